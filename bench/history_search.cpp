@@ -48,7 +48,7 @@
 #include "DevicePlaybackDay.h"
 #include "TestDb.h"
 #include "TestDbAdmin.h"
-#include "core/FileDialogService.h"
+#include "core/services/FileDialogService.h"
 #include "history/untEventHistory.h"
 #include "history/untTCDV_HS_Sgnl.h"
 #include "windowkit/HistoryFrame.h"

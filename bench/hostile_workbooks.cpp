@@ -20,8 +20,8 @@
 #include "HostileWorkbookFiles.h"
 #include "PlanSheetWindowImport.h"
 #include "TestDb.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 
 using namespace HostileBooks;
 

@@ -12,8 +12,8 @@
 
 #include "centrelink/RC2MMIUnit.h"
 #include "control/untTCDV_M.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
 #include "QuietMapPage.h"
 
 namespace {

@@ -37,7 +37,7 @@
 #include "MapGridCity.h"
 #include "mapview/MainMapPageUnit.h"
 #include "mapview/MapViewControllerUnit.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "centrelink/RC2MMIUnit.h"
 
 int main(int argc, char *argv[])

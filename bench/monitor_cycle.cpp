@@ -24,9 +24,9 @@
 #include "BenchCity.h"
 #include "BenchMainWindow.h"
 #include "mapview/MapBridgeUnit.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "RcSim.h"
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 #include "mainwindow/untLegend.h"
 #include "mainwindow/untMain.h"
 

@@ -21,9 +21,9 @@
 #include "DevicePlaybackDay.h"
 #include "HistoryBench.h"
 #include "TestDb.h"
-#include "core/FileDialogService.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/services/FileDialogService.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "network/NetworkImport.h"
 #include "network/untLinkTool.h"
 

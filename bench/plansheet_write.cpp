@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "core/XlsxTemplate.h"
+#include "core/workbook/XlsxTemplate.h"
 #include "intersection/TcdvConf.h"
 #include "intersection/TcdvConfExport.h"
 

@@ -20,7 +20,7 @@
 #include <cstdio>
 
 #include "HistoryBench.h"
-#include "core/FileDialogService.h"
+#include "core/services/FileDialogService.h"
 #include "network/PPCIntOperateHistoryUnit.h"
 #include "windowkit/HistoryFrame.h"
 #include "windowkit/HistoryFilterList.h"

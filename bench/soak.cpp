@@ -27,7 +27,7 @@
 #include "ConsoleUnderTest.h"
 #include "DevicePlaybackDay.h"
 #include "TestDb.h"
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 #include "mainwindow/MainActionsUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 

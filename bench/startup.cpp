@@ -25,9 +25,9 @@
 
 #include "MainWindowTestEnv.h"
 #include "TestDb.h"
-#include "core/MapLegend.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/legend/MapLegend.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "mainwindow/AppServerClientUnit.h"
 #include "mainwindow/ConsoleWindows.h"
 #include "mainwindow/MainListsUnit.h"
@@ -36,7 +36,7 @@
 #include "mapview/MapViewControllerUnit.h"
 #include "RcSim.h"
 #include "centrelink/RC2MMIUnit.h"
-#include "core/LcStatusColor.h"
+#include "core/legend/LcStatusColor.h"
 #include "foundation/QuorvalBase.h"
 
 namespace {

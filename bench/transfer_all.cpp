@@ -24,8 +24,8 @@
 #include "RcSimEndpoint.h"
 #include "TestConsoleFolder.h"
 #include "TestDb.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "transfer/HolydayAllDownloadDlgForm.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 

@@ -15,7 +15,7 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
-#include "core/XlsxReader.h"
+#include "core/workbook/XlsxReader.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "mainwindow/ConsoleWindows.h"
-#include "core/untStartup.h"
+#include "core/login/untStartup.h"
 #include "mapview/MapViewControllerUnit.h"
 
 int main(int argc, char *argv[])

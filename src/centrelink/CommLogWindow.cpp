@@ -1,9 +1,9 @@
 #include "centrelink/CommLogWindow.h"
 
 #include "centrelink/CommLogFormat.h"
-#include "core/WindowCore.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/frames/WindowCore.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "centrelink/LinkSettingsBinding.h"
 
 #include "centrelink/ExchangeLogUnit.h"
-#include "core/LookupUnit.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/db/LookupUnit.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 
 
 TUpDnTexts UpDnTextsOf(const TDM *dm)

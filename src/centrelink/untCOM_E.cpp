@@ -2,10 +2,10 @@
 
 #include "centrelink/LinkSettingsBinding.h"
 #include "foundation/IniFile.h"
-#include "core/WindowCore.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/frames/WindowCore.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 
 #if __has_include("untStylePreview.h")
-#include "core/untStylePreview.h"
+#include "core/windows/untStylePreview.h"
 #define CENTRELINK_HAVE_STYLE_PREVIEW 1
 #endif
 

@@ -2,8 +2,8 @@
 
 #include "centrelink/CommLogFormat.h"
 #include "centrelink/ExchangeLogUnit.h"
-#include "core/WindowCore.h"
-#include "core/siLang.h"
+#include "core/frames/WindowCore.h"
+#include "core/texts/siLang.h"
 
 #include <QPlainTextEdit>
 

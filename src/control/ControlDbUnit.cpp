@@ -4,7 +4,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 
 QString FirmwareRowSql(TFirmwareKind kind)
 {

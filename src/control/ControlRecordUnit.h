@@ -18,7 +18,7 @@
 #include <cstddef>
 
 #include "centrelink/SpecialCommandRecords.h"
-#include "core/TextFormat.h"
+#include "core/texts/TextFormat.h"
 
 #pragma pack(push, 1)
 
@@ -177,4 +177,4 @@ SpecialCommand_2010 PpcGetListRecord(int ppcManager);
 // Texts
 // ===========================================================================
 
-// Language texts with C-style placeholders: FormatCText (core/TextFormat.h).
+// Language texts with C-style placeholders: FormatCText (core/texts/TextFormat.h).

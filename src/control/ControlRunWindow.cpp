@@ -7,7 +7,7 @@
 #include <QWindow>
 
 #include "control/ControlWidgets.h"
-#include "core/ProgressBarThreadUnit.h"
+#include "core/progress/ProgressBarThreadUnit.h"
 #include "centrelink/untTH_TCDV_C_Log.h"
 
 TControlRunWindow::TControlRunWindow(QWidget *owner)

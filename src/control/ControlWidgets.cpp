@@ -1,4 +1,4 @@
-#include "core/ActionButton.h"
+#include "core/frames/ActionButton.h"
 #include "control/ControlWidgets.h"
 
 #include <QAction>

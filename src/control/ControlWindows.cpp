@@ -10,9 +10,9 @@
 #include "control/untSYS_M.h"
 #include "control/untTCDV_C_Control.h"
 #include "control/untTCDV_M_State.h"
-#include "core/MainContracts.h"
-#include "core/WindowDescriptor.h"
-#include "core/WindowRegistry.h"
+#include "core/windows/MainContracts.h"
+#include "core/windows/WindowDescriptor.h"
+#include "core/windows/WindowRegistry.h"
 
 void RegisterControlWindows()
 {

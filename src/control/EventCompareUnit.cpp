@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/siLang.h"
-#include "core/untCodeToText.h"
+#include "core/texts/siLang.h"
+#include "core/texts/untCodeToText.h"
 #include "foundation/IniFile.h"
 
 namespace CurrentEvents {

@@ -6,9 +6,9 @@
 
 #include <cctype>
 
-#include "core/MainContracts.h"
-#include "core/siLang.h"
-#include "core/untCodeToText.h"
+#include "core/windows/MainContracts.h"
+#include "core/texts/siLang.h"
+#include "core/texts/untCodeToText.h"
 #include "foundation/Cp949.h"
 #include "foundation/JsEscape.h"
 #include "foundation/QuorvalBase.h"

@@ -20,7 +20,7 @@
 #include <optional>
 
 #include "centrelink/RC2MMIUnit.h"
-#include "core/LcStatusColor.h"
+#include "core/legend/LcStatusColor.h"
 
 class IMapBridge;
 

@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "core/MainContracts.h"
-#include "core/untDM.h"
+#include "core/windows/MainContracts.h"
+#include "core/db/untDM.h"
 #include "mapview/WindowMapPage.h"
 #include "windowkit/MapPageLink.h"
 

@@ -3,12 +3,12 @@
 #include <array>
 
 #include "centrelink/RC2MMIUnit.h"
-#include "core/MainContracts.h"
-#include "core/siLang.h"
-#include "core/untCodeToText.h"
-#include "core/untDM.h"
+#include "core/windows/MainContracts.h"
+#include "core/texts/siLang.h"
+#include "core/texts/untCodeToText.h"
+#include "core/db/untDM.h"
 #include "foundation/QuorvalBase.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <functional>
 
-#include "core/LcStatusColor.h"
+#include "core/legend/LcStatusColor.h"
 
 class IMainWindow;
 class TLC_INFO_SET;

@@ -1,8 +1,8 @@
 #include "control/SaCommandUnit.h"
 
-#include "core/LookupUnit.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/db/LookupUnit.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "centrelink/untTH_TCDV_C_Log.h"
 
 QString TSaCommandRunner::Text(const QString &key) { return siText(LangTable(), key); }

@@ -2,9 +2,9 @@
 
 #include "control/ControlDbUnit.h"
 #include "centrelink/CtrlBitsUnit.h"
-#include "core/LookupUnit.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/db/LookupUnit.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "centrelink/untTH_TCDV_C_Log.h"
 
 namespace {

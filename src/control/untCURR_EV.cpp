@@ -16,9 +16,9 @@
 #include <QVBoxLayout>
 
 #include "control/LiveViewUnit.h"
-#include "core/WindowCore.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/frames/WindowCore.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "foundation/IniFile.h"
 
 using namespace CurrentEvents;

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "control/EventCompareUnit.h"
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 
 class QButtonGroup;
 class QCheckBox;

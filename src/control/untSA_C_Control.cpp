@@ -19,13 +19,13 @@
 
 #include "control/ControlDbUnit.h"
 #include "control/ControlWidgets.h"
-#include "core/WindowCore.h"
-#include "core/LookupUnit.h"
-#include "core/ProgressBarThreadUnit.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
-#include "core/LcCheckTree.h"
+#include "core/frames/WindowCore.h"
+#include "core/db/LookupUnit.h"
+#include "core/progress/ProgressBarThreadUnit.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
+#include "core/pickers/LcCheckTree.h"
 #include "centrelink/untTH_TCDV_C_Log.h"
 
 TfrmSA_C_Control::TfrmSA_C_Control(QWidget *owner)

@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 
 #include "centrelink/RC2MMIUnit.h"
-#include "core/WindowCore.h"
-#include "core/GridRows.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/frames/WindowCore.h"
+#include "core/grid/GridRows.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 
 namespace {
 const QString kSaMonitorTable = QStringLiteral("TfrmSA_M");

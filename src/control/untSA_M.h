@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "control/LiveViewUnit.h"
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 
 class QTableWidget;
 class TWindowCore;

@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 
 #include "centrelink/RC2MMIUnit.h"
-#include "core/WindowCore.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/frames/WindowCore.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "foundation/QuorvalBase.h"
 
 namespace {

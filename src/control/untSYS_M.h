@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "control/LiveViewUnit.h"
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 
 class QLabel;
 class QPushButton;

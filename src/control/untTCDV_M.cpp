@@ -27,16 +27,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/WindowCore.h"
-#include "core/GridResources.h"
-#include "core/GridRows.h"
-#include "core/GridView.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
-#include "core/untTCDV_S.h"
-#include "core/KitTexts.h"
+#include "core/frames/WindowCore.h"
+#include "core/grid/GridResources.h"
+#include "core/grid/GridRows.h"
+#include "core/grid/GridView.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
+#include "core/pickers/untTCDV_S.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "centrelink/RC2MMIUnit.h"
 #include "control/LcMonitorModel.h"
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 #include "windowkit/MapPageLink.h"
 
 class QGroupBox;

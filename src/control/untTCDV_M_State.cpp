@@ -17,14 +17,14 @@
 #include <cstring>
 
 #include "centrelink/RC2MMIUnit.h"
-#include "core/WindowCore.h"
-#include "core/GridRows.h"
-#include "core/FileDialogService.h"
-#include "core/GridExport.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
-#include "core/KitTexts.h"
+#include "core/frames/WindowCore.h"
+#include "core/grid/GridRows.h"
+#include "core/services/FileDialogService.h"
+#include "core/workbook/GridExport.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 const QString kStateListTable = QStringLiteral("TfrmTCDV_M_State");

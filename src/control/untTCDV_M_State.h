@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "control/LiveViewUnit.h"
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QStringList>
 
-#include "core/GridView.h"
-#include "core/LcCheckTree.h"
-#include "core/untDM.h"
+#include "core/grid/GridView.h"
+#include "core/pickers/LcCheckTree.h"
+#include "core/db/untDM.h"
 #include "history/ReportSql.h"
 
 TFormActControlCount::TFormActControlCount(QWidget *owner)

@@ -13,24 +13,24 @@
 
 #include <memory>
 
-#include "core/WindowCore.h"
-#include "core/FileDialogService.h"
-#include "core/GridControllerUnit.h"
-#include "core/GridExport.h"
-#include "core/GridExportAside.h"
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/WaitCursor.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/frames/WindowCore.h"
+#include "core/services/FileDialogService.h"
+#include "core/grid/GridControllerUnit.h"
+#include "core/workbook/GridExport.h"
+#include "core/workbook/GridExportAside.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/progress/WaitCursor.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "foundation/QuorvalBase.h"
 #include "history/CycleStatusSql.h"
 #include "history/ReportSql.h"
 #include "windowkit/HistoryExport.h"
 #include "windowkit/ReportFrame.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 

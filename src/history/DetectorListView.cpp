@@ -12,10 +12,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "windowkit/HistoryStatements.h"
 #include "history/TickColumnDelegate.h"
 

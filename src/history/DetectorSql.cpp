@@ -1,6 +1,6 @@
 #include "history/DetectorSql.h"
 
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 #include "foundation/QuorvalSql.h"
 #include "windowkit/HistoryQuery.h"
 

@@ -10,9 +10,9 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
-#include "core/AutoFindDialogUnit.h"
-#include "core/LookupUnit.h"
-#include "core/untDM.h"
+#include "core/pickers/AutoFindDialogUnit.h"
+#include "core/db/LookupUnit.h"
+#include "core/db/untDM.h"
 #include "history/HistorySql.h"
 #include "windowkit/HistoryColumns.h"
 #include "windowkit/HistoryQuery.h"

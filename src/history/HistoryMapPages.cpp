@@ -1,7 +1,7 @@
 #include "history/HistoryMapPages.h"
 
-#include "core/MainContracts.h"
-#include "core/untDM.h"
+#include "core/windows/MainContracts.h"
+#include "core/db/untDM.h"
 #include "mapview/WindowMapPage.h"
 #include "windowkit/MapPageLink.h"
 

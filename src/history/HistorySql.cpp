@@ -2,7 +2,7 @@
 
 #include <QMap>
 
-#include "core/SqlDialect.h"
+#include "core/db/SqlDialect.h"
 #include "foundation/QuorvalSql.h"
 #include "windowkit/HistoryQuery.h"
 

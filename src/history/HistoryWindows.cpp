@@ -1,7 +1,7 @@
 #include "history/HistoryWindows.h"
 
-#include "core/MainContracts.h"
-#include "core/WindowDescriptor.h"
+#include "core/windows/MainContracts.h"
+#include "core/windows/WindowDescriptor.h"
 #include "history/CycleStatusWindows.h"
 #include "history/TcdvOperateInfoReport.h"
 #include "history/EventDayUnit.h"

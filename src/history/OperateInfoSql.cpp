@@ -1,6 +1,6 @@
 #include "history/OperateInfoSql.h"
 
-#include "core/TextFormat.h"
+#include "core/texts/TextFormat.h"
 #include "foundation/QuorvalSql.h"
 
 namespace {

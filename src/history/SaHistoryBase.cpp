@@ -4,10 +4,10 @@
 #include <QLineEdit>
 #include <QTableView>
 
-#include "core/LookupUnit.h"
-#include "core/untDM.h"
-#include "core/GridView.h"
-#include "core/KitTexts.h"
+#include "core/db/LookupUnit.h"
+#include "core/db/untDM.h"
+#include "core/grid/GridView.h"
+#include "core/texts/KitTexts.h"
 #include "windowkit/HistoryColumns.h"
 #include "windowkit/HistoryQuery.h"
 

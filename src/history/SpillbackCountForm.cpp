@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QSpinBox>
 
-#include "core/GridResources.h"
-#include "core/GridView.h"
-#include "core/untDM.h"
+#include "core/grid/GridResources.h"
+#include "core/grid/GridView.h"
+#include "core/db/untDM.h"
 #include "history/ReportSql.h"
 
 namespace {

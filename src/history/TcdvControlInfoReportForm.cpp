@@ -10,17 +10,17 @@
 #include <QTreeWidget>
 
 #include "centrelink/RC2MMIUnit.h"
-#include "core/GridExport.h"
-#include "core/GridView.h"
-#include "core/KitTexts.h"
-#include "core/LcCheckTree.h"
-#include "core/Quorval.h"
-#include "core/TextFormat.h"
-#include "core/WaitCursor.h"
-#include "core/XlsxTemplate.h"
-#include "core/siLang.h"
-#include "core/untCodeToText.h"
-#include "core/untDM.h"
+#include "core/workbook/GridExport.h"
+#include "core/grid/GridView.h"
+#include "core/texts/KitTexts.h"
+#include "core/pickers/LcCheckTree.h"
+#include "core/services/Quorval.h"
+#include "core/texts/TextFormat.h"
+#include "core/progress/WaitCursor.h"
+#include "core/workbook/XlsxTemplate.h"
+#include "core/texts/siLang.h"
+#include "core/texts/untCodeToText.h"
+#include "core/db/untDM.h"
 
 namespace {
 

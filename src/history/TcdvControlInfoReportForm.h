@@ -8,7 +8,7 @@
 #include <QVariantList>
 #include <functional>
 
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 #include "windowkit/ReportFrame.h"
 
 class TLC_INFO_SET;

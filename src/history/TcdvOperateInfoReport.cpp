@@ -12,13 +12,13 @@
 #include <QSqlQuery>
 #include <QToolButton>
 
-#include "core/GridResources.h"
-#include "core/GridView.h"
-#include "core/LookupUnit.h"
-#include "core/SimpleEditDlgForm.h"
-#include "core/WaitCursor.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/grid/GridResources.h"
+#include "core/grid/GridView.h"
+#include "core/db/LookupUnit.h"
+#include "core/pickers/SimpleEditDlgForm.h"
+#include "core/progress/WaitCursor.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "windowkit/HistoryStatements.h"
 
 namespace {

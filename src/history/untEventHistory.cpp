@@ -16,13 +16,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/WindowCore.h"
-#include "core/LookupUnit.h"
-#include "core/WaitCursor.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
-#include "core/untUSER_S.h"
-#include "core/KitTexts.h"
+#include "core/frames/WindowCore.h"
+#include "core/db/LookupUnit.h"
+#include "core/progress/WaitCursor.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
+#include "core/login/untUSER_S.h"
+#include "core/texts/KitTexts.h"
 #include "windowkit/HistoryColumns.h"
 #include "windowkit/HistoryExport.h"
 #include "windowkit/HistoryQuery.h"

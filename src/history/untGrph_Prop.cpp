@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/WindowCore.h"
-#include "core/siLang.h"
+#include "core/frames/WindowCore.h"
+#include "core/texts/siLang.h"
 #include "windowkit/ChartRules.h"
 
 namespace {

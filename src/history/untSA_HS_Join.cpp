@@ -1,6 +1,6 @@
 #include "history/untSA_HS_Join.h"
 
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 #include "history/HistorySql.h"
 #include "windowkit/HistoryColumns.h"
 #include "windowkit/HistoryQuery.h"

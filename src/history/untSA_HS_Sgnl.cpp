@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QLineEdit>
 
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 #include "history/HistorySql.h"
 #include "windowkit/HistoryColumns.h"
 #include "windowkit/HistoryExport.h"

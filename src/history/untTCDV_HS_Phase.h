@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "centrelink/RC2MMIUnit.h"
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 #include "windowkit/HistoryFrame.h"
 #include "history/PedestrianTimes.h"
 #include "windowkit/MapPageLink.h"

@@ -12,13 +12,13 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
-#include "core/GridResources.h"
-#include "core/GridView.h"
-#include "core/LookupUnit.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/grid/GridResources.h"
+#include "core/grid/GridView.h"
+#include "core/db/LookupUnit.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "history/HistorySql.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 #include "windowkit/HistoryColumns.h"
 #include "windowkit/HistoryExport.h"
 #include "windowkit/HistoryQuery.h"

@@ -8,10 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "core/LookupUnit.h"
-#include "core/untDM.h"
+#include "core/db/LookupUnit.h"
+#include "core/db/untDM.h"
 #include "history/HistorySql.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 #include "windowkit/HistoryColumns.h"
 #include "windowkit/HistoryExport.h"
 #include "windowkit/HistoryQuery.h"

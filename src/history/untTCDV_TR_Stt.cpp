@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 #include "history/TrafficStatsStatements.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "history/DetectorListView.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 #include "windowkit/HistoryColumns.h"
 #include "windowkit/HistoryExport.h"
 #include "windowkit/HistoryQuery.h"

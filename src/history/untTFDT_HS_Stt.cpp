@@ -6,13 +6,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "history/DetectorListView.h"
 #include "history/TrafficStatsStatements.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 

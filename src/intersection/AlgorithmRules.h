@@ -9,8 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/GridHelpers.h"
-#include "core/GridModel.h"
+#include "core/grid/GridHelpers.h"
+#include "core/grid/GridModel.h"
 
 namespace Algorithm {
 

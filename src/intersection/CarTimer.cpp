@@ -1,6 +1,6 @@
 #include "intersection/CarTimer.h"
 
-#include "core/GridHelpers.h"
+#include "core/grid/GridHelpers.h"
 #include "foundation/QuorvalSql.h"
 
 namespace CarTimer {

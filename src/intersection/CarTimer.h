@@ -12,7 +12,7 @@
 #include <QStringList>
 
 #include "centrelink/ControllerFields.h"
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 #include "foundation/TypeUnit.h"
 
 namespace CarTimer {

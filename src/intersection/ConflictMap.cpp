@@ -3,7 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "core/GridHelpers.h"
+#include "core/grid/GridHelpers.h"
 
 namespace Conflict {
 

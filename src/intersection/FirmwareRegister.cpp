@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 
-#include "core/GridHelpers.h"
+#include "core/grid/GridHelpers.h"
 #include "foundation/QuorvalBase.h"
 
 namespace FirmwareRegister {

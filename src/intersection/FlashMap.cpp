@@ -3,7 +3,7 @@
 #include <QList>
 #include <QPair>
 
-#include "core/GridHelpers.h"
+#include "core/grid/GridHelpers.h"
 
 namespace Flash {
 

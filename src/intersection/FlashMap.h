@@ -8,7 +8,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 #include "foundation/TypeUnit.h"
 
 namespace Flash {

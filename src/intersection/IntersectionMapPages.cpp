@@ -2,9 +2,9 @@
 
 #include <QPointer>
 
-#include "core/AllExecutorPanelUnit.h"
-#include "core/MainContracts.h"
-#include "core/untDM.h"
+#include "core/progress/AllExecutorPanelUnit.h"
+#include "core/windows/MainContracts.h"
+#include "core/db/untDM.h"
 #include "mapview/WindowMapPage.h"
 #include "windowkit/MapPageLink.h"
 

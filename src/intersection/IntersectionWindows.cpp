@@ -2,9 +2,9 @@
 
 #include <QList>
 
-#include "core/MainContracts.h"
-#include "core/WindowDescriptor.h"
-#include "core/untBaseGrid.h"
+#include "core/windows/MainContracts.h"
+#include "core/windows/WindowDescriptor.h"
+#include "core/frames/untBaseGrid.h"
 #include "intersection/IntersectionMapPages.h"
 #include "intersection/untTCDV_Conf.h"
 #include "intersection/untTCDV_E_Algorithm.h"

@@ -6,8 +6,8 @@
 #include <QSqlQuery>
 #include <algorithm>
 
-#include "core/GridHelpers.h"
-#include "core/siLang.h"
+#include "core/grid/GridHelpers.h"
+#include "core/texts/siLang.h"
 #include "foundation/IniFile.h"
 #include "foundation/JsEscape.h"
 #include "foundation/QuorvalBase.h"

@@ -6,8 +6,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include "core/GridHelpers.h"
-#include "core/GridModel.h"
+#include "core/grid/GridHelpers.h"
+#include "core/grid/GridModel.h"
 
 namespace SpillBack {
 

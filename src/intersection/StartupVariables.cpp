@@ -3,8 +3,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "core/GridHelpers.h"
-#include "core/siLang.h"
+#include "core/grid/GridHelpers.h"
+#include "core/texts/siLang.h"
 
 namespace Startup {
 

@@ -3,7 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 
 namespace TcdvConf {
 

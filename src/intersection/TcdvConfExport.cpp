@@ -9,11 +9,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "core/Quorval.h"
-#include "core/GridExport.h"
-#include "core/KitTexts.h"
-#include "core/XlsxTemplate.h"
-#include "core/untCodeToText.h"
+#include "core/services/Quorval.h"
+#include "core/workbook/GridExport.h"
+#include "core/texts/KitTexts.h"
+#include "core/workbook/XlsxTemplate.h"
+#include "core/texts/untCodeToText.h"
 
 namespace TcdvConf {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Writing the operation plan sheet of one intersection into a workbook made
-// from its template (core/XlsxTemplate.h), without a window: the window hands
+// from its template (core/workbook/XlsxTemplate.h), without a window: the window hands
 // over what it shows (TSheetSnapshot) and shows the result's box.
 #include <QByteArray>
 #include <QColor>

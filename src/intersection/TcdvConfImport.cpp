@@ -7,10 +7,10 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include "core/KitTexts.h"
-#include "core/LookupUnit.h"
-#include "core/XlsxReader.h"
-#include "core/untDM.h"
+#include "core/texts/KitTexts.h"
+#include "core/db/LookupUnit.h"
+#include "core/workbook/XlsxReader.h"
+#include "core/db/untDM.h"
 #include "foundation/LcLookupSql.h"
 #include "intersection/TcdvConf.h"
 

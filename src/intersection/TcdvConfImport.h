@@ -1,5 +1,5 @@
 #pragma once
-// Reading operation plan sheets back from a workbook (core/XlsxReader.h) into
+// Reading operation plan sheets back from a workbook (core/workbook/XlsxReader.h) into
 // the centre database, without a window: each sheet's fixed cells into one
 // TImportSheet, then the chosen tables of every sheet in one transaction. The
 // window (intersection/untTCDV_Conf.h) asks for the file, the tables and the
@@ -15,7 +15,7 @@
 #include <atomic>
 #include <functional>
 
-#include "core/XlsxReader.h"
+#include "core/workbook/XlsxReader.h"
 
 namespace TcdvConf {
 

@@ -4,8 +4,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "core/KitTexts.h"
-#include "core/siLang.h"
+#include "core/texts/KitTexts.h"
+#include "core/texts/siLang.h"
 #include "foundation/DbConnection.h"
 
 namespace TcdvMaster {

@@ -2,7 +2,7 @@
 
 #include <QSqlRecord>
 
-#include "core/GridHelpers.h"
+#include "core/grid/GridHelpers.h"
 
 namespace TfdtMaster {
 

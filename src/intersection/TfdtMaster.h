@@ -7,7 +7,7 @@
 #include <QSqlQuery>
 #include <QString>
 
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 
 namespace TfdtMaster {
 

@@ -1,6 +1,6 @@
 #include "intersection/VmsRules.h"
 
-#include "core/GridResources.h"
+#include "core/grid/GridResources.h"
 #include "foundation/Cp949.h"
 
 namespace Vms {

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 
 namespace Vms {
 

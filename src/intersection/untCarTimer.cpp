@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "core/GridResources.h"
-#include "core/LookupUnit.h"
-#include "core/untDM.h"
+#include "core/grid/GridResources.h"
+#include "core/db/LookupUnit.h"
+#include "core/db/untDM.h"
 #include "intersection/CarTimer.h"
 
 TfrmCarTimer::TfrmCarTimer(QWidget *owner) : TfrmBaseGrid(owner)

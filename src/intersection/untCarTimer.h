@@ -3,7 +3,7 @@
 // of all groups): one record per intersection, eight flags per display. The
 // rows come from the intersection list, so there is no Insert; the rules and
 // statements live in CarTimer.
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 
 class QCheckBox;
 class QLabel;

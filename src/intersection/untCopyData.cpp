@@ -12,13 +12,13 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "core/ActionButton.h"
-#include "core/KitTexts.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
-#include "core/untSA_S.h"
-#include "core/untTCDV_S.h"
+#include "core/frames/ActionButton.h"
+#include "core/texts/KitTexts.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
+#include "core/pickers/untSA_S.h"
+#include "core/pickers/untTCDV_S.h"
 #include "foundation/QuorvalBase.h"
 
 namespace {

@@ -8,8 +8,8 @@
 // (its edit session); the copy runs through the session, in one transaction.
 #include <QList>
 
-#include "core/EditSession.h"
-#include "core/untBase.h"
+#include "core/frames/EditSession.h"
+#include "core/frames/untBase.h"
 #include "intersection/CopyData.h"
 
 class QGroupBox;

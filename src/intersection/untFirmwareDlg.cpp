@@ -2,10 +2,10 @@
 
 #include <QSqlQuery>
 
-#include "core/GridView.h"
-#include "core/KitTexts.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/grid/GridView.h"
+#include "core/texts/KitTexts.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 
 namespace Firmware {
 

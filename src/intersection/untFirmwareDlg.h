@@ -2,7 +2,7 @@
 // TfrmFirmwareDlg: the modal list of the registered firmware images of one type
 // (1 MCU, 2 SCU) with the vendor's name; the master list writes the chosen
 // FW_ID into its firmware cell.
-#include "core/untPickerBase.h"
+#include "core/pickers/untPickerBase.h"
 #include "foundation/TypeUnit.h"
 
 namespace Firmware {

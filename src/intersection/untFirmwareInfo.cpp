@@ -8,10 +8,10 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-#include "core/FileDialogService.h"
-#include "core/KitTexts.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/services/FileDialogService.h"
+#include "core/texts/KitTexts.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "intersection/FirmwareRegister.h"
 #include "intersection/untVendorListDlg.h"
 

@@ -3,7 +3,7 @@
 // SCU), maker and module, with versions, date, image, size and CRC-32. A filter
 // panel narrows the list by kind, maker and module; the operator loads an image
 // from a file into a row. Saves without asking; the rules live in FirmwareRegister.
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 
 class QButtonGroup;
 class QLabel;

@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "core/KitTexts.h"
-#include "core/LookupUnit.h"
-#include "core/untDM.h"
-#include "core/untTCDV_S.h"
+#include "core/texts/KitTexts.h"
+#include "core/db/LookupUnit.h"
+#include "core/db/untDM.h"
+#include "core/pickers/untTCDV_S.h"
 #include "intersection/SpillBack.h"
 
 TFormSpillbackParameter::TFormSpillbackParameter(QWidget *owner) : TfrmBaseGrid(owner)

@@ -3,7 +3,7 @@
 // while "All" is ticked), up to eight directions each, saved without a question.
 // Opened modally by the transfer window on its controller; the rules and
 // statements live in SpillBack.
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 
 class QCheckBox;
 class QLabel;

@@ -26,22 +26,22 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "core/GridRows.h"
-#include "core/FileDialogService.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/ShadowForm.h"
-#include "core/siLang.h"
-#include "core/untCodeToText.h"
-#include "core/untDM.h"
+#include "core/grid/GridRows.h"
+#include "core/services/FileDialogService.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/progress/ShadowForm.h"
+#include "core/texts/siLang.h"
+#include "core/texts/untCodeToText.h"
+#include "core/db/untDM.h"
 #include "foundation/DbConnection.h"
 #include "foundation/QuorvalBase.h"
 #include "intersection/TcdvConfExport.h"
 #include "intersection/TcdvConfImport.h"
-#include "core/WorkerJob.h"
-#include "core/SelectTableDlgForm.h"
-#include "core/XlsxReader.h"
-#include "core/KitTexts.h"
+#include "core/progress/WorkerJob.h"
+#include "core/pickers/SelectTableDlgForm.h"
+#include "core/workbook/XlsxReader.h"
+#include "core/texts/KitTexts.h"
 
 using namespace TcdvConf;
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "centrelink/RC2MMIUnit.h"
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 #include "intersection/TcdvConfExport.h"
 #include "windowkit/MapPageLink.h"
 

@@ -19,14 +19,14 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/GridRows.h"
-#include "core/ActionButton.h"
-#include "core/GridHelpers.h"
-#include "core/KitTexts.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
-#include "core/untTCDV_S.h"
+#include "core/grid/GridRows.h"
+#include "core/frames/ActionButton.h"
+#include "core/grid/GridHelpers.h"
+#include "core/texts/KitTexts.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
+#include "core/pickers/untTCDV_S.h"
 #include "intersection/AlgorithmRules.h"
 #include "intersection/untTCDV_E_SignalManagerVariable.h"
 

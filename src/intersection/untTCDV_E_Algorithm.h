@@ -7,8 +7,8 @@
 // every value and row state.
 #include <QHash>
 
-#include "core/GridView.h"
-#include "core/untBase.h"
+#include "core/grid/GridView.h"
+#include "core/frames/untBase.h"
 #include "foundation/TypeUnit.h"
 
 class QAbstractButton;

@@ -7,8 +7,8 @@
 #include <QStyledItemDelegate>
 
 #include "centrelink/ControllerFields.h"
-#include "core/GridResources.h"
-#include "core/untDM.h"
+#include "core/grid/GridResources.h"
+#include "core/db/untDM.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // outputs (rows) against 32 compared outputs (columns); only the upper triangle
 // (for four lamps without the "-" outputs) is edited. A save replaces the whole
 // stored matrix; a 2004 controller has none (its save only deletes).
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 #include "intersection/ConflictMap.h"
 
 class QLabel;

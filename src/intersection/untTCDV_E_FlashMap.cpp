@@ -18,14 +18,14 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
-#include "core/GridBounds.h"
-#include "core/GridClipboard.h"
-#include "core/GridResources.h"
-#include "core/GridView.h"
-#include "core/KitTexts.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/grid/GridBounds.h"
+#include "core/grid/GridClipboard.h"
+#include "core/grid/GridResources.h"
+#include "core/grid/GridView.h"
+#include "core/texts/KitTexts.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "centrelink/ControllerFields.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // cell edits its two halves (P1, P2) each from its own list. Rows copy and paste
 // between compatible controller types. A row without a stored map is inserted
 // by its first edit.
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 #include "intersection/FlashMap.h"
 
 class QCheckBox;

@@ -8,17 +8,17 @@
 #include <QStyledItemDelegate>
 #include <QSqlQuery>
 
-#include "core/AutoFindDialogUnit.h"
-#include "core/GridResources.h"
-#include "core/GridView.h"
-#include "core/InAppMessage.h"
-#include "core/KitTexts.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
-#include "core/untSA_S.h"
-#include "core/untTCDV_S.h"
+#include "core/pickers/AutoFindDialogUnit.h"
+#include "core/grid/GridResources.h"
+#include "core/grid/GridView.h"
+#include "core/windows/InAppMessage.h"
+#include "core/texts/KitTexts.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
+#include "core/pickers/untSA_S.h"
+#include "core/pickers/untTCDV_S.h"
 #include "intersection/TcdvMaster.h"
 #include "intersection/untFirmwareDlg.h"
 

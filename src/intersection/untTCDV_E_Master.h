@@ -4,7 +4,7 @@
 // intersections, name the main intersection of a virtual one and pick the MCU
 // and SCU firmware. The checks and statements are TcdvMaster's; a committed
 // save raises the main window's intersection refresh flag.
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 
 class QCheckBox;
 class QLabel;

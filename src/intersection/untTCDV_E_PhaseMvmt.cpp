@@ -19,13 +19,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/InAppMessage.h"
-#include "core/KitTexts.h"
-#include "core/LookupUnit.h"
-#include "core/PhaseImageList.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/windows/InAppMessage.h"
+#include "core/texts/KitTexts.h"
+#include "core/db/LookupUnit.h"
+#include "core/legend/PhaseImageList.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "foundation/JsEscape.h"
 
 namespace {

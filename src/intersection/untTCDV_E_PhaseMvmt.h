@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "centrelink/RC2MMIUnit.h"
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 #include "intersection/PhaseMvmt.h"
-#include "core/WindowCore.h"
+#include "core/frames/WindowCore.h"
 #include "windowkit/MapPageLink.h"
 
 class QAction;

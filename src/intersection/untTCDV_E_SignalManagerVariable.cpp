@@ -17,10 +17,10 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
-#include "core/KitTexts.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/texts/KitTexts.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // SCS_M_INTSTARTUP. Each row edits its value with its own editor (value list,
 // phase, number or eight phase boxes); a value outside its controller field is
 // refused with a message. Every changed row is one UPDATE of its column.
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 #include "intersection/StartupVariables.h"
 
 class QLabel;

@@ -9,15 +9,15 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
-#include "core/GridResources.h"
-#include "core/InAppMessage.h"
-#include "core/KitTexts.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
-#include "core/untTCDV_S.h"
-#include "core/untTCDV_S_Phase.h"
-#include "core/untTFDT_S.h"
+#include "core/grid/GridResources.h"
+#include "core/windows/InAppMessage.h"
+#include "core/texts/KitTexts.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
+#include "core/pickers/untTCDV_S.h"
+#include "core/pickers/untTCDV_S_Phase.h"
+#include "core/pickers/untTFDT_S.h"
 #include "intersection/TfdtMaster.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // channels 1 to 64 wired to this controller, 65 to 128 mirroring a channel of
 // another intersection. The rules and statements live in TfdtMaster; after
 // every commit the main window's detector layer is asked to refresh.
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "core/ActionButton.h"
+#include "core/frames/ActionButton.h"
 #include "intersection/untVMSMsgPlan.h"
 
 #include <QAction>
@@ -10,10 +10,10 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
-#include "core/KitTexts.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/texts/KitTexts.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "intersection/VmsRules.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // their own. The message grid is the base window's grid; the schedule grid has
 // its own controller on the same save path. A message text longer than the
 // controller record's 48 bytes (CP949) is refused before anything is written.
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 
 class QLabel;
 class QLineEdit;

@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QToolButton>
 
-#include "core/KitTexts.h"
-#include "core/Quorval.h"
+#include "core/texts/KitTexts.h"
+#include "core/services/Quorval.h"
 
 namespace {
 

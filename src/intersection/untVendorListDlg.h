@@ -2,7 +2,7 @@
 // TfrmVendorListDlg: the controller and firmware makers (SCS_M_MANUFACTURE, a
 // code 0 to 99 and a name), a picker that switches to an editor of the list
 // unless its opener wants it view-only. Saves without asking.
-#include "core/SimpleEditDlgForm.h"
+#include "core/pickers/SimpleEditDlgForm.h"
 
 class TfrmVendorListDlg : public TFormSimpleEditDlg
 {

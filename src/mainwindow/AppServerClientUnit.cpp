@@ -1,7 +1,7 @@
 #include "mainwindow/AppServerClientUnit.h"
 
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "foundation/IniFile.h"
 #include "mainwindow/MainServices.h"
 

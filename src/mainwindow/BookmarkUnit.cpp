@@ -1,10 +1,10 @@
 #include "mainwindow/BookmarkUnit.h"
 
 #include "foundation/JsEscape.h"
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 #include "mainwindow/PanelTextUnit.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 #include <QAction>
 
 #include "control/ControlWindows.h"
-#include "core/CoreWindows.h"
+#include "core/windows/CoreWindows.h"
 #include "history/HistoryWindows.h"
 #include "intersection/IntersectionWindows.h"
 #include "mainwindow/MainServices.h"

@@ -1,9 +1,9 @@
 #include "mainwindow/HostRequestUnit.h"
 
 #include "mainwindow/PanelTextUnit.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "centrelink/UpDnThread.h"
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <algorithm>
 
 #include "centrelink/RC2MMIUnit.h"
-#include "core/KitTexts.h"
-#include "core/Quorval.h"
-#include "core/WindowRegistry.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/texts/KitTexts.h"
+#include "core/services/Quorval.h"
+#include "core/windows/WindowRegistry.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 
 namespace {
 

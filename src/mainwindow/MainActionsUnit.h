@@ -1,7 +1,7 @@
 #pragma once
 // The main window's action list and its window openers.
 //
-// Every action of the main window comes from a descriptor (core/WindowDescriptor.h):
+// Every action of the main window comes from a descriptor (core/windows/WindowDescriptor.h):
 // the main window's own actions (its panels, requests, bookmarks and tools) from its
 // own list, and every window of a library from the descriptors the library
 // registers. MainActionDefs() is the action list the descriptors make: the name, how
@@ -11,7 +11,7 @@
 // own).
 //
 // Windows are found through the registry of window classes (TMainOpeners in
-// core/MainContracts.h), into which every library registers its own windows. An
+// core/windows/MainContracts.h), into which every library registers its own windows. An
 // action whose window class is not registered opens nothing and tells the operator
 // so in a message box (MissingWindowClasses lists them). A non-modal window exists once:
 // it is kept in the one-instance window registry (WindowRegistry.h) under its class
@@ -22,8 +22,8 @@
 #include <QVariant>
 #include <functional>
 
-#include "core/MainContracts.h"
-#include "core/WindowDescriptor.h"
+#include "core/windows/MainContracts.h"
+#include "core/windows/WindowDescriptor.h"
 
 class QRect;
 

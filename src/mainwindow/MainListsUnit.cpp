@@ -6,7 +6,7 @@
 #include <QVariant>
 
 #include "foundation/Cp949.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 
 namespace MainLists {
 

@@ -14,18 +14,18 @@
 #include <QScopedValueRollback>
 #include <QTreeView>
 
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/WindowRegistry.h"
-#include "core/untDM.h"
-#include "core/untSA_S.h"
-#include "core/untTCDV_S.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/windows/WindowRegistry.h"
+#include "core/db/untDM.h"
+#include "core/pickers/untSA_S.h"
+#include "core/pickers/untTCDV_S.h"
 #include "foundation/JsEscape.h"
 #include "mainwindow/MainListsUnit.h"
 #include "mapview/MainMapPageUnit.h"
 #include "mapview/PageMessageTable.h"
 #include "mainwindow/untMain.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 TMainSelection::TMainSelection(TfrmMain *main, const TMainWindowUi &ui) : QObject(main), FMain(main), FUi(ui)
 {

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "centrelink/RC2MMIUnit.h"
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 #include "foundation/TypeUnit.h"
 
 class QWidget;

@@ -4,8 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 
 namespace MainSettings {
 

@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 #include "mainwindow/MainActionsUnit.h"
 #include "mainwindow/MenuUnit.h"
 #include "mainwindow/SaMotGridUnit.h"

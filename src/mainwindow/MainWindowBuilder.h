@@ -9,7 +9,7 @@
 #include <QString>
 #include <functional>
 
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 
 class IMapBridge;
 class QAction;

@@ -5,8 +5,8 @@
 #include <QMenuBar>
 #include <algorithm>
 
-#include "core/WindowDescriptor.h"
-#include "core/siLang.h"
+#include "core/windows/WindowDescriptor.h"
+#include "core/texts/siLang.h"
 #include "mainwindow/MainActionsUnit.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "core/InAppMessage.h"
-#include "core/untDM.h"
+#include "core/windows/InAppMessage.h"
+#include "core/db/untDM.h"
 
 namespace {
 

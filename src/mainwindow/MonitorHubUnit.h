@@ -26,7 +26,7 @@
 #include <memory>
 
 #include "centrelink/RC2MMIUnit.h"
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 #include "mainwindow/MonitorThreadUnit.h"
 
 class QTimer;

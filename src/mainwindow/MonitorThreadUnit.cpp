@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "centrelink/CommLogFormat.h"
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 
 // ---------------------------------------------------------------------------
 // Texts

@@ -1,7 +1,7 @@
 #include "mainwindow/PanelTextUnit.h"
 
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 
 QString PanelText(const QString &key)
 {

@@ -1,7 +1,7 @@
 #include "mainwindow/SaMotGridUnit.h"
 
 #include "centrelink/RC2MMIUnit.h"
-#include "core/untCodeToText.h"
+#include "core/texts/untCodeToText.h"
 
 QStringList SaMotColumnKeys()
 {

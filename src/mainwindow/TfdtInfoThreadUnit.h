@@ -10,7 +10,7 @@
 #include <QSqlError>
 #include <QThread>
 
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 
 struct TTfdtCounts
 {

@@ -1,8 +1,8 @@
 #include "mainwindow/VehiclePollerUnit.h"
 
 #include "foundation/JsEscape.h"
-#include "core/MainContracts.h"
-#include "core/untDM.h"
+#include "core/windows/MainContracts.h"
+#include "core/db/untDM.h"
 #include "mainwindow/PanelTextUnit.h"
 #include "centrelink/RC2MMIUnit.h"
 

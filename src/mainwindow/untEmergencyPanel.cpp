@@ -1,15 +1,15 @@
 #include "mainwindow/untEmergencyPanel.h"
 
-#include "core/ActionButton.h"
+#include "core/frames/ActionButton.h"
 #include "foundation/JsEscape.h"
 #include "mapview/MapViewControllerUnit.h"
 #include "mapview/PageMessageTable.h"
 #include "mainwindow/PanelActionsUnit.h"
 #include "mainwindow/PanelTextUnit.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
-#include "core/KitTexts.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
+#include "core/texts/KitTexts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

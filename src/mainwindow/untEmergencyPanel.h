@@ -8,7 +8,7 @@
 //
 // Three parts:
 //   TAppEmergencyDb    the statements on SCS_M_APP_EMERGENCY, SCS_L_APP_EVENT and
-//                      SCS_L_APP_ROUTE (core/AppEmergencyDb.h, without widgets);
+//                      SCS_L_APP_ROUTE (core/db/AppEmergencyDb.h, without widgets);
 //   TAppEmergencyList  the service grid's rows with their row states ("I" added
 //                      here and not saved, "C" seen by the current poll) and the
 //                      merge of a poll;
@@ -31,8 +31,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "core/AppEmergencyDb.h"
-#include "core/MainContracts.h"
+#include "core/db/AppEmergencyDb.h"
+#include "core/windows/MainContracts.h"
 #include "foundation/TypeUnit.h"
 
 class TPageMessageTable;

@@ -17,9 +17,9 @@
 #include <QVBoxLayout>
 
 #include "foundation/JsEscape.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "centrelink/RC2MMIUnit.h"
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 
 // ---------------------------------------------------------------------------
 // Colour dialog

@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "mapview/MainMapPageUnit.h"
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 #include "mainwindow/MonitorThreadUnit.h"
 
 class QCheckBox;

@@ -13,7 +13,7 @@
 // SelectionForTest() and UiForTest() (its widgets and actions).
 //
 // Hooks for the windows written elsewhere:
-//   - live views implement IMonitorView (core/MainContracts.h) and register with the
+//   - live views implement IMonitorView (core/windows/MainContracts.h) and register with the
 //     monitoring hub (Hub(), MonitorHubUnit.h): RegisterMonitorView (one of each kind)
 //     or, for intersection monitors, AddLcMonitor (one per intersection); the cycle
 //     refreshes them in a fixed order;
@@ -22,13 +22,13 @@
 //     click, builds the menu bar (tests), starts and talks to the local application
 //     server and opens files with the desktop;
 //   - every other window is opened by its action through the registry of window
-//     classes (TMainOpeners::Register in core/MainContracts.h, filled by each library's
+//     classes (TMainOpeners::Register in core/windows/MainContracts.h, filled by each library's
 //     own registration function called from main.cpp) and kept once in the
 //     one-instance window registry (WindowRegistry.h);
 //   - the menu bar is built by MenuUnit (MakeTwoLevelMenu, grade rules) unless the
 //     services give a builder;
 //   - formClosing() is the moment the side panels close at shutdown.
-// Window messages are public slots (numbers in core/MainContracts.h).
+// Window messages are public slots (numbers in core/windows/MainContracts.h).
 #include <QAction>
 #include <QHash>
 #include <QJsonObject>
@@ -51,7 +51,7 @@
 #include "mainwindow/MainSettingsUnit.h"
 #include "mainwindow/MainTreeModels.h"
 #include "mainwindow/MainWindowBuilder.h"
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 #include "mainwindow/MonitorHubUnit.h"
 #include "mapview/PageMessageTable.h"
 #include "mainwindow/SaMotGridUnit.h"

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "mapview/PageMessageTable.h"
 
 // ---------------------------------------------------------------------------

@@ -17,7 +17,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 #include "foundation/TypeUnit.h"
 #include "mapview/MainMapPageUnit.h"
 

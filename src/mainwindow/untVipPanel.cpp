@@ -1,17 +1,17 @@
 #include "mainwindow/untVipPanel.h"
-#include "core/GridRows.h"
+#include "core/grid/GridRows.h"
 
-#include "core/ActionButton.h"
-#include "core/LcStatusColor.h"
-#include "core/LookupUnit.h"
+#include "core/frames/ActionButton.h"
+#include "core/legend/LcStatusColor.h"
+#include "core/db/LookupUnit.h"
 #include "mapview/PageMessageTable.h"
 #include "mainwindow/PanelActionsUnit.h"
 #include "mainwindow/PanelTextUnit.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "centrelink/VIPCtrlThreadUnit.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
-#include "core/KitTexts.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
+#include "core/texts/KitTexts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -37,7 +37,7 @@
 #include <optional>
 
 #include "centrelink/ExchangeLogUnit.h"
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 #include "centrelink/RC2MMIUnit.h"
 #include "foundation/TypeUnit.h"
 

@@ -1,10 +1,10 @@
 #include "mapview/MainMapPageUnit.h"
 
 #include "foundation/JsEscape.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "centrelink/RC2MMIUnit.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 
 #include <QHash>
 #include <QSqlError>

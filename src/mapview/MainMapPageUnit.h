@@ -25,8 +25,8 @@
 
 #include <memory>
 
-#include "core/LcStatusColor.h"
-#include "core/MapLegend.h"
+#include "core/legend/LcStatusColor.h"
+#include "core/legend/MapLegend.h"
 #include "foundation/TypeUnit.h"
 
 class TLC_INFO_SET;

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 
 class TMapViewController;
 

@@ -1,8 +1,8 @@
 #include "mapview/MapLayerThreadUnit.h"
 
 #include "mapview/MapViewControllerUnit.h"
-#include "core/Quorval.h"
-#include "core/KitTexts.h"
+#include "core/services/Quorval.h"
+#include "core/texts/KitTexts.h"
 
 #include <QPointer>
 #include <QWebEngineView>

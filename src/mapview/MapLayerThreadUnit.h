@@ -6,7 +6,7 @@
 #include <QThread>
 
 #include "foundation/MapLayerGeoJson.h"
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 
 class TMapViewController;
 

@@ -1,9 +1,9 @@
 #include "mapview/MapViewControllerUnit.h"
 
 #include "foundation/JsEscape.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
-#include "core/KitTexts.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
+#include "core/texts/KitTexts.h"
 
 #include <QApplication>
 #include <QClipboard>

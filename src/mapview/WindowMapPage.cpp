@@ -2,7 +2,7 @@
 
 #include <QWebEnginePage>
 
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 #include "mapview/LinkThreadUnit.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 #include "network/AppRegisters.h"
 
 QWidget *TImeiEditDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,

@@ -1,6 +1,6 @@
 #include "network/AppEmergencyHistory.h"
 
-#include "core/AppEmergencyDb.h"
+#include "core/db/AppEmergencyDb.h"
 #include "foundation/JsEscape.h"
 #include "network/NetJson.h"
 

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 #include "foundation/TypeUnit.h"
 
 namespace AppEmergencyHistory {

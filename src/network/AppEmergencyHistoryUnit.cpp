@@ -10,11 +10,11 @@
 #include <QThread>
 #include <functional>
 
-#include "core/AppEmergencyDb.h"
-#include "core/GridView.h"
-#include "core/KitTexts.h"
-#include "core/WaitCursor.h"
-#include "core/untDM.h"
+#include "core/db/AppEmergencyDb.h"
+#include "core/grid/GridView.h"
+#include "core/texts/KitTexts.h"
+#include "core/progress/WaitCursor.h"
+#include "core/db/untDM.h"
 #include "foundation/DbConnection.h"
 #include "network/AppEmergencyHistory.h"
 #include "windowkit/HistoryWorkers.h"

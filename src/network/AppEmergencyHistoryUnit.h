@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/AppEmergencyDb.h"
+#include "core/db/AppEmergencyDb.h"
 #include "network/AppEmergencyHistory.h"
 #include "network/EmergencyMapWindow.h"
 

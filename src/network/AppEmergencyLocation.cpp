@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/JsEscape.h"
-#include "core/AppEmergencyDb.h"
+#include "core/db/AppEmergencyDb.h"
 #include "network/NetJson.h"
 
 namespace {

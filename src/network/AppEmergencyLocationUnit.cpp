@@ -15,13 +15,13 @@
 #include <malloc.h>
 #endif
 
-#include "core/AppEmergencyDb.h"
-#include "core/GridView.h"
-#include "core/KitTexts.h"
-#include "core/Quorval.h"
-#include "core/WaitCursor.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/db/AppEmergencyDb.h"
+#include "core/grid/GridView.h"
+#include "core/texts/KitTexts.h"
+#include "core/services/Quorval.h"
+#include "core/progress/WaitCursor.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "foundation/DbConnection.h"
 #include "foundation/QuorvalBase.h"
 #include "mapview/MapBridgeUnit.h"

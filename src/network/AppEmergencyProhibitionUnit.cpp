@@ -2,10 +2,10 @@
 
 #include <QSqlQuery>
 
-#include "core/GridView.h"
-#include "core/untDM.h"
+#include "core/grid/GridView.h"
+#include "core/db/untDM.h"
 #include "network/AppRegisters.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 TAppEmergencyProhibitionForm::TAppEmergencyProhibitionForm(QWidget *owner)
     : TfrmRegisterGrid(owner, QStringLiteral("TAppEmergencyProhibitionForm"))

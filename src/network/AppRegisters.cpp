@@ -1,6 +1,6 @@
 #include "network/AppRegisters.h"
 
-#include "core/GridSave.h"
+#include "core/grid/GridSave.h"
 #include "foundation/QuorvalBase.h"
 #include "foundation/QuorvalSql.h"
 

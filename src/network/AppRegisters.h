@@ -9,7 +9,7 @@
 #include <QSqlQuery>
 #include <QTime>
 
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 #include "foundation/QuorvalSql.h"
 
 namespace AppRegisters {

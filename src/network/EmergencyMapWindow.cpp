@@ -12,12 +12,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/ActionButton.h"
-#include "core/GridView.h"
-#include "core/KitTexts.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/frames/ActionButton.h"
+#include "core/grid/GridView.h"
+#include "core/texts/KitTexts.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "foundation/QuorvalBase.h"
 #include "mapview/MapBridgeUnit.h"
 

@@ -8,7 +8,7 @@
 #include <QSqlError>
 #include <QString>
 
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 #include "windowkit/HistoryPeriod.h"
 #include "windowkit/MapWindowFrame.h"
 

@@ -2,7 +2,7 @@
 
 #include <QSqlQuery>
 
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 
 TfrmMasterRegister::TfrmMasterRegister(QWidget *owner, const QString &table, PriorityRegisters::TRegister reg)
     : TfrmRegisterGrid(owner, table, boAddLast), FRegister(reg)

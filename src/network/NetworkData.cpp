@@ -16,10 +16,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/GridSave.h"
-#include "core/SqlDialect.h"
+#include "core/grid/GridSave.h"
+#include "core/db/SqlDialect.h"
 #include "foundation/LinkGeometry.h"
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 #include "foundation/Cp949.h"
 #include "foundation/DbConnection.h"
 #include "foundation/JsEscape.h"

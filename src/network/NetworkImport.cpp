@@ -17,7 +17,7 @@
 #include <cmath>
 #include <functional>
 
-#include "core/GridSave.h"
+#include "core/grid/GridSave.h"
 #include "foundation/Cp949.h"
 #include "foundation/JsEscape.h"
 #include "foundation/LinkGeometry.h"

@@ -11,7 +11,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-#include "core/GridSave.h"
+#include "core/grid/GridSave.h"
 #include "foundation/TypeUnit.h"
 
 namespace NetworkImport {

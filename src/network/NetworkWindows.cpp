@@ -6,11 +6,11 @@
 #include <QThread>
 
 #include "centrelink/RC2MMIUnit.h"
-#include "core/MainContracts.h"
-#include "core/WindowDescriptor.h"
-#include "core/MapLegend.h"
+#include "core/windows/MainContracts.h"
+#include "core/windows/WindowDescriptor.h"
+#include "core/legend/MapLegend.h"
 #include "foundation/QuorvalBase.h"
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 #include "network/PriorityWindows.h"
 #include "windowkit/MapWindowFrame.h"
 #include "network/NetworkData.h"

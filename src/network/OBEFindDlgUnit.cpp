@@ -7,9 +7,9 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
-#include "core/ActionButton.h"
-#include "core/WaitCursor.h"
-#include "core/untDM.h"
+#include "core/frames/ActionButton.h"
+#include "core/progress/WaitCursor.h"
+#include "core/db/untDM.h"
 #include "network/ObeTrajectory.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // given as SearchValue is focused when shown; OK hands the focused row's values.
 #include <QVariant>
 
-#include "core/GridControllerUnit.h"
-#include "core/untBase.h"
+#include "core/grid/GridControllerUnit.h"
+#include "core/frames/untBase.h"
 
 class TOBEFindDlgForm : public TfrmBase
 {

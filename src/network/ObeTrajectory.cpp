@@ -3,7 +3,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "core/SqlDialect.h"
+#include "core/db/SqlDialect.h"
 #include "foundation/DbConnection.h"
 #include "foundation/JsEscape.h"
 #include "foundation/QuorvalSql.h"

@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/EditSession.h"
+#include "core/frames/EditSession.h"
 #include "network/OvikEditor.h"
 #include "windowkit/MapPageLink.h"
 

@@ -11,12 +11,12 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-#include "core/ActionButton.h"
-#include "core/KitTexts.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
-#include "core/untTCDV_S.h"
+#include "core/frames/ActionButton.h"
+#include "core/texts/KitTexts.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
+#include "core/pickers/untTCDV_S.h"
 #include "foundation/QuorvalBase.h"
 #include "network/PickerEdit.h"
 #include "network/PpcOperateHistory.h"

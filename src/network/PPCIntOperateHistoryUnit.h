@@ -4,7 +4,7 @@
 // intersections or of the one picked, newest first, read-only, with export. The
 // list is the history frame's: read block by block from where the last block
 // ended, counted, sorted, filtered and exported on one state.
-#include "core/untBase.h"
+#include "core/frames/untBase.h"
 #include "windowkit/HistoryPeriod.h"
 
 class QDateEdit;

@@ -1,6 +1,6 @@
 #include "network/PPCIntUnit.h"
 
-#include "core/GridExport.h"
+#include "core/workbook/GridExport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -8,9 +8,9 @@
 #include <QRegularExpressionValidator>
 #include <QStyle>
 
-#include "core/KitTexts.h"
-#include "core/untTCDV_S.h"
-#include "core/untTCDV_S_Phase.h"
+#include "core/texts/KitTexts.h"
+#include "core/pickers/untTCDV_S.h"
+#include "core/pickers/untTCDV_S_Phase.h"
 
 TPickerCellDelegate::TPickerCellDelegate(QAction *button, const QString &editorName, QObject *parent)
     : QStyledItemDelegate(parent), FButton(button), FEditorName(editorName)

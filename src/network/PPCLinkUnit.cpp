@@ -4,13 +4,13 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
-#include "core/WaitCursor.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
+#include "core/progress/WaitCursor.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "network/PpcRoute.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 bool EnglishActive()

@@ -3,7 +3,7 @@
 // and node layers; the page asks for a direction (loadStream) and sends a
 // direction's links and points (saveToDB) or its points with their stop entries
 // (saveToDetailDB). The route lives only in the database and in the page.
-#include "core/GridSave.h"
+#include "core/grid/GridSave.h"
 #include "windowkit/MapWindowFrame.h"
 
 class TPPCLinkForm : public TMapWindowFrame

@@ -7,7 +7,7 @@
 #include <QSqlQuery>
 #include <cmath>
 
-#include "core/GridSave.h"
+#include "core/grid/GridSave.h"
 #include "foundation/JsEscape.h"
 #include "windowkit/MapWindowFrame.h"
 #include "network/NetJson.h"

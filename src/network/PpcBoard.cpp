@@ -1,6 +1,6 @@
 #include "network/PpcBoard.h"
 
-#include "core/GridSave.h"
+#include "core/grid/GridSave.h"
 
 namespace PpcBoard {
 

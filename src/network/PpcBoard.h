@@ -7,7 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 
 namespace PpcBoard {
 

@@ -4,7 +4,7 @@
 // new rows of the intersection shown (none while "All" is ticked: the window's
 // refusal box instead). The priority-signal information and the option board
 // register show it; the comment column's name tells their grids apart.
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 
 class QCheckBox;
 class QLabel;

@@ -15,7 +15,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/GridSave.h"
+#include "core/grid/GridSave.h"
 #include "foundation/TypeUnit.h"
 
 namespace PpcRoute {

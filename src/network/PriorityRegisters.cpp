@@ -1,6 +1,6 @@
 #include "network/PriorityRegisters.h"
 
-#include "core/GridSave.h"
+#include "core/grid/GridSave.h"
 #include "foundation/QuorvalBase.h"
 
 namespace PriorityRegisters {

@@ -8,7 +8,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 
 namespace PriorityRegisters {
 

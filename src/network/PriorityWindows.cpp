@@ -1,6 +1,6 @@
 #include "network/PriorityWindows.h"
 
-#include "core/WindowDescriptor.h"
+#include "core/windows/WindowDescriptor.h"
 #include "network/AppDeviceUnit.h"
 #include "network/AppEmergencyHistoryUnit.h"
 #include "network/AppEmergencyLocationUnit.h"

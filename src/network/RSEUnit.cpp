@@ -1,6 +1,6 @@
 #include "network/RSEUnit.h"
 
-#include "core/GridResources.h"
+#include "core/grid/GridResources.h"
 
 TRSEForm::TRSEForm(QWidget *owner) : TfrmMasterRegister(owner, QStringLiteral("TRSEForm"), PriorityRegisters::TRegister::Rse)
 {

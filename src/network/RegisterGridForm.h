@@ -5,7 +5,7 @@
 // the right (or the order the register asks for), Enter moving to the next cell,
 // the columns filling the width, and a save that does not ask first. A failed
 // save rolls back and keeps every edit (the grid kit's rule).
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 
 class TfrmRegisterGrid : public TfrmBaseGrid
 {

@@ -18,15 +18,15 @@
 
 #include <atomic>
 
-#include "core/WindowCore.h"
-#include "core/FileDialogService.h"
-#include "core/Quorval.h"
-#include "core/WaitCursor.h"
-#include "core/WorkerJob.h"
+#include "core/frames/WindowCore.h"
+#include "core/services/FileDialogService.h"
+#include "core/services/Quorval.h"
+#include "core/progress/WaitCursor.h"
+#include "core/progress/WorkerJob.h"
 #include "foundation/DbConnection.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
-#include "core/KitTexts.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
+#include "core/texts/KitTexts.h"
 
 // A grid of a tool: its rows are the tool's conversion, read a cell at a time
 // as the view asks, so that a city's conversion is shown in one step.

@@ -2,8 +2,8 @@
 
 #include <QLineEdit>
 
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 
 TfrmNodeTool::TfrmNodeTool(QWidget *owner)
     : TNetworkToolForm(owner, QStringLiteral("TfrmNodeTool"), QStringLiteral("SCS_M_NODE"), QString(),

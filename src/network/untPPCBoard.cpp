@@ -9,11 +9,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/ActionButton.h"
-#include "core/KitTexts.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/frames/ActionButton.h"
+#include "core/texts/KitTexts.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "network/PpcBoard.h"
 
 TfrmPPCBoard::TfrmPPCBoard(QWidget *owner)

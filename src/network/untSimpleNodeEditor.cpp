@@ -10,16 +10,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/WindowCore.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
-#include "core/WaitCursor.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
-#include "core/untTCDV_S.h"
-#include "core/untTFDT_S.h"
+#include "core/frames/WindowCore.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
+#include "core/progress/WaitCursor.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
+#include "core/pickers/untTCDV_S.h"
+#include "core/pickers/untTFDT_S.h"
 #include "windowkit/MapWindowFrame.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 TPointEditorHost &HostRef()

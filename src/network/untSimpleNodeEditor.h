@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/EditSession.h"
+#include "core/frames/EditSession.h"
 #include "network/PointEditor.h"
 #include "windowkit/MapPageLink.h"
 

@@ -3,10 +3,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "core/GridBounds.h"
-#include "core/GridClipboard.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/grid/GridBounds.h"
+#include "core/grid/GridClipboard.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 
 namespace ForceTod {
 

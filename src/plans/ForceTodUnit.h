@@ -15,8 +15,8 @@
 #include <QStringList>
 #include <functional>
 
-#include "core/GridHelpers.h"
-#include "core/GridModel.h"
+#include "core/grid/GridHelpers.h"
+#include "core/grid/GridModel.h"
 
 namespace ForceTod {
 

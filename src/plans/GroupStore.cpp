@@ -4,8 +4,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "core/GridHelpers.h"
-#include "core/SqlDialect.h"
+#include "core/grid/GridHelpers.h"
+#include "core/db/SqlDialect.h"
 
 namespace GroupStore {
 

@@ -11,7 +11,7 @@
 #include <QVariant>
 #include <functional>
 
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 #include "foundation/TypeUnit.h"
 
 namespace GroupStore {

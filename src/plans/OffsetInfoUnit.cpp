@@ -3,8 +3,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "core/SqlDialect.h"
-#include "core/siLang.h"
+#include "core/db/SqlDialect.h"
+#include "core/texts/siLang.h"
 
 namespace OffsetInfo {
 

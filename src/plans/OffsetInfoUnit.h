@@ -10,8 +10,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/GridHelpers.h"
-#include "core/GridModel.h"
+#include "core/grid/GridHelpers.h"
+#include "core/grid/GridModel.h"
 #include "foundation/TypeUnit.h"
 
 namespace OffsetInfo {

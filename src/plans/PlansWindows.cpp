@@ -5,14 +5,14 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
-#include "core/MainContracts.h"
-#include "core/WindowDescriptor.h"
+#include "core/windows/MainContracts.h"
+#include "core/windows/WindowDescriptor.h"
 #include "plans/SaConfPage.h"
 #include "plans/TcdvForceTodForm.h"
 #include "plans/untTcdvOffsetInfo.h"
 #include "plans/untTcdvReservePlan.h"
 #include "plans/untTcdvTod.h"
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 #include "plans/untSA_E_Conf.h"
 #include "plans/untSA_E_Master.h"
 #include "plans/untSA_E_Merge.h"

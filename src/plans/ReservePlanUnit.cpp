@@ -3,11 +3,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "core/GridBounds.h"
-#include "core/LookupUnit.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
-#include "core/KitTexts.h"
+#include "core/grid/GridBounds.h"
+#include "core/db/LookupUnit.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
+#include "core/texts/KitTexts.h"
 
 namespace ReservePlan {
 

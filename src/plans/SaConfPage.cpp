@@ -3,8 +3,8 @@
 #include <QPointer>
 
 #include "centrelink/RC2MMIUnit.h"
-#include "core/MainContracts.h"
-#include "core/untDM.h"
+#include "core/windows/MainContracts.h"
+#include "core/db/untDM.h"
 #include "foundation/QuorvalBase.h"
 #include "windowkit/MapPageLink.h"
 

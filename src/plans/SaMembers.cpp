@@ -6,8 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "core/GridHelpers.h"
-#include "core/siLang.h"
+#include "core/grid/GridHelpers.h"
+#include "core/texts/siLang.h"
 #include "foundation/Cp949.h"
 #include "foundation/JsEscape.h"
 

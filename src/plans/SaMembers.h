@@ -10,7 +10,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 #include "foundation/TypeUnit.h"
 
 namespace SaMembers {

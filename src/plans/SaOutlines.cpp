@@ -7,11 +7,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "core/GridExport.h"
-#include "core/GridHelpers.h"
-#include "core/GridSave.h"
-#include "core/KitTexts.h"
-#include "core/XlsxReader.h"
+#include "core/workbook/GridExport.h"
+#include "core/grid/GridHelpers.h"
+#include "core/grid/GridSave.h"
+#include "core/texts/KitTexts.h"
+#include "core/workbook/XlsxReader.h"
 #include "foundation/Cp949.h"
 #include "plans/GroupStore.h"
 

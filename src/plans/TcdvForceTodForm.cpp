@@ -14,13 +14,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/ActionButton.h"
-#include "core/KitTexts.h"
-#include "core/LookupUnit.h"
-#include "core/WaitCursor.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
-#include "core/untSA_S.h"
+#include "core/frames/ActionButton.h"
+#include "core/texts/KitTexts.h"
+#include "core/db/LookupUnit.h"
+#include "core/progress/WaitCursor.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
+#include "core/pickers/untSA_S.h"
 
 using namespace ForceTod;
 

@@ -6,9 +6,9 @@
 // window's edit session holds the three pages: the save asks no question and
 // raises no refresh flag, a failed save keeps every edit, and closing or
 // another group with unsaved edits asks first ("strNotSaved").
-#include "core/EditSession.h"
-#include "core/GridControllerUnit.h"
-#include "core/untBase.h"
+#include "core/frames/EditSession.h"
+#include "core/grid/GridControllerUnit.h"
+#include "core/frames/untBase.h"
 #include "plans/ForceTodUnit.h"
 
 class QLabel;

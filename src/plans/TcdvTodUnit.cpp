@@ -5,10 +5,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "core/GridClipboard.h"
-#include "core/GridResources.h"
-#include "core/SqlDialect.h"
-#include "core/siLang.h"
+#include "core/grid/GridClipboard.h"
+#include "core/grid/GridResources.h"
+#include "core/db/SqlDialect.h"
+#include "core/texts/siLang.h"
 #include "foundation/DbConnection.h"
 
 namespace TcdvTod {

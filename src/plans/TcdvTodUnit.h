@@ -25,8 +25,8 @@
 #include <QVector>
 #include <functional>
 
-#include "core/GridHelpers.h"
-#include "core/GridModel.h"
+#include "core/grid/GridHelpers.h"
+#include "core/grid/GridModel.h"
 #include "foundation/TypeUnit.h"
 
 namespace TcdvTod {

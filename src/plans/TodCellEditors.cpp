@@ -10,14 +10,14 @@
 #include <QPainter>
 #include <QSpinBox>
 
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/PhaseImageList.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/legend/PhaseImageList.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "plans/TcdvTodUnit.h"
 #include "plans/TodOutputMapUnit.h"
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 
 TRuleCellDelegate::TRuleCellDelegate(QWidget *form, TGridView *view, QObject *parent)
     : QStyledItemDelegate(parent ? parent : view), FForm(form), FView(view), FSpin(new TGridSpinDelegate(this))

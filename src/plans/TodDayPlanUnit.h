@@ -14,7 +14,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 #include "plans/TcdvTodUnit.h"
 
 namespace TodDayPlan {

@@ -1,4 +1,4 @@
-#include "core/ActionButton.h"
+#include "core/frames/ActionButton.h"
 #include "plans/TodGroupPlans.h"
 
 #include <QAction>
@@ -12,16 +12,16 @@
 #include <QSqlError>
 #include <QVBoxLayout>
 
-#include "core/GridHelpers.h"
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/grid/GridHelpers.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "foundation/DbConnection.h"
 #include "plans/TcdvTodUnit.h"
 #include "plans/TodDayPlanUnit.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 TTodGroupPlans::TTodGroupPlans(QWidget *form, QWidget *parent)
     : QObject(form), FForm(form), FDay(new TGridModel(this)), FSpecial(new TGridModel(this))

@@ -1,4 +1,4 @@
-#include "core/ActionButton.h"
+#include "core/frames/ActionButton.h"
 #include "plans/TodMapPages.h"
 
 #include <QHeaderView>
@@ -20,16 +20,16 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "core/GridExport.h"
-#include "core/GridBounds.h"
-#include "core/FileDialogService.h"
-#include "core/GridHelpers.h"
-#include "core/GridModel.h"
-#include "core/GridResources.h"
-#include "core/GridView.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/workbook/GridExport.h"
+#include "core/grid/GridBounds.h"
+#include "core/services/FileDialogService.h"
+#include "core/grid/GridHelpers.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridResources.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "foundation/DbConnection.h"
 #include "plans/TcdvTodUnit.h"
 #include "plans/TodCellEditors.h"
@@ -37,7 +37,7 @@
 #include "plans/TodSignalMapUnit.h"
 #include "plans/untSignalStepCodeIndex.h"
 #include "foundation/QuorvalBase.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "core/EditSession.h"
+#include "core/frames/EditSession.h"
 #include "foundation/TypeUnit.h"
 
 class QAction;

@@ -3,10 +3,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "core/GridBounds.h"
-#include "core/GridHelpers.h"
+#include "core/grid/GridBounds.h"
+#include "core/grid/GridHelpers.h"
 #include "foundation/DbConnection.h"
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 #include "plans/TcdvTodUnit.h"
 
 namespace TodOutputMap {

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 #include "foundation/TypeUnit.h"
 
 namespace TodOutputMap {
@@ -41,7 +41,7 @@ QString CellText(int row, const QVariant &value);
 QPair<int, int> CellRange(const TGridModel &model, int row, int direction);
 // The bound of a data cell as a number column: the row's group and item label
 // as caption, CellRange as range. A value it does not fit (TGridColumn::Fits) is
-// refused with its text (core/GridBounds.h).
+// refused with its text (core/grid/GridBounds.h).
 TGridColumn CellColumn(const TGridModel &model, int row, int direction);
 // The first data cell whose value lies past its cell's range (CellColumn),
 // however it got there: false when every cell fits.

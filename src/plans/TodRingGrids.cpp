@@ -17,16 +17,16 @@
 #include <QScrollBar>
 #include <QShortcut>
 
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "foundation/QuorvalBase.h"
 #include "plans/TodMapPages.h"
 #include "plans/TcdvTodUnit.h"
 #include "plans/TodSignalMapUnit.h"
-#include "core/siLang.h"
-#include "core/KitTexts.h"
+#include "core/texts/siLang.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 

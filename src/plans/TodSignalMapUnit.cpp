@@ -8,12 +8,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "core/GridClipboard.h"
-#include "core/GridHelpers.h"
+#include "core/grid/GridClipboard.h"
+#include "core/grid/GridHelpers.h"
 #include "foundation/DbConnection.h"
-#include "core/LookupUnit.h"
-#include "core/XlsxTemplate.h"
-#include "core/siLang.h"
+#include "core/db/LookupUnit.h"
+#include "core/workbook/XlsxTemplate.h"
+#include "core/texts/siLang.h"
 #include "foundation/XlsxWriterLib.h"
 #include "plans/TcdvTodUnit.h"
 

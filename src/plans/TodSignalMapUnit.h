@@ -15,7 +15,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 #include "foundation/TypeUnit.h"
 
 namespace TodSignalMap {

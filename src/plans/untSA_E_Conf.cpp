@@ -20,16 +20,16 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
-#include "core/ActionButton.h"
+#include "core/frames/ActionButton.h"
 #include "foundation/DbConnection.h"
-#include "core/GridControllerUnit.h"
-#include "core/GridHelpers.h"
-#include "core/GridView.h"
-#include "core/InAppMessage.h"
-#include "core/KitTexts.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/grid/GridControllerUnit.h"
+#include "core/grid/GridHelpers.h"
+#include "core/grid/GridView.h"
+#include "core/windows/InAppMessage.h"
+#include "core/texts/KitTexts.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "plans/GroupStore.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/EditSession.h"
-#include "core/MainContracts.h"
-#include "core/untBase.h"
+#include "core/frames/EditSession.h"
+#include "core/windows/MainContracts.h"
+#include "core/frames/untBase.h"
 #include "plans/SaMembers.h"
 #include "windowkit/MapPageLink.h"
 

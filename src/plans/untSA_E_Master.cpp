@@ -8,12 +8,12 @@
 #include <QSignalBlocker>
 #include <QSqlQuery>
 
-#include "core/GridView.h"
-#include "core/InAppMessage.h"
-#include "core/KitTexts.h"
-#include "core/LookupUnit.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/grid/GridView.h"
+#include "core/windows/InAppMessage.h"
+#include "core/texts/KitTexts.h"
+#include "core/db/LookupUnit.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "plans/GroupStore.h"
 
 namespace {

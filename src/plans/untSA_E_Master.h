@@ -3,7 +3,7 @@
 // one list: control mode, cycle-change settings, TRC switches, join settings and
 // use flag. The statements and the group-number check are GroupStore's; a
 // committed save raises the main window's group refresh flag.
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 
 class QLabel;
 class QLineEdit;

@@ -8,12 +8,12 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 
-#include "core/GridView.h"
-#include "core/KitTexts.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
-#include "core/untTCDV_S.h"
+#include "core/grid/GridView.h"
+#include "core/texts/KitTexts.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
+#include "core/pickers/untTCDV_S.h"
 #include "plans/GroupStore.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // merge links (SCS_M_SAMERGE); "Simple" the group's six axis variables of
 // SCS_M_SAOPERATE as one row. The statements are GroupStore's; no refresh flag
 // of the main window is raised.
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 
 class QGroupBox;
 class QLabel;

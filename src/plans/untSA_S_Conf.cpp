@@ -10,14 +10,14 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "core/FileDialogService.h"
-#include "core/GridExport.h"
-#include "core/GridExportAside.h"
-#include "core/GridView.h"
-#include "core/KitTexts.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/services/FileDialogService.h"
+#include "core/workbook/GridExport.h"
+#include "core/workbook/GridExportAside.h"
+#include "core/grid/GridView.h"
+#include "core/texts/KitTexts.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "foundation/QuorvalBase.h"
 #include "plans/GroupStore.h"
 

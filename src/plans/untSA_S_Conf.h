@@ -3,7 +3,7 @@
 // merge links side by side, exported as one workbook of two sheets) and
 // TfrmSA_E_Cycle (the cycle lengths of every group and plan in one line).
 // Neither loads anything before Search; the rows are GroupStore's.
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 
 class QLabel;
 class QLineEdit;

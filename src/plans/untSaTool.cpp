@@ -8,17 +8,17 @@
 #include <QSqlError>
 #include <QVBoxLayout>
 
-#include "core/FileDialogService.h"
-#include "core/GridHelpers.h"
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/KitTexts.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/WaitCursor.h"
-#include "core/WorkerJob.h"
-#include "core/XlsxReader.h"
-#include "core/untDM.h"
+#include "core/services/FileDialogService.h"
+#include "core/grid/GridHelpers.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/texts/KitTexts.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/progress/WaitCursor.h"
+#include "core/progress/WorkerJob.h"
+#include "core/workbook/XlsxReader.h"
+#include "core/db/untDM.h"
 
 TFormSaTool::TFormSaTool(QWidget *owner) : TfrmBase(owner)
 {

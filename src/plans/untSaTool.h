@@ -7,8 +7,8 @@
 // closing asks first (its edit session).
 #include <QList>
 
-#include "core/EditSession.h"
-#include "core/untBase.h"
+#include "core/frames/EditSession.h"
+#include "core/frames/untBase.h"
 #include "plans/SaOutlines.h"
 
 class QPushButton;

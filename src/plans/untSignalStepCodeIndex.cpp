@@ -1,4 +1,4 @@
-#include "core/ActionButton.h"
+#include "core/frames/ActionButton.h"
 #include "plans/untSignalStepCodeIndex.h"
 
 #include <QAction>
@@ -7,9 +7,9 @@
 #include <QSet>
 #include <QVBoxLayout>
 
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/siLang.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/texts/siLang.h"
 #include "plans/TodMapPages.h"
 #include "plans/TodSignalMapUnit.h"
 

@@ -5,7 +5,7 @@
 // ring grid the operator entered last; the editor is handed over at creation.
 #include <QList>
 
-#include "core/untBase.h"
+#include "core/frames/untBase.h"
 #include "foundation/TypeUnit.h"
 
 class QAction;

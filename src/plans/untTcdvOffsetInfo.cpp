@@ -12,10 +12,10 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-#include "core/KitTexts.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/texts/KitTexts.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 
 using namespace OffsetInfo;
 

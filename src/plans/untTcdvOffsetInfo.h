@@ -4,7 +4,7 @@
 // The logic lives in plans/OffsetInfoUnit.h; the window connects the group box,
 // the "All" box, the plan number, the row copy, paste and clear and the save,
 // which asks no question and raises no refresh flag.
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 #include "plans/OffsetInfoUnit.h"
 
 class QCheckBox;

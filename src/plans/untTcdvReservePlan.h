@@ -4,7 +4,7 @@
 // plans/ReservePlanUnit.h; the window connects the number box, the "All" box,
 // the grid's lists by controller type and the actions. The save asks no
 // question; Insert is refused beyond ten entries.
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 #include "plans/ReservePlanUnit.h"
 
 class QCheckBox;

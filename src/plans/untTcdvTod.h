@@ -15,8 +15,8 @@
 #include <QList>
 #include <QSqlError>
 
-#include "core/EditSession.h"
-#include "core/untBase.h"
+#include "core/frames/EditSession.h"
+#include "core/frames/untBase.h"
 #include "foundation/TypeUnit.h"
 
 class QAction;

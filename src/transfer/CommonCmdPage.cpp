@@ -1,4 +1,4 @@
-#include "core/ActionButton.h"
+#include "core/frames/ActionButton.h"
 #include "transfer/CommonCmdPage.h"
 
 #include <QAction>
@@ -8,11 +8,11 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "transfer/CommonCmd.h"
 #include "transfer/TransferExecutor.h"
 

@@ -1,4 +1,4 @@
-#include "core/ActionButton.h"
+#include "core/frames/ActionButton.h"
 #include "transfer/ExtCmdPage.h"
 
 #include <QAction>
@@ -13,8 +13,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "core/Quorval.h"
-#include "core/siLang.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
 #include "transfer/TransferExecutor.h"
 #include "transfer/TransferWindowRules.h"
 

@@ -1,6 +1,6 @@
 #include "transfer/HolydayAllDownloadDlgForm.h"
 
-#include "core/WindowCore.h"
+#include "core/frames/WindowCore.h"
 
 
 #include <QAction>
@@ -18,15 +18,15 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "core/ActionButton.h"
-#include "core/GridControllerUnit.h"
-#include "core/GridHelpers.h"
-#include "core/GridModel.h"
-#include "core/GridResources.h"
-#include "core/GridView.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/frames/ActionButton.h"
+#include "core/grid/GridControllerUnit.h"
+#include "core/grid/GridHelpers.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridResources.h"
+#include "core/grid/GridView.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "transfer/HolydayPlanRows.h"
 
 TFormHolydayAllDownloadDlg *FormHolydayAllDownloadDlg = nullptr;

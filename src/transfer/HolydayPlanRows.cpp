@@ -9,11 +9,11 @@
 #include "centrelink/CtrlThreadUnit.h"
 #include "centrelink/ExchangeLogUnit.h"
 #include "centrelink/untTH_TCDV_C_Log.h"
-#include "core/GridHelpers.h"
-#include "core/LookupUnit.h"
-#include "core/siLang.h"
+#include "core/grid/GridHelpers.h"
+#include "core/db/LookupUnit.h"
+#include "core/texts/siLang.h"
 #include "transfer/TransferExecutor.h"
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 
 namespace HolidayPlan {
 

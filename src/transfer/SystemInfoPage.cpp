@@ -1,4 +1,4 @@
-#include "core/ActionButton.h"
+#include "core/frames/ActionButton.h"
 #include "transfer/SystemInfoPage.h"
 
 #include <QHeaderView>
@@ -24,19 +24,19 @@
 #include <cstring>
 
 #include "centrelink/RC2MMIUnit.h"
-#include "core/GridRows.h"
-#include "core/FileDialogService.h"
-#include "core/GridExportAside.h"
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/grid/GridRows.h"
+#include "core/services/FileDialogService.h"
+#include "core/workbook/GridExportAside.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "transfer/ExtCmdHistory.h"
 #include "transfer/SystemInfoRows.h"
 #include "transfer/TransferExecutor.h"
 #include "transfer/UPDNUnit.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 using namespace SystemInfo;
 

@@ -1,6 +1,6 @@
 #include "transfer/SystemInfoRows.h"
 
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 #include "foundation/Cp949.h"
 #include "foundation/QuorvalBase.h"
 #include "foundation/RecordBytes.h"

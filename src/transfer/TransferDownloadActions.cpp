@@ -5,10 +5,10 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "transfer/HolydayAllDownloadDlgForm.h"
 #include "transfer/TransferDownloadFrames.h"
 #include "transfer/TransferReaders.h"

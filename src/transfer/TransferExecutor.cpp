@@ -8,10 +8,10 @@
 #include "centrelink/CtrlThreadUnit.h"
 #include "centrelink/ExchangeLogUnit.h"
 #include "centrelink/untTH_TCDV_C_Log.h"
-#include "core/LookupUnit.h"
-#include "core/ProgressBarThreadUnit.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/db/LookupUnit.h"
+#include "core/progress/ProgressBarThreadUnit.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "transfer/TransferGridLayouts.h"
 
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 
 namespace {
 

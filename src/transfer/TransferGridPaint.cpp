@@ -2,7 +2,7 @@
 
 #include "transfer/TransferWindowRules.h"
 
-#include "core/GridResources.h"
+#include "core/grid/GridResources.h"
 
 #include <QApplication>
 #include <QComboBox>

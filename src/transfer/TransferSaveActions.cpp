@@ -8,13 +8,13 @@
 
 #include <memory>
 
-#include "core/Quorval.h"
-#include "core/untDM.h"
-#include "core/siLang.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
+#include "core/texts/siLang.h"
 #include "transfer/DayPlanSaveDlgForm.h"
 #include "transfer/TransferSaves.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 #include "foundation/DbConnection.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/GridHelpers.h"
-#include "core/SqlDialect.h"
+#include "core/grid/GridHelpers.h"
+#include "core/db/SqlDialect.h"
 #include "foundation/Cp949.h"
 #include "foundation/DbConnection.h"
 #include "foundation/QuorvalSql.h"

@@ -14,8 +14,8 @@
 
 #include <cstring>
 
-#include "core/GridView.h"
-#include "core/untDM.h"
+#include "core/grid/GridView.h"
+#include "core/db/untDM.h"
 #include "transfer/CommonCmdPage.h"
 #include "transfer/ExtCmdPage.h"
 #include "transfer/SystemInfoPage.h"

@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QTableWidget>
 
-#include "core/Quorval.h"
-#include "core/siLang.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
 #include "transfer/TransferUploadFrames.h"
 #include "transfer/TransferVerify.h"
 #include "transfer/TransferWindowRules.h"

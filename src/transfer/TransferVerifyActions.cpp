@@ -9,8 +9,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
-#include "core/Quorval.h"
-#include "core/siLang.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
 #include "transfer/TransferCentreRows.h"
 #include "transfer/TransferGridPaint.h"
 #include "transfer/TransferVerify.h"

@@ -2,8 +2,8 @@
 
 #include <QHash>
 
-#include "core/GridResources.h"
-#include "core/siLang.h"
+#include "core/grid/GridResources.h"
+#include "core/texts/siLang.h"
 #include "foundation/QuorvalBase.h"
 #include "transfer/UPDNUnit.h"
 

@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "core/GridView.h"
+#include "core/grid/GridView.h"
 #include "foundation/TypeUnit.h"
 
 // ---------------------------------------------------------------------------

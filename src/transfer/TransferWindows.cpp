@@ -3,8 +3,8 @@
 #include <QList>
 #include <QVariant>
 
-#include "core/MainContracts.h"
-#include "core/WindowDescriptor.h"
+#include "core/windows/MainContracts.h"
+#include "core/windows/WindowDescriptor.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 
 void RegisterTransferWindows()

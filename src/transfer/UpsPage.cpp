@@ -1,4 +1,4 @@
-#include "core/ActionButton.h"
+#include "core/frames/ActionButton.h"
 #include "transfer/UpsPage.h"
 
 #include <QAction>
@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/GridRows.h"
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/siLang.h"
+#include "core/grid/GridRows.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/texts/siLang.h"
 #include "transfer/SystemInfoRows.h"
 #include "transfer/TransferExecutor.h"
 

@@ -1,6 +1,6 @@
 #include "windowkit/ChartRules.h"
 
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,9 +9,9 @@
 #include <QMenu>
 #include <algorithm>
 
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/siLang.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/texts/siLang.h"
 
 namespace {
 // The frame's texts of its filter lists.

@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 
-#include "core/GridModel.h"
-#include "core/GridResources.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridResources.h"
 
 QString HistoryCodeText(const THistoryColumn &column, const QVariant &v)
 {

@@ -4,7 +4,7 @@
 #include <QThread>
 #include <QWaitCondition>
 
-#include "core/GridExport.h"
+#include "core/workbook/GridExport.h"
 #include "windowkit/HistoryTableReader.h"
 #include "windowkit/HistoryColumns.h"
 #include "windowkit/HistoryQuery.h"

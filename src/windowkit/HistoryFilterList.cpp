@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QSqlRecord>
 
-#include "core/SqlDialect.h"
+#include "core/db/SqlDialect.h"
 #include "windowkit/HistoryStatements.h"
 #include "windowkit/HistoryQuery.h"
 

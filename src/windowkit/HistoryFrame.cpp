@@ -25,19 +25,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/AccountRights.h"
-#include "core/FileDialogService.h"
-#include "core/GridExport.h"
-#include "core/GridExportAside.h"
-#include "core/GridView.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/WaitCursor.h"
-#include "core/WindowCore.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
-#include "core/untSA_S.h"
-#include "core/untTCDV_S.h"
+#include "core/db/AccountRights.h"
+#include "core/services/FileDialogService.h"
+#include "core/workbook/GridExport.h"
+#include "core/workbook/GridExportAside.h"
+#include "core/grid/GridView.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/progress/WaitCursor.h"
+#include "core/frames/WindowCore.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
+#include "core/pickers/untSA_S.h"
+#include "core/pickers/untTCDV_S.h"
 #include "windowkit/HistoryPeriod.h"
 #include "windowkit/HistoryColumns.h"
 #include "windowkit/HistoryExport.h"
@@ -48,7 +48,7 @@
 #include "windowkit/HistoryStatements.h"
 #include "windowkit/HistoryWorkers.h"
 #include "foundation/DbConnection.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(parent)
 {

@@ -5,8 +5,8 @@
 #include <QSqlRecord>
 #include <QWaitCondition>
 
-#include "core/SqlDialect.h"
-#include "core/untDM.h"
+#include "core/db/SqlDialect.h"
+#include "core/db/untDM.h"
 #include "windowkit/HistoryStatements.h"
 #include "windowkit/HistoryWorkers.h"
 #include "windowkit/HistoryColumns.h"

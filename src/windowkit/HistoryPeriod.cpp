@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QTimeEdit>
 
-#include "core/KitTexts.h"
-#include "core/Quorval.h"
+#include "core/texts/KitTexts.h"
+#include "core/services/Quorval.h"
 #include "foundation/QuorvalBase.h"
 
 namespace {

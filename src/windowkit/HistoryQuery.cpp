@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "core/SqlDialect.h"
+#include "core/db/SqlDialect.h"
 
 // ---------------------------------------------------------------- THistoryState
 

@@ -2,7 +2,7 @@
 
 #include <QThread>
 
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include <QSet>
 #include <QSqlRecord>
 
-#include "core/GridExport.h"
+#include "core/workbook/GridExport.h"
 #include "windowkit/HistoryStatements.h"
 #include "windowkit/HistoryColumns.h"
 #include "windowkit/HistoryListModel.h"

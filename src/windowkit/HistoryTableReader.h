@@ -8,7 +8,7 @@
 #include <QSqlQuery>
 #include <QVector>
 
-#include "core/GridExport.h"
+#include "core/workbook/GridExport.h"
 #include "windowkit/HistoryListModel.h"
 #include "windowkit/HistoryColumns.h"
 #include "windowkit/HistoryQuery.h"

@@ -20,7 +20,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/EditSession.h"
+#include "core/frames/EditSession.h"
 
 class IMapBridge;
 

@@ -7,12 +7,12 @@
 #include <QKeySequence>
 #include <QVBoxLayout>
 
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "foundation/JsEscape.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 TMapFrameHost &FrameHostRef()

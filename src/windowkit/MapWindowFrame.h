@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "foundation/TypeUnit.h"
-#include "core/WindowCore.h"
+#include "core/frames/WindowCore.h"
 #include "windowkit/MapPageLink.h"
 
 class IMapBridge;

@@ -23,23 +23,23 @@
 #include <limits>
 #include <memory>
 
-#include "core/WindowCore.h"
-#include "core/FileDialogService.h"
-#include "core/GridExport.h"
-#include "core/GridExportAside.h"
-#include "core/GridView.h"
-#include "core/LcCheckTree.h"
-#include "core/LookupUnit.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
-#include "core/TextFormat.h"
-#include "core/WaitCursor.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/frames/WindowCore.h"
+#include "core/services/FileDialogService.h"
+#include "core/workbook/GridExport.h"
+#include "core/workbook/GridExportAside.h"
+#include "core/grid/GridView.h"
+#include "core/pickers/LcCheckTree.h"
+#include "core/db/LookupUnit.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
+#include "core/texts/TextFormat.h"
+#include "core/progress/WaitCursor.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "foundation/DbConnection.h"
 #include "windowkit/HistoryStatements.h"
 #include "windowkit/HistoryWorkers.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 QString ReportDateTimeText(const QDateTime &time, const TFormatSettings &formats)
 {

@@ -16,8 +16,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "core/GridModel.h"
-#include "core/untDM.h"
+#include "core/grid/GridModel.h"
+#include "core/db/untDM.h"
 #include "windowkit/HistoryFrame.h"
 
 class QAction;

@@ -25,19 +25,19 @@
 
 #include <memory>
 
-#include "core/WindowCore.h"
-#include "core/FileDialogService.h"
-#include "core/GridExport.h"
-#include "core/GridExportAside.h"
-#include "core/GridView.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/WaitCursor.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
-#include "core/untTCDV_S.h"
+#include "core/frames/WindowCore.h"
+#include "core/services/FileDialogService.h"
+#include "core/workbook/GridExport.h"
+#include "core/workbook/GridExportAside.h"
+#include "core/grid/GridView.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/progress/WaitCursor.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
+#include "core/pickers/untTCDV_S.h"
 #include "foundation/QuorvalBase.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 #include "windowkit/HistoryFrame.h"
 #include "windowkit/TrafficChart.h"
 #include "windowkit/TrafficStatsSql.h"

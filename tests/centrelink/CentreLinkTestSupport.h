@@ -7,7 +7,7 @@
 #include "centrelink/LinkSettingsBinding.h"
 #include "centrelink/RcClientUnit.h"
 #include "RcSim.h"
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 
 namespace CentreLinkTest {
 

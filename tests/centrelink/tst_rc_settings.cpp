@@ -4,11 +4,11 @@
 
 #include "CentreLinkTestSupport.h"
 #include "foundation/IniFile.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "centrelink/ExchangeLogUnit.h"
 #include "centrelink/LinkSettingsBinding.h"
 #include "centrelink/untCOM_E.h"
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 #include "control/ControlRecordUnit.h"
 #include "centrelink/CtrlBitsUnit.h"
 #include "centrelink/RC2MMIUnit.h"
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 
 Q_DECLARE_METATYPE(TSpecialCommandChoice)
 

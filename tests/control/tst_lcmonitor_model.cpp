@@ -10,9 +10,9 @@
 #include "TestConsoleFolder.h"
 #include "centrelink/RC2MMIUnit.h"
 #include "control/LcMonitorModel.h"
-#include "core/MainContracts.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/windows/MainContracts.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 
 namespace {
 

@@ -31,11 +31,11 @@
 #include "control/ControlWindows.h"
 #include "control/LcMonitorPage.h"
 #include "control/untTCDV_M.h"
-#include "core/GridView.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/grid/GridView.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include "control/untSA_M.h"
 #include "control/untSYS_M.h"
 #include "control/untTCDV_M_State.h"
-#include "core/FileDialogService.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/services/FileDialogService.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 
 using namespace LiveFixture;
 using namespace CurrentEvents;

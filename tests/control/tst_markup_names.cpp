@@ -21,7 +21,7 @@
 #include "TestDb.h"
 #include "centrelink/RC2MMIUnit.h"
 #include "control/untTCDV_M.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "network/untOptionBoardInfo.h"
 #include "history/untSA_HS_Join.h"
 #include "history/untTCDV_HS_Phase.h"

@@ -26,10 +26,10 @@ if(CONSOLE_CLANGXX AND FUZZ_DEPS_FOUND AND CONSOLE_CLANG_FUZZER)
   set(fuzz_flags -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
   add_custom_command(OUTPUT ${fuzz_out}
     COMMAND ${CONSOLE_CLANGXX} ${fuzz_flags} ${FUZZ_DEPS_CFLAGS} -I${CMAKE_SOURCE_DIR}/src
-            ${CMAKE_CURRENT_LIST_DIR}/fuzz_xlsx_reader.cpp ${CMAKE_SOURCE_DIR}/src/core/XlsxReader.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/fuzz_xlsx_reader.cpp ${CMAKE_SOURCE_DIR}/src/core/workbook/XlsxReader.cpp
             -o ${fuzz_out} ${FUZZ_DEPS_LDFLAGS}
-    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/fuzz_xlsx_reader.cpp ${CMAKE_SOURCE_DIR}/src/core/XlsxReader.cpp
-            ${CMAKE_SOURCE_DIR}/src/core/XlsxReader.h
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/fuzz_xlsx_reader.cpp ${CMAKE_SOURCE_DIR}/src/core/workbook/XlsxReader.cpp
+            ${CMAKE_SOURCE_DIR}/src/core/workbook/XlsxReader.h
     COMMENT "fuzz_xlsx_reader (clang, libFuzzer)"
     VERBATIM COMMAND_EXPAND_LISTS)
   add_custom_target(fuzz_xlsx_reader ALL DEPENDS ${fuzz_out})

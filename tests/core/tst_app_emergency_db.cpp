@@ -8,7 +8,7 @@
 
 #include "TestDb.h"
 #include "TestDbAdmin.h"
-#include "core/AppEmergencyDb.h"
+#include "core/db/AppEmergencyDb.h"
 
 namespace {
 

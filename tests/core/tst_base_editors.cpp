@@ -10,12 +10,12 @@
 #include <QTest>
 
 #include "CoreKitSupport.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/SimpleEditDlgForm.h"
-#include "core/WindowRegistry.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/pickers/SimpleEditDlgForm.h"
+#include "core/windows/WindowRegistry.h"
 #include "ExampleEditor.h"
-#include "core/untUSER_E.h"
+#include "core/login/untUSER_E.h"
 
 namespace {
 

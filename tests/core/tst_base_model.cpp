@@ -4,7 +4,7 @@
 #include <QAbstractItemModelTester>
 #include <QTest>
 
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 
 class TestBaseModel : public QObject
 {

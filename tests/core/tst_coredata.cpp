@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "TestDb.h"
-#include "core/GridClipboard.h"
-#include "core/GridModel.h"
-#include "core/GridSave.h"
-#include "core/SqlDialect.h"
+#include "core/grid/GridClipboard.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridSave.h"
+#include "core/db/SqlDialect.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <QTest>
 #include <QSignalSpy>
 
-#include "core/GridExport.h"
-#include "core/GridHelpers.h"
-#include "core/GridLines.h"
-#include "core/GridView.h"
+#include "core/workbook/GridExport.h"
+#include "core/grid/GridHelpers.h"
+#include "core/grid/GridLines.h"
+#include "core/grid/GridView.h"
 
 namespace {
 

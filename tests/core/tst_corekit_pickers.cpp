@@ -13,17 +13,17 @@
 
 #include "CoreKitSupport.h"
 #include "TestDbAdmin.h"
-#include "core/FileDialogService.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/untLink_S.h"
-#include "core/untSA_S.h"
-#include "core/untTCDV_S.h"
-#include "core/untTCDV_S_Phase.h"
-#include "core/untTFDT_S.h"
-#include "core/untUSER_E.h"
-#include "core/untUSER_S.h"
-#include "core/KitTexts.h"
+#include "core/services/FileDialogService.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/pickers/untLink_S.h"
+#include "core/pickers/untSA_S.h"
+#include "core/pickers/untTCDV_S.h"
+#include "core/pickers/untTCDV_S_Phase.h"
+#include "core/pickers/untTFDT_S.h"
+#include "core/login/untUSER_E.h"
+#include "core/login/untUSER_S.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/AutoFindDialogUnit.h"
+#include "core/pickers/AutoFindDialogUnit.h"
 #include "CoreKitSupport.h"
-#include "core/FileDialogService.h"
-#include "core/GridControllerUnit.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
-#include "core/SimpleEditDlgForm.h"
-#include "core/untBaseGrid.h"
-#include "core/untSA_S.h"
+#include "core/services/FileDialogService.h"
+#include "core/grid/GridControllerUnit.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
+#include "core/pickers/SimpleEditDlgForm.h"
+#include "core/frames/untBaseGrid.h"
+#include "core/pickers/untSA_S.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "FileSizeLimit.h"
-#include "core/GridExport.h"
-#include "core/XlsxTemplate.h"
+#include "core/workbook/GridExport.h"
+#include "core/workbook/XlsxTemplate.h"
 #include "foundation/IniFile.h"
 
 namespace {

@@ -23,10 +23,10 @@
 
 #include "TestConsoleFolder.h"
 #include "TestDb.h"
-#include "core/EditSession.h"
-#include "core/GridView.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
+#include "core/frames/EditSession.h"
+#include "core/grid/GridView.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
 #include "ExampleEditor.h"
 #include "foundation/DbConnection.h"
 #include "windowkit/HistoryFrame.h"
@@ -46,7 +46,7 @@
 #include "plans/untTcdvTod.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 #include "PointEditorSteps.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 

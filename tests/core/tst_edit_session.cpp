@@ -7,11 +7,11 @@
 #include <QTest>
 
 #include "CoreKitSupport.h"
-#include "core/EditSession.h"
-#include "core/GridView.h"
-#include "core/Quorval.h"
-#include "core/untBase.h"
-#include "core/KitTexts.h"
+#include "core/frames/EditSession.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
+#include "core/frames/untBase.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QTableWidgetItem>
 #include <QTest>
 
-#include "core/GridRows.h"
+#include "core/grid/GridRows.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <tuple>
 
 #include "XlsxProbe.h"
-#include "core/GridExport.h"
-#include "core/GridHelpers.h"
-#include "core/GridModel.h"
-#include "core/GridView.h"
+#include "core/workbook/GridExport.h"
+#include "core/grid/GridHelpers.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 
 #include <sys/stat.h>
 
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
-#include "core/untLogin.h"
-#include "core/untStartup.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
+#include "core/login/untLogin.h"
+#include "core/login/untStartup.h"
 #include "foundation/IniFile.h"
 #include "foundation/JsEscape.h"
 #include "foundation/QuorvalCipher.h"

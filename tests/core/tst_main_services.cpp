@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "LiveSetMainWindow.h"
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 
 namespace {
 

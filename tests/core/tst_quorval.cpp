@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "foundation/Cp949.h"
-#include "core/Quorval.h"
-#include "core/WindowPlaces.h"
+#include "core/services/Quorval.h"
+#include "core/windows/WindowPlaces.h"
 
 Q_DECLARE_METATYPE(TDBType)
 

@@ -4,7 +4,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "TestDb.h"
 #include "TestDbAdmin.h"
 

@@ -6,7 +6,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "LoopbackPeer.h"
 
 class TestQuorvalNet : public QObject

@@ -11,10 +11,10 @@
 
 #include "TestDbAdmin.h"
 #include "CoreKitSupport.h"
-#include "core/GridHelpers.h"
-#include "core/GridModel.h"
-#include "core/Quorval.h"
-#include "core/RowKey.h"
+#include "core/grid/GridHelpers.h"
+#include "core/grid/GridModel.h"
+#include "core/services/Quorval.h"
+#include "core/grid/RowKey.h"
 #include "ExampleEditor.h"
 
 // Failure messages of QCOMPARE on keys.

@@ -7,14 +7,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/GridResources.h"
+#include "core/grid/GridResources.h"
 #include "foundation/IniFile.h"
 #include "foundation/LinkGeometry.h"
-#include "core/siLang.h"
-#include "core/untCodeToText.h"
-#include "core/untDM.h"
-#include "core/untLogin.h"
-#include "core/untStartup.h"
+#include "core/texts/siLang.h"
+#include "core/texts/untCodeToText.h"
+#include "core/db/untDM.h"
+#include "core/login/untLogin.h"
+#include "core/login/untStartup.h"
 
 namespace {
 

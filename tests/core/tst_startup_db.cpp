@@ -11,13 +11,13 @@
 
 #include "foundation/LinkGeometry.h"
 #include "foundation/QuorvalCipher.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "TestConsoleFolder.h"
 #include "TestDb.h"
 #include "TestDbAdmin.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
-#include "core/untLogin.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
+#include "core/login/untLogin.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "TestConsoleFolder.h"
 #include "TestDb.h"
-#include "core/untStartup.h"
+#include "core/login/untStartup.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "TestConsoleFolder.h"
 #include "TestDb.h"
-#include "core/GridModel.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/grid/GridModel.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "history/DetectorListView.h"
 #include "history/TcdvOperateInfoReport.h"
 #include "history/untEmAnalysis.h"

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QTest>
 
-#include "core/XlsxReader.h"
-#include "core/XlsxTemplate.h"
+#include "core/workbook/XlsxReader.h"
+#include "core/workbook/XlsxTemplate.h"
 
 namespace {
 QString CorpusDir()

@@ -11,7 +11,7 @@
 #include <quazip/quazipnewinfo.h>
 #include <zlib.h>
 
-#include "core/XlsxReader.h"
+#include "core/workbook/XlsxReader.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
-#include "core/GridExport.h"
-#include "core/XlsxReader.h"
+#include "core/workbook/GridExport.h"
+#include "core/workbook/XlsxReader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The template filler of the core (core/XlsxTemplate.h) and the operation plan
+// The template filler of the core (core/workbook/XlsxTemplate.h) and the operation plan
 // sheet templates beside the program, read back with openpyxl.
 #include <QCoreApplication>
 #include <QDir>
@@ -10,8 +10,8 @@
 #include <QThread>
 
 #include "XlsxProbe.h"
-#include "core/GridExport.h"
-#include "core/XlsxTemplate.h"
+#include "core/workbook/GridExport.h"
+#include "core/workbook/XlsxTemplate.h"
 #include "foundation/XlsxWriterLib.h"
 
 namespace {

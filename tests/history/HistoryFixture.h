@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "EditorFixture.h"
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 
 namespace HistoryFixture {
 

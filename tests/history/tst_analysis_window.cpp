@@ -37,12 +37,12 @@
 
 #include "ChartPixels.h"
 #include "HistoryFixture.h"
-#include "core/FileDialogService.h"
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
+#include "core/services/FileDialogService.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
 #include "foundation/QuorvalBase.h"
 #include "history/AnalysisChartView.h"
 #include "history/DetectorSql.h"
@@ -50,7 +50,7 @@
 #include "windowkit/TrafficChart.h"
 #include "history/untEmAnalysis.h"
 #include "history/untGrph_Prop.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 using namespace HistoryFixture;
 

@@ -33,13 +33,13 @@
 
 #include "HistoryFixture.h"
 #include "WorkbookSheets.h"
-#include "core/FileDialogService.h"
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
-#include "core/SimpleEditDlgForm.h"
-#include "core/siLang.h"
+#include "core/services/FileDialogService.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
+#include "core/pickers/SimpleEditDlgForm.h"
+#include "core/texts/siLang.h"
 #include "foundation/QuorvalBase.h"
 #include "history/CycleStatusSql.h"
 #include "history/CycleStatusWindows.h"
@@ -48,7 +48,7 @@
 #include "history/OperateInfoSql.h"
 #include "history/ReportSql.h"
 #include "history/TcdvOperateInfoReport.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 using namespace HistoryFixture;
 

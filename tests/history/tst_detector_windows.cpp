@@ -27,19 +27,19 @@
 #include <algorithm>
 
 #include "HistoryFixture.h"
-#include "core/FileDialogService.h"
-#include "core/GridModel.h"
-#include "core/GridView.h"
+#include "core/services/FileDialogService.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
 #include "windowkit/HistoryFilterList.h"
 #include "windowkit/HistoryListModel.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
 #include "history/DetectorListView.h"
 #include "history/HistoryWindows.h"
 #include "history/untTFDT_HS.h"
 #include "history/untTFDT_NOW.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 using namespace HistoryFixture;
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "HistoryFixture.h"
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 #include "windowkit/HistoryColumns.h"
 #include "windowkit/HistoryExport.h"
 #include "windowkit/HistoryFilterList.h"

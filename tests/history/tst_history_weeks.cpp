@@ -19,9 +19,9 @@
 #include <QToolButton>
 
 #include "HistoryFixture.h"
-#include "core/GridView.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
 #include "windowkit/HistoryFrame.h"
 #include "windowkit/HistoryColumns.h"
 #include "windowkit/HistoryFilterList.h"

@@ -14,8 +14,8 @@
 
 #include "CoreKitSupport.h"
 #include "HistoryFixture.h"
-#include "core/GridModel.h"
-#include "core/Quorval.h"
+#include "core/grid/GridModel.h"
+#include "core/services/Quorval.h"
 #include "history/DetectorListView.h"
 #include "history/HistoryWindows.h"
 #include "history/untTCDV_TR_Stt.h"

@@ -21,15 +21,15 @@
 
 #include "CoreKitSupport.h"
 #include "HistoryFixture.h"
-#include "core/FileDialogService.h"
-#include "core/GridView.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
+#include "core/services/FileDialogService.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
 #include "foundation/QuorvalBase.h"
 #include "history/HistoryWindows.h"
 #include "history/untTCDV_HS_Phase.h"
 #include "mapview/MapBridgeUnit.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 using namespace HistoryFixture;
 

@@ -14,8 +14,8 @@
 
 #include "CoreKitSupport.h"
 #include "PageScripts.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "history/HistoryWindows.h"
 #include "history/untTCDV_HS_Phase.h"
 #include "mapview/MapBridgeUnit.h"

@@ -28,18 +28,18 @@
 
 #include "CoreKitSupport.h"
 #include "HistoryFixture.h"
-#include "core/FileDialogService.h"
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
+#include "core/services/FileDialogService.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
 #include "history/DetectorSql.h"
 #include "history/DetectorListView.h"
 #include "history/HistoryWindows.h"
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS_Stt.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 using namespace HistoryFixture;
 

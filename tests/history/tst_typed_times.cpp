@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "CoreKitSupport.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "history/HistoryWindows.h"
 #include "network/PriorityWindows.h"
 

@@ -16,8 +16,8 @@
 #include <quazip/quazipnewinfo.h>
 #include <zlib.h>
 
-#include "core/FileDialogService.h"
-#include "core/Quorval.h"
+#include "core/services/FileDialogService.h"
+#include "core/services/Quorval.h"
 #include "foundation/XlsxWriterLib.h"
 #include "plans/untSaTool.h"
 

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/XlsxReader.h"
-#include "core/untDM.h"
+#include "core/workbook/XlsxReader.h"
+#include "core/db/untDM.h"
 #include "foundation/XlsxWriterLib.h"
 
 namespace ImportSheetCells {

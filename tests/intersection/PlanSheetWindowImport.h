@@ -5,8 +5,8 @@
 #include <QString>
 #include <functional>
 
-#include "core/FileDialogService.h"
-#include "core/Quorval.h"
+#include "core/services/FileDialogService.h"
+#include "core/services/Quorval.h"
 #include "intersection/untTCDV_Conf.h"
 
 struct TWindowImport

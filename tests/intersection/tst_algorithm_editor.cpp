@@ -11,7 +11,7 @@
 #include <QWheelEvent>
 
 #include "EditorFixture.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "intersection/AlgorithmRules.h"
 #include "intersection/untTCDV_E_Algorithm.h"
 

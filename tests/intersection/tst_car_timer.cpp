@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "EditorFixture.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "intersection/CarTimer.h"
 #include "intersection/untCarTimer.h"
 

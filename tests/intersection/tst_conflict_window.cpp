@@ -6,8 +6,8 @@
 
 #include "EditorFixture.h"
 #include "TestDbAdmin.h"
-#include "core/LookupUnit.h"
-#include "core/Quorval.h"
+#include "core/db/LookupUnit.h"
+#include "core/services/Quorval.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
 
 using EditorFixture::Column;

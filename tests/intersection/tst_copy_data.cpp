@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "EditorFixture.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "intersection/CopyData.h"
 #include "intersection/untCopyData.h"
 

@@ -13,9 +13,9 @@
 
 #include "EditorFixture.h"
 #include "PlanSheetWindowImport.h"
-#include "core/FileDialogService.h"
-#include "core/GridModel.h"
-#include "core/Quorval.h"
+#include "core/services/FileDialogService.h"
+#include "core/grid/GridModel.h"
+#include "core/services/Quorval.h"
 #include "plans/untSaTool.h"
 #include "TestDb.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "EditorFixture.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "intersection/AlgorithmRules.h"
 #include "intersection/untTCDV_E_Algorithm.h"
 #include "intersection/untTCDV_E_ConflictMap.h"

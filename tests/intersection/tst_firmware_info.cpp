@@ -12,8 +12,8 @@
 #include <zlib.h>
 
 #include "EditorFixture.h"
-#include "core/FileDialogService.h"
-#include "core/Quorval.h"
+#include "core/services/FileDialogService.h"
+#include "core/services/Quorval.h"
 #include "intersection/FirmwareRegister.h"
 #include "intersection/untFirmwareInfo.h"
 #include "intersection/untVendorListDlg.h"

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "EditorFixture.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "intersection/untTCDV_E_FlashMap.h"
 
 using EditorFixture::Column;

@@ -11,10 +11,10 @@
 #include <QTimer>
 
 #include "EditorFixture.h"
-#include "core/GridView.h"
-#include "core/InAppMessage.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
+#include "core/grid/GridView.h"
+#include "core/windows/InAppMessage.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
 #include "intersection/untFirmwareDlg.h"
 #include "intersection/untTCDV_E_Master.h"
 

@@ -16,8 +16,8 @@
 
 #include "TestDbAdmin.h"
 #include "CoreKitSupport.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "intersection/IntersectionWindows.h"
 #include "intersection/untTCDV_E_PhaseMvmt.h"
 #include "mapview/MapBridgeUnit.h"

@@ -17,9 +17,9 @@
 #include "CoreKitSupport.h"
 #include "EditorFixture.h"
 #include "QuietMapPage.h"
-#include "core/InAppMessage.h"
-#include "core/PhaseImageList.h"
-#include "core/Quorval.h"
+#include "core/windows/InAppMessage.h"
+#include "core/legend/PhaseImageList.h"
+#include "core/services/Quorval.h"
 #include "foundation/IniFile.h"
 #include "intersection/untTCDV_E_PhaseMvmt.h"
 

@@ -9,7 +9,7 @@
 #include "EditorFixture.h"
 #include "PlanSheetFixture.h"
 #include "XlsxProbe.h"
-#include "core/LookupUnit.h"
+#include "core/db/LookupUnit.h"
 #include "foundation/XlsxWriterLib.h"
 #include "intersection/TcdvConfExport.h"
 

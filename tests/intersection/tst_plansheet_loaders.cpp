@@ -4,7 +4,7 @@
 
 #include "EditorFixture.h"
 #include "PlanSheetFixture.h"
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 #include "intersection/TcdvConf.h"
 
 using namespace TcdvConf;

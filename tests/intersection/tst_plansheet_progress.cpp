@@ -6,7 +6,7 @@
 #include <QTest>
 #include <memory>
 
-#include "core/AllExecutorPanelUnit.h"
+#include "core/progress/AllExecutorPanelUnit.h"
 #include "intersection/IntersectionMapPages.h"
 
 class TstPlanSheetProgress : public QObject

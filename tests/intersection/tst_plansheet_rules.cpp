@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "CoreKitSupport.h"
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 #include "intersection/TcdvConf.h"
 #include "intersection/TcdvConfExport.h"
 

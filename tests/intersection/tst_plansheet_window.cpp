@@ -14,12 +14,12 @@
 #include "EditorFixture.h"
 #include "PlanSheetFixture.h"
 #include "XlsxProbe.h"
-#include "core/FileDialogService.h"
-#include "core/Quorval.h"
+#include "core/services/FileDialogService.h"
+#include "core/services/Quorval.h"
 #include "intersection/untTCDV_Conf.h"
 #include "intersection/TcdvConfImport.h"
-#include "core/siLang.h"
-#include "core/KitTexts.h"
+#include "core/texts/siLang.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <memory>
 
 #include "EditorFixture.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
-#include "core/GridView.h"
-#include "core/untBaseGrid.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
+#include "core/grid/GridView.h"
+#include "core/frames/untBaseGrid.h"
 #include "intersection/untSpillbackParameter.h"
 #include "intersection/untTCDV_E_FlashMap.h"
 #include "intersection/untTCDV_E_SignalManagerVariable.h"

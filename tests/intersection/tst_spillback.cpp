@@ -8,8 +8,8 @@
 #include <QTimer>
 
 #include "EditorFixture.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
 #include "intersection/IntersectionWindows.h"
 #include "intersection/untSpillbackParameter.h"
 

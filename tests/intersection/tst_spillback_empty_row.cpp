@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "EditorFixture.h"
-#include "core/GridModel.h"
-#include "core/Quorval.h"
+#include "core/grid/GridModel.h"
+#include "core/services/Quorval.h"
 #include "intersection/untSpillbackParameter.h"
 
 using EditorFixture::Column;

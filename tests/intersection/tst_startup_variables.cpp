@@ -9,10 +9,10 @@
 
 #include "TestDbAdmin.h"
 #include "EditorFixture.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "intersection/untTCDV_E_SignalManagerVariable.h"
 #include "TestDb.h"
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 #include "intersection/StartupVariables.h"
 
 using EditorFixture::Column;

@@ -8,9 +8,9 @@
 #include <QTimer>
 
 #include "EditorFixture.h"
-#include "core/InAppMessage.h"
-#include "core/Quorval.h"
-#include "core/untPickerBase.h"
+#include "core/windows/InAppMessage.h"
+#include "core/services/Quorval.h"
+#include "core/pickers/untPickerBase.h"
 #include "intersection/untTfdtMaster.h"
 
 using EditorFixture::Column;

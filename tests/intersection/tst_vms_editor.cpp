@@ -12,10 +12,10 @@
 #include <QTimer>
 
 #include "EditorFixture.h"
-#include "core/FileDialogService.h"
-#include "core/GridResources.h"
-#include "core/Quorval.h"
-#include "core/WindowDescriptor.h"
+#include "core/services/FileDialogService.h"
+#include "core/grid/GridResources.h"
+#include "core/services/Quorval.h"
+#include "core/windows/WindowDescriptor.h"
 #include "intersection/IntersectionWindows.h"
 #include "intersection/VmsRules.h"
 #include "intersection/untVMSMsgPlan.h"

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks the include graph of src/: every project header is included with its
-folder ("core/untDM.h"), no library includes a header of a library above it, and
+folder ("core/db/untDM.h"), no library includes a header of a library above it, and
 no feature library includes a header of another one (what two of them share
 belongs to the window kit or below).
 The main window reaches the windows below it through the registries of core, so
@@ -24,7 +24,7 @@ LEVELS = [
     ["mainwindow"],
 ]
 # The start-up road (coreapp) lives in core/ but stands above the window kit.
-APP_START = {"core/untStartup.h", "core/untLogin.h"}
+APP_START = {"core/login/untStartup.h", "core/login/untLogin.h"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -66,7 +66,7 @@ def main(src):
                 elif theirs > mine:
                     problems.append(f"{rel}: {folder} includes {inc} of a library above it")
                 elif inc in APP_START and rel.replace(os.sep, "/") not in (
-                        "core/untStartup.cpp", "core/untLogin.cpp", "core/untStartup.h", "core/untLogin.h"):
+                        "core/login/untStartup.cpp", "core/login/untLogin.cpp", "core/login/untStartup.h", "core/login/untLogin.h"):
                     if folder in ("foundation", "core"):
                         problems.append(f"{rel}: {folder} includes the application start {inc}")
     main_dir = os.path.join(src, "mainwindow")

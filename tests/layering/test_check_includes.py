@@ -26,7 +26,7 @@ def run_on(files):
 # Headers every case may include; each exists so that the checker treats it as ours.
 BASE = {
     "foundation/TypeUnit.h": "#pragma once\n",
-    "core/untDM.h": "#pragma once\n",
+    "core/db/untDM.h": "#pragma once\n",
     "centrelink/RC2MMIUnit.h": "#pragma once\n",
     "mapview/MapBridgeUnit.h": "#pragma once\n",
     "windowkit/MapPageLink.h": "#pragma once\n",
@@ -55,7 +55,7 @@ class MapViewLayer(unittest.TestCase):
     def test_map_view_takes_what_stands_below_it(self):
         files = dict(BASE)
         files["mapview/MapViewControllerUnit.cpp"] = (
-            '#include "foundation/TypeUnit.h"\n#include "core/untDM.h"\n#include "centrelink/RC2MMIUnit.h"\n'
+            '#include "foundation/TypeUnit.h"\n#include "core/db/untDM.h"\n#include "centrelink/RC2MMIUnit.h"\n'
             '#include "mapview/MapBridgeUnit.h"\n')
         code, out = run_on(files)
         self.assertEqual(code, 0, out)
@@ -98,7 +98,7 @@ def run_with(files):
 class WindowKitLayer(unittest.TestCase):
     def test_the_window_kit_takes_the_map_view_and_below_and_the_features_take_it(self):
         files = {f"{lib}/Windows.cpp": ["windowkit/MapPageLink.h"] for lib in FEATURE_HEADERS}
-        files["windowkit/MapPageLink.cpp"] = ["foundation/TypeUnit.h", "core/untDM.h", "centrelink/RC2MMIUnit.h",
+        files["windowkit/MapPageLink.cpp"] = ["foundation/TypeUnit.h", "core/db/untDM.h", "centrelink/RC2MMIUnit.h",
                                               "mapview/MapBridgeUnit.h", "windowkit/MapPageLink.h"]
         code, out = run_with(files)
         self.assertEqual(code, 0, out)

@@ -12,8 +12,8 @@ CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_main_n
 # A window of a feature library (through a base of the window kit), a record of the
 # same library that is no window, and its registration header.
 BASE = {
-    "core/untBase.h": "#pragma once\nclass TfrmBase : public QWidget\n{\n};\n",
-    "history/untTFDT_HS.h": '#pragma once\n#include "core/untBase.h"\nclass TfrmTFDT_HS : public TfrmBase\n{\n};\n',
+    "core/frames/untBase.h": "#pragma once\nclass TfrmBase : public QWidget\n{\n};\n",
+    "history/untTFDT_HS.h": '#pragma once\n#include "core/frames/untBase.h"\nclass TfrmTFDT_HS : public TfrmBase\n{\n};\n',
     "history/HistoryRecord.h": "#pragma once\nstruct TRequest\n{\n    int Id;\n};\n",
     "history/HistoryWindows.h": "#pragma once\nvoid RegisterHistoryWindows();\n",
     "control/untSA_M.h": "#pragma once\nclass TfrmSA_M final : public QDialog\n{\n};\n",

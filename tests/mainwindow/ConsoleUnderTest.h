@@ -14,9 +14,9 @@
 
 #include "MainWindowTestEnv.h"
 #include "RcSimEndpoint.h"
-#include "core/Quorval.h"
-#include "core/WindowRegistry.h"
-#include "core/untDM.h"
+#include "core/services/Quorval.h"
+#include "core/windows/WindowRegistry.h"
+#include "core/db/untDM.h"
 #include "mainwindow/ConsoleWindows.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/untMain.h"

@@ -15,7 +15,7 @@
 
 #include "TestDbAdmin.h"
 #include "TestConsoleFolder.h"
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 
 namespace MainTest {
 

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "centrelink/RC2MMIUnit.h"
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 #include "mainwindow/MainTreeModels.h"
 #include "mainwindow/MonitorHubUnit.h"
 #include "mainwindow/untVipPanel.h"

@@ -22,10 +22,10 @@
 #include "mainwindow/BookmarkUnit.h"
 #include "centrelink/ExchangeLogUnit.h"
 #include "mainwindow/HostRequestUnit.h"
-#include "core/LcStatusColor.h"
+#include "core/legend/LcStatusColor.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mainwindow/PanelTextUnit.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "centrelink/RC2MMIUnit.h"
 #include "RcSim.h"
 #include "RcSimEndpoint.h"
@@ -33,11 +33,11 @@
 #include "TestDb.h"
 #include "UserControlLog.h"
 #include "centrelink/VIPCtrlThreadUnit.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "mainwindow/untEmergencyPanel.h"
 #include "mainwindow/untVipPanel.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 using namespace rcsim;
 

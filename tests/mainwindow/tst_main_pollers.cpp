@@ -9,7 +9,7 @@
 #include <atomic>
 #include <memory>
 
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 #include "QuietMapPage.h"
 #include "centrelink/RC2MMIUnit.h"
 #include "VehSim.h"

@@ -9,12 +9,12 @@
 #include <QTest>
 
 #include "foundation/IniFile.h"
-#include "core/LcStatusColor.h"
+#include "core/legend/LcStatusColor.h"
 #include "mainwindow/MainSettingsUnit.h"
 #include "mainwindow/MainTreeModels.h"
 #include "MainWindowTestEnv.h"
 #include "mainwindow/MonitorThreadUnit.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "mainwindow/untLegend.h"
 #include "mainwindow/untMain.h"
 

@@ -17,8 +17,8 @@
 
 #include "MapGridCity.h"
 #include "centrelink/RC2MMIUnit.h"
-#include "core/MapLegend.h"
-#include "core/Quorval.h"
+#include "core/legend/MapLegend.h"
+#include "core/services/Quorval.h"
 #include "foundation/JsEscape.h"
 #include "mapview/MainMapPageUnit.h"
 #include "mapview/MapViewControllerUnit.h"

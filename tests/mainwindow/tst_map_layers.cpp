@@ -23,11 +23,11 @@
 #include "mapview/LinkThreadUnit.h"
 #include "foundation/MapLayerGeoJson.h"
 #include "mapview/NodeThreadUnit.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "TestConsoleFolder.h"
 #include "TestDb.h"
 #include "mainwindow/TfdtInfoThreadUnit.h"
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 
 static const char *kDb = "map_layers";
 

@@ -19,12 +19,12 @@
 #include <sys/prctl.h>
 
 #include "mainwindow/AppServerClientUnit.h"
-#include "core/LcStatusColor.h"
+#include "core/legend/LcStatusColor.h"
 #include "MainWindowTestEnv.h"
 #include "mapview/MapViewControllerUnit.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "RcSim.h"
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 #include "mainwindow/untLegend.h"
 #include "mainwindow/untMain.h"
 

@@ -6,12 +6,12 @@
 
 #include "foundation/AppServerPipe.h"
 #include "foundation/JsEscape.h"
-#include "core/LcStatusColor.h"
+#include "core/legend/LcStatusColor.h"
 #include "mapview/MainMapPageUnit.h"
 #include "foundation/MapLayerGeoJson.h"
 #include "mapview/MapViewControllerUnit.h"
 #include "mainwindow/VehiclePollerUnit.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "centrelink/RC2MMIUnit.h"
 #include "MainWindowTestEnv.h"
 

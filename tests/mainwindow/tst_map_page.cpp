@@ -21,7 +21,7 @@
 #include "mapview/MainMapPageUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 #include "mapview/NodeThreadUnit.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "centrelink/RC2MMIUnit.h"
 #include "TestDb.h"
 #include "mainwindow/VehiclePollerUnit.h"

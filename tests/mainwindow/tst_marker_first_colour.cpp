@@ -10,7 +10,7 @@
 
 #include "TestDb.h"
 #include "centrelink/RC2MMIUnit.h"
-#include "core/MapLegend.h"
+#include "core/legend/MapLegend.h"
 #include "mapview/MainMapPageUnit.h"
 
 namespace {

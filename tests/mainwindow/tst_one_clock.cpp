@@ -17,7 +17,7 @@
 
 #include "ConsoleUnderTest.h"
 #include "RcScenario.h"
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 #include "mainwindow/MonitorHubUnit.h"
 #include "mainwindow/untMain.h"
 #include "mapview/MapBridgeUnit.h"

@@ -18,8 +18,8 @@
 
 #include "TestDb.h"
 #include "centrelink/RC2MMIUnit.h"
-#include "core/AppEmergencyDb.h"
-#include "core/Quorval.h"
+#include "core/db/AppEmergencyDb.h"
+#include "core/services/Quorval.h"
 #include "mapview/MapBridgeUnit.h"
 #include "foundation/JsEscape.h"
 #include "mainwindow/BookmarkUnit.h"

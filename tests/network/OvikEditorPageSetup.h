@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "CoreKitSupport.h"
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 #include "windowkit/MapWindowFrame.h"
 #include "network/NetworkWindows.h"
 #include "network/OvikEditorForm.h"

@@ -10,8 +10,8 @@
 #include <QTest>
 #include <memory>
 
-#include "core/GridView.h"
-#include "core/untDM.h"
+#include "core/grid/GridView.h"
+#include "core/db/untDM.h"
 #include "NetTestData.h"
 #include "QuietMapPage.h"
 #include "network/NetworkWindows.h"

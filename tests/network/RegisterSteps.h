@@ -7,11 +7,11 @@
 #include <QStringList>
 #include <memory>
 
-#include "core/MainContracts.h"
-#include "core/WindowDescriptor.h"
+#include "core/windows/MainContracts.h"
+#include "core/windows/WindowDescriptor.h"
 #include "network/PriorityWindows.h"
 
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 
 namespace RegisterSteps {
 

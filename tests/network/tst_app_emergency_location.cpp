@@ -14,13 +14,13 @@
 #include "EditorFixture.h"
 #include "QuietMapPage.h"
 #include "RegisterSteps.h"
-#include "core/GridView.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "network/AppEmergencyLocation.h"
 #include "network/AppEmergencyLocationUnit.h"
 #include "windowkit/MapWindowFrame.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 const char *const kDb = "tst_app_emergency_location";

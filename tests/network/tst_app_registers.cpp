@@ -8,8 +8,8 @@
 
 #include "EditorFixture.h"
 #include "RegisterSteps.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
 #include "network/AppDeviceUnit.h"
 #include "network/AppEmergencyProhibitionUnit.h"
 #include "network/AppRegisters.h"

@@ -16,12 +16,12 @@
 #include "EditorFixture.h"
 #include "QuietMapPage.h"
 #include "RegisterSteps.h"
-#include "core/GridView.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "network/LinkLocationHistoryUnit.h"
 #include "network/OBEFindDlgUnit.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 const char *const kDb = "tst_link_location_history";

@@ -30,15 +30,15 @@
 
 #include "CoreKitSupport.h"
 #include "NetTestData.h"
-#include "core/FileDialogService.h"
-#include "core/GridView.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/services/FileDialogService.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "network/NetworkData.h"
 #include "network/untLinkTool.h"
 #include "network/OvikEditorForm.h"
-#include "core/KitTexts.h"
-#include "core/siLang.h"
+#include "core/texts/KitTexts.h"
+#include "core/texts/siLang.h"
 #include "PointEditorSteps.h"
 
 namespace {

@@ -19,14 +19,14 @@
 #include "PointEditorSteps.h"
 #include "CoreKitSupport.h"
 #include "QuietMapPage.h"
-#include "core/FileDialogService.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/services/FileDialogService.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "foundation/Cp949.h"
 #include "network/OvikEditorForm.h"
 #include "network/untLinkTool.h"
 #include "network/untNodeTool.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 

@@ -22,16 +22,16 @@
 
 #include "NetTestData.h"
 #include "CoreKitSupport.h"
-#include "core/FileDialogService.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/services/FileDialogService.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "foundation/Cp949.h"
 #include "network/NetworkImport.h"
 #include "network/NetworkWindows.h"
 #include "network/untLinkTool.h"
 #include "network/untNodeTool.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <memory>
 
 #include "CoreKitSupport.h"
-#include "core/KitTexts.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/texts/KitTexts.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "foundation/Cp949.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "EditorFixture.h"
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 #include "network/ObeTrajectory.h"
 
 using EditorFixture::Column;

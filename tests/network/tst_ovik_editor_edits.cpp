@@ -21,10 +21,10 @@
 
 #include "CoreKitSupport.h"
 #include "DrawnText.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "foundation/Cp949.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 #include "windowkit/MapWindowFrame.h"

@@ -16,9 +16,9 @@
 #include <QWebEnginePage>
 
 #include "CoreKitSupport.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "foundation/Cp949.h"
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 #include "windowkit/MapWindowFrame.h"

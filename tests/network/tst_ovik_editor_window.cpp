@@ -19,15 +19,15 @@
 #include "PointEditorSteps.h"
 #include "CoreKitSupport.h"
 #include "QuietMapPage.h"
-#include "core/GridControllerUnit.h"
-#include "core/GridView.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/grid/GridControllerUnit.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "foundation/Cp949.h"
 #include "windowkit/MapWindowFrame.h"
 #include "network/NetworkWindows.h"
 #include "network/OvikEditorForm.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 

@@ -20,13 +20,13 @@
 
 #include "NetTestData.h"
 #include "CoreKitSupport.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 #include "network/NetworkWindows.h"
 #include "network/untSimpleNodeEditor.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 const char *const kDb = "tst_point_editor_page";

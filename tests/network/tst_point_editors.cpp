@@ -15,14 +15,14 @@
 #include "PointEditorSteps.h"
 #include "CoreKitSupport.h"
 #include "QuietMapPage.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "foundation/Cp949.h"
 #include "network/NetworkWindows.h"
 #include "network/PointEditor.h"
 #include "network/untSimpleNodeEditor.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 

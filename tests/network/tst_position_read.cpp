@@ -13,8 +13,8 @@
 #include <QTime>
 
 #include "EditorFixture.h"
-#include "core/GridResources.h"
-#include "core/untDM.h"
+#include "core/grid/GridResources.h"
+#include "core/db/untDM.h"
 #include "network/ObeTrajectory.h"
 
 namespace {

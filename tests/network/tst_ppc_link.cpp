@@ -9,13 +9,13 @@
 #include "EditorFixture.h"
 #include "QuietMapPage.h"
 #include "RegisterSteps.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "windowkit/MapWindowFrame.h"
 #include "network/PPCLinkUnit.h"
 #include "network/PpcRoute.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 using EditorFixture::Column;
 

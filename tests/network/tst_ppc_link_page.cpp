@@ -13,9 +13,9 @@
 
 #include "CoreKitSupport.h"
 #include "PageScripts.h"
-#include "core/GridView.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "foundation/Cp949.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
@@ -23,7 +23,7 @@
 #include "network/NetworkWindows.h"
 #include "network/LinkLocationHistoryUnit.h"
 #include "network/PPCLinkUnit.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 const char *const kDb = "tst_ppc_link_page";

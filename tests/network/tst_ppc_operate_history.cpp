@@ -11,11 +11,11 @@
 
 #include "EditorFixture.h"
 #include "RegisterSteps.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "network/PPCIntOperateHistoryUnit.h"
 #include "windowkit/HistoryFrame.h"
 #include "windowkit/HistoryListModel.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "EditorFixture.h"
 #include "RegisterSteps.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
 #include "network/OBEUnit.h"
 #include "network/PPCIntUnit.h"
 #include "network/PriorityWindows.h"

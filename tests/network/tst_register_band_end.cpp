@@ -5,7 +5,7 @@
 
 #include "EditorFixture.h"
 #include "RegisterSteps.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "network/AppEmergencyProhibitionUnit.h"
 
 using EditorFixture::Column;

@@ -10,11 +10,11 @@
 #include <QTest>
 
 #include "EditorFixture.h"
-#include "core/FileDialogService.h"
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/InAppMessage.h"
-#include "core/Quorval.h"
+#include "core/services/FileDialogService.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/windows/InAppMessage.h"
+#include "core/services/Quorval.h"
 #include "intersection/CopyData.h"
 #include "intersection/untCopyData.h"
 #include "plans/TcdvForceTodForm.h"

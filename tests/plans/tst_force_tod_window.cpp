@@ -11,12 +11,12 @@
 #include <QTest>
 
 #include "EditorFixture.h"
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/InAppMessage.h"
-#include "core/MainContracts.h"
-#include "core/Quorval.h"
-#include "core/WindowRegistry.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/windows/InAppMessage.h"
+#include "core/windows/MainContracts.h"
+#include "core/services/Quorval.h"
+#include "core/windows/WindowRegistry.h"
 #include "plans/PlansWindows.h"
 #include "plans/TcdvForceTodForm.h"
 

@@ -12,16 +12,16 @@
 
 #include "EditorFixture.h"
 #include "WorkbookSheets.h"
-#include "core/FileDialogService.h"
-#include "core/GridView.h"
-#include "core/InAppMessage.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
+#include "core/services/FileDialogService.h"
+#include "core/grid/GridView.h"
+#include "core/windows/InAppMessage.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
 #include "plans/GroupStore.h"
 #include "plans/untSA_E_Master.h"
 #include "plans/untSA_E_Merge.h"
 #include "plans/untSA_S_Conf.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 using EditorFixture::Column;
 using EditorFixture::Exec;

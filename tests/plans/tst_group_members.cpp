@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "EditorFixture.h"
-#include "core/GridHelpers.h"
+#include "core/grid/GridHelpers.h"
 #include "plans/SaMembers.h"
 
 using EditorFixture::Column;

@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "EditorFixture.h"
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/Quorval.h"
-#include "core/untBaseGrid.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
+#include "core/frames/untBaseGrid.h"
 #include "intersection/untSpillbackParameter.h"
 #include "intersection/untTfdtMaster.h"
 #include "plans/untTcdvReservePlan.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "EditorFixture.h"
-#include "core/SqlDialect.h"
+#include "core/db/SqlDialect.h"
 #include "plans/OffsetInfoUnit.h"
 
 using EditorFixture::Column;

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "EditorFixture.h"
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 #include "plans/ReservePlanUnit.h"
 
 using EditorFixture::Column;

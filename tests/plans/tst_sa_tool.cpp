@@ -7,12 +7,12 @@
 #include <QTest>
 
 #include "EditorFixture.h"
-#include "core/FileDialogService.h"
-#include "core/GridExport.h"
-#include "core/GridHelpers.h"
-#include "core/GridModel.h"
-#include "core/InAppMessage.h"
-#include "core/Quorval.h"
+#include "core/services/FileDialogService.h"
+#include "core/workbook/GridExport.h"
+#include "core/grid/GridHelpers.h"
+#include "core/grid/GridModel.h"
+#include "core/windows/InAppMessage.h"
+#include "core/services/Quorval.h"
 #include "plans/untSaTool.h"
 
 using EditorFixture::Column;

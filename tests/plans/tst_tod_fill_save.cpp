@@ -4,9 +4,9 @@
 #include <QTest>
 
 #include "EditorFixture.h"
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/Quorval.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
 #include "plans/TodMapPages.h"
 #include "plans/untTcdvTod.h"
 

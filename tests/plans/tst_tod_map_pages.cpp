@@ -8,7 +8,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include "core/FileDialogService.h"
+#include "core/services/FileDialogService.h"
 #include "foundation/QuorvalBase.h"
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -18,18 +18,18 @@
 #include <QTest>
 
 #include "EditorFixture.h"
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/InAppMessage.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/windows/InAppMessage.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "plans/TodCellEditors.h"
 #include "plans/TodGroupPlans.h"
 #include "plans/TodMapPages.h"
 #include "plans/TodSignalMapUnit.h"
 #include "plans/untSignalStepCodeIndex.h"
 #include "plans/untTcdvTod.h"
-#include "core/KitTexts.h"
+#include "core/texts/KitTexts.h"
 
 using EditorFixture::Column;
 using EditorFixture::Exec;

@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "EditorFixture.h"
-#include "core/GridBounds.h"
-#include "core/siLang.h"
+#include "core/grid/GridBounds.h"
+#include "core/texts/siLang.h"
 #include "plans/TcdvTodUnit.h"
 #include "plans/TodOutputMapUnit.h"
 

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "EditorFixture.h"
-#include "core/Quorval.h"
+#include "core/services/Quorval.h"
 #include "plans/TcdvTodUnit.h"
 
 using EditorFixture::Column;

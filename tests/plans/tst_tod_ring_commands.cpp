@@ -13,10 +13,10 @@
 #include <QTest>
 
 #include "EditorFixture.h"
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "plans/TodMapPages.h"
 #include "plans/untTcdvTod.h"
 

@@ -9,7 +9,7 @@
 
 #include "EditorFixture.h"
 #include "WorkbookSheets.h"
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 #include "foundation/LcLookupSql.h"
 #include "plans/TcdvTodUnit.h"
 #include "plans/TodSignalMapUnit.h"

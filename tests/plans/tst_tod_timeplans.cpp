@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "EditorFixture.h"
-#include "core/SqlDialect.h"
+#include "core/db/SqlDialect.h"
 #include "plans/TcdvTodUnit.h"
 
 using EditorFixture::Column;

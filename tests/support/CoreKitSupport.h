@@ -15,9 +15,9 @@
 
 #include "TestConsoleFolder.h"
 #include "TestDb.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
-#include "core/FileDialogService.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
+#include "core/services/FileDialogService.h"
 
 namespace CoreKit {
 

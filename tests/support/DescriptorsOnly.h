@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <initializer_list>
 
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 
 inline void RegisterDescriptorsOnly(std::initializer_list<void (*)()> registrations)
 {

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 
 TfrmExampleEditor::TfrmExampleEditor(QWidget *owner) : TfrmBaseGrid(owner)
 {

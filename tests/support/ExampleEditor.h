@@ -4,7 +4,7 @@
 // It edits the priority entries of one intersection in SCS_M_INTPPC with a key
 // of two parts (agency, number) and binds its values as typed; the console's own
 // editor of that table is TfrmPpcEntries with the rules of network/PpcBoard.
-#include "core/untBaseGrid.h"
+#include "core/frames/untBaseGrid.h"
 
 class QLabel;
 class QLineEdit;

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "centrelink/RC2MMIUnit.h"
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 
 class TLiveSetMainWindow : public QWidget, public IMainWindow, public ILiveState
 {

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 
 inline QStringList OpenArgsText(const TOpenArgs &a)
 {

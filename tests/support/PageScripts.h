@@ -8,7 +8,7 @@
 #include <QVariant>
 #include <QWebEnginePage>
 
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 

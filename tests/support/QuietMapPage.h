@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 
 class TQuietMapPage : public IMapBridge
 {

@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 
 #include "TestDb.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 
 namespace TestConsole {
 

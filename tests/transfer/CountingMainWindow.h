@@ -3,7 +3,7 @@
 // requests they ask it for.
 #include <QWidget>
 
-#include "core/MainContracts.h"
+#include "core/windows/MainContracts.h"
 
 class TCountingMain : public QWidget, public IMainWindow, public IHostRequests
 {

@@ -12,7 +12,7 @@
 #include "RcSimEndpoint.h"
 #include "LinkedDataModule.h"
 #include "TransferTestSupport.h"
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 #include "transfer/TransferExecutor.h"
 
 namespace TransferRun {

@@ -185,7 +185,7 @@ inline QString FirstDifference(const QByteArray &actual, const QByteArray &expec
 #include <memory>
 
 #include "LinkedDataModule.h"
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 
 #include "RcCtrlDb.h"
 #include "RcSimEndpoint.h"

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "TestConsoleFolder.h"
-#include "core/GridModel.h"
-#include "core/GridView.h"
-#include "core/siLang.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/texts/siLang.h"
 #include "transfer/HolydayAllDownloadDlgForm.h"
 #include "transfer/HolydayPlanRows.h"
 #include "transfer/SystemInfoRows.h"

@@ -15,7 +15,7 @@
 #include "TestConsoleFolder.h"
 #include "TransferRunSupport.h"
 #include "centrelink/ExchangeLogUnit.h"
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 #include "transfer/TransferCentreRows.h"
 #include "transfer/TransferExecutor.h"
 #include "transfer/TransferGridLayouts.h"

@@ -19,7 +19,7 @@
 #include "TestConsoleFolder.h"
 #include "TransferTestSupport.h"
 #include "centrelink/ExchangeLogUnit.h"
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 #include "transfer/TransferExecutor.h"
 
 using namespace TransferFixture;

@@ -15,9 +15,9 @@
 
 #include "LinkedDataModule.h"
 #include "TransferTestSupport.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
-#include "core/AllExecutorPanelUnit.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
+#include "core/progress/AllExecutorPanelUnit.h"
 #include "transfer/DayPlanSaveDlgForm.h"
 #include "transfer/TransferActions.h"
 #include "transfer/untTCDV_C_DBUpDn.h"

@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include "core/GridModel.h"
+#include "core/grid/GridModel.h"
 #include <QTest>
 
 #include <memory>
@@ -21,8 +21,8 @@
 #include "RcSimEndpoint.h"
 #include "TestConsoleFolder.h"
 #include "TransferTestSupport.h"
-#include "core/Quorval.h"
-#include "core/untDM.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
 #include "transfer/ExtCmdHistory.h"
 #include "transfer/SystemInfoPage.h"
 #include "transfer/SystemInfoRows.h"

@@ -16,9 +16,9 @@
 
 #include "LinkedDataModule.h"
 #include "TransferTestSupport.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
-#include "core/untDM.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/db/untDM.h"
 #include "transfer/TransferActions.h"
 #include "transfer/TransferGridPaint.h"
 #include "transfer/TransferVerify.h"

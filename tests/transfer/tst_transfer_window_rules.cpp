@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "TestConsoleFolder.h"
-#include "core/siLang.h"
+#include "core/texts/siLang.h"
 #include "transfer/TransferCentreRows.h"
 #include "transfer/TransferGridPaint.h"
 #include "transfer/TransferWindowRules.h"

@@ -9,8 +9,8 @@
 #include <QTimeEdit>
 
 #include "TestConsoleFolder.h"
-#include "core/Quorval.h"
-#include "core/siLang.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
 #include "windowkit/HistoryPeriod.h"
 
 class TstHistoryPeriod : public QObject

@@ -23,7 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/untDM.h"
+#include "core/db/untDM.h"
 #include "mapview/MapViewControllerUnit.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <QWidget>
 
 #include "TestConsoleFolder.h"
-#include "core/Quorval.h"
-#include "core/WindowCore.h"
-#include "core/siLang.h"
+#include "core/services/Quorval.h"
+#include "core/frames/WindowCore.h"
+#include "core/texts/siLang.h"
 
 namespace {
 

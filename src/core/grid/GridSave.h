@@ -1,0 +1,186 @@
+#pragma once
+// Row-state rules and the save protocol of the grid kit on the model alone (no
+// window): numbered grids, the state after an edit, the checks of required and
+// duplicate values, and the save itself (one transaction, every changed row
+// through a caller's procedure). GridHelpers.h adds the forms on a view.
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <stdexcept>
+
+#include "core/grid/GridModel.h"
+#include "foundation/TypeUnit.h"
+
+class QSqlQuery;
+
+// ---------------------------------------------------------------- errors
+
+// A failure inside a save procedure. Any std::exception ends a save; this one
+// carries the text shown as the failure box's detail.
+class EGridSaveError : public std::runtime_error
+{
+public:
+    explicit EGridSaveError(const QString &message)
+        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    // A statement's failure: its text, and the error itself, so that a lost
+    // connection is told apart from a refused row.
+    explicit EGridSaveError(const QSqlError &error)
+        : EGridSaveError(error.text().trimmed().isEmpty() ? QStringLiteral("database error")
+                                                          : error.text().trimmed())
+    {
+        FError = error;
+    }
+    QString Message() const { return FMessage; }
+    QSqlError DbError() const { return FError; }
+
+private:
+    QString FMessage;
+    QSqlError FError;
+};
+
+// Throws the failure of work done inside the caller's transaction: with the
+// database's error when one ended it, so that a lost connection reaches the
+// caller's transaction and not only its text.
+[[noreturn]] void ThrowSaveFailure(const QString &error, const QSqlError &dbError);
+
+// Runs a prepared query; throws EGridSaveError with the database's text when it fails.
+void ExecOrThrow(QSqlQuery &query);
+// Prepares `sql` on `db`, binds the named values (":NAME" or "NAME") and runs it; throws.
+// Returns the number of rows affected.
+int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &params);
+// Inserts `rows` (values by column, as bound) into `table` with multi-row statements
+// of at most MultiRowChunk(type, columns) rows (core/db/SqlDialect.h); `values` as
+// MultiRowInsertSql takes them (a column's value inside an expression); throws.
+// On MariaDB a chunk whose values are all plain (NULL, whole numbers, texts without
+// quote, backslash or control character) goes as one statement with the values
+// written into it: binding tens of thousands of values and preparing a statement of
+// as many placeholders costs more than the server's work of the rows. The stored
+// values are those binding stores.
+void InsertRowsOrThrow(QSqlDatabase db, TDBType type, const QString &table, const QStringList &columns,
+                       const QList<QVariantList> &rows, const QStringList &values = {});
+// Runs `sql` with "%1" replaced by an IN list of the keys once for every chunk of at
+// most MultiRowChunk(type) `keys` (bound, or on MariaDB written in as above); throws.
+void ExecForKeysOrThrow(QSqlDatabase db, TDBType type, const QString &sql, const QVariantList &keys);
+// A value for a bound parameter: an empty text becomes NULL.
+QVariant NullIfEmpty(const QVariant &value);
+
+// ---------------------------------------------------------------- transactions
+
+// Whether a transaction is open on the connection. MariaDB is asked
+// (@@in_transaction); other databases answer from what StartTransaction /
+// Commit / Rollback below recorded.
+bool ConInTransaction(QSqlDatabase db);
+bool ConStartTransaction(QSqlDatabase db);
+bool ConCommit(QSqlDatabase db);
+bool ConRollback(QSqlDatabase db);
+
+struct TTransactionResult
+{
+    bool Ok = true;
+    QString Error;               // reason of a failure (the exception's text)
+    bool OwnTransaction = false; // the call started (and so ended) the transaction
+    // The connection was lost (found at the start, in a statement or at the
+    // commit): nothing of the body is stored, except after an unknown outcome.
+    bool ConnectionLost = false;
+    // The commit was sent and its answer never came: the server may have
+    // stored the work or not.
+    bool OutcomeUnknown = false;
+    QSqlError DbError;           // the database's error, when one ended the work
+};
+
+// Runs `body` in a transaction on `db`: one is started unless the caller has one
+// open. A transaction this call started is committed after `body` or rolled back
+// when `body` throws (any std::exception) or the commit fails; one the caller had
+// open is left to the caller (neither committed nor rolled back). EGridSaveError
+// gives its Message() as the error, any other exception its what().
+// A lost connection (at the start, in a statement of the body or at the commit)
+// is reported to the connection's owner (NoteConnectionError), which reconnects;
+// the work is never run again here: a save is written once or not at all.
+TTransactionResult RunInTransaction(QSqlDatabase db, const std::function<void()> &body);
+
+// ---------------------------------------------------------------- numbered grids
+
+// Empties the grid and creates `rows` records numbered 1 up in `numberCol`,
+// state "N", key as loaded empty (InitTableView).
+void InitTableView(TGridModel *model, int numberCol, int stateCol, int rows);
+// Record r gets phase r div 2 + 1 and ring r mod 2 + 1, state "N".
+void InitPhaseTableView(TGridModel *model, int phaseCol, int ringCol, int rows, int stateCol);
+// `rows` records with state "N" and nothing else.
+void InitTableView_Without_KeyValue(TGridModel *model, int stateCol, int rows);
+
+// ---------------------------------------------------------------- states
+
+// The state of a record after an edit: "I" without a key as loaded, "M" with
+// one; a record marked "D" stays "D".
+// Whether a record has no key as loaded in `keyCol` (the key column, or a
+// column that stands for it).
+bool NoKeyIn(const TGridModel &model, int rec, int keyCol);
+QString GetStateVal(const TGridModel *model, int rec, int stateCol, int keyCol);
+
+// ---------------------------------------------------------------- checks
+
+struct TGridCheckResult
+{
+    bool Ok = true;
+    enum Kind { None, Required, Duplicate } Problem = None;
+    int Record = -1;
+    int Column = -1;
+};
+
+// Visits the changed records (state not "N"; empty counts as "N") in record
+// order. For each: every required column must hold a text; with dupCheck, no
+// other record (any state, deleted ones included) may hold the same values in
+// all `keyCols`. With skipEmptyKeys, records whose key text is empty are not
+// compared (Duplicate). The first problem ends the check.
+TGridCheckResult CheckGridRows(const TGridModel &model, const QList<int> &keyCols,
+                               const QList<int> &requiredCols, int stateCol, bool dupCheck,
+                               bool skipEmptyKeys = false);
+
+// The Tag-1 columns of a model.
+QList<int> RequiredColumns(const TGridModel &model);
+
+// ---------------------------------------------------------------- save protocol
+
+struct TGridSaveResult
+{
+    bool Ok = true;
+    int Count = 0;          // records passed on to the procedure
+    QString Error;          // reason of a failure (the exception's text)
+    int FailedRecord = -1;  // record being saved when it failed (-1: commit or protocol)
+    int LastRecord = -1;    // last record passed on
+    TRowKey LastKey;        // its key as loaded (empty when none)
+    bool OwnTransaction = false; // the save started (and so ended) the transaction
+    bool ConnectionLost = false; // as TTransactionResult
+    bool OutcomeUnknown = false;
+    QSqlError DbError;
+};
+
+// The procedure that writes one changed row (throws to fail the save).
+using TGridRowSaveProc = std::function<void(const TGridRow &row)>;
+
+// What a save does with a changed record that has no key as loaded (an inserted
+// one always goes on to the procedure).
+enum class TKeylessRows {
+    // A modified or deleted record without a key ends the save: the grid is broken.
+    Abort,
+    // A deleted record without a key was never stored: it is passed over (not
+    // counted). A modified one without a key has no stored row to update (a row
+    // shown from elsewhere): it goes on to the procedure, which inserts it.
+    SkipDeletedPassModified,
+};
+
+// The save protocol: starts a transaction on `db` unless one is open; for every
+// record in record order whose state is not "N" (empty counts as "N"), calls
+// proc with the row (values by name, state, key as loaded). A record other than
+// inserted without a key as loaded is handled as `keyless` says (by default it
+// ends the save). Any exception of the procedure
+// ends the save; a transaction this call started is committed after the last row
+// or rolled back on a failure, one the caller had open is left to the caller
+// (neither committed nor rolled back). The model is not changed at all, so after
+// a failure the grid still holds every edit and state.
+TGridSaveResult SaveGridRows(const TGridModel &model, QSqlDatabase db, const TGridRowSaveProc &proc,
+                             TKeylessRows keyless = TKeylessRows::Abort);
