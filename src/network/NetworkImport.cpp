@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <QVariant>
 #include <algorithm>
+#include <charconv>
 #include <numeric>
 #include <string_view>
 #include <cmath>
@@ -336,11 +337,20 @@ struct TVertexKey
     quint8 Size = 0;
     TVertexKey(const QString &linkKey, int num)
     {
-        const QString tail = QLatin1Char(':') + QString::number(num) + QLatin1String(":1");
+        // ":<number>:1" written in place (no text made for each of a city's vertices)
+        char digits[12];
+        const char *end = std::to_chars(digits, digits + sizeof digits, num).ptr;
+        char16_t tail[16];
+        qsizetype t = 0;
+        tail[t++] = u':';
+        for (const char *c = digits; c < end; ++c)
+            tail[t++] = char16_t(*c);
+        tail[t++] = u':';
+        tail[t++] = u'1';
         Size = quint8(std::min<qsizetype>(linkKey.size(), kIdWidth));
         std::copy_n(reinterpret_cast<const char16_t *>(linkKey.utf16()), Size, Text);
-        const qsizetype n = std::min<qsizetype>(tail.size(), qsizetype(std::size(Text)) - Size);
-        std::copy_n(reinterpret_cast<const char16_t *>(tail.utf16()), n, Text + Size);
+        const qsizetype n = std::min<qsizetype>(t, qsizetype(std::size(Text)) - Size);
+        std::copy_n(tail, n, Text + Size);
         Size = quint8(Size + n);
     }
     std::u16string_view View() const { return {Text, Size}; }
