@@ -187,6 +187,8 @@ public:
                 FWorst = now - FLastTick - 10;
                 FWorstIn = FAction;
             }
+            if (FCounting)
+                FActionWorst = std::max(FActionWorst, now - FLastTick - 10);
             FLastTick = now;
         });
         FTicker.start(10);
@@ -209,6 +211,7 @@ public:
     {
         Settle();
         FAction = what;
+        FActionWorst = 0;
         FCounting = true;
     }
     void End()
@@ -217,12 +220,14 @@ public:
         FCounting = false;
     }
     qint64 Worst() const { return FWorst; }
+    // The longest lateness of the action last started.
+    qint64 ActionWorst() const { return FActionWorst; }
     const char *WorstIn() const { return FWorstIn; }
 
 private:
     QElapsedTimer FClock;
     QTimer FTicker;
-    qint64 FLastTick = 0, FWorst = 0;
+    qint64 FLastTick = 0, FWorst = 0, FActionWorst = 0;
     const char *FWorstIn = "";
     const char *FAction = "";
     bool FCounting = false;

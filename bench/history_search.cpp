@@ -376,9 +376,10 @@ int main(int argc, char *argv[])
             p->ShowFilterMenu(column, w.mapToGlobal(QPoint(100, 100)));
             poll.stop();
             watchEnd(shown.Ms);
-            std::printf("%-44s %9.2f ms   limit 500 ms   ratio %5.2f%s  (%d values%s%s)\n", what, shown.Ms, shown.Ms / 500.0,
-                        shown.Ms > 500 || shown.Ms < 0 ? "  OVER" : "", shown.Values, shown.Last.isEmpty() ? "" : ", ",
-                        qPrintable(shown.Last));
+            std::printf("%-44s %9.2f ms   limit 500 ms   ratio %5.2f%s  (%d values%s%s; longest stall %lld ms%s)\n", what,
+                        shown.Ms, shown.Ms / 500.0, shown.Ms > 500 || shown.Ms < 0 ? "  OVER" : "", shown.Values,
+                        shown.Last.isEmpty() ? "" : ", ", qPrintable(shown.Last), lateness.ActionWorst(),
+                        lateness.ActionWorst() > 100 ? ", OVER 100 ms" : "");
         };
         openList("filter list of the event code, shown", colCode);
         openList("filter list of the detail code, shown", colValue);

@@ -208,10 +208,15 @@ THistorySearch EventTabSearch(TDBType type, const TEventTabQuery &q, const TOper
     s.TextCodes = EventTextCodes(type, QStringLiteral("E.EVENT_CODE"), QStringLiteral("E.EVENT_VALUE"));
     // The intersections' names: each intersection asked along the records' index of
     // their kind and number (IX_SCS_L_EVENT_NOSEEK), a city's names over any period.
+    // The records of no intersection (empty names) are looked for among the numbers
+    // the records hold, read one per kind and number from the index of them (IX_SCS_L_EVENT_NO;
+    // the codes and details below from theirs), not record by record.
     if (q.Tab != etGroup && type == dtMariaDB)
         s.ValueSources.insert(QStringLiteral("I.INT_NAME"),
                               THistoryValueSource{QStringLiteral("SELECT INT_NAME AS LIST, INT_LCNO AS HIST_C1 FROM SCS_M_INTLC"),
-                                                  {QStringLiteral("E.EVENT_NO")}});
+                                                  {QStringLiteral("E.EVENT_NO")}, false,
+                                                  QStringLiteral("SELECT EVENT_NO AS HIST_C1 FROM SCS_L_EVENT "
+                                                                 "GROUP BY EVENT_KIND, EVENT_NO")});
     // The intersections' or groups' numbers (a small integer): every number from the
     // least of their kind to the greatest (two look-ups at the ends of the records'
     // index of their kind and number), each asked along that index.
@@ -232,11 +237,15 @@ THistorySearch EventTabSearch(TDBType type, const TEventTabQuery &q, const TOper
     if (type == dtMariaDB) {
         s.ValueSources.insert(QStringLiteral("EC.EVENT_DESC"),
                               THistoryValueSource{QStringLiteral("SELECT EVENT_DESC AS LIST, EVENT_CODE AS HIST_C1 FROM SCS_M_EVENT_CODE"),
-                                                  {QStringLiteral("E.EVENT_CODE")}});
+                                                  {QStringLiteral("E.EVENT_CODE")}, false,
+                                                  QStringLiteral("SELECT EVENT_CODE AS HIST_C1 FROM SCS_L_EVENT "
+                                                                 "GROUP BY EVENT_KIND, EVENT_CODE")});
         s.ValueSources.insert(QStringLiteral("EV.EVENT_VALUE_DESC"),
                               THistoryValueSource{QStringLiteral("SELECT EVENT_VALUE_DESC AS LIST, EVENT_CODE AS HIST_C1, "
                                                                  "EVENT_VALUE AS HIST_C2 FROM SCS_M_EVENT_VALUE"),
-                                                  {QStringLiteral("E.EVENT_CODE"), QStringLiteral("E.EVENT_VALUE")}});
+                                                  {QStringLiteral("E.EVENT_CODE"), QStringLiteral("E.EVENT_VALUE")}, false,
+                                                  QStringLiteral("SELECT EVENT_CODE AS HIST_C1, EVENT_VALUE AS HIST_C2 FROM "
+                                                                 "SCS_L_EVENT GROUP BY EVENT_KIND, EVENT_CODE, EVENT_VALUE")});
     }
     return s;
 }

@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <QVariant>
 #include <algorithm>
+#include <charconv>
 #include <numeric>
 #include <string_view>
 #include <cmath>
@@ -58,7 +59,8 @@ bool Coordinate(const TNetJson &position, int index, QString *out)
     if (!(item.IsString() || item.IsNumber())) return false;
     // A plain ASCII number (what a GIS export writes) is cut as it is; any other
     // text goes the long way below.
-    QByteArray raw = item.RawText();
+    // (Cut within the parser's text: a city's import has hundreds of thousands of them.)
+    QByteArrayView raw = item.RawText();
     bool ascii = true;
     for (const char ch : raw)
         if (static_cast<unsigned char>(ch) >= 0x80 || ch == 'e' || ch == 'E') {
@@ -67,10 +69,11 @@ bool Coordinate(const TNetJson &position, int index, QString *out)
         }
     if (ascii) {
         raw = raw.trimmed();
-        if (!TNetJson::IsJsonNumber(raw)) return false;
+        if (!TNetJson::IsJsonNumber(QByteArray::fromRawData(raw.data(), raw.size()))) return false;
         const qsizetype point = raw.indexOf('.');
-        raw.truncate(point < 0 ? 7 : point + 8);
-        if (raw.size() > kCoordWidth || !TNetJson::IsJsonNumber(raw)) return false;
+        raw.truncate(std::min(raw.size(), point < 0 ? qsizetype(7) : point + 8));
+        if (raw.size() > kCoordWidth || !TNetJson::IsJsonNumber(QByteArray::fromRawData(raw.data(), raw.size())))
+            return false;
         *out = QString::fromLatin1(raw);
         return true;
     }
@@ -92,7 +95,17 @@ bool Coordinate(const TNetJson &position, int index, QString *out)
 // not zero, is that text without the zeros that end it when at most 15 digits
 // remain (no other text of as few digits names the same double); others are
 // formatted.
+// The number of LayerNumberText written at the end of `layer`.
+void AppendLayerNumber(QString &layer, const QString &cut);
+
 QByteArray LayerNumberText(const QString &cut)
+{
+    QString text;
+    AppendLayerNumber(text, cut);
+    return text.toLatin1();
+}
+
+void AppendLayerNumber(QString &layer, const QString &cut)
 {
     const qsizetype n = cut.size();
     const qsizetype first = n > 0 && cut.at(0) == QLatin1Char('-') ? 1 : 0;
@@ -109,8 +122,10 @@ QByteArray LayerNumberText(const QString &cut)
     }
     // digits kept: those before the point and those after it up to `last`
     plain = plain && point > first && last > point && (last - first) <= 15;
-    if (plain) return cut.left(last + 1).toLatin1();
-    return JsNum(cut.toDouble()).toLatin1();
+    if (plain)
+        layer += QStringView(cut).left(last + 1);
+    else
+        layer += JsNum(cut.toDouble());
 }
 
 TNetJson LayerNumber(const QString &cut)
@@ -322,11 +337,20 @@ struct TVertexKey
     quint8 Size = 0;
     TVertexKey(const QString &linkKey, int num)
     {
-        const QString tail = QLatin1Char(':') + QString::number(num) + QLatin1String(":1");
+        // ":<number>:1" written in place (no text made for each of a city's vertices)
+        char digits[12];
+        const char *end = std::to_chars(digits, digits + sizeof digits, num).ptr;
+        char16_t tail[16];
+        qsizetype t = 0;
+        tail[t++] = u':';
+        for (const char *c = digits; c < end; ++c)
+            tail[t++] = char16_t(*c);
+        tail[t++] = u':';
+        tail[t++] = u'1';
         Size = quint8(std::min<qsizetype>(linkKey.size(), kIdWidth));
         std::copy_n(reinterpret_cast<const char16_t *>(linkKey.utf16()), Size, Text);
-        const qsizetype n = std::min<qsizetype>(tail.size(), qsizetype(std::size(Text)) - Size);
-        std::copy_n(reinterpret_cast<const char16_t *>(tail.utf16()), n, Text + Size);
+        const qsizetype n = std::min<qsizetype>(t, qsizetype(std::size(Text)) - Size);
+        std::copy_n(tail, n, Text + Size);
         Size = quint8(Size + n);
     }
     std::u16string_view View() const { return {Text, Size}; }
@@ -402,9 +426,9 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TCo
                 d.GroupNum = 1;
                 if (!Coordinate(pos, 1, &d.Lat) || !Coordinate(pos, 0, &d.Lng)) return NotNumber(fault, "geometry.coordinates");
                 layer += k == 1 ? QLatin1String("[") : QLatin1String(",[");
-                layer += QLatin1String(LayerNumberText(d.Lng));
+                AppendLayerNumber(layer, d.Lng);
                 layer += QLatin1Char(',');
-                layer += QLatin1String(LayerNumberText(d.Lat));
+                AppendLayerNumber(layer, d.Lat);
                 layer += QLatin1Char(']');
                 detailKeys.emplace_back(key, d.Num);
                 details.push_back(std::move(d));

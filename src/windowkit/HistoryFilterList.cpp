@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlRecord>
+#include <utility>
 
 #include "core/db/SqlDialect.h"
 #include "windowkit/HistoryStatements.h"
@@ -59,14 +60,16 @@ QList<THistoryFilterEntry> HistoryFilterEntries(const QList<QVariant> &values, i
     std::sort(out.begin(), out.end(), [](const THistoryFilterEntry &a, const THistoryFilterEntry &b) {
         return a.Text < b.Text;
     });
-    // Texts that look alike (an empty text, blanks around a value) are shown quoted.
-    for (int i = 0; i < out.size(); ++i) {
-        const QString shown = out.at(i).Text.trimmed();
-        bool alike = shown.isEmpty() && hasNull;
-        for (int j = 0; j < out.size() && !alike; ++j)
-            alike = j != i && out.at(j).Text.trimmed() == shown;
-        if (alike)
-            out[i].Text = QLatin1Char('"') + out.at(i).Text + QLatin1Char('"');
+    // Texts that look alike (an empty text, blanks around a value) are shown quoted:
+    // how many values show each text (a city's thousand names counted once each).
+    QHash<QString, int> shownAs;
+    shownAs.reserve(out.size());
+    for (const THistoryFilterEntry &e : std::as_const(out))
+        ++shownAs[e.Text.trimmed()];
+    for (THistoryFilterEntry &e : out) {
+        const QString shown = e.Text.trimmed();
+        if ((shown.isEmpty() && hasNull) || shownAs.value(shown) > 1)
+            e.Text = QLatin1Char('"') + e.Text + QLatin1Char('"');
     }
     if (hasNull) {
         THistoryFilterEntry e;

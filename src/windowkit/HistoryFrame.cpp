@@ -1,6 +1,7 @@
 #include "windowkit/HistoryFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +16,9 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QProgressDialog>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
@@ -740,12 +744,45 @@ void THistoryPanel::ClearFilter()
     ApplyFilter(THistoryFilter());
 }
 
+namespace {
+// The style of the filter menus: the application's, with the menu in one scrolled
+// column. A city's thousand names then show the rows in sight, drawn as they come
+// into it, not forty columns wider than the screen drawn all at once.
+class TFilterMenuStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Menu_Scrollable)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Made again when the operator's visual style changed (no menu holds it then: each
+// is shown and gone within ShowFilterMenu).
+QStyle *FilterMenuStyle()
+{
+    static QPointer<QProxyStyle> style;
+    const QString name = QApplication::style()->name();
+    if (!style || style->baseStyle()->name() != name) {
+        delete style;
+        style = new TFilterMenuStyle(QStyleFactory::create(name));
+        style->setParent(qApp);
+    }
+    return style;
+}
+} // namespace
+
 void THistoryPanel::ShowFilterMenu(int column, const QPoint &globalPos)
 {
     if (column < 0)
         return;
     const QString table = QStringLiteral("THistoryPanel");
     QMenu menu(this);
+    menu.setStyle(FilterMenuStyle());
     menu.addAction(siText(table, QStringLiteral("strFilterAll")), this, [this] { ClearFilter(); });
     // Before the first search only the entry for all.
     bool more = false;

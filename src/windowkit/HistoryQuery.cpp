@@ -350,6 +350,23 @@ QString THistoryState::SourceOrphanSql(TDBType type, const QString &expression) 
     if (type != dtMariaDB || source == Search.ValueSources.cend() || source->Columns.isEmpty())
         return {};
     const QString condition = Filter.Active() && Filter.Expression != expression ? FilterCondition() : QString();
+    if (!source->StoredSql.isEmpty()) {
+        // A stored combination that the table has no text for, held by a record of
+        // the search (an empty code matches the records whose code is empty). The
+        // combinations without a text are found first, once each (grouped, so that
+        // the server does not ask the records of every stored combination).
+        QString columns, known, held;
+        for (int i = 0; i < source->Columns.size(); ++i) {
+            columns += (i ? QStringLiteral(", ") : QString()) + QStringLiteral("HIST_C%1").arg(i + 1);
+            known += (i ? QStringLiteral(" AND ") : QStringLiteral(" WHERE "))
+                + QStringLiteral("HIST_SOURCE.HIST_C%1 = HIST_CODES.HIST_C%1").arg(i + 1);
+            held += QStringLiteral(" AND ") + source->Columns.at(i) + QStringLiteral(" <=> HIST_STORED.HIST_C%1").arg(i + 1);
+        }
+        return QStringLiteral("SELECT 1 FROM (SELECT ") + columns + QStringLiteral(" FROM (") + source->StoredSql
+            + QStringLiteral(") HIST_CODES WHERE NOT EXISTS (SELECT 1 FROM (") + source->ValuesSql + QStringLiteral(") HIST_SOURCE")
+            + known + QStringLiteral(") GROUP BY ") + columns + QStringLiteral(") HIST_STORED WHERE EXISTS (SELECT 1 ")
+            + Search.SearchPart + condition + held + QStringLiteral(") LIMIT 1");
+    }
     QString match;
     for (int i = 0; i < source->Columns.size(); ++i)
         match += (i ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + source->Columns.at(i)

@@ -57,6 +57,13 @@ struct THistoryValueSource
     // The values are every one the records can hold (not a table of names), so no
     // record lacks one: the list offers no entry for empty cells.
     bool Whole = false;
+    // "SELECT code AS HIST_C1[, code2 AS HIST_C2] FROM ... GROUP BY ...": every
+    // combination of the codes that the records hold, read from the ends of an index
+    // (more than a search's records hold, never fewer). The records without a text
+    // are then looked for among the combinations the table lacks, each asked along
+    // the records' index, not by reading every record of the search. Empty: by
+    // reading the records.
+    QString StoredSql;
 };
 
 struct THistorySearch

@@ -246,11 +246,14 @@ private slots:
         bool more = true, sampled = true;
         qint64 leftOut = -1;
         QStringList names;
-        // (Every event's intersection has a name; the entry for empty cells is offered
-        // as well when the server cannot tell that in its time budget.)
-        for (const THistoryFilterEntry &e : p->FilterEntries(colName, &more, &sampled, &leftOut))
+        // Every event's intersection has a name: no entry for empty cells.
+        bool hasEmpty = false;
+        for (const THistoryFilterEntry &e : p->FilterEntries(colName, &more, &sampled, &leftOut)) {
             if (e.Filter.Kind == THistoryFilter::fkValue)
                 names << e.Text;
+            hasEmpty = hasEmpty || e.Filter.Kind == THistoryFilter::fkNull;
+        }
+        QVERIFY(!hasEmpty);
         QVERIFY(!more);
         QVERIFY(!sampled);
         QCOMPARE(leftOut, 0);
@@ -343,10 +346,7 @@ private slots:
         QVERIFY(!sampled);
         QCOMPARE(leftOut, 0);
         QCOMPARE(shown, texts);
-        // (The entry for empty cells is offered as well when the server cannot tell
-        // within its time budget that every record's codes have a text.)
-        if (empty)
-            QVERIFY(hasEmpty);
+        QCOMPARE(hasEmpty, empty);
         QVERIFY(pick.Active());
         p->ApplyFilter(pick);
         THistoryListModel *m = p->Model;
