@@ -65,9 +65,11 @@ inline void FitCellsToTexts(QTableWidget *t)
             const QFontMetrics itemFm(item->data(Qt::FontRole).isValid() ? item->font() : t->font());
             int width = 0;
             // A value list's delegate draws its caption, not the stored number: the
-            // delegate's own size of the cell counts as well.
+            // delegate's own size of the cell counts as well. The style's size holds
+            // the text margins but not the rounding of the caption's fractional width,
+            // which the room of a text below allows for (its last 2 pixels).
             const int drawn = item->data(Qt::DisplayRole).typeId() != QMetaType::QString
-                                  ? t->sizeHintForIndex(t->model()->index(r, c)).width()
+                                  ? t->sizeHintForIndex(t->model()->index(r, c)).width() + 2
                                   : 0;
             const QStringList lines = item->text().split(QLatin1Char('\n'));
             for (const QString &line : lines)
