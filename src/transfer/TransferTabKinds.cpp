@@ -591,7 +591,6 @@ struct TTabKind<ttDumpSystem>
     {
         auto *system = new TSystemInfoPage(&w.FExecutor, [&w] { return w.FTCDV_ID; }, [&w] { return w.FLCType; }, page);
         system->SetDownloadQuestion([&w] { return w.ConfirmDownload(); });
-        system->SetDeviceGrid(w.AddGrid(QStringLiteral("gtvDevice"), 3, page));
         layout->addWidget(system, 1);
     }
 };

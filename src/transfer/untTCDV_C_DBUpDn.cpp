@@ -552,12 +552,6 @@ void TfrmTCDV_C_DBUpDn::ClearControllerSide()
     if (auto *extCmd = findChild<TExtCmdPage *>())
         extCmd->ClearControllerSide();
     ChkCarTimer.fill(0);
-    if (QTableWidget *device = Grid(QStringLiteral("gtvDevice"))) {
-        ClearGrid(device, 21);
-        const char *const keys[5] = {"IDS_2011", "IDS_2012", "IDS_2013", "IDS_2014", "IDS_2015"};
-        for (int r = 0; r < 21; ++r)
-            SetCell(device, r, 0, Tx(r < 5 ? keys[r] : "IDS_2016"));
-    }
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include "GridCellText.h"
 #include "LinkedDataModule.h"
 #include "OpenArgsText.h"
 #include "TransferTestSupport.h"
@@ -486,11 +487,12 @@ private slots:
         w->SetTCDV_ID(Lc3L);
         for (const auto &[name, buffer] : b.All())
             QVERIFY2(buffer->count(char(0x5A)) == 0, name);
-        QTableWidget *device = w->Grid(QStringLiteral("gtvDevice"));
-        QCOMPARE(device->rowCount(), 21);
-        QCOMPARE(CellText(device, 0, 0), QStringLiteral("제조사"));
-        QCOMPARE(CellText(device, 4, 0), QStringLiteral("서비스전화번호"));
-        QCOMPARE(CellText(device, 20, 0), QStringLiteral("설치정보"));
+        auto *device = w->findChild<QAbstractItemView *>(QStringLiteral("gtvDevice"));
+        QVERIFY(device);
+        QCOMPARE(GridRowCount(device), 21);
+        QCOMPARE(GridCellText(device, 0, 0), QStringLiteral("제조사"));
+        QCOMPARE(GridCellText(device, 4, 0), QStringLiteral("서비스전화번호"));
+        QCOMPARE(GridCellText(device, 20, 0), QStringLiteral("설치정보"));
         QCOMPARE(CellText(w->Grid(QStringLiteral("gtvLRingA")), 5, 3), QStringLiteral("00"));
         QCOMPARE(w->Grid(QStringLiteral("gtvLDtrConfig"))->rowCount(), 64);
         QCOMPARE(w->Grid(QStringLiteral("gtvLDayPlan"))->rowCount(), 16);
