@@ -556,7 +556,7 @@ struct TTabKind<ttCarTimer>
         status->setLayout(new QHBoxLayout);
         w.AddButton(status, QStringLiteral("btnCurrStatusUpload"), QStringLiteral("Upload.Caption"), 0);
         layout->addWidget(status);
-        layout->addWidget(w.AddGrid(QStringLiteral("gtvCarTimerStatus"), CarTimerStatusGridColumns, page));
+        layout->addWidget(w.AddKitGrid(QStringLiteral("gtvCarTimerStatus"), CarTimerStatusGridColumns, page));
         w.UntagButtons({QStringLiteral("btnCarTimerDownload"), QStringLiteral("btnCarTimerUpload"),
                         QStringLiteral("btnCarTimerCompare")});
     }
@@ -577,7 +577,7 @@ struct TTabKind<ttCarTimer>
     {
         const TTransferBuffers &b = w.FExecutor.Buffers;
         FillRows(w.Grid(QStringLiteral("gtvLCarTimer")), CarTimerRows(b.LCarTimer));
-        FillRows(w.Grid(QStringLiteral("gtvCarTimerStatus")),
+        FillRows(w.KitGrid(QStringLiteral("gtvCarTimerStatus"))->GridModel(),
                  CarTimerStatusRows(w.FUploaded.Has(QStringLiteral("CurrStatus")) ? b.LCarTimerStatus : QByteArray()));
     }
 };

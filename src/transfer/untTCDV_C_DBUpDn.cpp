@@ -37,6 +37,7 @@
 #include "core/untTCDV_S.h"
 #include "core/ActionButton.h"
 #include "core/AllExecutorPanelUnit.h"
+#include "core/GridModel.h"
 #include "core/GridView.h"
 #include "transfer/TransferActions.h"
 #include "transfer/TransferVerify.h"
@@ -223,6 +224,22 @@ QTableWidget *TfrmTCDV_C_DBUpDn::AddGrid(const QString &name, int columns, QWidg
     return grid;
 }
 
+TGridView *TfrmTCDV_C_DBUpDn::AddKitGrid(const QString &name, int columns, QWidget *parent)
+{
+    TGridColumns cols;
+    for (int c = 0; c < columns; ++c)
+        cols << TGridColumn(QString::number(c + 1), QString::number(c + 1)).RO().W(44);
+    auto *model = new TGridModel(parent);
+    model->SetColumns(cols, false);
+    model->SetReadOnly(true);
+    auto *grid = new TGridView(parent);
+    grid->setObjectName(name);
+    grid->SetGridModel(model);
+    grid->verticalHeader()->setDefaultSectionSize(18);
+    FKitGrids.insert(name, grid);
+    return grid;
+}
+
 QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
 {
     auto *page = new QWidget;
@@ -363,12 +380,16 @@ void TfrmTCDV_C_DBUpDn::InstallTextDelegates()
 {
     // each cell keeps its value and shows what its editor shows an operator
     const auto install = [this](const char *name, QList<int> columns, std::function<QString(int, int)> editor) {
-        QTableWidget *g = Grid(QString::fromLatin1(name));
-        if (!g)
-            return;
-        auto *delegate = new TTransferTextDelegate(std::move(editor), g);
-        for (int c : columns)
-            g->setItemDelegateForColumn(c, delegate);
+        const QString grid = QString::fromLatin1(name);
+        if (QTableWidget *g = Grid(grid)) {
+            auto *delegate = new TTransferTextDelegate(std::move(editor), g);
+            for (int c : columns)
+                g->setItemDelegateForColumn(c, delegate);
+        } else if (TGridView *v = KitGrid(grid)) {
+            auto *delegate = new TTransferTextDelegate(std::move(editor), v);
+            for (int c : columns)
+                v->SetColumnDelegate(c, delegate);
+        }
     };
     const auto startup = [this](int row, int) { return StartupEditor(FLCType, row); };
     const auto detector = [this](int, int) {
@@ -591,6 +612,8 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
 void TfrmTCDV_C_DBUpDn::FitGridTexts()
 {
     for (QTableWidget *grid : std::as_const(FGrids))
+        FitCellsToTexts(grid);
+    for (TGridView *grid : std::as_const(FKitGrids))
         FitCellsToTexts(grid);
 }
 
