@@ -17,6 +17,7 @@
 #include <iterator>
 #include <utility>
 
+#include "core/GridModel.h"
 #include "core/GridView.h"
 #include "core/untDM.h"
 #include "transfer/CommonCmdPage.h"
@@ -654,19 +655,16 @@ struct TTabKind<ttActuateVar>
         w.AddButton(row, QStringLiteral("btnActuateVarReset"), QStringLiteral("btnActuateVarReset.Caption"), 0);
         layout->addWidget(row);
         // Phase rows 1..8: column 0 the phase, 1 spare, 2..9 the first eight bytes.
-        QTableWidget *phases = w.AddGrid(QStringLiteral("gtvActPhaseInfo"), 10, page);
-        phases->setRowCount(8);
+        TGridView *phases = w.AddKitGrid(QStringLiteral("gtvActPhaseInfo"), 10, page, true);
+        phases->GridModel()->SetRecordCount(8);
         for (int p = 0; p < 8; ++p)
-            SetCell(phases, p, 0, p + 1);
+            phases->GridModel()->SetValue(p, 0, p + 1);
         layout->addWidget(phases);
         for (const char *name : {"gtvActCheckTime1", "gtvActCheckTime2"}) {
-            QTableWidget *check = w.AddGrid(QString::fromLatin1(name), 17, page);
-            check->setRowCount(1);
+            TGridView *check = w.AddKitGrid(QString::fromLatin1(name), 17, page, true);
+            check->GridModel()->SetRecordCount(1);
             layout->addWidget(check);
         }
-        for (QTableWidget *g :
-             {phases, w.Grid(QStringLiteral("gtvActCheckTime1")), w.Grid(QStringLiteral("gtvActCheckTime2"))})
-            g->setEditTriggers(QAbstractItemView::AllEditTriggers);
     }
     static void ShowController(TfrmTCDV_C_DBUpDn &w) { w.DisplayActuateVar(w.FExecutor.Buffers.FActuateVar); }
 };

@@ -224,18 +224,20 @@ QTableWidget *TfrmTCDV_C_DBUpDn::AddGrid(const QString &name, int columns, QWidg
     return grid;
 }
 
-TGridView *TfrmTCDV_C_DBUpDn::AddKitGrid(const QString &name, int columns, QWidget *parent)
+TGridView *TfrmTCDV_C_DBUpDn::AddKitGrid(const QString &name, int columns, QWidget *parent, bool editable)
 {
     TGridColumns cols;
     for (int c = 0; c < columns; ++c)
-        cols << TGridColumn(QString::number(c + 1), QString::number(c + 1)).RO().W(44);
+        cols << TGridColumn(QString::number(c + 1), QString::number(c + 1)).RO(!editable).W(44);
     auto *model = new TGridModel(parent);
     model->SetColumns(cols, false);
-    model->SetReadOnly(true);
+    model->SetReadOnly(!editable);
     auto *grid = new TGridView(parent);
     grid->setObjectName(name);
     grid->SetGridModel(model);
     grid->verticalHeader()->setDefaultSectionSize(18);
+    if (editable)
+        grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     FKitGrids.insert(name, grid);
     return grid;
 }
@@ -1021,17 +1023,18 @@ TActuateVarView TfrmTCDV_C_DBUpDn::ActuateVarControls() const
     TActuateVarView v;
     v.Mode = cbxActMode->isChecked();
     v.Ped = cbxActPed->isChecked();
-    auto number = [](QTableWidget *g, int r, int c) {
-        const QTableWidgetItem *item = g->item(r, c);
-        return item ? item->text().trimmed().toInt() : 0; // empty counts as 0
+    auto number = [](const TGridModel *g, int r, int c) {
+        return g->Text(r, c).trimmed().toInt(); // empty counts as 0
     };
-    QTableWidget *phases = Grid(QStringLiteral("gtvActPhaseInfo"));
+    const TGridModel *phases = KitGrid(QStringLiteral("gtvActPhaseInfo"))->GridModel();
+    const TGridModel *check1 = KitGrid(QStringLiteral("gtvActCheckTime1"))->GridModel();
+    const TGridModel *check2 = KitGrid(QStringLiteral("gtvActCheckTime2"))->GridModel();
     for (int p = 0; p < 8; ++p)
         for (int k = 0; k < 8; ++k)
             v.Phase[p][k] = number(phases, p, k + 2);
     for (int ch = 0; ch < 16; ++ch) {
-        v.CheckTime[ch] = number(Grid(QStringLiteral("gtvActCheckTime1")), 0, ch + 1);
-        v.CheckTime[16 + ch] = number(Grid(QStringLiteral("gtvActCheckTime2")), 0, ch + 1);
+        v.CheckTime[ch] = number(check1, 0, ch + 1);
+        v.CheckTime[16 + ch] = number(check2, 0, ch + 1);
     }
     return v;
 }
@@ -1054,13 +1057,15 @@ void TfrmTCDV_C_DBUpDn::DisplayActuateVar(const QByteArray &block)
     const TActuateVarView v = ActuateVarView(block);
     cbxActMode->setChecked(v.Mode);
     cbxActPed->setChecked(v.Ped);
-    QTableWidget *phases = Grid(QStringLiteral("gtvActPhaseInfo"));
+    TGridModel *phases = KitGrid(QStringLiteral("gtvActPhaseInfo"))->GridModel();
+    TGridModel *check1 = KitGrid(QStringLiteral("gtvActCheckTime1"))->GridModel();
+    TGridModel *check2 = KitGrid(QStringLiteral("gtvActCheckTime2"))->GridModel();
     for (int p = 0; p < 8; ++p)
         for (int k = 0; k < 8; ++k)
-            SetCell(phases, p, k + 2, v.Phase[p][k]);
+            phases->SetValue(p, k + 2, v.Phase[p][k]);
     for (int ch = 0; ch < 16; ++ch) {
-        SetCell(Grid(QStringLiteral("gtvActCheckTime1")), 0, ch + 1, v.CheckTime[ch]);
-        SetCell(Grid(QStringLiteral("gtvActCheckTime2")), 0, ch + 1, v.CheckTime[16 + ch]);
+        check1->SetValue(0, ch + 1, v.CheckTime[ch]);
+        check2->SetValue(0, ch + 1, v.CheckTime[16 + ch]);
     }
 }
 

@@ -182,8 +182,9 @@ private:
     // Takes the all-run tag off buttons that run only by a click.
     void UntagButtons(const QStringList &names);
     QTableWidget *AddGrid(const QString &name, int columns, QWidget *parent);
-    // A grid kit view of `columns` read-only columns captioned 1, 2, ...
-    TGridView *AddKitGrid(const QString &name, int columns, QWidget *parent);
+    // A grid kit view of `columns` columns captioned 1, 2, ..., read-only unless
+    // `editable` (every cell typed into; no row states).
+    TGridView *AddKitGrid(const QString &name, int columns, QWidget *parent, bool editable = false);
     void SetTabVisibility();
     // The per-row editors' texts on the start-up, detector, output-map and
     // countdown-timer status grids.
