@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -91,6 +90,18 @@ TSystemInfoPage::TSystemInfoPage(TTransferExecutor *executor, std::function<int(
     gtvDump->setObjectName(QStringLiteral("gtvDump"));
     gtvDump->SetGridModel(FDump);
     gtvDump->setMinimumHeight(GridHeightForRows(gtvDump, 5));
+    // The devices: a label row per item, the MCU and SCU boards' texts beside it;
+    // the captions read whole, five rows show.
+    FDevice = new TGridModel(this);
+    FDevice->SetColumns({TGridColumn(QStringLiteral("Label")).RO().Left(), TGridColumn(QStringLiteral("MCU")).RO().Left(),
+                         TGridColumn(QStringLiteral("SCU")).RO().Left()},
+                        false);
+    FDevice->SetReadOnly(true);
+    gtvDevice = new TGridView(this);
+    gtvDevice->setObjectName(QStringLiteral("gtvDevice"));
+    gtvDevice->SetGridModel(FDevice);
+    gtvDevice->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    gtvDevice->setMinimumHeight(GridHeightForRows(gtvDevice, 5));
 
     auto button = [this](QAction *a, QBoxLayout *layout) {
         layout->addWidget(NewActionButton(this, a));
@@ -174,9 +185,11 @@ TSystemInfoPage::TSystemInfoPage(TTransferExecutor *executor, std::function<int(
     FLayout = new QVBoxLayout(this);
     FLayout->addLayout(groups);
     FLayout->addLayout(device);
+    FLayout->addWidget(gtvDevice, 1); // under the device button
     FLayout->addLayout(history);
     FLayout->addWidget(gtvDump, 2);
     Retranslate();
+    ShowDeviceLabels();
     DoingDumpUpdate();
     DoingUpdate();
 }
@@ -196,21 +209,21 @@ void TSystemInfoPage::Retranslate()
     FDump->SetCaption(0, Tx("gtvDumpIdx"));
     FDump->SetCaption(1, Tx("gtvDumpTime"));
     FDump->SetCaption(2, Tx("gtvDumpHistory"));
-    if (FDeviceGrid)
-        FDeviceGrid->setHorizontalHeaderLabels({Tx("gtvDeviceLabel"), Tx("gtvDeviceMCU"), Tx("gtvDeviceSCU")});
+    FDevice->SetCaption(0, Tx("gtvDeviceLabel"));
+    FDevice->SetCaption(1, Tx("gtvDeviceMCU"));
+    FDevice->SetCaption(2, Tx("gtvDeviceSCU"));
 }
 
-void TSystemInfoPage::SetDeviceGrid(QTableWidget *grid)
+void TSystemInfoPage::ShowDeviceLabels()
 {
-    FDeviceGrid = grid;
-    if (!grid)
-        return;
-    grid->setParent(this);
-    // The device captions are read whole; five rows show.
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    grid->setMinimumHeight(GridHeightForRows(grid, 5));
-    FLayout->insertWidget(2, grid, 1); // under the device button
-    Retranslate();
+    // the items in the window's words, the boards' columns empty
+    const QString table = QStringLiteral("TfrmTCDV_C_DBUpDn");
+    const char *const keys[5] = {"IDS_2011", "IDS_2012", "IDS_2013", "IDS_2014", "IDS_2015"};
+    FDevice->Clear();
+    FDevice->SetRecordCount(DeviceRows);
+    for (int r = 0; r < DeviceRows; ++r)
+        FDevice->SetValue(r, 0, siText(table, QString::fromLatin1(r < 5 ? keys[r] : "IDS_2016")));
+    FitCellsToTexts(gtvDevice);
 }
 
 void TSystemInfoPage::DoingDumpUpdate()
@@ -325,24 +338,21 @@ void TSystemInfoPage::actUpDeviceExecute()
     FExecutor->RunTransfer(
         actUpDevice, QStringLiteral("Device Upload"),
         [this] {
-            if (!FDeviceGrid)
-                return;
-            for (int r = 0; r < FDeviceGrid->rowCount(); ++r)
+            for (int r = 0; r < FDevice->RecordCount(); ++r)
                 for (int c : {1, 2})
-                    delete FDeviceGrid->takeItem(r, c);
+                    FDevice->SetValue(r, c, QVariant());
         },
         [this] { FExecutor->Buffers.LDevices.fill(0); },
         [this] {
             const QStringList mcu = DeviceColumn(FExecutor->Buffers.LDevices, false, English());
             const QStringList scu = DeviceColumn(FExecutor->Buffers.LDevices, true, English());
-            if (!FDeviceGrid)
-                return;
-            if (FDeviceGrid->rowCount() < mcu.size())
-                FDeviceGrid->setRowCount(int(mcu.size()));
+            if (FDevice->RecordCount() < mcu.size())
+                FDevice->SetRecordCount(int(mcu.size()));
             for (int r = 0; r < mcu.size(); ++r) {
-                FDeviceGrid->setItem(r, 1, new QTableWidgetItem(mcu.at(r)));
-                FDeviceGrid->setItem(r, 2, new QTableWidgetItem(r < scu.size() ? scu.at(r) : QString()));
+                FDevice->SetValue(r, 1, mcu.at(r));
+                FDevice->SetValue(r, 2, r < scu.size() ? scu.at(r) : QString());
             }
+            FitCellsToTexts(gtvDevice);
         },
         {}, FLcNo ? FLcNo() : 0, frames, 216, 217);
 }
@@ -419,6 +429,7 @@ void TSystemInfoPage::ClearControllerSide()
     edtDumpTotNum->clear();
     edtDumpStartIdx->setValue(edtDumpStartIdx->minimum());
     FDump->Clear();
+    ShowDeviceLabels();
     DoingUpdate();
 }
 

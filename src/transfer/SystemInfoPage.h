@@ -18,7 +18,6 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
-class QTableWidget;
 class QVBoxLayout;
 class TGridModel;
 class TGridView;
@@ -64,10 +63,10 @@ public:
     QLineEdit *edtDumpTotNum = nullptr;
     QSpinBox *edtDumpStartIdx = nullptr;
     TGridModel *DumpModelForTest() const { return FDump; }
-    // The window's device grid (label, MCU, SCU): placed under the device button,
-    // its captions set and its board columns filled by the device upload.
-    void SetDeviceGrid(QTableWidget *grid);
-    QTableWidget *DeviceGridForTest() const { return FDeviceGrid; }
+    // The device grid (label, MCU, SCU) under the device button: its board columns
+    // are filled by the device upload.
+    TGridView *DeviceGridForTest() const { return gtvDevice; }
+    static constexpr int DeviceRows = 21;
     // The pause between the parts of the whole-history upload (ms).
     int PartPauseMs = 100;
 
@@ -89,7 +88,8 @@ public slots:
     void actUpControllerInfoExecute();
     void actDnNetworkExecute();
     void actUpNetworkExecute();
-    // A new controller: the bank edits and the network controls emptied.
+    // A new controller: the bank edits, the network controls, the event history and
+    // the device grid's board columns emptied.
     void ClearControllerSide();
     // The controller information and network actions: enabled when a controller is
     // chosen and no transfer runs.
@@ -102,6 +102,8 @@ private:
     void ClearSystemBankEdits();
     void DisplaySystemBanks();
     void ClearNetworkControls();
+    // The device grid's labels and empty board columns.
+    void ShowDeviceLabels();
     void DisplayLNetwork();
     bool ConfirmDownload();
 
@@ -111,6 +113,7 @@ private:
     std::function<TLcTypeEx()> FLcType;
     TGridModel *FDump = nullptr;
     TGridView *gtvDump = nullptr;
-    QTableWidget *FDeviceGrid = nullptr;
+    TGridModel *FDevice = nullptr;
+    TGridView *gtvDevice = nullptr;
     QVBoxLayout *FLayout = nullptr;
 };

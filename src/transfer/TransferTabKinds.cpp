@@ -12,8 +12,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
+#include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
 #include "core/db/untDM.h"
 #include "transfer/CommonCmdPage.h"
@@ -23,6 +27,7 @@
 #include "transfer/TransferGridCells.h"
 #include "transfer/TransferGridLayouts.h"
 #include "transfer/TransferGridPaint.h"
+#include "transfer/TransferVerify.h"
 #include "transfer/UpsPage.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 
@@ -175,6 +180,7 @@ struct TTabKind<ttSignalMap>
 template <>
 struct TTabKind<ttFlashMap>
 {
+    static constexpr TTabMarks Marks[] = {{vkFlashMap, &LabelPairMarks}};
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
     {
         w.ButtonRow(page, QStringLiteral("FlashMap"));
@@ -311,6 +317,7 @@ struct TTabKind<ttDayPlan>
 template <>
 struct TTabKind<ttWeekHolyDayPlan>
 {
+    static constexpr TTabMarks Marks[] = {{vkWeekPlan, &LabelPairMarks}, {vkHoliday, &HolidayMarks}};
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
     {
         w.ButtonRow(page, QStringLiteral("WeekPlan"));
@@ -409,6 +416,7 @@ struct TTabKind<ttFnTable>
 template <>
 struct TTabKind<ttInOutPed>
 {
+    static constexpr TTabShown Shown = ts2010Only;
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *)
     {
         w.ButtonRow(page, QStringLiteral("InOutPed"));
@@ -454,6 +462,7 @@ struct TTabKind<ttInOutPed>
 template <>
 struct TTabKind<ttConflictMap>
 {
+    static constexpr TTabShown Shown = ts2010Only;
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *)
     {
         w.ButtonRow(page, QStringLiteral("ConflictMap"));
@@ -496,6 +505,7 @@ struct TTabKind<ttConflictMap>
 template <>
 struct TTabKind<ttVMSMsg>
 {
+    static constexpr TTabShown Shown = tsNever;
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *)
     {
         // The VMS and countdown-timer downloads and verifications run only by a
@@ -537,6 +547,8 @@ struct TTabKind<ttVMSMsg>
 template <>
 struct TTabKind<ttCarTimer>
 {
+    static constexpr TTabShown Shown = tsNever;
+    static constexpr TTabMarks Marks[] = {{vkCarTimer, &CarTimerMarks}};
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
     {
         w.ButtonRow(page, QStringLiteral("CarTimer"));
@@ -545,7 +557,7 @@ struct TTabKind<ttCarTimer>
         status->setLayout(new QHBoxLayout);
         w.AddButton(status, QStringLiteral("btnCurrStatusUpload"), QStringLiteral("Upload.Caption"), 0);
         layout->addWidget(status);
-        layout->addWidget(w.AddGrid(QStringLiteral("gtvCarTimerStatus"), CarTimerStatusGridColumns, page));
+        layout->addWidget(w.AddKitGrid(QStringLiteral("gtvCarTimerStatus"), CarTimerStatusGridColumns, page));
         w.UntagButtons({QStringLiteral("btnCarTimerDownload"), QStringLiteral("btnCarTimerUpload"),
                         QStringLiteral("btnCarTimerCompare")});
     }
@@ -566,7 +578,7 @@ struct TTabKind<ttCarTimer>
     {
         const TTransferBuffers &b = w.FExecutor.Buffers;
         FillRows(w.Grid(QStringLiteral("gtvLCarTimer")), CarTimerRows(b.LCarTimer));
-        FillRows(w.Grid(QStringLiteral("gtvCarTimerStatus")),
+        FillRows(w.KitGrid(QStringLiteral("gtvCarTimerStatus"))->GridModel(),
                  CarTimerStatusRows(w.FUploaded.Has(QStringLiteral("CurrStatus")) ? b.LCarTimerStatus : QByteArray()));
     }
 };
@@ -575,11 +587,11 @@ struct TTabKind<ttCarTimer>
 template <>
 struct TTabKind<ttDumpSystem>
 {
+    static constexpr TTabShown Shown = ts2010Only;
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
     {
         auto *system = new TSystemInfoPage(&w.FExecutor, [&w] { return w.FTCDV_ID; }, [&w] { return w.FLCType; }, page);
         system->SetDownloadQuestion([&w] { return w.ConfirmDownload(); });
-        system->SetDeviceGrid(w.AddGrid(QStringLiteral("gtvDevice"), 3, page));
         layout->addWidget(system, 1);
     }
 };
@@ -588,6 +600,7 @@ struct TTabKind<ttDumpSystem>
 template <>
 struct TTabKind<ttUPS>
 {
+    static constexpr TTabShown Shown = ts2010Only;
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
     {
         layout->addWidget(new TUpsPage(&w.FExecutor, [&w] { return w.FTCDV_ID; }, page), 1);
@@ -609,6 +622,7 @@ struct TTabKind<ttCommandProtocol>
 template <>
 struct TTabKind<ttSDProtocol>
 {
+    static constexpr TTabShown Shown = tsNever;
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
     {
         auto *extCmd = new TExtCmdPage(&w.FExecutor, [&w] { return w.FTCDV_ID; }, page);
@@ -622,6 +636,7 @@ struct TTabKind<ttSDProtocol>
 template <>
 struct TTabKind<ttActuateVar>
 {
+    static constexpr TTabShown Shown = tsNever;
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
     {
         auto *boxes = new QWidget(page);
@@ -640,61 +655,81 @@ struct TTabKind<ttActuateVar>
         w.AddButton(row, QStringLiteral("btnActuateVarReset"), QStringLiteral("btnActuateVarReset.Caption"), 0);
         layout->addWidget(row);
         // Phase rows 1..8: column 0 the phase, 1 spare, 2..9 the first eight bytes.
-        QTableWidget *phases = w.AddGrid(QStringLiteral("gtvActPhaseInfo"), 10, page);
-        phases->setRowCount(8);
+        TGridView *phases = w.AddKitGrid(QStringLiteral("gtvActPhaseInfo"), 10, page, true);
+        phases->GridModel()->SetRecordCount(8);
         for (int p = 0; p < 8; ++p)
-            SetCell(phases, p, 0, p + 1);
+            phases->GridModel()->SetValue(p, 0, p + 1);
         layout->addWidget(phases);
         for (const char *name : {"gtvActCheckTime1", "gtvActCheckTime2"}) {
-            QTableWidget *check = w.AddGrid(QString::fromLatin1(name), 17, page);
-            check->setRowCount(1);
+            TGridView *check = w.AddKitGrid(QString::fromLatin1(name), 17, page, true);
+            check->GridModel()->SetRecordCount(1);
             layout->addWidget(check);
         }
-        for (QTableWidget *g :
-             {phases, w.Grid(QStringLiteral("gtvActCheckTime1")), w.Grid(QStringLiteral("gtvActCheckTime2"))})
-            g->setEditTriggers(QAbstractItemView::AllEditTriggers);
     }
     static void ShowController(TfrmTCDV_C_DBUpDn &w) { w.DisplayActuateVar(w.FExecutor.Buffers.FActuateVar); }
 };
 
 namespace {
 
+// A kind's row from its struct: what the struct does not hold stays empty.
 template <int Tab>
-constexpr TTransferTabKind PagesOnly()
+TTransferTabKind KindRow()
 {
-    return {&TTabKind<Tab>::Build, nullptr, nullptr};
+    using K = TTabKind<Tab>;
+    TTransferTabKind row;
+    row.Build = &K::Build;
+    if constexpr (requires { &K::ShowCentre; })
+        row.ShowCentre = &K::ShowCentre;
+    if constexpr (requires { &K::ShowController; })
+        row.ShowController = &K::ShowController;
+    if constexpr (requires { K::Shown; })
+        row.Shown = K::Shown;
+    if constexpr (requires { K::Marks; }) {
+        static_assert(std::size(K::Marks) <= std::size(row.OwnMarks));
+        for (size_t i = 0; i < std::size(K::Marks); ++i)
+            row.OwnMarks[i] = K::Marks[i];
+    }
+    return row;
 }
 
-template <int Tab>
-constexpr TTransferTabKind BothSides()
+template <int... Tabs>
+auto KindRows(std::integer_sequence<int, Tabs...>)
 {
-    return {&TTabKind<Tab>::Build, &TTabKind<Tab>::ShowCentre, &TTabKind<Tab>::ShowController};
+    return std::array<TTransferTabKind, sizeof...(Tabs)>{KindRow<Tabs>()...};
 }
 
 // In the order of the tabs.
-const TTransferTabKind kTabKinds[ttTabCount] = {
-    BothSides<ttStartUpCode>(),
-    BothSides<ttSignalMap>(),
-    BothSides<ttFlashMap>(),
-    BothSides<ttDtrConfig>(),
-    BothSides<ttDayPlan>(),
-    BothSides<ttWeekHolyDayPlan>(),
-    BothSides<ttFnTable>(),
-    BothSides<ttInOutPed>(),
-    BothSides<ttConflictMap>(),
-    BothSides<ttVMSMsg>(),
-    BothSides<ttCarTimer>(),
-    PagesOnly<ttDumpSystem>(),
-    PagesOnly<ttUPS>(),
-    PagesOnly<ttCommandProtocol>(),
-    PagesOnly<ttSDProtocol>(),
-    {&TTabKind<ttActuateVar>::Build, nullptr, &TTabKind<ttActuateVar>::ShowController},
-};
+const std::array<TTransferTabKind, ttTabCount> &TabKinds()
+{
+    static const auto rows = KindRows(std::make_integer_sequence<int, ttTabCount>());
+    return rows;
+}
 
 } // namespace
 
 const TTransferTabKind &TransferTabKind(TTransferTab tab)
 {
-    static const TTransferTabKind none;
-    return tab >= 0 && tab < ttTabCount ? kTabKinds[tab] : none;
+    // no such tab: nothing to build, never shown
+    static const TTransferTabKind none{nullptr, nullptr, nullptr, tsNever, {}};
+    return tab >= 0 && tab < ttTabCount ? TabKinds()[tab] : none;
+}
+
+bool TransferTabVisible(TTransferTab tab, TLcTypeEx type)
+{
+    switch (TransferTabKind(tab).Shown) {
+    case ts2010Only:
+        return type == lct2010_3L || type == lct2010_4L;
+    case tsNever:
+        return false;
+    default:
+        return true;
+    }
+}
+
+const TShownMarks &ShownMarksOf(TVerifyKind kind)
+{
+    for (const TTabMarks &own : TransferTabKind(VerifyKindSpec(kind).Tab).OwnMarks)
+        if (own.Kind == int(kind) && own.Marks)
+            return *own.Marks;
+    return GridPairMarks;
 }

@@ -13,6 +13,7 @@
 #include "core/texts/siLang.h"
 #include "transfer/TransferCentreRows.h"
 #include "transfer/TransferGridPaint.h"
+#include "transfer/TransferTabKinds.h"
 #include "transfer/TransferVerify.h"
 #include "transfer/TransferWindowRules.h"
 #include "transfer/UPDNUnit.h"
@@ -303,7 +304,73 @@ bool CompareCarTimers(TfrmTCDV_C_DBUpDn &w, bool &compared)
     return c.Match;
 }
 
+// The ways a kind is compared as shown, each with its marks taken away.
+bool CompareGridPairsShown(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, bool *compared)
+{
+    *compared = true;
+    return CompareKindGrids(w, kind);
+}
+
+void ClearGridPairMarks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
+{
+    for (const TVerifyGrid &pair : VerifyKindSpec(kind).Grids) {
+        QTableWidget *centre = w.Grid(QStringLiteral("gtvH") + pair.Pair);
+        QTableWidget *controller = w.Grid(QStringLiteral("gtvL") + pair.Pair);
+        if (!centre || !controller || pair.CompareColumn < 0)
+            continue;
+        for (QTableWidget *g : {centre, controller})
+            for (int r = 0; r < g->rowCount() && pair.CompareColumn < g->columnCount(); ++r)
+                if (QTableWidgetItem *item = g->item(r, pair.CompareColumn); item && item->text() == QLatin1String("1"))
+                    item->setData(Qt::DisplayRole, 0);
+        w.PaintDifferences(pair.Pair, pair.CompareColumn);
+    }
+}
+
+bool CompareLabelsShown(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, bool *compared)
+{
+    *compared = true;
+    return CompareLabels(w, kind);
+}
+
+void ClearLabelMarks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
+{
+    QStringList names;
+    for (int i = 1; i <= (kind == vkFlashMap ? 34 : 7); ++i)
+        names << PairNames(kind, i);
+    HideMarks(w, names);
+}
+
+bool CompareHolidaysShown(TfrmTCDV_C_DBUpDn &w, TVerifyKind, bool *compared)
+{
+    *compared = true;
+    return CompareHolidays(w);
+}
+
+void ClearHolidayMarks(TfrmTCDV_C_DBUpDn &w, TVerifyKind)
+{
+    for (const char *name : {"gtvHHolyDayPlan", "gtvLHolyDayPlan"})
+        if (QTableWidget *g = w.Grid(QString::fromLatin1(name)))
+            for (int i = 1; i < g->columnCount(); ++i)
+                SetHolidayMark(g, i, false);
+}
+
+bool CompareCarTimersShown(TfrmTCDV_C_DBUpDn &w, TVerifyKind, bool *compared)
+{
+    return CompareCarTimers(w, *compared);
+}
+
+void ClearCarTimerMarks(TfrmTCDV_C_DBUpDn &w, TVerifyKind)
+{
+    w.ChkCarTimer.fill(0);
+    PaintCarTimer(w);
+}
+
 } // namespace
+
+const TShownMarks GridPairMarks{&CompareGridPairsShown, &ClearGridPairMarks};
+const TShownMarks LabelPairMarks{&CompareLabelsShown, &ClearLabelMarks};
+const TShownMarks HolidayMarks{&CompareHolidaysShown, &ClearHolidayMarks};
+const TShownMarks CarTimerMarks{&CompareCarTimersShown, &ClearCarTimerMarks};
 
 bool VerifyLabelMarked(const QLabel *label)
 {
@@ -319,44 +386,9 @@ bool VerifyHolidayMarked(const QTableWidget *grid, int i)
 
 void ClearVerifyMarks(TfrmTCDV_C_DBUpDn &w, int tab)
 {
-    for (const TVerifySpec &spec : VerifyKinds()) {
-        if (int(spec.Tab) != tab)
-            continue;
-        switch (spec.Kind) {
-        case vkFlashMap:
-        case vkWeekPlan: {
-            QStringList names;
-            for (int i = 1; i <= (spec.Kind == vkFlashMap ? 34 : 7); ++i)
-                names << PairNames(spec.Kind, i);
-            HideMarks(w, names);
-            break;
-        }
-        case vkHoliday:
-            for (const char *name : {"gtvHHolyDayPlan", "gtvLHolyDayPlan"})
-                if (QTableWidget *g = w.Grid(QString::fromLatin1(name)))
-                    for (int i = 1; i < g->columnCount(); ++i)
-                        SetHolidayMark(g, i, false);
-            break;
-        case vkCarTimer:
-            w.ChkCarTimer.fill(0);
-            PaintCarTimer(w);
-            break;
-        default:
-            for (const TVerifyGrid &pair : spec.Grids) {
-                QTableWidget *centre = w.Grid(QStringLiteral("gtvH") + pair.Pair);
-                QTableWidget *controller = w.Grid(QStringLiteral("gtvL") + pair.Pair);
-                if (!centre || !controller || pair.CompareColumn < 0)
-                    continue;
-                for (QTableWidget *g : {centre, controller})
-                    for (int r = 0; r < g->rowCount() && pair.CompareColumn < g->columnCount(); ++r)
-                        if (QTableWidgetItem *item = g->item(r, pair.CompareColumn);
-                            item && item->text() == QLatin1String("1"))
-                            item->setData(Qt::DisplayRole, 0);
-                w.PaintDifferences(pair.Pair, pair.CompareColumn);
-            }
-            break;
-        }
-    }
+    for (const TVerifySpec &spec : VerifyKinds())
+        if (int(spec.Tab) == tab)
+            ShownMarksOf(spec.Kind).Clear(w, spec.Kind);
 }
 
 bool CompareKindGrids(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
@@ -366,29 +398,6 @@ bool CompareKindGrids(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
         ok = CompareGridPair(w, pair) && ok;
     return ok;
 }
-
-namespace {
-
-// Compares one kind as it is shown and paints its marks; false in *compared when
-// the kind's grids cannot be compared (countdown timers of different size).
-bool CompareShownKind(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, bool *compared)
-{
-    *compared = true;
-    switch (kind) {
-    case vkFlashMap:
-    case vkWeekPlan:
-        return CompareLabels(w, kind);
-    case vkHoliday:
-        return CompareHolidays(w);
-    case vkCarTimer:
-        return CompareCarTimers(w, *compared);
-    default:
-        // kinds of two pairs compare both, always
-        return CompareKindGrids(w, kind);
-    }
-}
-
-} // namespace
 
 int VerifiedKey(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
 {
@@ -407,7 +416,7 @@ void RepaintVerifyMarks(TfrmTCDV_C_DBUpDn &w, int tab)
     for (const TVerifySpec &spec : VerifyKinds())
         if (int(spec.Tab) == tab && w.VerifiedKinds.contains(VerifiedKey(w, spec.Kind))) {
             bool compared = false;
-            CompareShownKind(w, spec.Kind, &compared);
+            ShownMarksOf(spec.Kind).Compare(w, spec.Kind, &compared);
         }
 }
 
@@ -430,7 +439,7 @@ bool RunVerify(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QObject *sender)
 
     w.AddAllExecutorContainer(caption);
     bool compared = false;
-    const bool ok = CompareShownKind(w, kind, &compared);
+    const bool ok = ShownMarksOf(kind).Compare(w, kind, &compared);
     if (!compared)
         return true; // grids of different size: no mark, no message, no result
     w.VerifiedKinds.insert(VerifiedKey(w, kind));

@@ -38,26 +38,6 @@ QString TransferTabName(TTransferTab tab)
     return tab >= 0 && tab < ttTabCount ? QString::fromLatin1(names[tab]) : QString();
 }
 
-bool TransferTabVisible(TTransferTab tab, TLcTypeEx type)
-{
-    const bool is2010 = type == lct2010_3L || type == lct2010_4L;
-    switch (tab) {
-    case ttInOutPed:
-    case ttConflictMap:
-    case ttDumpSystem:
-    case ttUPS:
-        return is2010;
-    case ttVMSMsg:
-    case ttCarTimer:
-    case ttSDProtocol:
-    case ttActuateVar:
-    case ttTabCount:
-        return false;
-    default:
-        return true;
-    }
-}
-
 // ---------------------------------------------------------------------------
 
 int StartupRowCount(TLcTypeEx type)

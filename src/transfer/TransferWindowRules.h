@@ -40,7 +40,8 @@ enum TTransferTab {
 
 // Object name of a tab (tbsStartUpCode ... tsbActuateVar).
 QString TransferTabName(TTransferTab tab);
-// Whether a tab shows for a controller type (lctNone shows what 2004 shows).
+// Whether a tab shows for a controller type (lctNone shows what 2004 shows), as
+// its kind's row says (TransferTabKinds.cpp).
 bool TransferTabVisible(TTransferTab tab, TLcTypeEx type);
 // The actions that work on a controller are enabled only while nothing runs and a
 // controller is chosen (DoingUpdate).

@@ -37,6 +37,7 @@
 #include "core/pickers/untTCDV_S.h"
 #include "core/frames/ActionButton.h"
 #include "core/progress/AllExecutorPanelUnit.h"
+#include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
 #include "transfer/TransferActions.h"
 #include "transfer/TransferVerify.h"
@@ -223,6 +224,24 @@ QTableWidget *TfrmTCDV_C_DBUpDn::AddGrid(const QString &name, int columns, QWidg
     return grid;
 }
 
+TGridView *TfrmTCDV_C_DBUpDn::AddKitGrid(const QString &name, int columns, QWidget *parent, bool editable)
+{
+    TGridColumns cols;
+    for (int c = 0; c < columns; ++c)
+        cols << TGridColumn(QString::number(c + 1), QString::number(c + 1)).RO(!editable).W(44);
+    auto *model = new TGridModel(parent);
+    model->SetColumns(cols, false);
+    model->SetReadOnly(!editable);
+    auto *grid = new TGridView(parent);
+    grid->setObjectName(name);
+    grid->SetGridModel(model);
+    grid->verticalHeader()->setDefaultSectionSize(18);
+    if (editable)
+        grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    FKitGrids.insert(name, grid);
+    return grid;
+}
+
 QWidget *TfrmTCDV_C_DBUpDn::BuildTab(TTransferTab tab)
 {
     auto *page = new QWidget;
@@ -363,12 +382,16 @@ void TfrmTCDV_C_DBUpDn::InstallTextDelegates()
 {
     // each cell keeps its value and shows what its editor shows an operator
     const auto install = [this](const char *name, QList<int> columns, std::function<QString(int, int)> editor) {
-        QTableWidget *g = Grid(QString::fromLatin1(name));
-        if (!g)
-            return;
-        auto *delegate = new TTransferTextDelegate(std::move(editor), g);
-        for (int c : columns)
-            g->setItemDelegateForColumn(c, delegate);
+        const QString grid = QString::fromLatin1(name);
+        if (QTableWidget *g = Grid(grid)) {
+            auto *delegate = new TTransferTextDelegate(std::move(editor), g);
+            for (int c : columns)
+                g->setItemDelegateForColumn(c, delegate);
+        } else if (TGridView *v = KitGrid(grid)) {
+            auto *delegate = new TTransferTextDelegate(std::move(editor), v);
+            for (int c : columns)
+                v->SetColumnDelegate(c, delegate);
+        }
     };
     const auto startup = [this](int row, int) { return StartupEditor(FLCType, row); };
     const auto detector = [this](int, int) {
@@ -552,12 +575,6 @@ void TfrmTCDV_C_DBUpDn::ClearControllerSide()
     if (auto *extCmd = findChild<TExtCmdPage *>())
         extCmd->ClearControllerSide();
     ChkCarTimer.fill(0);
-    if (QTableWidget *device = Grid(QStringLiteral("gtvDevice"))) {
-        ClearGrid(device, 21);
-        const char *const keys[5] = {"IDS_2011", "IDS_2012", "IDS_2013", "IDS_2014", "IDS_2015"};
-        for (int r = 0; r < 21; ++r)
-            SetCell(device, r, 0, Tx(r < 5 ? keys[r] : "IDS_2016"));
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -597,6 +614,8 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
 void TfrmTCDV_C_DBUpDn::FitGridTexts()
 {
     for (QTableWidget *grid : std::as_const(FGrids))
+        FitCellsToTexts(grid);
+    for (TGridView *grid : std::as_const(FKitGrids))
         FitCellsToTexts(grid);
 }
 
@@ -1004,17 +1023,18 @@ TActuateVarView TfrmTCDV_C_DBUpDn::ActuateVarControls() const
     TActuateVarView v;
     v.Mode = cbxActMode->isChecked();
     v.Ped = cbxActPed->isChecked();
-    auto number = [](QTableWidget *g, int r, int c) {
-        const QTableWidgetItem *item = g->item(r, c);
-        return item ? item->text().trimmed().toInt() : 0; // empty counts as 0
+    auto number = [](const TGridModel *g, int r, int c) {
+        return g->Text(r, c).trimmed().toInt(); // empty counts as 0
     };
-    QTableWidget *phases = Grid(QStringLiteral("gtvActPhaseInfo"));
+    const TGridModel *phases = KitGrid(QStringLiteral("gtvActPhaseInfo"))->GridModel();
+    const TGridModel *check1 = KitGrid(QStringLiteral("gtvActCheckTime1"))->GridModel();
+    const TGridModel *check2 = KitGrid(QStringLiteral("gtvActCheckTime2"))->GridModel();
     for (int p = 0; p < 8; ++p)
         for (int k = 0; k < 8; ++k)
             v.Phase[p][k] = number(phases, p, k + 2);
     for (int ch = 0; ch < 16; ++ch) {
-        v.CheckTime[ch] = number(Grid(QStringLiteral("gtvActCheckTime1")), 0, ch + 1);
-        v.CheckTime[16 + ch] = number(Grid(QStringLiteral("gtvActCheckTime2")), 0, ch + 1);
+        v.CheckTime[ch] = number(check1, 0, ch + 1);
+        v.CheckTime[16 + ch] = number(check2, 0, ch + 1);
     }
     return v;
 }
@@ -1037,13 +1057,15 @@ void TfrmTCDV_C_DBUpDn::DisplayActuateVar(const QByteArray &block)
     const TActuateVarView v = ActuateVarView(block);
     cbxActMode->setChecked(v.Mode);
     cbxActPed->setChecked(v.Ped);
-    QTableWidget *phases = Grid(QStringLiteral("gtvActPhaseInfo"));
+    TGridModel *phases = KitGrid(QStringLiteral("gtvActPhaseInfo"))->GridModel();
+    TGridModel *check1 = KitGrid(QStringLiteral("gtvActCheckTime1"))->GridModel();
+    TGridModel *check2 = KitGrid(QStringLiteral("gtvActCheckTime2"))->GridModel();
     for (int p = 0; p < 8; ++p)
         for (int k = 0; k < 8; ++k)
-            SetCell(phases, p, k + 2, v.Phase[p][k]);
+            phases->SetValue(p, k + 2, v.Phase[p][k]);
     for (int ch = 0; ch < 16; ++ch) {
-        SetCell(Grid(QStringLiteral("gtvActCheckTime1")), 0, ch + 1, v.CheckTime[ch]);
-        SetCell(Grid(QStringLiteral("gtvActCheckTime2")), 0, ch + 1, v.CheckTime[16 + ch]);
+        check1->SetValue(0, ch + 1, v.CheckTime[ch]);
+        check2->SetValue(0, ch + 1, v.CheckTime[16 + ch]);
     }
 }
 

@@ -33,6 +33,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class TGridView;
 class QTabWidget;
 class QToolButton;
 class TAllExecutorPanel;
@@ -100,6 +101,8 @@ public:
     QTabWidget *PageControl() const { return pgcUpDn; }
     QWidget *Tab(TTransferTab tab) const { return FTabs.value(tab); }
     QTableWidget *Grid(const QString &name) const { return FGrids.value(name); }
+    // A grid on the grid kit (a view of a read-only model of its own).
+    TGridView *KitGrid(const QString &name) const { return FKitGrids.value(name); }
     QLabel *Label(const QString &name) const { return FLabels.value(name); }
     QPushButton *Button(const QString &name) const { return FButtons.value(name); }
     QComboBox *GennType() const { return cbxGennType; }
@@ -179,6 +182,9 @@ private:
     // Takes the all-run tag off buttons that run only by a click.
     void UntagButtons(const QStringList &names);
     QTableWidget *AddGrid(const QString &name, int columns, QWidget *parent);
+    // A grid kit view of `columns` columns captioned 1, 2, ..., read-only unless
+    // `editable` (every cell typed into; no row states).
+    TGridView *AddKitGrid(const QString &name, int columns, QWidget *parent, bool editable = false);
     void SetTabVisibility();
     // The per-row editors' texts on the start-up, detector, output-map and
     // countdown-timer status grids.
@@ -232,6 +238,7 @@ private:
     QCheckBox *cbxActPed = nullptr;
     QHash<int, QWidget *> FTabs;
     QHash<QString, QTableWidget *> FGrids;
+    QHash<QString, TGridView *> FKitGrids;
     QHash<QString, QLabel *> FLabels;
     QHash<QString, QPushButton *> FButtons;
     QList<QPushButton *> FActionButtons; // disabled while busy or without a controller

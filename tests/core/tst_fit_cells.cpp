@@ -1,19 +1,41 @@
 // Cells that a window writes itself read whole after their grid is fitted to them:
 // a wide text widens its column, a text of several lines heightens its row, a cell
 // over several columns or rows gets its room from all of them, columns that share the
-// view's width keep a least width, and nothing shrinks or moves that need not.
+// view's width keep a least width, a value list's caption drawn for a stored number
+// reads whole, and nothing shrinks or moves that need not.
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QTest>
 
+#include "DrawnText.h"
 #include "core/grid/GridRows.h"
 
 namespace {
+
+// A value list: the cell stores the entry's number and its delegate draws the
+// entry's caption.
+class TCaptionListDelegate : public QStyledItemDelegate
+{
+public:
+    TCaptionListDelegate(const QStringList &captions, QObject *parent) : QStyledItemDelegate(parent), FCaptions(captions) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = FCaptions.value(index.data(Qt::DisplayRole).toInt());
+    }
+
+private:
+    QStringList FCaptions;
+};
 
 // The room a text needs in a cell: its widest line and its lines' height, with the
 // margins the style draws a cell's text inside.
@@ -95,6 +117,36 @@ private slots:
             QCOMPARE(t.columnWidth(0), column0);
         QCOMPARE(t.rowHeight(0), row0);
         QCOMPARE(t.rowHeight(3), row3);
+    }
+
+    // A number shown as its value list's caption: the column grows until the caption
+    // the delegate draws reads whole, as the view draws it.
+    void valueListCaptionsReadWhole_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Korean entry") << QStringLiteral("정지선 설치");
+        QTest::newRow("English entry") << QStringLiteral("Stop-line");
+        QTest::newRow("long Korean entry") << QStringLiteral("보행신호 없는 상시고정점멸 연등");
+        QTest::newRow("short entry") << QStringLiteral("Y");
+    }
+    void valueListCaptionsReadWhole()
+    {
+        QFETCH(QString, caption);
+        QTableWidget t(2, 3);
+        t.resize(400, 200);
+        for (int c = 0; c < 3; ++c)
+            t.setColumnWidth(c, 20);
+        t.setItemDelegateForColumn(1, new TCaptionListDelegate({QStringLiteral("N"), caption}, &t));
+        auto *item = new QTableWidgetItem;
+        item->setData(Qt::DisplayRole, 1);
+        t.setItem(0, 1, item);
+        t.show();
+        const int column0 = t.columnWidth(0);
+        FitCellsToTexts(&t);
+        const TDrawnCell cell = DrawnCell(&t, t.model()->index(0, 1));
+        QCOMPARE(cell.Whole, caption);
+        QCOMPARE(cell.Drawn, caption);
+        QCOMPARE(t.columnWidth(0), column0);
     }
 
     // Room to spare stays, an empty cell and a hidden column change nothing, and a

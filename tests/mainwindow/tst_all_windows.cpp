@@ -183,19 +183,6 @@ const TLongData kLongData[] = {
     {"TFormSaTool", "gtvGrid", -1, "the outline tool's grid holds the outlines' GeoJSON text"},
 };
 
-// Cells found cut since the check reads what the delegates draw, and not mended yet:
-// each is a fault left open, named with what the operator sees.
-struct TLeftOpen
-{
-    const char *Window; // window class
-    const char *View;   // the grid's object name
-    int Column;         // model column (-1: every column)
-    const char *Reason;
-};
-const TLeftOpen kLeftOpen[] = {
-    {"TfrmTCDV_C_DBUpDn", "gtvHInOutPed", -1, "the stop-line label of the centre's output map reads \"Stop-li…\""},
-};
-
 // Drop-downs filled with rows of the database (names of event codes): data, not texts.
 const char *const kDataLists[] = {"cbxEventCode", "cbxDataType1", "cbxDataType2", "cbxDataType3", "cbxDataType4",
                                   "cbxDataType5"};
@@ -469,10 +456,6 @@ private:
     bool LongData(const QTableView *v, int column) const
     {
         for (const TLongData &d : kLongData)
-            if (FWindow->metaObject()->className() == QByteArray(d.Window) && v->objectName() == QLatin1String(d.View)
-                && (d.Column < 0 || d.Column == column))
-                return true;
-        for (const TLeftOpen &d : kLeftOpen)
             if (FWindow->metaObject()->className() == QByteArray(d.Window) && v->objectName() == QLatin1String(d.View)
                 && (d.Column < 0 || d.Column == column))
                 return true;

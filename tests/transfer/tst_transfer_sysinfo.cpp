@@ -12,10 +12,12 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
 #include <QTest>
 
 #include <memory>
 
+#include "GridCellText.h"
 #include "RcCtrlDb.h"
 #include "RcSim.h"
 #include "RcSimEndpoint.h"
@@ -391,14 +393,13 @@ void TransferSysInfoTest::windowDeviceGrid()
     for (QAbstractItemView *v : tab->findChildren<QAbstractItemView *>())
         if (v->objectName().startsWith(QLatin1String("gtvDevice")))
             grids << v;
-    QTableWidget *device = w->Grid(QStringLiteral("gtvDevice"));
-    QVERIFY(device);
-    QCOMPARE(grids, QList<QWidget *>{device});
     auto *page = tab->findChild<TSystemInfoPage *>();
     QVERIFY(page);
-    QCOMPARE(page->DeviceGridForTest(), device);
-    auto text = [device](int r, int c) { return device->item(r, c) ? device->item(r, c)->text() : QString(); };
-    QCOMPARE(device->horizontalHeaderItem(1)->text(), QStringLiteral("MCU 보드"));
+    TGridView *device = page->DeviceGridForTest();
+    QVERIFY(device);
+    QCOMPARE(grids, QList<QWidget *>{device});
+    auto text = [device](int r, int c) { return GridCellText(device, r, c); };
+    QCOMPARE(GridColumnCaption(device, 1), QStringLiteral("MCU 보드"));
     page->actUpDevice->trigger();
     QCOMPARE(text(0, 0), QStringLiteral("제조사"));
     QCOMPARE(text(20, 0), QStringLiteral("설치정보"));

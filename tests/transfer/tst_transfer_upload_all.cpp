@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "GridCellText.h"
 #include "RcCtrlDb.h"
 #include "RcSim.h"
 #include "RcSimEndpoint.h"
@@ -261,13 +262,14 @@ void TransferUploadAllTest::optionBoard()
     QCOMPARE((QStringList{Cell(timer, 0, 3), Cell(timer, 1, 3), Cell(timer, 2, 3), Cell(timer, 3, 3)}),
              (QStringList{"1", "0", "1", "0"}));
     // current status of EE: enable, normal, state 5, lamp 2, 30 s, RSSI 200
-    QTableWidget *status = w->Grid(QStringLiteral("gtvCarTimerStatus"));
-    QCOMPARE(status->rowCount(), 12);
+    auto *status = w->findChild<QAbstractItemView *>(QStringLiteral("gtvCarTimerStatus"));
+    QVERIFY(status);
+    QCOMPARE(GridRowCount(status), 12);
     QStringList ee;
     for (int r = 0; r < 6; ++r)
-        ee << Cell(status, r, 3);
+        ee << GridCellText(status, r, 3);
     QCOMPARE(ee, (QStringList{"1", "1", "5", "2", "30", "200"}));
-    QCOMPARE(Cell(status, 6, 0), QStringLiteral("LEFT-TURN"));
+    QCOMPARE(GridCellText(status, 6, 0), QStringLiteral("LEFT-TURN"));
 }
 
 // Each fault hits one frame of one run of the 2010 three-lamp controller's

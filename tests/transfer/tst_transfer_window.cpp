@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include "GridCellText.h"
 #include "LinkedDataModule.h"
 #include "OpenArgsText.h"
 #include "TransferTestSupport.h"
@@ -486,11 +487,12 @@ private slots:
         w->SetTCDV_ID(Lc3L);
         for (const auto &[name, buffer] : b.All())
             QVERIFY2(buffer->count(char(0x5A)) == 0, name);
-        QTableWidget *device = w->Grid(QStringLiteral("gtvDevice"));
-        QCOMPARE(device->rowCount(), 21);
-        QCOMPARE(CellText(device, 0, 0), QStringLiteral("제조사"));
-        QCOMPARE(CellText(device, 4, 0), QStringLiteral("서비스전화번호"));
-        QCOMPARE(CellText(device, 20, 0), QStringLiteral("설치정보"));
+        auto *device = w->findChild<QAbstractItemView *>(QStringLiteral("gtvDevice"));
+        QVERIFY(device);
+        QCOMPARE(GridRowCount(device), 21);
+        QCOMPARE(GridCellText(device, 0, 0), QStringLiteral("제조사"));
+        QCOMPARE(GridCellText(device, 4, 0), QStringLiteral("서비스전화번호"));
+        QCOMPARE(GridCellText(device, 20, 0), QStringLiteral("설치정보"));
         QCOMPARE(CellText(w->Grid(QStringLiteral("gtvLRingA")), 5, 3), QStringLiteral("00"));
         QCOMPARE(w->Grid(QStringLiteral("gtvLDtrConfig"))->rowCount(), 64);
         QCOMPARE(w->Grid(QStringLiteral("gtvLDayPlan"))->rowCount(), 16);
@@ -840,9 +842,13 @@ private slots:
         QVERIFY(!w->PageControl()->isTabVisible(ttActuateVar));
         // Controls to block: boxes, phase 2 column 3 (its second byte), channel 17.
         w->ActModeBoxForTest()->setChecked(true);
-        w->Grid(QStringLiteral("gtvActPhaseInfo"))->setItem(1, 3, new QTableWidgetItem(QStringLiteral("12")));
-        w->Grid(QStringLiteral("gtvActCheckTime2"))->setItem(0, 1, new QTableWidgetItem(QStringLiteral("40")));
-        w->Grid(QStringLiteral("gtvActCheckTime1"))->setItem(0, 16, new QTableWidgetItem(QString())); // empty: 0
+        auto *phases = w->findChild<QAbstractItemView *>(QStringLiteral("gtvActPhaseInfo"));
+        auto *check1 = w->findChild<QAbstractItemView *>(QStringLiteral("gtvActCheckTime1"));
+        auto *check2 = w->findChild<QAbstractItemView *>(QStringLiteral("gtvActCheckTime2"));
+        QVERIFY(phases && check1 && check2);
+        QVERIFY(SetGridCell(phases, 1, 3, QStringLiteral("12")));
+        QVERIFY(SetGridCell(check2, 0, 1, QStringLiteral("40")));
+        QVERIFY(SetGridCell(check1, 0, 16, QString())); // empty: 0
         QByteArray expected(192, 0);
         expected[0] = 1;
         expected[32 + 16 + 1] = 12;
@@ -860,19 +866,19 @@ private slots:
         w->Executor().Buffers.FActuateVar[1] = 1;
         w->DisplayLSide(ttActuateVar);
         QVERIFY(w->ActPedBoxForTest()->isChecked());
-        QCOMPARE(w->Grid(QStringLiteral("gtvActPhaseInfo"))->item(1, 3)->text(), QStringLiteral("12"));
-        QCOMPARE(w->Grid(QStringLiteral("gtvActCheckTime2"))->item(0, 1)->text(), QStringLiteral("40"));
+        QCOMPARE(GridCellText(phases, 1, 3), QStringLiteral("12"));
+        QCOMPARE(GridCellText(check2, 0, 1), QStringLiteral("40"));
         w->Button(QStringLiteral("btnActuateVarReset"))->setEnabled(true);
         w->Button(QStringLiteral("btnActuateVarReset"))->click();
         QCOMPARE(w->Executor().Buffers.FActuateVar, QByteArray(192, 0));
         QVERIFY(!w->ActModeBoxForTest()->isChecked());
-        QCOMPARE(w->Grid(QStringLiteral("gtvActCheckTime2"))->item(0, 1)->text(), QStringLiteral("0"));
+        QCOMPARE(GridCellText(check2, 0, 1), QStringLiteral("0"));
         // Another controller shows nothing of this one.
         w->Executor().Buffers.FActuateVar = expected;
         w->DisplayLSide(ttActuateVar);
         w->SetTCDV_ID(Lc4L);
         QVERIFY(!w->ActModeBoxForTest()->isChecked());
-        QCOMPARE(w->Grid(QStringLiteral("gtvActPhaseInfo"))->item(1, 3)->text(), QStringLiteral("0"));
+        QCOMPARE(GridCellText(phases, 1, 3), QStringLiteral("0"));
     }
 
     void lsuTypeGridMouseAndEditors()

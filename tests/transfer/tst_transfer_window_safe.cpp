@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "CountingMainWindow.h"
+#include "GridCellText.h"
 #include "RcCtrlDb.h"
 #include "RcSim.h"
 #include "RcSimEndpoint.h"
@@ -712,11 +713,11 @@ void TransferWindowSafeTest::cellTexts()
         w->UploadedKinds().Kinds.insert(QStringLiteral("CurrStatus"));
         w->DisplayLSide(ttCarTimer);
     }
-    QTableWidget *g = w->Grid(grid);
-    QVERIFY(g && row < g->rowCount() && column < g->columnCount());
+    auto *g = w->findChild<QAbstractItemView *>(grid);
+    QVERIFY(g && row < g->model()->rowCount() && column < g->model()->columnCount());
     if (grid == QLatin1String("gtvHLSUType")) {
         // the lamp-type row holds the text its list shows
-        QCOMPARE(g->item(row, column)->text(), text);
+        QCOMPARE(GridCellText(g, row, column), text);
         return;
     }
     const QModelIndex index = g->model()->index(row, column);

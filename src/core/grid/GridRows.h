@@ -44,37 +44,45 @@ inline void WidenColumnsToCaptions(QTableView *v, const std::function<bool(int)>
     }
 }
 
-// Widens the columns and heightens the rows of a table widget until every cell's text
-// (each of its lines, in the font it is drawn with) reads whole, as the view draws it
-// with the style's text margins. A cell over several columns or rows asks each of them
-// for an equal share of what it needs; columns that share the view's width keep a least width instead.
+// Widens the columns and heightens the rows of a grid (a table widget or a grid kit
+// view) until every cell's text (each of its lines, in the font it is drawn with)
+// reads whole, as the view draws it with the style's text margins. A cell over several
+// columns or rows asks each of them for an equal share of what it needs; columns that
+// share the view's width keep a least width instead.
 // Sizes only grow, so a live grid does not jump back and forth between refreshes.
-inline void FitCellsToTexts(QTableWidget *t)
+inline void FitCellsToTexts(QTableView *t)
 {
+    const QAbstractItemModel *m = t->model();
+    if (!m)
+        return;
     QHeaderView *h = t->horizontalHeader();
     QHeaderView *v = t->verticalHeader();
     const int margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1) + 2;
     const QFontMetrics viewFm(t->font());
-    for (int r = 0; r < t->rowCount(); ++r) {
+    const int rowCount = m->rowCount(), columnCount = m->columnCount();
+    for (int r = 0; r < rowCount; ++r) {
         if (t->isRowHidden(r))
             continue;
-        for (int c = 0; c < t->columnCount(); ++c) {
-            const QTableWidgetItem *item = t->item(r, c);
-            if (!item || t->isColumnHidden(c) || item->text().isEmpty())
+        for (int c = 0; c < columnCount; ++c) {
+            const QModelIndex index = m->index(r, c);
+            const QVariant value = index.data(Qt::DisplayRole);
+            const QString text = value.toString();
+            if (t->isColumnHidden(c) || text.isEmpty())
                 continue;
-            const QFontMetrics itemFm(item->data(Qt::FontRole).isValid() ? item->font() : t->font());
+            const QVariant font = index.data(Qt::FontRole);
+            const QFontMetrics itemFm(font.isValid() ? qvariant_cast<QFont>(font) : t->font());
             int width = 0;
             // A value list's delegate draws its caption, not the stored number: the
-            // delegate's own size of the cell counts as well.
-            const int drawn = item->data(Qt::DisplayRole).typeId() != QMetaType::QString
-                                  ? t->sizeHintForIndex(t->model()->index(r, c)).width()
-                                  : 0;
-            const QStringList lines = item->text().split(QLatin1Char('\n'));
+            // delegate's own size of the cell counts as well. The style's size holds
+            // the text margins but not the rounding of the caption's fractional width,
+            // which the room of a text below allows for (its last 2 pixels).
+            const int drawn = value.typeId() != QMetaType::QString ? t->sizeHintForIndex(index).width() + 2 : 0;
+            const QStringList lines = text.split(QLatin1Char('\n'));
             for (const QString &line : lines)
                 width = qMax(width, qMax(itemFm.horizontalAdvance(line), viewFm.horizontalAdvance(line)));
             const int columns = qMax(1, t->columnSpan(r, c));
             const int each = (qMax(width + margin, drawn) + columns - 1) / columns;
-            for (int k = c; k < qMin(c + columns, t->columnCount()); ++k) {
+            for (int k = c; k < qMin(c + columns, columnCount); ++k) {
                 if (h->sectionResizeMode(k) == QHeaderView::Stretch)
                     h->setMinimumSectionSize(qMax(h->minimumSectionSize(), each));
                 else if (each > t->columnWidth(k))
@@ -83,7 +91,7 @@ inline void FitCellsToTexts(QTableWidget *t)
             const int rows = qMax(1, t->rowSpan(r, c));
             const int height = qMax(itemFm.height(), viewFm.height()) * int(lines.size()) + 2;
             const int eachH = (height + rows - 1) / rows;
-            for (int k = r; k < qMin(r + rows, t->rowCount()); ++k)
+            for (int k = r; k < qMin(r + rows, rowCount); ++k)
                 if (eachH > t->rowHeight(k) && v->sectionResizeMode(k) != QHeaderView::Stretch)
                     t->setRowHeight(k, eachH);
         }
