@@ -306,8 +306,9 @@ static QString GetAxLCLayerScript(const TMainMapPageConfig &c)
                 + QStringLiteral("; var ovikMvmtOffset = ") + JsNum(c.MvmtMaxZoomOffset)
                 + QStringLiteral("; var ovikMarkerOffset = ") + JsNum(c.MarkerMaxZoomOffset) + QStringLiteral(";");
     s += QStringLiteral(R"JS(
-// Work that can wait (the group outlines) runs once the first markers are shown, or
-// once it is clear that none will be asked for, so that it does not hold them up.
+// Work that can wait (the group outlines) runs once the first markers are shown in
+// their colours, or once it is clear that none will be asked for, so that it does not
+// hold them up.
 var ovikAfterLc = [];
 var ovikLcShown = false;
 function ovikLcDone() {
@@ -378,7 +379,9 @@ function getAxLCLayer(e) {
           }
         }
         window.drawLC(list.join(","));
-        ovikLcDone();
+        // The work that can wait starts once the console has coloured these markers
+        // (applyLcStates), not before: it would hold their colours back.
+        if (list.length === 0) { ovikLcDone(); }
       }
     });
   } else {
