@@ -802,6 +802,7 @@ void TfrmMain::ShowGlyphs(const TMonitorGlyphs &g)
 void TfrmMain::OnStateShown(bool monitored)
 {
     Q_UNUSED(monitored);
+    FCycleEnded = true;
     // Counters, group grid and markers, unless minimised.
     if (!isMinimized())
         ShowMonitorState();
@@ -1054,6 +1055,11 @@ void TfrmMain::RegisterPageMessages()
     });
     FPageMessages.AddNative(QStringLiteral("drawLC"), [this](const QVariantList &args) {
         if (!FBridge->BrowserExists())
+            return;
+        // Before the first monitoring cycle has ended the markers keep the colour they
+        // were made in, of no live state: a record no image has filled would read as a
+        // communication failure that nothing reported. The first cycle asks again.
+        if (!FCycleEnded)
             return;
         // Only the markers whose colour, blink or arrows changed since the page
         // applied them are sent.

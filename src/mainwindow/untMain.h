@@ -327,6 +327,7 @@ private:
     bool FShown = false;
     // The lists and trees of the first show are read; a page loaded before waits.
     bool FListsReady = false;
+    bool FCycleEnded = false; // a monitoring cycle has ended (an image or a failure)
     bool FInitPending = false;
     bool FInActivate = false;
     bool FClosed = false;
