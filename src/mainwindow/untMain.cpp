@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <utility>
 #include <QUrl>
 
 #include "mainwindow/AppServerClientUnit.h"
@@ -802,7 +803,13 @@ void TfrmMain::ShowGlyphs(const TMonitorGlyphs &g)
 void TfrmMain::OnStateShown(bool monitored)
 {
     Q_UNUSED(monitored);
-    FCycleEnded = true;
+    // The markers the page listed before the first cycle ended take its states at once.
+    if (!FCycleEnded) {
+        FCycleEnded = true;
+        const QString listed = std::exchange(FListedBeforeCycle, QString());
+        if (!listed.isEmpty() && FBridge && FBridge->BrowserExists())
+            DrawListedMarkers(listed);
+    }
     // Counters, group grid and markers, unless minimised.
     if (!isMinimized())
         ShowMonitorState();
@@ -926,6 +933,7 @@ void TfrmMain::InitMapPage()
     StartupStep("init map page begin");
     // A loaded page holds no marker the console has coloured yet.
     FShownMarkers.Clear();
+    FListedBeforeCycle.clear();
     if (!FBridge || !FBridge->BrowserExists() || !DM)
         return;
     TMainMapPageConfig cfg = TMainMapPageConfig::FromDM();
@@ -1058,23 +1066,29 @@ void TfrmMain::RegisterPageMessages()
             return;
         // Before the first monitoring cycle has ended the markers keep the colour they
         // were made in, of no live state: a record no image has filled would read as a
-        // communication failure that nothing reported. The first cycle asks again.
-        if (!FCycleEnded)
+        // communication failure that nothing reported. The first cycle colours them.
+        if (!FCycleEnded) {
+            FListedBeforeCycle = NativeArgStr(args, 0);
             return;
-        // Only the markers whose colour, blink or arrows changed since the page
-        // applied them are sent.
-        const int maxZoom = DM ? DM->G_MAP_MAX_ZOOM : 19;
-        const int offset = DM ? DM->G_MVMT_MAXZOOM_OFFSET : 4;
-        const QString script = FShownMarkers.DrawLCScript(NativeArgStr(args, 0), G_LC_INFO_SET, Legend(), FScale,
-                                                          maxZoom, offset);
-        if (!script.isEmpty())
-            FBridge->ExecuteJavaScript(script);
+        }
+        DrawListedMarkers(NativeArgStr(args, 0));
     });
     FPageMessages.AddNative(QStringLiteral("bookmark"), [this](const QVariantList &args) {
         if (QAction *a = Action(QStringLiteral("actBookmark%1").arg(NativeArgInt(args, 0))))
             a->trigger();
     });
     FPageMessages.AddNative(QStringLiteral("moving"), [this](const QVariantList &args) { FMoving = NativeArgBool(args, 0); });
+}
+
+void TfrmMain::DrawListedMarkers(const QString &list)
+{
+    // Only the markers whose colour, blink or arrows changed since the page applied
+    // them are sent.
+    const int maxZoom = DM ? DM->G_MAP_MAX_ZOOM : 19;
+    const int offset = DM ? DM->G_MVMT_MAXZOOM_OFFSET : 4;
+    const QString script = FShownMarkers.DrawLCScript(list, G_LC_INFO_SET, Legend(), FScale, maxZoom, offset);
+    if (!script.isEmpty())
+        FBridge->ExecuteJavaScript(script);
 }
 
 void TfrmMain::ChangeLayerVisible(const QVariantList &args)
