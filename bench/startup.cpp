@@ -11,7 +11,7 @@
 // reported a state is counted and printed (goal: none).
 //   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-startup [runs]
 // With SC_BENCH_STEPS=1 each console run also prints when the window was shown, the
-// page loaded and the markers made.
+// page loaded and the markers made, and the main window's own steps (SC_STARTUP_STEPS).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -280,6 +280,11 @@ int main(int argc, char *argv[])
         for (const char *m : {"page", "console"}) {
             QProcess child;
             child.setProcessChannelMode(QProcess::SeparateChannels);
+            if (qEnvironmentVariableIsSet("SC_BENCH_STEPS")) {
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert(QStringLiteral("SC_STARTUP_STEPS"), QStringLiteral("1"));
+                child.setProcessEnvironment(env);
+            }
             child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QString::fromLatin1(m)});
             if (!child.waitForFinished(120000) || child.exitCode() != 0) {
                 std::fprintf(stderr, "%s run failed: %s\n", m, child.readAllStandardError().right(2000).constData());
@@ -294,7 +299,7 @@ int main(int argc, char *argv[])
             if (qEnvironmentVariableIsSet("SC_BENCH_STEPS")) {
                 const QByteArray err = child.readAllStandardError();
                 for (const QByteArray &l : err.split('\n'))
-                    if (l.startsWith("shown "))
+                    if (l.startsWith("shown ") || l.startsWith("step "))
                         std::fprintf(stderr, "%s\n", l.constData());
             }
             (QByteArray(m) == "page" ? page : console) << ms;

@@ -335,5 +335,7 @@ function applyLcStates(list) {
   if (failed) {
     console.warn('applyLcStates: ' + failed + ' of ' + list.length + ' not applied (' + ovikLcStateFailures.last + ')');
   }
+  /* the first markers have their colours: the work that waited for them may start */
+  if (typeof ovikLcDone === 'function') { ovikLcDone(); }
   return list.length;
 }

@@ -22,6 +22,9 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <utility>
 #include <QUrl>
 
 #include "mainwindow/AppServerClientUnit.h"
@@ -75,6 +78,19 @@ bool ShellOpen(const QString &path, const QStringList &arguments)
     if (arguments.isEmpty())
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     return QProcess::startDetached(path, arguments);
+}
+
+// The steps of the start-up on stderr when SC_STARTUP_STEPS is set: milliseconds
+// since the first main window began to be made (a profile of login to markers).
+void StartupStep(const char *step)
+{
+    static const bool on = qEnvironmentVariableIsSet("SC_STARTUP_STEPS");
+    if (!on)
+        return;
+    static QElapsedTimer t;
+    if (!t.isValid())
+        t.start();
+    std::fprintf(stderr, "step %6lld %s\n", (long long)t.elapsed(), step);
 }
 
 } // namespace
@@ -186,18 +202,67 @@ void TfrmMain::Retranslate()
 void TfrmMain::FormCreate()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    StartupStep("create begin");
     // The pixmaps the style and the icons keep drawn: every window opened adds its
     // own (their keys carry the window's palette and icons), so a console that opens
     // and closes windows for weeks would hold the cache at its limit. Kept small,
     // they are drawn again when needed.
     QPixmapCache::setCacheLimit(kPixmapCacheKb);
-    // 1. Actions and the menu bar by admin mode and grade.
+    // The local application server starts first, before the browser's runtime makes
+    // this process large (starting it later costs the window's thread a copy of that
+    // size), and works beside the rest of the start-up: the markers on the map are
+    // asked of it as soon as the page is there.
+    StartMainAppServer();
+    StartupStep("app server");
+
+    // 1. The actions and the window's frame, with the map view's place.
     CreateActions();
     MainWindowBuilder::BuildUi(this, FUi);
     FLegend = FUi.Legend;
     gtvSAMot = FUi.gtvSAMot;
     FSelection = new TMainSelection(this, FUi);
     FLegendHandlers = new TMainLegendHandlers(this, FUi.Legend);
+    StartupStep("ui");
+
+    // 2. Monitoring: the hub with its timer and worker thread (started at the first show).
+    FHub = new TMonitorHub(&G_LC_INFO_SET, this);
+    connect(FHub, &TMonitorHub::logLine, this, &TfrmMain::OnMonitorLog);
+    connect(FHub, &TMonitorHub::glyphsChanged, this, &TfrmMain::ShowGlyphs);
+    connect(FHub, &TMonitorHub::stateShown, this, &TfrmMain::OnStateShown);
+
+    // 3. The map view (unless a bridge was given), its side panels and the page's
+    // messages; the page starts loading before the rest of the window is built, which
+    // then goes on beside it (the page's initialisation waits for the lists and trees
+    // of the first show, see PageLoaded).
+    if (!FBridge) {
+        const QString url = DM ? DM->G_URL : QString();
+        FMapViewController = new TMapViewController(this, FUi.MapView, url, [this] { PageLoaded(); });
+        FMapViewController->SetWebSecurity(false);
+        FMapViewController->SetFocusUnderMouse(true); // the map takes wheel and keys under the mouse
+        FOwnBridge = std::make_unique<TMapViewBridge>(FMapViewController);
+        FBridge = FOwnBridge.get();
+        StartupStep("map view");
+    } else {
+        FBridge->SetMapViewInit([this] { PageLoaded(); });
+    }
+    MainWindowBuilder::BuildSidePanels(this, &G_LC_INFO_SET, [hub = FHub] { return hub->Image(); }, FBridge, FUi);
+    FSidePanels = new TMainSidePanels(this, FUi);
+    RegisterPageMessages();
+    if (FMapViewController) {
+        for (const QString &name : FPageMessages.NativeNames())
+            FMapViewController->RegisterNative(name, [this, name](const QVariantList &args) {
+                BrowserMessageReceived(name, args);
+            });
+        for (const QString &key : FPageMessages.ConsoleKeys())
+            FMapViewController->RegisterConsole(key, [this, key](const QString &value) {
+                crmConsoleMessage(key + QLatin1Char(':') + value);
+            });
+    }
+    if (DM)
+        FBridge->Load(DM->G_URL);
+    StartupStep("load started");
+
+    // 4. Menus, tool bar and texts by admin mode and grade.
     connect(FUi.MainSplit, &QSplitter::splitterMoved, this, [this] {
         FAreaBrowserOpen = FUi.MainSplit->sizes().value(0) > 0;
         FitSaMotColumns();
@@ -215,17 +280,12 @@ void TfrmMain::FormCreate()
     // The page tools work in admin mode only (they stay visible).
     for (const char *n : {"actShowDevTool", "actWebViewRefresh"})
         Action(QString::fromLatin1(n))->setEnabled(DM && DM->G_ADMIN_MODE);
+    StartupStep("menus");
 
     // The centre link works with the data module's settings, look-ups and texts.
     FollowDataModule(DM);
 
-    // 2. Monitoring: the hub with its timer and worker thread.
-    FHub = new TMonitorHub(&G_LC_INFO_SET, this);
-    connect(FHub, &TMonitorHub::logLine, this, &TfrmMain::OnMonitorLog);
-    connect(FHub, &TMonitorHub::glyphsChanged, this, &TfrmMain::ShowGlyphs);
-    connect(FHub, &TMonitorHub::stateShown, this, &TfrmMain::OnStateShown);
-
-    // 3. The two logs and the current-event window, hidden and owned by the window.
+    // 5. The two logs and the current-event window, hidden and owned by the window.
     auto *logCom = new TfrmTH_LogCom(this);
     logCom->setWindowTitle(Action(QStringLiteral("actOpenLogCom"))->text());
     frmTH_LogCom = logCom;
@@ -241,46 +301,14 @@ void TfrmMain::FormCreate()
                 FHub->RegisterMonitorView(mvkCurrentEvent, view);
         }
     }
+    StartupStep("logs");
 
-    // 5. The map view (unless a bridge was given).
-    if (!FBridge) {
-        const QString url = DM ? DM->G_URL : QString();
-        FMapViewController = new TMapViewController(this, FUi.MapView, url, [this] { PageLoaded(); });
-        FMapViewController->SetWebSecurity(false);
-        FMapViewController->SetFocusUnderMouse(true); // the map takes wheel and keys under the mouse
-        FOwnBridge = std::make_unique<TMapViewBridge>(FMapViewController);
-        FBridge = FOwnBridge.get();
-    } else {
-        FBridge->SetMapViewInit([this] { PageLoaded(); });
-    }
-
-    // The side panels need the page bridge.
-    MainWindowBuilder::BuildSidePanels(this, &G_LC_INFO_SET, [hub = FHub] { return hub->Image(); }, FBridge, FUi);
-    FSidePanels = new TMainSidePanels(this, FUi);
-    // The page's messages: the window's own and the panels'.
-    RegisterPageMessages();
-    if (FMapViewController) {
-        for (const QString &name : FPageMessages.NativeNames())
-            FMapViewController->RegisterNative(name, [this, name](const QVariantList &args) {
-                BrowserMessageReceived(name, args);
-            });
-        for (const QString &key : FPageMessages.ConsoleKeys())
-            FMapViewController->RegisterConsole(key, [this, key](const QString &value) {
-                crmConsoleMessage(key + QLatin1Char(':') + value);
-            });
-    }
-
-    // The map page starts loading now, beside the rest of the start-up: the window's
-    // layers, its first show and the lists and trees (the page's initialisation waits
-    // for them, see PageLoaded).
-    if (DM)
-        FBridge->Load(DM->G_URL);
-
-    // 8. Layers and error texts.
+    // 6. Layers and error texts.
     LoadMapLayers();
     LoadDBErrorCodes();
+    StartupStep("layers and error codes");
 
-    // 9. Bookmarks: an empty text is an empty object; anything but an object disables them.
+    // 7. Bookmarks: an empty text is an empty object; anything but an object disables them.
     if (DM)
         FBookmarkJsonObject = ParseBookmarks(DM->G_APP_USER.Bookmarks);
 
@@ -290,10 +318,17 @@ void TfrmMain::FormCreate()
         connect(DM, &TDM::stringsUpdated, this, [this] { ShowDbConnectionState(); });
     }
 
-    // 11. The detector counter.
+    // 8. The detector counter.
     if (DM && DM->Connected())
         FTfdtInfoThread = new TTfdtInfoThread(DM->ConnectionFactory(), 10000, FUi.Legend->lblTfdtOperCnt,
                                               FUi.Legend->lblTfdtFailCnt, FUi.Legend->lblTfdtUnusedCnt, this);
+
+    // 9. The window's place and legend, and the side panels collapsed, before the
+    // first show: the window is laid out once, at its place.
+    LoadSettings();
+    SetAreaBrowserOpen(false);
+    SetMntrPanelOpen(false);
+    StartupStep("create end");
     QApplication::restoreOverrideCursor();
 }
 
@@ -322,19 +357,13 @@ void TfrmMain::FormShow()
     if (DM && DM->G_ADMIN_MODE)
         caption += QStringLiteral(" (Admin Mode)");
     setWindowTitle(caption);
+    StartupStep("show begin");
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The local application server starts first (the map page has been loading since
-    // the window was made): the server process and the browser work beside the lists
-    // and trees read below, so the markers come soon after.
-    StartMainAppServer();
+    // (The application server, the window's place, its legend and the collapsed side
+    // panels came with the window.)
 
-    // 2. The side panels start collapsed.
-    SetAreaBrowserOpen(false);
-    SetMntrPanelOpen(false);
-
-    // 3. Settings, status page, intersection tree page, empty group grid.
-    LoadSettings();
+    // 3. Status page, intersection tree page, empty group grid.
     FUi.Legend->setCurrentWidget(FUi.Legend->tbsStt);
     FUi.TreePages->setCurrentWidget(FUi.trvLC);
     FUi.gtvSAMot->setRowCount(0);
@@ -345,6 +374,7 @@ void TfrmMain::FormShow()
     LoadSaList();
     FSelection->BuildSaTree();
     FSelection->BuildLcTree();
+    StartupStep("lists and trees");
     FListsReady = true;
     if (FInitPending) {
         FInitPending = false;
@@ -369,6 +399,7 @@ void TfrmMain::FormShow()
     }
     // The vehicle-position pollers, when their servers are configured.
     StartVehiclePollers();
+    StartupStep("show end");
     QApplication::restoreOverrideCursor();
 }
 
@@ -604,7 +635,7 @@ void TfrmMain::LoadSettings()
     if (!DM)
         return;
     const TMainFormSettings s = MainSettings::ReadForWindow(this);
-    FUi.Legend->SetLegend(s.Legend);
+        FUi.Legend->SetLegend(s.Legend);
     bool ok = false;
     const int zoom = s.MapZoom.trimmed().toInt(&ok);
     if (ok)
@@ -772,6 +803,13 @@ void TfrmMain::ShowGlyphs(const TMonitorGlyphs &g)
 void TfrmMain::OnStateShown(bool monitored)
 {
     Q_UNUSED(monitored);
+    // The markers the page listed before the first cycle ended take its states at once.
+    if (!FCycleEnded) {
+        FCycleEnded = true;
+        const QString listed = std::exchange(FListedBeforeCycle, QString());
+        if (!listed.isEmpty() && FBridge && FBridge->BrowserExists())
+            DrawListedMarkers(listed);
+    }
     // Counters, group grid and markers, unless minimised.
     if (!isMinimized())
         ShowMonitorState();
@@ -779,6 +817,7 @@ void TfrmMain::OnStateShown(bool monitored)
 
 void TfrmMain::ShowMonitorState()
 {
+    StartupStep("monitor state");
     const QDateTime t = RcPacketTimeToDateTime(FHub->PacketTime().tv_sec);
     const TStateImageRef image = FHub->Image();
     m_MmiMain.Fill(FHub->Counters(), t, image.get());
@@ -850,7 +889,8 @@ void TfrmMain::SetAreaBrowserOpen(bool open)
     FAreaBrowserOpen = open;
     const int total = qMax(FUi.MainSplit->width(), 800);
     // Opened at 300 pixels, or wider where its panels need more (the legend's tabs).
-    const int side = qMax(300, FUi.AreaBrowser ? FUi.AreaBrowser->minimumSizeHint().width() : 0);
+    // (Closed, its panels' sizes are not asked: that would lay out the hidden legend.)
+    const int side = open ? qMax(300, FUi.AreaBrowser ? FUi.AreaBrowser->minimumSizeHint().width() : 0) : 0;
     FUi.MainSplit->setSizes({open ? side : 0, open ? total - side : total});
     FitSaMotColumns();
 }
@@ -878,6 +918,7 @@ void TfrmMain::RunScript(const QString &script)
 
 void TfrmMain::PageLoaded()
 {
+    StartupStep("page loaded");
     // A page loaded before the lists are read (at the first show) is initialised as
     // soon as they are.
     if (!FListsReady) {
@@ -889,8 +930,10 @@ void TfrmMain::PageLoaded()
 
 void TfrmMain::InitMapPage()
 {
+    StartupStep("init map page begin");
     // A loaded page holds no marker the console has coloured yet.
     FShownMarkers.Clear();
+    FListedBeforeCycle.clear();
     if (!FBridge || !FBridge->BrowserExists() || !DM)
         return;
     TMainMapPageConfig cfg = TMainMapPageConfig::FromDM();
@@ -916,6 +959,7 @@ void TfrmMain::InitMapPage()
     // The markers in view are asked for at once (in the colour of no state yet), not
     // at the first monitoring state, which may be seconds away.
     FBridge->ExecuteJavaScript(QStringLiteral("getAxLCLayer()"));
+    StartupStep("init map page end");
 }
 
 void TfrmMain::DrawLCMarkers(QString &script)
@@ -1020,20 +1064,31 @@ void TfrmMain::RegisterPageMessages()
     FPageMessages.AddNative(QStringLiteral("drawLC"), [this](const QVariantList &args) {
         if (!FBridge->BrowserExists())
             return;
-        // Only the markers whose colour, blink or arrows changed since the page
-        // applied them are sent.
-        const int maxZoom = DM ? DM->G_MAP_MAX_ZOOM : 19;
-        const int offset = DM ? DM->G_MVMT_MAXZOOM_OFFSET : 4;
-        const QString script = FShownMarkers.DrawLCScript(NativeArgStr(args, 0), G_LC_INFO_SET, Legend(), FScale,
-                                                          maxZoom, offset);
-        if (!script.isEmpty())
-            FBridge->ExecuteJavaScript(script);
+        // Before the first monitoring cycle has ended the markers keep the colour they
+        // were made in, of no live state: a record no image has filled would read as a
+        // communication failure that nothing reported. The first cycle colours them.
+        if (!FCycleEnded) {
+            FListedBeforeCycle = NativeArgStr(args, 0);
+            return;
+        }
+        DrawListedMarkers(NativeArgStr(args, 0));
     });
     FPageMessages.AddNative(QStringLiteral("bookmark"), [this](const QVariantList &args) {
         if (QAction *a = Action(QStringLiteral("actBookmark%1").arg(NativeArgInt(args, 0))))
             a->trigger();
     });
     FPageMessages.AddNative(QStringLiteral("moving"), [this](const QVariantList &args) { FMoving = NativeArgBool(args, 0); });
+}
+
+void TfrmMain::DrawListedMarkers(const QString &list)
+{
+    // Only the markers whose colour, blink or arrows changed since the page applied
+    // them are sent.
+    const int maxZoom = DM ? DM->G_MAP_MAX_ZOOM : 19;
+    const int offset = DM ? DM->G_MVMT_MAXZOOM_OFFSET : 4;
+    const QString script = FShownMarkers.DrawLCScript(list, G_LC_INFO_SET, Legend(), FScale, maxZoom, offset);
+    if (!script.isEmpty())
+        FBridge->ExecuteJavaScript(script);
 }
 
 void TfrmMain::ChangeLayerVisible(const QVariantList &args)

@@ -263,6 +263,7 @@ private:
     void BuildMenuBar();
     void RegisterPageMessages();
     void ChangeLayerVisible(const QVariantList &args);
+    void DrawListedMarkers(const QString &list); // the page's list of markers in view, coloured
     void Retranslate();
     void ShowGlyphs(const TMonitorGlyphs &glyphs);
     void OnMonitorLog(const QString &title, const QByteArray &packet);
@@ -327,6 +328,8 @@ private:
     bool FShown = false;
     // The lists and trees of the first show are read; a page loaded before waits.
     bool FListsReady = false;
+    bool FCycleEnded = false; // a monitoring cycle has ended (an image or a failure)
+    QString FListedBeforeCycle; // the markers the page listed before that
     bool FInitPending = false;
     bool FInActivate = false;
     bool FClosed = false;

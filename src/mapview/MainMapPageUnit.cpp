@@ -302,12 +302,13 @@ function ovikParseList(data) {
 
 static QString GetAxLCLayerScript(const TMainMapPageConfig &c)
 {
-    QString s = QStringLiteral(" var lcXhr; var lcRetries = 0; var ovikLcOffset = ") + JsNum(c.LcMaxZoomOffset)
+    QString s = QStringLiteral(" var lcXhr; var lcXhrBox; var lcRetries = 0; var ovikLcOffset = ") + JsNum(c.LcMaxZoomOffset)
                 + QStringLiteral("; var ovikMvmtOffset = ") + JsNum(c.MvmtMaxZoomOffset)
                 + QStringLiteral("; var ovikMarkerOffset = ") + JsNum(c.MarkerMaxZoomOffset) + QStringLiteral(";");
     s += QStringLiteral(R"JS(
-// Work that can wait (the group outlines) runs once the first markers are shown, or
-// once it is clear that none will be asked for, so that it does not hold them up.
+// Work that can wait (the group outlines) runs once the first markers are shown in
+// their colours, or once it is clear that none will be asked for, so that it does not
+// hold them up.
 var ovikAfterLc = [];
 var ovikLcShown = false;
 function ovikLcDone() {
@@ -324,12 +325,21 @@ setTimeout(ovikLcDone, 3000);
 function getAxLCLayer(e) {
   var zoom = map.getZoom();
   var maxZoom = map.getMaxZoom();
-  if (lcXhr && lcXhr.readyState !== 4) { lcXhr.abort(); }
-  if (zoom > maxZoom - ovikLcOffset) {
+  var box = zoom > maxZoom - ovikLcOffset ? map.getBounds().toBBoxString() : null;
+  // A list of the same part of the map still on its way serves this call too: its
+  // answer is coloured with the states of when it comes. Cancelling it for every
+  // state image would never let a slow answer arrive.
+  if (lcXhr && lcXhr.readyState !== 4) {
+    if (box !== null && box === lcXhrBox) { return; }
+    lcXhr.abort();
+  }
+  if (box !== null) {
     if (typeof baseUrl === "undefined" || !baseUrl) { ovikLcDone(); return; }
+    lcXhrBox = box;
     lcXhr = $.ajax({
-      url: baseUrl + "LCList/" + map.getBounds().toBBoxString(),
+      url: baseUrl + "LCList/" + box,
       dataType: "json",
+      timeout: 10000,
       error: function (xhr, status) {
         // The application server may still be starting: ask again shortly (a while).
         if (status !== "abort" && lcRetries < 40) { lcRetries++; setTimeout(getAxLCLayer, 250); }
@@ -369,7 +379,9 @@ function getAxLCLayer(e) {
           }
         }
         window.drawLC(list.join(","));
-        ovikLcDone();
+        // The work that can wait starts once the console has coloured these markers
+        // (applyLcStates), not before: it would hold their colours back.
+        if (list.length === 0) { ovikLcDone(); }
       }
     });
   } else {

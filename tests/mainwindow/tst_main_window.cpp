@@ -315,6 +315,27 @@ private slots:
         QVERIFY(w.close());
     }
 
+    void markersListedBeforeTheFirstCycleKeepTheirFirstColour()
+    {
+        // The page may list its markers before the first monitoring cycle has ended
+        // (the first tick comes 500 ms after the show): no colour is sent for them then,
+        // least of all the communication failure's, which no packet reported; the first
+        // cycle colours them without waiting for the page to list them again.
+        makeConsole();
+        TRecordingMapBridge bridge;
+        TfrmMain w(nullptr, &bridge);
+        w.show();
+        const QString list("1,2,3,4,5");
+        bridge.ClearScriptsForTest();
+        w.BrowserMessageReceived("drawLC", {list});
+        QCOMPARE(bridge.CountContainingForTest("applyLcStates"), 0);
+        QCOMPARE(w.ShownMarkersForTest().Count(), 0);
+        QVERIFY(waitRefresh(w, true));
+        QCOMPARE(MainTest::MarkersIn(bridge.Scripts().join(QLatin1Char(' '))), QList<int>({1, 2, 3, 4, 5}));
+        boxes->enqueue(mrYes);
+        QVERIFY(w.close());
+    }
+
     void markerScriptCarriesOnlyChanges()
     {
         makeConsole();
