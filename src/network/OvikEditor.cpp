@@ -323,11 +323,14 @@ QStringList TOvikEditorModel::LayerHandover(const QString &nodeLayer, const QStr
         qint64 highest = 0;
         // the text as parsed and written again, each feature its bytes in it
         if (TNetJson::ScanFeatures(text.toUtf8(), idName, &spans) && spans.HasFeatures) {
-            const QByteArray head = QByteArrayLiteral(" ovikAddFeatures(") + QByteArray::number(kind) + ", [";
+            // Each piece is the text of its features' array as a string the page
+            // parses (JSON.parse reads a city's layer many times faster than the
+            // page's script parser reads the same array written out in a script).
+            const QString head = QStringLiteral(" ovikAddFeatures(") + QString::number(kind) + QStringLiteral(", ");
             QByteArray piece;
             const auto flush = [&] {
                 if (piece.isEmpty()) return;
-                out << QString::fromUtf8(head + piece + "]); ");
+                out << head + JsStr(QString::fromUtf8("[" + piece + "]")) + QStringLiteral("); ");
                 piece.clear();
             };
             for (const auto &item : spans.Items) {

@@ -79,7 +79,8 @@ public:
     // turn, each of a bounded size, so that no one hand-over holds the window and
     // the page draws while the rest comes. Only parsed collections reach the page:
     // ovikBeginLayers(zoomOffset, appPort), then per layer ovikAddFeatures(layer,
-    // [features]) for each piece of about `pieceBytes` (a larger feature goes alone)
+    // "[features]") for each piece of about `pieceBytes` (a larger feature goes alone;
+    // the array's text as a string literal)
     // and ovikEndLayer(layer), then ovikEndLayers() with the counters raised to the
     // highest stored numbers (what is drawn meanwhile never takes a stored number).
     // A text that is no collection is an empty layer. Needs no window: a worker

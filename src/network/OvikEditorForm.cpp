@@ -665,7 +665,7 @@ bool TFormOvikEditor::PageMessage(const QString &name, const QVariantList &args)
 namespace {
 // The most of a stored layer handed to the page in one script: a city's layer goes
 // in many such pieces, one per turn of the event loop.
-constexpr qsizetype kLayerPieceBytes = 128 * 1024;
+constexpr qsizetype kLayerPieceBytes = 256 * 1024;
 } // namespace
 
 void TFormOvikEditor::PrepareLayerHandover()
