@@ -388,7 +388,8 @@ bool RunRealPage(int links, int many)
                       QStringLiteral("typeof ovikTakeTimes === 'undefined' ? '(no timings)' : "
                                      "'first piece at ' + ovikTakeTimes.begin.toFixed(0) + ' ms, last done at ' + "
                                      "ovikTakeTimes.end.toFixed(0) + ' ms of the page, ' + ovikTakeTimes.busy.toFixed(0) + "
-                                     "' ms taking ' + ovikTakeTimes.pieces + ' pieces'"), 60000)
+                                     "' ms taking ' + ovikTakeTimes.pieces + ' pieces (' + (ovikTakeTimes.parse || 0).toFixed(0) + "
+                                     "' ms of it parsing)'"), 60000)
             .toString();
     };
     HistoryBench::TLateness lateness;

@@ -87,6 +87,9 @@ public:
     // makes the scripts.
     static QStringList LayerHandover(const QString &nodeLayer, const QString &linkLayer, int zoomOffset, int appPort,
                                      qsizetype pieceBytes);
+    // The same scripts, each given to `take` as soon as it is made.
+    static void LayerHandover(const QString &nodeLayer, const QString &linkLayer, int zoomOffset, int appPort,
+                              qsizetype pieceBytes, const std::function<void(const QString &script)> &take);
     // The highest number among the rows the operator drew (state I), 0 without any.
     qint64 HighestDrawnID(int layer) const;
     // The length request of a link row (script 13).

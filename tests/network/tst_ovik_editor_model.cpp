@@ -190,10 +190,11 @@ private slots:
         const QString l3 = "{\"properties\":{\"LINK_ID\":\"3\"}}";
         const auto coll = [](const QStringList &f) { return "{\"type\":\"FeatureCollection\",\"features\":[" + f.join(',') + "]}"; };
         const QString begin = " ovikBeginLayers(6, 8080); ";
-        // a piece: the features' array as a string literal (its quotes and backslashes escaped)
+        // a piece: the features' array as a single-quoted string (its backslashes and
+        // single quotes escaped)
         const auto piece = [](int kind, QString array) {
-            array.replace("\\", "\\\\").replace("\"", "\\\"");
-            return " ovikAddFeatures(" + QString::number(kind) + ", \"" + array + "\"); ";
+            array.replace("\\", "\\\\").replace("'", "\\'");
+            return " ovikAddFeatures(" + QString::number(kind) + ", '" + array + "'); ";
         };
         const QString endNodes = " ovikEndLayer(1); ", endLinks = " ovikEndLayer(2); ";
         QTest::newRow("one piece a layer")
@@ -242,8 +243,8 @@ private slots:
             << coll({QString::fromUtf8("{\"properties\":{\"NODE_ID\":\"3\",\"NODE_NAME\":\"a'b</x>\xE2\x80\xA8\"}}")})
             << coll({}) << 1000
             << QStringList{begin,
-                           " ovikAddFeatures(1, \"[{\\\"properties\\\":{\\\"NODE_ID\\\":\\\"3\\\",\\\"NODE_NAME\\\":"
-                           "\\\"a\\u0027b\\u003C/x\\u003E\\u2028\\\"}}]\"); ",
+                           " ovikAddFeatures(1, '[{\"properties\":{\"NODE_ID\":\"3\",\"NODE_NAME\":"
+                           "\"a\\'b\\u003C/x\\u003E\\u2028\"}}]'); ",
                            endNodes, endLinks, " ovikEndLayers();  if (nodeSeq < 3) nodeSeq = 3;  if (linkSeq < 0) linkSeq = 0; "};
     }
     void layerHandover()
