@@ -19,7 +19,8 @@
 // the network drawn again after the reload; each beside the parse of the link
 // layer as a ratio (goal under 5), with the longest stall of the window's thread
 // (limit 100 ms) and the resident memory of the console and of the page's renderer
-// per 100,000 links.
+// per 100,000 links; beside them when the grid held every link and when the page
+// took the first and the last piece of the stored layers (its own timings).
 // A number of links given runs that network only (and the changed links given, that
 // many instead of 1,000); "page" as the first argument runs the real page part only
 // (its links given as the second).
@@ -367,14 +368,31 @@ bool RunRealPage(int links, int many)
         return false;
     }
     // Drawn: the loading ended, the grids hold every link and the page every link object.
+    // On the way, when the grid first held every link (ms from the start of `t`).
+    QElapsedTimer t;
+    double gridMs = 0;
     const auto drawn = [&] {
+        gridMs = 0;
         const bool ok = QTest::qWaitFor([&] {
-            return w && !w->Page()->IsLoading() && w->Model().Rows(OvikLayer::Link).size() == links;
+            if (!w) return false;
+            const bool grid = w->Model().Rows(OvikLayer::Link).size() == links;
+            if (grid && gridMs == 0) gridMs = double(t.nsecsElapsed()) / 1e6;
+            return !w->Page()->IsLoading() && grid;
         }, 900000);
         return ok && ctl->EvaluateJavaScriptForTest(QStringLiteral("Object.keys(linkObj).length"), 120000).toInt() == links;
     };
+    // Where the page's time went: from its start to the first piece of the stored
+    // layers taken, to the last, and the time spent taking them.
+    const auto pageSplit = [&] {
+        return ctl->EvaluateJavaScriptForTest(
+                      QStringLiteral("typeof ovikTakeTimes === 'undefined' ? '(no timings)' : "
+                                     "'first piece at ' + ovikTakeTimes.begin.toFixed(0) + ' ms, last done at ' + "
+                                     "ovikTakeTimes.end.toFixed(0) + ' ms of the page, ' + ovikTakeTimes.busy.toFixed(0) + "
+                                     "' ms taking ' + ovikTakeTimes.pieces + ' pieces (' + (ovikTakeTimes.parse || 0).toFixed(0) + "
+                                     "' ms of it parsing)'"), 60000)
+            .toString();
+    };
     HistoryBench::TLateness lateness;
-    QElapsedTimer t;
     lateness.Start("open");
     t.start();
     w->show();
@@ -383,6 +401,8 @@ bool RunRealPage(int links, int many)
         return false;
     }
     const double openMs = double(t.nsecsElapsed()) / 1e6;
+    const double openGridMs = gridMs;
+    const QString openPage = pageSplit();
     lateness.End();
     const qint64 openStall = lateness.Worst();
     const qint64 pagePid = ctl->Page()->renderProcessPid();
@@ -416,6 +436,8 @@ bool RunRealPage(int links, int many)
         return false;
     }
     const double againMs = double(t.nsecsElapsed()) / 1e6;
+    const double againGridMs = gridMs;
+    const QString againPage = pageSplit();
     saveLateness.End();
     const qint64 saveStall = saveLateness.Worst();
     const qint64 consoleAfterKb = DevicePlaybackDay::ResidentKb(), pageAfterKb = DevicePlaybackDay::ResidentKb(ctl->Page()->renderProcessPid());
@@ -430,11 +452,13 @@ bool RunRealPage(int links, int many)
     std::printf("open, shown to every link drawn: %.1f ms   ratio %.2f   (goal under 5)\n", openMs, openMs / parseMs);
     std::printf("  longest stall of the window's thread: %lld ms   limit 100 ms   ratio %.2f\n",
                 static_cast<long long>(openStall), openStall / 100.0);
+    std::printf("  the grid held every link at %.0f ms; the page: %s\n", openGridMs, qPrintable(openPage));
     std::printf("save of %d changed links, click to saved shown: %.1f ms   ratio %.2f\n", many, savedMs, savedMs / parseMs);
     std::printf("save of %d changed links, click to the network drawn again: %.1f ms   ratio %.2f   (goal under 5)\n", many,
                 againMs, againMs / parseMs);
     std::printf("  longest stall of the window's thread: %lld ms   limit 100 ms   ratio %.2f\n",
                 static_cast<long long>(saveStall), saveStall / 100.0);
+    std::printf("  the grid held every link again at %.0f ms; the page: %s\n", againGridMs, qPrintable(againPage));
     std::printf("memory per 100,000 links: console %.0f MB, page renderer %.0f MB after the opening; "
                 "%.0f MB and %.0f MB after the save's reload\n",
                 consoleKb * per, pageKb * per, consoleAfterKb * per, pageAfterKb * per);

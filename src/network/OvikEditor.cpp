@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <cstdio>
 #include <utility>
 
 #include "foundation/JsEscape.h"
@@ -27,6 +28,39 @@ QString IdNum(const QString &text)
     bool ok = false;
     const qint64 v = text.trimmed().toLongLong(&ok);
     return ok ? JsNum(v) : QStringLiteral("0");
+}
+
+// UTF-8 text as the body of a single-quoted script string. The double quotes of a
+// layer's JSON text (hundreds of thousands in a city's) stay as they are, so the
+// page reads the string without an escape in most of it; backslashes, single
+// quotes, line ends, the line separators and "<" and ">" (no "</script>" in a
+// script) are escaped.
+QByteArray SingleQuotedBody(const QByteArray &utf8)
+{
+    QByteArray out;
+    out.reserve(utf8.size() + utf8.size() / 64 + 16);
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8.at(i));
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\'': out += "\\'"; break;
+        case '<': out += "\\u003C"; break;
+        case '>': out += "\\u003E"; break;
+        default:
+            if (c == 0xE2 && i + 2 < utf8.size() && static_cast<unsigned char>(utf8.at(i + 1)) == 0x80
+                && (static_cast<unsigned char>(utf8.at(i + 2)) == 0xA8 || static_cast<unsigned char>(utf8.at(i + 2)) == 0xA9)) {
+                out += static_cast<unsigned char>(utf8.at(i + 2)) == 0xA8 ? "\\u2028" : "\\u2029";
+                i += 2;
+            } else if (c < 0x20 || c == 0x7F) {
+                char esc[8];
+                std::snprintf(esc, sizeof esc, "\\u%04x", c);
+                out += esc;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -316,18 +350,38 @@ QString TOvikEditorModel::CounterScript(int layer, qint64 number)
 QStringList TOvikEditorModel::LayerHandover(const QString &nodeLayer, const QString &linkLayer, int zoomOffset,
                                            int appPort, qsizetype pieceBytes)
 {
-    QStringList out{QStringLiteral(" ovikBeginLayers(%1, %2); ").arg(zoomOffset).arg(appPort)};
+    QStringList out;
+    LayerHandover(nodeLayer, linkLayer, zoomOffset, appPort, pieceBytes, [&out](const QString &s) { out << s; });
+    return out;
+}
+
+void TOvikEditorModel::LayerHandover(const QString &nodeLayer, const QString &linkLayer, int zoomOffset, int appPort,
+                                     qsizetype pieceBytes, const std::function<void(const QString &script)> &take)
+{
+    struct TOut
+    {
+        const std::function<void(const QString &)> &Take;
+        TOut &operator<<(const QString &s)
+        {
+            Take(s);
+            return *this;
+        }
+    } out{take};
+    out << QStringLiteral(" ovikBeginLayers(%1, %2); ").arg(zoomOffset).arg(appPort);
     QString counters;
     const auto layer = [&](int kind, const QString &text, const char *idName) {
         TNetJson::TFeatureSpans spans;
         qint64 highest = 0;
         // the text as parsed and written again, each feature its bytes in it
         if (TNetJson::ScanFeatures(text.toUtf8(), idName, &spans) && spans.HasFeatures) {
-            const QByteArray head = QByteArrayLiteral(" ovikAddFeatures(") + QByteArray::number(kind) + ", [";
+            // Each piece is the text of its features' array as a string the page
+            // parses (JSON.parse reads a city's layer many times faster than the
+            // page's script parser reads the same array written out in a script).
+            const QByteArray head = QByteArrayLiteral(" ovikAddFeatures(") + QByteArray::number(kind) + ", '[";
             QByteArray piece;
             const auto flush = [&] {
                 if (piece.isEmpty()) return;
-                out << QString::fromUtf8(head + piece + "]); ");
+                out << QString::fromUtf8(head + SingleQuotedBody(piece) + "]'); ");
                 piece.clear();
             };
             for (const auto &item : spans.Items) {
@@ -345,7 +399,6 @@ QStringList TOvikEditorModel::LayerHandover(const QString &nodeLayer, const QStr
     layer(OvikLayer::Node, nodeLayer, "NODE_ID");
     layer(OvikLayer::Link, linkLayer, "LINK_ID");
     out << QStringLiteral(" ovikEndLayers(); ") + counters;
-    return out;
 }
 
 qint64 TOvikEditorModel::HighestDrawnID(int layer) const

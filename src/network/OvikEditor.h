@@ -79,13 +79,17 @@ public:
     // turn, each of a bounded size, so that no one hand-over holds the window and
     // the page draws while the rest comes. Only parsed collections reach the page:
     // ovikBeginLayers(zoomOffset, appPort), then per layer ovikAddFeatures(layer,
-    // [features]) for each piece of about `pieceBytes` (a larger feature goes alone)
+    // "[features]") for each piece of about `pieceBytes` (a larger feature goes alone;
+    // the array's text as a string literal)
     // and ovikEndLayer(layer), then ovikEndLayers() with the counters raised to the
     // highest stored numbers (what is drawn meanwhile never takes a stored number).
     // A text that is no collection is an empty layer. Needs no window: a worker
     // makes the scripts.
     static QStringList LayerHandover(const QString &nodeLayer, const QString &linkLayer, int zoomOffset, int appPort,
                                      qsizetype pieceBytes);
+    // The same scripts, each given to `take` as soon as it is made.
+    static void LayerHandover(const QString &nodeLayer, const QString &linkLayer, int zoomOffset, int appPort,
+                              qsizetype pieceBytes, const std::function<void(const QString &script)> &take);
     // The highest number among the rows the operator drew (state I), 0 without any.
     qint64 HighestDrawnID(int layer) const;
     // The length request of a link row (script 13).

@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -641,7 +642,8 @@ void TFormOvikEditor::ShowFocus(int layer, int row, bool selected)
 void TFormOvikEditor::Script(const QString &s)
 {
     if (s.isEmpty()) return;
-    if (FHandingOver) FHandover << s; // after the stored layers
+    if (!FPageReady) FBeforeInit << s; // for the page once it is initialised
+    else if (FHandingOver) FAfterHandover << s; // after the stored layers
     else if (FPage) FPage->ExecuteJavaScript(s);
 }
 
@@ -664,8 +666,35 @@ bool TFormOvikEditor::PageMessage(const QString &name, const QVariantList &args)
 
 namespace {
 // The most of a stored layer handed to the page in one script: a city's layer goes
-// in many such pieces, one per turn of the event loop.
-constexpr qsizetype kLayerPieceBytes = 128 * 1024;
+// in many such pieces (handing a script over costs the window's thread time in
+// proportion to its size: some milliseconds for a piece).
+constexpr qsizetype kLayerPieceBytes = 256 * 1024;
+// The most time one turn of the window's event loop spends handing pieces over.
+constexpr qint64 kHandoverTurnMs = 8;
+
+// Makes the hand-over's pieces of the layers on a worker; `take(scripts, last)` gets
+// them on the window's thread as they are made (the page takes the first while the
+// worker makes the rest), `last` with the final ones.
+void MakeLayerPieces(QObject *context, const QString &node, const QString &link, int offset, int port,
+                     std::function<void(QStringList, bool)> take)
+{
+    QPointer<QObject> guard = context;
+    QThread *t = QThread::create([guard, node, link, offset, port, take = std::move(take)] {
+        QStringList batch;
+        const auto post = [&](bool last) {
+            QMetaObject::invokeMethod(qApp, [guard, take, scripts = std::exchange(batch, {}), last]() mutable {
+                if (guard) take(std::move(scripts), last);
+            }, Qt::QueuedConnection);
+        };
+        TOvikEditorModel::LayerHandover(node, link, offset, port, kLayerPieceBytes, [&](const QString &script) {
+            batch << script;
+            if (batch.size() >= 4) post(false);
+        });
+        post(true);
+    });
+    QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
+    t->start();
+}
 } // namespace
 
 void TFormOvikEditor::PrepareLayerHandover()
@@ -682,31 +711,29 @@ void TFormOvikEditor::PrepareLayerHandover()
     FPrepared.Round = 0;
     FPrepared.Open = true;
     QPointer<TFormOvikEditor> self = this;
-    QThread *t = QThread::create([self, id, node = FPrepared.Node, link = FPrepared.Link, offset = FPrepared.Offset,
-                                  port = FPrepared.Port] {
-        QStringList scripts = TOvikEditorModel::LayerHandover(node, link, offset, port, kLayerPieceBytes);
-        QMetaObject::invokeMethod(qApp, [self, id, scripts = std::move(scripts)]() mutable {
-            if (!self || self->FPrepared.Id != id) return;
-            if (self->FPrepared.Round) {
-                self->FPrepared.Open = false;
-                self->LayerHandoverReady(self->FPrepared.Round, std::move(scripts));
-                return;
-            }
-            self->FPrepared.Scripts = std::move(scripts);
-            self->FPrepared.Ready = true;
-        }, Qt::QueuedConnection);
+    MakeLayerPieces(this, FPrepared.Node, FPrepared.Link, FPrepared.Offset, FPrepared.Port,
+                    [self, id](QStringList scripts, bool last) {
+        if (!self || self->FPrepared.Id != id) return;
+        if (self->FPrepared.Round) { // a hand-over takes them
+            if (last) self->FPrepared.Open = false;
+            self->LayerPieces(self->FPrepared.Round, std::move(scripts), last);
+            return;
+        }
+        self->FPrepared.Scripts.append(scripts);
+        self->FPrepared.Ready = last;
     });
-    connect(t, &QThread::finished, t, &QObject::deleteLater);
-    t->start();
 }
 
 void TFormOvikEditor::StartLayerHandover()
 {
     // Parsing and writing the stored layers again for the page takes seconds at a
-    // city's size: a worker makes the pieces, and what the window has for the page
-    // meanwhile waits behind them, so that the page gets everything in order.
+    // city's size: a worker makes the pieces, the page takes each as it comes, and
+    // what the window has for the page meanwhile waits behind them, so that the page
+    // gets everything in order.
     FHandingOver = true;
+    FHandoverMade = false;
     FHandover.clear();
+    FAfterHandover.clear();
     const int round = ++FHandoverRound;
     const QString node = DM ? DM->G_NodeGeoJson : QString();
     const QString link = DM ? DM->G_LinkGeoJson : QString();
@@ -715,55 +742,60 @@ void TFormOvikEditor::StartLayerHandover()
     // the pieces made while the page loaded, when they are of these layers
     if (FPrepared.Open && !FPrepared.Round && FPrepared.Offset == offset && FPrepared.Port == port
         && FPrepared.Node == node && FPrepared.Link == link) {
-        if (FPrepared.Ready) {
-            FPrepared.Open = false;
-            LayerHandoverReady(round, std::exchange(FPrepared.Scripts, {}));
-        } else {
-            FPrepared.Round = round; // taken when they come
-        }
+        const bool made = FPrepared.Ready;
+        if (made) FPrepared.Open = false;
+        else FPrepared.Round = round; // the rest are taken as they come
+        LayerPieces(round, std::exchange(FPrepared.Scripts, {}), made);
         return;
     }
     FPrepared.Open = false;
     QPointer<TFormOvikEditor> self = this;
-    QThread *t = QThread::create([self, round, node, link, offset, port] {
-        QStringList scripts = TOvikEditorModel::LayerHandover(node, link, offset, port, kLayerPieceBytes);
-        QMetaObject::invokeMethod(qApp, [self, round, scripts = std::move(scripts)]() mutable {
-            if (self) self->LayerHandoverReady(round, std::move(scripts));
-        }, Qt::QueuedConnection);
+    MakeLayerPieces(this, node, link, offset, port, [self, round](QStringList scripts, bool last) {
+        if (self) self->LayerPieces(round, std::move(scripts), last);
     });
-    connect(t, &QThread::finished, t, &QObject::deleteLater);
-    t->start();
 }
 
-void TFormOvikEditor::LayerHandoverReady(int round, QStringList scripts)
+void TFormOvikEditor::LayerPieces(int round, QStringList scripts, bool last)
 {
     if (round != FHandoverRound || !FHandingOver) return; // the page was loaded again since
-    scripts.append(FHandover);
-    FHandover = std::move(scripts);
-    PumpLayerHandover(round);
+    FHandover.append(scripts);
+    if (last) FHandoverMade = true;
+    PumpLayerHandover();
 }
 
-void TFormOvikEditor::PumpLayerHandover(int round)
+void TFormOvikEditor::PumpLayerHandover()
 {
-    if (round != FHandoverRound || !FHandingOver) return;
-    if (FHandover.isEmpty()) {
-        FHandingOver = false;
+    if (!FHandingOver) return;
+    // pieces for a bounded time of this turn, the next ones after the window's other events
+    QElapsedTimer turn;
+    turn.start();
+    while (!FHandover.isEmpty() && turn.elapsed() < kHandoverTurnMs) {
+        const QString s = FHandover.takeFirst();
+        if (FPage && !s.isEmpty()) FPage->ExecuteJavaScript(s);
+    }
+    if (!FHandover.isEmpty()) {
+        if (!FPumpQueued) {
+            FPumpQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                FPumpQueued = false;
+                PumpLayerHandover();
+            });
+        }
         return;
     }
-    const QString s = FHandover.takeFirst();
-    if (FPage && !s.isEmpty()) FPage->ExecuteJavaScript(s);
-    if (FHandover.isEmpty()) {
-        FHandingOver = false; // what comes now goes straight to the page
-        return;
-    }
-    // the next piece after the window's other events
-    QTimer::singleShot(0, this, [this, round] { PumpLayerHandover(round); });
+    if (!FHandoverMade) return; // the worker's next pieces pump again
+    // every piece given: what the window had for the page meanwhile follows
+    FHandingOver = false;
+    for (const QString &s : std::exchange(FAfterHandover, {}))
+        if (FPage) FPage->ExecuteJavaScript(s);
 }
 
 void TFormOvikEditor::MapViewInit()
 {
     if (!FPage || !FPage->BrowserExists()) return;
+    FPageReady = true;
     if (FModel.Lat.isEmpty() && FModel.Lng.isEmpty()) {
+        for (const QString &s : std::exchange(FBeforeInit, {})) Script(s);
         FPage->SetIsLoading(false);
         UpdateActions();
         return;
@@ -779,8 +811,13 @@ void TFormOvikEditor::MapViewInit()
         FLayersGiven = true;
     }
     StartLayerHandover();
-    if (EditorHostRef().StartLoaders) EditorHostRef().StartLoaders(this);
+    // the detectors' pane before the detector loader's script
     Script(QStringLiteral(" map.createPane(\"paneTfdt\").style.zIndex = 430; "));
+    // what came for the page while it loaded (the loaders' scripts) follows the layers
+    for (const QString &s : std::exchange(FBeforeInit, {})) Script(s);
+    // The loaders were started with the page's loading; a page that loaded again
+    // by itself gets them again.
+    if (!std::exchange(FEarlyLoaders, false) && EditorHostRef().StartLoaders) EditorHostRef().StartLoaders(this);
     UpdateActions();
 }
 
@@ -966,11 +1003,20 @@ void TFormOvikEditor::Reload()
     // what was still to go to the page is for the page that is loaded again
     FHandingOver = false;
     FHandover.clear();
+    FAfterHandover.clear();
+    FBeforeInit.clear();
+    FPageReady = false;
+    FEarlyLoaders = false;
     ++FHandoverRound;
     PrepareLayerHandover();
     if (FPage) {
         FPage->SetIsLoading(true);
         FPage->Load(DM ? DM->G_OVIK_EDITOR_URL : QString());
+    }
+    // The loaders read the tables while the page loads (their scripts wait for it).
+    if (!FPageReady && EditorHostRef().StartLoaders) {
+        FEarlyLoaders = true;
+        EditorHostRef().StartLoaders(this);
     }
     UpdateActions();
 }

@@ -159,11 +159,20 @@ private:
         bool Open = false;  // not yet taken by a hand-over
         int Round = 0;      // the hand-over waiting for them
     } FPrepared;
-    void LayerHandoverReady(int round, QStringList scripts);
-    void PumpLayerHandover(int round);
-    bool FHandingOver = false;   // scripts wait in FHandover until the layers are given
-    QStringList FHandover;
+    // Pieces of a round's hand-over as they are made (`last`: every piece is made).
+    void LayerPieces(int round, QStringList scripts, bool last);
+    void PumpLayerHandover();
+    bool FHandingOver = false;   // the window's scripts wait in FAfterHandover until the layers are given
+    QStringList FHandover;       // pieces not yet given
+    QStringList FAfterHandover;
+    bool FHandoverMade = false;  // every piece of the round was made
+    bool FPumpQueued = false;
     int FHandoverRound = 0;      // a page load's hand-over; older results are dropped
+    // Until the page loaded again is initialised, its scripts wait here; the loaders
+    // started with the loading (not again by the initialisation).
+    bool FPageReady = false;
+    QStringList FBeforeInit;
+    bool FEarlyLoaders = false;
     // The question before a save overwrites rows another console changed.
     QString StaleQuestion(const QStringList &nodes, const QStringList &links) const;
 

@@ -1,7 +1,8 @@
 // The network editor on a generated network of 5,000 links with its real page
 // offscreen: the stored layers reach the page in several pieces, and the page then
 // holds every node and link of the tables, at their places, after the opening and
-// again after a save and the reload that follows it.
+// again after a save and the reload that follows it; the stored objects shown are
+// painted, picked by a click and named by their tooltips where they lie.
 #include <QApplication>
 #include <QLocale>
 #include <QMap>
@@ -38,7 +39,7 @@ public:
     void ExecuteJavaScript(const QString &script) override
     {
         for (const int layer : {OvikLayer::Node, OvikLayer::Link})
-            if (script.startsWith(QStringLiteral(" ovikAddFeatures(%1, [").arg(layer))) ++Pieces[layer];
+            if (script.startsWith(QStringLiteral(" ovikAddFeatures(%1, ").arg(layer))) ++Pieces[layer];
         Inner->ExecuteJavaScript(script);
     }
     bool BrowserExists() const override { return Inner->BrowserExists(); }
@@ -108,6 +109,7 @@ class TstNetworkWeeks : public QObject
     std::unique_ptr<CoreKit::TDataModule> FDm;
     ScriptedMsgDlg *FBoxes = nullptr;
     std::shared_ptr<TCountingBridge> FPage;
+    QPointer<TFormOvikEditor> FOpen; // the editor the rows about the mouse share
 
     void ReadLayers()
     {
@@ -133,6 +135,11 @@ private slots:
     }
     void cleanupTestCase()
     {
+        if (FOpen) {
+            FBoxes->setDefaultAnswerForTest(mrYes);
+            FOpen->close();
+            QTRY_VERIFY_WITH_TIMEOUT(FOpen.isNull(), 30000);
+        }
         SetOvikEditorHost({});
         delete FBoxes;
         FDm.reset();
@@ -185,6 +192,74 @@ private slots:
         FBoxes->setDefaultAnswerForTest(mrYes);
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
+    }
+
+    // The stored objects the layer server lists for the view are painted, and the
+    // mouse finds them where they are painted: a click picks the object as a click
+    // on its own object does (the grid's panel comes forward, the object joins the
+    // edit layer), hovering shows its tooltip. Nodes 51 and 53 and links 50 and 52
+    // are listed; link 54 is not. Node i lies at 37 + (i mod 100) / 1000, 127 + (i
+    // div 100) / 1000, link i's middle point 0.0002 north and east of node i. Each
+    // row picks another object (a picked object is drawn as an object of its own).
+    void storedObjectsUnderTheMouse_data()
+    {
+        QTest::addColumn<double>("lat");
+        QTest::addColumn<double>("lng");
+        QTest::addColumn<int>("below"); // pixels below the place
+        QTest::addColumn<bool>("painted"); // a link painted there
+        QTest::addColumn<QString>("picked"); // the kind and key of the picked object
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("a link's middle point") << 37.0502 << 127.0002 << 0 << true << "link 50" << "50";
+        QTest::newRow("beside a link, out of its width") << 37.0522 << 127.0002 << 10 << false << "" << "";
+        QTest::newRow("beside a link, within its width") << 37.0522 << 127.0002 << 1 << true << "link 52" << "52";
+        QTest::newRow("a node") << 37.051 << 127.0 << 0 << false << "node 51" << "N51(51)";
+        QTest::newRow("a node's rim") << 37.053 << 127.0 << 4 << false << "node 53" << "N53(53)";
+        QTest::newRow("a link that is not listed") << 37.0542 << 127.0002 << 0 << false << "" << "";
+        QTest::newRow("open ground") << 37.0505 << 127.0008 << 0 << false << "" << "";
+    }
+    void storedObjectsUnderTheMouse()
+    {
+        QFETCH(double, lat);
+        QFETCH(double, lng);
+        QFETCH(int, below);
+        QFETCH(bool, painted);
+        QFETCH(QString, picked);
+        QFETCH(QString, tip);
+        if (!FOpen) {
+            FOpen = new TFormOvikEditor(nullptr);
+            FOpen->SetLat("37.052");
+            FOpen->SetLng("127.0002");
+            FOpen->SetZoom("17");
+            FOpen->resize(1200, 800);
+            FOpen->show();
+            QTRY_VERIFY_WITH_TIMEOUT(!FOpen->Page()->IsLoading(), 300000);
+            QTRY_COMPARE_WITH_TIMEOUT(FOpen->Model().Rows(OvikLayer::Link).size(), kLinks, 60000);
+        }
+        QVERIFY(FPage && FPage->Controller());
+        TMapViewController *ctl = FPage->Controller();
+        const auto js = [ctl](const QString &script) { return ctl->EvaluateJavaScriptForTest(script, 20000); };
+        // what the layer server answers for the view
+        js("editLayer.clearLayers(); map.setView([37.052, 127.0002], 17, {animate: false}); "
+           "ovikShowListed(NODE, [51, 53]); ovikShowListed(LINK, [50, 52]); linkStore.canvas.paint(); nodeStore.canvas.paint(); 1");
+        FOpen->Model().SelectedLayer.clear();
+        const QString at = QStringLiteral("var ll = map.containerPointToLatLng(map.latLngToContainerPoint([%1, %2]).add([0, %3])); ")
+                               .arg(lat, 0, 'f', 7).arg(lng, 0, 'f', 7).arg(below);
+        // a pixel of the link canvas at the place
+        const int alpha = js(at + "var c = linkStore.canvas._canvas, q = map.latLngToLayerPoint(ll), o = L.DomUtil.getPosition(c); "
+                                  "c.getContext('2d').getImageData(q.x - o.x, q.y - o.y, 1, 1).data[3]").toInt();
+        QCOMPARE(alpha > 0, painted);
+        // hovering, then a click as the mouse makes it
+        QCOMPARE(js(at + "map.fire('mousemove', {latlng: ll, layerPoint: map.latLngToLayerPoint(ll), "
+                         "containerPoint: map.latLngToContainerPoint(ll)}); "
+                         "ovikTip && map.hasLayer(ovikTip) ? ovikTip.getElement().textContent : ''").toString(), tip);
+        js(at + "var p = map.latLngToContainerPoint(ll), r = map.getContainer().getBoundingClientRect(); "
+                "var x = r.left + p.x, y = r.top + p.y, el = document.elementFromPoint(x, y); "
+                "['mousedown', 'mouseup', 'click'].forEach(function (t) { el.dispatchEvent(new MouseEvent(t, "
+                "{bubbles: true, cancelable: true, clientX: x, clientY: y, view: window})); }); 1");
+        const QString inEdit = js("editLayer.getLayers().map(function (l) { return (l instanceof L.NodeCircle ? 'node ' : "
+                                  "'link ') + l._ovikKey; }).join(',')").toString();
+        QCOMPARE(inEdit, picked);
+        QTRY_COMPARE_WITH_TIMEOUT(FOpen->Model().SelectedLayer, picked.section(' ', 0, 0), 5000);
     }
 };
 

@@ -190,30 +190,36 @@ private slots:
         const QString l3 = "{\"properties\":{\"LINK_ID\":\"3\"}}";
         const auto coll = [](const QStringList &f) { return "{\"type\":\"FeatureCollection\",\"features\":[" + f.join(',') + "]}"; };
         const QString begin = " ovikBeginLayers(6, 8080); ";
+        // a piece: the features' array as a single-quoted string (its backslashes and
+        // single quotes escaped)
+        const auto piece = [](int kind, QString array) {
+            array.replace("\\", "\\\\").replace("'", "\\'");
+            return " ovikAddFeatures(" + QString::number(kind) + ", '" + array + "'); ";
+        };
         const QString endNodes = " ovikEndLayer(1); ", endLinks = " ovikEndLayer(2); ";
         QTest::newRow("one piece a layer")
             << coll({n5, n7, n9}) << coll({l3}) << 1000
-            << QStringList{begin, " ovikAddFeatures(1, [" + n5 + "," + n7 + "," + n9 + "]); ", endNodes,
-                           " ovikAddFeatures(2, [" + l3 + "]); ", endLinks,
+            << QStringList{begin, piece(1, "[" + n5 + "," + n7 + "," + n9 + "]"), endNodes,
+                           piece(2, "[" + l3 + "]"), endLinks,
                            " ovikEndLayers();  if (nodeSeq < 9) nodeSeq = 9;  if (linkSeq < 3) linkSeq = 3; "};
         QTest::newRow("two features a piece")
             << coll({n5, n7, n9}) << coll({l3}) << 59 // 30 + 1 + 28 fit, a third does not
-            << QStringList{begin, " ovikAddFeatures(1, [" + n5 + "," + n7 + "]); ", " ovikAddFeatures(1, [" + n9 + "]); ",
-                           endNodes, " ovikAddFeatures(2, [" + l3 + "]); ", endLinks,
+            << QStringList{begin, piece(1, "[" + n5 + "," + n7 + "]"), piece(1, "[" + n9 + "]"),
+                           endNodes, piece(2, "[" + l3 + "]"), endLinks,
                            " ovikEndLayers();  if (nodeSeq < 9) nodeSeq = 9;  if (linkSeq < 3) linkSeq = 3; "};
         QTest::newRow("one byte short of two")
             << coll({n5, n7, n9}) << coll({l3}) << 58
-            << QStringList{begin, " ovikAddFeatures(1, [" + n5 + "]); ", " ovikAddFeatures(1, [" + n7 + "]); ",
-                           " ovikAddFeatures(1, [" + n9 + "]); ", endNodes, " ovikAddFeatures(2, [" + l3 + "]); ", endLinks,
+            << QStringList{begin, piece(1, "[" + n5 + "]"), piece(1, "[" + n7 + "]"),
+                           piece(1, "[" + n9 + "]"), endNodes, piece(2, "[" + l3 + "]"), endLinks,
                            " ovikEndLayers();  if (nodeSeq < 9) nodeSeq = 9;  if (linkSeq < 3) linkSeq = 3; "};
         QTest::newRow("a feature larger than a piece goes alone")
             << coll({n5}) << coll({l3}) << 4
-            << QStringList{begin, " ovikAddFeatures(1, [" + n5 + "]); ", endNodes, " ovikAddFeatures(2, [" + l3 + "]); ",
+            << QStringList{begin, piece(1, "[" + n5 + "]"), endNodes, piece(2, "[" + l3 + "]"),
                            endLinks, " ovikEndLayers();  if (nodeSeq < 5) nodeSeq = 5;  if (linkSeq < 3) linkSeq = 3; "};
         QTest::newRow("written with spaces, given compact")
             << "{ \"type\" : \"FeatureCollection\",\n \"features\" : [ { \"properties\" : { \"NODE_ID\" : \"12\" } } ] }"
             << coll({}) << 1000
-            << QStringList{begin, " ovikAddFeatures(1, [{\"properties\":{\"NODE_ID\":\"12\"}}]); ", endNodes, endLinks,
+            << QStringList{begin, piece(1, "[{\"properties\":{\"NODE_ID\":\"12\"}}]"), endNodes, endLinks,
                            " ovikEndLayers();  if (nodeSeq < 12) nodeSeq = 12;  if (linkSeq < 0) linkSeq = 0; "};
         QTest::newRow("no collection, a script after it")
             << "not a collection" << coll({l3}) + "; alert(1)" << 1000
@@ -224,14 +230,22 @@ private slots:
                      "{\"properties\":{\"NODE_ID\":\"-4\"}}", n7})
             << coll({"{\"properties\":{\"NAME\":\"3\"}}"}) << 1000
             << QStringList{begin,
-                           " ovikAddFeatures(1, [{\"properties\":{\"NODE_ID\":\"abc\"}},{\"properties\":{\"NODE_ID\":\"12345678901\"}},"
-                           "{\"properties\":{\"NODE_ID\":\"-4\"}}," + n7 + "]); ",
-                           endNodes, " ovikAddFeatures(2, [{\"properties\":{\"NAME\":\"3\"}}]); ", endLinks,
+                           piece(1, "[{\"properties\":{\"NODE_ID\":\"abc\"}},{\"properties\":{\"NODE_ID\":\"12345678901\"}},"
+                           "{\"properties\":{\"NODE_ID\":\"-4\"}}," + n7 + "]"),
+                           endNodes, piece(2, "[{\"properties\":{\"NAME\":\"3\"}}]"), endLinks,
                            " ovikEndLayers();  if (nodeSeq < 7) nodeSeq = 7;  if (linkSeq < 0) linkSeq = 0; "};
         QTest::newRow("Korean text stays as it is")
             << coll({"{\"properties\":{\"NODE_ID\":\"2\",\"NODE_NAME\":\"시청앞 \\\"정문\\\"\"}}"}) << coll({}) << 1000
-            << QStringList{begin, " ovikAddFeatures(1, [{\"properties\":{\"NODE_ID\":\"2\",\"NODE_NAME\":\"시청앞 \\\"정문\\\"\"}}]); ",
+            << QStringList{begin, piece(1, "[{\"properties\":{\"NODE_ID\":\"2\",\"NODE_NAME\":\"시청앞 \\\"정문\\\"\"}}]"),
                            endNodes, endLinks, " ovikEndLayers();  if (nodeSeq < 2) nodeSeq = 2;  if (linkSeq < 0) linkSeq = 0; "};
+        // what would end the string or the script early is escaped in the string
+        QTest::newRow("quote, markup and line separator in a name")
+            << coll({QString::fromUtf8("{\"properties\":{\"NODE_ID\":\"3\",\"NODE_NAME\":\"a'b</x>\xE2\x80\xA8\"}}")})
+            << coll({}) << 1000
+            << QStringList{begin,
+                           " ovikAddFeatures(1, '[{\"properties\":{\"NODE_ID\":\"3\",\"NODE_NAME\":"
+                           "\"a\\'b\\u003C/x\\u003E\\u2028\"}}]'); ",
+                           endNodes, endLinks, " ovikEndLayers();  if (nodeSeq < 3) nodeSeq = 3;  if (linkSeq < 0) linkSeq = 0; "};
     }
     void layerHandover()
     {

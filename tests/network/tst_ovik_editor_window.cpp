@@ -137,13 +137,13 @@ private slots:
         // the stored layers as parsed, in pieces, before what the loaders sent meanwhile
         QVERIFY2(s.value(2).startsWith(" ovikBeginLayers("), qPrintable(s.value(2)));
         QCOMPARE(s.value(3), QStringLiteral(
-            " ovikAddFeatures(1, [{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":15,\"NODE_NAME\":\"시청앞\"},"
+            " ovikAddFeatures(1, '[{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":15,\"NODE_NAME\":\"시청앞\"},"
             "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.10,37.50]}},{\"type\":\"Feature\",\"properties\":"
-            "{\"NODE_ID\":\"16\",\"NODE_NAME\":\"East \\\"gate\\\"\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":"
+            "{\"NODE_ID\":\"16\",\"NODE_NAME\":\"East \\\\\"gate\\\\\"\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":"
             "[127.2,37.6]}},{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"17\",\"NODE_NAME\":\"\"},\"geometry\":"
-            "{\"type\":\"Point\",\"coordinates\":[127.3,37.7]}}]); "));
+            "{\"type\":\"Point\",\"coordinates\":[127.3,37.7]}}]'); "));
         QCOMPARE(s.value(4), QStringLiteral(" ovikEndLayer(1); "));
-        QVERIFY2(s.value(5).startsWith(" ovikAddFeatures(2, [{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"10\""),
+        QVERIFY2(s.value(5).startsWith(" ovikAddFeatures(2, '[{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"10\""),
                  qPrintable(s.value(5)));
         QCOMPARE(s.value(6), QStringLiteral(" ovikEndLayer(2); "));
         QCOMPARE(s.value(7), QStringLiteral(" ovikEndLayers();  if (nodeSeq < 17) nodeSeq = 17;  if (linkSeq < 11) linkSeq = 11; "));
