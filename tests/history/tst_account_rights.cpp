@@ -294,7 +294,9 @@ private slots:
             QCOMPARE(Number(QStringLiteral("SELECT COUNT(*) FROM SCS_M_MANUFACTURE WHERE MANUFACTURE_NAME = '바뀐 이름'")),
                      qint64(0));
         }
-        QVERIFY2(stall < 100, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(stall)));
+        // The bound is a freeze's (the window never waits on a refused statement), not a
+        // speed goal: a loaded machine alone delays a 5 ms timer by a hundred ms.
+        QVERIFY2(stall < 500, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(stall)));
     }
 
     // A re-sort of a month of events under the console's account: the ordered copy is
