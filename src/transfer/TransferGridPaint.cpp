@@ -23,22 +23,18 @@ TSplitLabelRects SplitLabelRects(const QRect &cell)
     return r;
 }
 
-void PaintDifferenceCell(QTableWidget *g, int r, int c, bool differs)
+void PaintDifferenceCell(QAbstractItemModel *g, int r, int c, bool differs)
 {
-    QTableWidgetItem *item = g->item(r, c);
-    if (!item) {
-        if (!differs)
-            return;
-        item = new QTableWidgetItem;
-        g->setItem(r, c, item);
-    }
-    const bool shown = item->font().bold() && item->foreground().color() == QColor(Qt::red);
+    const QModelIndex index = g->index(r, c);
+    if (!index.isValid())
+        return;
+    QFont f = index.data(Qt::FontRole).value<QFont>();
+    const bool shown = f.bold() && index.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::red);
     if (differs == shown)
         return;
-    QFont f = item->font();
     f.setBold(differs);
-    item->setFont(f);
-    item->setForeground(differs ? QBrush(Qt::red) : QBrush());
+    g->setData(index, f, Qt::FontRole);
+    g->setData(index, differs ? QBrush(Qt::red) : QBrush(), Qt::ForegroundRole);
 }
 
 QRect DifferenceMarkRect(const QRect &cell, int size)
@@ -275,7 +271,7 @@ void TDifferenceCellDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         PaintMark(painter, option.rect);
 }
 
-TDifferenceRowHeader::TDifferenceRowHeader(QTableWidget *grid, int compareColumn)
+TDifferenceRowHeader::TDifferenceRowHeader(QTableView *grid, int compareColumn)
     : QHeaderView(Qt::Vertical, grid), FGrid(grid), FCompareColumn(compareColumn)
 {
     setSectionsClickable(false);

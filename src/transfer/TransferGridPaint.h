@@ -16,6 +16,8 @@
 
 #include <functional>
 
+class QAbstractItemModel;
+class QTableView;
 class QTableWidget;
 
 // --- output map ------------------------------------------------------------------
@@ -42,7 +44,9 @@ bool RowMarkedDifferent(const QModelIndex &index, int compareColumn);
 
 // A cell of a compared grid shown as differing (red bold) or not. Taking the mark
 // away restores only a cell so shown, keeping the colours the grids give their cells.
-void PaintDifferenceCell(QTableWidget *grid, int row, int column, bool differs);
+// The grid's model: a table widget's or a grid kit model, which keep a cell's font
+// and foreground alike.
+void PaintDifferenceCell(QAbstractItemModel *grid, int row, int column, bool differs);
 
 // --- LSU type ----------------------------------------------------------------------
 
@@ -137,7 +141,7 @@ class TDifferenceRowHeader : public QHeaderView
 {
     Q_OBJECT
 public:
-    TDifferenceRowHeader(QTableWidget *grid, int compareColumn);
+    TDifferenceRowHeader(QTableView *grid, int compareColumn);
     int CompareColumn() const { return FCompareColumn; }
     // Paints the indicator of `row` into `rect` (the header's own painting).
     void PaintIndicator(QPainter *painter, const QRect &rect, int row) const;
@@ -146,7 +150,7 @@ protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
 
 private:
-    QTableWidget *FGrid;
+    QTableView *FGrid;
     int FCompareColumn;
 };
 

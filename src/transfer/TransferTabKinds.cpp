@@ -58,7 +58,8 @@ QString SideLetter(char side) { return QString(QLatin1Char(side)); }
 template <>
 struct TTabKind<-1>
 {
-    static void GridPair(TfrmTCDV_C_DBUpDn &w, const QString &suffix, int columns, QWidget *into)
+    // kit: grid kit views in place of table widgets
+    static void GridPair(TfrmTCDV_C_DBUpDn &w, const QString &suffix, int columns, QWidget *into, bool kit = false)
     {
         auto *box = new QWidget(into);
         auto *h = new QHBoxLayout(box);
@@ -67,7 +68,11 @@ struct TTabKind<-1>
             auto *group = new QGroupBox(w.Tx(side == 'H' ? "centre.Caption" : "local.Caption"), box);
             group->setObjectName(QStringLiteral("gbx%1%2").arg(SideLetter(side), suffix));
             auto *v = new QVBoxLayout(group);
-            v->addWidget(w.AddGrid(QStringLiteral("gtv%1%2").arg(SideLetter(side), suffix), columns, group));
+            const QString name = QStringLiteral("gtv%1%2").arg(SideLetter(side), suffix);
+            if (kit)
+                v->addWidget(w.AddKitGrid(name, columns, group));
+            else
+                v->addWidget(w.AddGrid(name, columns, group));
             h->addWidget(group);
         }
         into->layout()->addWidget(box);
@@ -233,7 +238,7 @@ struct TTabKind<ttDtrConfig>
         spill->setObjectName(QStringLiteral("pnlSpillBack"));
         spill->setLayout(new QVBoxLayout);
         w.ButtonRow(spill, QStringLiteral("SpillBack"));
-        TTabShared::GridPair(w, QStringLiteral("TFDTEx"), 6, spill);
+        TTabShared::GridPair(w, QStringLiteral("TFDTEx"), 6, spill, true);
         spill->hide();
         layout->addWidget(spill);
     }
@@ -252,7 +257,7 @@ struct TTabKind<ttDtrConfig>
             return false;
         w.HDetector = detector;
         w.HSpillBacks = spillBacks;
-        FillRows(w.Grid(QStringLiteral("gtvHTFDTEx")), SpillBackRows(w.HSpillBacks));
+        FillRows(w.KitGrid(QStringLiteral("gtvHTFDTEx"))->GridModel(), SpillBackRows(w.HSpillBacks));
         FillRows(w.Grid(QStringLiteral("gtvHDtrConfig")), DetectorRows(w.HDetector, w.FLCType));
         return true;
     }
@@ -260,7 +265,7 @@ struct TTabKind<ttDtrConfig>
     {
         const TTransferBuffers &b = w.FExecutor.Buffers;
         FillRows(w.Grid(QStringLiteral("gtvLDtrConfig")), DetectorRows(b.LDetector, w.FLCType));
-        FillRows(w.Grid(QStringLiteral("gtvLTFDTEx")), w.FUploaded.Has(QStringLiteral("SpillBack"))
+        FillRows(w.KitGrid(QStringLiteral("gtvLTFDTEx"))->GridModel(), w.FUploaded.Has(QStringLiteral("SpillBack"))
                                                           ? SpillBackRows(b.LSpillBacks)
                                                           : QList<QVariantList>(8));
     }

@@ -32,18 +32,19 @@ void ClearMarks(TfrmTCDV_C_DBUpDn &w, const QStringList &pairs)
 {
     for (const QString &pair : pairs)
         for (const char *side : {"gtvH", "gtvL"}) {
-            QTableWidget *g = w.Grid(QLatin1String(side) + pair);
+            QTableView *g = w.AnyGrid(QLatin1String(side) + pair);
             if (!g)
                 continue;
-            for (int r = 0; r < g->rowCount(); ++r)
-                for (int c = 0; c < g->columnCount(); ++c) {
-                    QTableWidgetItem *item = g->item(r, c);
-                    if (!item || item->foreground().color() != QColor(Qt::red))
+            QAbstractItemModel *m = g->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                for (int c = 0; c < m->columnCount(); ++c) {
+                    const QModelIndex cell = m->index(r, c);
+                    if (cell.data(Qt::ForegroundRole).value<QBrush>().color() != QColor(Qt::red))
                         continue;
-                    QFont f = item->font();
+                    QFont f = cell.data(Qt::FontRole).value<QFont>();
                     f.setBold(false);
-                    item->setFont(f);
-                    item->setForeground(QBrush());
+                    m->setData(cell, f, Qt::FontRole);
+                    m->setData(cell, QBrush(), Qt::ForegroundRole);
                 }
         }
 }

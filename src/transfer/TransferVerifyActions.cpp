@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
 #include "transfer/TransferCentreRows.h"
@@ -67,26 +69,34 @@ private:
     QList<QWidget *> FWidgets;
 };
 
-TCellTable ReadGrid(const QTableWidget *grid)
+TCellTable ReadGrid(const QTableView *grid)
 {
+    const QAbstractItemModel *m = grid->model();
     TCellTable table;
-    for (int r = 0; r < grid->rowCount(); ++r) {
+    for (int r = 0; r < m->rowCount(); ++r) {
         QStringList cells;
-        for (int c = 0; c < grid->columnCount(); ++c) {
-            const QTableWidgetItem *item = grid->item(r, c);
-            cells << (item ? item->text() : QString());
-        }
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->index(r, c).data(Qt::DisplayRole).toString();
         table << cells;
     }
     return table;
 }
 
-void SetMark(QTableWidget *grid, int r, int c, int value)
+// The compare column is read-only to the operator: a kit grid takes the mark as a
+// value, a table widget in its item.
+void SetMark(QTableView *grid, int r, int c, int value)
 {
-    QTableWidgetItem *item = grid->item(r, c);
+    if (auto *kit = qobject_cast<TGridView *>(grid)) {
+        kit->GridModel()->SetValue(r, c, value);
+        return;
+    }
+    auto *table = qobject_cast<QTableWidget *>(grid);
+    if (!table)
+        return;
+    QTableWidgetItem *item = table->item(r, c);
     if (!item) {
         item = new QTableWidgetItem;
-        grid->setItem(r, c, item);
+        table->setItem(r, c, item);
     }
     item->setData(Qt::DisplayRole, value);
 }
@@ -135,19 +145,22 @@ QList<int> HiddenByteRows(TfrmTCDV_C_DBUpDn &w, const QString &pair)
 // differences painted. A pair without grids has nothing that differs.
 bool CompareGridPair(TfrmTCDV_C_DBUpDn &w, const TVerifyGrid &pair)
 {
-    QTableWidget *centre = w.Grid(QStringLiteral("gtvH") + pair.Pair);
-    QTableWidget *controller = w.Grid(QStringLiteral("gtvL") + pair.Pair);
+    QTableView *centre = w.AnyGrid(QStringLiteral("gtvH") + pair.Pair);
+    QTableView *controller = w.AnyGrid(QStringLiteral("gtvL") + pair.Pair);
     if (!centre || !controller || pair.CompareColumn < 0)
         return true;
     const TVerifyCursor cursor(!w.AllExecutorVisible());
     const TPaintPause pause{centre, controller};
-    for (QTableWidget *g : {centre, controller})
-        if (g->columnCount() <= pair.CompareColumn) {
+    for (QTableView *v : {centre, controller})
+        if (auto *g = qobject_cast<QTableWidget *>(v); g && g->columnCount() <= pair.CompareColumn) {
             // grids made without their compare column get it, hidden
             g->setColumnCount(pair.CompareColumn + 1);
             g->setColumnHidden(pair.CompareColumn, true);
         }
-    TGridCompare c = CompareGrid(ReadGrid(centre), ReadGrid(controller), centre->columnCount(), pair.CompareColumn);
+    if (centre->model()->columnCount() <= pair.CompareColumn || controller->model()->columnCount() <= pair.CompareColumn)
+        return true;
+    TGridCompare c =
+        CompareGrid(ReadGrid(centre), ReadGrid(controller), centre->model()->columnCount(), pair.CompareColumn);
     // bytes a row holds but does not show differ all the same
     for (int r : HiddenByteRows(w, pair.Pair))
         if (r < c.CentreMarks.size() && c.CentreMarks[r] == 0) {
@@ -157,7 +170,7 @@ bool CompareGridPair(TfrmTCDV_C_DBUpDn &w, const TVerifyGrid &pair)
     // Both grids get the row's mark: 1 where it differs, 0 where it is equal.
     for (int r = 0; r < c.CentreMarks.size(); ++r) {
         SetMark(centre, r, pair.CompareColumn, c.CentreMarks[r]);
-        if (r < controller->rowCount())
+        if (r < controller->model()->rowCount())
             SetMark(controller, r, pair.CompareColumn, c.CentreMarks[r]);
     }
     w.PaintDifferences(pair.Pair, pair.CompareColumn);
@@ -314,14 +327,16 @@ bool CompareGridPairsShown(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, bool *compare
 void ClearGridPairMarks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
 {
     for (const TVerifyGrid &pair : VerifyKindSpec(kind).Grids) {
-        QTableWidget *centre = w.Grid(QStringLiteral("gtvH") + pair.Pair);
-        QTableWidget *controller = w.Grid(QStringLiteral("gtvL") + pair.Pair);
+        QTableView *centre = w.AnyGrid(QStringLiteral("gtvH") + pair.Pair);
+        QTableView *controller = w.AnyGrid(QStringLiteral("gtvL") + pair.Pair);
         if (!centre || !controller || pair.CompareColumn < 0)
             continue;
-        for (QTableWidget *g : {centre, controller})
-            for (int r = 0; r < g->rowCount() && pair.CompareColumn < g->columnCount(); ++r)
-                if (QTableWidgetItem *item = g->item(r, pair.CompareColumn); item && item->text() == QLatin1String("1"))
-                    item->setData(Qt::DisplayRole, 0);
+        for (QTableView *g : {centre, controller}) {
+            const QAbstractItemModel *m = g->model();
+            for (int r = 0; r < m->rowCount() && pair.CompareColumn < m->columnCount(); ++r)
+                if (m->index(r, pair.CompareColumn).data(Qt::DisplayRole).toString() == QLatin1String("1"))
+                    SetMark(g, r, pair.CompareColumn, 0);
+        }
         w.PaintDifferences(pair.Pair, pair.CompareColumn);
     }
 }

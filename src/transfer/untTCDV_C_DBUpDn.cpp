@@ -224,6 +224,13 @@ QTableWidget *TfrmTCDV_C_DBUpDn::AddGrid(const QString &name, int columns, QWidg
     return grid;
 }
 
+QTableView *TfrmTCDV_C_DBUpDn::AnyGrid(const QString &name) const
+{
+    if (QTableWidget *grid = FGrids.value(name))
+        return grid;
+    return FKitGrids.value(name);
+}
+
 TGridView *TfrmTCDV_C_DBUpDn::AddKitGrid(const QString &name, int columns, QWidget *parent, bool editable)
 {
     TGridColumns cols;
@@ -362,6 +369,24 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
             twin->setCurrentCell(row, col);
         });
     }
+    for (TGridView *g : std::as_const(FKitGrids)) {
+        const QString suffix = PairedGridSuffix(g->objectName());
+        if (suffix.isEmpty())
+            continue;
+        connect(g->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, g, suffix](const QModelIndex &current) {
+                    TGridView *twin = KitGrid((g->objectName().at(3) == QLatin1Char('H') ? QStringLiteral("gtvL")
+                                                                                          : QStringLiteral("gtvH"))
+                                              + suffix);
+                    if (!twin || !current.isValid())
+                        return;
+                    const QModelIndex at = twin->model()->index(current.row(), current.column());
+                    if (twin->currentIndex() == at)
+                        return;
+                    const QSignalBlocker block(twin->selectionModel());
+                    twin->setCurrentIndex(at);
+                });
+    }
     for (const char *ring : {"gtvHRingA", "gtvLRingA", "gtvHRingB", "gtvLRingB"})
         if (QTableWidget *g = Grid(QString::fromLatin1(ring))) {
             g->setProperty(TRingColumnDelegate::HighlightProperty, -1);
@@ -430,11 +455,21 @@ void TfrmTCDV_C_DBUpDn::InstallDifferenceMarks()
                 if (pair.Pair != QLatin1String(m.Pair))
                     continue;
                 for (const char side : {'H', 'L'}) {
-                    QTableWidget *g = Grid(QStringLiteral("gtv%1").arg(QLatin1Char(side)) + pair.Pair);
+                    const QString name = QStringLiteral("gtv%1").arg(QLatin1Char(side)) + pair.Pair;
+                    QTableView *g = AnyGrid(name);
                     if (!g)
                         continue;
-                    if (g->columnCount() <= pair.CompareColumn)
-                        g->setColumnCount(pair.CompareColumn + 1);
+                    if (TGridView *kit = KitGrid(name)) {
+                        // the kit view keeps the column hidden through every refill
+                        TGridColumns cols = kit->GridModel()->Columns();
+                        if (pair.CompareColumn >= cols.size())
+                            continue;
+                        cols[pair.CompareColumn].Hidden();
+                        kit->GridModel()->SetColumns(cols, false);
+                    } else if (QTableWidget *t = Grid(name)) {
+                        if (t->columnCount() <= pair.CompareColumn)
+                            t->setColumnCount(pair.CompareColumn + 1);
+                    }
                     g->setColumnHidden(pair.CompareColumn, true);
                     if (m.Labels.isEmpty()) {
                         auto *header = new TDifferenceRowHeader(g, pair.CompareColumn);
@@ -443,7 +478,10 @@ void TfrmTCDV_C_DBUpDn::InstallDifferenceMarks()
                     } else {
                         auto *label = new TDifferenceLabelDelegate(pair.CompareColumn, g);
                         for (int c : m.Labels)
-                            g->setItemDelegateForColumn(c, label);
+                            if (TGridView *kit = KitGrid(name))
+                                kit->SetColumnDelegate(c, label);
+                            else
+                                g->setItemDelegateForColumn(c, label);
                     }
                 }
             }
@@ -859,22 +897,21 @@ void TfrmTCDV_C_DBUpDn::spnSA_TODNOChange(int value)
 
 void TfrmTCDV_C_DBUpDn::PaintDifferences(const QString &pair, int compareColumn)
 {
-    QTableWidget *grids[2] = {Grid(QStringLiteral("gtvH") + pair), Grid(QStringLiteral("gtvL") + pair)};
+    QTableView *grids[2] = {AnyGrid(QStringLiteral("gtvH") + pair), AnyGrid(QStringLiteral("gtvL") + pair)};
     if (!grids[0] || !grids[1])
         return;
     for (int side = 0; side < 2; ++side) {
-        QTableWidget *g = grids[side];
-        QTableWidget *other = grids[1 - side];
-        for (int r = 0; r < g->rowCount(); ++r) {
-            const QTableWidgetItem *mark = g->item(r, compareColumn);
-            const int compare = mark ? mark->data(Qt::DisplayRole).toInt() : 0;
-            for (int c = 0; c < g->columnCount(); ++c) {
+        QAbstractItemModel *m = grids[side]->model();
+        const QAbstractItemModel *other = grids[1 - side]->model();
+        const auto text = [](const QAbstractItemModel *model, int r, int c) {
+            return model->index(r, c).data(Qt::DisplayRole).toString(); // empty outside the grid
+        };
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const int compare = m->index(r, compareColumn).data(Qt::DisplayRole).toInt();
+            for (int c = 0; c < m->columnCount(); ++c) {
                 if (c == compareColumn)
                     continue;
-                const QTableWidgetItem *item = g->item(r, c);
-                const QTableWidgetItem *twin = other->item(r, c);
-                PaintDifferenceCell(g, r, c,
-                                    CellDiffers(compare, item ? item->text() : QString(), twin ? twin->text() : QString()));
+                PaintDifferenceCell(m, r, c, CellDiffers(compare, text(m, r, c), text(other, r, c)));
             }
         }
     }

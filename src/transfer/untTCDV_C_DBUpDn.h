@@ -32,6 +32,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QTableView;
 class QTableWidget;
 class TGridView;
 class QTabWidget;
@@ -103,6 +104,8 @@ public:
     QTableWidget *Grid(const QString &name) const { return FGrids.value(name); }
     // A grid on the grid kit (a view of a read-only model of its own).
     TGridView *KitGrid(const QString &name) const { return FKitGrids.value(name); }
+    // A grid by name, a table widget or a grid kit view (the compared pairs are either).
+    QTableView *AnyGrid(const QString &name) const;
     QLabel *Label(const QString &name) const { return FLabels.value(name); }
     QPushButton *Button(const QString &name) const { return FButtons.value(name); }
     QComboBox *GennType() const { return cbxGennType; }

@@ -1,6 +1,9 @@
 // The grid kit without a database: row states, display order, checks, grid helpers,
 // XLSX export read back by an independent reader, the window registry, the refresh
 // flags, converters and the small windows.
+#include <QBrush>
+#include <QColor>
+#include <QFont>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -106,6 +109,60 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, after);
         QCOMPARE(RowState::AfterEdit(before), after);
+    }
+
+    // A cell's own colours and font, as a comparison marks a differing cell: set
+    // through the view on a read-only grid, no edit, ahead of the style hook, taken
+    // away by an invalid value, dropped with the records they belong to.
+    void cellStyles_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QVariant>("value");
+        QFont bold;
+        bold.setBold(true);
+        QTest::newRow("foreground") << int(Qt::ForegroundRole) << QVariant(QBrush(Qt::red));
+        QTest::newRow("background") << int(Qt::BackgroundRole) << QVariant(QBrush(QColor(0xD2, 0xD2, 0xD2)));
+        QTest::newRow("font") << int(Qt::FontRole) << QVariant(bold);
+    }
+    void cellStyles()
+    {
+        QFETCH(int, role);
+        QFETCH(QVariant, value);
+        TFixture f;
+        f.model->SetReadOnly(true);
+        f.model->StyleHook = [](int rec, int, int r) {
+            return rec == 1 && r == Qt::ForegroundRole ? QVariant(QBrush(Qt::blue)) : QVariant();
+        };
+        QSignalSpy changed(f.model, &QAbstractItemModel::dataChanged);
+        QAbstractItemModel *shown = f.view.model();
+        const QModelIndex cell = shown->index(f.view.DisplayOfRecord(1), 1);
+        const QVariant before = cell.data(role);
+        QVERIFY(shown->setData(cell, value, role));
+        QCOMPARE(cell.data(role), value);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][2].value<QList<int>>(), QList<int>{role});
+        // no edit: the value and the row state stay
+        QCOMPARE(f.model->State(1), QString("N"));
+        QCOMPARE(f.model->Text(1, 1), QString("나"));
+        // only that cell
+        QCOMPARE(shown->index(f.view.DisplayOfRecord(1), 2).data(role), before);
+        QCOMPARE(shown->index(f.view.DisplayOfRecord(0), 1).data(role), QVariant());
+        // taken away: the hook's answer again
+        QVERIFY(shown->setData(cell, QVariant(), role));
+        QCOMPARE(cell.data(role), before);
+        // outside the grid
+        QVERIFY(!f.model->setData(f.model->index(7, 1), value, role));
+
+        // dropped with the records: shrinking past the row, then a clear
+        QVERIFY(f.model->setData(f.model->index(2, 0), value, role));
+        QVERIFY(f.model->setData(f.model->index(0, 0), value, role));
+        f.model->SetRecordCount(2);
+        f.model->SetRecordCount(3);
+        QVERIFY(!f.model->CellStyle(2, 0, role).isValid());
+        QCOMPARE(f.model->CellStyle(0, 0, role), value);
+        f.model->Clear();
+        f.model->SetRecordCount(1);
+        QVERIFY(!f.model->CellStyle(0, 0, role).isValid());
     }
 
     void editsDeletesAndIndicator()

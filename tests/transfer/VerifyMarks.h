@@ -5,7 +5,10 @@
 // transfer.
 #include <QLabel>
 #include <QStringList>
+#include <QTableView>
 #include <QTableWidget>
+
+#include "GridCellText.h"
 
 #include "transfer/TransferActions.h"
 #include "transfer/TransferGridPaint.h"
@@ -57,10 +60,9 @@ inline QStringList Marks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
     }
     default:
         for (const TVerifyGrid &pair : spec.Grids) {
-            QTableWidget *g = w.Grid(QStringLiteral("gtv%1").arg(side) + pair.Pair);
-            for (int r = 0; g && r < g->rowCount(); ++r)
-                if (const QTableWidgetItem *item = g->item(r, pair.CompareColumn);
-                    item && item->text() == QLatin1String("1"))
+            QTableView *g = w.AnyGrid(QStringLiteral("gtv%1").arg(side) + pair.Pair);
+            for (int r = 0; g && r < GridRowCount(g); ++r)
+                if (GridCellText(g, r, pair.CompareColumn) == QLatin1String("1"))
                     marks << QStringLiteral("%1:%2").arg(pair.Pair).arg(r);
         }
         break;

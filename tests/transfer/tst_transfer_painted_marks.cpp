@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -101,7 +102,7 @@ bool HasRedPatch(const QImage &image)
 }
 
 // What the grid paints for one cell, through the delegate the view paints it with.
-bool CellPaintedMarked(QTableWidget *g, int row, int c)
+bool CellPaintedMarked(QTableView *g, int row, int c)
 {
     const QModelIndex index = g->model()->index(row, c);
     QImage img(qMax(40, g->columnWidth(c)), qMax(18, g->rowHeight(row)), QImage::Format_ARGB32);
@@ -121,9 +122,9 @@ bool CellPaintedMarked(QTableWidget *g, int row, int c)
 
 // What the grid paints for one row: each shown cell, and the row's indicator
 // section.
-bool RowPaintedMarked(QTableWidget *g, int row)
+bool RowPaintedMarked(QTableView *g, int row)
 {
-    for (int c = 0; c < g->columnCount(); ++c)
+    for (int c = 0; c < g->model()->columnCount(); ++c)
         if (!g->isColumnHidden(c) && CellPaintedMarked(g, row, c))
             return true;
     QHeaderView *header = g->verticalHeader();
@@ -137,9 +138,7 @@ bool RowPaintedMarked(QTableWidget *g, int row)
         if (HasRedPatch(img))
             return true;
     } else if (header && header->isVisible() && header->sectionSize(row) > 0) {
-        g->scrollToItem(g->item(row, 0) ? g->item(row, 0) : nullptr);
-        if (g->item(row, 0))
-            g->scrollToItem(g->item(row, 0));
+        g->scrollTo(g->model()->index(row, 0));
         QCoreApplication::processEvents();
         const int top = header->sectionViewportPosition(row);
         const QImage img = header->grab(QRect(0, top, header->width(), header->sectionSize(row))).toImage();
@@ -184,10 +183,10 @@ QStringList PaintedMarks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
         return marks;
     }
     for (const TVerifyGrid &pair : VerifyKindSpec(kind).Grids) {
-        QTableWidget *g = w.Grid(QStringLiteral("gtv%1").arg(side) + pair.Pair);
+        QTableView *g = w.AnyGrid(QStringLiteral("gtv%1").arg(side) + pair.Pair);
         if (!g)
             continue;
-        for (int r = 0; r < g->rowCount(); ++r)
+        for (int r = 0; r < g->model()->rowCount(); ++r)
             if (RowPaintedMarked(g, r))
                 marks << QStringLiteral("%1:%2").arg(pair.Pair).arg(r);
     }
@@ -269,9 +268,9 @@ void TransferPaintedMarksTest::compareColumnsHidden()
     for (const TVerifySpec &spec : VerifyKinds())
         for (const TVerifyGrid &pair : spec.Grids)
             for (const char side : {'H', 'L'}) {
-                QTableWidget *g = w->Grid(QStringLiteral("gtv%1").arg(QLatin1Char(side)) + pair.Pair);
+                QTableView *g = w->AnyGrid(QStringLiteral("gtv%1").arg(QLatin1Char(side)) + pair.Pair);
                 QVERIFY2(g, qPrintable(pair.Pair));
-                QVERIFY2(g->columnCount() > pair.CompareColumn, qPrintable(pair.Pair));
+                QVERIFY2(g->model()->columnCount() > pair.CompareColumn, qPrintable(pair.Pair));
                 QVERIFY2(g->isColumnHidden(pair.CompareColumn), qPrintable(pair.Pair));
             }
     w->ShowTab(ttDtrConfig);

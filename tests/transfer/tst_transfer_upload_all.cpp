@@ -39,7 +39,7 @@ QByteArray Counting(int length, int start)
     return a;
 }
 
-QString Cell(QTableWidget *g, int r, int c) { return g && g->item(r, c) ? g->item(r, c)->text() : QString(); }
+QString Cell(QTableView *g, int r, int c) { return GridCellText(g, r, c); }
 
 // The all-upload's rows by caption: 2 success, 3 failure.
 QMap<QString, int> PanelRows(TfrmTCDV_C_DBUpDn &w)
@@ -248,8 +248,8 @@ void TransferUploadAllTest::optionBoard()
         QVERIFY2(w->UploadedKinds().Has(QString::fromLatin1(kind)), kind);
 
     // spillback: Dir 3, main ring 1 phase 2, sub ring 2 phase 2
-    QTableWidget *spill = w->Grid(QStringLiteral("gtvLTFDTEx"));
-    QCOMPARE(spill->rowCount(), 8);
+    QTableView *spill = w->AnyGrid(QStringLiteral("gtvLTFDTEx"));
+    QCOMPARE(GridRowCount(spill), 8);
     QCOMPARE((QStringList{Cell(spill, 2, 0), Cell(spill, 2, 1), Cell(spill, 2, 2), Cell(spill, 2, 3), Cell(spill, 2, 4)}),
              (QStringList{"3", "1", "2", "2", "2"}));
     QCOMPARE(Cell(spill, 0, 0), QString());

@@ -17,6 +17,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +28,7 @@
 #include <map>
 #include <memory>
 
+#include "GridCellText.h"
 #include "RcCtrlDb.h"
 #include "RcSim.h"
 #include "RcSimEndpoint.h"
@@ -133,12 +138,15 @@ QStringList FailedRows(TfrmTCDV_C_DBUpDn &w)
 
 // The columns of row `row` of a grid whose cells are painted as differing (red
 // bold).
-QList<int> PaintedCells(QTableWidget *g, int row)
+QList<int> PaintedCells(QTableView *g, int row)
 {
     QList<int> columns;
-    for (int c = 0; g && c < g->columnCount(); ++c)
-        if (g->item(row, c) && g->item(row, c)->font().bold() && g->item(row, c)->foreground().color() == Qt::red)
+    for (int c = 0; g && c < g->model()->columnCount(); ++c) {
+        const QModelIndex cell = g->model()->index(row, c);
+        if (cell.data(Qt::FontRole).value<QFont>().bold()
+            && cell.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::red))
             columns << c;
+    }
     return columns;
 }
 
@@ -490,8 +498,8 @@ void TransferVerifyAllTest::oneByte()
         if (parts.size() != 2 || parts[0] == QLatin1String("holiday"))
             return true; // a label's or a holiday's mark is what it shows
         const QList<int> expected = cell >= 0 ? QList<int>{cell} : QList<int>{};
-        return PaintedCells(w->Grid(QStringLiteral("gtvH") + parts[0]), parts[1].toInt()) == expected
-               && PaintedCells(w->Grid(QStringLiteral("gtvL") + parts[0]), parts[1].toInt()) == expected;
+        return PaintedCells(w->AnyGrid(QStringLiteral("gtvH") + parts[0]), parts[1].toInt()) == expected
+               && PaintedCells(w->AnyGrid(QStringLiteral("gtvL") + parts[0]), parts[1].toInt()) == expected;
     };
     for (const QString &mark : marks)
         QVERIFY2(painted(mark), qPrintable(mark));
@@ -673,10 +681,10 @@ void TransferVerifyAllTest::optionBoardFailedUpload()
     for (const TMsgDlgRequest &box : FMsg->requests())
         QVERIFY2(box.caption != QStringLiteral("검증 확인"), qPrintable(box.text));
     COMPARE_BLOCK(OptionBoardBlock(*w, kind, false), QByteArray(centre.size(), 0));
-    QTableWidget *l = w->Grid(QStringLiteral("gtvL") + pair);
-    QCOMPARE(l->rowCount(), rows);
+    QTableView *l = w->AnyGrid(QStringLiteral("gtvL") + pair);
+    QCOMPARE(GridRowCount(l), rows);
     for (int r = 0; r < rows; ++r)
-        QVERIFY2(l->item(r, 0) == nullptr || l->item(r, 0)->text().isEmpty(), qPrintable(QString::number(r)));
+        QVERIFY2(GridCellText(l, r, 0).isEmpty(), qPrintable(QString::number(r)));
     QStringList all;
     for (int r = 0; r < rows; ++r)
         all << QStringLiteral("%1:%2").arg(pair).arg(r);

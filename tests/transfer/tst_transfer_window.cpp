@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -400,6 +401,17 @@ private slots:
         QVERIFY(w->Grid(QStringLiteral("gtvHConflictMap"))->currentRow() != 5);
         w->Grid(QStringLiteral("gtvHConflictMap"))->setCurrentCell(6, 7);
         QCOMPARE(w->Grid(QStringLiteral("gtvLConflictMap"))->currentRow(), 6);
+        // a pair of grid kit views (the spill-back entries) follows both ways alike
+        w->PageControl()->setCurrentIndex(ttDtrConfig);
+        QTableView *sh = w->AnyGrid(QStringLiteral("gtvHTFDTEx"));
+        QTableView *sl = w->AnyGrid(QStringLiteral("gtvLTFDTEx"));
+        QVERIFY(sh && sl && !w->Grid(QStringLiteral("gtvHTFDTEx")));
+        sh->setCurrentIndex(sh->model()->index(2, 3));
+        QCOMPARE(sl->currentIndex().row(), 2);
+        QCOMPARE(sl->currentIndex().column(), 3);
+        sl->setCurrentIndex(sl->model()->index(5, 1));
+        QCOMPARE(sh->currentIndex().row(), 5);
+        QCOMPARE(sh->currentIndex().column(), 1);
     }
 
     // The VMS grids stretch to their width only while their columns' own widths

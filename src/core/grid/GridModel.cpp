@@ -157,6 +157,7 @@ void TGridModel::SetColumns(const TGridColumns &columns, bool rowState)
     beginResetModel();
     FColumns = columns;
     FRows.clear();
+    FCellStyles.clear();
     FKeyValueIdx = -1;
     FStateIdx = -1;
     FPrimaryKeyIdx.clear();
@@ -233,6 +234,7 @@ void TGridModel::EndUpdate()
 
 void TGridModel::Clear()
 {
+    FCellStyles.clear();
     if (FUpdateLock) {
         FRows.clear();
         return;
@@ -245,6 +247,7 @@ void TGridModel::Clear()
 
 void TGridModel::RestoreRecords(const TRecords &records)
 {
+    FCellStyles.clear();
     if (FUpdateLock) {
         FRows = records;
         FResetPending = true;
@@ -261,6 +264,7 @@ void TGridModel::SetRecordCount(int count)
     count = qMax(0, count);
     if (count == FRows.size())
         return;
+    FCellStyles.removeIf([count](const auto &cell) { return cell.key().first >= count; });
     if (FUpdateLock) {
         FRows.resize(count, QVector<QVariant>(FColumns.size()));
         return;
@@ -670,12 +674,40 @@ QVariant TGridModel::data(const QModelIndex &idx, int role) const
     case Qt::TextAlignmentRole:
         return int(c.Align);
     default:
+        if (IsCellStyleRole(role))
+            if (const QVariant own = CellStyle(idx.row(), idx.column(), role); own.isValid())
+                return own;
         return StyleHook ? StyleHook(idx.row(), idx.column(), role) : QVariant();
     }
 }
 
+bool TGridModel::IsCellStyleRole(int role)
+{
+    return role == Qt::ForegroundRole || role == Qt::BackgroundRole || role == Qt::FontRole;
+}
+
+QVariant TGridModel::CellStyle(int rec, int col, int role) const
+{
+    const auto it = FCellStyles.constFind(qMakePair(rec, col));
+    return it == FCellStyles.cend() ? QVariant() : it->value(role);
+}
+
 bool TGridModel::setData(const QModelIndex &idx, const QVariant &value, int role)
 {
+    if (IsCellStyleRole(role)) {
+        if (!idx.isValid() || idx.row() >= FRows.size() || idx.column() >= FColumns.size())
+            return false;
+        const auto key = qMakePair(idx.row(), idx.column());
+        if (value.isValid()) {
+            FCellStyles[key].insert(role, value);
+        } else if (auto it = FCellStyles.find(key); it != FCellStyles.end()) {
+            it->remove(role);
+            if (it->isEmpty())
+                FCellStyles.erase(it);
+        }
+        emit dataChanged(idx, idx, {role});
+        return true;
+    }
     if (role != Qt::EditRole || !idx.isValid())
         return false;
     if (!(flags(idx) & Qt::ItemIsEditable))

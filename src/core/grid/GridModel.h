@@ -28,6 +28,8 @@
 #include "core/grid/RowKey.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QPair>
 #include <QSortFilterProxyModel>
 #include <QStringList>
 #include <QVariant>
@@ -273,6 +275,12 @@ public:
     // Styles of cells: answers roles other than display and edit (background,
     // foreground, font...) for a record and column; an invalid value keeps the default.
     std::function<QVariant(int rec, int col, int role)> StyleHook;
+    // A cell's own foreground, background or font (setData with Qt::ForegroundRole,
+    // Qt::BackgroundRole or Qt::FontRole; an invalid value takes it away), ahead of
+    // StyleHook, on read-only grids too. Kept by position: replacing the records
+    // (Clear, RestoreRecords, SetColumns) drops them, shrinking drops those past the end.
+    QVariant CellStyle(int rec, int col, int role) const;
+    static bool IsCellStyleRole(int role);
     // A cell's shown text in place of its column's (a label row in a column of choices);
     // an invalid result keeps the column's.
     std::function<QVariant(int rec, int col)> DisplayHook;
@@ -313,6 +321,7 @@ private:
     bool FReadOnly = false;
     int FUpdateLock = 0;
     bool FResetPending = false;
+    QHash<QPair<int, int>, QHash<int, QVariant>> FCellStyles; // (rec, col) -> role -> value
 };
 
 // Display order of a grid: sorting by the raw values (numbers as numbers,
