@@ -230,10 +230,26 @@ void TfrmMain::FormCreate()
     connect(FHub, &TMonitorHub::glyphsChanged, this, &TfrmMain::ShowGlyphs);
     connect(FHub, &TMonitorHub::stateShown, this, &TfrmMain::OnStateShown);
 
+    // The intersections and groups are read and the first state image is asked for
+    // as soon as the operator is logged in, before the browser starts: its exchange
+    // runs on the hub's worker beside the rest of the start-up, so that the markers
+    // are made in the colours of their first states when the page lists them. The
+    // timer then keeps the rhythm (its next tick 500 ms later, then the period). The
+    // centre link works with the data module's settings, look-ups and texts.
+    FollowDataModule(DM);
+    LoadLcInfos();
+    LCInfosPhase(0);
+    LoadSaList();
+    StartupStep("lists");
+    FHub->Timer()->setInterval(500);
+    FHub->Timer()->start();
+    FHub->StartCycle();
+    StartupStep("first state asked");
+
     // 3. The map view (unless a bridge was given), its side panels and the page's
     // messages; the page starts loading before the rest of the window is built, which
-    // then goes on beside it (the page's initialisation waits for the lists and trees
-    // of the first show, see PageLoaded).
+    // then goes on beside it (the page's initialisation waits for the window's
+    // legend, applied at the end, see PageLoaded).
     if (!FBridge) {
         const QString url = DM ? DM->G_URL : QString();
         FMapViewController = new TMapViewController(this, FUi.MapView, url, [this] { PageLoaded(); });
@@ -282,9 +298,6 @@ void TfrmMain::FormCreate()
         Action(QString::fromLatin1(n))->setEnabled(DM && DM->G_ADMIN_MODE);
     StartupStep("menus");
 
-    // The centre link works with the data module's settings, look-ups and texts.
-    FollowDataModule(DM);
-
     // 5. The two logs and the current-event window, hidden and owned by the window.
     auto *logCom = new TfrmTH_LogCom(this);
     logCom->setWindowTitle(Action(QStringLiteral("actOpenLogCom"))->text());
@@ -301,6 +314,8 @@ void TfrmMain::FormCreate()
                 FHub->RegisterMonitorView(mvkCurrentEvent, view);
         }
     }
+    // The monitoring began with the lists above.
+    AddLogCom(Tx(QStringLiteral("IDS_8")));
     StartupStep("logs");
 
     // 6. Layers and error texts.
@@ -328,6 +343,12 @@ void TfrmMain::FormCreate()
     LoadSettings();
     SetAreaBrowserOpen(false);
     SetMntrPanelOpen(false);
+    // A page loaded meanwhile is initialised now, with the window's legend.
+    FListsReady = true;
+    if (FInitPending) {
+        FInitPending = false;
+        InitMapPage();
+    }
     StartupStep("create end");
     QApplication::restoreOverrideCursor();
 }
@@ -368,23 +389,10 @@ void TfrmMain::FormShow()
     FUi.TreePages->setCurrentWidget(FUi.trvLC);
     FUi.gtvSAMot->setRowCount(0);
 
-    // 4. Lists and trees.
-    LoadLcInfos();
-    LCInfosPhase(0);
-    LoadSaList();
+    // 4. The trees of the lists read at creation. (Monitoring began there too.)
     FSelection->BuildSaTree();
     FSelection->BuildLcTree();
-    StartupStep("lists and trees");
-    FListsReady = true;
-    if (FInitPending) {
-        FInitPending = false;
-        InitMapPage();
-    }
-
-    // 6. Monitoring starts (first tick after 500 ms).
-    FHub->Timer()->setInterval(500);
-    FHub->Timer()->start();
-    AddLogCom(Tx(QStringLiteral("IDS_8")));
+    StartupStep("trees");
 
     // 8. The operator.
     if (DM)
@@ -919,8 +927,8 @@ void TfrmMain::RunScript(const QString &script)
 void TfrmMain::PageLoaded()
 {
     StartupStep("page loaded");
-    // A page loaded before the lists are read (at the first show) is initialised as
-    // soon as they are.
+    // A page loaded before the window was made (its legend applied) is initialised
+    // as soon as it is.
     if (!FListsReady) {
         FInitPending = true;
         return;

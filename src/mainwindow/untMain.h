@@ -326,7 +326,7 @@ private:
     QMap<int, QString> FDBErrorCode;
     TTfdtInfoThread *FTfdtInfoThread = nullptr;
     bool FShown = false;
-    // The lists and trees of the first show are read; a page loaded before waits.
+    // The window is made, its lists read and its legend applied; a page loaded before waits.
     bool FListsReady = false;
     bool FCycleEnded = false; // a monitoring cycle has ended (an image or a failure)
     QString FListedBeforeCycle; // the markers the page listed before that

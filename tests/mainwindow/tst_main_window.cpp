@@ -336,6 +336,56 @@ private slots:
         QVERIFY(w.close());
     }
 
+    void theFirstStatesAreInHandWhenThePageIsInitialised()
+    {
+        // The first state image is asked for at login, while the browser starts, not at
+        // the first show: a page that loads after it makes each marker in the colour of
+        // its intersection's reported state, without waiting for a monitoring tick;
+        // the failure colour only where the simulator reported a communication failure.
+        makeConsole();
+        TRecordingMapBridge bridge;
+        bridge.SetMapUrl(QStringLiteral("about:later")); // the page loads when the test says
+        TfrmMain w(nullptr, &bridge);
+        QCOMPARE(bridge.CountContainingForTest("initialize("), 0);
+        QVERIFY(waitRefresh(w, true)); // before any show
+        w.show();
+        bridge.ClearScriptsForTest();
+        bridge.Reload();
+        const QStringList init = bridge.ScriptsContainingForTest("new L.lcMarker");
+        QCOMPARE(init.size(), 1);
+        // Each marker's colour as the script makes it, number -> "#RRGGBB".
+        QMap<int, QString> made;
+        static const QRegularExpression colourThenMarker(
+            QStringLiteral("LCoptions\\.color = \"(#[0-9A-Fa-f]{6})\";.*?var LC(\\d+) = new L\\.lcMarker"),
+            QRegularExpression::DotMatchesEverythingOption);
+        for (auto it = colourThenMarker.globalMatch(init.first()); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            made.insert(m.captured(2).toInt(), m.captured(1).toUpper());
+        }
+        // Legend defaults (colour numbers of the settings file): failure of
+        // communication red, centre mode blue, flash yellow, transition (state 4)
+        // and the rest by the legend's own table.
+        const TLcStatusColors colours = w.Legend().Status;
+        const rcsim::Scenario sc = sim->scenario();
+        QCOMPARE(QString("#" + TColorToHex(colours.State[0])).toUpper(), QString("#FF0000"));
+        int failures = 0;
+        for (int n = 1; n <= 40; ++n) {
+            const rcsim::ScLcView v = sc.view(n, kScenarioTime);
+            const PSTT_LC_INFO info = w.LcInfoSet().GetLcInfo(n);
+            QVERIFY(made.contains(n));
+            const QString hex = QString("#" + TColorToHex(LcStatusColor(colours, v.state, info->oprMode))).toUpper();
+            QVERIFY2(made.value(n) == hex, qPrintable(QString("LC%1 %2, state %3 %4").arg(n).arg(made.value(n)).arg(v.state).arg(hex)));
+            if (made.value(n) == QLatin1String("#FF0000")) {
+                QCOMPARE(v.state, 0);
+                ++failures;
+            }
+            QVERIFY(made.value(n) != QLatin1String("#808080")); // not the colour of no state
+        }
+        QVERIFY(failures > 0 && failures < 40);
+        boxes->enqueue(mrYes);
+        QVERIFY(w.close());
+    }
+
     void markerScriptCarriesOnlyChanges()
     {
         makeConsole();
@@ -463,6 +513,9 @@ private slots:
         TRecordingMapBridge bridge;
         TfrmMain w(nullptr, &bridge);
         w.show();
+        // The first cycle, asked at login, has ended and the window's first activation
+        // has come and gone before the flags are raised.
+        QVERIFY(waitRefresh(w, true));
         QVERIFY(MainTest::Exec(db, "UPDATE SCS_M_SAOPERATE SET SA_NAME = '바뀐 축' WHERE SA_NO = 1"));
         QVERIFY(MainTest::Exec(db, "UPDATE SCS_M_INTLC SET INT_NAME = '새 이름' WHERE INT_LCNO = 5"));
         RaiseInAppMessage(&TInAppMessage::REFRESH_SA_MASTER);
