@@ -5,7 +5,7 @@
 // has the colour of its live state; beside it the same page loaded by itself with
 // the same map (its network layers, no markers) until its initialisation has run.
 // Each figure is taken in a process of its own (both start their browser cold),
-// alternately; the medians, the maxima and their ratios are printed (goal: markers
+// alternately; each run, the medians, the maxima and their ratios are printed (goal: markers
 // in live colours within 1.5 times the page's own load, the maximum of the runs).
 // A marker shown in the communication-failure colour before any state image
 // reported a state is counted and printed (goal: none).
@@ -305,6 +305,11 @@ int main(int argc, char *argv[])
             (QByteArray(m) == "page" ? page : console) << ms;
         }
     }
+    // Each run: the page's own load, then the console's markers in live colours.
+    for (int r = 0; r < runs && r < page.size() && r < live.size(); ++r)
+        std::printf("run %d: page's load %6lld ms, markers in live colours %6lld ms, ratio %.2f\n", r + 1,
+                    static_cast<long long>(page.at(r)), static_cast<long long>(live.at(r)),
+                    page.at(r) > 0 ? double(live.at(r)) / double(page.at(r)) : 0.0);
     const qint64 c = Median(console), p = Median(page), l = Median(live);
     const qint64 lMax = *std::max_element(live.cbegin(), live.cend());
     const qint64 pMax = *std::max_element(page.cbegin(), page.cend());
