@@ -228,6 +228,9 @@ qint64 MeasurePage()
             ctl->ExecuteJavaScript(s.PreScript);
         ctl->ExecuteJavaScript(s.Script);
     });
+    const qint64 created = t.elapsed();
+    qint64 initialised = -1;
+    QObject::connect(ctl, &TMapViewController::pageInitialised, [&] { initialised = t.elapsed(); });
     ctl->Load(DM->G_URL);
     const bool loaded = MainTest::WaitFor(
         [&] {
@@ -236,6 +239,9 @@ qint64 MeasurePage()
         },
         60000);
     const qint64 ms = t.elapsed();
+    if (qEnvironmentVariableIsSet("SC_BENCH_STEPS"))
+        std::fprintf(stderr, "page alone: browser made %lld, initialised %lld, loaded %lld ms\n", (long long)created,
+                     (long long)initialised, (long long)ms);
     delete ctl;
     return loaded ? ms : -1;
 }
@@ -299,7 +305,7 @@ int main(int argc, char *argv[])
             if (qEnvironmentVariableIsSet("SC_BENCH_STEPS")) {
                 const QByteArray err = child.readAllStandardError();
                 for (const QByteArray &l : err.split('\n'))
-                    if (l.startsWith("shown ") || l.startsWith("step "))
+                    if (l.startsWith("shown ") || l.startsWith("step ") || l.startsWith("page alone"))
                         std::fprintf(stderr, "%s\n", l.constData());
             }
             (QByteArray(m) == "page" ? page : console) << ms;
