@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <memory>
@@ -262,8 +263,8 @@ void InstallSaveActions(TfrmTCDV_C_DBUpDn &window)
     run.Uploaded = "VMSSchd";
     install("actSaveVMSSchd", "btnVMSSchdSave", run);
     run = {"IDS_2017", {}, "IDS_51", ttCarTimer, {}, [w, lc, buffers](QSqlDatabase db) {
-               QTableWidget *grid = w->Grid(QStringLiteral("gtvLCarTimer"));
-               const bool hasRows = grid && grid->rowCount() > 0;
+               QTableView *grid = w->AnyGrid(QStringLiteral("gtvLCarTimer"));
+               const bool hasRows = grid && grid->model()->rowCount() > 0;
                return SaveLCarTimer(db, DbType(), lc(), buffers().LCarTimer, hasRows);
            }};
     run.Uploaded = "CarTimer";

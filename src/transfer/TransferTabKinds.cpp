@@ -557,7 +557,7 @@ struct TTabKind<ttCarTimer>
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
     {
         w.ButtonRow(page, QStringLiteral("CarTimer"));
-        TTabShared::GridPair(w, QStringLiteral("CarTimer"), CarTimerGridColumns, page);
+        TTabShared::GridPair(w, QStringLiteral("CarTimer"), CarTimerGridColumns, page, true);
         auto *status = new QWidget(page);
         status->setLayout(new QHBoxLayout);
         w.AddButton(status, QStringLiteral("btnCurrStatusUpload"), QStringLiteral("Upload.Caption"), 0);
@@ -576,13 +576,13 @@ struct TTabKind<ttCarTimer>
             }))
             return false;
         w.HCarTimer = block;
-        FillRows(w.Grid(QStringLiteral("gtvHCarTimer")), CarTimerRows(w.HCarTimer));
+        FillRows(w.KitGrid(QStringLiteral("gtvHCarTimer"))->GridModel(), CarTimerRows(w.HCarTimer));
         return true;
     }
     static void ShowController(TfrmTCDV_C_DBUpDn &w)
     {
         const TTransferBuffers &b = w.FExecutor.Buffers;
-        FillRows(w.Grid(QStringLiteral("gtvLCarTimer")), CarTimerRows(b.LCarTimer));
+        FillRows(w.KitGrid(QStringLiteral("gtvLCarTimer"))->GridModel(), CarTimerRows(b.LCarTimer));
         FillRows(w.KitGrid(QStringLiteral("gtvCarTimerStatus"))->GridModel(),
                  CarTimerStatusRows(w.FUploaded.Has(QStringLiteral("CurrStatus")) ? b.LCarTimerStatus : QByteArray()));
     }

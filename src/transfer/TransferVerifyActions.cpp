@@ -296,19 +296,20 @@ bool CompareHolidays(TfrmTCDV_C_DBUpDn &w)
 void PaintCarTimer(TfrmTCDV_C_DBUpDn &w)
 {
     for (const char *name : {"gtvHCarTimer", "gtvLCarTimer"})
-        if (QTableWidget *g = w.Grid(QString::fromLatin1(name)))
+        if (QTableView *g = w.AnyGrid(QString::fromLatin1(name)))
             g->viewport()->update();
 }
 
 // The countdown timers; false in compared when the row counts differ.
 bool CompareCarTimers(TfrmTCDV_C_DBUpDn &w, bool &compared)
 {
-    QTableWidget *centre = w.Grid(QStringLiteral("gtvHCarTimer"));
-    QTableWidget *controller = w.Grid(QStringLiteral("gtvLCarTimer"));
+    QTableView *centre = w.AnyGrid(QStringLiteral("gtvHCarTimer"));
+    QTableView *controller = w.AnyGrid(QStringLiteral("gtvLCarTimer"));
     compared = false;
     if (!centre || !controller)
         return true;
-    const TCarTimerCompare c = CompareCarTimer(ReadGrid(centre), ReadGrid(controller), centre->columnCount());
+    const TCarTimerCompare c =
+        CompareCarTimer(ReadGrid(centre), ReadGrid(controller), centre->model()->columnCount());
     if (!c.Compared)
         return true;
     compared = true;

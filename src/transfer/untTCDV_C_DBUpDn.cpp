@@ -242,6 +242,8 @@ TGridView *TfrmTCDV_C_DBUpDn::AddKitGrid(const QString &name, int columns, QWidg
     auto *grid = new TGridView(parent);
     grid->setObjectName(name);
     grid->SetGridModel(model);
+    // rows stay in the order of their entries, as the compared twins read them
+    grid->setSortingEnabled(false);
     grid->verticalHeader()->setDefaultSectionSize(18);
     if (editable)
         grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -493,12 +495,15 @@ void TfrmTCDV_C_DBUpDn::InstallDifferenceMarks()
             g->setItemDelegate(new TDifferenceCellDelegate(
                 [g](const QModelIndex &index) { return index.column() >= 1 && VerifyHolidayMarked(g, index.column()); },
                 g));
-        if (QTableWidget *g = Grid(QStringLiteral("gtv%1CarTimer").arg(QLatin1Char(side))))
-            g->setItemDelegate(new TDifferenceCellDelegate(
+        if (TGridView *g = KitGrid(QStringLiteral("gtv%1CarTimer").arg(QLatin1Char(side)))) {
+            auto *timer = new TDifferenceCellDelegate(
                 [this](const QModelIndex &index) {
                     return index.column() >= 2 && ChkCarTimer.value(index.row() * 16 + index.column() - 2) == 1;
                 },
-                g));
+                g);
+            for (int c = 2; c < g->GridModel()->ColumnCount(); ++c)
+                g->SetColumnDelegate(c, timer);
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -330,15 +331,15 @@ private slots:
             w->ShowTab(TTransferTab(tab));
         QString shown;
         if (grid.startsWith(QLatin1String("header "))) {
-            QTableWidget *g = w->Grid(grid.mid(7));
+            QTableView *g = w->AnyGrid(grid.mid(7));
             QVERIFY(g);
-            shown = g->horizontalHeaderItem(col)->text();
+            shown = GridColumnCaption(g, col);
         } else if (grid.startsWith(QLatin1String("lbl"))) {
             QVERIFY(w->Label(grid));
             shown = w->Label(grid)->text();
         } else {
-            QVERIFY(w->Grid(grid));
-            shown = CellText(w->Grid(grid), row, col);
+            QVERIFY(w->AnyGrid(grid));
+            shown = GridCellText(w->AnyGrid(grid), row, col);
         }
         QCOMPARE(shown, text);
     }
@@ -412,6 +413,59 @@ private slots:
         sl->setCurrentIndex(sl->model()->index(5, 1));
         QCOMPARE(sh->currentIndex().row(), 5);
         QCOMPARE(sh->currentIndex().column(), 1);
+    }
+
+    // Each compared pair on the grid kit: a click on a column caption leaves the
+    // rows in the order of their entries (the pair is compared row by row), and
+    // the focused cell of one grid is the other's, both ways unless the controller
+    // grid only follows.
+    void comparedKitPairs_data()
+    {
+        QTest::addColumn<int>("lc");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("pair");
+        QTest::addColumn<int>("sortColumn"); // a column whose texts a sort would reorder (-1: one row)
+        QTest::addColumn<QPoint>("cell");    // column, row of a cell focused in each grid in turn
+        QTest::addColumn<bool>("controllerLeads");
+        QTest::newRow("countdown timers") << Lc4L << int(ttCarTimer) << "CarTimer" << 1 << QPoint(3, 2) << true;
+    }
+    void comparedKitPairs()
+    {
+        QFETCH(int, lc);
+        QFETCH(int, tab);
+        QFETCH(QString, pair);
+        QFETCH(int, sortColumn);
+        QFETCH(QPoint, cell);
+        QFETCH(bool, controllerLeads);
+        std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(lc));
+        // a tab the controller type hides is shown for the clicks
+        w->PageControl()->setTabVisible(tab, true);
+        w->PageControl()->setCurrentIndex(tab);
+        QTableView *h = w->AnyGrid(QStringLiteral("gtvH") + pair);
+        QTableView *l = w->AnyGrid(QStringLiteral("gtvL") + pair);
+        QVERIFY(h && l && !w->Grid(QStringLiteral("gtvH") + pair) && !w->Grid(QStringLiteral("gtvL") + pair));
+        if (sortColumn >= 0) {
+            QStringList before;
+            for (int r = 0; r < GridRowCount(h); ++r)
+                before << GridCellText(h, r, sortColumn);
+            QVERIFY(QSet<QString>(before.begin(), before.end()).size() > 1);
+            QHeaderView *header = h->horizontalHeader();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            const QPoint at(header->sectionViewportPosition(sortColumn) + header->sectionSize(sortColumn) / 2,
+                            header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+            QStringList after;
+            for (int r = 0; r < GridRowCount(h); ++r)
+                after << GridCellText(h, r, sortColumn);
+            QCOMPARE(after, before);
+        }
+        h->setCurrentIndex(h->model()->index(cell.y(), cell.x()));
+        QCOMPARE(l->currentIndex().row(), cell.y());
+        QCOMPARE(l->currentIndex().column(), cell.x());
+        l->setCurrentIndex(l->model()->index(0, 1));
+        QCOMPARE(h->currentIndex().row(), controllerLeads ? 0 : cell.y());
+        QCOMPARE(h->currentIndex().column(), controllerLeads ? 1 : cell.x());
     }
 
     // The VMS grids stretch to their width only while their columns' own widths
