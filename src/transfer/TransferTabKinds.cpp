@@ -341,7 +341,7 @@ struct TTabKind<ttWeekHolyDayPlan>
         all->setLayout(new QHBoxLayout);
         w.AddButton(all, QStringLiteral("btnHolidayToAll"), QStringLiteral("btnHolidayToAll.Caption"), 1);
         layout->addWidget(all);
-        TTabShared::GridPair(w, QStringLiteral("HolyDayPlan"), 31, page);
+        TTabShared::GridPair(w, QStringLiteral("HolyDayPlan"), 31, page, true);
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {
@@ -359,7 +359,7 @@ struct TTabKind<ttWeekHolyDayPlan>
         w.HHoliDayPlan = holidays;
         for (int d = 1; d <= 7; ++d)
             w.Label(QStringLiteral("lblHWeekPlan%1").arg(d))->setText(QString::number(quint8(w.HWeekPlan.at(d - 1))));
-        w.DisplayHoliday(w.Grid(QStringLiteral("gtvHHolyDayPlan")), w.HHoliDayPlan);
+        w.DisplayHoliday(w.KitGrid(QStringLiteral("gtvHHolyDayPlan")), w.HHoliDayPlan);
         return true;
     }
     static void ShowController(TfrmTCDV_C_DBUpDn &w)
@@ -370,14 +370,11 @@ struct TTabKind<ttWeekHolyDayPlan>
         for (int d = 1; d <= 7; ++d)
             w.Label(QStringLiteral("lblLWeekPlan%1").arg(d))
                 ->setText(week ? QString::number(quint8(b.LWeekPlan.at(d - 1))) : QString());
-        QTableWidget *holiday = w.Grid(QStringLiteral("gtvLHolyDayPlan"));
-        if (w.FUploaded.Has(QStringLiteral("HolidayPlan"))) {
+        TGridView *holiday = w.KitGrid(QStringLiteral("gtvLHolyDayPlan"));
+        if (w.FUploaded.Has(QStringLiteral("HolidayPlan")))
             w.DisplayHoliday(holiday, b.LHoliDayPlan);
-        } else {
-            ClearGrid(holiday, 1);
-            holiday->setHorizontalHeaderLabels(QStringList(holiday->columnCount(), QString()));
-            SetCell(holiday, 0, 0, w.Tx("IDS_4"));
-        }
+        else
+            w.DisplayHoliday(holiday, QByteArray());
     }
 };
 

@@ -62,6 +62,16 @@ namespace {
 
 const QString kDbUpDnTable = QStringLiteral("TfrmTCDV_C_DBUpDn");
 
+// The column captions of a kit grid, an empty caption shown empty (not as the
+// column's name).
+void SetKitCaptions(TGridModel *m, const QStringList &captions)
+{
+    for (int c = 0; c < captions.size() && c < m->ColumnCount(); ++c) {
+        m->ColumnRef(c).Name = captions[c];
+        m->SetCaption(c, captions[c]);
+    }
+}
+
 } // namespace
 
 TfrmTCDV_C_DBUpDn::TfrmTCDV_C_DBUpDn(QWidget *AOwner) : QWidget(AOwner, Qt::Window), FExecutor(this)
@@ -491,10 +501,13 @@ void TfrmTCDV_C_DBUpDn::InstallDifferenceMarks()
     // countdown-timer cells when their entry of ChkCarTimer is 1. Their texts keep
     // their own colour.
     for (const char side : {'H', 'L'}) {
-        if (QTableWidget *g = Grid(QStringLiteral("gtv%1HolyDayPlan").arg(QLatin1Char(side))))
-            g->setItemDelegate(new TDifferenceCellDelegate(
+        if (TGridView *g = KitGrid(QStringLiteral("gtv%1HolyDayPlan").arg(QLatin1Char(side)))) {
+            auto *holiday = new TDifferenceCellDelegate(
                 [g](const QModelIndex &index) { return index.column() >= 1 && VerifyHolidayMarked(g, index.column()); },
-                g));
+                g);
+            for (int c = 1; c < g->GridModel()->ColumnCount(); ++c)
+                g->SetColumnDelegate(c, holiday);
+        }
         if (TGridView *g = KitGrid(QStringLiteral("gtv%1CarTimer").arg(QLatin1Char(side)))) {
             auto *timer = new TDifferenceCellDelegate(
                 [this](const QModelIndex &index) {
@@ -773,17 +786,22 @@ void TfrmTCDV_C_DBUpDn::DisplayDayPlan(bool controller)
             SetCell(g, r, c, rows[r][c]);
 }
 
-void TfrmTCDV_C_DBUpDn::DisplayHoliday(QTableWidget *grid, const QByteArray &block)
+void TfrmTCDV_C_DBUpDn::DisplayHoliday(TGridView *grid, const QByteArray &block)
 {
-    ClearGrid(grid, 1);
-    const QStringList cells = HolidayCells(block, Tx("IDS_4"));
-    const QStringList bands = HolidayBandCaptions(block);
     QStringList headers{QString()};
-    for (int i = 0; i < HolidayEntries; ++i)
-        headers << QStringLiteral("%1/%2").arg(bands.value(2 * i), bands.value(2 * i + 1));
-    grid->setHorizontalHeaderLabels(headers);
-    for (int c = 0; c < cells.size(); ++c)
-        SetCell(grid, 0, c, cells[c]);
+    QVariantList row;
+    if (block.isEmpty()) {
+        headers << QStringList(HolidayEntries, QString());
+        row << Tx("IDS_4");
+    } else {
+        const QStringList bands = HolidayBandCaptions(block);
+        for (int i = 0; i < HolidayEntries; ++i)
+            headers << QStringLiteral("%1/%2").arg(bands.value(2 * i), bands.value(2 * i + 1));
+        for (const QString &cell : HolidayCells(block, Tx("IDS_4")))
+            row << cell;
+    }
+    FillRows(grid->GridModel(), {row});
+    SetKitCaptions(grid->GridModel(), headers);
 }
 
 void TfrmTCDV_C_DBUpDn::DisplayReservation(QTableWidget *grid, const QByteArray &block)

@@ -203,7 +203,9 @@ private:
     void DisplayRings(bool controller);
     void DisplayFlashMap(bool controller);
     void DisplayDayPlan(bool controller);
-    void DisplayHoliday(QTableWidget *grid, const QByteArray &block);
+    // The holiday row and its month/day captions; an empty block shows the row's
+    // caption alone, every date caption empty.
+    void DisplayHoliday(TGridView *grid, const QByteArray &block);
     void DisplayReservation(QTableWidget *grid, const QByteArray &block);
     void DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGrid, const QByteArray &block);
     // The controller's output map with the correction of the centre rows last read

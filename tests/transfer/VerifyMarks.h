@@ -43,8 +43,8 @@ inline QStringList Marks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
         }
         break;
     case vkHoliday: {
-        QTableWidget *g = w.Grid(QStringLiteral("gtv%1HolyDayPlan").arg(side));
-        for (int i = 1; g && i < g->columnCount(); ++i)
+        QTableView *g = w.AnyGrid(QStringLiteral("gtv%1HolyDayPlan").arg(side));
+        for (int i = 1; g && i < g->model()->columnCount(); ++i)
             if (VerifyHolidayMarked(g, i))
                 marks << QStringLiteral("holiday:%1").arg(i);
         break;

@@ -167,8 +167,8 @@ QStringList PaintedMarks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
     }
     if (kind == vkHoliday) {
         // holiday i in column i of the one row
-        QTableWidget *g = w.Grid(QStringLiteral("gtv%1HolyDayPlan").arg(side));
-        for (int i = 1; g && g->rowCount() > 0 && i < g->columnCount(); ++i)
+        QTableView *g = w.AnyGrid(QStringLiteral("gtv%1HolyDayPlan").arg(side));
+        for (int i = 1; g && g->model()->rowCount() > 0 && i < g->model()->columnCount(); ++i)
             if (CellPaintedMarked(g, 0, i))
                 marks << QStringLiteral("holiday:%1").arg(i);
         return marks;

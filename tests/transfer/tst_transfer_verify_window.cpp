@@ -338,16 +338,16 @@ private slots:
     {
         TfrmTCDV_C_DBUpDn &w = Win();
         w.ShowTab(ttWeekHolyDayPlan);
-        QTableWidget *h = w.Grid(QStringLiteral("gtvHHolyDayPlan"));
-        QTableWidget *l = w.Grid(QStringLiteral("gtvLHolyDayPlan"));
-        auto fill = [](QTableWidget *g, const QList<std::array<int, 3>> &entries) {
-            QStringList headers{QString()};
-            for (int i = 0; i < HolidayEntries; ++i)
-                headers << (i < entries.size() ? QStringLiteral("%1/%2").arg(entries[i][0]).arg(entries[i][1])
-                                               : QStringLiteral("0/0"));
-            g->setHorizontalHeaderLabels(headers);
-            for (int i = 0; i < HolidayEntries; ++i)
-                g->setItem(0, i + 1, new QTableWidgetItem(QString::number(i < entries.size() ? entries[i][2] : 0)));
+        TGridView *h = w.KitGrid(QStringLiteral("gtvHHolyDayPlan"));
+        TGridView *l = w.KitGrid(QStringLiteral("gtvLHolyDayPlan"));
+        QVERIFY(h && l);
+        auto fill = [](TGridView *g, const QList<std::array<int, 3>> &entries) {
+            TGridModel *m = g->GridModel();
+            for (int i = 0; i < HolidayEntries; ++i) {
+                m->SetCaption(i + 1, i < entries.size() ? QStringLiteral("%1/%2").arg(entries[i][0]).arg(entries[i][1])
+                                                        : QStringLiteral("0/0"));
+                m->SetValue(0, i + 1, QString::number(i < entries.size() ? entries[i][2] : 0));
+            }
         };
         fill(h, {{1, 1, 5}, {3, 1, 6}});
         fill(l, {{3, 1, 6}, {1, 1, 5}});
@@ -358,7 +358,11 @@ private slots:
         for (int i = 1; i <= HolidayEntries; ++i) {
             QCOMPARE(VerifyHolidayMarked(h, i), i == 3);
             QCOMPARE(VerifyHolidayMarked(l, i), i == 3);
+            // the mark is drawn in that column's cell, the plan keeps its colour
+            QCOMPARE(CellMarkDrawn(h, 0, i), i == 3);
+            QCOMPARE(CellMarkDrawn(l, 0, i), i == 3);
         }
+        QVERIFY(!CellBold(l, 0, 3));
         // refilling the controller side clears the marks of both grids
         w.DisplayLSide(ttWeekHolyDayPlan);
         QVERIFY(!VerifyHolidayMarked(h, 3));

@@ -250,6 +250,13 @@ private slots:
                                         << "1/1";
         QTest::newRow("holiday 30 band") << Lc2004 << int(ttWeekHolyDayPlan) << 1 << "header gtvHHolyDayPlan" << 0
                                          << 30 << "12/25";
+        // the controller side before an upload: the row's caption, no plan, no date
+        QTest::newRow("holiday not uploaded caption") << Lc2004 << int(ttWeekHolyDayPlan) << 1 << "gtvLHolyDayPlan" << 0
+                                                      << 0 << "플랜번호";
+        QTest::newRow("holiday not uploaded plan") << Lc2004 << int(ttWeekHolyDayPlan) << 1 << "gtvLHolyDayPlan" << 0
+                                                   << 1 << "";
+        QTest::newRow("holiday not uploaded band") << Lc2004 << int(ttWeekHolyDayPlan) << 1 << "header gtvLHolyDayPlan"
+                                                   << 0 << 1 << "";
         // Reservations: control type 4 shows its time-difference plan, a stored 2 as 8.
         QTest::newRow("3L res 1 month") << Lc3L << int(ttFnTable) << 1 << "gtvHReservePlan" << 0 << 0 << "5";
         QTest::newRow("3L res 1 plan") << Lc3L << int(ttFnTable) << 1 << "gtvHReservePlan" << 0 << 8 << "8";
@@ -428,6 +435,7 @@ private slots:
         QTest::addColumn<QPoint>("cell");    // column, row of a cell focused in each grid in turn
         QTest::addColumn<bool>("controllerLeads");
         QTest::newRow("countdown timers") << Lc4L << int(ttCarTimer) << "CarTimer" << 1 << QPoint(3, 2) << true;
+        QTest::newRow("holidays") << Lc2004 << int(ttWeekHolyDayPlan) << "HolyDayPlan" << -1 << QPoint(5, 0) << true;
     }
     void comparedKitPairs()
     {
