@@ -468,7 +468,8 @@ struct TTabKind<ttConflictMap>
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *)
     {
         w.ButtonRow(page, QStringLiteral("ConflictMap"));
-        TTabShared::GridPair(w, QStringLiteral("ConflictMap"), 35, page);
+        // three label columns, the 32 outputs and the compare column
+        TTabShared::GridPair(w, QStringLiteral("ConflictMap"), 36, page, true);
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {
@@ -480,26 +481,26 @@ struct TTabKind<ttConflictMap>
             }))
             return false;
         w.HConflictMap = block;
-        QTableWidget *g = w.Grid(QStringLiteral("gtvHConflictMap"));
+        TGridModel *g = w.KitGrid(QStringLiteral("gtvHConflictMap"))->GridModel();
         w.ApplyConflictLayout(g);
         // The cells the controller side shows (one triangle, the shown lamps): the
         // rest are not kept by the controller and stay empty on both sides, so that
         // verification compares like with like.
-        if (g->rowCount() == 32)
+        if (g->RecordCount() == 32)
             for (const TConflictCell &cell : LConflictCells(w.HConflictMap, w.FLCType)) {
-                SetCell(g, cell.Row, cell.Column, cell.Value);
+                g->SetValue(cell.Row, cell.Column, cell.Value);
                 if (cell.Value)
-                    g->item(cell.Row, cell.Column)->setBackground(QColor(0xDC, 0x7C, 0x7C));
+                    g->setData(g->index(cell.Row, cell.Column), QBrush(QColor(0xDC, 0x7C, 0x7C)), Qt::BackgroundRole);
             }
         return true;
     }
     static void ShowController(TfrmTCDV_C_DBUpDn &w)
     {
-        QTableWidget *g = w.Grid(QStringLiteral("gtvLConflictMap"));
+        TGridModel *g = w.KitGrid(QStringLiteral("gtvLConflictMap"))->GridModel();
         w.ApplyConflictLayout(g);
-        if (w.FTCDV_ID >= 1 && w.FUploaded.Has(QStringLiteral("ConflictMap")) && g->rowCount() == 32)
+        if (w.FTCDV_ID >= 1 && w.FUploaded.Has(QStringLiteral("ConflictMap")) && g->RecordCount() == 32)
             for (const TConflictCell &cell : LConflictCells(w.FExecutor.Buffers.LConflictMap, w.FLCType))
-                SetCell(g, cell.Row, cell.Column, cell.Value);
+                g->SetValue(cell.Row, cell.Column, cell.Value);
     }
 };
 

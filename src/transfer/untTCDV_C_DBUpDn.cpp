@@ -383,7 +383,7 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
     }
     for (TGridView *g : std::as_const(FKitGrids)) {
         const QString suffix = PairedGridSuffix(g->objectName());
-        if (suffix.isEmpty())
+        if (suffix.isEmpty() || g->objectName() == QLatin1String("gtvLConflictMap"))
             continue;
         connect(g->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this, g, suffix](const QModelIndex &current) {
@@ -852,26 +852,22 @@ void TfrmTCDV_C_DBUpDn::DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGri
     }
 }
 
-void TfrmTCDV_C_DBUpDn::ApplyConflictLayout(QTableWidget *grid)
+void TfrmTCDV_C_DBUpDn::ApplyConflictLayout(TGridModel *grid)
 {
-    grid->setRowCount(0);
     const QList<TConflictRow> rows = ConflictLayoutRows(FLCType);
-    grid->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        SetCell(grid, r, 0, rows[r].MainLabel);
-        SetCell(grid, r, 1, rows[r].SubLabel);
-        SetCell(grid, r, 2, rows[r].LsuNo);
-        for (int c = 0; c < 32; ++c) {
-            SetCell(grid, r, c + 3, QVariant());
+    QList<QVariantList> cells;
+    for (const TConflictRow &row : rows)
+        cells << QVariantList{row.MainLabel, row.SubLabel, row.LsuNo};
+    FillRows(grid, cells);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 32; ++c)
             if (ConflictCellReadOnly(r, c, FLCType))
-                grid->item(r, c + 3)->setBackground(QColor(0xB3, 0xB3, 0xB3));
-        }
-    }
+                grid->setData(grid->index(r, c + 3), QBrush(QColor(0xB3, 0xB3, 0xB3)), Qt::BackgroundRole);
     const QStringList bands = ConflictBandCaptions(FLCType);
     QStringList headers{QString(), QString(), QString()};
     for (int c = 0; c < 32; ++c)
         headers << (bands.isEmpty() ? QString() : bands.at(c % bands.size()));
-    grid->setHorizontalHeaderLabels(headers);
+    SetKitCaptions(grid, headers);
 }
 
 // ---------------------------------------------------------------------------

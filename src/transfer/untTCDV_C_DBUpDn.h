@@ -34,6 +34,7 @@ class QPushButton;
 class QSpinBox;
 class QTableView;
 class QTableWidget;
+class TGridModel;
 class TGridView;
 class QTabWidget;
 class QToolButton;
@@ -211,7 +212,7 @@ private:
     // The controller's output map with the correction of the centre rows last read
     // (empty values before an upload).
     void DisplayLInOutPed();
-    void ApplyConflictLayout(QTableWidget *grid);
+    void ApplyConflictLayout(TGridModel *grid);
     void LsuTypeMouse(QTableWidget *grid, QEvent *e);
     void spnSA_TODNOChange(int value);
     void actAllRun(int tag, const QString &caption);

@@ -200,7 +200,7 @@ void TransferUploadAllTest::allUpload()
         QTableWidget *out = w->Grid(QStringLiteral("gtvLInOutPed"));
         QCOMPARE(Cell(out, 4, 2), QStringLiteral("3"));
         QCOMPARE(Cell(out, 5, 2), QStringLiteral("3"));
-        QTableWidget *conflict = w->Grid(QStringLiteral("gtvLConflictMap"));
+        QTableView *conflict = w->AnyGrid(QStringLiteral("gtvLConflictMap"));
         QCOMPARE(Cell(conflict, 0, 4), QStringLiteral("1")); // lamp 1 of row 0
         QCOMPARE(Cell(conflict, 0, 5), QStringLiteral("0"));
         QCOMPARE(Cell(conflict, 0, 3), QString()); // the diagonal stays as it was

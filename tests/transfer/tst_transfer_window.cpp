@@ -287,6 +287,14 @@ private slots:
         QTest::newRow("4L row 4") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 4 << 2 << "PG";
         QTest::newRow("4L row 4 lsu") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 4 << 1 << "LSU #2";
         QTest::newRow("4L group") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 0 << 0 << "기준출력";
+        // each output column captioned by its lamp, the label columns not at all
+        QTest::newRow("4L output 1 caption") << Lc4L << int(ttConflictMap) << 1 << "header gtvHConflictMap" << 0 << 3
+                                             << "PG";
+        QTest::newRow("4L output 4 caption") << Lc4L << int(ttConflictMap) << 1 << "header gtvLConflictMap" << 0 << 6
+                                             << "-";
+        QTest::newRow("3L output 2 caption") << Lc3L << int(ttConflictMap) << 1 << "header gtvHConflictMap" << 0 << 4
+                                             << "G2";
+        QTest::newRow("4L label caption") << Lc4L << int(ttConflictMap) << 1 << "header gtvHConflictMap" << 0 << 0 << "";
         QTest::newRow("4L conflict 0-1") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 0 << 4 << "1";
         QTest::newRow("4L conflict 2-9") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 2 << 12 << "1";
         // lamp 31 is the fourth lamp of its unit, which a four-lamp controller does
@@ -405,10 +413,12 @@ private slots:
         QCOMPARE(moves, 1); // only the operator's own move reaches the controller grid's handlers
         w->SetTCDV_ID(Lc4L);
         w->PageControl()->setCurrentIndex(ttConflictMap);
-        w->Grid(QStringLiteral("gtvLConflictMap"))->setCurrentCell(5, 5);
-        QVERIFY(w->Grid(QStringLiteral("gtvHConflictMap"))->currentRow() != 5);
-        w->Grid(QStringLiteral("gtvHConflictMap"))->setCurrentCell(6, 7);
-        QCOMPARE(w->Grid(QStringLiteral("gtvLConflictMap"))->currentRow(), 6);
+        QTableView *ch = w->AnyGrid(QStringLiteral("gtvHConflictMap"));
+        QTableView *cl = w->AnyGrid(QStringLiteral("gtvLConflictMap"));
+        cl->setCurrentIndex(cl->model()->index(5, 5));
+        QVERIFY(ch->currentIndex().row() != 5);
+        ch->setCurrentIndex(ch->model()->index(6, 7));
+        QCOMPARE(cl->currentIndex().row(), 6);
         // a pair of grid kit views (the spill-back entries) follows both ways alike
         w->PageControl()->setCurrentIndex(ttDtrConfig);
         QTableView *sh = w->AnyGrid(QStringLiteral("gtvHTFDTEx"));
@@ -435,6 +445,7 @@ private slots:
         QTest::addColumn<QPoint>("cell");    // column, row of a cell focused in each grid in turn
         QTest::addColumn<bool>("controllerLeads");
         QTest::newRow("countdown timers") << Lc4L << int(ttCarTimer) << "CarTimer" << 1 << QPoint(3, 2) << true;
+        QTest::newRow("conflict map") << Lc4L << int(ttConflictMap) << "ConflictMap" << 2 << QPoint(7, 6) << false;
         QTest::newRow("holidays") << Lc2004 << int(ttWeekHolyDayPlan) << "HolyDayPlan" << -1 << QPoint(5, 0) << true;
     }
     void comparedKitPairs()
@@ -545,11 +556,14 @@ private slots:
         QCOMPARE(ring->item(1, 1)->background().style(), Qt::NoBrush);
         w->SetTCDV_ID(Lc4L);
         w->PageControl()->setCurrentIndex(ttConflictMap);
-        QTableWidget *conflict = w->Grid(QStringLiteral("gtvHConflictMap"));
-        QCOMPARE(conflict->item(0, 4)->background().color(), QColor(0xDC, 0x7C, 0x7C));
-        QCOMPARE(conflict->item(0, 6)->background().color(), QColor(0xB3, 0xB3, 0xB3)); // fourth lamp column
-        QCOMPARE(conflict->item(5, 3)->background().color(), QColor(0xB3, 0xB3, 0xB3)); // below the diagonal
-        QCOMPARE(conflict->item(0, 5)->background().style(), Qt::NoBrush);
+        QTableView *conflict = w->AnyGrid(QStringLiteral("gtvHConflictMap"));
+        const auto background = [conflict](int r, int c) {
+            return conflict->model()->index(r, c).data(Qt::BackgroundRole).value<QBrush>();
+        };
+        QCOMPARE(background(0, 4).color(), QColor(0xDC, 0x7C, 0x7C));
+        QCOMPARE(background(0, 6).color(), QColor(0xB3, 0xB3, 0xB3)); // fourth lamp column
+        QCOMPARE(background(5, 3).color(), QColor(0xB3, 0xB3, 0xB3)); // below the diagonal
+        QCOMPARE(background(0, 5).style(), Qt::NoBrush);
     }
 
     void choosingControllerClearsControllerSide()
