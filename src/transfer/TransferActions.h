@@ -4,6 +4,7 @@
 // window is built.
 class QLabel;
 class QObject;
+class QTableView;
 class QTableWidget;
 class TfrmTCDV_C_DBUpDn;
 enum TVerifyKind : int;
@@ -42,4 +43,4 @@ int VerifiedKey(TfrmTCDV_C_DBUpDn &window, TVerifyKind kind);
 // Whether a label of the flash map or weekly plan shows its difference mark, and
 // whether holiday column i (1..30) of a holiday grid is marked.
 bool VerifyLabelMarked(const QLabel *label);
-bool VerifyHolidayMarked(const QTableWidget *grid, int i);
+bool VerifyHolidayMarked(const QTableView *grid, int i);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <memory>
@@ -150,17 +151,17 @@ void SaveSignalMap(TfrmTCDV_C_DBUpDn &w, QObject *sender)
 
 // The controller-side conflict grid's data cells: the 32 output columns after the
 // three label columns (a compare column after them is left out); an empty cell is NULL.
-QList<QList<QVariant>> ConflictCells(QTableWidget *grid)
+QList<QList<QVariant>> ConflictCells(const QTableView *grid)
 {
     QList<QList<QVariant>> cells;
     if (!grid)
         return cells;
-    const int end = qMin(grid->columnCount(), 3 + 32);
-    for (int y = 0; y < grid->rowCount(); ++y) {
+    const QAbstractItemModel *m = grid->model();
+    const int end = qMin(m->columnCount(), 3 + 32);
+    for (int y = 0; y < m->rowCount(); ++y) {
         QList<QVariant> row;
         for (int c = 3; c < end; ++c) {
-            const QTableWidgetItem *item = grid->item(y, c);
-            const QString text = item ? item->data(Qt::DisplayRole).toString() : QString();
+            const QString text = m->index(y, c).data(Qt::DisplayRole).toString();
             row << (text.isEmpty() ? QVariant() : QVariant(text.toInt()));
         }
         cells << row;
@@ -262,8 +263,8 @@ void InstallSaveActions(TfrmTCDV_C_DBUpDn &window)
     run.Uploaded = "VMSSchd";
     install("actSaveVMSSchd", "btnVMSSchdSave", run);
     run = {"IDS_2017", {}, "IDS_51", ttCarTimer, {}, [w, lc, buffers](QSqlDatabase db) {
-               QTableWidget *grid = w->Grid(QStringLiteral("gtvLCarTimer"));
-               const bool hasRows = grid && grid->rowCount() > 0;
+               QTableView *grid = w->AnyGrid(QStringLiteral("gtvLCarTimer"));
+               const bool hasRows = grid && grid->model()->rowCount() > 0;
                return SaveLCarTimer(db, DbType(), lc(), buffers().LCarTimer, hasRows);
            }};
     run.Uploaded = "CarTimer";
@@ -273,7 +274,7 @@ void InstallSaveActions(TfrmTCDV_C_DBUpDn &window)
     run.Uploaded = "SpillBack";
     install("actSaveTFDTEx", "btnSpillBackSave", run);
     run = {"IDS_1394", {}, "IDS_53", ttConflictMap, {}, [w, lc](QSqlDatabase db) {
-               return SaveLConflictMap(db, lc(), ConflictCells(w->Grid(QStringLiteral("gtvLConflictMap"))));
+               return SaveLConflictMap(db, lc(), ConflictCells(w->AnyGrid(QStringLiteral("gtvLConflictMap"))));
            }};
     run.Uploaded = "ConflictMap";
     install("actSaveUpLdConflictMap", "btnConflictMapSave", run);

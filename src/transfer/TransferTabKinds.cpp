@@ -341,7 +341,7 @@ struct TTabKind<ttWeekHolyDayPlan>
         all->setLayout(new QHBoxLayout);
         w.AddButton(all, QStringLiteral("btnHolidayToAll"), QStringLiteral("btnHolidayToAll.Caption"), 1);
         layout->addWidget(all);
-        TTabShared::GridPair(w, QStringLiteral("HolyDayPlan"), 31, page);
+        TTabShared::GridPair(w, QStringLiteral("HolyDayPlan"), 31, page, true);
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {
@@ -359,7 +359,7 @@ struct TTabKind<ttWeekHolyDayPlan>
         w.HHoliDayPlan = holidays;
         for (int d = 1; d <= 7; ++d)
             w.Label(QStringLiteral("lblHWeekPlan%1").arg(d))->setText(QString::number(quint8(w.HWeekPlan.at(d - 1))));
-        w.DisplayHoliday(w.Grid(QStringLiteral("gtvHHolyDayPlan")), w.HHoliDayPlan);
+        w.DisplayHoliday(w.KitGrid(QStringLiteral("gtvHHolyDayPlan")), w.HHoliDayPlan);
         return true;
     }
     static void ShowController(TfrmTCDV_C_DBUpDn &w)
@@ -370,14 +370,11 @@ struct TTabKind<ttWeekHolyDayPlan>
         for (int d = 1; d <= 7; ++d)
             w.Label(QStringLiteral("lblLWeekPlan%1").arg(d))
                 ->setText(week ? QString::number(quint8(b.LWeekPlan.at(d - 1))) : QString());
-        QTableWidget *holiday = w.Grid(QStringLiteral("gtvLHolyDayPlan"));
-        if (w.FUploaded.Has(QStringLiteral("HolidayPlan"))) {
+        TGridView *holiday = w.KitGrid(QStringLiteral("gtvLHolyDayPlan"));
+        if (w.FUploaded.Has(QStringLiteral("HolidayPlan")))
             w.DisplayHoliday(holiday, b.LHoliDayPlan);
-        } else {
-            ClearGrid(holiday, 1);
-            holiday->setHorizontalHeaderLabels(QStringList(holiday->columnCount(), QString()));
-            SetCell(holiday, 0, 0, w.Tx("IDS_4"));
-        }
+        else
+            w.DisplayHoliday(holiday, QByteArray());
     }
 };
 
@@ -471,7 +468,8 @@ struct TTabKind<ttConflictMap>
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *)
     {
         w.ButtonRow(page, QStringLiteral("ConflictMap"));
-        TTabShared::GridPair(w, QStringLiteral("ConflictMap"), 35, page);
+        // three label columns, the 32 outputs and the compare column
+        TTabShared::GridPair(w, QStringLiteral("ConflictMap"), 36, page, true);
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {
@@ -483,26 +481,26 @@ struct TTabKind<ttConflictMap>
             }))
             return false;
         w.HConflictMap = block;
-        QTableWidget *g = w.Grid(QStringLiteral("gtvHConflictMap"));
+        TGridModel *g = w.KitGrid(QStringLiteral("gtvHConflictMap"))->GridModel();
         w.ApplyConflictLayout(g);
         // The cells the controller side shows (one triangle, the shown lamps): the
         // rest are not kept by the controller and stay empty on both sides, so that
         // verification compares like with like.
-        if (g->rowCount() == 32)
+        if (g->RecordCount() == 32)
             for (const TConflictCell &cell : LConflictCells(w.HConflictMap, w.FLCType)) {
-                SetCell(g, cell.Row, cell.Column, cell.Value);
+                g->SetValue(cell.Row, cell.Column, cell.Value);
                 if (cell.Value)
-                    g->item(cell.Row, cell.Column)->setBackground(QColor(0xDC, 0x7C, 0x7C));
+                    g->setData(g->index(cell.Row, cell.Column), QBrush(QColor(0xDC, 0x7C, 0x7C)), Qt::BackgroundRole);
             }
         return true;
     }
     static void ShowController(TfrmTCDV_C_DBUpDn &w)
     {
-        QTableWidget *g = w.Grid(QStringLiteral("gtvLConflictMap"));
+        TGridModel *g = w.KitGrid(QStringLiteral("gtvLConflictMap"))->GridModel();
         w.ApplyConflictLayout(g);
-        if (w.FTCDV_ID >= 1 && w.FUploaded.Has(QStringLiteral("ConflictMap")) && g->rowCount() == 32)
+        if (w.FTCDV_ID >= 1 && w.FUploaded.Has(QStringLiteral("ConflictMap")) && g->RecordCount() == 32)
             for (const TConflictCell &cell : LConflictCells(w.FExecutor.Buffers.LConflictMap, w.FLCType))
-                SetCell(g, cell.Row, cell.Column, cell.Value);
+                g->SetValue(cell.Row, cell.Column, cell.Value);
     }
 };
 
@@ -557,7 +555,7 @@ struct TTabKind<ttCarTimer>
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
     {
         w.ButtonRow(page, QStringLiteral("CarTimer"));
-        TTabShared::GridPair(w, QStringLiteral("CarTimer"), CarTimerGridColumns, page);
+        TTabShared::GridPair(w, QStringLiteral("CarTimer"), CarTimerGridColumns, page, true);
         auto *status = new QWidget(page);
         status->setLayout(new QHBoxLayout);
         w.AddButton(status, QStringLiteral("btnCurrStatusUpload"), QStringLiteral("Upload.Caption"), 0);
@@ -576,13 +574,13 @@ struct TTabKind<ttCarTimer>
             }))
             return false;
         w.HCarTimer = block;
-        FillRows(w.Grid(QStringLiteral("gtvHCarTimer")), CarTimerRows(w.HCarTimer));
+        FillRows(w.KitGrid(QStringLiteral("gtvHCarTimer"))->GridModel(), CarTimerRows(w.HCarTimer));
         return true;
     }
     static void ShowController(TfrmTCDV_C_DBUpDn &w)
     {
         const TTransferBuffers &b = w.FExecutor.Buffers;
-        FillRows(w.Grid(QStringLiteral("gtvLCarTimer")), CarTimerRows(b.LCarTimer));
+        FillRows(w.KitGrid(QStringLiteral("gtvLCarTimer"))->GridModel(), CarTimerRows(b.LCarTimer));
         FillRows(w.KitGrid(QStringLiteral("gtvCarTimerStatus"))->GridModel(),
                  CarTimerStatusRows(w.FUploaded.Has(QStringLiteral("CurrStatus")) ? b.LCarTimerStatus : QByteArray()));
     }

@@ -247,47 +247,50 @@ bool CompareLabels(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
     return differing.isEmpty();
 }
 
-// The holiday columns: the header of column i shows month/day; its mark is the
-// caption "1" kept with the header item.
-QList<THolidayEntry> GridHolidayEntries(const QTableWidget *grid)
+const char *const kHolidayMarks = "HolidayMarks";
+
+QList<int> HolidayMarkList(const QTableView *grid) { return grid->property(kHolidayMarks).value<QList<int>>(); }
+
+// The holiday columns: the caption of column i shows month/day, its one cell the
+// plan; the columns marked are kept with the grid.
+QList<THolidayEntry> GridHolidayEntries(const QTableView *grid)
 {
+    const QAbstractItemModel *m = grid->model();
     QList<THolidayEntry> entries;
-    for (int i = 1; i < grid->columnCount(); ++i) {
-        const QTableWidgetItem *header = grid->horizontalHeaderItem(i);
-        const QStringList date = (header ? header->text() : QString()).split(QLatin1Char('/'));
-        const QTableWidgetItem *plan = grid->rowCount() > 0 ? grid->item(0, i) : nullptr;
-        entries << THolidayEntry{date.value(0), date.value(1), plan ? plan->text() : QString()};
+    for (int i = 1; i < m->columnCount(); ++i) {
+        const QStringList date = m->headerData(i, Qt::Horizontal).toString().split(QLatin1Char('/'));
+        entries << THolidayEntry{date.value(0), date.value(1), m->index(0, i).data(Qt::DisplayRole).toString()};
     }
     return entries;
 }
 
-void SetHolidayMark(QTableWidget *grid, int i, bool marked)
+void SetHolidayMark(QTableView *grid, int i, bool marked)
 {
-    QTableWidgetItem *header = grid->horizontalHeaderItem(i);
-    if (!header) {
-        if (!marked)
-            return;
-        header = new QTableWidgetItem;
-        grid->setHorizontalHeaderItem(i, header);
-    }
-    header->setData(Qt::UserRole, marked ? QStringLiteral("1") : QString());
+    QList<int> marks = HolidayMarkList(grid);
+    if (marks.contains(i) == marked)
+        return;
+    if (marked)
+        marks << i;
+    else
+        marks.removeAll(i);
+    grid->setProperty(kHolidayMarks, QVariant::fromValue(marks));
     // the column's cells draw the mark
     grid->viewport()->update();
 }
 
 bool CompareHolidays(TfrmTCDV_C_DBUpDn &w)
 {
-    QTableWidget *centre = w.Grid(QStringLiteral("gtvHHolyDayPlan"));
-    QTableWidget *controller = w.Grid(QStringLiteral("gtvLHolyDayPlan"));
+    QTableView *centre = w.AnyGrid(QStringLiteral("gtvHHolyDayPlan"));
+    QTableView *controller = w.AnyGrid(QStringLiteral("gtvLHolyDayPlan"));
     if (!centre || !controller)
         return true;
-    for (QTableWidget *g : {centre, controller})
-        for (int i = 1; i < g->columnCount(); ++i)
+    for (QTableView *g : {centre, controller})
+        for (int i = 1; i < g->model()->columnCount(); ++i)
             SetHolidayMark(g, i, false);
     const THolidayCompare c = CompareHolidays(GridHolidayEntries(centre), GridHolidayEntries(controller));
     for (int i : c.Marked)
-        for (QTableWidget *g : {centre, controller})
-            if (i < g->columnCount())
+        for (QTableView *g : {centre, controller})
+            if (i < g->model()->columnCount())
                 SetHolidayMark(g, i, true);
     return c.Match;
 }
@@ -296,19 +299,20 @@ bool CompareHolidays(TfrmTCDV_C_DBUpDn &w)
 void PaintCarTimer(TfrmTCDV_C_DBUpDn &w)
 {
     for (const char *name : {"gtvHCarTimer", "gtvLCarTimer"})
-        if (QTableWidget *g = w.Grid(QString::fromLatin1(name)))
+        if (QTableView *g = w.AnyGrid(QString::fromLatin1(name)))
             g->viewport()->update();
 }
 
 // The countdown timers; false in compared when the row counts differ.
 bool CompareCarTimers(TfrmTCDV_C_DBUpDn &w, bool &compared)
 {
-    QTableWidget *centre = w.Grid(QStringLiteral("gtvHCarTimer"));
-    QTableWidget *controller = w.Grid(QStringLiteral("gtvLCarTimer"));
+    QTableView *centre = w.AnyGrid(QStringLiteral("gtvHCarTimer"));
+    QTableView *controller = w.AnyGrid(QStringLiteral("gtvLCarTimer"));
     compared = false;
     if (!centre || !controller)
         return true;
-    const TCarTimerCompare c = CompareCarTimer(ReadGrid(centre), ReadGrid(controller), centre->columnCount());
+    const TCarTimerCompare c =
+        CompareCarTimer(ReadGrid(centre), ReadGrid(controller), centre->model()->columnCount());
     if (!c.Compared)
         return true;
     compared = true;
@@ -364,8 +368,8 @@ bool CompareHolidaysShown(TfrmTCDV_C_DBUpDn &w, TVerifyKind, bool *compared)
 void ClearHolidayMarks(TfrmTCDV_C_DBUpDn &w, TVerifyKind)
 {
     for (const char *name : {"gtvHHolyDayPlan", "gtvLHolyDayPlan"})
-        if (QTableWidget *g = w.Grid(QString::fromLatin1(name)))
-            for (int i = 1; i < g->columnCount(); ++i)
+        if (QTableView *g = w.AnyGrid(QString::fromLatin1(name)))
+            for (int i = 1; i < g->model()->columnCount(); ++i)
                 SetHolidayMark(g, i, false);
 }
 
@@ -393,10 +397,9 @@ bool VerifyLabelMarked(const QLabel *label)
     return mark && !mark->isHidden();
 }
 
-bool VerifyHolidayMarked(const QTableWidget *grid, int i)
+bool VerifyHolidayMarked(const QTableView *grid, int i)
 {
-    const QTableWidgetItem *header = grid ? grid->horizontalHeaderItem(i) : nullptr;
-    return header && header->data(Qt::UserRole).toString() == QLatin1String("1");
+    return grid && HolidayMarkList(grid).contains(i);
 }
 
 void ClearVerifyMarks(TfrmTCDV_C_DBUpDn &w, int tab)

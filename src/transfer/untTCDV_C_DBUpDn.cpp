@@ -62,6 +62,16 @@ namespace {
 
 const QString kDbUpDnTable = QStringLiteral("TfrmTCDV_C_DBUpDn");
 
+// The column captions of a kit grid, an empty caption shown empty (not as the
+// column's name).
+void SetKitCaptions(TGridModel *m, const QStringList &captions)
+{
+    for (int c = 0; c < captions.size() && c < m->ColumnCount(); ++c) {
+        m->ColumnRef(c).Name = captions[c];
+        m->SetCaption(c, captions[c]);
+    }
+}
+
 } // namespace
 
 TfrmTCDV_C_DBUpDn::TfrmTCDV_C_DBUpDn(QWidget *AOwner) : QWidget(AOwner, Qt::Window), FExecutor(this)
@@ -242,6 +252,8 @@ TGridView *TfrmTCDV_C_DBUpDn::AddKitGrid(const QString &name, int columns, QWidg
     auto *grid = new TGridView(parent);
     grid->setObjectName(name);
     grid->SetGridModel(model);
+    // rows stay in the order of their entries, as the compared twins read them
+    grid->setSortingEnabled(false);
     grid->verticalHeader()->setDefaultSectionSize(18);
     if (editable)
         grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -371,7 +383,7 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
     }
     for (TGridView *g : std::as_const(FKitGrids)) {
         const QString suffix = PairedGridSuffix(g->objectName());
-        if (suffix.isEmpty())
+        if (suffix.isEmpty() || g->objectName() == QLatin1String("gtvLConflictMap"))
             continue;
         connect(g->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this, g, suffix](const QModelIndex &current) {
@@ -489,16 +501,22 @@ void TfrmTCDV_C_DBUpDn::InstallDifferenceMarks()
     // countdown-timer cells when their entry of ChkCarTimer is 1. Their texts keep
     // their own colour.
     for (const char side : {'H', 'L'}) {
-        if (QTableWidget *g = Grid(QStringLiteral("gtv%1HolyDayPlan").arg(QLatin1Char(side))))
-            g->setItemDelegate(new TDifferenceCellDelegate(
+        if (TGridView *g = KitGrid(QStringLiteral("gtv%1HolyDayPlan").arg(QLatin1Char(side)))) {
+            auto *holiday = new TDifferenceCellDelegate(
                 [g](const QModelIndex &index) { return index.column() >= 1 && VerifyHolidayMarked(g, index.column()); },
-                g));
-        if (QTableWidget *g = Grid(QStringLiteral("gtv%1CarTimer").arg(QLatin1Char(side))))
-            g->setItemDelegate(new TDifferenceCellDelegate(
+                g);
+            for (int c = 1; c < g->GridModel()->ColumnCount(); ++c)
+                g->SetColumnDelegate(c, holiday);
+        }
+        if (TGridView *g = KitGrid(QStringLiteral("gtv%1CarTimer").arg(QLatin1Char(side)))) {
+            auto *timer = new TDifferenceCellDelegate(
                 [this](const QModelIndex &index) {
                     return index.column() >= 2 && ChkCarTimer.value(index.row() * 16 + index.column() - 2) == 1;
                 },
-                g));
+                g);
+            for (int c = 2; c < g->GridModel()->ColumnCount(); ++c)
+                g->SetColumnDelegate(c, timer);
+        }
     }
 }
 
@@ -768,17 +786,22 @@ void TfrmTCDV_C_DBUpDn::DisplayDayPlan(bool controller)
             SetCell(g, r, c, rows[r][c]);
 }
 
-void TfrmTCDV_C_DBUpDn::DisplayHoliday(QTableWidget *grid, const QByteArray &block)
+void TfrmTCDV_C_DBUpDn::DisplayHoliday(TGridView *grid, const QByteArray &block)
 {
-    ClearGrid(grid, 1);
-    const QStringList cells = HolidayCells(block, Tx("IDS_4"));
-    const QStringList bands = HolidayBandCaptions(block);
     QStringList headers{QString()};
-    for (int i = 0; i < HolidayEntries; ++i)
-        headers << QStringLiteral("%1/%2").arg(bands.value(2 * i), bands.value(2 * i + 1));
-    grid->setHorizontalHeaderLabels(headers);
-    for (int c = 0; c < cells.size(); ++c)
-        SetCell(grid, 0, c, cells[c]);
+    QVariantList row;
+    if (block.isEmpty()) {
+        headers << QStringList(HolidayEntries, QString());
+        row << Tx("IDS_4");
+    } else {
+        const QStringList bands = HolidayBandCaptions(block);
+        for (int i = 0; i < HolidayEntries; ++i)
+            headers << QStringLiteral("%1/%2").arg(bands.value(2 * i), bands.value(2 * i + 1));
+        for (const QString &cell : HolidayCells(block, Tx("IDS_4")))
+            row << cell;
+    }
+    FillRows(grid->GridModel(), {row});
+    SetKitCaptions(grid->GridModel(), headers);
 }
 
 void TfrmTCDV_C_DBUpDn::DisplayReservation(QTableWidget *grid, const QByteArray &block)
@@ -829,26 +852,22 @@ void TfrmTCDV_C_DBUpDn::DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGri
     }
 }
 
-void TfrmTCDV_C_DBUpDn::ApplyConflictLayout(QTableWidget *grid)
+void TfrmTCDV_C_DBUpDn::ApplyConflictLayout(TGridModel *grid)
 {
-    grid->setRowCount(0);
     const QList<TConflictRow> rows = ConflictLayoutRows(FLCType);
-    grid->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        SetCell(grid, r, 0, rows[r].MainLabel);
-        SetCell(grid, r, 1, rows[r].SubLabel);
-        SetCell(grid, r, 2, rows[r].LsuNo);
-        for (int c = 0; c < 32; ++c) {
-            SetCell(grid, r, c + 3, QVariant());
+    QList<QVariantList> cells;
+    for (const TConflictRow &row : rows)
+        cells << QVariantList{row.MainLabel, row.SubLabel, row.LsuNo};
+    FillRows(grid, cells);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 32; ++c)
             if (ConflictCellReadOnly(r, c, FLCType))
-                grid->item(r, c + 3)->setBackground(QColor(0xB3, 0xB3, 0xB3));
-        }
-    }
+                grid->setData(grid->index(r, c + 3), QBrush(QColor(0xB3, 0xB3, 0xB3)), Qt::BackgroundRole);
     const QStringList bands = ConflictBandCaptions(FLCType);
     QStringList headers{QString(), QString(), QString()};
     for (int c = 0; c < 32; ++c)
         headers << (bands.isEmpty() ? QString() : bands.at(c % bands.size()));
-    grid->setHorizontalHeaderLabels(headers);
+    SetKitCaptions(grid, headers);
 }
 
 // ---------------------------------------------------------------------------

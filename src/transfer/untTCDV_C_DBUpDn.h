@@ -34,6 +34,7 @@ class QPushButton;
 class QSpinBox;
 class QTableView;
 class QTableWidget;
+class TGridModel;
 class TGridView;
 class QTabWidget;
 class QToolButton;
@@ -203,13 +204,15 @@ private:
     void DisplayRings(bool controller);
     void DisplayFlashMap(bool controller);
     void DisplayDayPlan(bool controller);
-    void DisplayHoliday(QTableWidget *grid, const QByteArray &block);
+    // The holiday row and its month/day captions; an empty block shows the row's
+    // caption alone, every date caption empty.
+    void DisplayHoliday(TGridView *grid, const QByteArray &block);
     void DisplayReservation(QTableWidget *grid, const QByteArray &block);
     void DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGrid, const QByteArray &block);
     // The controller's output map with the correction of the centre rows last read
     // (empty values before an upload).
     void DisplayLInOutPed();
-    void ApplyConflictLayout(QTableWidget *grid);
+    void ApplyConflictLayout(TGridModel *grid);
     void LsuTypeMouse(QTableWidget *grid, QEvent *e);
     void spnSA_TODNOChange(int value);
     void actAllRun(int tag, const QString &caption);

@@ -18,7 +18,7 @@
 namespace {
 
 // Whether the delegate of a countdown-timer cell draws the difference mark in it.
-inline bool CarTimerCellMarked(QTableWidget *g, int r, int c)
+inline bool CarTimerCellMarked(QTableView *g, int r, int c)
 {
     const QModelIndex index = g->model()->index(r, c);
     const auto *d = qobject_cast<const TDifferenceCellDelegate *>(g->itemDelegateForIndex(index));
@@ -43,17 +43,17 @@ inline QStringList Marks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
         }
         break;
     case vkHoliday: {
-        QTableWidget *g = w.Grid(QStringLiteral("gtv%1HolyDayPlan").arg(side));
-        for (int i = 1; g && i < g->columnCount(); ++i)
+        QTableView *g = w.AnyGrid(QStringLiteral("gtv%1HolyDayPlan").arg(side));
+        for (int i = 1; g && i < g->model()->columnCount(); ++i)
             if (VerifyHolidayMarked(g, i))
                 marks << QStringLiteral("holiday:%1").arg(i);
         break;
     }
     case vkCarTimer: {
         // the cells of the side's grid that its delegate draws the mark in
-        QTableWidget *g = w.Grid(QStringLiteral("gtv%1CarTimer").arg(side));
-        for (int r = 0; g && r < g->rowCount(); ++r)
-            for (int c = 2; c < g->columnCount(); ++c)
+        QTableView *g = w.AnyGrid(QStringLiteral("gtv%1CarTimer").arg(side));
+        for (int r = 0; g && r < GridRowCount(g); ++r)
+            for (int c = 2; c < g->model()->columnCount(); ++c)
                 if (CarTimerCellMarked(g, r, c))
                     marks << QStringLiteral("cell:%1").arg(r * 16 + c - 2);
         break;

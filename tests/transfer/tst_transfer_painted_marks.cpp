@@ -167,17 +167,17 @@ QStringList PaintedMarks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
     }
     if (kind == vkHoliday) {
         // holiday i in column i of the one row
-        QTableWidget *g = w.Grid(QStringLiteral("gtv%1HolyDayPlan").arg(side));
-        for (int i = 1; g && g->rowCount() > 0 && i < g->columnCount(); ++i)
+        QTableView *g = w.AnyGrid(QStringLiteral("gtv%1HolyDayPlan").arg(side));
+        for (int i = 1; g && g->model()->rowCount() > 0 && i < g->model()->columnCount(); ++i)
             if (CellPaintedMarked(g, 0, i))
                 marks << QStringLiteral("holiday:%1").arg(i);
         return marks;
     }
     if (kind == vkCarTimer) {
         // entry r x 16 + c - 2 in row r, column c from 2
-        QTableWidget *g = w.Grid(QStringLiteral("gtv%1CarTimer").arg(side));
-        for (int r = 0; g && r < g->rowCount(); ++r)
-            for (int c = 2; c < g->columnCount(); ++c)
+        QTableView *g = w.AnyGrid(QStringLiteral("gtv%1CarTimer").arg(side));
+        for (int r = 0; g && r < g->model()->rowCount(); ++r)
+            for (int c = 2; c < g->model()->columnCount(); ++c)
                 if (CellPaintedMarked(g, r, c))
                     marks << QStringLiteral("cell:%1").arg(r * 16 + c - 2);
         return marks;

@@ -13,10 +13,13 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include "GridCellText.h"
 #include "LinkedDataModule.h"
 #include "TransferTestSupport.h"
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
 #include "core/progress/AllExecutorPanelUnit.h"
 #include "transfer/DayPlanSaveDlgForm.h"
 #include "transfer/TransferActions.h"
@@ -195,14 +198,11 @@ private slots:
     void conflictMapFromTheControllerGrid()
     {
         auto w = Open(Lc3L);
-        QTableWidget *grid = w->Grid(QStringLiteral("gtvLConflictMap"));
+        TGridView *grid = w->KitGrid(QStringLiteral("gtvLConflictMap"));
         QVERIFY(grid);
-        QCOMPARE(grid->rowCount(), 32);
-        const auto set = [grid](int r, int c, int v) {
-            auto *item = new QTableWidgetItem;
-            item->setData(Qt::DisplayRole, v);
-            grid->setItem(r, c, item);
-        };
+        QCOMPARE(GridRowCount(grid), 32);
+        // the cells as an upload shows them
+        const auto set = [grid](int r, int c, int v) { grid->GridModel()->SetValue(r, c, v); };
         set(0, 3, 1);
         set(1, 3 + 31, 1); // the last output column
         set(2, 4, 0);

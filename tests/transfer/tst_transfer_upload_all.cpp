@@ -200,7 +200,7 @@ void TransferUploadAllTest::allUpload()
         QTableWidget *out = w->Grid(QStringLiteral("gtvLInOutPed"));
         QCOMPARE(Cell(out, 4, 2), QStringLiteral("3"));
         QCOMPARE(Cell(out, 5, 2), QStringLiteral("3"));
-        QTableWidget *conflict = w->Grid(QStringLiteral("gtvLConflictMap"));
+        QTableView *conflict = w->AnyGrid(QStringLiteral("gtvLConflictMap"));
         QCOMPARE(Cell(conflict, 0, 4), QStringLiteral("1")); // lamp 1 of row 0
         QCOMPARE(Cell(conflict, 0, 5), QStringLiteral("0"));
         QCOMPARE(Cell(conflict, 0, 3), QString()); // the diagonal stays as it was
@@ -258,7 +258,7 @@ void TransferUploadAllTest::optionBoard()
     QCOMPARE(Cell(msg, 4, 0), QStringLiteral("HELLO"));
     QCOMPARE(Cell(msg, 0, 0), QString());
     // countdown timer EE: state 0x05 shows 1, 0, 1, 0
-    QTableWidget *timer = w->Grid(QStringLiteral("gtvLCarTimer"));
+    QTableView *timer = w->AnyGrid(QStringLiteral("gtvLCarTimer"));
     QCOMPARE((QStringList{Cell(timer, 0, 3), Cell(timer, 1, 3), Cell(timer, 2, 3), Cell(timer, 3, 3)}),
              (QStringList{"1", "0", "1", "0"}));
     // current status of EE: enable, normal, state 5, lamp 2, 30 s, RSSI 200

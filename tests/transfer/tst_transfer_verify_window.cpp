@@ -11,14 +11,19 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QFont>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include "GridCellText.h"
 #include "LinkedDataModule.h"
 #include "TransferTestSupport.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
 #include "transfer/TransferActions.h"
 #include "transfer/TransferGridPaint.h"
 #include "transfer/TransferVerify.h"
@@ -32,7 +37,7 @@ Q_DECLARE_METATYPE(TVerifyKind)
 namespace {
 
 // Whether the delegate of a cell draws the difference mark in it.
-bool CellMarkDrawn(QTableWidget *g, int r, int c)
+bool CellMarkDrawn(QTableView *g, int r, int c)
 {
     const QModelIndex index = g->model()->index(r, c);
     const auto *d = qobject_cast<const TDifferenceCellDelegate *>(g->itemDelegateForIndex(index));
@@ -40,13 +45,19 @@ bool CellMarkDrawn(QTableWidget *g, int r, int c)
 }
 
 // The rows of a grid whose compare column holds 1.
-QList<int> MarkedRows(QTableWidget *g, int column)
+QList<int> MarkedRows(QTableView *g, int column)
 {
     QList<int> rows;
-    for (int r = 0; r < g->rowCount(); ++r)
-        if (const QTableWidgetItem *item = g->item(r, column); item && item->text() == QLatin1String("1"))
+    for (int r = 0; r < GridRowCount(g); ++r)
+        if (GridCellText(g, r, column) == QLatin1String("1"))
             rows << r;
     return rows;
+}
+
+// Whether a cell of a grid (a table widget or a grid kit view) shows in bold.
+bool CellBold(QTableView *g, int r, int c)
+{
+    return g->model()->index(r, c).data(Qt::FontRole).value<QFont>().bold();
 }
 
 QByteArray Flip(QByteArray b, int at, int mask)
@@ -216,17 +227,18 @@ private slots:
         QCOMPARE(box.text, message);
         QCOMPARE(box.caption, QStringLiteral("검증 확인"));
         QCOMPARE(box.kind, mkWarning);
-        QTableWidget *h = w.Grid(QStringLiteral("gtvH") + pair);
-        QTableWidget *l = w.Grid(QStringLiteral("gtvL") + pair);
+        QTableView *h = w.AnyGrid(QStringLiteral("gtvH") + pair);
+        QTableView *l = w.AnyGrid(QStringLiteral("gtvL") + pair);
+        QVERIFY(h && l);
         if (kind == vkCarTimer) {
             // straight direction 3, wireless: row 1, column 4, entry 18
             QCOMPARE(w.ChkCarTimer.count(1), 1);
             QCOMPARE(w.ChkCarTimer.at(18), 1);
             // the mark drawn in that cell of both grids; its text keeps its colour
-            for (QTableWidget *g : {h, l}) {
+            for (QTableView *g : {h, l}) {
                 QVERIFY(CellMarkDrawn(g, 1, 4));
                 QVERIFY(!CellMarkDrawn(g, 1, 5));
-                QVERIFY(!g->item(1, 4)->font().bold());
+                QVERIFY(!CellBold(g, 1, 4));
             }
             // refilling a side takes the marks away
             w.DisplayLSide(TTransferTab(tab));
@@ -237,23 +249,22 @@ private slots:
         QCOMPARE(MarkedRows(h, column), rows);
         QCOMPARE(MarkedRows(l, column), rows);
         // an equal row holds 0 in both grids
-        for (int r = 0; r < h->rowCount(); ++r)
+        for (int r = 0; r < GridRowCount(h); ++r)
             if (!rows.contains(r))
-                for (QTableWidget *g : {h, l})
-                    QCOMPARE(g->item(r, column)->text(), QStringLiteral("0"));
+                for (QTableView *g : {h, l})
+                    QCOMPARE(GridCellText(g, r, column), QStringLiteral("0"));
         // the differing cell is drawn in red bold in both grids
         bool red = false;
-        for (int c = 0; c < h->columnCount(); ++c)
-            if (c != column && h->item(rows.first(), c) && h->item(rows.first(), c)->font().bold())
-                red = l->item(rows.first(), c)->font().bold();
+        for (int c = 0; c < h->model()->columnCount(); ++c)
+            if (c != column && CellBold(h, rows.first(), c))
+                red = CellBold(l, rows.first(), c);
         QVERIFY(red);
         // refilling a side takes the marks away from both
         w.DisplayLSide(TTransferTab(tab));
         QCOMPARE(MarkedRows(h, column), QList<int>());
         QCOMPARE(MarkedRows(l, column), QList<int>());
-        for (int c = 0; c < h->columnCount(); ++c)
-            if (h->item(rows.first(), c))
-                QVERIFY(!h->item(rows.first(), c)->font().bold());
+        for (int c = 0; c < h->model()->columnCount(); ++c)
+            QVERIFY(!CellBold(h, rows.first(), c));
     }
 
     // Ring B differing alone: a mismatch, ring A unmarked; the message names the map.
@@ -327,16 +338,16 @@ private slots:
     {
         TfrmTCDV_C_DBUpDn &w = Win();
         w.ShowTab(ttWeekHolyDayPlan);
-        QTableWidget *h = w.Grid(QStringLiteral("gtvHHolyDayPlan"));
-        QTableWidget *l = w.Grid(QStringLiteral("gtvLHolyDayPlan"));
-        auto fill = [](QTableWidget *g, const QList<std::array<int, 3>> &entries) {
-            QStringList headers{QString()};
-            for (int i = 0; i < HolidayEntries; ++i)
-                headers << (i < entries.size() ? QStringLiteral("%1/%2").arg(entries[i][0]).arg(entries[i][1])
-                                               : QStringLiteral("0/0"));
-            g->setHorizontalHeaderLabels(headers);
-            for (int i = 0; i < HolidayEntries; ++i)
-                g->setItem(0, i + 1, new QTableWidgetItem(QString::number(i < entries.size() ? entries[i][2] : 0)));
+        TGridView *h = w.KitGrid(QStringLiteral("gtvHHolyDayPlan"));
+        TGridView *l = w.KitGrid(QStringLiteral("gtvLHolyDayPlan"));
+        QVERIFY(h && l);
+        auto fill = [](TGridView *g, const QList<std::array<int, 3>> &entries) {
+            TGridModel *m = g->GridModel();
+            for (int i = 0; i < HolidayEntries; ++i) {
+                m->SetCaption(i + 1, i < entries.size() ? QStringLiteral("%1/%2").arg(entries[i][0]).arg(entries[i][1])
+                                                        : QStringLiteral("0/0"));
+                m->SetValue(0, i + 1, QString::number(i < entries.size() ? entries[i][2] : 0));
+            }
         };
         fill(h, {{1, 1, 5}, {3, 1, 6}});
         fill(l, {{3, 1, 6}, {1, 1, 5}});
@@ -347,7 +358,11 @@ private slots:
         for (int i = 1; i <= HolidayEntries; ++i) {
             QCOMPARE(VerifyHolidayMarked(h, i), i == 3);
             QCOMPARE(VerifyHolidayMarked(l, i), i == 3);
+            // the mark is drawn in that column's cell, the plan keeps its colour
+            QCOMPARE(CellMarkDrawn(h, 0, i), i == 3);
+            QCOMPARE(CellMarkDrawn(l, 0, i), i == 3);
         }
+        QVERIFY(!CellBold(l, 0, 3));
         // refilling the controller side clears the marks of both grids
         w.DisplayLSide(ttWeekHolyDayPlan);
         QVERIFY(!VerifyHolidayMarked(h, 3));
@@ -359,7 +374,7 @@ private slots:
     {
         TfrmTCDV_C_DBUpDn &w = Win();
         w.ShowTab(ttCarTimer);
-        w.Grid(QStringLiteral("gtvLCarTimer"))->setRowCount(7);
+        w.KitGrid(QStringLiteral("gtvLCarTimer"))->GridModel()->SetRecordCount(7);
         QCOMPARE(Click(vkCarTimer).text, QString());
         QCOMPARE(FMsg->count(), 0);
         w.DisplayLSide(ttCarTimer);

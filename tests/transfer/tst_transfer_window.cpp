@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -249,6 +250,13 @@ private slots:
                                         << "1/1";
         QTest::newRow("holiday 30 band") << Lc2004 << int(ttWeekHolyDayPlan) << 1 << "header gtvHHolyDayPlan" << 0
                                          << 30 << "12/25";
+        // the controller side before an upload: the row's caption, no plan, no date
+        QTest::newRow("holiday not uploaded caption") << Lc2004 << int(ttWeekHolyDayPlan) << 1 << "gtvLHolyDayPlan" << 0
+                                                      << 0 << "플랜번호";
+        QTest::newRow("holiday not uploaded plan") << Lc2004 << int(ttWeekHolyDayPlan) << 1 << "gtvLHolyDayPlan" << 0
+                                                   << 1 << "";
+        QTest::newRow("holiday not uploaded band") << Lc2004 << int(ttWeekHolyDayPlan) << 1 << "header gtvLHolyDayPlan"
+                                                   << 0 << 1 << "";
         // Reservations: control type 4 shows its time-difference plan, a stored 2 as 8.
         QTest::newRow("3L res 1 month") << Lc3L << int(ttFnTable) << 1 << "gtvHReservePlan" << 0 << 0 << "5";
         QTest::newRow("3L res 1 plan") << Lc3L << int(ttFnTable) << 1 << "gtvHReservePlan" << 0 << 8 << "8";
@@ -279,6 +287,14 @@ private slots:
         QTest::newRow("4L row 4") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 4 << 2 << "PG";
         QTest::newRow("4L row 4 lsu") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 4 << 1 << "LSU #2";
         QTest::newRow("4L group") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 0 << 0 << "기준출력";
+        // each output column captioned by its lamp, the label columns not at all
+        QTest::newRow("4L output 1 caption") << Lc4L << int(ttConflictMap) << 1 << "header gtvHConflictMap" << 0 << 3
+                                             << "PG";
+        QTest::newRow("4L output 4 caption") << Lc4L << int(ttConflictMap) << 1 << "header gtvLConflictMap" << 0 << 6
+                                             << "-";
+        QTest::newRow("3L output 2 caption") << Lc3L << int(ttConflictMap) << 1 << "header gtvHConflictMap" << 0 << 4
+                                             << "G2";
+        QTest::newRow("4L label caption") << Lc4L << int(ttConflictMap) << 1 << "header gtvHConflictMap" << 0 << 0 << "";
         QTest::newRow("4L conflict 0-1") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 0 << 4 << "1";
         QTest::newRow("4L conflict 2-9") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 2 << 12 << "1";
         // lamp 31 is the fourth lamp of its unit, which a four-lamp controller does
@@ -330,15 +346,15 @@ private slots:
             w->ShowTab(TTransferTab(tab));
         QString shown;
         if (grid.startsWith(QLatin1String("header "))) {
-            QTableWidget *g = w->Grid(grid.mid(7));
+            QTableView *g = w->AnyGrid(grid.mid(7));
             QVERIFY(g);
-            shown = g->horizontalHeaderItem(col)->text();
+            shown = GridColumnCaption(g, col);
         } else if (grid.startsWith(QLatin1String("lbl"))) {
             QVERIFY(w->Label(grid));
             shown = w->Label(grid)->text();
         } else {
-            QVERIFY(w->Grid(grid));
-            shown = CellText(w->Grid(grid), row, col);
+            QVERIFY(w->AnyGrid(grid));
+            shown = GridCellText(w->AnyGrid(grid), row, col);
         }
         QCOMPARE(shown, text);
     }
@@ -397,10 +413,12 @@ private slots:
         QCOMPARE(moves, 1); // only the operator's own move reaches the controller grid's handlers
         w->SetTCDV_ID(Lc4L);
         w->PageControl()->setCurrentIndex(ttConflictMap);
-        w->Grid(QStringLiteral("gtvLConflictMap"))->setCurrentCell(5, 5);
-        QVERIFY(w->Grid(QStringLiteral("gtvHConflictMap"))->currentRow() != 5);
-        w->Grid(QStringLiteral("gtvHConflictMap"))->setCurrentCell(6, 7);
-        QCOMPARE(w->Grid(QStringLiteral("gtvLConflictMap"))->currentRow(), 6);
+        QTableView *ch = w->AnyGrid(QStringLiteral("gtvHConflictMap"));
+        QTableView *cl = w->AnyGrid(QStringLiteral("gtvLConflictMap"));
+        cl->setCurrentIndex(cl->model()->index(5, 5));
+        QVERIFY(ch->currentIndex().row() != 5);
+        ch->setCurrentIndex(ch->model()->index(6, 7));
+        QCOMPARE(cl->currentIndex().row(), 6);
         // a pair of grid kit views (the spill-back entries) follows both ways alike
         w->PageControl()->setCurrentIndex(ttDtrConfig);
         QTableView *sh = w->AnyGrid(QStringLiteral("gtvHTFDTEx"));
@@ -412,6 +430,61 @@ private slots:
         sl->setCurrentIndex(sl->model()->index(5, 1));
         QCOMPARE(sh->currentIndex().row(), 5);
         QCOMPARE(sh->currentIndex().column(), 1);
+    }
+
+    // Each compared pair on the grid kit: a click on a column caption leaves the
+    // rows in the order of their entries (the pair is compared row by row), and
+    // the focused cell of one grid is the other's, both ways unless the controller
+    // grid only follows.
+    void comparedKitPairs_data()
+    {
+        QTest::addColumn<int>("lc");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("pair");
+        QTest::addColumn<int>("sortColumn"); // a column whose texts a sort would reorder (-1: one row)
+        QTest::addColumn<QPoint>("cell");    // column, row of a cell focused in each grid in turn
+        QTest::addColumn<bool>("controllerLeads");
+        QTest::newRow("countdown timers") << Lc4L << int(ttCarTimer) << "CarTimer" << 1 << QPoint(3, 2) << true;
+        QTest::newRow("conflict map") << Lc4L << int(ttConflictMap) << "ConflictMap" << 2 << QPoint(7, 6) << false;
+        QTest::newRow("holidays") << Lc2004 << int(ttWeekHolyDayPlan) << "HolyDayPlan" << -1 << QPoint(5, 0) << true;
+    }
+    void comparedKitPairs()
+    {
+        QFETCH(int, lc);
+        QFETCH(int, tab);
+        QFETCH(QString, pair);
+        QFETCH(int, sortColumn);
+        QFETCH(QPoint, cell);
+        QFETCH(bool, controllerLeads);
+        std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(lc));
+        // a tab the controller type hides is shown for the clicks
+        w->PageControl()->setTabVisible(tab, true);
+        w->PageControl()->setCurrentIndex(tab);
+        QTableView *h = w->AnyGrid(QStringLiteral("gtvH") + pair);
+        QTableView *l = w->AnyGrid(QStringLiteral("gtvL") + pair);
+        QVERIFY(h && l && !w->Grid(QStringLiteral("gtvH") + pair) && !w->Grid(QStringLiteral("gtvL") + pair));
+        if (sortColumn >= 0) {
+            QStringList before;
+            for (int r = 0; r < GridRowCount(h); ++r)
+                before << GridCellText(h, r, sortColumn);
+            QVERIFY(QSet<QString>(before.begin(), before.end()).size() > 1);
+            QHeaderView *header = h->horizontalHeader();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            const QPoint at(header->sectionViewportPosition(sortColumn) + header->sectionSize(sortColumn) / 2,
+                            header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+            QStringList after;
+            for (int r = 0; r < GridRowCount(h); ++r)
+                after << GridCellText(h, r, sortColumn);
+            QCOMPARE(after, before);
+        }
+        h->setCurrentIndex(h->model()->index(cell.y(), cell.x()));
+        QCOMPARE(l->currentIndex().row(), cell.y());
+        QCOMPARE(l->currentIndex().column(), cell.x());
+        l->setCurrentIndex(l->model()->index(0, 1));
+        QCOMPARE(h->currentIndex().row(), controllerLeads ? 0 : cell.y());
+        QCOMPARE(h->currentIndex().column(), controllerLeads ? 1 : cell.x());
     }
 
     // The VMS grids stretch to their width only while their columns' own widths
@@ -483,11 +556,14 @@ private slots:
         QCOMPARE(ring->item(1, 1)->background().style(), Qt::NoBrush);
         w->SetTCDV_ID(Lc4L);
         w->PageControl()->setCurrentIndex(ttConflictMap);
-        QTableWidget *conflict = w->Grid(QStringLiteral("gtvHConflictMap"));
-        QCOMPARE(conflict->item(0, 4)->background().color(), QColor(0xDC, 0x7C, 0x7C));
-        QCOMPARE(conflict->item(0, 6)->background().color(), QColor(0xB3, 0xB3, 0xB3)); // fourth lamp column
-        QCOMPARE(conflict->item(5, 3)->background().color(), QColor(0xB3, 0xB3, 0xB3)); // below the diagonal
-        QCOMPARE(conflict->item(0, 5)->background().style(), Qt::NoBrush);
+        QTableView *conflict = w->AnyGrid(QStringLiteral("gtvHConflictMap"));
+        const auto background = [conflict](int r, int c) {
+            return conflict->model()->index(r, c).data(Qt::BackgroundRole).value<QBrush>();
+        };
+        QCOMPARE(background(0, 4).color(), QColor(0xDC, 0x7C, 0x7C));
+        QCOMPARE(background(0, 6).color(), QColor(0xB3, 0xB3, 0xB3)); // fourth lamp column
+        QCOMPARE(background(5, 3).color(), QColor(0xB3, 0xB3, 0xB3)); // below the diagonal
+        QCOMPARE(background(0, 5).style(), Qt::NoBrush);
     }
 
     void choosingControllerClearsControllerSide()
