@@ -28,6 +28,7 @@
 //   build/bin/bench-network_io page [links]
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -392,9 +393,43 @@ bool RunRealPage(int links, int many)
                                      "' ms of it parsing)'"), 60000)
             .toString();
     };
+    // With SC_BENCH_STEPS set, the steps of an opening on the console's clock (ms
+    // from the click): the page's load started and ended, its renderer known, and
+    // the page's own marks (initialised, first and last piece, layers ended).
+    const bool steps = qEnvironmentVariableIsSet("SC_BENCH_STEPS");
+    qint64 clickEpoch = 0;
+    QStringList stepMarks;
+    const auto mark = [&](const QString &what) {
+        if (steps) stepMarks << QStringLiteral("%1 %2").arg(QDateTime::currentMSecsSinceEpoch() - clickEpoch, 6).arg(what);
+    };
+    QObject::connect(ctl->Page(), &QWebEnginePage::loadStarted, ctl->Page(), [&] { mark(QStringLiteral("page load started")); });
+    QObject::connect(ctl->Page(), &QWebEnginePage::loadFinished, ctl->Page(), [&] { mark(QStringLiteral("page loaded")); });
+    QObject::connect(ctl->Page(), &QWebEnginePage::renderProcessPidChanged, ctl->Page(),
+                     [&] { mark(QStringLiteral("renderer started")); });
+    const auto pageSteps = [&] {
+        if (!steps) return;
+        const QString marks = ctl->EvaluateJavaScriptForTest(
+                                   QStringLiteral("typeof ovikTakeTimes === 'undefined' ? '' : [['page initialised', ovikTakeTimes.init], "
+                                                  "['first piece taken', ovikTakeTimes.begin], ['last piece taken', ovikTakeTimes.end], "
+                                                  "['layers ended', ovikTakeTimes.layers], ['first stored object painted', ovikTakeTimes.painted]]"
+                                                  ".map(function (m) { return (m[1] ? Math.round(performance.timeOrigin + m[1]) : 0) + '|' + m[0]; }).join(';')"),
+                                   60000)
+                                   .toString();
+        stepMarks << QStringLiteral("%1 page's start (time origin)")
+                         .arg(qint64(ctl->EvaluateJavaScriptForTest(QStringLiteral("Math.round(performance.timeOrigin)"), 60000).toDouble()) - clickEpoch, 6);
+        for (const QString &m : marks.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const qint64 at = m.section(QLatin1Char('|'), 0, 0).toLongLong();
+            if (at) stepMarks << QStringLiteral("%1 %2").arg(at - clickEpoch, 6).arg(m.section(QLatin1Char('|'), 1));
+        }
+        std::sort(stepMarks.begin(), stepMarks.end(), [](const QString &a, const QString &b) {
+            return a.left(6).trimmed().toLongLong() < b.left(6).trimmed().toLongLong();
+        });
+        for (const QString &m : std::exchange(stepMarks, {})) std::printf("    step %s\n", qPrintable(m));
+    };
     HistoryBench::TLateness lateness;
     lateness.Start("open");
     t.start();
+    clickEpoch = QDateTime::currentMSecsSinceEpoch();
     w->show();
     if (!drawn()) {
         std::fprintf(stderr, "the editor did not draw the network\n");
@@ -402,6 +437,9 @@ bool RunRealPage(int links, int many)
     }
     const double openMs = double(t.nsecsElapsed()) / 1e6;
     const double openGridMs = gridMs;
+    mark(QStringLiteral("drawn"));
+    if (steps) std::printf("  steps of the opening (ms from the window shown):\n");
+    pageSteps();
     const QString openPage = pageSplit();
     lateness.End();
     const qint64 openStall = lateness.Worst();
@@ -423,6 +461,7 @@ bool RunRealPage(int links, int many)
     HistoryBench::TLateness saveLateness;
     saveLateness.Start("save");
     t.restart();
+    clickEpoch = QDateTime::currentMSecsSinceEpoch();
     w->actSave->trigger();
     if (!QTest::qWaitFor([&] { return boxes.count() > 0; }, 900000) || boxes.last().text != KIT_T(T_SaveSuccessMsg)) {
         std::fprintf(stderr, "the editor's save did not end saved: %s (%s)\n", qPrintable(boxes.last().text),
@@ -430,6 +469,7 @@ bool RunRealPage(int links, int many)
         return false;
     }
     const double savedMs = double(t.nsecsElapsed()) / 1e6;
+    mark(QStringLiteral("saved message"));
     QTest::qWait(200); // the reload starts
     if (!drawn()) {
         std::fprintf(stderr, "the editor did not draw the network again\n");
@@ -437,6 +477,9 @@ bool RunRealPage(int links, int many)
     }
     const double againMs = double(t.nsecsElapsed()) / 1e6;
     const double againGridMs = gridMs;
+    mark(QStringLiteral("drawn again"));
+    if (steps) std::printf("  steps of the save (ms from the click):\n");
+    pageSteps();
     const QString againPage = pageSplit();
     saveLateness.End();
     const qint64 saveStall = saveLateness.Worst();
