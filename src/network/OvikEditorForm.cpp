@@ -667,8 +667,9 @@ bool TFormOvikEditor::PageMessage(const QString &name, const QVariantList &args)
 namespace {
 // The most of a stored layer handed to the page in one script: a city's layer goes
 // in many such pieces (handing a script over costs the window's thread time in
-// proportion to its size: some milliseconds for a piece).
-constexpr qsizetype kLayerPieceBytes = 256 * 1024;
+// proportion to its size: some milliseconds for a piece). A packed piece holds
+// about three times the features of a piece of GeoJSON text of the same size.
+constexpr qsizetype kLayerPieceBytes = 128 * 1024;
 // The most time one turn of the window's event loop spends handing pieces over.
 constexpr qint64 kHandoverTurnMs = 8;
 
