@@ -21,6 +21,9 @@
 // (limit 100 ms) and the resident memory of the console and of the page's renderer
 // per 100,000 links; beside them when the grid held every link and when the page
 // took the first and the last piece of the stored layers (its own timings).
+// The page part opens the editor with another page loaded first, as the console's
+// main map is after a login (SC_BENCH_COLD set: without it); SC_BENCH_STEPS set
+// prints the steps of the opening and of the save.
 // A number of links given runs that network only (and the changed links given, that
 // many instead of 1,000); "page" as the first argument runs the real page part only
 // (its links given as the second).
@@ -356,6 +359,27 @@ bool RunRealPage(int links, int many)
     std::sort(parses.begin(), parses.end());
     const double parseMs = parses.at(2);
 
+    // The console opens the editor with its main map up since the login: the
+    // browser runtime has started and holds a page. The same here, before the clock
+    // starts (SC_BENCH_COLD set: the editor's page is the first of the process).
+    std::unique_ptr<QWebEnginePage> mainMap;
+    if (!qEnvironmentVariableIsSet("SC_BENCH_COLD")) {
+        QElapsedTimer mt;
+        mt.start();
+        mainMap = std::make_unique<QWebEnginePage>();
+        bool mainLoaded = false;
+        QObject::connect(mainMap.get(), &QWebEnginePage::loadFinished, mainMap.get(), [&] { mainLoaded = true; });
+        mainMap->load(QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("html/main.html"))));
+        if (!QTest::qWaitFor([&] { return mainLoaded; }, 120000)) {
+            std::fprintf(stderr, "the main map's page did not load\n");
+            return false;
+        }
+        std::printf("the browser runtime and the main map's page, as after a login (not counted): %lld ms\n",
+                    static_cast<long long>(mt.elapsed()));
+    } else {
+        std::printf("cold: the editor's page is the first page of the process\n");
+    }
+
     ScriptedMsgDlg boxes;
     QPointer<TFormOvikEditor> w = new TFormOvikEditor(nullptr);
     w->SetLat(QStringLiteral("37.05"));
@@ -368,6 +392,15 @@ bool RunRealPage(int links, int many)
         std::fprintf(stderr, "the editor has no page\n");
         return false;
     }
+    // With SC_BENCH_STEPS set, the steps of an opening on the console's clock (ms
+    // from the click): the page's load started and ended, its renderer known, and
+    // the page's own marks (initialised, first and last piece, layers ended).
+    const bool steps = qEnvironmentVariableIsSet("SC_BENCH_STEPS");
+    qint64 clickEpoch = 0;
+    QStringList stepMarks;
+    const auto mark = [&](const QString &what) {
+        if (steps) stepMarks << QStringLiteral("%1 %2").arg(QDateTime::currentMSecsSinceEpoch() - clickEpoch, 6).arg(what);
+    };
     // Drawn: the loading ended, the grids hold every link and the page every link object.
     // On the way, when the grid first held every link (ms from the start of `t`).
     QElapsedTimer t;
@@ -380,6 +413,7 @@ bool RunRealPage(int links, int many)
             if (grid && gridMs == 0) gridMs = double(t.nsecsElapsed()) / 1e6;
             return !w->Page()->IsLoading() && grid;
         }, 900000);
+        mark(QStringLiteral("loading ended, grid full"));
         return ok && ctl->EvaluateJavaScriptForTest(QStringLiteral("Object.keys(linkObj).length"), 120000).toInt() == links;
     };
     // Where the page's time went: from its start to the first piece of the stored
@@ -392,15 +426,6 @@ bool RunRealPage(int links, int many)
                                      "' ms taking ' + ovikTakeTimes.pieces + ' pieces (' + (ovikTakeTimes.parse || 0).toFixed(0) + "
                                      "' ms of it parsing)'"), 60000)
             .toString();
-    };
-    // With SC_BENCH_STEPS set, the steps of an opening on the console's clock (ms
-    // from the click): the page's load started and ended, its renderer known, and
-    // the page's own marks (initialised, first and last piece, layers ended).
-    const bool steps = qEnvironmentVariableIsSet("SC_BENCH_STEPS");
-    qint64 clickEpoch = 0;
-    QStringList stepMarks;
-    const auto mark = [&](const QString &what) {
-        if (steps) stepMarks << QStringLiteral("%1 %2").arg(QDateTime::currentMSecsSinceEpoch() - clickEpoch, 6).arg(what);
     };
     QObject::connect(ctl->Page(), &QWebEnginePage::loadStarted, ctl->Page(), [&] { mark(QStringLiteral("page load started")); });
     QObject::connect(ctl->Page(), &QWebEnginePage::loadFinished, ctl->Page(), [&] { mark(QStringLiteral("page loaded")); });
