@@ -570,13 +570,16 @@ void TOvikEditorModel::SetLoaded(int layer, const QList<TNetRow> &rows)
     // stored object's number and key: its row stays all the same (the save's
     // duplicate check then asks for another number). A row the page sent as
     // stored (state N) of an object the loader also brings is the loader's.
-    QSet<qint64> loaded;
-    for (const TNetRow &r : rows)
-        loaded.insert(r.KeyValue);
     QList<TNetRow> merged;
-    for (const TNetRow &r : std::as_const(Rows(layer)))
-        if (r.State != QLatin1String("N") || !loaded.contains(r.KeyValue))
-            merged << r;
+    if (!Rows(layer).isEmpty()) { // the loader's keys are looked at only when rows are there
+        QSet<qint64> loaded;
+        loaded.reserve(rows.size());
+        for (const TNetRow &r : rows)
+            loaded.insert(r.KeyValue);
+        for (const TNetRow &r : std::as_const(Rows(layer)))
+            if (r.State != QLatin1String("N") || !loaded.contains(r.KeyValue))
+                merged << r;
+    }
     // the loader's rows as they came when nothing drawn stays (no copy of a city's rows)
     if (merged.isEmpty()) {
         Rows(layer) = rows;
