@@ -46,6 +46,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -427,6 +428,20 @@ bool RunRealPage(int links, int many)
                                      "' ms of it parsing)'"), 60000)
             .toString();
     };
+    // and each gap of the window's thread over 60 ms, where it ended
+    QTimer gapTicker;
+    QElapsedTimer gapClock;
+    gapClock.start();
+    qint64 lastTick = 0;
+    if (steps) {
+        gapTicker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&gapTicker, &QTimer::timeout, [&] {
+            const qint64 now = gapClock.elapsed();
+            if (now - lastTick - 10 > 60) mark(QStringLiteral("the window's thread stalled %1 ms").arg(now - lastTick - 10));
+            lastTick = now;
+        });
+        gapTicker.start(10);
+    }
     QObject::connect(ctl->Page(), &QWebEnginePage::loadStarted, ctl->Page(), [&] { mark(QStringLiteral("page load started")); });
     QObject::connect(ctl->Page(), &QWebEnginePage::loadFinished, ctl->Page(), [&] { mark(QStringLiteral("page loaded")); });
     QObject::connect(ctl->Page(), &QWebEnginePage::renderProcessPidChanged, ctl->Page(),
