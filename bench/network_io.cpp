@@ -21,6 +21,9 @@
 // (limit 100 ms) and the resident memory of the console and of the page's renderer
 // per 100,000 links; beside them when the grid held every link and when the page
 // took the first and the last piece of the stored layers (its own timings).
+// The page part opens the editor with another page loaded first, as the console's
+// main map is after a login (SC_BENCH_COLD set: without it); SC_BENCH_STEPS set
+// prints the steps of the opening and of the save.
 // A number of links given runs that network only (and the changed links given, that
 // many instead of 1,000); "page" as the first argument runs the real page part only
 // (its links given as the second).
@@ -28,6 +31,7 @@
 //   build/bin/bench-network_io page [links]
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -42,6 +46,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -355,6 +360,27 @@ bool RunRealPage(int links, int many)
     std::sort(parses.begin(), parses.end());
     const double parseMs = parses.at(2);
 
+    // The console opens the editor with its main map up since the login: the
+    // browser runtime has started and holds a page. The same here, before the clock
+    // starts (SC_BENCH_COLD set: the editor's page is the first of the process).
+    std::unique_ptr<QWebEnginePage> mainMap;
+    if (!qEnvironmentVariableIsSet("SC_BENCH_COLD")) {
+        QElapsedTimer mt;
+        mt.start();
+        mainMap = std::make_unique<QWebEnginePage>();
+        bool mainLoaded = false;
+        QObject::connect(mainMap.get(), &QWebEnginePage::loadFinished, mainMap.get(), [&] { mainLoaded = true; });
+        mainMap->load(QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("html/main.html"))));
+        if (!QTest::qWaitFor([&] { return mainLoaded; }, 120000)) {
+            std::fprintf(stderr, "the main map's page did not load\n");
+            return false;
+        }
+        std::printf("the browser runtime and the main map's page, as after a login (not counted): %lld ms\n",
+                    static_cast<long long>(mt.elapsed()));
+    } else {
+        std::printf("cold: the editor's page is the first page of the process\n");
+    }
+
     ScriptedMsgDlg boxes;
     QPointer<TFormOvikEditor> w = new TFormOvikEditor(nullptr);
     w->SetLat(QStringLiteral("37.05"));
@@ -367,6 +393,15 @@ bool RunRealPage(int links, int many)
         std::fprintf(stderr, "the editor has no page\n");
         return false;
     }
+    // With SC_BENCH_STEPS set, the steps of an opening on the console's clock (ms
+    // from the click): the page's load started and ended, its renderer known, and
+    // the page's own marks (initialised, first and last piece, layers ended).
+    const bool steps = qEnvironmentVariableIsSet("SC_BENCH_STEPS");
+    qint64 clickEpoch = 0;
+    QStringList stepMarks;
+    const auto mark = [&](const QString &what) {
+        if (steps) stepMarks << QStringLiteral("%1 %2").arg(QDateTime::currentMSecsSinceEpoch() - clickEpoch, 6).arg(what);
+    };
     // Drawn: the loading ended, the grids hold every link and the page every link object.
     // On the way, when the grid first held every link (ms from the start of `t`).
     QElapsedTimer t;
@@ -379,6 +414,7 @@ bool RunRealPage(int links, int many)
             if (grid && gridMs == 0) gridMs = double(t.nsecsElapsed()) / 1e6;
             return !w->Page()->IsLoading() && grid;
         }, 900000);
+        mark(QStringLiteral("loading ended, grid full"));
         return ok && ctl->EvaluateJavaScriptForTest(QStringLiteral("Object.keys(linkObj).length"), 120000).toInt() == links;
     };
     // Where the page's time went: from its start to the first piece of the stored
@@ -392,9 +428,48 @@ bool RunRealPage(int links, int many)
                                      "' ms of it parsing)'"), 60000)
             .toString();
     };
+    // and each gap of the window's thread over 60 ms, where it ended
+    QTimer gapTicker;
+    QElapsedTimer gapClock;
+    gapClock.start();
+    qint64 lastTick = 0;
+    if (steps) {
+        gapTicker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&gapTicker, &QTimer::timeout, [&] {
+            const qint64 now = gapClock.elapsed();
+            if (now - lastTick - 10 > 60) mark(QStringLiteral("the window's thread stalled %1 ms").arg(now - lastTick - 10));
+            lastTick = now;
+        });
+        gapTicker.start(10);
+    }
+    QObject::connect(ctl->Page(), &QWebEnginePage::loadStarted, ctl->Page(), [&] { mark(QStringLiteral("page load started")); });
+    QObject::connect(ctl->Page(), &QWebEnginePage::loadFinished, ctl->Page(), [&] { mark(QStringLiteral("page loaded")); });
+    QObject::connect(ctl->Page(), &QWebEnginePage::renderProcessPidChanged, ctl->Page(),
+                     [&] { mark(QStringLiteral("renderer started")); });
+    const auto pageSteps = [&] {
+        if (!steps) return;
+        const QString marks = ctl->EvaluateJavaScriptForTest(
+                                   QStringLiteral("typeof ovikTakeTimes === 'undefined' ? '' : [['page initialised', ovikTakeTimes.init], "
+                                                  "['first piece taken', ovikTakeTimes.begin], ['last piece taken', ovikTakeTimes.end], "
+                                                  "['layers ended', ovikTakeTimes.layers], ['first stored object painted', ovikTakeTimes.painted]]"
+                                                  ".map(function (m) { return (m[1] ? Math.round(performance.timeOrigin + m[1]) : 0) + '|' + m[0]; }).join(';')"),
+                                   60000)
+                                   .toString();
+        stepMarks << QStringLiteral("%1 page's start (time origin)")
+                         .arg(qint64(ctl->EvaluateJavaScriptForTest(QStringLiteral("Math.round(performance.timeOrigin)"), 60000).toDouble()) - clickEpoch, 6);
+        for (const QString &m : marks.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const qint64 at = m.section(QLatin1Char('|'), 0, 0).toLongLong();
+            if (at) stepMarks << QStringLiteral("%1 %2").arg(at - clickEpoch, 6).arg(m.section(QLatin1Char('|'), 1));
+        }
+        std::sort(stepMarks.begin(), stepMarks.end(), [](const QString &a, const QString &b) {
+            return a.left(6).trimmed().toLongLong() < b.left(6).trimmed().toLongLong();
+        });
+        for (const QString &m : std::exchange(stepMarks, {})) std::printf("    step %s\n", qPrintable(m));
+    };
     HistoryBench::TLateness lateness;
     lateness.Start("open");
     t.start();
+    clickEpoch = QDateTime::currentMSecsSinceEpoch();
     w->show();
     if (!drawn()) {
         std::fprintf(stderr, "the editor did not draw the network\n");
@@ -402,6 +477,9 @@ bool RunRealPage(int links, int many)
     }
     const double openMs = double(t.nsecsElapsed()) / 1e6;
     const double openGridMs = gridMs;
+    mark(QStringLiteral("drawn"));
+    if (steps) std::printf("  steps of the opening (ms from the window shown):\n");
+    pageSteps();
     const QString openPage = pageSplit();
     lateness.End();
     const qint64 openStall = lateness.Worst();
@@ -423,6 +501,7 @@ bool RunRealPage(int links, int many)
     HistoryBench::TLateness saveLateness;
     saveLateness.Start("save");
     t.restart();
+    clickEpoch = QDateTime::currentMSecsSinceEpoch();
     w->actSave->trigger();
     if (!QTest::qWaitFor([&] { return boxes.count() > 0; }, 900000) || boxes.last().text != KIT_T(T_SaveSuccessMsg)) {
         std::fprintf(stderr, "the editor's save did not end saved: %s (%s)\n", qPrintable(boxes.last().text),
@@ -430,6 +509,7 @@ bool RunRealPage(int links, int many)
         return false;
     }
     const double savedMs = double(t.nsecsElapsed()) / 1e6;
+    mark(QStringLiteral("saved message"));
     QTest::qWait(200); // the reload starts
     if (!drawn()) {
         std::fprintf(stderr, "the editor did not draw the network again\n");
@@ -437,6 +517,9 @@ bool RunRealPage(int links, int many)
     }
     const double againMs = double(t.nsecsElapsed()) / 1e6;
     const double againGridMs = gridMs;
+    mark(QStringLiteral("drawn again"));
+    if (steps) std::printf("  steps of the save (ms from the click):\n");
+    pageSteps();
     const QString againPage = pageSplit();
     saveLateness.End();
     const qint64 saveStall = saveLateness.Worst();

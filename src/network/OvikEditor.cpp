@@ -63,6 +63,91 @@ QByteArray SingleQuotedBody(const QByteArray &utf8)
     return out;
 }
 
+// A stored node or link as the page's store keeps it: its properties (an object,
+// its member names and their values' texts) and its points' numbers (longitude,
+// latitude, ...). Only a feature the page would take into its store is packed: an
+// object whose properties are an object (no member named "__proto__", which a
+// script object does not take as a name) and whose geometry is a Point (nodes) or
+// a LineString of at least one point (links), each position at least two numbers
+// (the first two are the point). Anything else goes to the page as it is.
+struct TPackedFeature
+{
+    QList<QByteArray> Names;
+    QByteArray Values; // the values' texts, each followed by a comma
+    QByteArray Coords; // the numbers' texts, each followed by a comma
+    int Points = 0;
+    qsizetype Size() const { return Values.size() + Coords.size() + 4; }
+};
+
+bool PackPosition(const TNetJson &p, TPackedFeature *out)
+{
+    if (!p.IsArray() || p.Items().size() < 2 || !p.Items()[0].IsNumber() || !p.Items()[1].IsNumber()) return false;
+    out->Coords += p.Items()[0].RawText();
+    out->Coords += ',';
+    out->Coords += p.Items()[1].RawText();
+    out->Coords += ',';
+    ++out->Points;
+    return true;
+}
+
+bool PackFeature(const TNetJson &f, bool node, TPackedFeature *out)
+{
+    if (!f.IsObject()) return false;
+    const TNetJson *props = f.Member("properties"), *geometry = f.Member("geometry");
+    if (!props || !props->IsObject() || !geometry || !geometry->IsObject()) return false;
+    const TNetJson *type = geometry->Member("type"), *coords = geometry->Member("coordinates");
+    if (!type || !type->IsString() || type->RawText() != (node ? "Point" : "LineString") || !coords || !coords->IsArray())
+        return false;
+    if (node) {
+        if (!PackPosition(*coords, out)) return false;
+    } else {
+        if (coords->Items().empty()) return false;
+        for (const TNetJson &p : coords->Items())
+            if (!PackPosition(p, out)) return false;
+    }
+    for (const auto &m : props->Members()) {
+        if (m.first == "__proto__") return false;
+        out->Names << m.first;
+        out->Values += m.second.Write();
+        out->Values += ',';
+    }
+    return true;
+}
+
+// A piece of packed features of one list of property names, written as the page's
+// ovikAddPacked reads it: {"n":[names],"v":[values, feature after feature],
+// "c":[points of each],"p":[longitude, latitude, ... as the layer writes them]}.
+// (The page's JSON reader takes a flat array of numbers faster than any other form
+// tried, base64 of the numbers' bytes included.)
+struct TPackedPiece
+{
+    QList<QByteArray> Names;
+    QByteArray Values, Counts, Coords;
+    int Count = 0;
+    qsizetype Size() const { return Values.size() + Counts.size() + Coords.size() + 32; }
+    void Add(TPackedFeature f)
+    {
+        if (!Count) Names = std::move(f.Names);
+        Values += f.Values;
+        Counts += QByteArray::number(f.Points) + ',';
+        Coords += f.Coords;
+        ++Count;
+    }
+    QByteArray Text() const
+    {
+        const auto list = [](QByteArray items) {
+            if (items.endsWith(',')) items.chop(1);
+            return '[' + items + ']';
+        };
+        QByteArray names;
+        for (const QByteArray &n : Names) {
+            if (!names.isEmpty()) names += ',';
+            names += TNetJson::Str(QString::fromUtf8(n)).Write();
+        }
+        return "{\"n\":[" + names + "],\"v\":" + list(Values) + ",\"c\":" + list(Counts) + ",\"p\":" + list(Coords) + '}';
+    }
+};
+
 } // namespace
 
 QString TOvikEditorModel::ObjectTable(int layer)
@@ -370,28 +455,53 @@ void TOvikEditorModel::LayerHandover(const QString &nodeLayer, const QString &li
     out << QStringLiteral(" ovikBeginLayers(%1, %2); ").arg(zoomOffset).arg(appPort);
     QString counters;
     const auto layer = [&](int kind, const QString &text, const char *idName) {
-        TNetJson::TFeatureSpans spans;
         qint64 highest = 0;
-        // the text as parsed and written again, each feature its bytes in it
-        if (TNetJson::ScanFeatures(text.toUtf8(), idName, &spans) && spans.HasFeatures) {
-            // Each piece is the text of its features' array as a string the page
-            // parses (JSON.parse reads a city's layer many times faster than the
-            // page's script parser reads the same array written out in a script).
-            const QByteArray head = QByteArrayLiteral(" ovikAddFeatures(") + QByteArray::number(kind) + ", '[";
-            QByteArray piece;
-            const auto flush = [&] {
-                if (piece.isEmpty()) return;
-                out << QString::fromUtf8(head + SingleQuotedBody(piece) + "]'); ");
-                piece.clear();
-            };
-            for (const auto &item : spans.Items) {
-                const qsizetype size = item.End - item.Begin;
-                if (!piece.isEmpty() && piece.size() + size + 1 > pieceBytes) flush();
-                if (!piece.isEmpty()) piece += ',';
-                piece.append(spans.Text.constData() + item.Begin, size);
-                if (item.HasId && OvikCellFits(TOvikCol::ID, item.Id)) highest = qMax(highest, item.Id.toLongLong());
+        const QByteArray kindText = QByteArray::number(kind);
+        // The piece being made: either plain features (the text of their array, for
+        // the page's collection reader) or packed ones (one list of property names,
+        // their values, the number of points of each and the points' numbers).
+        // A text that does not read to its end is an empty layer: its pieces go once
+        // it has been read.
+        QByteArray plain;
+        TPackedPiece packed;
+        QStringList pieces;
+        const auto flushPlain = [&] {
+            if (plain.isEmpty()) return;
+            pieces << QString::fromUtf8(" ovikAddFeatures(" + kindText + ", '[" + SingleQuotedBody(plain) + "]'); ");
+            plain.clear();
+        };
+        const auto flushPacked = [&] {
+            if (packed.Count == 0) return;
+            pieces << QString::fromUtf8(" ovikAddPacked(" + kindText + ", '" + SingleQuotedBody(packed.Text()) + "'); ");
+            packed = TPackedPiece();
+        };
+        TNetJson rest;
+        const bool read = TNetJson::ParseItems(text.toUtf8(), "features", [&](TNetJson &f) {
+            if (const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr; props && props->IsObject()) {
+                const TNetJson *id = props->Member(idName);
+                if (id && (id->IsString() || id->IsNumber()) && OvikCellFits(TOvikCol::ID, id->Text()))
+                    highest = qMax(highest, id->Text().toLongLong());
             }
-            flush();
+            TPackedFeature p;
+            if (PackFeature(f, kind == OvikLayer::Node, &p)) {
+                flushPlain();
+                if (packed.Count && (packed.Names != p.Names || packed.Size() + p.Size() > pieceBytes)) flushPacked();
+                packed.Add(std::move(p));
+                return true;
+            }
+            const QByteArray bytes = f.Write();
+            flushPacked();
+            if (!plain.isEmpty() && plain.size() + bytes.size() + 1 > pieceBytes) flushPlain();
+            if (!plain.isEmpty()) plain += ',';
+            plain += bytes;
+            return true;
+        }, &rest);
+        if (read) {
+            flushPlain();
+            flushPacked();
+            for (const QString &piece : std::as_const(pieces)) out << piece;
+        } else {
+            highest = 0;
         }
         out << QStringLiteral(" ovikEndLayer(%1); ").arg(kind);
         counters += CounterScript(kind, highest);
@@ -460,13 +570,16 @@ void TOvikEditorModel::SetLoaded(int layer, const QList<TNetRow> &rows)
     // stored object's number and key: its row stays all the same (the save's
     // duplicate check then asks for another number). A row the page sent as
     // stored (state N) of an object the loader also brings is the loader's.
-    QSet<qint64> loaded;
-    for (const TNetRow &r : rows)
-        loaded.insert(r.KeyValue);
     QList<TNetRow> merged;
-    for (const TNetRow &r : std::as_const(Rows(layer)))
-        if (r.State != QLatin1String("N") || !loaded.contains(r.KeyValue))
-            merged << r;
+    if (!Rows(layer).isEmpty()) { // the loader's keys are looked at only when rows are there
+        QSet<qint64> loaded;
+        loaded.reserve(rows.size());
+        for (const TNetRow &r : rows)
+            loaded.insert(r.KeyValue);
+        for (const TNetRow &r : std::as_const(Rows(layer)))
+            if (r.State != QLatin1String("N") || !loaded.contains(r.KeyValue))
+                merged << r;
+    }
     // the loader's rows as they came when nothing drawn stays (no copy of a city's rows)
     if (merged.isEmpty()) {
         Rows(layer) = rows;

@@ -78,13 +78,17 @@ public:
     // The stored node and link layers as the page takes them: the scripts to run in
     // turn, each of a bounded size, so that no one hand-over holds the window and
     // the page draws while the rest comes. Only parsed collections reach the page:
-    // ovikBeginLayers(zoomOffset, appPort), then per layer ovikAddFeatures(layer,
-    // "[features]") for each piece of about `pieceBytes` (a larger feature goes alone;
-    // the array's text as a string literal)
-    // and ovikEndLayer(layer), then ovikEndLayers() with the counters raised to the
-    // highest stored numbers (what is drawn meanwhile never takes a stored number).
-    // A text that is no collection is an empty layer. Needs no window: a worker
-    // makes the scripts.
+    // ovikBeginLayers(zoomOffset, appPort), then per layer its features in order in
+    // pieces of about `pieceBytes` (a larger feature goes alone), each a string
+    // literal: ovikAddPacked(layer, '{"n":[names],"v":[values],"c":[points of each],
+    // "p":[lng,lat,...]}') for consecutive nodes with a Point and links with a
+    // LineString whose properties have the same names (the page puts them straight
+    // into its stores, no map object or GeoJSON object made), ovikAddFeatures(layer,
+    // '[features]') for any other feature as it is; then ovikEndLayer(layer), and
+    // ovikEndLayers() with the counters raised to the highest stored numbers (what is
+    // drawn meanwhile never takes a stored number). A text that is no collection or
+    // does not read to its end is an empty layer. Needs no window: a worker makes
+    // the scripts.
     static QStringList LayerHandover(const QString &nodeLayer, const QString &linkLayer, int zoomOffset, int appPort,
                                      qsizetype pieceBytes);
     // The same scripts, each given to `take` as soon as it is made.

@@ -371,6 +371,12 @@ TGridView *TFormOvikEditor::BuildLayerGrid(int layer)
     }
     cols << TGridColumn(QStringLiteral("TMP_ID")).Hidden().RO() << TGridColumn(QStringLiteral("TMP_State")).Hidden().RO();
     auto *model = new TGridModel(this);
+    // whatever changes a grid's records may change whether it holds edits
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { FEditedKnown = false; });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { FEditedKnown = false; });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] { FEditedKnown = false; });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { FEditedKnown = false; });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { FEditedKnown = false; });
     model->SetColumns(cols);
     model->SetPrimaryKeys({QStringLiteral("ID")});
     auto *view = new TGridView;
@@ -408,7 +414,10 @@ TGridView *TFormOvikEditor::BuildLayerGrid(int layer)
     if (layer != OvikLayer::Tcdv) {
         auto *ctrl = new TGridController(view, this);
         ctrl->SetEditValueChanged([this, layer](int rec, int col) { GridEdited(layer, rec, col); });
-        connect(ctrl, &TGridController::EditedChanged, this, [this] { UpdateActions(); });
+        connect(ctrl, &TGridController::EditedChanged, this, [this] {
+            FEditedKnown = false;
+            UpdateActions();
+        });
         FGridController[layer - 1] = ctrl;
     } else {
         // The controller grid has no controller: an edit follows the same rule.
@@ -513,11 +522,16 @@ void TFormOvikEditor::UpdateActions()
     actSaveToJS->setEnabled(!loading);
     actSearch->setEnabled(!loading);
     actClose->setEnabled(!loading);
-    // Save and Cancel follow the grid controllers' edited flags.
-    bool edited = false;
-    for (TGridController *c : FGridController) edited = edited || (c && c->Edited());
-    actSave->setEnabled(edited);
-    actCancel->setEnabled(edited);
+    // Save and Cancel follow the grid controllers' edited flags. A controller looks
+    // at every record for them (a city's 100,000 links): they are asked again only
+    // after a grid changed, not for each of the page's messages (the mouse's moves).
+    if (!FEditedKnown) {
+        FEdited = false;
+        for (TGridController *c : FGridController) FEdited = FEdited || (c && c->Edited());
+        FEditedKnown = true;
+    }
+    actSave->setEnabled(FEdited);
+    actCancel->setEnabled(FEdited);
 }
 
 void TFormOvikEditor::RefreshGrid(int layer)
@@ -575,6 +589,7 @@ void TFormOvikEditor::FillGrid(int layer)
         m->RestoreRecords(records);
         ReleaseOffThread(std::move(old));
         if (TGridController *c = FGridController[layer - 1]) c->SetEdited(FModel.Edited(layer));
+        FEditedKnown = false;
         return;
     }
     auto put = [m](int rec, int col, const QVariant &v) {
@@ -593,6 +608,7 @@ void TFormOvikEditor::FillGrid(int layer)
         if (m->State(rec) != r.State) m->SetState(rec, r.State);
     }
     if (TGridController *c = FGridController[layer - 1]) c->SetEdited(FModel.Edited(layer));
+    FEditedKnown = false;
 }
 
 // The value-changed handler of a grid: the posted value goes to the editor model,
@@ -667,8 +683,9 @@ bool TFormOvikEditor::PageMessage(const QString &name, const QVariantList &args)
 namespace {
 // The most of a stored layer handed to the page in one script: a city's layer goes
 // in many such pieces (handing a script over costs the window's thread time in
-// proportion to its size: some milliseconds for a piece).
-constexpr qsizetype kLayerPieceBytes = 256 * 1024;
+// proportion to its size: some milliseconds for a piece). A packed piece holds
+// about three times the features of a piece of GeoJSON text of the same size.
+constexpr qsizetype kLayerPieceBytes = 128 * 1024;
 // The most time one turn of the window's event loop spends handing pieces over.
 constexpr qint64 kHandoverTurnMs = 8;
 

@@ -132,6 +132,10 @@ private:
     QHBoxLayout *BuildButtonBar();
     void Retranslate();
     void UpdateActions();
+    // Whether a grid holds edits, as its controller said when last asked (asked again
+    // once a grid's records changed).
+    bool FEdited = false;
+    bool FEditedKnown = false;
     void RefreshGrid(int layer);
     void FillGrid(int layer);
     // A loader's records while its rows are taken (the loader's rows are the last

@@ -39,7 +39,9 @@ public:
     void ExecuteJavaScript(const QString &script) override
     {
         for (const int layer : {OvikLayer::Node, OvikLayer::Link})
-            if (script.startsWith(QStringLiteral(" ovikAddFeatures(%1, ").arg(layer))) ++Pieces[layer];
+            if (script.startsWith(QStringLiteral(" ovikAddFeatures(%1, ").arg(layer))
+                || script.startsWith(QStringLiteral(" ovikAddPacked(%1, ").arg(layer)))
+                ++Pieces[layer];
         Inner->ExecuteJavaScript(script);
     }
     bool BrowserExists() const override { return Inner->BrowserExists(); }

@@ -246,6 +246,76 @@ private slots:
                            " ovikAddFeatures(1, '[{\"properties\":{\"NODE_ID\":\"3\",\"NODE_NAME\":"
                            "\"a\\'b\\u003C/x\\u003E\\u2028\"}}]'); ",
                            endNodes, endLinks, " ovikEndLayers();  if (nodeSeq < 3) nodeSeq = 3;  if (linkSeq < 0) linkSeq = 0; "};
+        // Features the page's store takes go packed: the property names once a piece,
+        // the values feature after feature, the points of each and their numbers as
+        // the layer writes them (a third number of a position is left out).
+        const auto packed = [](int kind, const QString &text) {
+            return " ovikAddPacked(" + QString::number(kind) + ", '" + text + "'); ";
+        };
+        const QString p5 = "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"5\",\"NODE_NAME\":\"A\"},"
+                           "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.50,37.25]}}";
+        const QString p9 = "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":9,\"NODE_NAME\":\"B\"},"
+                           "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.75,37.5,3]}}";
+        const QString pl3 = "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"3\",\"F_NODE\":\"5\",\"T_NODE\":\"9\"},"
+                            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.5,37.25],[1.276e2,37.375,12],[127.75,37.5]]}}";
+        const QString ends35 = " ovikEndLayers();  if (nodeSeq < 9) nodeSeq = 9;  if (linkSeq < 3) linkSeq = 3; ";
+        QTest::newRow("nodes and a link packed")
+            << coll({p5, p9}) << coll({pl3}) << 1000
+            << QStringList{begin,
+                           packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"5\",\"A\",9,\"B\"],\"c\":[1,1],"
+                                     "\"p\":[127.50,37.25,127.75,37.5]}"),
+                           endNodes,
+                           packed(2, "{\"n\":[\"LINK_ID\",\"F_NODE\",\"T_NODE\"],\"v\":[\"3\",\"5\",\"9\"],\"c\":[3],"
+                                     "\"p\":[127.5,37.25,1.276e2,37.375,127.75,37.5]}"),
+                           endLinks, ends35};
+        QTest::newRow("packed and plain features keep their order")
+            << coll({p5, n7, p9}) << coll({}) << 1000
+            << QStringList{begin,
+                           packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"5\",\"A\"],\"c\":[1],\"p\":[127.50,37.25]}"),
+                           piece(1, "[" + n7 + "]"),
+                           packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[9,\"B\"],\"c\":[1],\"p\":[127.75,37.5]}"),
+                           endNodes, endLinks, " ovikEndLayers();  if (nodeSeq < 9) nodeSeq = 9;  if (linkSeq < 0) linkSeq = 0; "};
+        QTest::newRow("other property names start another piece")
+            << coll({p5, "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"6\"},\"geometry\":{\"type\":\"Point\","
+                         "\"coordinates\":[127,37]}}"}) << coll({}) << 1000
+            << QStringList{begin,
+                           packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"5\",\"A\"],\"c\":[1],\"p\":[127.50,37.25]}"),
+                           packed(1, "{\"n\":[\"NODE_ID\"],\"v\":[\"6\"],\"c\":[1],\"p\":[127,37]}"),
+                           endNodes, endLinks, " ovikEndLayers();  if (nodeSeq < 6) nodeSeq = 6;  if (linkSeq < 0) linkSeq = 0; "};
+        QTest::newRow("a packed feature larger than a piece goes alone")
+            << coll({p5, p9}) << coll({}) << 1
+            << QStringList{begin,
+                           packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"5\",\"A\"],\"c\":[1],\"p\":[127.50,37.25]}"),
+                           packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[9,\"B\"],\"c\":[1],\"p\":[127.75,37.5]}"),
+                           endNodes, endLinks, " ovikEndLayers();  if (nodeSeq < 9) nodeSeq = 9;  if (linkSeq < 0) linkSeq = 0; "};
+        // what the page's store would not take as it is goes to the page's reader of
+        // collections unchanged
+        const QStringList oddNodes{
+            "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"1\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127]}}",
+            "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"2\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[\"127\",37]}}",
+            "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"3\",\"__proto__\":{}},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127,37]}}",
+            "{\"type\":\"Feature\",\"properties\":null,\"geometry\":{\"type\":\"Point\",\"coordinates\":[127,37]}}",
+            "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"4\"},\"geometry\":{\"type\":\"MultiPoint\",\"coordinates\":[[127,37]]}}"};
+        const QStringList oddLinks{
+            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"1\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[]}}",
+            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"2\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127,37]}}",
+            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"4\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127,37],[127.1]]}}",
+            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"5\"},\"geometry\":null}"};
+        QTest::newRow("what the store does not take goes as it is")
+            << coll(oddNodes) << coll(oddLinks) << 100000
+            << QStringList{begin, piece(1, "[" + oddNodes.join(',') + "]"), endNodes, piece(2, "[" + oddLinks.join(',') + "]"),
+                           endLinks, " ovikEndLayers();  if (nodeSeq < 4) nodeSeq = 4;  if (linkSeq < 5) linkSeq = 5; "};
+        QTest::newRow("a quote in a packed name")
+            << coll({"{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"2\",\"NODE_NAME\":\"a'b \\\"c\\\"\"},"
+                     "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127,37]}}"}) << coll({}) << 1000
+            << QStringList{begin,
+                           packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"2\",\"a\\'b \\\\\"c\\\\\"\"],\"c\":[1],"
+                                     "\"p\":[127,37]}"),
+                           endNodes, endLinks, " ovikEndLayers();  if (nodeSeq < 2) nodeSeq = 2;  if (linkSeq < 0) linkSeq = 0; "};
+        QTest::newRow("packed features of a text that does not read to its end")
+            << coll({p5}) + "]" << coll({pl3}) + "; alert(1)" << 1000
+            << QStringList{begin, endNodes, endLinks,
+                           " ovikEndLayers();  if (nodeSeq < 0) nodeSeq = 0;  if (linkSeq < 0) linkSeq = 0; "};
     }
     void layerHandover()
     {
