@@ -516,9 +516,9 @@ struct TTabKind<ttVMSMsg>
         // The VMS and countdown-timer downloads and verifications run only by a
         // click; their uploads (VMS) and saves join the all-runs.
         w.ButtonRow(page, QStringLiteral("VMSMsg"));
-        TTabShared::GridPair(w, QStringLiteral("VMSMsg"), 15, page);
+        TTabShared::GridPair(w, QStringLiteral("VMSMsg"), 15, page, true);
         w.ButtonRow(page, QStringLiteral("VMSSchd"));
-        TTabShared::GridPair(w, QStringLiteral("VMSSchd"), 11, page);
+        TTabShared::GridPair(w, QStringLiteral("VMSSchd"), 11, page, true);
         w.UntagButtons({QStringLiteral("btnVMSMsgDownload"), QStringLiteral("btnVMSMsgCompare"),
                         QStringLiteral("btnVMSSchdDownload"), QStringLiteral("btnVMSSchdCompare")});
     }
@@ -536,15 +536,15 @@ struct TTabKind<ttVMSMsg>
             return false;
         w.HVMSMsgs = msgs;
         w.HVMSSchds = schedules;
-        FillRows(w.Grid(QStringLiteral("gtvHVMSMsg")), VMSMsgRows(w.HVMSMsgs));
-        FillRows(w.Grid(QStringLiteral("gtvHVMSSchd")), VMSSchdRows(w.HVMSSchds));
+        FillRows(w.KitGrid(QStringLiteral("gtvHVMSMsg"))->GridModel(), VMSMsgRows(w.HVMSMsgs));
+        FillRows(w.KitGrid(QStringLiteral("gtvHVMSSchd"))->GridModel(), VMSSchdRows(w.HVMSSchds));
         return true;
     }
     static void ShowController(TfrmTCDV_C_DBUpDn &w)
     {
         const TTransferBuffers &b = w.FExecutor.Buffers;
-        FillRows(w.Grid(QStringLiteral("gtvLVMSMsg")), VMSMsgRows(b.LVMSMsgs));
-        FillRows(w.Grid(QStringLiteral("gtvLVMSSchd")), VMSSchdRows(b.LVMSSchds));
+        FillRows(w.KitGrid(QStringLiteral("gtvLVMSMsg"))->GridModel(), VMSMsgRows(b.LVMSMsgs));
+        FillRows(w.KitGrid(QStringLiteral("gtvLVMSSchd"))->GridModel(), VMSSchdRows(b.LVMSSchds));
     }
 };
 

@@ -87,9 +87,9 @@ TfrmTCDV_C_DBUpDn::TfrmTCDV_C_DBUpDn(QWidget *AOwner) : QWidget(AOwner, Qt::Wind
     // the compare columns hidden before the VMS grids' widths are taken
     InstallDifferenceMarks();
     for (const char *name : {"gtvHVMSMsg", "gtvLVMSMsg", "gtvHVMSSchd", "gtvLVMSSchd"})
-        if (QTableWidget *grid = Grid(QString::fromLatin1(name))) {
+        if (QTableView *grid = AnyGrid(QString::fromLatin1(name))) {
             QList<int> &widths = FVMSColumnWidths[grid->objectName()];
-            for (int c = 0; c < grid->columnCount(); ++c)
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
                 widths << grid->columnWidth(c);
             grid->installEventFilter(this);
         }
@@ -243,6 +243,9 @@ TGridView *TfrmTCDV_C_DBUpDn::AddKitGrid(const QString &name, int columns, QWidg
     grid->setObjectName(name);
     grid->SetGridModel(model);
     grid->verticalHeader()->setDefaultSectionSize(18);
+    // Row r of a compared pair is the same entry on both sides: a click on a
+    // caption never reorders one of them.
+    grid->setSortingEnabled(false);
     if (editable)
         grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     FKitGrids.insert(name, grid);
@@ -1345,11 +1348,11 @@ void TfrmTCDV_C_DBUpDn::FitVMSGrids()
     } pairs[] = {{"gtvHVMSMsg", "gtvLVMSMsg", FVMSMsgGridColumnWidth},
                  {"gtvHVMSSchd", "gtvLVMSSchd", FVMSSchdGridColumnWidth}};
     for (const auto &pair : pairs) {
-        QTableWidget *centre = Grid(QString::fromLatin1(pair.centre));
+        QTableView *centre = AnyGrid(QString::fromLatin1(pair.centre));
         if (!centre)
             continue;
         const bool fit = FitVMSColumns(pair.summed, centre->viewport()->width());
-        for (QTableWidget *grid : {centre, Grid(QString::fromLatin1(pair.controller))}) {
+        for (QTableView *grid : {centre, AnyGrid(QString::fromLatin1(pair.controller))}) {
             if (!grid)
                 continue;
             QHeaderView *header = grid->horizontalHeader();
@@ -1359,7 +1362,7 @@ void TfrmTCDV_C_DBUpDn::FitVMSGrids()
             header->setSectionResizeMode(mode);
             if (!fit) {
                 const QList<int> widths = FVMSColumnWidths.value(grid->objectName());
-                for (int c = 0; c < widths.size() && c < grid->columnCount(); ++c)
+                for (int c = 0; c < widths.size() && c < grid->model()->columnCount(); ++c)
                     header->resizeSection(c, widths.at(c));
             }
         }
@@ -1368,7 +1371,8 @@ void TfrmTCDV_C_DBUpDn::FitVMSGrids()
 
 bool TfrmTCDV_C_DBUpDn::eventFilter(QObject *o, QEvent *e)
 {
-    if (e->type() == QEvent::Resize && (o == Grid(QStringLiteral("gtvHVMSMsg")) || o == Grid(QStringLiteral("gtvHVMSSchd"))))
+    if (e->type() == QEvent::Resize
+        && (o == AnyGrid(QStringLiteral("gtvHVMSMsg")) || o == AnyGrid(QStringLiteral("gtvHVMSSchd"))))
         FitVMSGrids();
     for (const char *name : {"gtvHLSUType", "gtvLLSUType"}) {
         QTableWidget *grid = Grid(QString::fromLatin1(name));

@@ -254,7 +254,7 @@ void TransferUploadAllTest::optionBoard()
              (QStringList{"3", "1", "2", "2", "2"}));
     QCOMPARE(Cell(spill, 0, 0), QString());
     // the message with index 5 is in row 4, though it came in the first frame
-    QTableWidget *msg = w->Grid(QStringLiteral("gtvLVMSMsg"));
+    QTableView *msg = w->AnyGrid(QStringLiteral("gtvLVMSMsg"));
     QCOMPARE(Cell(msg, 4, 0), QStringLiteral("HELLO"));
     QCOMPARE(Cell(msg, 0, 0), QString());
     // countdown timer EE: state 0x05 shows 1, 0, 1, 0

@@ -703,11 +703,11 @@ void TransferVerifyAllTest::vmsMessageFrameFails()
     F.Sim->setFailure(rcsim::FailMode::WrongOpcode, rcsim::PortScope::Control, 3, 1);
     w->Action(QStringLiteral("actUpVMSMsg"))->trigger();
     F.Sim->clearFailure();
-    QTableWidget *l = w->Grid(QStringLiteral("gtvLVMSMsg"));
-    QVERIFY(l->item(3, 0) == nullptr || l->item(3, 0)->text().isEmpty());
-    QCOMPARE(l->item(2, 0)->text(), QStringLiteral("M3"));
-    QCOMPARE(l->item(4, 0)->text(), QStringLiteral("M5"));
-    QCOMPARE(l->item(15, 0)->text(), QStringLiteral("M16"));
+    QTableView *l = w->AnyGrid(QStringLiteral("gtvLVMSMsg"));
+    QVERIFY(GridCellText(l, 3, 0).isEmpty());
+    QCOMPARE(GridCellText(l, 2, 0), QStringLiteral("M3"));
+    QCOMPARE(GridCellText(l, 4, 0), QStringLiteral("M5"));
+    QCOMPARE(GridCellText(l, 15, 0), QStringLiteral("M16"));
     for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
         QCOMPARE(Marks(*w, vkVMSMsg, side), QStringList{QStringLiteral("VMSMsg:3")});
 }

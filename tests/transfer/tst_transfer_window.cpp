@@ -26,6 +26,7 @@
 #include "core/windows/MainContracts.h"
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
+#include "core/grid/GridView.h"
 #include "core/progress/AllExecutorPanelUnit.h"
 #include "transfer/DayPlanSaveDlgForm.h"
 #include "transfer/TransferGridPaint.h"
@@ -330,15 +331,15 @@ private slots:
             w->ShowTab(TTransferTab(tab));
         QString shown;
         if (grid.startsWith(QLatin1String("header "))) {
-            QTableWidget *g = w->Grid(grid.mid(7));
+            QTableView *g = w->AnyGrid(grid.mid(7));
             QVERIFY(g);
-            shown = g->horizontalHeaderItem(col)->text();
+            shown = GridColumnCaption(g, col);
         } else if (grid.startsWith(QLatin1String("lbl"))) {
             QVERIFY(w->Label(grid));
             shown = w->Label(grid)->text();
         } else {
-            QVERIFY(w->Grid(grid));
-            shown = CellText(w->Grid(grid), row, col);
+            QVERIFY(w->AnyGrid(grid));
+            shown = GridCellText(w->AnyGrid(grid), row, col);
         }
         QCOMPARE(shown, text);
     }
@@ -414,6 +415,53 @@ private slots:
         QCOMPARE(sh->currentIndex().column(), 1);
     }
 
+    // The compared pairs on the grid kit keep row r the same entry on both sides:
+    // a click on a column caption (once, then again) reorders neither grid.
+    void comparedKitGridsKeepTheirOrder_data()
+    {
+        QTest::addColumn<int>("lc");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("VMS messages, centre") << Lc4L << int(ttVMSMsg) << "gtvHVMSMsg";
+        QTest::newRow("VMS schedules, centre") << Lc4L << int(ttVMSMsg) << "gtvHVMSSchd";
+    }
+    void comparedKitGridsKeepTheirOrder()
+    {
+        QFETCH(int, lc);
+        QFETCH(int, tab);
+        QFETCH(QString, grid);
+        std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(lc));
+        if (w->PageControl()->isTabVisible(tab))
+            w->PageControl()->setCurrentIndex(tab);
+        else
+            w->ShowTab(TTransferTab(tab));
+        auto *g = qobject_cast<TGridView *>(w->AnyGrid(grid));
+        QVERIFY2(g, "a grid kit view");
+        const auto column = [g](int c) {
+            QStringList texts;
+            for (int r = 0; r < GridRowCount(g); ++r)
+                texts << GridCellText(g, r, c);
+            return texts;
+        };
+        // the first shown column whose texts a sort would put in another order
+        const auto sortable = [&](int c) {
+            const QStringList texts = column(c);
+            return !g->isColumnHidden(c) && QSet<QString>(texts.begin(), texts.end()).size() > 1;
+        };
+        int c = 0;
+        while (c < g->model()->columnCount() && !sortable(c))
+            ++c;
+        QVERIFY(c < g->model()->columnCount());
+        const QStringList before = column(c);
+        QHeaderView *header = g->horizontalHeader();
+        g->scrollTo(g->model()->index(0, c));
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
+            QCOMPARE(column(c), before);
+        }
+    }
+
     // The VMS grids stretch to their width only while their columns' own widths
     // (15 and 11 columns of 44 pixels) are narrower than the grid; each controller
     // grid does as its centre twin.
@@ -447,15 +495,15 @@ private slots:
                      {"gtvHVMSSchd", schedulesFit, 11},
                      {"gtvLVMSSchd", schedulesFit, 11}};
         for (const auto &c : cases) {
-            QTableWidget *grid = w->Grid(QString::fromLatin1(c.grid));
+            QTableView *grid = w->AnyGrid(QString::fromLatin1(c.grid));
             QVERIFY(grid);
-            QCOMPARE(grid->columnCount(), c.columns);
+            QCOMPARE(grid->model()->columnCount(), c.columns);
             // the columns shown: every one but the hidden compare column
             const int shown = c.columns - 1;
             QVERIFY(grid->isColumnHidden(c.columns - 1));
             const auto sum = [grid]() {
                 int s = 0;
-                for (int col = 0; col < grid->columnCount(); ++col)
+                for (int col = 0; col < grid->model()->columnCount(); ++col)
                     s += grid->isColumnHidden(col) ? 0 : grid->columnWidth(col);
                 return s;
             };
