@@ -150,8 +150,8 @@ struct TTabKind<ttSignalMap>
             RepaintVerifyMarks(w, ttSignalMap);
         });
         w.ButtonRow(page, QStringLiteral("SignalMap"));
-        TTabShared::GridPair(w, QStringLiteral("RingA"), 21, page);
-        TTabShared::GridPair(w, QStringLiteral("RingB"), 21, page);
+        TTabShared::GridPair(w, QStringLiteral("RingA"), 21, page, true);
+        TTabShared::GridPair(w, QStringLiteral("RingB"), 21, page, true);
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {
@@ -165,15 +165,15 @@ struct TTabKind<ttSignalMap>
         w.FillGennTypeItems();
         for (const char *ring : {"RingA", "RingB"})
             for (const char side : {'H', 'L'}) {
-                QTableWidget *g = w.Grid(QStringLiteral("gtv%1%2").arg(SideLetter(side), QLatin1String(ring)));
+                TGridView *g = w.KitGrid(QStringLiteral("gtv%1%2").arg(SideLetter(side), QLatin1String(ring)));
                 QStringList headers{QStringLiteral("STEP")};
                 for (int lsu = 1; lsu <= 8; ++lsu)
                     headers << RingSubBandCaptions(w.FLCType, lsu);
                 headers << QStringLiteral("MIN") << QStringLiteral("MAX") << QStringLiteral("EOP") << QString();
-                g->setHorizontalHeaderLabels(headers);
+                for (int c = 0; c < headers.size(); ++c)
+                    g->GridModel()->SetCaption(c, headers[c]);
                 g->setColumnHidden(20, true);
-                if (auto *header = qobject_cast<TGridHeaderView *>(g->horizontalHeader()))
-                    header->SetBands(RingLsuBands(w.FLCType));
+                g->Header()->SetBands(RingLsuBands(w.FLCType));
             }
         w.DisplayRings(false);
         return true;

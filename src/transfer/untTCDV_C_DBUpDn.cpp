@@ -381,6 +381,14 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
                     TGridView *twin = KitGrid((g->objectName().at(3) == QLatin1Char('H') ? QStringLiteral("gtvL")
                                                                                           : QStringLiteral("gtvH"))
                                               + suffix);
+                    const int col = current.isValid() ? current.column() : -1;
+                    if (suffix.startsWith(QLatin1String("Ring")))
+                        for (TGridView *ring : {g, twin})
+                            if (ring && ring->property(TRingColumnDelegate::HighlightProperty).toInt() != col) {
+                                // the focused column of both ring grids of the pair
+                                ring->setProperty(TRingColumnDelegate::HighlightProperty, col);
+                                ring->viewport()->update();
+                            }
                     if (!twin || !current.isValid())
                         return;
                     const QModelIndex at = twin->model()->index(current.row(), current.column());
@@ -390,14 +398,12 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
                     twin->setCurrentIndex(at);
                 });
     }
+    // The ring grids show the focused column; their kit header carries the LSU bands
+    // over the lamp-code columns.
     for (const char *ring : {"gtvHRingA", "gtvLRingA", "gtvHRingB", "gtvLRingB"})
-        if (QTableWidget *g = Grid(QString::fromLatin1(ring))) {
+        if (TGridView *g = KitGrid(QString::fromLatin1(ring))) {
             g->setProperty(TRingColumnDelegate::HighlightProperty, -1);
             g->setItemDelegate(new TRingColumnDelegate(g));
-            // the LSU bands over the lamp-code columns
-            auto *header = new TGridHeaderView(g);
-            header->setDefaultSectionSize(g->horizontalHeader()->defaultSectionSize());
-            g->setHorizontalHeader(header);
         }
     connect(pgcUpDn, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0)
@@ -699,25 +705,34 @@ void TfrmTCDV_C_DBUpDn::DisplayRings(bool controller)
                                                                : FExecutor.Buffers.LSignalMap_2010)
                                          : HSignalMap;
     for (int ring = 1; ring <= 2; ++ring) {
-        QTableWidget *g = Grid(QStringLiteral("gtv%1Ring%2").arg(controller ? 'L' : 'H').arg(ring == 1 ? 'A' : 'B'));
-        ClearGrid(g, 32);
+        TGridModel *g =
+            KitGrid(QStringLiteral("gtv%1Ring%2").arg(controller ? 'L' : 'H').arg(ring == 1 ? 'A' : 'B'))->GridModel();
+        QList<QStringList> steps;
+        QList<QVariantList> rows;
         for (int s = 1; s <= 32; ++s) {
-            const QStringList cells = SignalMapStepCells(block, map, ring, s);
-            for (int c = 0; c < cells.size(); ++c) {
-                SetCell(g, s - 1, c, cells[c]);
-                if (c >= 1 && c <= 16) {
-                    // Code 0 greys its text; the lamp colours fill the cell.
-                    const TRingCellPaint paint = RingCellPaint(cells[c].toInt(nullptr, 16), FLCType);
-                    if (paint == rcpGrey)
-                        g->item(s - 1, c)->setForeground(RingCellColour(paint));
-                    else if (paint != rcpDefault)
-                        g->item(s - 1, c)->setBackground(RingCellColour(paint));
-                }
+            steps << SignalMapStepCells(block, map, ring, s);
+            QVariantList row(steps.last().cbegin(), steps.last().cend());
+            row.resize(20);
+            rows << (row << 0); // the compare column
+        }
+        // the refill drops the colours of the steps shown before
+        FillRows(g, rows);
+        const auto paint = [g](int row, int col, int role, const QColor &colour) {
+            g->setData(g->index(row, col), QBrush(colour), role);
+        };
+        for (int r = 0; r < steps.size(); ++r) {
+            const QStringList &cells = steps[r];
+            for (int c = 1; c <= 16 && c < cells.size(); ++c) {
+                // Code 0 greys its text; the lamp colours fill the cell.
+                const TRingCellPaint lamp = RingCellPaint(cells[c].toInt(nullptr, 16), FLCType);
+                if (lamp == rcpGrey)
+                    paint(r, c, Qt::ForegroundRole, RingCellColour(lamp));
+                else if (lamp != rcpDefault)
+                    paint(r, c, Qt::BackgroundRole, RingCellColour(lamp));
             }
-            SetCell(g, s - 1, 20, 0);
             if (cells.value(19) == QLatin1String("1"))
                 for (int c : {0, 17, 18, 19})
-                    g->item(s - 1, c)->setBackground(QColor(0xDC, 0x7C, 0x7C));
+                    paint(r, c, Qt::BackgroundRole, QColor(0xDC, 0x7C, 0x7C));
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -40,11 +41,11 @@ bool CellMarkDrawn(QTableWidget *g, int r, int c)
 }
 
 // The rows of a grid whose compare column holds 1.
-QList<int> MarkedRows(QTableWidget *g, int column)
+QList<int> MarkedRows(QTableView *g, int column)
 {
     QList<int> rows;
-    for (int r = 0; r < g->rowCount(); ++r)
-        if (const QTableWidgetItem *item = g->item(r, column); item && item->text() == QLatin1String("1"))
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+        if (g->model()->index(r, column).data(Qt::DisplayRole).toString() == QLatin1String("1"))
             rows << r;
     return rows;
 }
@@ -269,8 +270,8 @@ private slots:
         QCOMPARE(box.text, QStringLiteral("일반제 시그널맵이 일치하지 않습니다."));
         QCOMPARE(box.kind, mkWarning);
         for (const char side : {'H', 'L'}) {
-            QCOMPARE(MarkedRows(w.Grid(QStringLiteral("gtv%1RingA").arg(QLatin1Char(side))), 20), QList<int>());
-            QCOMPARE(MarkedRows(w.Grid(QStringLiteral("gtv%1RingB").arg(QLatin1Char(side))), 20), QList<int>{4});
+            QCOMPARE(MarkedRows(w.AnyGrid(QStringLiteral("gtv%1RingA").arg(QLatin1Char(side))), 20), QList<int>());
+            QCOMPARE(MarkedRows(w.AnyGrid(QStringLiteral("gtv%1RingB").arg(QLatin1Char(side))), 20), QList<int>{4});
         }
     }
 

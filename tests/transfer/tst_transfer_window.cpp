@@ -424,6 +424,8 @@ private slots:
         QTest::addColumn<QString>("grid");
         QTest::newRow("VMS messages, centre") << Lc4L << int(ttVMSMsg) << "gtvHVMSMsg";
         QTest::newRow("VMS schedules, centre") << Lc4L << int(ttVMSMsg) << "gtvHVMSSchd";
+        QTest::newRow("ring A, centre") << Lc2004 << int(ttSignalMap) << "gtvHRingA";
+        QTest::newRow("ring B, controller") << Lc2004 << int(ttSignalMap) << "gtvLRingB";
     }
     void comparedKitGridsKeepTheirOrder()
     {
@@ -522,13 +524,22 @@ private slots:
     {
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc2004));
         w->PageControl()->setCurrentIndex(ttSignalMap);
-        QTableWidget *ring = w->Grid(QStringLiteral("gtvHRingA"));
+        QTableView *ring = w->AnyGrid(QStringLiteral("gtvHRingA"));
+        const auto brush = [ring](int r, int c, int role) {
+            return ring->model()->index(r, c).data(role).value<QBrush>();
+        };
         // Step 1 of map 1: LSU 1 code 01 green, end of phase 1 painted on the row's numbers.
-        QCOMPARE(ring->item(0, 1)->background().color(), QColor(0x66, 0xCC, 0x66));
-        QCOMPARE(ring->item(0, 2)->background().color(), QColor(0xFF, 0xCC, 0x33));
-        QCOMPARE(ring->item(0, 19)->background().color(), QColor(0xDC, 0x7C, 0x7C));
-        QCOMPARE(ring->item(1, 1)->foreground().color(), QColor(0xB3, 0xB3, 0xB3)); // code 0: grey text
-        QCOMPARE(ring->item(1, 1)->background().style(), Qt::NoBrush);
+        QCOMPARE(brush(0, 1, Qt::BackgroundRole).color(), QColor(0x66, 0xCC, 0x66));
+        QCOMPARE(brush(0, 2, Qt::BackgroundRole).color(), QColor(0xFF, 0xCC, 0x33));
+        QCOMPARE(brush(0, 19, Qt::BackgroundRole).color(), QColor(0xDC, 0x7C, 0x7C));
+        QCOMPARE(brush(1, 1, Qt::ForegroundRole).color(), QColor(0xB3, 0xB3, 0xB3)); // code 0: grey text
+        QCOMPARE(brush(1, 1, Qt::BackgroundRole).style(), Qt::NoBrush);
+        // another plan class refills the grid: the colours are those of its own steps
+        // (class 2 of the fixture holds no step, every code 0)
+        w->GennType()->setCurrentIndex(1);
+        QCOMPARE(brush(0, 1, Qt::BackgroundRole).style(), Qt::NoBrush);
+        QCOMPARE(brush(0, 19, Qt::BackgroundRole).style(), Qt::NoBrush);
+        QCOMPARE(brush(0, 1, Qt::ForegroundRole).color(), QColor(0xB3, 0xB3, 0xB3));
         w->SetTCDV_ID(Lc4L);
         w->PageControl()->setCurrentIndex(ttConflictMap);
         QTableWidget *conflict = w->Grid(QStringLiteral("gtvHConflictMap"));
@@ -553,7 +564,7 @@ private slots:
         QCOMPARE(GridCellText(device, 0, 0), QStringLiteral("제조사"));
         QCOMPARE(GridCellText(device, 4, 0), QStringLiteral("서비스전화번호"));
         QCOMPARE(GridCellText(device, 20, 0), QStringLiteral("설치정보"));
-        QCOMPARE(CellText(w->Grid(QStringLiteral("gtvLRingA")), 5, 3), QStringLiteral("00"));
+        QCOMPARE(GridCellText(w->AnyGrid(QStringLiteral("gtvLRingA")), 5, 3), QStringLiteral("00"));
         QCOMPARE(w->Grid(QStringLiteral("gtvLDtrConfig"))->rowCount(), 64);
         QCOMPARE(w->Grid(QStringLiteral("gtvLDayPlan"))->rowCount(), 16);
         QCOMPARE(w->Grid(QStringLiteral("gtvLReservePlan"))->rowCount(), 10);
