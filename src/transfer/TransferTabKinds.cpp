@@ -425,17 +425,18 @@ struct TTabKind<ttInOutPed>
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *)
     {
         w.ButtonRow(page, QStringLiteral("InOutPed"));
-        TTabShared::GridPair(w, QStringLiteral("InOutPed"), 13, page);
-        TTabShared::GridPair(w, QStringLiteral("LSUType"), 18, page);
+        TTabShared::GridPair(w, QStringLiteral("InOutPed"), 13, page, true);
+        // the 16 LSU columns, then the compare flag
+        TTabShared::GridPair(w, QStringLiteral("LSUType"), 19, page, true);
         for (const char side : {'H', 'L'}) {
             // The sub-label column splits the LSU rows; column 12 is the compare flag.
-            QTableWidget *out = w.Grid(QStringLiteral("gtv%1InOutPed").arg(SideLetter(side)));
+            TGridView *out = w.KitGrid(QStringLiteral("gtv%1InOutPed").arg(SideLetter(side)));
             out->setColumnHidden(12, true);
             out->setColumnWidth(0, 110);
             out->setColumnWidth(1, 170);
-            out->setItemDelegateForColumn(1, new TInOutPedSubLabelDelegate(w.Tx("strLsuNo"), w.Tx("strType"), 12, out));
-            QObject::connect(out, &QTableWidget::cellClicked, out, [out]() { out->viewport()->update(); });
-            QTableWidget *lsu = w.Grid(QStringLiteral("gtv%1LSUType").arg(SideLetter(side)));
+            out->SetColumnDelegate(1, new TInOutPedSubLabelDelegate(w.Tx("strLsuNo"), w.Tx("strType"), 12, out));
+            QObject::connect(out, &QAbstractItemView::clicked, out, [out]() { out->viewport()->update(); });
+            TGridView *lsu = w.KitGrid(QStringLiteral("gtv%1LSUType").arg(SideLetter(side)));
             lsu->setItemDelegate(new TLsuTypeDelegate(lsu));
             lsu->setMouseTracking(true);
             lsu->viewport()->installEventFilter(&w);
@@ -453,7 +454,8 @@ struct TTabKind<ttInOutPed>
             return false;
         w.HInOutPed = block;
         memcpy(w.FCorrectValue, correct, sizeof(w.FCorrectValue));
-        w.DisplayInOutPed(w.Grid(QStringLiteral("gtvHInOutPed")), w.Grid(QStringLiteral("gtvHLSUType")), w.HInOutPed);
+        w.DisplayInOutPed(w.KitGrid(QStringLiteral("gtvHInOutPed"))->GridModel(),
+                          w.KitGrid(QStringLiteral("gtvHLSUType"))->GridModel(), w.HInOutPed);
         // the controller side is corrected as the centre rows now read, so that the
         // same bytes show the same cells on both sides (its comparison still holds:
         // the marks are painted again after)

@@ -812,9 +812,8 @@ void TfrmTCDV_C_DBUpDn::DisplayReservation(QTableWidget *grid, const QByteArray 
     }
 }
 
-void TfrmTCDV_C_DBUpDn::DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGrid, const QByteArray &block)
+void TfrmTCDV_C_DBUpDn::DisplayInOutPed(TGridModel *grid, TGridModel *lsuGrid, const QByteArray &block)
 {
-    ClearGrid(grid, 23);
     const char *const captions[23][2] = {
         {"strLightType", "strVehicle"},     {"strLightType", "strPedestrian"}, {"strLightType", "strPedEquipment"},
         {"strLightType", "strLocation"},    {"strOutput", "IDS_410"},          {"strOutput", "IDS_410"},
@@ -825,26 +824,24 @@ void TfrmTCDV_C_DBUpDn::DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGri
         {"strPedEquipment", "strGeneralRing"}, {"strPedEquipment", "strSpecialRing"},
         {"strProgressionPedTime", "strSolid"}, {"strProgressionPedTime", "strFlash"},
         {"strProgressionPedTime", "strPedExtendedTime"}};
-    for (int r = 0; r < 23; ++r) {
-        SetCell(grid, r, 0, Tx(captions[r][0]));
-        SetCell(grid, r, 1, Tx(captions[r][1]));
-    }
     // A packed 0 is LSU 1 with sort 0 wherever the centre rows name that output,
     // on both sides alike: the same bytes show the same cells.
     const QList<QList<int>> cells = OutputMapCells(block, FCorrectValue);
-    for (int r = 0; r < 23; ++r)
+    QList<QVariantList> rows;
+    for (int r = 0; r < 23; ++r) {
+        QVariantList row{Tx(captions[r][0]), Tx(captions[r][1])};
         for (int d = 0; d < 10; ++d)
-            SetCell(grid, r, d + 2, cells[r][d]);
-    ClearGrid(lsuGrid, 2);
-    SetCell(lsuGrid, 0, 0, Tx("strSignalType"));
-    SetCell(lsuGrid, 0, 1, Tx("strLsuNo"));
-    SetCell(lsuGrid, 1, 0, Tx("strSignalType"));
-    SetCell(lsuGrid, 1, 1, Tx("strLsuType"));
+            row << cells[r][d];
+        rows << row;
+    }
+    FillRows(grid, rows);
+    QVariantList numbers{Tx("strSignalType"), Tx("strLsuNo")}, lamps{Tx("strSignalType"), Tx("strLsuType")};
     const QList<int> types = LsuLampTypes(block);
     for (int n = 0; n < 16; ++n) {
-        SetCell(lsuGrid, 0, n + 2, n + 1);
-        SetCell(lsuGrid, 1, n + 2, TransferItemText(QStringLiteral("eriImageComboBoxItemLSUType"), types[n]));
+        numbers << n + 1;
+        lamps << TransferItemText(QStringLiteral("eriImageComboBoxItemLSUType"), types[n]);
     }
+    FillRows(lsuGrid, {numbers, lamps});
 }
 
 void TfrmTCDV_C_DBUpDn::ApplyConflictLayout(QTableWidget *grid)
@@ -875,16 +872,16 @@ void TfrmTCDV_C_DBUpDn::ApplyConflictLayout(QTableWidget *grid)
 
 void TfrmTCDV_C_DBUpDn::DisplayLInOutPed()
 {
-    QTableWidget *out = Grid(QStringLiteral("gtvLInOutPed"));
-    QTableWidget *lsu = Grid(QStringLiteral("gtvLLSUType"));
+    TGridModel *out = KitGrid(QStringLiteral("gtvLInOutPed"))->GridModel();
+    TGridModel *lsu = KitGrid(QStringLiteral("gtvLLSUType"))->GridModel();
     DisplayInOutPed(out, lsu, FExecutor.Buffers.LInOutPed);
     if (!FUploaded.Has(QStringLiteral("InOutPed"))) {
         // Every value row (0-22) of the ten directions and the lamp types empty.
         for (int r = 0; r < 23; ++r)
             for (int d = 0; d < 10; ++d)
-                SetCell(out, r, d + 2, QVariant());
+                out->SetValue(r, d + 2, QString());
         for (int n = 0; n < 16; ++n)
-            SetCell(lsu, 1, n + 2, QVariant());
+            lsu->SetValue(1, n + 2, QString());
     }
 }
 
@@ -1332,7 +1329,7 @@ void TfrmTCDV_C_DBUpDn::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
-void TfrmTCDV_C_DBUpDn::LsuTypeMouse(QTableWidget *grid, QEvent *e)
+void TfrmTCDV_C_DBUpDn::LsuTypeMouse(QTableView *grid, QEvent *e)
 {
     auto *delegate = qobject_cast<TLsuTypeDelegate *>(grid->itemDelegate());
     if (!delegate)
@@ -1349,9 +1346,9 @@ void TfrmTCDV_C_DBUpDn::LsuTypeMouse(QTableWidget *grid, QEvent *e)
     const TLsuRepaint repaint = LsuTypeMouseRepaint(at.isValid() ? at.column() : -1,
                                                     at.isValid() && grid->visualRect(at).contains(pos));
     if (repaint.Controller)
-        Grid(QStringLiteral("gtvLLSUType"))->viewport()->update();
+        AnyGrid(QStringLiteral("gtvLLSUType"))->viewport()->update();
     if (repaint.Centre)
-        Grid(QStringLiteral("gtvHLSUType"))->viewport()->update();
+        AnyGrid(QStringLiteral("gtvHLSUType"))->viewport()->update();
 }
 
 void TfrmTCDV_C_DBUpDn::FitVMSGrids()
@@ -1390,7 +1387,7 @@ bool TfrmTCDV_C_DBUpDn::eventFilter(QObject *o, QEvent *e)
         && (o == AnyGrid(QStringLiteral("gtvHVMSMsg")) || o == AnyGrid(QStringLiteral("gtvHVMSSchd"))))
         FitVMSGrids();
     for (const char *name : {"gtvHLSUType", "gtvLLSUType"}) {
-        QTableWidget *grid = Grid(QString::fromLatin1(name));
+        QTableView *grid = AnyGrid(QString::fromLatin1(name));
         if (grid && o == grid->viewport()
             && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove
                 || e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::Leave))

@@ -197,7 +197,7 @@ void TransferUploadAllTest::allUpload()
         QCOMPARE(w->Label(QStringLiteral("lblLWeekPlan%1").arg(d))->text(), QString::number(d));
     QVERIFY(!w->Label(QStringLiteral("lblLDateTime"))->text().isEmpty());
     if (!is2004) {
-        QTableWidget *out = w->Grid(QStringLiteral("gtvLInOutPed"));
+        QTableView *out = w->AnyGrid(QStringLiteral("gtvLInOutPed"));
         QCOMPARE(Cell(out, 4, 2), QStringLiteral("3"));
         QCOMPARE(Cell(out, 5, 2), QStringLiteral("3"));
         QTableWidget *conflict = w->Grid(QStringLiteral("gtvLConflictMap"));
@@ -216,7 +216,7 @@ void TransferUploadAllTest::allUpload()
         for (int r = 0; r <= 22; ++r)
             for (int d = 0; d < 10; ++d)
                 QVERIFY2(Cell(out, r, d + 2).isEmpty(), qPrintable(QStringLiteral("row %1").arg(r)));
-        QVERIFY(Cell(w->Grid(QStringLiteral("gtvLLSUType")), 1, 2).isEmpty());
+        QVERIFY(Cell(w->AnyGrid(QStringLiteral("gtvLLSUType")), 1, 2).isEmpty());
         QVERIFY(!Cell(out, 22, 1).isEmpty()); // the labels stay
     }
 

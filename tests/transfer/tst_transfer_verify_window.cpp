@@ -8,6 +8,7 @@
 #include <array>
 
 #include <QAction>
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -33,7 +34,7 @@ Q_DECLARE_METATYPE(TVerifyKind)
 namespace {
 
 // Whether the delegate of a cell draws the difference mark in it.
-bool CellMarkDrawn(QTableWidget *g, int r, int c)
+bool CellMarkDrawn(QTableView *g, int r, int c)
 {
     const QModelIndex index = g->model()->index(r, c);
     const auto *d = qobject_cast<const TDifferenceCellDelegate *>(g->itemDelegateForIndex(index));
@@ -217,17 +218,21 @@ private slots:
         QCOMPARE(box.text, message);
         QCOMPARE(box.caption, QStringLiteral("검증 확인"));
         QCOMPARE(box.kind, mkWarning);
-        QTableWidget *h = w.Grid(QStringLiteral("gtvH") + pair);
-        QTableWidget *l = w.Grid(QStringLiteral("gtvL") + pair);
+        QTableView *h = w.AnyGrid(QStringLiteral("gtvH") + pair);
+        QTableView *l = w.AnyGrid(QStringLiteral("gtvL") + pair);
+        const auto text = [](QTableView *g, int r, int c) { return g->model()->index(r, c).data().toString(); };
+        const auto bold = [](QTableView *g, int r, int c) {
+            return g->model()->index(r, c).data(Qt::FontRole).value<QFont>().bold();
+        };
         if (kind == vkCarTimer) {
             // straight direction 3, wireless: row 1, column 4, entry 18
             QCOMPARE(w.ChkCarTimer.count(1), 1);
             QCOMPARE(w.ChkCarTimer.at(18), 1);
             // the mark drawn in that cell of both grids; its text keeps its colour
-            for (QTableWidget *g : {h, l}) {
+            for (QTableView *g : {h, l}) {
                 QVERIFY(CellMarkDrawn(g, 1, 4));
                 QVERIFY(!CellMarkDrawn(g, 1, 5));
-                QVERIFY(!g->item(1, 4)->font().bold());
+                QVERIFY(!bold(g, 1, 4));
             }
             // refilling a side takes the marks away
             w.DisplayLSide(TTransferTab(tab));
@@ -238,23 +243,22 @@ private slots:
         QCOMPARE(MarkedRows(h, column), rows);
         QCOMPARE(MarkedRows(l, column), rows);
         // an equal row holds 0 in both grids
-        for (int r = 0; r < h->rowCount(); ++r)
+        for (int r = 0; r < h->model()->rowCount(); ++r)
             if (!rows.contains(r))
-                for (QTableWidget *g : {h, l})
-                    QCOMPARE(g->item(r, column)->text(), QStringLiteral("0"));
+                for (QTableView *g : {h, l})
+                    QCOMPARE(text(g, r, column), QStringLiteral("0"));
         // the differing cell is drawn in red bold in both grids
         bool red = false;
-        for (int c = 0; c < h->columnCount(); ++c)
-            if (c != column && h->item(rows.first(), c) && h->item(rows.first(), c)->font().bold())
-                red = l->item(rows.first(), c)->font().bold();
+        for (int c = 0; c < h->model()->columnCount(); ++c)
+            if (c != column && bold(h, rows.first(), c))
+                red = bold(l, rows.first(), c);
         QVERIFY(red);
         // refilling a side takes the marks away from both
         w.DisplayLSide(TTransferTab(tab));
         QCOMPARE(MarkedRows(h, column), QList<int>());
         QCOMPARE(MarkedRows(l, column), QList<int>());
-        for (int c = 0; c < h->columnCount(); ++c)
-            if (h->item(rows.first(), c))
-                QVERIFY(!h->item(rows.first(), c)->font().bold());
+        for (int c = 0; c < h->model()->columnCount(); ++c)
+            QVERIFY(!bold(h, rows.first(), c));
     }
 
     // Ring B differing alone: a mismatch, ring A unmarked; the message names the map.

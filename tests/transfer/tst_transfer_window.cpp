@@ -11,8 +11,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegion>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -43,6 +45,22 @@ struct TClick
     int DayPlan = 0;
     int Map = 0;
     bool NilSender = false;
+};
+
+// The paints a widget receives, as one region.
+class TPaintRecorder : public QObject
+{
+public:
+    explicit TPaintRecorder(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion Painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent *>(e)->region();
+        return false;
+    }
 };
 
 QString CellText(QTableWidget *g, int r, int c)
@@ -426,6 +444,8 @@ private slots:
         QTest::newRow("VMS schedules, centre") << Lc4L << int(ttVMSMsg) << "gtvHVMSSchd";
         QTest::newRow("ring A, centre") << Lc2004 << int(ttSignalMap) << "gtvHRingA";
         QTest::newRow("ring B, controller") << Lc2004 << int(ttSignalMap) << "gtvLRingB";
+        QTest::newRow("output map, centre") << Lc3L << int(ttInOutPed) << "gtvHInOutPed";
+        QTest::newRow("LSU types, centre") << Lc3L << int(ttInOutPed) << "gtvHLSUType";
     }
     void comparedKitGridsKeepTheirOrder()
     {
@@ -957,7 +977,9 @@ private slots:
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc3L));
         w->PageControl()->setCurrentIndex(ttInOutPed);
         QCoreApplication::processEvents();
-        QTableWidget *g = w->Grid(QStringLiteral("gtvHLSUType"));
+        QTableView *g = w->AnyGrid(QStringLiteral("gtvHLSUType"));
+        QTableView *twin = w->AnyGrid(QStringLiteral("gtvLLSUType"));
+        TPaintRecorder twinPaints(twin->viewport());
         auto *delegate = qobject_cast<TLsuTypeDelegate *>(g->itemDelegate());
         QVERIFY(delegate);
         const QPoint lsu1 = g->visualRect(g->model()->index(0, 2)).center();
@@ -966,8 +988,15 @@ private slots:
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
             QCoreApplication::sendEvent(g->viewport(), &e);
         };
+        // no clock tick repaints the window while the paints are watched
+        w->TimerCurrTimeForTest().stop();
+        QCoreApplication::processEvents();
+        twinPaints.Painted = QRegion();
         send(QEvent::MouseMove, Qt::NoButton);
         QCOMPARE(int(delegate->CellState(0, 2)), int(lhsHot));
+        // the mouse over an LSU cell of the centre grid repaints the controller grid too
+        QCoreApplication::processEvents();
+        QVERIFY(!twinPaints.Painted.isEmpty());
         QCOMPARE(int(delegate->CellState(0, 3)), int(lhsNormal));
         QCOMPARE(int(delegate->CellState(1, 2)), int(lhsNormal)); // only row 0 is a button
         send(QEvent::MouseButtonPress, Qt::LeftButton);
@@ -993,12 +1022,25 @@ private slots:
         QCOMPARE(combo->count(), 2);
         QCOMPARE(combo->itemText(1), QStringLiteral("4색"));
         delegate->setEditorData(combo, g->model()->index(1, 2));
-        QCOMPARE(combo->currentText(), CellText(g, 1, 2));
+        QCOMPARE(combo->currentText(), GridCellText(g, 1, 2));
         // The output map's sub-label column is drawn split; its compare flag is hidden.
-        QTableWidget *out = w->Grid(QStringLiteral("gtvHInOutPed"));
+        QTableView *out = w->AnyGrid(QStringLiteral("gtvHInOutPed"));
         QVERIFY(qobject_cast<TInOutPedSubLabelDelegate *>(out->itemDelegateForColumn(1)));
         QVERIFY(out->isColumnHidden(12));
         QVERIFY(!out->grab().isNull());
+        // A click on a cell repaints the whole grid, a cell away from it too, even
+        // when the clicked cell is focused already.
+        const QRect clicked = out->visualRect(out->model()->index(0, 0));
+        const QRect away = out->visualRect(out->model()->index(2, 1));
+        QVERIFY(out->viewport()->rect().contains(clicked.center()));
+        QVERIFY(out->viewport()->rect().contains(away.center()));
+        TPaintRecorder outPaints(out->viewport());
+        QTest::mouseClick(out->viewport(), Qt::LeftButton, {}, clicked.center());
+        QCoreApplication::processEvents();
+        outPaints.Painted = QRegion();
+        QTest::mouseClick(out->viewport(), Qt::LeftButton, {}, clicked.center());
+        QCoreApplication::processEvents();
+        QVERIFY(outPaints.Painted.contains(away.center()));
     }
 
     void clockAndLanguage()
