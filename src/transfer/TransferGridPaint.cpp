@@ -141,7 +141,7 @@ void TInOutPedSubLabelDelegate::paint(QPainter *painter, const QStyleOptionViewI
 
 // ---------------------------------------------------------------------------
 
-TLsuTypeDelegate::TLsuTypeDelegate(QTableWidget *grid) : QStyledItemDelegate(grid), FGrid(grid) {}
+TLsuTypeDelegate::TLsuTypeDelegate(QTableView *grid) : QStyledItemDelegate(grid), FGrid(grid) {}
 
 void TLsuTypeDelegate::SetMouse(const QPoint &pos, bool leftDown)
 {

@@ -98,7 +98,7 @@ class TLsuTypeDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    explicit TLsuTypeDelegate(QTableWidget *grid);
+    explicit TLsuTypeDelegate(QTableView *grid);
     // The mouse over the grid's viewport (a point in viewport coordinates, or an
     // invalid one when it left) and the left button.
     void SetMouse(const QPoint &pos, bool leftDown);
@@ -111,7 +111,7 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
 private:
-    QTableWidget *FGrid;
+    QTableView *FGrid;
     QPoint FPos{-1, -1};
     bool FLeftDown = false;
 };

@@ -150,8 +150,8 @@ struct TTabKind<ttSignalMap>
             RepaintVerifyMarks(w, ttSignalMap);
         });
         w.ButtonRow(page, QStringLiteral("SignalMap"));
-        TTabShared::GridPair(w, QStringLiteral("RingA"), 21, page);
-        TTabShared::GridPair(w, QStringLiteral("RingB"), 21, page);
+        TTabShared::GridPair(w, QStringLiteral("RingA"), 21, page, true);
+        TTabShared::GridPair(w, QStringLiteral("RingB"), 21, page, true);
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {
@@ -165,15 +165,15 @@ struct TTabKind<ttSignalMap>
         w.FillGennTypeItems();
         for (const char *ring : {"RingA", "RingB"})
             for (const char side : {'H', 'L'}) {
-                QTableWidget *g = w.Grid(QStringLiteral("gtv%1%2").arg(SideLetter(side), QLatin1String(ring)));
+                TGridView *g = w.KitGrid(QStringLiteral("gtv%1%2").arg(SideLetter(side), QLatin1String(ring)));
                 QStringList headers{QStringLiteral("STEP")};
                 for (int lsu = 1; lsu <= 8; ++lsu)
                     headers << RingSubBandCaptions(w.FLCType, lsu);
                 headers << QStringLiteral("MIN") << QStringLiteral("MAX") << QStringLiteral("EOP") << QString();
-                g->setHorizontalHeaderLabels(headers);
+                for (int c = 0; c < headers.size(); ++c)
+                    g->GridModel()->SetCaption(c, headers[c]);
                 g->setColumnHidden(20, true);
-                if (auto *header = qobject_cast<TGridHeaderView *>(g->horizontalHeader()))
-                    header->SetBands(RingLsuBands(w.FLCType));
+                g->Header()->SetBands(RingLsuBands(w.FLCType));
             }
         w.DisplayRings(false);
         return true;
@@ -422,17 +422,18 @@ struct TTabKind<ttInOutPed>
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *)
     {
         w.ButtonRow(page, QStringLiteral("InOutPed"));
-        TTabShared::GridPair(w, QStringLiteral("InOutPed"), 13, page);
-        TTabShared::GridPair(w, QStringLiteral("LSUType"), 18, page);
+        TTabShared::GridPair(w, QStringLiteral("InOutPed"), 13, page, true);
+        // the 16 LSU columns, then the compare flag
+        TTabShared::GridPair(w, QStringLiteral("LSUType"), 19, page, true);
         for (const char side : {'H', 'L'}) {
             // The sub-label column splits the LSU rows; column 12 is the compare flag.
-            QTableWidget *out = w.Grid(QStringLiteral("gtv%1InOutPed").arg(SideLetter(side)));
+            TGridView *out = w.KitGrid(QStringLiteral("gtv%1InOutPed").arg(SideLetter(side)));
             out->setColumnHidden(12, true);
             out->setColumnWidth(0, 110);
             out->setColumnWidth(1, 170);
-            out->setItemDelegateForColumn(1, new TInOutPedSubLabelDelegate(w.Tx("strLsuNo"), w.Tx("strType"), 12, out));
-            QObject::connect(out, &QTableWidget::cellClicked, out, [out]() { out->viewport()->update(); });
-            QTableWidget *lsu = w.Grid(QStringLiteral("gtv%1LSUType").arg(SideLetter(side)));
+            out->SetColumnDelegate(1, new TInOutPedSubLabelDelegate(w.Tx("strLsuNo"), w.Tx("strType"), 12, out));
+            QObject::connect(out, &QAbstractItemView::clicked, out, [out]() { out->viewport()->update(); });
+            TGridView *lsu = w.KitGrid(QStringLiteral("gtv%1LSUType").arg(SideLetter(side)));
             lsu->setItemDelegate(new TLsuTypeDelegate(lsu));
             lsu->setMouseTracking(true);
             lsu->viewport()->installEventFilter(&w);
@@ -450,7 +451,8 @@ struct TTabKind<ttInOutPed>
             return false;
         w.HInOutPed = block;
         memcpy(w.FCorrectValue, correct, sizeof(w.FCorrectValue));
-        w.DisplayInOutPed(w.Grid(QStringLiteral("gtvHInOutPed")), w.Grid(QStringLiteral("gtvHLSUType")), w.HInOutPed);
+        w.DisplayInOutPed(w.KitGrid(QStringLiteral("gtvHInOutPed"))->GridModel(),
+                          w.KitGrid(QStringLiteral("gtvHLSUType"))->GridModel(), w.HInOutPed);
         // the controller side is corrected as the centre rows now read, so that the
         // same bytes show the same cells on both sides (its comparison still holds:
         // the marks are painted again after)
@@ -514,9 +516,9 @@ struct TTabKind<ttVMSMsg>
         // The VMS and countdown-timer downloads and verifications run only by a
         // click; their uploads (VMS) and saves join the all-runs.
         w.ButtonRow(page, QStringLiteral("VMSMsg"));
-        TTabShared::GridPair(w, QStringLiteral("VMSMsg"), 15, page);
+        TTabShared::GridPair(w, QStringLiteral("VMSMsg"), 15, page, true);
         w.ButtonRow(page, QStringLiteral("VMSSchd"));
-        TTabShared::GridPair(w, QStringLiteral("VMSSchd"), 11, page);
+        TTabShared::GridPair(w, QStringLiteral("VMSSchd"), 11, page, true);
         w.UntagButtons({QStringLiteral("btnVMSMsgDownload"), QStringLiteral("btnVMSMsgCompare"),
                         QStringLiteral("btnVMSSchdDownload"), QStringLiteral("btnVMSSchdCompare")});
     }
@@ -534,15 +536,15 @@ struct TTabKind<ttVMSMsg>
             return false;
         w.HVMSMsgs = msgs;
         w.HVMSSchds = schedules;
-        FillRows(w.Grid(QStringLiteral("gtvHVMSMsg")), VMSMsgRows(w.HVMSMsgs));
-        FillRows(w.Grid(QStringLiteral("gtvHVMSSchd")), VMSSchdRows(w.HVMSSchds));
+        FillRows(w.KitGrid(QStringLiteral("gtvHVMSMsg"))->GridModel(), VMSMsgRows(w.HVMSMsgs));
+        FillRows(w.KitGrid(QStringLiteral("gtvHVMSSchd"))->GridModel(), VMSSchdRows(w.HVMSSchds));
         return true;
     }
     static void ShowController(TfrmTCDV_C_DBUpDn &w)
     {
         const TTransferBuffers &b = w.FExecutor.Buffers;
-        FillRows(w.Grid(QStringLiteral("gtvLVMSMsg")), VMSMsgRows(b.LVMSMsgs));
-        FillRows(w.Grid(QStringLiteral("gtvLVMSSchd")), VMSSchdRows(b.LVMSSchds));
+        FillRows(w.KitGrid(QStringLiteral("gtvLVMSMsg"))->GridModel(), VMSMsgRows(b.LVMSMsgs));
+        FillRows(w.KitGrid(QStringLiteral("gtvLVMSSchd"))->GridModel(), VMSSchdRows(b.LVMSSchds));
     }
 };
 

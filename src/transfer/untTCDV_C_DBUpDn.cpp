@@ -97,9 +97,9 @@ TfrmTCDV_C_DBUpDn::TfrmTCDV_C_DBUpDn(QWidget *AOwner) : QWidget(AOwner, Qt::Wind
     // the compare columns hidden before the VMS grids' widths are taken
     InstallDifferenceMarks();
     for (const char *name : {"gtvHVMSMsg", "gtvLVMSMsg", "gtvHVMSSchd", "gtvLVMSSchd"})
-        if (QTableWidget *grid = Grid(QString::fromLatin1(name))) {
+        if (QTableView *grid = AnyGrid(QString::fromLatin1(name))) {
             QList<int> &widths = FVMSColumnWidths[grid->objectName()];
-            for (int c = 0; c < grid->columnCount(); ++c)
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
                 widths << grid->columnWidth(c);
             grid->installEventFilter(this);
         }
@@ -252,9 +252,10 @@ TGridView *TfrmTCDV_C_DBUpDn::AddKitGrid(const QString &name, int columns, QWidg
     auto *grid = new TGridView(parent);
     grid->setObjectName(name);
     grid->SetGridModel(model);
-    // rows stay in the order of their entries, as the compared twins read them
-    grid->setSortingEnabled(false);
     grid->verticalHeader()->setDefaultSectionSize(18);
+    // Row r of a compared pair is the same entry on both sides: a click on a
+    // caption never reorders one of them.
+    grid->setSortingEnabled(false);
     if (editable)
         grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     FKitGrids.insert(name, grid);
@@ -390,6 +391,14 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
                     TGridView *twin = KitGrid((g->objectName().at(3) == QLatin1Char('H') ? QStringLiteral("gtvL")
                                                                                           : QStringLiteral("gtvH"))
                                               + suffix);
+                    const int col = current.isValid() ? current.column() : -1;
+                    if (suffix.startsWith(QLatin1String("Ring")))
+                        for (TGridView *ring : {g, twin})
+                            if (ring && ring->property(TRingColumnDelegate::HighlightProperty).toInt() != col) {
+                                // the focused column of both ring grids of the pair
+                                ring->setProperty(TRingColumnDelegate::HighlightProperty, col);
+                                ring->viewport()->update();
+                            }
                     if (!twin || !current.isValid())
                         return;
                     const QModelIndex at = twin->model()->index(current.row(), current.column());
@@ -399,14 +408,12 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
                     twin->setCurrentIndex(at);
                 });
     }
+    // The ring grids show the focused column; their kit header carries the LSU bands
+    // over the lamp-code columns.
     for (const char *ring : {"gtvHRingA", "gtvLRingA", "gtvHRingB", "gtvLRingB"})
-        if (QTableWidget *g = Grid(QString::fromLatin1(ring))) {
+        if (TGridView *g = KitGrid(QString::fromLatin1(ring))) {
             g->setProperty(TRingColumnDelegate::HighlightProperty, -1);
             g->setItemDelegate(new TRingColumnDelegate(g));
-            // the LSU bands over the lamp-code columns
-            auto *header = new TGridHeaderView(g);
-            header->setDefaultSectionSize(g->horizontalHeader()->defaultSectionSize());
-            g->setHorizontalHeader(header);
         }
     connect(pgcUpDn, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0)
@@ -714,25 +721,34 @@ void TfrmTCDV_C_DBUpDn::DisplayRings(bool controller)
                                                                : FExecutor.Buffers.LSignalMap_2010)
                                          : HSignalMap;
     for (int ring = 1; ring <= 2; ++ring) {
-        QTableWidget *g = Grid(QStringLiteral("gtv%1Ring%2").arg(controller ? 'L' : 'H').arg(ring == 1 ? 'A' : 'B'));
-        ClearGrid(g, 32);
+        TGridModel *g =
+            KitGrid(QStringLiteral("gtv%1Ring%2").arg(controller ? 'L' : 'H').arg(ring == 1 ? 'A' : 'B'))->GridModel();
+        QList<QStringList> steps;
+        QList<QVariantList> rows;
         for (int s = 1; s <= 32; ++s) {
-            const QStringList cells = SignalMapStepCells(block, map, ring, s);
-            for (int c = 0; c < cells.size(); ++c) {
-                SetCell(g, s - 1, c, cells[c]);
-                if (c >= 1 && c <= 16) {
-                    // Code 0 greys its text; the lamp colours fill the cell.
-                    const TRingCellPaint paint = RingCellPaint(cells[c].toInt(nullptr, 16), FLCType);
-                    if (paint == rcpGrey)
-                        g->item(s - 1, c)->setForeground(RingCellColour(paint));
-                    else if (paint != rcpDefault)
-                        g->item(s - 1, c)->setBackground(RingCellColour(paint));
-                }
+            steps << SignalMapStepCells(block, map, ring, s);
+            QVariantList row(steps.last().cbegin(), steps.last().cend());
+            row.resize(20);
+            rows << (row << 0); // the compare column
+        }
+        // the refill drops the colours of the steps shown before
+        FillRows(g, rows);
+        const auto paint = [g](int row, int col, int role, const QColor &colour) {
+            g->setData(g->index(row, col), QBrush(colour), role);
+        };
+        for (int r = 0; r < steps.size(); ++r) {
+            const QStringList &cells = steps[r];
+            for (int c = 1; c <= 16 && c < cells.size(); ++c) {
+                // Code 0 greys its text; the lamp colours fill the cell.
+                const TRingCellPaint lamp = RingCellPaint(cells[c].toInt(nullptr, 16), FLCType);
+                if (lamp == rcpGrey)
+                    paint(r, c, Qt::ForegroundRole, RingCellColour(lamp));
+                else if (lamp != rcpDefault)
+                    paint(r, c, Qt::BackgroundRole, RingCellColour(lamp));
             }
-            SetCell(g, s - 1, 20, 0);
             if (cells.value(19) == QLatin1String("1"))
                 for (int c : {0, 17, 18, 19})
-                    g->item(s - 1, c)->setBackground(QColor(0xDC, 0x7C, 0x7C));
+                    paint(r, c, Qt::BackgroundRole, QColor(0xDC, 0x7C, 0x7C));
         }
     }
 }
@@ -817,9 +833,8 @@ void TfrmTCDV_C_DBUpDn::DisplayReservation(QTableWidget *grid, const QByteArray 
     }
 }
 
-void TfrmTCDV_C_DBUpDn::DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGrid, const QByteArray &block)
+void TfrmTCDV_C_DBUpDn::DisplayInOutPed(TGridModel *grid, TGridModel *lsuGrid, const QByteArray &block)
 {
-    ClearGrid(grid, 23);
     const char *const captions[23][2] = {
         {"strLightType", "strVehicle"},     {"strLightType", "strPedestrian"}, {"strLightType", "strPedEquipment"},
         {"strLightType", "strLocation"},    {"strOutput", "IDS_410"},          {"strOutput", "IDS_410"},
@@ -830,26 +845,24 @@ void TfrmTCDV_C_DBUpDn::DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGri
         {"strPedEquipment", "strGeneralRing"}, {"strPedEquipment", "strSpecialRing"},
         {"strProgressionPedTime", "strSolid"}, {"strProgressionPedTime", "strFlash"},
         {"strProgressionPedTime", "strPedExtendedTime"}};
-    for (int r = 0; r < 23; ++r) {
-        SetCell(grid, r, 0, Tx(captions[r][0]));
-        SetCell(grid, r, 1, Tx(captions[r][1]));
-    }
     // A packed 0 is LSU 1 with sort 0 wherever the centre rows name that output,
     // on both sides alike: the same bytes show the same cells.
     const QList<QList<int>> cells = OutputMapCells(block, FCorrectValue);
-    for (int r = 0; r < 23; ++r)
+    QList<QVariantList> rows;
+    for (int r = 0; r < 23; ++r) {
+        QVariantList row{Tx(captions[r][0]), Tx(captions[r][1])};
         for (int d = 0; d < 10; ++d)
-            SetCell(grid, r, d + 2, cells[r][d]);
-    ClearGrid(lsuGrid, 2);
-    SetCell(lsuGrid, 0, 0, Tx("strSignalType"));
-    SetCell(lsuGrid, 0, 1, Tx("strLsuNo"));
-    SetCell(lsuGrid, 1, 0, Tx("strSignalType"));
-    SetCell(lsuGrid, 1, 1, Tx("strLsuType"));
+            row << cells[r][d];
+        rows << row;
+    }
+    FillRows(grid, rows);
+    QVariantList numbers{Tx("strSignalType"), Tx("strLsuNo")}, lamps{Tx("strSignalType"), Tx("strLsuType")};
     const QList<int> types = LsuLampTypes(block);
     for (int n = 0; n < 16; ++n) {
-        SetCell(lsuGrid, 0, n + 2, n + 1);
-        SetCell(lsuGrid, 1, n + 2, TransferItemText(QStringLiteral("eriImageComboBoxItemLSUType"), types[n]));
+        numbers << n + 1;
+        lamps << TransferItemText(QStringLiteral("eriImageComboBoxItemLSUType"), types[n]);
     }
+    FillRows(lsuGrid, {numbers, lamps});
 }
 
 void TfrmTCDV_C_DBUpDn::ApplyConflictLayout(TGridModel *grid)
@@ -876,16 +889,16 @@ void TfrmTCDV_C_DBUpDn::ApplyConflictLayout(TGridModel *grid)
 
 void TfrmTCDV_C_DBUpDn::DisplayLInOutPed()
 {
-    QTableWidget *out = Grid(QStringLiteral("gtvLInOutPed"));
-    QTableWidget *lsu = Grid(QStringLiteral("gtvLLSUType"));
+    TGridModel *out = KitGrid(QStringLiteral("gtvLInOutPed"))->GridModel();
+    TGridModel *lsu = KitGrid(QStringLiteral("gtvLLSUType"))->GridModel();
     DisplayInOutPed(out, lsu, FExecutor.Buffers.LInOutPed);
     if (!FUploaded.Has(QStringLiteral("InOutPed"))) {
         // Every value row (0-22) of the ten directions and the lamp types empty.
         for (int r = 0; r < 23; ++r)
             for (int d = 0; d < 10; ++d)
-                SetCell(out, r, d + 2, QVariant());
+                out->SetValue(r, d + 2, QString());
         for (int n = 0; n < 16; ++n)
-            SetCell(lsu, 1, n + 2, QVariant());
+            lsu->SetValue(1, n + 2, QString());
     }
 }
 
@@ -1333,7 +1346,7 @@ void TfrmTCDV_C_DBUpDn::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
-void TfrmTCDV_C_DBUpDn::LsuTypeMouse(QTableWidget *grid, QEvent *e)
+void TfrmTCDV_C_DBUpDn::LsuTypeMouse(QTableView *grid, QEvent *e)
 {
     auto *delegate = qobject_cast<TLsuTypeDelegate *>(grid->itemDelegate());
     if (!delegate)
@@ -1350,9 +1363,9 @@ void TfrmTCDV_C_DBUpDn::LsuTypeMouse(QTableWidget *grid, QEvent *e)
     const TLsuRepaint repaint = LsuTypeMouseRepaint(at.isValid() ? at.column() : -1,
                                                     at.isValid() && grid->visualRect(at).contains(pos));
     if (repaint.Controller)
-        Grid(QStringLiteral("gtvLLSUType"))->viewport()->update();
+        AnyGrid(QStringLiteral("gtvLLSUType"))->viewport()->update();
     if (repaint.Centre)
-        Grid(QStringLiteral("gtvHLSUType"))->viewport()->update();
+        AnyGrid(QStringLiteral("gtvHLSUType"))->viewport()->update();
 }
 
 void TfrmTCDV_C_DBUpDn::FitVMSGrids()
@@ -1364,11 +1377,11 @@ void TfrmTCDV_C_DBUpDn::FitVMSGrids()
     } pairs[] = {{"gtvHVMSMsg", "gtvLVMSMsg", FVMSMsgGridColumnWidth},
                  {"gtvHVMSSchd", "gtvLVMSSchd", FVMSSchdGridColumnWidth}};
     for (const auto &pair : pairs) {
-        QTableWidget *centre = Grid(QString::fromLatin1(pair.centre));
+        QTableView *centre = AnyGrid(QString::fromLatin1(pair.centre));
         if (!centre)
             continue;
         const bool fit = FitVMSColumns(pair.summed, centre->viewport()->width());
-        for (QTableWidget *grid : {centre, Grid(QString::fromLatin1(pair.controller))}) {
+        for (QTableView *grid : {centre, AnyGrid(QString::fromLatin1(pair.controller))}) {
             if (!grid)
                 continue;
             QHeaderView *header = grid->horizontalHeader();
@@ -1378,7 +1391,7 @@ void TfrmTCDV_C_DBUpDn::FitVMSGrids()
             header->setSectionResizeMode(mode);
             if (!fit) {
                 const QList<int> widths = FVMSColumnWidths.value(grid->objectName());
-                for (int c = 0; c < widths.size() && c < grid->columnCount(); ++c)
+                for (int c = 0; c < widths.size() && c < grid->model()->columnCount(); ++c)
                     header->resizeSection(c, widths.at(c));
             }
         }
@@ -1387,10 +1400,11 @@ void TfrmTCDV_C_DBUpDn::FitVMSGrids()
 
 bool TfrmTCDV_C_DBUpDn::eventFilter(QObject *o, QEvent *e)
 {
-    if (e->type() == QEvent::Resize && (o == Grid(QStringLiteral("gtvHVMSMsg")) || o == Grid(QStringLiteral("gtvHVMSSchd"))))
+    if (e->type() == QEvent::Resize
+        && (o == AnyGrid(QStringLiteral("gtvHVMSMsg")) || o == AnyGrid(QStringLiteral("gtvHVMSSchd"))))
         FitVMSGrids();
     for (const char *name : {"gtvHLSUType", "gtvLLSUType"}) {
-        QTableWidget *grid = Grid(QString::fromLatin1(name));
+        QTableView *grid = AnyGrid(QString::fromLatin1(name));
         if (grid && o == grid->viewport()
             && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove
                 || e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::Leave))

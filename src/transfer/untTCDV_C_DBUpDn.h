@@ -208,12 +208,12 @@ private:
     // caption alone, every date caption empty.
     void DisplayHoliday(TGridView *grid, const QByteArray &block);
     void DisplayReservation(QTableWidget *grid, const QByteArray &block);
-    void DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGrid, const QByteArray &block);
+    void DisplayInOutPed(TGridModel *grid, TGridModel *lsuGrid, const QByteArray &block);
     // The controller's output map with the correction of the centre rows last read
     // (empty values before an upload).
     void DisplayLInOutPed();
     void ApplyConflictLayout(TGridModel *grid);
-    void LsuTypeMouse(QTableWidget *grid, QEvent *e);
+    void LsuTypeMouse(QTableView *grid, QEvent *e);
     void spnSA_TODNOChange(int value);
     void actAllRun(int tag, const QString &caption);
     QString Tx(const char *key) const;

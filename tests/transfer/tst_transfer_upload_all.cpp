@@ -197,7 +197,7 @@ void TransferUploadAllTest::allUpload()
         QCOMPARE(w->Label(QStringLiteral("lblLWeekPlan%1").arg(d))->text(), QString::number(d));
     QVERIFY(!w->Label(QStringLiteral("lblLDateTime"))->text().isEmpty());
     if (!is2004) {
-        QTableWidget *out = w->Grid(QStringLiteral("gtvLInOutPed"));
+        QTableView *out = w->AnyGrid(QStringLiteral("gtvLInOutPed"));
         QCOMPARE(Cell(out, 4, 2), QStringLiteral("3"));
         QCOMPARE(Cell(out, 5, 2), QStringLiteral("3"));
         QTableView *conflict = w->AnyGrid(QStringLiteral("gtvLConflictMap"));
@@ -216,7 +216,7 @@ void TransferUploadAllTest::allUpload()
         for (int r = 0; r <= 22; ++r)
             for (int d = 0; d < 10; ++d)
                 QVERIFY2(Cell(out, r, d + 2).isEmpty(), qPrintable(QStringLiteral("row %1").arg(r)));
-        QVERIFY(Cell(w->Grid(QStringLiteral("gtvLLSUType")), 1, 2).isEmpty());
+        QVERIFY(Cell(w->AnyGrid(QStringLiteral("gtvLLSUType")), 1, 2).isEmpty());
         QVERIFY(!Cell(out, 22, 1).isEmpty()); // the labels stay
     }
 
@@ -254,7 +254,7 @@ void TransferUploadAllTest::optionBoard()
              (QStringList{"3", "1", "2", "2", "2"}));
     QCOMPARE(Cell(spill, 0, 0), QString());
     // the message with index 5 is in row 4, though it came in the first frame
-    QTableWidget *msg = w->Grid(QStringLiteral("gtvLVMSMsg"));
+    QTableView *msg = w->AnyGrid(QStringLiteral("gtvLVMSMsg"));
     QCOMPARE(Cell(msg, 4, 0), QStringLiteral("HELLO"));
     QCOMPARE(Cell(msg, 0, 0), QString());
     // countdown timer EE: state 0x05 shows 1, 0, 1, 0

@@ -359,12 +359,12 @@ void TransferVerifyAllTest::equalEverywhere()
     }
     if (lc == Lc3L) {
         // direction 1's left-turn output: LSU 1, sort 0 on both sides
-        QTableWidget *h = w->Grid(QStringLiteral("gtvHInOutPed"));
-        QTableWidget *l = w->Grid(QStringLiteral("gtvLInOutPed"));
-        QCOMPARE(h->item(6, 2)->text(), QStringLiteral("1"));
-        QCOMPARE(l->item(6, 2)->text(), QStringLiteral("1"));
-        QCOMPARE(h->item(7, 2)->text(), QStringLiteral("0"));
-        QCOMPARE(l->item(7, 2)->text(), QStringLiteral("0"));
+        QTableView *h = w->AnyGrid(QStringLiteral("gtvHInOutPed"));
+        QTableView *l = w->AnyGrid(QStringLiteral("gtvLInOutPed"));
+        QCOMPARE(GridCellText(h, 6, 2), QStringLiteral("1"));
+        QCOMPARE(GridCellText(l, 6, 2), QStringLiteral("1"));
+        QCOMPARE(GridCellText(h, 7, 2), QStringLiteral("0"));
+        QCOMPARE(GridCellText(l, 7, 2), QStringLiteral("0"));
     }
 }
 
@@ -574,8 +574,8 @@ void TransferVerifyAllTest::outputMapUploadedBeforeItsTab()
     w->ShowTab(ttInOutPed);
     // direction 1's left-turn output, LSU 1 and sort 0, alike on both sides
     for (const char *grid : {"gtvHInOutPed", "gtvLInOutPed"}) {
-        QCOMPARE(w->Grid(QString::fromLatin1(grid))->item(6, 2)->text(), QStringLiteral("1"));
-        QCOMPARE(w->Grid(QString::fromLatin1(grid))->item(7, 2)->text(), QStringLiteral("0"));
+        QCOMPARE(GridCellText(w->AnyGrid(QString::fromLatin1(grid)), 6, 2), QStringLiteral("1"));
+        QCOMPARE(GridCellText(w->AnyGrid(QString::fromLatin1(grid)), 7, 2), QStringLiteral("0"));
     }
     FMsg->clear();
     w->Action(VerifyKindSpec(vkInOutPed).Action)->trigger();
@@ -703,11 +703,11 @@ void TransferVerifyAllTest::vmsMessageFrameFails()
     F.Sim->setFailure(rcsim::FailMode::WrongOpcode, rcsim::PortScope::Control, 3, 1);
     w->Action(QStringLiteral("actUpVMSMsg"))->trigger();
     F.Sim->clearFailure();
-    QTableWidget *l = w->Grid(QStringLiteral("gtvLVMSMsg"));
-    QVERIFY(l->item(3, 0) == nullptr || l->item(3, 0)->text().isEmpty());
-    QCOMPARE(l->item(2, 0)->text(), QStringLiteral("M3"));
-    QCOMPARE(l->item(4, 0)->text(), QStringLiteral("M5"));
-    QCOMPARE(l->item(15, 0)->text(), QStringLiteral("M16"));
+    QTableView *l = w->AnyGrid(QStringLiteral("gtvLVMSMsg"));
+    QVERIFY(GridCellText(l, 3, 0).isEmpty());
+    QCOMPARE(GridCellText(l, 2, 0), QStringLiteral("M3"));
+    QCOMPARE(GridCellText(l, 4, 0), QStringLiteral("M5"));
+    QCOMPARE(GridCellText(l, 15, 0), QStringLiteral("M16"));
     for (const QChar side : {QLatin1Char('H'), QLatin1Char('L')})
         QCOMPARE(Marks(*w, vkVMSMsg, side), QStringList{QStringLiteral("VMSMsg:3")});
 }

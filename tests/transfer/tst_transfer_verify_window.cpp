@@ -8,6 +8,7 @@
 #include <array>
 
 #include <QAction>
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -280,8 +281,8 @@ private slots:
         QCOMPARE(box.text, QStringLiteral("일반제 시그널맵이 일치하지 않습니다."));
         QCOMPARE(box.kind, mkWarning);
         for (const char side : {'H', 'L'}) {
-            QCOMPARE(MarkedRows(w.Grid(QStringLiteral("gtv%1RingA").arg(QLatin1Char(side))), 20), QList<int>());
-            QCOMPARE(MarkedRows(w.Grid(QStringLiteral("gtv%1RingB").arg(QLatin1Char(side))), 20), QList<int>{4});
+            QCOMPARE(MarkedRows(w.AnyGrid(QStringLiteral("gtv%1RingA").arg(QLatin1Char(side))), 20), QList<int>());
+            QCOMPARE(MarkedRows(w.AnyGrid(QStringLiteral("gtv%1RingB").arg(QLatin1Char(side))), 20), QList<int>{4});
         }
     }
 

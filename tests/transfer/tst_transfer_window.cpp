@@ -11,9 +11,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QRegion>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -27,6 +29,7 @@
 #include "core/windows/MainContracts.h"
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
+#include "core/grid/GridView.h"
 #include "core/progress/AllExecutorPanelUnit.h"
 #include "transfer/DayPlanSaveDlgForm.h"
 #include "transfer/TransferGridPaint.h"
@@ -43,6 +46,22 @@ struct TClick
     int DayPlan = 0;
     int Map = 0;
     bool NilSender = false;
+};
+
+// The paints a widget receives, as one region.
+class TPaintRecorder : public QObject
+{
+public:
+    explicit TPaintRecorder(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion Painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent *>(e)->region();
+        return false;
+    }
 };
 
 QString CellText(QTableWidget *g, int r, int c)
@@ -485,6 +504,55 @@ private slots:
         l->setCurrentIndex(l->model()->index(0, 1));
         QCOMPARE(h->currentIndex().row(), controllerLeads ? 0 : cell.y());
         QCOMPARE(h->currentIndex().column(), controllerLeads ? 1 : cell.x());
+    // The compared pairs on the grid kit keep row r the same entry on both sides:
+    // a click on a column caption (once, then again) reorders neither grid.
+    void comparedKitGridsKeepTheirOrder_data()
+    {
+        QTest::addColumn<int>("lc");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("VMS messages, centre") << Lc4L << int(ttVMSMsg) << "gtvHVMSMsg";
+        QTest::newRow("VMS schedules, centre") << Lc4L << int(ttVMSMsg) << "gtvHVMSSchd";
+        QTest::newRow("ring A, centre") << Lc2004 << int(ttSignalMap) << "gtvHRingA";
+        QTest::newRow("ring B, controller") << Lc2004 << int(ttSignalMap) << "gtvLRingB";
+        QTest::newRow("output map, centre") << Lc3L << int(ttInOutPed) << "gtvHInOutPed";
+        QTest::newRow("LSU types, centre") << Lc3L << int(ttInOutPed) << "gtvHLSUType";
+    }
+    void comparedKitGridsKeepTheirOrder()
+    {
+        QFETCH(int, lc);
+        QFETCH(int, tab);
+        QFETCH(QString, grid);
+        std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(lc));
+        if (w->PageControl()->isTabVisible(tab))
+            w->PageControl()->setCurrentIndex(tab);
+        else
+            w->ShowTab(TTransferTab(tab));
+        auto *g = qobject_cast<TGridView *>(w->AnyGrid(grid));
+        QVERIFY2(g, "a grid kit view");
+        const auto column = [g](int c) {
+            QStringList texts;
+            for (int r = 0; r < GridRowCount(g); ++r)
+                texts << GridCellText(g, r, c);
+            return texts;
+        };
+        // the first shown column whose texts a sort would put in another order
+        const auto sortable = [&](int c) {
+            const QStringList texts = column(c);
+            return !g->isColumnHidden(c) && QSet<QString>(texts.begin(), texts.end()).size() > 1;
+        };
+        int c = 0;
+        while (c < g->model()->columnCount() && !sortable(c))
+            ++c;
+        QVERIFY(c < g->model()->columnCount());
+        const QStringList before = column(c);
+        QHeaderView *header = g->horizontalHeader();
+        g->scrollTo(g->model()->index(0, c));
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
+            QCOMPARE(column(c), before);
+        }
     }
 
     // The VMS grids stretch to their width only while their columns' own widths
@@ -520,15 +588,15 @@ private slots:
                      {"gtvHVMSSchd", schedulesFit, 11},
                      {"gtvLVMSSchd", schedulesFit, 11}};
         for (const auto &c : cases) {
-            QTableWidget *grid = w->Grid(QString::fromLatin1(c.grid));
+            QTableView *grid = w->AnyGrid(QString::fromLatin1(c.grid));
             QVERIFY(grid);
-            QCOMPARE(grid->columnCount(), c.columns);
+            QCOMPARE(grid->model()->columnCount(), c.columns);
             // the columns shown: every one but the hidden compare column
             const int shown = c.columns - 1;
             QVERIFY(grid->isColumnHidden(c.columns - 1));
             const auto sum = [grid]() {
                 int s = 0;
-                for (int col = 0; col < grid->columnCount(); ++col)
+                for (int col = 0; col < grid->model()->columnCount(); ++col)
                     s += grid->isColumnHidden(col) ? 0 : grid->columnWidth(col);
                 return s;
             };
@@ -547,13 +615,22 @@ private slots:
     {
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc2004));
         w->PageControl()->setCurrentIndex(ttSignalMap);
-        QTableWidget *ring = w->Grid(QStringLiteral("gtvHRingA"));
+        QTableView *ring = w->AnyGrid(QStringLiteral("gtvHRingA"));
+        const auto brush = [ring](int r, int c, int role) {
+            return ring->model()->index(r, c).data(role).value<QBrush>();
+        };
         // Step 1 of map 1: LSU 1 code 01 green, end of phase 1 painted on the row's numbers.
-        QCOMPARE(ring->item(0, 1)->background().color(), QColor(0x66, 0xCC, 0x66));
-        QCOMPARE(ring->item(0, 2)->background().color(), QColor(0xFF, 0xCC, 0x33));
-        QCOMPARE(ring->item(0, 19)->background().color(), QColor(0xDC, 0x7C, 0x7C));
-        QCOMPARE(ring->item(1, 1)->foreground().color(), QColor(0xB3, 0xB3, 0xB3)); // code 0: grey text
-        QCOMPARE(ring->item(1, 1)->background().style(), Qt::NoBrush);
+        QCOMPARE(brush(0, 1, Qt::BackgroundRole).color(), QColor(0x66, 0xCC, 0x66));
+        QCOMPARE(brush(0, 2, Qt::BackgroundRole).color(), QColor(0xFF, 0xCC, 0x33));
+        QCOMPARE(brush(0, 19, Qt::BackgroundRole).color(), QColor(0xDC, 0x7C, 0x7C));
+        QCOMPARE(brush(1, 1, Qt::ForegroundRole).color(), QColor(0xB3, 0xB3, 0xB3)); // code 0: grey text
+        QCOMPARE(brush(1, 1, Qt::BackgroundRole).style(), Qt::NoBrush);
+        // another plan class refills the grid: the colours are those of its own steps
+        // (class 2 of the fixture holds no step, every code 0)
+        w->GennType()->setCurrentIndex(1);
+        QCOMPARE(brush(0, 1, Qt::BackgroundRole).style(), Qt::NoBrush);
+        QCOMPARE(brush(0, 19, Qt::BackgroundRole).style(), Qt::NoBrush);
+        QCOMPARE(brush(0, 1, Qt::ForegroundRole).color(), QColor(0xB3, 0xB3, 0xB3));
         w->SetTCDV_ID(Lc4L);
         w->PageControl()->setCurrentIndex(ttConflictMap);
         QTableView *conflict = w->AnyGrid(QStringLiteral("gtvHConflictMap"));
@@ -581,7 +658,7 @@ private slots:
         QCOMPARE(GridCellText(device, 0, 0), QStringLiteral("제조사"));
         QCOMPARE(GridCellText(device, 4, 0), QStringLiteral("서비스전화번호"));
         QCOMPARE(GridCellText(device, 20, 0), QStringLiteral("설치정보"));
-        QCOMPARE(CellText(w->Grid(QStringLiteral("gtvLRingA")), 5, 3), QStringLiteral("00"));
+        QCOMPARE(GridCellText(w->AnyGrid(QStringLiteral("gtvLRingA")), 5, 3), QStringLiteral("00"));
         QCOMPARE(w->Grid(QStringLiteral("gtvLDtrConfig"))->rowCount(), 64);
         QCOMPARE(w->Grid(QStringLiteral("gtvLDayPlan"))->rowCount(), 16);
         QCOMPARE(w->Grid(QStringLiteral("gtvLReservePlan"))->rowCount(), 10);
@@ -974,7 +1051,9 @@ private slots:
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc3L));
         w->PageControl()->setCurrentIndex(ttInOutPed);
         QCoreApplication::processEvents();
-        QTableWidget *g = w->Grid(QStringLiteral("gtvHLSUType"));
+        QTableView *g = w->AnyGrid(QStringLiteral("gtvHLSUType"));
+        QTableView *twin = w->AnyGrid(QStringLiteral("gtvLLSUType"));
+        TPaintRecorder twinPaints(twin->viewport());
         auto *delegate = qobject_cast<TLsuTypeDelegate *>(g->itemDelegate());
         QVERIFY(delegate);
         const QPoint lsu1 = g->visualRect(g->model()->index(0, 2)).center();
@@ -983,8 +1062,15 @@ private slots:
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
             QCoreApplication::sendEvent(g->viewport(), &e);
         };
+        // no clock tick repaints the window while the paints are watched
+        w->TimerCurrTimeForTest().stop();
+        QCoreApplication::processEvents();
+        twinPaints.Painted = QRegion();
         send(QEvent::MouseMove, Qt::NoButton);
         QCOMPARE(int(delegate->CellState(0, 2)), int(lhsHot));
+        // the mouse over an LSU cell of the centre grid repaints the controller grid too
+        QCoreApplication::processEvents();
+        QVERIFY(!twinPaints.Painted.isEmpty());
         QCOMPARE(int(delegate->CellState(0, 3)), int(lhsNormal));
         QCOMPARE(int(delegate->CellState(1, 2)), int(lhsNormal)); // only row 0 is a button
         send(QEvent::MouseButtonPress, Qt::LeftButton);
@@ -1010,12 +1096,25 @@ private slots:
         QCOMPARE(combo->count(), 2);
         QCOMPARE(combo->itemText(1), QStringLiteral("4색"));
         delegate->setEditorData(combo, g->model()->index(1, 2));
-        QCOMPARE(combo->currentText(), CellText(g, 1, 2));
+        QCOMPARE(combo->currentText(), GridCellText(g, 1, 2));
         // The output map's sub-label column is drawn split; its compare flag is hidden.
-        QTableWidget *out = w->Grid(QStringLiteral("gtvHInOutPed"));
+        QTableView *out = w->AnyGrid(QStringLiteral("gtvHInOutPed"));
         QVERIFY(qobject_cast<TInOutPedSubLabelDelegate *>(out->itemDelegateForColumn(1)));
         QVERIFY(out->isColumnHidden(12));
         QVERIFY(!out->grab().isNull());
+        // A click on a cell repaints the whole grid, a cell away from it too, even
+        // when the clicked cell is focused already.
+        const QRect clicked = out->visualRect(out->model()->index(0, 0));
+        const QRect away = out->visualRect(out->model()->index(2, 1));
+        QVERIFY(out->viewport()->rect().contains(clicked.center()));
+        QVERIFY(out->viewport()->rect().contains(away.center()));
+        TPaintRecorder outPaints(out->viewport());
+        QTest::mouseClick(out->viewport(), Qt::LeftButton, {}, clicked.center());
+        QCoreApplication::processEvents();
+        outPaints.Painted = QRegion();
+        QTest::mouseClick(out->viewport(), Qt::LeftButton, {}, clicked.center());
+        QCoreApplication::processEvents();
+        QVERIFY(outPaints.Painted.contains(away.center()));
     }
 
     void clockAndLanguage()

@@ -15,6 +15,8 @@
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QFont>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -72,9 +74,9 @@ QStringList FailedRows(TfrmTCDV_C_DBUpDn &w)
 QList<int> MarkedRows(TfrmTCDV_C_DBUpDn &w, const QString &grid, int compareColumn)
 {
     QList<int> rows;
-    QTableWidget *g = w.Grid(grid);
-    for (int r = 0; g && r < g->rowCount(); ++r)
-        if (const QTableWidgetItem *item = g->item(r, compareColumn); item && item->text() == QLatin1String("1"))
+    QTableView *g = w.AnyGrid(grid);
+    for (int r = 0; r < GridRowCount(g); ++r)
+        if (GridCellText(g, r, compareColumn) == QLatin1String("1"))
             rows << r;
     return rows;
 }
@@ -373,10 +375,10 @@ void TransferWindowSafeTest::alteredByteMarksItsRow()
         QCOMPARE(MarkedRows(*w, other, 20), QList<int>());
     }
     // the differing cell is painted in both grids
-    QTableWidget *h = w->Grid(QStringLiteral("gtvH") + grid);
+    QTableView *h = w->AnyGrid(QStringLiteral("gtvH") + grid);
     bool painted = false;
-    for (int c = 0; c < h->columnCount(); ++c)
-        if (h->item(row, c) && h->item(row, c)->font().bold())
+    for (int c = 0; c < h->model()->columnCount(); ++c)
+        if (h->model()->index(row, c).data(Qt::FontRole).value<QFont>().bold())
             painted = true;
     QVERIFY(painted);
 
@@ -576,19 +578,26 @@ void TransferWindowSafeTest::ringColumnFollowsFocus()
 {
     auto w = Window(Lc2004);
     w->ShowTab(ttSignalMap);
-    QTableWidget *h = w->Grid(QStringLiteral("gtvHRingA"));
-    QTableWidget *l = w->Grid(QStringLiteral("gtvLRingA"));
-    QTableWidget *other = w->Grid(QStringLiteral("gtvHRingB"));
-    const auto lit = [](QTableWidget *g, int row, int col) {
+    QTableView *h = w->AnyGrid(QStringLiteral("gtvHRingA"));
+    QTableView *l = w->AnyGrid(QStringLiteral("gtvLRingA"));
+    QTableView *other = w->AnyGrid(QStringLiteral("gtvHRingB"));
+    const auto lit = [](QTableView *g, int row, int col) {
         return TRingColumnDelegate::Highlighted(g->model()->index(row, col), g);
     };
     // step 1 of ring A of the fixture's 2004 map 1 starts with the green code 01;
     // step 32 holds none
-    h->setCurrentCell(31, 1);
+    h->setCurrentIndex(h->model()->index(31, 1));
     QVERIFY(lit(h, 31, 1) && lit(l, 31, 1));
     QVERIFY(!lit(h, 31, 2) && !lit(other, 31, 1));
     QVERIFY(!lit(h, 0, 1)); // the lamp colour stays
-    l->setCurrentCell(31, 7);
+    // the twin follows the focused cell
+    QCOMPARE(l->currentIndex().row(), 31);
+    QCOMPARE(l->currentIndex().column(), 1);
+    // the cells are painted through the highlight: the column's plain cells, ahead
+    // of the label delegate's mark in column 0
+    QVERIFY(qobject_cast<TRingColumnDelegate *>(h->itemDelegateForIndex(h->model()->index(31, 1))));
+    QVERIFY(qobject_cast<TRingColumnDelegate *>(h->itemDelegateForIndex(h->model()->index(31, 0))));
+    l->setCurrentIndex(l->model()->index(31, 7));
     QVERIFY(lit(h, 31, 7) && lit(l, 31, 7));
     QVERIFY(!lit(h, 31, 1) && !lit(l, 31, 1));
     // the grids carry their LSU bands, merged for a three-lamp controller
