@@ -504,6 +504,8 @@ private slots:
         l->setCurrentIndex(l->model()->index(0, 1));
         QCOMPARE(h->currentIndex().row(), controllerLeads ? 0 : cell.y());
         QCOMPARE(h->currentIndex().column(), controllerLeads ? 1 : cell.x());
+    }
+
     // The compared pairs on the grid kit keep row r the same entry on both sides:
     // a click on a column caption (once, then again) reorders neither grid.
     void comparedKitGridsKeepTheirOrder_data()
