@@ -52,7 +52,7 @@ bool TextOf(const TNetJson *v, QString *out)
 }
 
 // One coordinate of a position: cut, a number, within its field.
-bool Coordinate(const TNetJson &position, int index, QString *out)
+bool Coordinate(const TNetJson &position, int index, TCoordText *out)
 {
     if (!position.IsArray() || int(position.Items().size()) < 2) return false;
     const TNetJson &item = position.Items()[index];
@@ -74,7 +74,7 @@ bool Coordinate(const TNetJson &position, int index, QString *out)
         raw.truncate(std::min(raw.size(), point < 0 ? qsizetype(7) : point + 8));
         if (raw.size() > kCoordWidth || !TNetJson::IsJsonNumber(QByteArray::fromRawData(raw.data(), raw.size())))
             return false;
-        *out = QString::fromLatin1(raw);
+        *out = TCoordText(QLatin1String(raw.data(), raw.size()));
         return true;
     }
     QString text = item.Text().trimmed();
@@ -86,8 +86,18 @@ bool Coordinate(const TNetJson &position, int index, QString *out)
         if (!ok || !std::isfinite(v)) return false;
         text = QString::number(v, 'f', QLocale::FloatingPointShortest);
     }
-    *out = CutCoordinate(text);
-    return out->size() <= kCoordWidth && TNetJson::IsJsonNumber(out->toLatin1());
+    const QByteArray cut = CutCoordinate(text).toLatin1();
+    if (cut.size() > kCoordWidth || !TNetJson::IsJsonNumber(cut)) return false;
+    *out = TCoordText(QLatin1String(cut));
+    return true;
+}
+
+bool Coordinate(const TNetJson &position, int index, QString *out)
+{
+    TCoordText cut;
+    if (!Coordinate(position, index, &cut)) return false;
+    *out = cut.ToString();
+    return true;
 }
 
 // The cut text as a number of the layer text: the shortest text that reads back
@@ -96,16 +106,16 @@ bool Coordinate(const TNetJson &position, int index, QString *out)
 // remain (no other text of as few digits names the same double); others are
 // formatted.
 // The number of LayerNumberText written at the end of `layer`.
-void AppendLayerNumber(QString &layer, const QString &cut);
+void AppendLayerNumber(QString &layer, QLatin1String cut);
 
 QByteArray LayerNumberText(const QString &cut)
 {
     QString text;
-    AppendLayerNumber(text, cut);
+    AppendLayerNumber(text, QLatin1String(cut.toLatin1()));
     return text.toLatin1();
 }
 
-void AppendLayerNumber(QString &layer, const QString &cut)
+void AppendLayerNumber(QString &layer, QLatin1String cut)
 {
     const qsizetype n = cut.size();
     const qsizetype first = n > 0 && cut.at(0) == QLatin1Char('-') ? 1 : 0;
@@ -123,7 +133,7 @@ void AppendLayerNumber(QString &layer, const QString &cut)
     // digits kept: those before the point and those after it up to `last`
     plain = plain && point > first && last > point && (last - first) <= 15;
     if (plain)
-        layer += QStringView(cut).left(last + 1);
+        layer += cut.left(last + 1);
     else
         layer += JsNum(cut.toDouble());
 }
@@ -229,12 +239,33 @@ QString CutScriptText(const QString &fileName, const QString &text)
     return text.mid(open, end - open);
 }
 
-bool LoadImportFile(const QString &path, bool utf8, QString *text, QString *error)
+bool LoadImportFile(const QString &path, bool utf8, QByteArray *utf8Text, QString *text, QString *error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return Fail(error, f.errorString());
-    *text = CutScriptText(path, DecodeFile(f.readAll(), utf8));
+    QByteArray bytes = f.readAll();
+    const QString decoded = CutScriptText(path, DecodeFile(bytes, utf8));
+    if (text) *text = decoded;
+    if (!utf8 || decoded.isEmpty()) {
+        *utf8Text = decoded.toUtf8();
+        return true;
+    }
+    // A UTF-8 file's text is its own bytes (checked by the decoding above), cut at
+    // the same characters: the file is not encoded once more.
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("js")) {
+        const qsizetype open = bytes.indexOf('{');
+        bytes.truncate(bytes.lastIndexOf(';'));
+        bytes.remove(0, open);
+    }
+    *utf8Text = std::move(bytes);
     return true;
+}
+
+TCoordText::TCoordText(QLatin1String text)
+{
+    Size = quint8(std::min<qsizetype>(text.size(), kCoordWidth));
+    std::copy_n(text.data(), Size, Text);
 }
 
 QString CutCoordinate(const QString &text)
@@ -250,14 +281,14 @@ namespace {
 // held as one tree). False with *error when the text is no collection with a
 // "features" array, a feature lacks either object, or `take` gives a reason; a text
 // that is no JSON, or no collection, fails as that whatever its features gave.
-bool ForEachFeature(const QString &text, QString *error, TConvertFault *fault,
+bool ForEachFeature(const QByteArray &utf8Text, QString *error, TConvertFault *fault,
                     const std::function<const char *(const TNetJson &props, const TNetJson &geom)> &take)
 {
     int index = 0;
     const char *reason = nullptr;
     TConvertFault featureFault;
     TNetJson doc;
-    const bool read = TNetJson::ParseItems(text.toUtf8(), "features", [&](TNetJson &f) {
+    const bool read = TNetJson::ParseItems(utf8Text, "features", [&](TNetJson &f) {
         ++index;
         const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr;
         const TNetJson *geom = f.IsObject() ? f.Member("geometry") : nullptr;
@@ -361,6 +392,16 @@ struct TVertexKey
 
 bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TConvertFault *fault)
 {
+    return ConvertLinks(text.toUtf8(), out, error, fault);
+}
+
+bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error, TConvertFault *fault)
+{
+    return ConvertNodes(text.toUtf8(), out, error, fault);
+}
+
+bool ConvertLinks(const QByteArray &utf8Text, TLinkConversion *out, QString *error, TConvertFault *fault)
+{
     *out = TLinkConversion();
     TConvertFault own;
     if (!fault) fault = &own;
@@ -373,12 +414,21 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TCo
     std::vector<TVertexKey> detailKeys;
     QSet<QString> withVertices;
     QString type; // the geometry type read last: the next link's, as a rule
+    // Each list is made once at about its final size, from the text's brackets and
+    // braces (a feature has three objects, a position one array): a city's lists
+    // are not grown step by step, each step new memory and a copy.
+    const qsizetype arrays = std::count(utf8Text.cbegin(), utf8Text.cend(), '[');
+    const qsizetype objects = std::count(utf8Text.cbegin(), utf8Text.cend(), '{');
+    headers.reserve(objects / 3 + 1);
+    headerKeys.reserve(size_t(objects / 3 + 1));
+    details.reserve(arrays);
+    detailKeys.reserve(size_t(arrays));
     // the layer as NetworkData::NewCollection(false) with its features writes it
     QString layer;
-    layer.reserve(text.size());
+    layer.reserve(utf8Text.size());
     layer += QLatin1String("{\"type\":\"FeatureCollection\",\"features\":[");
     bool first = true;
-    const bool ok = ForEachFeature(text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
+    const bool ok = ForEachFeature(utf8Text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
         TLinkHeader h;
         if (!TextOf(props.Member("LINK_ID"), &h.LinkID)) return Missing(fault, "LINK_ID", "no LINK_ID");
         const char *from = "F_NODE", *to = "T_NODE";
@@ -426,9 +476,9 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TCo
                 d.GroupNum = 1;
                 if (!Coordinate(pos, 1, &d.Lat) || !Coordinate(pos, 0, &d.Lng)) return NotNumber(fault, "geometry.coordinates");
                 layer += k == 1 ? QLatin1String("[") : QLatin1String(",[");
-                AppendLayerNumber(layer, d.Lng);
+                AppendLayerNumber(layer, d.Lng.View());
                 layer += QLatin1Char(',');
-                AppendLayerNumber(layer, d.Lat);
+                AppendLayerNumber(layer, d.Lat.View());
                 layer += QLatin1Char(']');
                 detailKeys.emplace_back(key, d.Num);
                 details.push_back(std::move(d));
@@ -457,7 +507,7 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TCo
     return true;
 }
 
-bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error, TConvertFault *fault)
+bool ConvertNodes(const QByteArray &utf8Text, TNodeConversion *out, QString *error, TConvertFault *fault)
 {
     *out = TNodeConversion();
     TConvertFault own;
@@ -465,7 +515,7 @@ bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error, TCo
     *fault = TConvertFault();
     QMap<QString, TNodeItem> nodes;
     TNetJson layerFeatures = TNetJson::Arr();
-    const bool ok = ForEachFeature(text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
+    const bool ok = ForEachFeature(utf8Text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
         TNodeItem n;
         if (!TextOf(props.Member("NODE_ID"), &n.NodeID)) return Missing(fault, "NODE_ID", "no NODE_ID");
         if (const char *r = WholeNumber("NODE_ID", n.NodeID, TOvikCol::ID, fault)) return r;
@@ -654,7 +704,7 @@ bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &
         InsertChunks(db, in.DBType, in.Table, kLinkColumns, rows);
         rows.clear();
         rows.reserve(c.Details.size());
-        for (const TLinkDetail &d : c.Details) rows.append({d.LinkID, d.Num, d.GroupNum, d.Lat, d.Lng});
+        for (const TLinkDetail &d : c.Details) rows.append({d.LinkID, d.Num, d.GroupNum, d.Lat.ToString(), d.Lng.ToString()});
         InsertChunks(db, in.DBType, in.DetailTable, kDetailColumns, rows);
         QSqlError geomError;
         if (in.GeometryFunc && !LinkGeometry::Rebuild(db, in.DBType, QString(), &geomError))

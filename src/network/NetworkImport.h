@@ -21,12 +21,29 @@ struct TLinkHeader
     QString LinkID, NodeFID, NodeTID, RoadName, Type;
 };
 
+// Field widths of the import (characters); a longer text fails the conversion.
+constexpr int kIdWidth = 10, kNameWidth = 100, kTypeWidth = 20, kCoordWidth = 20;
+
+// A coordinate's text as the import cut it (digits, sign and point: at most
+// kCoordWidth characters), held in its row: a city's vertices make no text of
+// their own until one is shown or stored.
+struct TCoordText
+{
+    char Text[kCoordWidth] = {};
+    quint8 Size = 0;
+    TCoordText() = default;
+    explicit TCoordText(QLatin1String text);
+    QLatin1String View() const { return QLatin1String(Text, Size); }
+    QString ToString() const { return QString(View()); }
+    bool operator==(const TCoordText &o) const { return View() == o.View(); }
+};
+
 struct TLinkDetail
 {
     QString LinkID;
     int Num = 0;
     int GroupNum = 1;
-    QString Lat, Lng;
+    TCoordText Lat, Lng;
 };
 
 struct TNodeItem
@@ -52,9 +69,6 @@ struct TNodeConversion
     QString GeoJson;
 };
 
-// Field widths of the import (characters); a longer text fails the conversion.
-constexpr int kIdWidth = 10, kNameWidth = 100, kTypeWidth = 20, kCoordWidth = 20;
-
 // The text of an import file's bytes in the chosen encoding (UTF-8, or the
 // system's ANSI code page CP949), a UTF-8 byte-order mark skipped. Bytes that are
 // not valid in that encoding give an empty text (the conversion then fails).
@@ -63,8 +77,11 @@ QString DecodeFile(const QByteArray &bytes, bool utf8);
 // "{" up to just before the last ";" (empty when either is missing or out of order).
 // Other files are taken whole.
 QString CutScriptText(const QString &fileName, const QString &text);
-// Reads and decodes a file and cuts it as above; false with *error when it cannot be read.
-bool LoadImportFile(const QString &path, bool utf8, QString *text, QString *error);
+// Reads and decodes a file and cuts it as above: the text in UTF-8 in *utf8Text
+// (what the conversions read) and, when `text` is given, as decoded. A file whose
+// bytes are not valid in the encoding gives empty texts. False with *error when the
+// file cannot be read.
+bool LoadImportFile(const QString &path, bool utf8, QByteArray *utf8Text, QString *text, QString *error);
 
 // A coordinate text cut after the seventh digit behind the point (not rounded);
 // a text without a point keeps its first seven characters.
@@ -89,6 +106,9 @@ struct TConvertFault
 // and a link's node numbers) is no whole number of at most 10 digits, a coordinate
 // is no number or a text is longer than its field. Nothing of *out is valid then.
 // Identifiers naming the same number ("3" and "03") are one key; the first wins.
+// The text is read in UTF-8: the tools keep a loaded file in that form.
+bool ConvertLinks(const QByteArray &utf8Text, TLinkConversion *out, QString *error, TConvertFault *fault = nullptr);
+bool ConvertNodes(const QByteArray &utf8Text, TNodeConversion *out, QString *error, TConvertFault *fault = nullptr);
 bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TConvertFault *fault = nullptr);
 bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error, TConvertFault *fault = nullptr);
 

@@ -128,8 +128,8 @@ private slots:
         QString error;
         QVERIFY2(NetworkImport::ConvertLinks(text, &c, &error), qPrintable(error));
         QCOMPARE(c.Details.size(), 2);
-        QCOMPARE(c.Details.at(0).Lng, lng);
-        QCOMPARE(c.Details.at(0).Lat, lat);
+        QCOMPARE(c.Details.at(0).Lng.ToString(), lng);
+        QCOMPARE(c.Details.at(0).Lat.ToString(), lat);
         QCOMPARE(c.GeoJson, "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
                             "{\"LINK_ID\":\"7\",\"F_NODE\":\"1\",\"T_NODE\":\"2\",\"ROAD_NAME\":\"-\"},\"geometry\":"
                             "{\"type\":\"LineString\",\"coordinates\":[" + layer + ",[127.5,37.25]]}}]}");
