@@ -262,12 +262,6 @@ bool LoadImportFile(const QString &path, bool utf8, QByteArray *utf8Text, QStrin
     return true;
 }
 
-TCoordText::TCoordText(QLatin1String text)
-{
-    Size = quint8(std::min<qsizetype>(text.size(), kCoordWidth));
-    std::copy_n(text.data(), Size, Text);
-}
-
 QString CutCoordinate(const QString &text)
 {
     const qsizetype point = text.indexOf(QLatin1Char('.'));
@@ -323,7 +317,10 @@ namespace {
 // and keeps the first of each key only; the positions the rows kept were read at.
 // The rows are swapped into place: a city's conversion sorts numbers, and its rows
 // are never held twice.
-template <typename T, typename K> std::vector<quint32> KeepFirstOfEachKey(QList<T> &rows, const std::vector<K> &keys)
+// With `flags` (one per row), each row kept gets whether any row of its key had its
+// flag.
+template <typename T, typename K>
+std::vector<quint32> KeepFirstOfEachKey(QList<T> &rows, const std::vector<K> &keys, std::vector<char> *flags = nullptr)
 {
     const size_t n = keys.size();
     std::vector<quint32> order(n);
@@ -333,11 +330,16 @@ template <typename T, typename K> std::vector<quint32> KeepFirstOfEachKey(QList<
     std::vector<quint32> from;
     from.reserve(n);
     std::vector<char> kept(n, 0);
+    std::vector<char> anyOf;
     for (size_t i = 0; i < n; ++i)
         if (i == 0 || keys[order[i]] != keys[order[i - 1]]) {
             from.push_back(order[i]);
             kept[order[i]] = 1;
+            if (flags) anyOf.push_back((*flags)[order[i]]);
+        } else if (flags) {
+            anyOf.back() = char(anyOf.back() | (*flags)[order[i]]);
         }
+    if (flags) flags->swap(anyOf);
     const qsizetype firsts = qsizetype(from.size());
     for (size_t i = 0; i < n; ++i)
         if (!kept[i]) from.push_back(quint32(i));
@@ -361,30 +363,31 @@ template <typename T, typename K> std::vector<quint32> KeepFirstOfEachKey(QList<
 }
 
 // The key of a vertex, "<link key>:<number>:1", ordered as that text: held in place
-// (a link key is at most kIdWidth characters), not as one more text of its own.
+// (a link key is at most kIdWidth digits), not as one more text of its own.
 struct TVertexKey
 {
-    char16_t Text[kIdWidth + 14];
+    char Text[kIdWidth + 14];
     quint8 Size = 0;
     TVertexKey(const QString &linkKey, int num)
     {
         // ":<number>:1" written in place (no text made for each of a city's vertices)
         char digits[12];
         const char *end = std::to_chars(digits, digits + sizeof digits, num).ptr;
-        char16_t tail[16];
+        char tail[16];
         qsizetype t = 0;
-        tail[t++] = u':';
+        tail[t++] = ':';
         for (const char *c = digits; c < end; ++c)
-            tail[t++] = char16_t(*c);
-        tail[t++] = u':';
-        tail[t++] = u'1';
+            tail[t++] = *c;
+        tail[t++] = ':';
+        tail[t++] = '1';
         Size = quint8(std::min<qsizetype>(linkKey.size(), kIdWidth));
-        std::copy_n(reinterpret_cast<const char16_t *>(linkKey.utf16()), Size, Text);
+        for (int i = 0; i < Size; ++i)
+            Text[i] = char(linkKey.at(i).unicode());
         const qsizetype n = std::min<qsizetype>(t, qsizetype(std::size(Text)) - Size);
         std::copy_n(tail, n, Text + Size);
         Size = quint8(Size + n);
     }
-    std::u16string_view View() const { return {Text, Size}; }
+    std::string_view View() const { return {Text, Size}; }
     bool operator<(const TVertexKey &o) const { return View() < o.View(); }
     bool operator!=(const TVertexKey &o) const { return View() != o.View(); }
 };
@@ -412,7 +415,7 @@ bool ConvertLinks(const QByteArray &utf8Text, TLinkConversion *out, QString *err
     QList<TLinkDetail> &details = out->Details;
     std::vector<QString> headerKeys;
     std::vector<TVertexKey> detailKeys;
-    QSet<QString> withVertices;
+    std::vector<char> withVertices; // per link read: whether it gave vertices
     QString type; // the geometry type read last: the next link's, as a rule
     // Each list is made once at about its final size, from the text's brackets and
     // braces (a feature has three objects, a position one array): a city's lists
@@ -421,6 +424,7 @@ bool ConvertLinks(const QByteArray &utf8Text, TLinkConversion *out, QString *err
     const qsizetype objects = std::count(utf8Text.cbegin(), utf8Text.cend(), '{');
     headers.reserve(objects / 3 + 1);
     headerKeys.reserve(size_t(objects / 3 + 1));
+    withVertices.reserve(size_t(objects / 3 + 1));
     details.reserve(arrays);
     detailKeys.reserve(size_t(arrays));
     // the layer as NetworkData::NewCollection(false) with its features writes it
@@ -430,41 +434,45 @@ bool ConvertLinks(const QByteArray &utf8Text, TLinkConversion *out, QString *err
     bool first = true;
     const bool ok = ForEachFeature(utf8Text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
         TLinkHeader h;
-        if (!TextOf(props.Member("LINK_ID"), &h.LinkID)) return Missing(fault, "LINK_ID", "no LINK_ID");
+        QString linkId, fromId, toId; // read as texts, held in the row once checked
+        if (!TextOf(props.Member("LINK_ID"), &linkId)) return Missing(fault, "LINK_ID", "no LINK_ID");
         const char *from = "F_NODE", *to = "T_NODE";
-        if (!TextOf(props.Member(from), &h.NodeFID) || !TextOf(props.Member(to), &h.NodeTID)) {
+        if (!TextOf(props.Member(from), &fromId) || !TextOf(props.Member(to), &toId)) {
             from = "NODE_FID";
             to = "NODE_TID";
-            if (!TextOf(props.Member(from), &h.NodeFID) || !TextOf(props.Member(to), &h.NodeTID))
+            if (!TextOf(props.Member(from), &fromId) || !TextOf(props.Member(to), &toId))
                 return Missing(fault, "F_NODE/T_NODE", "no node pair");
         }
-        if (const char *r = WholeNumber("LINK_ID", h.LinkID, TOvikCol::ID, fault)) return r;
-        if (const char *r = WholeNumber(from, h.NodeFID, TOvikCol::FNode, fault)) return r;
-        if (const char *r = WholeNumber(to, h.NodeTID, TOvikCol::TNode, fault)) return r;
+        if (const char *r = WholeNumber("LINK_ID", linkId, TOvikCol::ID, fault)) return r;
+        if (const char *r = WholeNumber(from, fromId, TOvikCol::FNode, fault)) return r;
+        if (const char *r = WholeNumber(to, toId, TOvikCol::TNode, fault)) return r;
         const TNetJson *coords = geom.Member("coordinates");
         if (!TextOf(geom.Member("type"), &h.Type)) return Missing(fault, "geometry.type", "no geometry type");
         // A geometry without positions (what the export writes for a link without
         // vertices) gives a link without vertices.
         if (coords && !coords->IsArray()) return Missing(fault, "geometry.coordinates", "no coordinates");
-        if (h.LinkID.size() > kIdWidth) return TooLong(fault, "LINK_ID", kIdWidth);
-        if (h.NodeFID.size() > kIdWidth) return TooLong(fault, from, kIdWidth);
-        if (h.NodeTID.size() > kIdWidth) return TooLong(fault, to, kIdWidth);
+        if (linkId.size() > kIdWidth) return TooLong(fault, "LINK_ID", kIdWidth);
+        if (fromId.size() > kIdWidth) return TooLong(fault, from, kIdWidth);
+        if (toId.size() > kIdWidth) return TooLong(fault, to, kIdWidth);
         if (h.Type.size() > kTypeWidth) return TooLong(fault, "geometry.type", kTypeWidth);
         if (h.Type == type) h.Type = type;
         else type = h.Type;
-        QString key = Key(h.LinkID);
-        if (key == h.LinkID) key = h.LinkID;
+        QString key = Key(linkId);
+        if (key == linkId) key = linkId;
+        h.LinkID = TIdText(QStringView(linkId));
+        h.NodeFID = TIdText(QStringView(fromId));
+        h.NodeTID = TIdText(QStringView(toId));
 
         // The layer's feature, written as its text: the identifiers are digits (checked
         // above), so no text of it needs escaping.
         layer += first ? QLatin1String("{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"")
                        : QLatin1String(",{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"");
         first = false;
-        layer += h.LinkID;
+        layer += linkId;
         layer += QLatin1String("\",\"F_NODE\":\"");
-        layer += h.NodeFID;
+        layer += fromId;
         layer += QLatin1String("\",\"T_NODE\":\"");
-        layer += h.NodeTID;
+        layer += toId;
         layer += QLatin1String("\",\"ROAD_NAME\":\"-\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[");
         if (h.Type == QLatin1String("LineString")) {
             int k = 0;
@@ -483,8 +491,9 @@ bool ConvertLinks(const QByteArray &utf8Text, TLinkConversion *out, QString *err
                 detailKeys.emplace_back(key, d.Num);
                 details.push_back(std::move(d));
             }
-            if (k > 0) withVertices.insert(key);
+            withVertices.push_back(k > 0);
         } else {
+            withVertices.push_back(0);
             ++out->WithoutVertices;
         }
         layer += QLatin1String("]}}");
@@ -500,9 +509,9 @@ bool ConvertLinks(const QByteArray &utf8Text, TLinkConversion *out, QString *err
     KeepFirstOfEachKey(details, detailKeys);
     // The links stored without vertices: those of no LineString, and LineStrings
     // without a position.
-    const std::vector<quint32> read = KeepFirstOfEachKey(headers, headerKeys);
+    KeepFirstOfEachKey(headers, headerKeys, &withVertices);
     for (qsizetype i = 0; i < headers.size(); ++i)
-        if (!withVertices.contains(headerKeys[read[size_t(i)]])) ++out->LinksWithoutVertices[headers.at(i).Type];
+        if (!withVertices[size_t(i)]) ++out->LinksWithoutVertices[headers.at(i).Type];
     out->GeoJson = std::move(layer);
     return true;
 }
@@ -700,11 +709,12 @@ bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &
         ReplaceLayer(db, "LINK", layer);
         QList<QVariantList> rows;
         rows.reserve(c.Headers.size());
-        for (const TLinkHeader &h : c.Headers) rows.append({h.LinkID, h.NodeFID, h.NodeTID, h.RoadName, h.Type});
+        for (const TLinkHeader &h : c.Headers)
+            rows.append({h.LinkID.ToString(), h.NodeFID.ToString(), h.NodeTID.ToString(), h.RoadName, h.Type});
         InsertChunks(db, in.DBType, in.Table, kLinkColumns, rows);
         rows.clear();
         rows.reserve(c.Details.size());
-        for (const TLinkDetail &d : c.Details) rows.append({d.LinkID, d.Num, d.GroupNum, d.Lat.ToString(), d.Lng.ToString()});
+        for (const TLinkDetail &d : c.Details) rows.append({d.LinkID.ToString(), d.Num, d.GroupNum, d.Lat.ToString(), d.Lng.ToString()});
         InsertChunks(db, in.DBType, in.DetailTable, kDetailColumns, rows);
         QSqlError geomError;
         if (in.GeometryFunc && !LinkGeometry::Rebuild(db, in.DBType, QString(), &geomError))

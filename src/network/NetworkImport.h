@@ -10,37 +10,51 @@
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringView>
+#include <algorithm>
 
 #include "core/grid/GridSave.h"
 #include "foundation/TypeUnit.h"
 
 namespace NetworkImport {
 
-struct TLinkHeader
-{
-    QString LinkID, NodeFID, NodeTID, RoadName, Type;
-};
-
 // Field widths of the import (characters); a longer text fails the conversion.
 constexpr int kIdWidth = 10, kNameWidth = 100, kTypeWidth = 20, kCoordWidth = 20;
 
-// A coordinate's text as the import cut it (digits, sign and point: at most
-// kCoordWidth characters), held in its row: a city's vertices make no text of
-// their own until one is shown or stored.
-struct TCoordText
+// A short ASCII text held in its row (an identifier's digits, a coordinate as the
+// import cut it): a city's links and vertices make no text of their own until one is
+// shown or stored.
+template <int N> struct TInlineText
 {
-    char Text[kCoordWidth] = {};
+    char Text[N] = {};
     quint8 Size = 0;
-    TCoordText() = default;
-    explicit TCoordText(QLatin1String text);
+    TInlineText() = default;
+    // The first N characters of `text`, which the caller made sure are ASCII.
+    explicit TInlineText(QLatin1String text) : Size(quint8(std::min<qsizetype>(text.size(), N)))
+    {
+        std::copy_n(text.data(), Size, Text);
+    }
+    explicit TInlineText(QStringView text) : Size(quint8(std::min<qsizetype>(text.size(), N)))
+    {
+        for (int i = 0; i < Size; ++i)
+            Text[i] = char(text[i].unicode());
+    }
     QLatin1String View() const { return QLatin1String(Text, Size); }
     QString ToString() const { return QString(View()); }
-    bool operator==(const TCoordText &o) const { return View() == o.View(); }
+    bool operator==(const TInlineText &o) const { return View() == o.View(); }
+};
+using TIdText = TInlineText<kIdWidth>;       // digits only (checked by the conversion)
+using TCoordText = TInlineText<kCoordWidth>; // digits, sign and point
+
+struct TLinkHeader
+{
+    TIdText LinkID, NodeFID, NodeTID;
+    QString RoadName, Type;
 };
 
 struct TLinkDetail
 {
-    QString LinkID;
+    TIdText LinkID;
     int Num = 0;
     int GroupNum = 1;
     TCoordText Lat, Lng;

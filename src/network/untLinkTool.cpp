@@ -460,13 +460,18 @@ QString TfrmLinkTool::CellText(int grid, int row, int col) const
 {
     if (grid == 0 && row >= 0 && row < FConversion.Headers.size()) {
         const NetworkImport::TLinkHeader &h = FConversion.Headers.at(row);
-        const QString *cells[] = {&h.LinkID, &h.NodeFID, &h.NodeTID, &h.RoadName, &h.Type};
-        return col >= 0 && col < 5 ? *cells[col] : QString();
+        switch (col) {
+        case 0: return h.LinkID.ToString();
+        case 1: return h.NodeFID.ToString();
+        case 2: return h.NodeTID.ToString();
+        case 3: return h.RoadName;
+        case 4: return h.Type;
+        }
     }
     if (grid == 1 && row >= 0 && row < FConversion.Details.size()) {
         const NetworkImport::TLinkDetail &d = FConversion.Details.at(row);
         switch (col) {
-        case 0: return d.LinkID;
+        case 0: return d.LinkID.ToString();
         case 1: return QString::number(d.Num);
         case 2: return QString::number(d.GroupNum);
         case 3: return d.Lat.ToString();
