@@ -4,8 +4,9 @@
 // the insert (tables emptied, chunked inserts, layer row, GEOM of all links, one
 // transaction) and the export of the stored links. Each is printed beside the
 // time QJsonDocument takes to parse the same file, as a ratio (goal of the
-// window's Convert: under 5), with the longest stall of the window's thread during
-// the Convert (limit 100 ms) and the console's resident memory per 100,000 links.
+// window's Convert: under 5, the longest of five windows in a row), with the longest
+// stall of the window's thread during the Converts (limit 100 ms) and the console's
+// resident memory per 100,000 links.
 //   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-network_import [links]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <QStandardItemModel>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 #include "CoreKitSupport.h"
@@ -77,31 +79,38 @@ int main(int argc, char *argv[])
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(utf8) != utf8.size()) return 1;
     }
-    double windowMs = 0;
-    qint64 convertStall = 0, loadedKb = 0, convertedKb = 0;
-    {
+    // Five windows one after another, each its file loaded and its Convert timed: the
+    // first meets the memory the console has not used yet, the later ones what the
+    // windows before gave back.
+    constexpr int kWindowRuns = 5;
+    QList<double> windowMs;
+    QList<qint64> convertStalls;
+    qint64 loadedKb = 0, convertedKb = 0;
+    for (int run = 0; run < kWindowRuns; ++run) {
         TfrmLinkTool w;
         w.rbUtf8->setChecked(true);
         ScriptedFileDialog files;
         files.enqueue(path);
         w.show();
         w.btnLoadClick();
-        loadedKb = DevicePlaybackDay::ResidentKb();
+        if (run == 0) loadedKb = DevicePlaybackDay::ResidentKb();
         HistoryBench::TLateness lateness;
         lateness.Start("convert");
         t.restart();
         w.btnConvertClick();
         // the rows shown: the grids laid out and painted
         QApplication::processEvents();
-        windowMs = double(t.nsecsElapsed()) / 1e6;
+        windowMs << double(t.nsecsElapsed()) / 1e6;
         lateness.End();
-        convertStall = lateness.Worst();
-        convertedKb = DevicePlaybackDay::ResidentKb();
+        convertStalls << lateness.Worst();
+        if (run == 0) convertedKb = DevicePlaybackDay::ResidentKb();
         if (w.GridModel(0)->rowCount() != links || boxes.count() != 0) {
             std::fprintf(stderr, "the link tool shows %d rows\n", w.GridModel(0)->rowCount());
             return 1;
         }
     }
+    const double windowMaxMs = *std::max_element(windowMs.cbegin(), windowMs.cend());
+    const qint64 convertStall = *std::max_element(convertStalls.cbegin(), convertStalls.cend());
 
     QString error;
     NetworkImport::TLinkConversion c;
@@ -129,11 +138,15 @@ int main(int argc, char *argv[])
     const double exportMs = double(t.nsecsElapsed()) / 1e6;
 
     std::printf("import file of %d links (%.1f MB): QJsonDocument parse %.1f ms\n", links, utf8.size() / 1e6, parseMs);
-    std::printf("link tool Convert, click to rows in its grids: %.1f ms   ratio %.2f   (goal under 5)\n", windowMs,
-                windowMs / parseMs);
-    std::printf("  longest stall of the window's thread during the Convert: %lld ms   limit 100 ms   ratio %.2f\n",
+    QStringList each;
+    for (const double ms : windowMs) each << QString::number(ms, 'f', 0);
+    std::printf("link tool Convert, click to rows in its grids, %d windows: %s ms\n", kWindowRuns,
+                qPrintable(each.join(QStringLiteral(", "))));
+    std::printf("  the longest of them: %.1f ms   ratio %.2f   (goal under 5)\n", windowMaxMs, windowMaxMs / parseMs);
+    std::printf("  longest stall of the window's thread during the Converts: %lld ms   limit 100 ms   ratio %.2f\n",
                 static_cast<long long>(convertStall), convertStall / 100.0);
-    std::printf("  console's resident memory per 100,000 links: %.0f MB with the file loaded, %.0f MB with the rows shown\n",
+    std::printf("  console's resident memory per 100,000 links (first window): %.0f MB with the file loaded, %.0f MB with "
+                "the rows shown\n",
                 loadedKb * 100000.0 / links / 1024.0, convertedKb * 100000.0 / links / 1024.0);
     std::printf("convert (%lld link rows, %lld vertex rows, layer text): %.1f ms   ratio %.2f\n",
                 static_cast<long long>(c.Headers.size()), static_cast<long long>(c.Details.size()), convertMs,

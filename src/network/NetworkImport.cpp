@@ -52,7 +52,7 @@ bool TextOf(const TNetJson *v, QString *out)
 }
 
 // One coordinate of a position: cut, a number, within its field.
-bool Coordinate(const TNetJson &position, int index, QString *out)
+bool Coordinate(const TNetJson &position, int index, TCoordText *out)
 {
     if (!position.IsArray() || int(position.Items().size()) < 2) return false;
     const TNetJson &item = position.Items()[index];
@@ -74,7 +74,7 @@ bool Coordinate(const TNetJson &position, int index, QString *out)
         raw.truncate(std::min(raw.size(), point < 0 ? qsizetype(7) : point + 8));
         if (raw.size() > kCoordWidth || !TNetJson::IsJsonNumber(QByteArray::fromRawData(raw.data(), raw.size())))
             return false;
-        *out = QString::fromLatin1(raw);
+        *out = TCoordText(QLatin1String(raw.data(), raw.size()));
         return true;
     }
     QString text = item.Text().trimmed();
@@ -86,8 +86,18 @@ bool Coordinate(const TNetJson &position, int index, QString *out)
         if (!ok || !std::isfinite(v)) return false;
         text = QString::number(v, 'f', QLocale::FloatingPointShortest);
     }
-    *out = CutCoordinate(text);
-    return out->size() <= kCoordWidth && TNetJson::IsJsonNumber(out->toLatin1());
+    const QByteArray cut = CutCoordinate(text).toLatin1();
+    if (cut.size() > kCoordWidth || !TNetJson::IsJsonNumber(cut)) return false;
+    *out = TCoordText(QLatin1String(cut));
+    return true;
+}
+
+bool Coordinate(const TNetJson &position, int index, QString *out)
+{
+    TCoordText cut;
+    if (!Coordinate(position, index, &cut)) return false;
+    *out = cut.ToString();
+    return true;
 }
 
 // The cut text as a number of the layer text: the shortest text that reads back
@@ -96,16 +106,16 @@ bool Coordinate(const TNetJson &position, int index, QString *out)
 // remain (no other text of as few digits names the same double); others are
 // formatted.
 // The number of LayerNumberText written at the end of `layer`.
-void AppendLayerNumber(QString &layer, const QString &cut);
+void AppendLayerNumber(QString &layer, QLatin1String cut);
 
 QByteArray LayerNumberText(const QString &cut)
 {
     QString text;
-    AppendLayerNumber(text, cut);
+    AppendLayerNumber(text, QLatin1String(cut.toLatin1()));
     return text.toLatin1();
 }
 
-void AppendLayerNumber(QString &layer, const QString &cut)
+void AppendLayerNumber(QString &layer, QLatin1String cut)
 {
     const qsizetype n = cut.size();
     const qsizetype first = n > 0 && cut.at(0) == QLatin1Char('-') ? 1 : 0;
@@ -123,7 +133,7 @@ void AppendLayerNumber(QString &layer, const QString &cut)
     // digits kept: those before the point and those after it up to `last`
     plain = plain && point > first && last > point && (last - first) <= 15;
     if (plain)
-        layer += QStringView(cut).left(last + 1);
+        layer += cut.left(last + 1);
     else
         layer += JsNum(cut.toDouble());
 }
@@ -229,11 +239,26 @@ QString CutScriptText(const QString &fileName, const QString &text)
     return text.mid(open, end - open);
 }
 
-bool LoadImportFile(const QString &path, bool utf8, QString *text, QString *error)
+bool LoadImportFile(const QString &path, bool utf8, QByteArray *utf8Text, QString *text, QString *error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return Fail(error, f.errorString());
-    *text = CutScriptText(path, DecodeFile(f.readAll(), utf8));
+    QByteArray bytes = f.readAll();
+    const QString decoded = CutScriptText(path, DecodeFile(bytes, utf8));
+    if (text) *text = decoded;
+    if (!utf8 || decoded.isEmpty()) {
+        *utf8Text = decoded.toUtf8();
+        return true;
+    }
+    // A UTF-8 file's text is its own bytes (checked by the decoding above), cut at
+    // the same characters: the file is not encoded once more.
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("js")) {
+        const qsizetype open = bytes.indexOf('{');
+        bytes.truncate(bytes.lastIndexOf(';'));
+        bytes.remove(0, open);
+    }
+    *utf8Text = std::move(bytes);
     return true;
 }
 
@@ -250,14 +275,14 @@ namespace {
 // held as one tree). False with *error when the text is no collection with a
 // "features" array, a feature lacks either object, or `take` gives a reason; a text
 // that is no JSON, or no collection, fails as that whatever its features gave.
-bool ForEachFeature(const QString &text, QString *error, TConvertFault *fault,
+bool ForEachFeature(const QByteArray &utf8Text, QString *error, TConvertFault *fault,
                     const std::function<const char *(const TNetJson &props, const TNetJson &geom)> &take)
 {
     int index = 0;
     const char *reason = nullptr;
     TConvertFault featureFault;
     TNetJson doc;
-    const bool read = TNetJson::ParseItems(text.toUtf8(), "features", [&](TNetJson &f) {
+    const bool read = TNetJson::ParseItems(utf8Text, "features", [&](TNetJson &f) {
         ++index;
         const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr;
         const TNetJson *geom = f.IsObject() ? f.Member("geometry") : nullptr;
@@ -292,7 +317,10 @@ namespace {
 // and keeps the first of each key only; the positions the rows kept were read at.
 // The rows are swapped into place: a city's conversion sorts numbers, and its rows
 // are never held twice.
-template <typename T, typename K> std::vector<quint32> KeepFirstOfEachKey(QList<T> &rows, const std::vector<K> &keys)
+// With `flags` (one per row), each row kept gets whether any row of its key had its
+// flag.
+template <typename T, typename K>
+std::vector<quint32> KeepFirstOfEachKey(QList<T> &rows, const std::vector<K> &keys, std::vector<char> *flags = nullptr)
 {
     const size_t n = keys.size();
     std::vector<quint32> order(n);
@@ -302,11 +330,16 @@ template <typename T, typename K> std::vector<quint32> KeepFirstOfEachKey(QList<
     std::vector<quint32> from;
     from.reserve(n);
     std::vector<char> kept(n, 0);
+    std::vector<char> anyOf;
     for (size_t i = 0; i < n; ++i)
         if (i == 0 || keys[order[i]] != keys[order[i - 1]]) {
             from.push_back(order[i]);
             kept[order[i]] = 1;
+            if (flags) anyOf.push_back((*flags)[order[i]]);
+        } else if (flags) {
+            anyOf.back() = char(anyOf.back() | (*flags)[order[i]]);
         }
+    if (flags) flags->swap(anyOf);
     const qsizetype firsts = qsizetype(from.size());
     for (size_t i = 0; i < n; ++i)
         if (!kept[i]) from.push_back(quint32(i));
@@ -330,36 +363,47 @@ template <typename T, typename K> std::vector<quint32> KeepFirstOfEachKey(QList<
 }
 
 // The key of a vertex, "<link key>:<number>:1", ordered as that text: held in place
-// (a link key is at most kIdWidth characters), not as one more text of its own.
+// (a link key is at most kIdWidth digits), not as one more text of its own.
 struct TVertexKey
 {
-    char16_t Text[kIdWidth + 14];
+    char Text[kIdWidth + 14];
     quint8 Size = 0;
     TVertexKey(const QString &linkKey, int num)
     {
         // ":<number>:1" written in place (no text made for each of a city's vertices)
         char digits[12];
         const char *end = std::to_chars(digits, digits + sizeof digits, num).ptr;
-        char16_t tail[16];
+        char tail[16];
         qsizetype t = 0;
-        tail[t++] = u':';
+        tail[t++] = ':';
         for (const char *c = digits; c < end; ++c)
-            tail[t++] = char16_t(*c);
-        tail[t++] = u':';
-        tail[t++] = u'1';
+            tail[t++] = *c;
+        tail[t++] = ':';
+        tail[t++] = '1';
         Size = quint8(std::min<qsizetype>(linkKey.size(), kIdWidth));
-        std::copy_n(reinterpret_cast<const char16_t *>(linkKey.utf16()), Size, Text);
+        for (int i = 0; i < Size; ++i)
+            Text[i] = char(linkKey.at(i).unicode());
         const qsizetype n = std::min<qsizetype>(t, qsizetype(std::size(Text)) - Size);
         std::copy_n(tail, n, Text + Size);
         Size = quint8(Size + n);
     }
-    std::u16string_view View() const { return {Text, Size}; }
+    std::string_view View() const { return {Text, Size}; }
     bool operator<(const TVertexKey &o) const { return View() < o.View(); }
     bool operator!=(const TVertexKey &o) const { return View() != o.View(); }
 };
 } // namespace
 
 bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TConvertFault *fault)
+{
+    return ConvertLinks(text.toUtf8(), out, error, fault);
+}
+
+bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error, TConvertFault *fault)
+{
+    return ConvertNodes(text.toUtf8(), out, error, fault);
+}
+
+bool ConvertLinks(const QByteArray &utf8Text, TLinkConversion *out, QString *error, TConvertFault *fault)
 {
     *out = TLinkConversion();
     TConvertFault own;
@@ -371,50 +415,64 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TCo
     QList<TLinkDetail> &details = out->Details;
     std::vector<QString> headerKeys;
     std::vector<TVertexKey> detailKeys;
-    QSet<QString> withVertices;
+    std::vector<char> withVertices; // per link read: whether it gave vertices
     QString type; // the geometry type read last: the next link's, as a rule
+    // Each list is made once at about its final size, from the text's brackets and
+    // braces (a feature has three objects, a position one array): a city's lists
+    // are not grown step by step, each step new memory and a copy.
+    const qsizetype arrays = std::count(utf8Text.cbegin(), utf8Text.cend(), '[');
+    const qsizetype objects = std::count(utf8Text.cbegin(), utf8Text.cend(), '{');
+    headers.reserve(objects / 3 + 1);
+    headerKeys.reserve(size_t(objects / 3 + 1));
+    withVertices.reserve(size_t(objects / 3 + 1));
+    details.reserve(arrays);
+    detailKeys.reserve(size_t(arrays));
     // the layer as NetworkData::NewCollection(false) with its features writes it
     QString layer;
-    layer.reserve(text.size());
+    layer.reserve(utf8Text.size());
     layer += QLatin1String("{\"type\":\"FeatureCollection\",\"features\":[");
     bool first = true;
-    const bool ok = ForEachFeature(text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
+    const bool ok = ForEachFeature(utf8Text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
         TLinkHeader h;
-        if (!TextOf(props.Member("LINK_ID"), &h.LinkID)) return Missing(fault, "LINK_ID", "no LINK_ID");
+        QString linkId, fromId, toId; // read as texts, held in the row once checked
+        if (!TextOf(props.Member("LINK_ID"), &linkId)) return Missing(fault, "LINK_ID", "no LINK_ID");
         const char *from = "F_NODE", *to = "T_NODE";
-        if (!TextOf(props.Member(from), &h.NodeFID) || !TextOf(props.Member(to), &h.NodeTID)) {
+        if (!TextOf(props.Member(from), &fromId) || !TextOf(props.Member(to), &toId)) {
             from = "NODE_FID";
             to = "NODE_TID";
-            if (!TextOf(props.Member(from), &h.NodeFID) || !TextOf(props.Member(to), &h.NodeTID))
+            if (!TextOf(props.Member(from), &fromId) || !TextOf(props.Member(to), &toId))
                 return Missing(fault, "F_NODE/T_NODE", "no node pair");
         }
-        if (const char *r = WholeNumber("LINK_ID", h.LinkID, TOvikCol::ID, fault)) return r;
-        if (const char *r = WholeNumber(from, h.NodeFID, TOvikCol::FNode, fault)) return r;
-        if (const char *r = WholeNumber(to, h.NodeTID, TOvikCol::TNode, fault)) return r;
+        if (const char *r = WholeNumber("LINK_ID", linkId, TOvikCol::ID, fault)) return r;
+        if (const char *r = WholeNumber(from, fromId, TOvikCol::FNode, fault)) return r;
+        if (const char *r = WholeNumber(to, toId, TOvikCol::TNode, fault)) return r;
         const TNetJson *coords = geom.Member("coordinates");
         if (!TextOf(geom.Member("type"), &h.Type)) return Missing(fault, "geometry.type", "no geometry type");
         // A geometry without positions (what the export writes for a link without
         // vertices) gives a link without vertices.
         if (coords && !coords->IsArray()) return Missing(fault, "geometry.coordinates", "no coordinates");
-        if (h.LinkID.size() > kIdWidth) return TooLong(fault, "LINK_ID", kIdWidth);
-        if (h.NodeFID.size() > kIdWidth) return TooLong(fault, from, kIdWidth);
-        if (h.NodeTID.size() > kIdWidth) return TooLong(fault, to, kIdWidth);
+        if (linkId.size() > kIdWidth) return TooLong(fault, "LINK_ID", kIdWidth);
+        if (fromId.size() > kIdWidth) return TooLong(fault, from, kIdWidth);
+        if (toId.size() > kIdWidth) return TooLong(fault, to, kIdWidth);
         if (h.Type.size() > kTypeWidth) return TooLong(fault, "geometry.type", kTypeWidth);
         if (h.Type == type) h.Type = type;
         else type = h.Type;
-        QString key = Key(h.LinkID);
-        if (key == h.LinkID) key = h.LinkID;
+        QString key = Key(linkId);
+        if (key == linkId) key = linkId;
+        h.LinkID = TIdText(QStringView(linkId));
+        h.NodeFID = TIdText(QStringView(fromId));
+        h.NodeTID = TIdText(QStringView(toId));
 
         // The layer's feature, written as its text: the identifiers are digits (checked
         // above), so no text of it needs escaping.
         layer += first ? QLatin1String("{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"")
                        : QLatin1String(",{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"");
         first = false;
-        layer += h.LinkID;
+        layer += linkId;
         layer += QLatin1String("\",\"F_NODE\":\"");
-        layer += h.NodeFID;
+        layer += fromId;
         layer += QLatin1String("\",\"T_NODE\":\"");
-        layer += h.NodeTID;
+        layer += toId;
         layer += QLatin1String("\",\"ROAD_NAME\":\"-\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[");
         if (h.Type == QLatin1String("LineString")) {
             int k = 0;
@@ -426,15 +484,16 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TCo
                 d.GroupNum = 1;
                 if (!Coordinate(pos, 1, &d.Lat) || !Coordinate(pos, 0, &d.Lng)) return NotNumber(fault, "geometry.coordinates");
                 layer += k == 1 ? QLatin1String("[") : QLatin1String(",[");
-                AppendLayerNumber(layer, d.Lng);
+                AppendLayerNumber(layer, d.Lng.View());
                 layer += QLatin1Char(',');
-                AppendLayerNumber(layer, d.Lat);
+                AppendLayerNumber(layer, d.Lat.View());
                 layer += QLatin1Char(']');
                 detailKeys.emplace_back(key, d.Num);
                 details.push_back(std::move(d));
             }
-            if (k > 0) withVertices.insert(key);
+            withVertices.push_back(k > 0);
         } else {
+            withVertices.push_back(0);
             ++out->WithoutVertices;
         }
         layer += QLatin1String("]}}");
@@ -450,14 +509,14 @@ bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TCo
     KeepFirstOfEachKey(details, detailKeys);
     // The links stored without vertices: those of no LineString, and LineStrings
     // without a position.
-    const std::vector<quint32> read = KeepFirstOfEachKey(headers, headerKeys);
+    KeepFirstOfEachKey(headers, headerKeys, &withVertices);
     for (qsizetype i = 0; i < headers.size(); ++i)
-        if (!withVertices.contains(headerKeys[read[size_t(i)]])) ++out->LinksWithoutVertices[headers.at(i).Type];
+        if (!withVertices[size_t(i)]) ++out->LinksWithoutVertices[headers.at(i).Type];
     out->GeoJson = std::move(layer);
     return true;
 }
 
-bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error, TConvertFault *fault)
+bool ConvertNodes(const QByteArray &utf8Text, TNodeConversion *out, QString *error, TConvertFault *fault)
 {
     *out = TNodeConversion();
     TConvertFault own;
@@ -465,7 +524,7 @@ bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error, TCo
     *fault = TConvertFault();
     QMap<QString, TNodeItem> nodes;
     TNetJson layerFeatures = TNetJson::Arr();
-    const bool ok = ForEachFeature(text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
+    const bool ok = ForEachFeature(utf8Text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
         TNodeItem n;
         if (!TextOf(props.Member("NODE_ID"), &n.NodeID)) return Missing(fault, "NODE_ID", "no NODE_ID");
         if (const char *r = WholeNumber("NODE_ID", n.NodeID, TOvikCol::ID, fault)) return r;
@@ -650,11 +709,12 @@ bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &
         ReplaceLayer(db, "LINK", layer);
         QList<QVariantList> rows;
         rows.reserve(c.Headers.size());
-        for (const TLinkHeader &h : c.Headers) rows.append({h.LinkID, h.NodeFID, h.NodeTID, h.RoadName, h.Type});
+        for (const TLinkHeader &h : c.Headers)
+            rows.append({h.LinkID.ToString(), h.NodeFID.ToString(), h.NodeTID.ToString(), h.RoadName, h.Type});
         InsertChunks(db, in.DBType, in.Table, kLinkColumns, rows);
         rows.clear();
         rows.reserve(c.Details.size());
-        for (const TLinkDetail &d : c.Details) rows.append({d.LinkID, d.Num, d.GroupNum, d.Lat, d.Lng});
+        for (const TLinkDetail &d : c.Details) rows.append({d.LinkID.ToString(), d.Num, d.GroupNum, d.Lat.ToString(), d.Lng.ToString()});
         InsertChunks(db, in.DBType, in.DetailTable, kDetailColumns, rows);
         QSqlError geomError;
         if (in.GeometryFunc && !LinkGeometry::Rebuild(db, in.DBType, QString(), &geomError))

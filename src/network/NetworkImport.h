@@ -10,23 +10,54 @@
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringView>
+#include <algorithm>
 
 #include "core/grid/GridSave.h"
 #include "foundation/TypeUnit.h"
 
 namespace NetworkImport {
 
+// Field widths of the import (characters); a longer text fails the conversion.
+constexpr int kIdWidth = 10, kNameWidth = 100, kTypeWidth = 20, kCoordWidth = 20;
+
+// A short ASCII text held in its row (an identifier's digits, a coordinate as the
+// import cut it): a city's links and vertices make no text of their own until one is
+// shown or stored.
+template <int N> struct TInlineText
+{
+    char Text[N] = {};
+    quint8 Size = 0;
+    TInlineText() = default;
+    // The first N characters of `text`, which the caller made sure are ASCII.
+    explicit TInlineText(QLatin1String text) : Size(quint8(std::min<qsizetype>(text.size(), N)))
+    {
+        std::copy_n(text.data(), Size, Text);
+    }
+    explicit TInlineText(QStringView text) : Size(quint8(std::min<qsizetype>(text.size(), N)))
+    {
+        for (int i = 0; i < Size; ++i)
+            Text[i] = char(text[i].unicode());
+    }
+    QLatin1String View() const { return QLatin1String(Text, Size); }
+    QString ToString() const { return QString(View()); }
+    bool operator==(const TInlineText &o) const { return View() == o.View(); }
+};
+using TIdText = TInlineText<kIdWidth>;       // digits only (checked by the conversion)
+using TCoordText = TInlineText<kCoordWidth>; // digits, sign and point
+
 struct TLinkHeader
 {
-    QString LinkID, NodeFID, NodeTID, RoadName, Type;
+    TIdText LinkID, NodeFID, NodeTID;
+    QString RoadName, Type;
 };
 
 struct TLinkDetail
 {
-    QString LinkID;
+    TIdText LinkID;
     int Num = 0;
     int GroupNum = 1;
-    QString Lat, Lng;
+    TCoordText Lat, Lng;
 };
 
 struct TNodeItem
@@ -52,9 +83,6 @@ struct TNodeConversion
     QString GeoJson;
 };
 
-// Field widths of the import (characters); a longer text fails the conversion.
-constexpr int kIdWidth = 10, kNameWidth = 100, kTypeWidth = 20, kCoordWidth = 20;
-
 // The text of an import file's bytes in the chosen encoding (UTF-8, or the
 // system's ANSI code page CP949), a UTF-8 byte-order mark skipped. Bytes that are
 // not valid in that encoding give an empty text (the conversion then fails).
@@ -63,8 +91,11 @@ QString DecodeFile(const QByteArray &bytes, bool utf8);
 // "{" up to just before the last ";" (empty when either is missing or out of order).
 // Other files are taken whole.
 QString CutScriptText(const QString &fileName, const QString &text);
-// Reads and decodes a file and cuts it as above; false with *error when it cannot be read.
-bool LoadImportFile(const QString &path, bool utf8, QString *text, QString *error);
+// Reads and decodes a file and cuts it as above: the text in UTF-8 in *utf8Text
+// (what the conversions read) and, when `text` is given, as decoded. A file whose
+// bytes are not valid in the encoding gives empty texts. False with *error when the
+// file cannot be read.
+bool LoadImportFile(const QString &path, bool utf8, QByteArray *utf8Text, QString *text, QString *error);
 
 // A coordinate text cut after the seventh digit behind the point (not rounded);
 // a text without a point keeps its first seven characters.
@@ -89,6 +120,9 @@ struct TConvertFault
 // and a link's node numbers) is no whole number of at most 10 digits, a coordinate
 // is no number or a text is longer than its field. Nothing of *out is valid then.
 // Identifiers naming the same number ("3" and "03") are one key; the first wins.
+// The text is read in UTF-8: the tools keep a loaded file in that form.
+bool ConvertLinks(const QByteArray &utf8Text, TLinkConversion *out, QString *error, TConvertFault *fault = nullptr);
+bool ConvertNodes(const QByteArray &utf8Text, TNodeConversion *out, QString *error, TConvertFault *fault = nullptr);
 bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TConvertFault *fault = nullptr);
 bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error, TConvertFault *fault = nullptr);
 

@@ -160,16 +160,24 @@ TNetworkToolForm::~TNetworkToolForm() = default;
 
 QAbstractItemModel *TNetworkToolForm::GridModel(int i) const { return FModels.value(i); }
 
+namespace {
+// The memo shows a city's file by its head: laying out megabytes of text (often
+// one line) would hold the window for many seconds.
+constexpr qsizetype kMemoShown = 64 * 1024;
+} // namespace
+
 void TNetworkToolForm::SetMemo(const QString &text)
 {
-    // The memo shows a city's file by its head: laying out megabytes of text (often
-    // one line) would hold the window for many seconds.
-    constexpr qsizetype kShown = 64 * 1024;
-    FMemoText = text;
-    if (text.size() <= kShown)
-        mmGeoJSON->setPlainText(text);
+    SetMemo(text.toUtf8(), text.left(kMemoShown), text.size());
+}
+
+void TNetworkToolForm::SetMemo(QByteArray utf8Text, const QString &head, qsizetype chars)
+{
+    FMemoUtf8 = std::move(utf8Text);
+    if (chars <= kMemoShown)
+        mmGeoJSON->setPlainText(head);
     else
-        mmGeoJSON->setPlainText(text.left(kShown) + QLatin1Char('\n') + Tx("strMemoCut").arg(text.size() - kShown));
+        mmGeoJSON->setPlainText(head.left(kMemoShown) + QLatin1Char('\n') + Tx("strMemoCut").arg(chars - kMemoShown));
 }
 
 QString TNetworkToolForm::Tx(const char *key) const { return FCore->Lang()->Text(QLatin1String(key)); }
@@ -235,7 +243,7 @@ QString TNetworkToolForm::RefusalText(const NetworkImport::TTableRefusal &refusa
     return QString();
 }
 
-QString TNetworkToolForm::MemoTextForTest() const { return FMemoText; }
+QString TNetworkToolForm::MemoTextForTest() const { return QString::fromUtf8(FMemoUtf8); }
 QString TNetworkToolForm::StatusText() const { return spMessage->text(); }
 
 QStringList TNetworkToolForm::TableNames() const
@@ -272,19 +280,30 @@ void TNetworkToolForm::LoadFile(const QString &path)
 {
     FUtf8 = rbUtf8->isChecked();
     FFileName = QFileInfo(path).fileName();
-    // The file is read and decoded on a worker; the console goes on meanwhile.
-    QString text, error;
+    // The file is read and decoded on a worker; the console goes on meanwhile. The
+    // window keeps its text in UTF-8 and the head the memo shows.
+    QByteArray utf8Text;
+    QString head, error;
+    qsizetype chars = 0;
     bool read = false;
     std::atomic<bool> cancelled{false};
     TWorkerJob job;
     job.Caption = Tx("strLoadProgress");
-    job.Work = [&] { read = NetworkImport::LoadImportFile(path, FUtf8, &text, &error); };
+    job.Work = [&] {
+        QString text;
+        read = NetworkImport::LoadImportFile(path, FUtf8, &utf8Text, &text, &error);
+        chars = text.size();
+        head = text.left(kMemoShown);
+    };
     job.Percent = [] { return -1; };
     job.Cancel = [&cancelled] { cancelled = true; };
     RunWorkerJob(this, job);
     if (cancelled) return; // the text shown stays
-    if (!read) text.clear();
-    SetMemo(text);
+    if (!read) {
+        SetMemo(QString());
+        return;
+    }
+    SetMemo(std::move(utf8Text), head, chars);
 }
 
 void TNetworkToolForm::btnConvertClick()
@@ -296,7 +315,7 @@ void TNetworkToolForm::btnConvertClick()
     QString geoJson, note;
     bool converted = false;
     std::atomic<bool> cancelled{false};
-    const QString text = FMemoText;
+    const QByteArray text = FMemoUtf8;
     TWorkerJob job;
     job.Caption = Tx("strConvertProgress");
     job.Work = [&] { converted = Convert(text, &geoJson, &note); };
@@ -311,6 +330,8 @@ void TNetworkToolForm::btnConvertClick()
         return;
     }
     FGeoJSON = geoJson;
+    // The grids take the rows made on the worker as they are (a swap), the rows shown
+    // before go to a worker to be freed.
     TakeConverted();
     for (int g = 0; g < FModels.size(); ++g) {
         FModels[g]->Reset();
@@ -401,17 +422,23 @@ TfrmLinkTool::TfrmLinkTool(QWidget *owner)
 {
 }
 
-bool TfrmLinkTool::Convert(const QString &text, QString *geoJson, QString *note)
+bool TfrmLinkTool::Convert(const QByteArray &utf8Text, QString *geoJson, QString *note)
 {
     NetworkImport::TConvertFault fault;
     QString error;
-    if (!NetworkImport::ConvertLinks(text, &FPending, &error, &fault)) {
+    if (!NetworkImport::ConvertLinks(utf8Text, &FPending, &error, &fault)) {
         *note = FaultText(fault);
         return false;
     }
     *geoJson = FPending.GeoJson;
     if (FPending.WithoutVertices > 0) *note = Tx("strWithoutVertices").arg(FPending.WithoutVertices);
     return true;
+}
+
+void TfrmLinkTool::TakeConverted()
+{
+    std::swap(FConversion, FPending);
+    FreeAside(std::exchange(FPending, NetworkImport::TLinkConversion()));
 }
 
 QString TfrmLinkTool::QuestionNote() const
@@ -433,17 +460,22 @@ QString TfrmLinkTool::CellText(int grid, int row, int col) const
 {
     if (grid == 0 && row >= 0 && row < FConversion.Headers.size()) {
         const NetworkImport::TLinkHeader &h = FConversion.Headers.at(row);
-        const QString *cells[] = {&h.LinkID, &h.NodeFID, &h.NodeTID, &h.RoadName, &h.Type};
-        return col >= 0 && col < 5 ? *cells[col] : QString();
+        switch (col) {
+        case 0: return h.LinkID.ToString();
+        case 1: return h.NodeFID.ToString();
+        case 2: return h.NodeTID.ToString();
+        case 3: return h.RoadName;
+        case 4: return h.Type;
+        }
     }
     if (grid == 1 && row >= 0 && row < FConversion.Details.size()) {
         const NetworkImport::TLinkDetail &d = FConversion.Details.at(row);
         switch (col) {
-        case 0: return d.LinkID;
+        case 0: return d.LinkID.ToString();
         case 1: return QString::number(d.Num);
         case 2: return QString::number(d.GroupNum);
-        case 3: return d.Lat;
-        case 4: return d.Lng;
+        case 3: return d.Lat.ToString();
+        case 4: return d.Lng.ToString();
         }
     }
     return QString();

@@ -8,7 +8,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <functional>
+#include <memory>
 
 #include "network/NetworkImport.h"
 
@@ -62,7 +64,7 @@ protected:
     // conversion, the error box's detail after a failure (FaultText). The grids
     // keep showing the conversion before until TakeConverted (user-interface
     // thread) makes the pending one theirs.
-    virtual bool Convert(const QString &text, QString *geoJson, QString *note) = 0;
+    virtual bool Convert(const QByteArray &utf8Text, QString *geoJson, QString *note) = 0;
     virtual void TakeConverted() = 0;
     // The rows of a grid and the text of a cell of the conversion taken.
     virtual int RowCount(int grid) const = 0;
@@ -91,8 +93,18 @@ protected:
     bool TableNamesValid();
     QStringList TableNames() const;
 
+    // The conversion a grid showed before, freed on a worker: a city's rows are
+    // hundreds of thousands of blocks to give back.
+    template <typename T> static void FreeAside(T old)
+    {
+        auto held = std::make_shared<T>(std::move(old));
+        QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+    }
+
     QString FGeoJSON;
-    QString FMemoText; // the memo's text: a city's file is not read back from the memo
+    // The memo's text in UTF-8, what the conversion reads: a city's file is not read
+    // back from the memo nor held twice.
+    QByteArray FMemoUtf8;
     QString FFileName; // the file loaded last (its name)
     bool FUtf8 = true;
     TWindowCore *FCore = nullptr;
@@ -101,6 +113,8 @@ private:
     friend class TNetworkToolGridModel;
     void Retranslate();
     void SetMemo(const QString &text);
+    // The memo showing the head of a loaded text of `chars` characters.
+    void SetMemo(QByteArray utf8Text, const QString &head, qsizetype chars);
     QList<QTableView *> FGrids;
     QList<TNetworkToolGridModel *> FModels;
     QList<TGridDef> FGridDefs;
@@ -116,8 +130,8 @@ public:
     const NetworkImport::TLinkConversion &Conversion() const { return FConversion; }
 
 protected:
-    bool Convert(const QString &text, QString *geoJson, QString *note) override;
-    void TakeConverted() override { FConversion = std::move(FPending); }
+    bool Convert(const QByteArray &utf8Text, QString *geoJson, QString *note) override;
+    void TakeConverted() override;
     int RowCount(int grid) const override;
     QString CellText(int grid, int row, int col) const override;
     TInsertWork InsertWork() override;

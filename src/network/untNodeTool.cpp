@@ -11,16 +11,22 @@ TfrmNodeTool::TfrmNodeTool(QWidget *owner)
 {
 }
 
-bool TfrmNodeTool::Convert(const QString &text, QString *geoJson, QString *note)
+bool TfrmNodeTool::Convert(const QByteArray &utf8Text, QString *geoJson, QString *note)
 {
     NetworkImport::TConvertFault fault;
     QString error;
-    if (!NetworkImport::ConvertNodes(text, &FPending, &error, &fault)) {
+    if (!NetworkImport::ConvertNodes(utf8Text, &FPending, &error, &fault)) {
         *note = FaultText(fault);
         return false;
     }
     *geoJson = FPending.GeoJson;
     return true;
+}
+
+void TfrmNodeTool::TakeConverted()
+{
+    std::swap(FConversion, FPending);
+    FreeAside(std::exchange(FPending, NetworkImport::TNodeConversion()));
 }
 
 int TfrmNodeTool::RowCount(int grid) const { return grid == 0 ? int(FConversion.Nodes.size()) : 0; }

@@ -12,8 +12,8 @@ public:
     const NetworkImport::TNodeConversion &Conversion() const { return FConversion; }
 
 protected:
-    bool Convert(const QString &text, QString *geoJson, QString *note) override;
-    void TakeConverted() override { FConversion = std::move(FPending); }
+    bool Convert(const QByteArray &utf8Text, QString *geoJson, QString *note) override;
+    void TakeConverted() override;
     int RowCount(int grid) const override;
     QString CellText(int grid, int row, int col) const override;
     TInsertWork InsertWork() override;

@@ -191,20 +191,26 @@ void THistoryListModel::ReadAhead()
     auto ahead = std::make_shared<TAhead>();
     ahead->Offset = FRowCount;
     FAhead = ahead;
-    HistoryStartAside(DM->ConnectionFactory(),
-                      [ahead, type = FType, list = FList, columns = FColumns, from = FCursor](QSqlDatabase &db,
-                                                                                           QSqlError *error) {
-        QVector<QVector<QVariant>> rows;
-        TCursor to;
-        const bool ok = ReadBlockOn(db, type, list, columns, from, ahead->Offset, &rows, &to, error);
-        QMutexLocker lock(&ahead->Lock);
-        ahead->Ok = ok;
-        ahead->Rows = std::move(rows);
-        ahead->To = to;
-        ahead->Done = true;
-        ahead->Finished.wakeAll();
-        return ok;
-    });
+    HistoryStartAside(
+        DM->ConnectionFactory(),
+        [ahead, type = FType, list = FList, columns = FColumns, from = FCursor](QSqlDatabase &db, QSqlError *error) {
+            QVector<QVector<QVariant>> rows;
+            TCursor to;
+            const bool ok = ReadBlockOn(db, type, list, columns, from, ahead->Offset, &rows, &to, error);
+            QMutexLocker lock(&ahead->Lock);
+            ahead->Rows = std::move(rows);
+            ahead->To = to;
+            return ok;
+        },
+        // Told once the worker is idle again, also when its connection could not be
+        // opened and the block was never read (the scroll then reads it here): the
+        // next block read ahead goes to the same worker, whose memory the rows came from.
+        [ahead](bool ok, const QSqlError &) {
+            QMutexLocker lock(&ahead->Lock);
+            ahead->Ok = ok;
+            ahead->Done = true;
+            ahead->Finished.wakeAll();
+        });
 }
 
 bool THistoryListModel::TakeAhead(QVector<QVector<QVariant>> *block, TCursor *to)

@@ -185,16 +185,21 @@ bool RunOnWorkerConnection(const TDBConnectionFactory &factory, const QString &s
 
 } // namespace
 
-void HistoryStartAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work)
+void HistoryStartAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work,
+                       const THistoryAsideDone &done)
 {
     TAsidePool &pool = TAsidePool::Instance();
     TAsideWorker *worker = pool.Take();
     // The factory and the work are the job's own: nothing of the caller needs to
     // outlive this call.
-    worker->Give([factory, settings = ConnectionSettings(factory), work, worker, &pool] {
+    worker->Give([factory, settings = ConnectionSettings(factory), work, done, worker, &pool] {
         QSqlError failure;
-        RunOnWorkerConnection(factory, settings, work, &failure);
+        const bool ok = RunOnWorkerConnection(factory, settings, work, &failure);
+        // Idle again before the caller learns of it: its next read takes this worker
+        // (the job was taken out of the worker's slot before it ran).
         pool.Give(worker);
+        if (done)
+            done(ok, failure);
     });
 }
 

@@ -23,8 +23,14 @@ using THistoryAsideWork = std::function<bool(QSqlDatabase &db, QSqlError *error)
 bool HistoryRunAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work, QSqlError *error,
                      bool withInput = false);
 // Gives `work` to a worker with its own connection, as HistoryRunAside does, and
-// returns at once; the work tells its outcome through what it captured.
-void HistoryStartAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work);
+// returns at once; the work tells its outcome through what it captured. `done`
+// (when given) runs on the worker once it is idle again, also when its connection
+// could not be opened and the work never ran: with the outcome and the error. A
+// caller that waits for `done` and then starts its next work finds the same worker
+// and connection.
+using THistoryAsideDone = std::function<void(bool ok, const QSqlError &error)>;
+void HistoryStartAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work,
+                       const THistoryAsideDone &done = {});
 // The works side by side, each on a worker of its own, as HistoryRunAside does;
 // returns when all are done: whether each succeeded, and each one's error in *errors.
 QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<THistoryAsideWork> &works,

@@ -11,12 +11,16 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMutex>
 #include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <memory>
 
 #include "HistoryFixture.h"
 #include "core/grid/GridView.h"
@@ -27,6 +31,7 @@
 #include "windowkit/HistoryFilterList.h"
 #include "windowkit/HistoryListModel.h"
 #include "windowkit/HistoryQuery.h"
+#include "windowkit/HistoryWorkers.h"
 #include "history/HistorySql.h"
 #include "history/untEventHistory.h"
 
@@ -443,6 +448,56 @@ private slots:
         QCOMPARE(first.value(150), QStringLiteral("w0150|3|20260201013000|3"));
         for (int r : {0, 150, 2999})
             QCOMPARE(RowText(m, r), first.value(r));
+    }
+
+    // Work given to a worker tells its end once the worker is idle again, also when
+    // the worker's connection cannot be opened and the work never ran (a grid's
+    // scroll waits for that end before it reads the block itself).
+    void asideWorkTellsItsEnd_data()
+    {
+        QTest::addColumn<QString>("port"); // empty: the database's own
+        QTest::addColumn<bool>("ran");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("connection refused") << QStringLiteral("1") << false << false;
+        QTest::newRow("connection opened") << QString() << true << true;
+    }
+    void asideWorkTellsItsEnd()
+    {
+        QFETCH(QString, port);
+        QFETCH(bool, ran);
+        QFETCH(bool, ok);
+        TDBInfo info = DM->DBInfo();
+        if (!port.isEmpty())
+            info.Port = port; // nothing listens there
+        struct TEnd
+        {
+            QMutex Lock;
+            bool Done = false, Ran = false, Ok = false;
+            QSqlError Error;
+        };
+        const auto end = std::make_shared<TEnd>();
+        HistoryStartAside(
+            TDBConnectionFactory(info, 2),
+            [end](QSqlDatabase &db, QSqlError *) {
+                QSqlQuery q(db);
+                const bool read = q.exec(QStringLiteral("SELECT 1")) && q.next();
+                QMutexLocker lock(&end->Lock);
+                end->Ran = true;
+                return read;
+            },
+            [end](bool ok, const QSqlError &error) {
+                QMutexLocker lock(&end->Lock);
+                end->Done = true;
+                end->Ok = ok;
+                end->Error = error;
+            });
+        QTRY_VERIFY_WITH_TIMEOUT([&] { QMutexLocker lock(&end->Lock); return end->Done; }(), 30000);
+        QMutexLocker lock(&end->Lock);
+        QCOMPARE(end->Ran, ran);
+        QCOMPARE(end->Ok, ok);
+        QCOMPARE(end->Error.isValid(), !ok);
+        if (!ok)
+            QCOMPARE(end->Error.type(), QSqlError::ConnectionError);
     }
 };
 
