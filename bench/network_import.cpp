@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
     QString error;
     NetworkImport::TLinkConversion c;
     t.restart();
-    if (!NetworkImport::ConvertLinks(text, &c, &error)) {
+    if (!NetworkImport::ConvertLinks(utf8, &c, &error)) {
         std::fprintf(stderr, "conversion failed: %s\n", qPrintable(error));
         return 1;
     }

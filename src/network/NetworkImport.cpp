@@ -393,16 +393,6 @@ struct TVertexKey
 };
 } // namespace
 
-bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TConvertFault *fault)
-{
-    return ConvertLinks(text.toUtf8(), out, error, fault);
-}
-
-bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error, TConvertFault *fault)
-{
-    return ConvertNodes(text.toUtf8(), out, error, fault);
-}
-
 bool ConvertLinks(const QByteArray &utf8Text, TLinkConversion *out, QString *error, TConvertFault *fault)
 {
     *out = TLinkConversion();

@@ -123,8 +123,6 @@ struct TConvertFault
 // The text is read in UTF-8: the tools keep a loaded file in that form.
 bool ConvertLinks(const QByteArray &utf8Text, TLinkConversion *out, QString *error, TConvertFault *fault = nullptr);
 bool ConvertNodes(const QByteArray &utf8Text, TNodeConversion *out, QString *error, TConvertFault *fault = nullptr);
-bool ConvertLinks(const QString &text, TLinkConversion *out, QString *error, TConvertFault *fault = nullptr);
-bool ConvertNodes(const QString &text, TNodeConversion *out, QString *error, TConvertFault *fault = nullptr);
 
 // A table name the tools may put into SQL: letters, digits, "_", "$", "#"; no
 // schema prefix (the tools write only the console's own schema).

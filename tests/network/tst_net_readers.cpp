@@ -149,8 +149,8 @@ private slots:
             NetworkImport::TLinkConversion links;
             NetworkImport::TNodeConversion nodes;
             QString convertError;
-            (void)NetworkImport::ConvertLinks(text, &links, &convertError);
-            (void)NetworkImport::ConvertNodes(text, &nodes, &convertError);
+            (void)NetworkImport::ConvertLinks(text.toUtf8(), &links, &convertError);
+            (void)NetworkImport::ConvertNodes(text.toUtf8(), &nodes, &convertError);
         }
         if (name.startsWith(QLatin1String("refused-"))) {
             QVERIFY(!parsed);

@@ -126,7 +126,7 @@ private slots:
                              "\"coordinates\":[" + position + ",[127.5,37.25]]}}]}";
         NetworkImport::TLinkConversion c;
         QString error;
-        QVERIFY2(NetworkImport::ConvertLinks(text, &c, &error), qPrintable(error));
+        QVERIFY2(NetworkImport::ConvertLinks(text.toUtf8(), &c, &error), qPrintable(error));
         QCOMPARE(c.Details.size(), 2);
         QCOMPARE(c.Details.at(0).Lng.ToString(), lng);
         QCOMPARE(c.Details.at(0).Lat.ToString(), lat);
@@ -173,7 +173,7 @@ private slots:
         }
         NetworkImport::TLinkConversion c;
         QString error;
-        QVERIFY2(NetworkImport::ConvertLinks("{\"type\":\"FeatureCollection\",\"features\":[" + items.join(',') + "]}", &c,
+        QVERIFY2(NetworkImport::ConvertLinks(("{\"type\":\"FeatureCollection\",\"features\":[" + items.join(',') + "]}").toUtf8(), &c,
                                              &error),
                  qPrintable(error));
         QStringList gotLinks, gotVertices;

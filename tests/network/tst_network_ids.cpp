@@ -573,7 +573,7 @@ private slots:
         QFETCH(QStringList, details);
         NetworkImport::TLinkConversion c;
         QString error;
-        QVERIFY2(NetworkImport::ConvertLinks(text, &c, &error), qPrintable(error));
+        QVERIFY2(NetworkImport::ConvertLinks(text.toUtf8(), &c, &error), qPrintable(error));
         QVERIFY2(NetworkImport::InsertLinks(DM->Con(), c, NetworkImport::TInsertInput(), &error), qPrintable(error));
         QCOMPARE(Column("SELECT LINK_ID, NUM, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL ORDER BY LINK_ID, NUM"),
                  details);
