@@ -233,7 +233,7 @@ struct TTabKind<ttDtrConfig>
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
     {
         w.ButtonRow(page, QStringLiteral("DtrConfig"));
-        TTabShared::GridPair(w, QStringLiteral("DtrConfig"), 9, page);
+        TTabShared::GridPair(w, QStringLiteral("DtrConfig"), 9, page, true);
         auto *spill = new QWidget(page);
         spill->setObjectName(QStringLiteral("pnlSpillBack"));
         spill->setLayout(new QVBoxLayout);
@@ -258,13 +258,13 @@ struct TTabKind<ttDtrConfig>
         w.HDetector = detector;
         w.HSpillBacks = spillBacks;
         FillRows(w.KitGrid(QStringLiteral("gtvHTFDTEx"))->GridModel(), SpillBackRows(w.HSpillBacks));
-        FillRows(w.Grid(QStringLiteral("gtvHDtrConfig")), DetectorRows(w.HDetector, w.FLCType));
+        FillRows(w.KitGrid(QStringLiteral("gtvHDtrConfig"))->GridModel(), DetectorRows(w.HDetector, w.FLCType));
         return true;
     }
     static void ShowController(TfrmTCDV_C_DBUpDn &w)
     {
         const TTransferBuffers &b = w.FExecutor.Buffers;
-        FillRows(w.Grid(QStringLiteral("gtvLDtrConfig")), DetectorRows(b.LDetector, w.FLCType));
+        FillRows(w.KitGrid(QStringLiteral("gtvLDtrConfig"))->GridModel(), DetectorRows(b.LDetector, w.FLCType));
         FillRows(w.KitGrid(QStringLiteral("gtvLTFDTEx"))->GridModel(), w.FUploaded.Has(QStringLiteral("SpillBack"))
                                                           ? SpillBackRows(b.LSpillBacks)
                                                           : QList<QVariantList>(8));

@@ -8,17 +8,22 @@
 #include <array>
 
 #include <QAction>
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include "GridCellText.h"
 #include "LinkedDataModule.h"
 #include "TransferTestSupport.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
 #include "transfer/TransferActions.h"
 #include "transfer/TransferGridPaint.h"
 #include "transfer/TransferVerify.h"
@@ -32,7 +37,7 @@ Q_DECLARE_METATYPE(TVerifyKind)
 namespace {
 
 // Whether the delegate of a cell draws the difference mark in it.
-bool CellMarkDrawn(QTableWidget *g, int r, int c)
+bool CellMarkDrawn(QTableView *g, int r, int c)
 {
     const QModelIndex index = g->model()->index(r, c);
     const auto *d = qobject_cast<const TDifferenceCellDelegate *>(g->itemDelegateForIndex(index));
@@ -40,13 +45,29 @@ bool CellMarkDrawn(QTableWidget *g, int r, int c)
 }
 
 // The rows of a grid whose compare column holds 1.
-QList<int> MarkedRows(QTableWidget *g, int column)
+QList<int> MarkedRows(QTableView *g, int column)
 {
     QList<int> rows;
-    for (int r = 0; r < g->rowCount(); ++r)
-        if (const QTableWidgetItem *item = g->item(r, column); item && item->text() == QLatin1String("1"))
+    for (int r = 0; r < GridRowCount(g); ++r)
+        if (GridCellText(g, r, column) == QLatin1String("1"))
             rows << r;
     return rows;
+}
+
+// Whether a cell is drawn bold (the differing cells are red and bold).
+bool CellBold(QTableView *g, int r, int c)
+{
+    return g->model()->index(r, c).data(Qt::FontRole).value<QFont>().bold();
+}
+
+// A value put into a cell as the window's own code writes it: a table widget's item,
+// or a grid kit model's value (its read-only cells take no edit).
+void PutCell(QTableView *g, int r, int c, const QString &text)
+{
+    if (auto *kit = qobject_cast<TGridView *>(g))
+        kit->GridModel()->SetValue(r, c, text);
+    else
+        g->model()->setData(g->model()->index(r, c), text, Qt::DisplayRole);
 }
 
 QByteArray Flip(QByteArray b, int at, int mask)
@@ -206,8 +227,8 @@ private slots:
         QCOMPARE(box.caption, QStringLiteral("검증 확인"));
 
         if (at == -2) {
-            QTableWidget *l = w.Grid(QStringLiteral("gtvL") + pair);
-            l->item(rows.first(), 2)->setText(l->item(rows.first(), 2)->text() + QStringLiteral("1"));
+            QTableView *l = w.AnyGrid(QStringLiteral("gtvL") + pair);
+            PutCell(l, rows.first(), 2, GridCellText(l, rows.first(), 2) + QStringLiteral("1"));
         } else {
             *buffer = Flip(centre, at, mask);
             w.DisplayLSide(TTransferTab(tab));
@@ -216,17 +237,17 @@ private slots:
         QCOMPARE(box.text, message);
         QCOMPARE(box.caption, QStringLiteral("검증 확인"));
         QCOMPARE(box.kind, mkWarning);
-        QTableWidget *h = w.Grid(QStringLiteral("gtvH") + pair);
-        QTableWidget *l = w.Grid(QStringLiteral("gtvL") + pair);
+        QTableView *h = w.AnyGrid(QStringLiteral("gtvH") + pair);
+        QTableView *l = w.AnyGrid(QStringLiteral("gtvL") + pair);
         if (kind == vkCarTimer) {
             // straight direction 3, wireless: row 1, column 4, entry 18
             QCOMPARE(w.ChkCarTimer.count(1), 1);
             QCOMPARE(w.ChkCarTimer.at(18), 1);
             // the mark drawn in that cell of both grids; its text keeps its colour
-            for (QTableWidget *g : {h, l}) {
+            for (QTableView *g : {h, l}) {
                 QVERIFY(CellMarkDrawn(g, 1, 4));
                 QVERIFY(!CellMarkDrawn(g, 1, 5));
-                QVERIFY(!g->item(1, 4)->font().bold());
+                QVERIFY(!CellBold(g, 1, 4));
             }
             // refilling a side takes the marks away
             w.DisplayLSide(TTransferTab(tab));
@@ -237,23 +258,22 @@ private slots:
         QCOMPARE(MarkedRows(h, column), rows);
         QCOMPARE(MarkedRows(l, column), rows);
         // an equal row holds 0 in both grids
-        for (int r = 0; r < h->rowCount(); ++r)
+        for (int r = 0; r < GridRowCount(h); ++r)
             if (!rows.contains(r))
-                for (QTableWidget *g : {h, l})
-                    QCOMPARE(g->item(r, column)->text(), QStringLiteral("0"));
+                for (QTableView *g : {h, l})
+                    QCOMPARE(GridCellText(g, r, column), QStringLiteral("0"));
         // the differing cell is drawn in red bold in both grids
         bool red = false;
-        for (int c = 0; c < h->columnCount(); ++c)
-            if (c != column && h->item(rows.first(), c) && h->item(rows.first(), c)->font().bold())
-                red = l->item(rows.first(), c)->font().bold();
+        for (int c = 0; c < h->model()->columnCount(); ++c)
+            if (c != column && CellBold(h, rows.first(), c))
+                red = CellBold(l, rows.first(), c);
         QVERIFY(red);
         // refilling a side takes the marks away from both
         w.DisplayLSide(TTransferTab(tab));
         QCOMPARE(MarkedRows(h, column), QList<int>());
         QCOMPARE(MarkedRows(l, column), QList<int>());
-        for (int c = 0; c < h->columnCount(); ++c)
-            if (h->item(rows.first(), c))
-                QVERIFY(!h->item(rows.first(), c)->font().bold());
+        for (int c = 0; c < h->model()->columnCount(); ++c)
+            QVERIFY(!CellBold(h, rows.first(), c));
     }
 
     // Ring B differing alone: a mismatch, ring A unmarked; the message names the map.

@@ -337,8 +337,8 @@ private slots:
             QVERIFY(w->Label(grid));
             shown = w->Label(grid)->text();
         } else {
-            QVERIFY(w->Grid(grid));
-            shown = CellText(w->Grid(grid), row, col);
+            QVERIFY(w->AnyGrid(grid));
+            shown = GridCellText(w->AnyGrid(grid), row, col);
         }
         QCOMPARE(shown, text);
     }
@@ -506,7 +506,7 @@ private slots:
         QCOMPARE(GridCellText(device, 4, 0), QStringLiteral("서비스전화번호"));
         QCOMPARE(GridCellText(device, 20, 0), QStringLiteral("설치정보"));
         QCOMPARE(CellText(w->Grid(QStringLiteral("gtvLRingA")), 5, 3), QStringLiteral("00"));
-        QCOMPARE(w->Grid(QStringLiteral("gtvLDtrConfig"))->rowCount(), 64);
+        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLDtrConfig"))), 64);
         QCOMPARE(w->Grid(QStringLiteral("gtvLDayPlan"))->rowCount(), 16);
         QCOMPARE(w->Grid(QStringLiteral("gtvLReservePlan"))->rowCount(), 10);
     }

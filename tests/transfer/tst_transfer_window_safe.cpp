@@ -9,12 +9,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -72,9 +74,9 @@ QStringList FailedRows(TfrmTCDV_C_DBUpDn &w)
 QList<int> MarkedRows(TfrmTCDV_C_DBUpDn &w, const QString &grid, int compareColumn)
 {
     QList<int> rows;
-    QTableWidget *g = w.Grid(grid);
-    for (int r = 0; g && r < g->rowCount(); ++r)
-        if (const QTableWidgetItem *item = g->item(r, compareColumn); item && item->text() == QLatin1String("1"))
+    QTableView *g = w.AnyGrid(grid);
+    for (int r = 0; g && r < GridRowCount(g); ++r)
+        if (GridCellText(g, r, compareColumn) == QLatin1String("1"))
             rows << r;
     return rows;
 }
@@ -373,10 +375,10 @@ void TransferWindowSafeTest::alteredByteMarksItsRow()
         QCOMPARE(MarkedRows(*w, other, 20), QList<int>());
     }
     // the differing cell is painted in both grids
-    QTableWidget *h = w->Grid(QStringLiteral("gtvH") + grid);
+    QTableView *h = w->AnyGrid(QStringLiteral("gtvH") + grid);
     bool painted = false;
-    for (int c = 0; c < h->columnCount(); ++c)
-        if (h->item(row, c) && h->item(row, c)->font().bold())
+    for (int c = 0; c < h->model()->columnCount(); ++c)
+        if (h->model()->index(row, c).data(Qt::FontRole).value<QFont>().bold())
             painted = true;
     QVERIFY(painted);
 
