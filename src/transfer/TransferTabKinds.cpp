@@ -388,7 +388,7 @@ struct TTabKind<ttFnTable>
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *)
     {
         w.ButtonRow(page, QStringLiteral("ReservePlan"));
-        TTabShared::GridPair(w, QStringLiteral("ReservePlan"), 10, page);
+        TTabShared::GridPair(w, QStringLiteral("ReservePlan"), 10, page, true);
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {
@@ -400,20 +400,25 @@ struct TTabKind<ttFnTable>
             }))
             return false;
         w.HFunctionTable = block;
-        for (const char side : {'H', 'L'})
-            w.Grid(QStringLiteral("gtv%1ReservePlan").arg(SideLetter(side)))
-                ->setColumnHidden(8, w.FLCType == lct2004 || w.FLCType == lctNone);
+        // the time-difference plan column belongs to the 2010 types
+        const bool emap = w.FLCType != lct2004 && w.FLCType != lctNone;
+        for (const char side : {'H', 'L'}) {
+            TGridView *g = w.KitGrid(QStringLiteral("gtv%1ReservePlan").arg(SideLetter(side)));
+            g->GridModel()->ColumnRef(8).Visible = emap;
+            g->setColumnHidden(8, !emap);
+        }
         // the time-difference shift belongs to the centre copy (what a download sends)
         ShiftReservationPlans(w.HFunctionTable);
-        w.DisplayReservation(w.Grid(QStringLiteral("gtvHReservePlan")), w.HFunctionTable);
+        w.DisplayReservation(w.KitGrid(QStringLiteral("gtvHReservePlan"))->GridModel(), w.HFunctionTable);
         return true;
     }
     static void ShowController(TfrmTCDV_C_DBUpDn &w)
     {
+        TGridModel *controller = w.KitGrid(QStringLiteral("gtvLReservePlan"))->GridModel();
         if (w.FUploaded.Has(QStringLiteral("ReservePlan")))
-            w.DisplayReservation(w.Grid(QStringLiteral("gtvLReservePlan")), w.FExecutor.Buffers.LFunctionTable);
+            w.DisplayReservation(controller, w.FExecutor.Buffers.LFunctionTable);
         else
-            ClearGrid(w.Grid(QStringLiteral("gtvLReservePlan")), 10);
+            FillRows(controller, QList<QVariantList>(10));
     }
 };
 

@@ -242,6 +242,9 @@ TGridView *TfrmTCDV_C_DBUpDn::AddKitGrid(const QString &name, int columns, QWidg
     auto *grid = new TGridView(parent);
     grid->setObjectName(name);
     grid->SetGridModel(model);
+    // rows stay in the order of the block's entries, the twin grid's order: a caption
+    // click sorts nothing
+    grid->setSortingEnabled(false);
     grid->verticalHeader()->setDefaultSectionSize(18);
     if (editable)
         grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -781,17 +784,19 @@ void TfrmTCDV_C_DBUpDn::DisplayHoliday(QTableWidget *grid, const QByteArray &blo
         SetCell(grid, 0, c, cells[c]);
 }
 
-void TfrmTCDV_C_DBUpDn::DisplayReservation(QTableWidget *grid, const QByteArray &block)
+void TfrmTCDV_C_DBUpDn::DisplayReservation(TGridModel *grid, const QByteArray &block)
 {
-    ClearGrid(grid, 10);
-    grid->setColumnHidden(9, true);
-    const QList<QVariantList> rows = ReservationRows(block);
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < rows[r].size(); ++c)
-            SetCell(grid, r, c, rows[r][c]);
-        if (!rows[r].isEmpty())
-            SetCell(grid, r, 9, 0);
+    // ten rows; an entry in use holds 0 in its compare column, an empty one nothing
+    const QList<QVariantList> entries = ReservationRows(block);
+    QList<QVariantList> rows(10);
+    for (int r = 0; r < rows.size() && r < entries.size(); ++r) {
+        if (entries[r].isEmpty())
+            continue;
+        rows[r] = entries[r];
+        rows[r].resize(10);
+        rows[r][9] = 0;
     }
+    FillRows(grid, rows);
 }
 
 void TfrmTCDV_C_DBUpDn::DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGrid, const QByteArray &block)

@@ -34,6 +34,7 @@ class QPushButton;
 class QSpinBox;
 class QTableView;
 class QTableWidget;
+class TGridModel;
 class TGridView;
 class QTabWidget;
 class QToolButton;
@@ -204,7 +205,7 @@ private:
     void DisplayFlashMap(bool controller);
     void DisplayDayPlan(bool controller);
     void DisplayHoliday(QTableWidget *grid, const QByteArray &block);
-    void DisplayReservation(QTableWidget *grid, const QByteArray &block);
+    void DisplayReservation(TGridModel *grid, const QByteArray &block);
     void DisplayInOutPed(QTableWidget *grid, QTableWidget *lsuGrid, const QByteArray &block);
     // The controller's output map with the correction of the centre rows last read
     // (empty values before an upload).

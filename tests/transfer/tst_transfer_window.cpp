@@ -343,6 +343,52 @@ private slots:
         QCOMPARE(shown, text);
     }
 
+    // The time-difference plan column of the reservation plans shows for the 2010
+    // types only, on both sides, and the compare column never.
+    void reservationPlanColumnByType_data()
+    {
+        QTest::addColumn<int>("lc");
+        QTest::addColumn<bool>("planShown");
+        QTest::newRow("2004") << Lc2004 << false;
+        QTest::newRow("2010 3L") << Lc3L << true;
+        QTest::newRow("2010 4L") << Lc4L << true;
+    }
+    void reservationPlanColumnByType()
+    {
+        QFETCH(int, lc);
+        QFETCH(bool, planShown);
+        std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc3L == lc ? Lc2004 : Lc3L));
+        w->PageControl()->setCurrentIndex(ttFnTable);
+        w->SetTCDV_ID(lc);
+        w->PageControl()->setCurrentIndex(ttFnTable);
+        for (const char *name : {"gtvHReservePlan", "gtvLReservePlan"}) {
+            QTableView *g = w->AnyGrid(QString::fromLatin1(name));
+            QVERIFY2(g, name);
+            QCOMPARE(g->isColumnHidden(8), !planShown);
+            QVERIFY2(g->isColumnHidden(9), name);
+            QVERIFY2(!g->isColumnHidden(7), name);
+        }
+        // a refill of the controller side keeps the columns as they are
+        w->DisplayLSide(ttFnTable);
+        QCOMPARE(w->AnyGrid(QStringLiteral("gtvLReservePlan"))->isColumnHidden(8), !planShown);
+        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLReservePlan"))), 10);
+    }
+
+    // A click on a caption of a compared grid leaves its rows in entry order, the
+    // order of its twin (an empty entry would sort first).
+    void captionClickKeepsEntryOrder()
+    {
+        std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc3L));
+        w->PageControl()->setCurrentIndex(ttFnTable);
+        QTableView *g = w->AnyGrid(QStringLiteral("gtvHReservePlan"));
+        QVERIFY(g);
+        QHeaderView *header = g->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
+        QCOMPARE(GridCellText(g, 0, 0), QStringLiteral("5"));
+        QCOMPARE(GridCellText(g, 1, 0), QString());
+    }
+
     void flashColoursAndReservationBuffer()
     {
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc3L));
@@ -508,7 +554,7 @@ private slots:
         QCOMPARE(CellText(w->Grid(QStringLiteral("gtvLRingA")), 5, 3), QStringLiteral("00"));
         QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLDtrConfig"))), 64);
         QCOMPARE(w->Grid(QStringLiteral("gtvLDayPlan"))->rowCount(), 16);
-        QCOMPARE(w->Grid(QStringLiteral("gtvLReservePlan"))->rowCount(), 10);
+        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLReservePlan"))), 10);
     }
 
     void allDownloadWalk2004()

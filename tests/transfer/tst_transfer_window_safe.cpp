@@ -401,9 +401,9 @@ void TransferWindowSafeTest::reservationShownTwiceThenSaved()
         w->DisplayLSide(ttFnTable);
     }
     COMPARE_BLOCK(w->Executor().Buffers.LFunctionTable, controller);
-    QTableWidget *l = w->Grid(QStringLiteral("gtvLReservePlan"));
-    QCOMPARE(l->item(0, 8)->text(), QStringLiteral("8"));
-    QCOMPARE(l->item(1, 8)->text(), QStringLiteral("7"));
+    QTableView *l = w->AnyGrid(QStringLiteral("gtvLReservePlan"));
+    QCOMPARE(GridCellText(l, 0, 8), QStringLiteral("8"));
+    QCOMPARE(GridCellText(l, 1, 8), QStringLiteral("7"));
     FMsg->clear();
     w->Action(QStringLiteral("actSaveUpLdReservePlan"))->trigger();
     QCOMPARE(FMsg->last().kind, mkInformation);
