@@ -108,7 +108,7 @@ struct TTabKind<ttStartUpCode>
         w.AddButton(version, QStringLiteral("btnSystemVersionUpload"), QStringLiteral("Upload.Caption"), 2);
         version->hide();
         layout->addWidget(version);
-        TTabShared::GridPair(w, QStringLiteral("Startup"), 4, page);
+        TTabShared::GridPair(w, QStringLiteral("Startup"), 4, page, true);
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {
@@ -119,14 +119,14 @@ struct TTabKind<ttStartUpCode>
             }))
             return false;
         w.HStartUpCode = block;
-        w.DisplayStartup(w.Grid(QStringLiteral("gtvHStartup")), w.HStartUpCode);
+        w.DisplayStartup(w.KitGrid(QStringLiteral("gtvHStartup"))->GridModel(), w.HStartUpCode);
         w.FTimerCurrTime.start(1000);
         return true;
     }
     static void ShowController(TfrmTCDV_C_DBUpDn &w)
     {
         const TTransferBuffers &b = w.FExecutor.Buffers;
-        w.DisplayStartup(w.Grid(QStringLiteral("gtvLStartup")),
+        w.DisplayStartup(w.KitGrid(QStringLiteral("gtvLStartup"))->GridModel(),
                          w.FLCType == lct2004 ? b.LStartUpCode_2004 : b.LStartUpCode_2010);
     }
 };

@@ -660,27 +660,25 @@ void TfrmTCDV_C_DBUpDn::FitGridTexts()
         FitCellsToTexts(grid);
 }
 
-void TfrmTCDV_C_DBUpDn::DisplayStartup(QTableWidget *grid, const QByteArray &block)
+void TfrmTCDV_C_DBUpDn::DisplayStartup(TGridModel *grid, const QByteArray &block)
 {
-    const int rows = StartupRowCount(FLCType);
-    if (rows >= 0)
-        grid->setRowCount(rows);
+    // the rows of the type (a type without them keeps the rows shown), each with its
+    // group and item; a block of values fills the value column and 0 into the compare
+    // column, an empty one leaves both blank
+    const int count = StartupRowCount(FLCType);
     const QList<TStartupRow> labels = StartupRowLabels(FLCType, TsiLangDispatcher::instance()->ActiveLanguage());
-    for (int r = 0; r < grid->rowCount(); ++r)
-        for (int c = 2; c < grid->columnCount(); ++c)
-            SetCell(grid, r, c, QVariant());
-    for (int r = 0; r < labels.size(); ++r) {
-        SetCell(grid, r, 0, labels[r].Group);
-        SetCell(grid, r, 1, labels[r].Item);
+    QList<QVariantList> rows(count >= 0 ? count : grid->RecordCount());
+    for (int r = 0; r < rows.size(); ++r)
+        rows[r] = r < labels.size() ? QVariantList{labels[r].Group, labels[r].Item, QVariant(), QVariant()}
+                                    : QVariantList{grid->Value(r, 0), grid->Value(r, 1), QVariant(), QVariant()};
+    if (!block.isEmpty() && !AllZeroBytes(block.constData(), int(block.size()))) {
+        const QList<int> values = StartupRowValues(FLCType, block);
+        for (int r = 0; r < values.size() && r < rows.size(); ++r) {
+            rows[r][2] = values[r];
+            rows[r][3] = 0;
+        }
     }
-    grid->setColumnHidden(3, true);
-    if (block.isEmpty() || AllZeroBytes(block.constData(), int(block.size())))
-        return;
-    const QList<int> values = StartupRowValues(FLCType, block);
-    for (int r = 0; r < values.size(); ++r) {
-        SetCell(grid, r, 2, values[r]);
-        SetCell(grid, r, 3, 0);
-    }
+    FillRows(grid, rows);
 }
 
 void TfrmTCDV_C_DBUpDn::FillGennTypeItems()

@@ -200,7 +200,7 @@ private:
     void DoingUpdate();
     void FillGennTypeItems();
     void FitGridTexts();
-    void DisplayStartup(QTableWidget *grid, const QByteArray &block);
+    void DisplayStartup(TGridModel *grid, const QByteArray &block);
     void DisplayRings(bool controller);
     void DisplayFlashMap(bool controller);
     void DisplayDayPlan(bool controller);

@@ -4,8 +4,10 @@
 // and close, the all-run panels and the day-plan save dialog.
 #include <QtTest>
 
+#include <QBrush>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFont>
 #include <QHeaderView>
 #include <QSqlQuery>
 #include <QComboBox>
@@ -26,6 +28,8 @@
 #include "core/windows/MainContracts.h"
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
 #include "core/progress/AllExecutorPanelUnit.h"
 #include "transfer/DayPlanSaveDlgForm.h"
 #include "transfer/TransferGridPaint.h"
@@ -166,13 +170,16 @@ private slots:
     void startupRowsFollowType()
     {
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc3L));
-        QCOMPARE(w->Grid(QStringLiteral("gtvHStartup"))->rowCount(), 39);
-        QCOMPARE(w->Grid(QStringLiteral("gtvLStartup"))->rowCount(), 39);
+        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvHStartup"))), 39);
+        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLStartup"))), 39);
         w->SetTCDV_ID(Lc2004);
-        QCOMPARE(w->Grid(QStringLiteral("gtvHStartup"))->rowCount(), 11);
-        QCOMPARE(w->Grid(QStringLiteral("gtvLStartup"))->rowCount(), 11);
-        QCOMPARE(CellText(w->Grid(QStringLiteral("gtvLStartup")), 0, 0), QStringLiteral("링운영방법"));
-        QCOMPARE(CellText(w->Grid(QStringLiteral("gtvLStartup")), 0, 2), QString());
+        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvHStartup"))), 11);
+        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLStartup"))), 11);
+        QCOMPARE(GridCellText(w->AnyGrid(QStringLiteral("gtvLStartup")), 0, 0), QStringLiteral("링운영방법"));
+        QCOMPARE(GridCellText(w->AnyGrid(QStringLiteral("gtvLStartup")), 0, 2), QString());
+        // the compare column stays hidden through the refills of another type
+        for (const char *name : {"gtvHStartup", "gtvLStartup"})
+            QVERIFY2(w->AnyGrid(QString::fromLatin1(name))->isColumnHidden(3), name);
     }
 
     void numberEditStepsAndApplies()
@@ -406,24 +413,28 @@ private slots:
     void differingCellsInBothGrids()
     {
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc2004));
-        QTableWidget *h = w->Grid(QStringLiteral("gtvHStartup"));
-        QTableWidget *l = w->Grid(QStringLiteral("gtvLStartup"));
+        TGridView *h = w->KitGrid(QStringLiteral("gtvHStartup"));
+        TGridView *l = w->KitGrid(QStringLiteral("gtvLStartup"));
+        QVERIFY(h && l);
         // Row 0 differs in its value; row 1 is equal but marked; row 4 differs unmarked.
-        l->item(0, 2)->setText(QStringLiteral("4"));
-        l->item(1, 2)->setText(CellText(h, 1, 2));
-        l->item(4, 2)->setText(QStringLiteral("99"));
-        for (QTableWidget *g : {h, l}) {
-            g->item(0, 3)->setText(QStringLiteral("1"));
-            g->item(1, 3)->setText(QStringLiteral("1"));
-            g->item(4, 3)->setText(QStringLiteral("0"));
+        l->GridModel()->SetValue(0, 2, QStringLiteral("4"));
+        l->GridModel()->SetValue(1, 2, GridCellText(h, 1, 2));
+        l->GridModel()->SetValue(4, 2, QStringLiteral("99"));
+        for (TGridView *g : {h, l}) {
+            g->GridModel()->SetValue(0, 3, 1);
+            g->GridModel()->SetValue(1, 3, 1);
+            g->GridModel()->SetValue(4, 3, 0);
         }
         w->PaintDifferences(QStringLiteral("Startup"), 3);
-        for (QTableWidget *g : {h, l}) {
-            QVERIFY(g->item(0, 2)->font().bold());
-            QCOMPARE(g->item(0, 2)->foreground().color(), QColor(Qt::red));
-            QVERIFY(!g->item(0, 0)->font().bold()); // equal labels stay plain
-            QVERIFY(!g->item(1, 2)->font().bold());
-            QVERIFY(!g->item(4, 2)->font().bold());
+        const auto bold = [](TGridView *g, int r, int c) {
+            return g->model()->index(r, c).data(Qt::FontRole).value<QFont>().bold();
+        };
+        for (TGridView *g : {h, l}) {
+            QVERIFY(bold(g, 0, 2));
+            QCOMPARE(g->model()->index(0, 2).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+            QVERIFY(!bold(g, 0, 0)); // equal labels stay plain
+            QVERIFY(!bold(g, 1, 2));
+            QVERIFY(!bold(g, 4, 2));
         }
     }
 

@@ -454,9 +454,10 @@ void TransferWindowSafeTest::anotherControllerLeavesNothing()
     const auto zeros = zero.All();
     for (int i = 0; i < all.size(); ++i)
         QVERIFY2(*all.at(i).second == *zeros.at(i).second, all.at(i).first);
-    QTableWidget *startup = w->Grid(QStringLiteral("gtvLStartup"));
-    for (int r = 0; r < startup->rowCount(); ++r)
-        QCOMPARE(startup->item(r, 2) ? startup->item(r, 2)->text() : QString(), QString());
+    QTableView *startup = w->AnyGrid(QStringLiteral("gtvLStartup"));
+    QCOMPARE(GridRowCount(startup), 39);
+    for (int r = 0; r < GridRowCount(startup); ++r)
+        QCOMPARE(GridCellText(startup, r, 2), QString());
 
     system->actUpDumpInfo->trigger();
     QCOMPARE(system->edtDumpCurIdx->text(), QStringLiteral("9"));
