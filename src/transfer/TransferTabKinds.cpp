@@ -300,7 +300,7 @@ struct TTabKind<ttDayPlan>
         layout->addWidget(sel);
         QObject::connect(w.spnSA_TODNO, &QSpinBox::valueChanged, &w, &TfrmTCDV_C_DBUpDn::spnSA_TODNOChange);
         w.ButtonRow(page, QStringLiteral("DayPlan"));
-        TTabShared::GridPair(w, QStringLiteral("DayPlan"), 22, page);
+        TTabShared::GridPair(w, QStringLiteral("DayPlan"), 22, page, true);
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {

@@ -758,15 +758,14 @@ void TfrmTCDV_C_DBUpDn::DisplayDayPlan(bool controller)
     const QByteArray &block = controller ? FExecutor.Buffers.LDayPlan : HDayPlan;
     if (auto *box = findChild<QGroupBox *>(controller ? QStringLiteral("gbxLDayPlan") : QStringLiteral("gbxHDayPlan")))
         box->setTitle(QString::asprintf(Tx(controller ? "IDS_920" : "IDS_919").toUtf8().constData(), plan));
-    QTableWidget *g = Grid(controller ? QStringLiteral("gtvLDayPlan") : QStringLiteral("gtvHDayPlan"));
-    ClearGrid(g, 16);
-    g->setColumnHidden(17, true);
-    if (block.size() < DayPlanSize)
-        return;
-    const QList<QVariantList> rows = DayPlanRows(block, plan);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c)
-            SetCell(g, r, c, rows[r][c]);
+    // sixteen rows, blank while the block is not there
+    QList<QVariantList> rows(16);
+    if (block.size() >= DayPlanSize) {
+        const QList<QVariantList> entries = DayPlanRows(block, plan);
+        for (int r = 0; r < rows.size() && r < entries.size(); ++r)
+            rows[r] = entries[r];
+    }
+    FillRows(KitGrid(controller ? QStringLiteral("gtvLDayPlan") : QStringLiteral("gtvHDayPlan"))->GridModel(), rows);
 }
 
 void TfrmTCDV_C_DBUpDn::DisplayHoliday(QTableWidget *grid, const QByteArray &block)

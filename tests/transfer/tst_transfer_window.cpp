@@ -442,15 +442,17 @@ private slots:
     {
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc2004));
         w->PageControl()->setCurrentIndex(ttDayPlan);
-        QTableWidget *h = w->Grid(QStringLiteral("gtvHDayPlan"));
-        QTableWidget *l = w->Grid(QStringLiteral("gtvLDayPlan"));
+        QTableView *h = w->AnyGrid(QStringLiteral("gtvHDayPlan"));
+        QTableView *l = w->AnyGrid(QStringLiteral("gtvLDayPlan"));
+        QVERIFY(h && l && !w->Grid(QStringLiteral("gtvHDayPlan")));
         int moves = 0;
-        connect(l, &QTableWidget::currentCellChanged, [&]() { ++moves; });
-        h->setCurrentCell(7, 4);
-        QCOMPARE(l->currentRow(), 7);
-        QCOMPARE(l->currentColumn(), 4);
-        l->setCurrentCell(3, 2);
-        QCOMPARE(h->currentRow(), 3);
+        connect(l->selectionModel(), &QItemSelectionModel::currentChanged, [&]() { ++moves; });
+        h->setCurrentIndex(h->model()->index(7, 4));
+        QCOMPARE(l->currentIndex().row(), 7);
+        QCOMPARE(l->currentIndex().column(), 4);
+        l->setCurrentIndex(l->model()->index(3, 2));
+        QCOMPARE(h->currentIndex().row(), 3);
+        QCOMPARE(h->currentIndex().column(), 2);
         QCOMPARE(moves, 1); // only the operator's own move reaches the controller grid's handlers
         w->SetTCDV_ID(Lc4L);
         w->PageControl()->setCurrentIndex(ttConflictMap);
@@ -564,7 +566,7 @@ private slots:
         QCOMPARE(GridCellText(device, 20, 0), QStringLiteral("설치정보"));
         QCOMPARE(CellText(w->Grid(QStringLiteral("gtvLRingA")), 5, 3), QStringLiteral("00"));
         QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLDtrConfig"))), 64);
-        QCOMPARE(w->Grid(QStringLiteral("gtvLDayPlan"))->rowCount(), 16);
+        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLDayPlan"))), 16);
         QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLReservePlan"))), 10);
     }
 

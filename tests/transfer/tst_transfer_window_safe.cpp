@@ -376,11 +376,24 @@ void TransferWindowSafeTest::alteredByteMarksItsRow()
     }
     // the differing cell is painted in both grids
     QTableView *h = w->AnyGrid(QStringLiteral("gtvH") + grid);
-    bool painted = false;
-    for (int c = 0; c < h->model()->columnCount(); ++c)
-        if (h->model()->index(row, c).data(Qt::FontRole).value<QFont>().bold())
-            painted = true;
-    QVERIFY(painted);
+    const auto painted = [h, row]() {
+        for (int c = 0; c < h->model()->columnCount(); ++c)
+            if (h->model()->index(row, c).data(Qt::FontRole).value<QFont>().bold())
+                return true;
+        return false;
+    };
+    QVERIFY(painted());
+    if (!map) {
+        // another plan shown: it was not verified, nothing marked; the verified plan
+        // shown again: its row marked and painted again
+        w->DayPlanSpinner()->setValue(item == 1 ? 2 : 1);
+        for (const char *side : {"gtvH", "gtvL"})
+            QCOMPARE(MarkedRows(*w, QLatin1String(side) + grid, compare), QList<int>());
+        w->DayPlanSpinner()->setValue(item);
+        for (const char *side : {"gtvH", "gtvL"})
+            QCOMPARE(MarkedRows(*w, QLatin1String(side) + grid, compare), QList<int>{row});
+        QVERIFY(painted());
+    }
 
     // the controller as it was: the shared window equal to it again
     QVERIFY(F.Store->setBlock(Lc4L, block, map ? FSignalMap : FDayPlan));
@@ -500,12 +513,12 @@ void TransferWindowSafeTest::faultOnDayPlanFrame7()
     // the accepted plan 2 (the fixture's plan with entries) is shown as the centre
     // shows it
     w->DayPlanSpinner()->setValue(2);
-    QTableWidget *h = w->Grid(QStringLiteral("gtvHDayPlan"));
-    QTableWidget *l = w->Grid(QStringLiteral("gtvLDayPlan"));
-    QCOMPARE(l->item(1, 1)->text(), QStringLiteral("6"));
+    QTableView *h = w->AnyGrid(QStringLiteral("gtvHDayPlan"));
+    QTableView *l = w->AnyGrid(QStringLiteral("gtvLDayPlan"));
+    QCOMPARE(GridCellText(l, 1, 1), QStringLiteral("6"));
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 17; ++c)
-            QCOMPARE(l->item(r, c) ? l->item(r, c)->text() : QString(), h->item(r, c) ? h->item(r, c)->text() : QString());
+            QCOMPARE(GridCellText(l, r, c), GridCellText(h, r, c));
     QVERIFY(q.exec(QStringLiteral("SELECT CTL_DESC FROM SCS_L_USERCONTROL WHERE CTL_CODE = 14")));
     QStringList events;
     while (q.next())
