@@ -847,9 +847,16 @@ private slots:
     {
         TFormDayPlanSaveDlg dlg(nullptr, {3, 5});
         dlg.show();
-        QTableWidget *g = dlg.Grid();
-        QCOMPARE(g->currentRow(), 0);
-        QCOMPARE(g->currentColumn(), 3); // the first editable plan
+        TGridView *g = dlg.Grid();
+        QCOMPARE(g->FocusedRecord(), 0);
+        QCOMPARE(g->FocusedColumn(), 3); // the first editable plan
+        // the patterns numbered down the first column; a plan not named is read-only
+        QCOMPARE(GridRowCount(g), 16);
+        QCOMPARE(GridCellText(g, 0, 0), QStringLiteral("1"));
+        QCOMPARE(GridCellText(g, 15, 0), QStringLiteral("16"));
+        QVERIFY(!SetGridCell(g, 0, 1, 2));
+        QVERIFY(!SetGridCell(g, 0, 0, 2));
+        QVERIFY(g->model()->index(0, 3).flags() & Qt::ItemIsEditable);
         QVERIFY(dlg.CleanUpBoxForTest()->isChecked());
         // Empty confirm: the warning, the dialog stays.
         dlg.btnConfirmClick();
@@ -866,17 +873,28 @@ private slots:
         QCOMPARE(dlg.ItemValue(0, 3), -1);
         QVERIFY(dlg.SetItemText(15, 5, QStringLiteral("16")));
         QCOMPARE(dlg.ItemValue(15, 5), 16);
+        QCOMPARE(GridCellText(g, 15, 5), QStringLiteral("16"));
         QCOMPARE(dlg.ItemValue(15, 3), -1);
+        // a number typed into a plan cell through its editor, then taken away
+        g->setCurrentIndex(g->model()->index(2, 3));
+        QTest::keyClicks(g, QStringLiteral("7"));
+        auto *editor = g->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("7"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(dlg.ItemValue(2, 3), 7);
+        QVERIFY(dlg.SetItemText(2, 3, QString()));
+        QCOMPARE(dlg.ItemValue(2, 3), -1);
         // Enter: down the column, then from the last row to the next editable column.
-        g->setCurrentCell(14, 3);
+        g->FocusRecord(14, 3);
         QTest::keyClick(g, Qt::Key_Return);
-        QCOMPARE(g->currentRow(), 15);
+        QCOMPARE(g->FocusedRecord(), 15);
         QTest::keyClick(g, Qt::Key_Return);
-        QCOMPARE(g->currentRow(), 0);
-        QCOMPARE(g->currentColumn(), 5);
-        g->setCurrentCell(15, 5);
+        QCOMPARE(g->FocusedRecord(), 0);
+        QCOMPARE(g->FocusedColumn(), 5);
+        g->FocusRecord(15, 5);
         QTest::keyClick(g, Qt::Key_Return);
-        QCOMPARE(g->currentColumn(), 3); // wraps to the first editable
+        QCOMPARE(g->FocusedColumn(), 3); // wraps to the first editable
         dlg.btnConfirmClick();
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(FMsg->count(), 1);
