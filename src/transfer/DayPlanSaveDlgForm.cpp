@@ -1,6 +1,7 @@
 #include "transfer/DayPlanSaveDlgForm.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,9 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
@@ -58,33 +60,34 @@ TFormDayPlanSaveDlg::TFormDayPlanSaveDlg(QWidget *AOwner, const QList<quint8> &A
         if (n >= 1 && n <= 10)
             FEditable[n] = true;
     auto *layout = new QVBoxLayout(this);
-    gtvGrid = new QTableWidget(16, 11, this);
-    gtvGrid->setObjectName(QStringLiteral("gtvGrid"));
-    QStringList headers{DayPlanSaveTx("bandPattern")};
+    // the pattern rows numbered 1..16, then a column per plan: the plans named at
+    // creation take a value, the others are greyed and read-only
+    TGridColumns columns{TGridColumn(QStringLiteral("PATTERN"), DayPlanSaveTx("bandPattern")).RO().W(60)};
     for (int n = 1; n <= 10; ++n)
-        headers << QStringLiteral("%1\n%2").arg(DayPlanSaveTx("bandPlan")).arg(n);
-    gtvGrid->setHorizontalHeaderLabels(headers);
-    gtvGrid->verticalHeader()->hide();
-    gtvGrid->verticalHeader()->setDefaultSectionSize(17);
+        columns << TGridColumn(QStringLiteral("PLAN%1").arg(n),
+                               QStringLiteral("%1\n%2").arg(DayPlanSaveTx("bandPlan")).arg(n))
+                       .RO(!FEditable[n])
+                       .Right()
+                       .W(60);
+    FModel = new TGridModel(this);
+    FModel->SetColumns(columns, false);
+    FModel->SetRecordCount(16);
     for (int r = 0; r < 16; ++r) {
-        auto *num = new QTableWidgetItem(QString::number(r + 1));
-        num->setFlags(Qt::ItemIsEnabled);
-        num->setBackground(QColor(0xEC, 0xE9, 0xD8));
-        num->setTextAlignment(Qt::AlignCenter);
-        gtvGrid->setItem(r, 0, num);
-        for (int n = 1; n <= 10; ++n) {
-            auto *cell = new QTableWidgetItem;
-            cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (FEditable[n]) {
-                cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-            } else {
-                cell->setFlags(Qt::ItemIsEnabled);
-                cell->setBackground(kReadOnly);
-            }
-            gtvGrid->setItem(r, n, cell);
-        }
+        FModel->SetValue(r, 0, r + 1);
+        FModel->setData(FModel->index(r, 0), QBrush(QColor(0xEC, 0xE9, 0xD8)), Qt::BackgroundRole);
+        for (int n = 1; n <= 10; ++n)
+            if (!FEditable[n])
+                FModel->setData(FModel->index(r, n), QBrush(kReadOnly), Qt::BackgroundRole);
     }
-    gtvGrid->setItemDelegate(new TPatternDelegate(this));
+    gtvGrid = new TGridView(this);
+    gtvGrid->setObjectName(QStringLiteral("gtvGrid"));
+    gtvGrid->SetGridModel(FModel);
+    gtvGrid->setSortingEnabled(false); // the rows are the patterns in their order
+    gtvGrid->SetIndicatorVisible(false);
+    gtvGrid->verticalHeader()->setDefaultSectionSize(17);
+    auto *pattern = new TPatternDelegate(this);
+    for (int n = 1; n <= 10; ++n)
+        gtvGrid->SetColumnDelegate(n, pattern);
     gtvGrid->installEventFilter(this);
     layout->addWidget(gtvGrid, 1);
     auto *bottom = new QHBoxLayout;
@@ -106,11 +109,10 @@ TFormDayPlanSaveDlg::TFormDayPlanSaveDlg(QWidget *AOwner, const QList<quint8> &A
 
 int TFormDayPlanSaveDlg::ItemValue(int ARowIndex, int AColIndex) const
 {
-    const QTableWidgetItem *cell = gtvGrid->item(ARowIndex, AColIndex);
-    if (!cell || AColIndex < 1 || AColIndex > 10)
+    if (ARowIndex < 0 || ARowIndex > 15 || AColIndex < 1 || AColIndex > 10)
         return -1;
     bool ok = false;
-    const int v = cell->text().toInt(&ok);
+    const int v = FModel->Text(ARowIndex, AColIndex).toInt(&ok);
     return ok ? v : -1;
 }
 
@@ -128,19 +130,19 @@ bool TFormDayPlanSaveDlg::SetItemText(int row, int plan, const QString &text)
         const int v = t.toInt(&ok);
         if (!ok || v < 1 || v > 16)
             return false;
-        gtvGrid->item(row, plan)->setText(QString::number(v));
+        FModel->SetValue(row, plan, v);
         return true;
     }
-    gtvGrid->item(row, plan)->setText(QString());
+    FModel->SetValue(row, plan, QVariant());
     return true;
 }
 
 void TFormDayPlanSaveDlg::EnterPressed()
 {
-    const int row = qMax(0, gtvGrid->currentRow());
-    const int col = gtvGrid->currentColumn();
+    const int row = qMax(0, gtvGrid->FocusedRecord());
+    const int col = gtvGrid->FocusedColumn();
     if (row < 15) {
-        gtvGrid->setCurrentCell(row + 1, col);
+        gtvGrid->FocusRecord(row + 1, col);
         return;
     }
     int next = -1;
@@ -151,7 +153,7 @@ void TFormDayPlanSaveDlg::EnterPressed()
         if (FEditable[n])
             next = n;
     if (next > 0)
-        gtvGrid->setCurrentCell(0, next);
+        gtvGrid->FocusRecord(0, next);
 }
 
 void TFormDayPlanSaveDlg::btnConfirmClick()
@@ -172,7 +174,7 @@ void TFormDayPlanSaveDlg::showEvent(QShowEvent *e)
     gtvGrid->setFocus();
     for (int n = 1; n <= 10; ++n)
         if (FEditable[n]) {
-            gtvGrid->setCurrentCell(0, n);
+            gtvGrid->FocusRecord(0, n);
             break;
         }
 }

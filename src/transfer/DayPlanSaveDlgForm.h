@@ -7,7 +7,8 @@
 
 class QCheckBox;
 class QPushButton;
-class QTableWidget;
+class TGridModel;
+class TGridView;
 
 class TFormDayPlanSaveDlg : public QDialog
 {
@@ -29,7 +30,7 @@ public:
     // Confirm: OK when some plan cell holds a value, else the warning IDS_1.
     void btnConfirmClick();
 
-    QTableWidget *Grid() const { return gtvGrid; }
+    TGridView *Grid() const { return gtvGrid; }
     QCheckBox *CleanUpBoxForTest() const { return cbxCleanUp; }
 
 protected:
@@ -37,7 +38,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    QTableWidget *gtvGrid = nullptr;
+    TGridView *gtvGrid = nullptr;
+    TGridModel *FModel = nullptr;
     QCheckBox *cbxCleanUp = nullptr;
     QPushButton *btnConfirm = nullptr;
     QPushButton *btnCancel = nullptr;

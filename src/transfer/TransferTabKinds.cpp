@@ -108,7 +108,7 @@ struct TTabKind<ttStartUpCode>
         w.AddButton(version, QStringLiteral("btnSystemVersionUpload"), QStringLiteral("Upload.Caption"), 2);
         version->hide();
         layout->addWidget(version);
-        TTabShared::GridPair(w, QStringLiteral("Startup"), 4, page);
+        TTabShared::GridPair(w, QStringLiteral("Startup"), 4, page, true);
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {
@@ -119,14 +119,14 @@ struct TTabKind<ttStartUpCode>
             }))
             return false;
         w.HStartUpCode = block;
-        w.DisplayStartup(w.Grid(QStringLiteral("gtvHStartup")), w.HStartUpCode);
+        w.DisplayStartup(w.KitGrid(QStringLiteral("gtvHStartup"))->GridModel(), w.HStartUpCode);
         w.FTimerCurrTime.start(1000);
         return true;
     }
     static void ShowController(TfrmTCDV_C_DBUpDn &w)
     {
         const TTransferBuffers &b = w.FExecutor.Buffers;
-        w.DisplayStartup(w.Grid(QStringLiteral("gtvLStartup")),
+        w.DisplayStartup(w.KitGrid(QStringLiteral("gtvLStartup"))->GridModel(),
                          w.FLCType == lct2004 ? b.LStartUpCode_2004 : b.LStartUpCode_2010);
     }
 };
@@ -233,7 +233,7 @@ struct TTabKind<ttDtrConfig>
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
     {
         w.ButtonRow(page, QStringLiteral("DtrConfig"));
-        TTabShared::GridPair(w, QStringLiteral("DtrConfig"), 9, page);
+        TTabShared::GridPair(w, QStringLiteral("DtrConfig"), 9, page, true);
         auto *spill = new QWidget(page);
         spill->setObjectName(QStringLiteral("pnlSpillBack"));
         spill->setLayout(new QVBoxLayout);
@@ -258,13 +258,13 @@ struct TTabKind<ttDtrConfig>
         w.HDetector = detector;
         w.HSpillBacks = spillBacks;
         FillRows(w.KitGrid(QStringLiteral("gtvHTFDTEx"))->GridModel(), SpillBackRows(w.HSpillBacks));
-        FillRows(w.Grid(QStringLiteral("gtvHDtrConfig")), DetectorRows(w.HDetector, w.FLCType));
+        FillRows(w.KitGrid(QStringLiteral("gtvHDtrConfig"))->GridModel(), DetectorRows(w.HDetector, w.FLCType));
         return true;
     }
     static void ShowController(TfrmTCDV_C_DBUpDn &w)
     {
         const TTransferBuffers &b = w.FExecutor.Buffers;
-        FillRows(w.Grid(QStringLiteral("gtvLDtrConfig")), DetectorRows(b.LDetector, w.FLCType));
+        FillRows(w.KitGrid(QStringLiteral("gtvLDtrConfig"))->GridModel(), DetectorRows(b.LDetector, w.FLCType));
         FillRows(w.KitGrid(QStringLiteral("gtvLTFDTEx"))->GridModel(), w.FUploaded.Has(QStringLiteral("SpillBack"))
                                                           ? SpillBackRows(b.LSpillBacks)
                                                           : QList<QVariantList>(8));
@@ -300,7 +300,7 @@ struct TTabKind<ttDayPlan>
         layout->addWidget(sel);
         QObject::connect(w.spnSA_TODNO, &QSpinBox::valueChanged, &w, &TfrmTCDV_C_DBUpDn::spnSA_TODNOChange);
         w.ButtonRow(page, QStringLiteral("DayPlan"));
-        TTabShared::GridPair(w, QStringLiteral("DayPlan"), 22, page);
+        TTabShared::GridPair(w, QStringLiteral("DayPlan"), 22, page, true);
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {
@@ -385,7 +385,7 @@ struct TTabKind<ttFnTable>
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *)
     {
         w.ButtonRow(page, QStringLiteral("ReservePlan"));
-        TTabShared::GridPair(w, QStringLiteral("ReservePlan"), 10, page);
+        TTabShared::GridPair(w, QStringLiteral("ReservePlan"), 10, page, true);
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {
@@ -397,20 +397,25 @@ struct TTabKind<ttFnTable>
             }))
             return false;
         w.HFunctionTable = block;
-        for (const char side : {'H', 'L'})
-            w.Grid(QStringLiteral("gtv%1ReservePlan").arg(SideLetter(side)))
-                ->setColumnHidden(8, w.FLCType == lct2004 || w.FLCType == lctNone);
+        // the time-difference plan column belongs to the 2010 types
+        const bool emap = w.FLCType != lct2004 && w.FLCType != lctNone;
+        for (const char side : {'H', 'L'}) {
+            TGridView *g = w.KitGrid(QStringLiteral("gtv%1ReservePlan").arg(SideLetter(side)));
+            g->GridModel()->ColumnRef(8).Visible = emap;
+            g->setColumnHidden(8, !emap);
+        }
         // the time-difference shift belongs to the centre copy (what a download sends)
         ShiftReservationPlans(w.HFunctionTable);
-        w.DisplayReservation(w.Grid(QStringLiteral("gtvHReservePlan")), w.HFunctionTable);
+        w.DisplayReservation(w.KitGrid(QStringLiteral("gtvHReservePlan"))->GridModel(), w.HFunctionTable);
         return true;
     }
     static void ShowController(TfrmTCDV_C_DBUpDn &w)
     {
+        TGridModel *controller = w.KitGrid(QStringLiteral("gtvLReservePlan"))->GridModel();
         if (w.FUploaded.Has(QStringLiteral("ReservePlan")))
-            w.DisplayReservation(w.Grid(QStringLiteral("gtvLReservePlan")), w.FExecutor.Buffers.LFunctionTable);
+            w.DisplayReservation(controller, w.FExecutor.Buffers.LFunctionTable);
         else
-            ClearGrid(w.Grid(QStringLiteral("gtvLReservePlan")), 10);
+            FillRows(controller, QList<QVariantList>(10));
     }
 };
 

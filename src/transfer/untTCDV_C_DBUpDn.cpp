@@ -682,27 +682,25 @@ void TfrmTCDV_C_DBUpDn::FitGridTexts()
         FitCellsToTexts(grid);
 }
 
-void TfrmTCDV_C_DBUpDn::DisplayStartup(QTableWidget *grid, const QByteArray &block)
+void TfrmTCDV_C_DBUpDn::DisplayStartup(TGridModel *grid, const QByteArray &block)
 {
-    const int rows = StartupRowCount(FLCType);
-    if (rows >= 0)
-        grid->setRowCount(rows);
+    // the rows of the type (a type without them keeps the rows shown), each with its
+    // group and item; a block of values fills the value column and 0 into the compare
+    // column, an empty one leaves both blank
+    const int count = StartupRowCount(FLCType);
     const QList<TStartupRow> labels = StartupRowLabels(FLCType, TsiLangDispatcher::instance()->ActiveLanguage());
-    for (int r = 0; r < grid->rowCount(); ++r)
-        for (int c = 2; c < grid->columnCount(); ++c)
-            SetCell(grid, r, c, QVariant());
-    for (int r = 0; r < labels.size(); ++r) {
-        SetCell(grid, r, 0, labels[r].Group);
-        SetCell(grid, r, 1, labels[r].Item);
+    QList<QVariantList> rows(count >= 0 ? count : grid->RecordCount());
+    for (int r = 0; r < rows.size(); ++r)
+        rows[r] = r < labels.size() ? QVariantList{labels[r].Group, labels[r].Item, QVariant(), QVariant()}
+                                    : QVariantList{grid->Value(r, 0), grid->Value(r, 1), QVariant(), QVariant()};
+    if (!block.isEmpty() && !AllZeroBytes(block.constData(), int(block.size()))) {
+        const QList<int> values = StartupRowValues(FLCType, block);
+        for (int r = 0; r < values.size() && r < rows.size(); ++r) {
+            rows[r][2] = values[r];
+            rows[r][3] = 0;
+        }
     }
-    grid->setColumnHidden(3, true);
-    if (block.isEmpty() || AllZeroBytes(block.constData(), int(block.size())))
-        return;
-    const QList<int> values = StartupRowValues(FLCType, block);
-    for (int r = 0; r < values.size(); ++r) {
-        SetCell(grid, r, 2, values[r]);
-        SetCell(grid, r, 3, 0);
-    }
+    FillRows(grid, rows);
 }
 
 void TfrmTCDV_C_DBUpDn::FillGennTypeItems()
@@ -791,15 +789,14 @@ void TfrmTCDV_C_DBUpDn::DisplayDayPlan(bool controller)
     const QByteArray &block = controller ? FExecutor.Buffers.LDayPlan : HDayPlan;
     if (auto *box = findChild<QGroupBox *>(controller ? QStringLiteral("gbxLDayPlan") : QStringLiteral("gbxHDayPlan")))
         box->setTitle(QString::asprintf(Tx(controller ? "IDS_920" : "IDS_919").toUtf8().constData(), plan));
-    QTableWidget *g = Grid(controller ? QStringLiteral("gtvLDayPlan") : QStringLiteral("gtvHDayPlan"));
-    ClearGrid(g, 16);
-    g->setColumnHidden(17, true);
-    if (block.size() < DayPlanSize)
-        return;
-    const QList<QVariantList> rows = DayPlanRows(block, plan);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c)
-            SetCell(g, r, c, rows[r][c]);
+    // sixteen rows, blank while the block is not there
+    QList<QVariantList> rows(16);
+    if (block.size() >= DayPlanSize) {
+        const QList<QVariantList> entries = DayPlanRows(block, plan);
+        for (int r = 0; r < rows.size() && r < entries.size(); ++r)
+            rows[r] = entries[r];
+    }
+    FillRows(KitGrid(controller ? QStringLiteral("gtvLDayPlan") : QStringLiteral("gtvHDayPlan"))->GridModel(), rows);
 }
 
 void TfrmTCDV_C_DBUpDn::DisplayHoliday(TGridView *grid, const QByteArray &block)
@@ -820,17 +817,19 @@ void TfrmTCDV_C_DBUpDn::DisplayHoliday(TGridView *grid, const QByteArray &block)
     SetKitCaptions(grid->GridModel(), headers);
 }
 
-void TfrmTCDV_C_DBUpDn::DisplayReservation(QTableWidget *grid, const QByteArray &block)
+void TfrmTCDV_C_DBUpDn::DisplayReservation(TGridModel *grid, const QByteArray &block)
 {
-    ClearGrid(grid, 10);
-    grid->setColumnHidden(9, true);
-    const QList<QVariantList> rows = ReservationRows(block);
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < rows[r].size(); ++c)
-            SetCell(grid, r, c, rows[r][c]);
-        if (!rows[r].isEmpty())
-            SetCell(grid, r, 9, 0);
+    // ten rows; an entry in use holds 0 in its compare column, an empty one nothing
+    const QList<QVariantList> entries = ReservationRows(block);
+    QList<QVariantList> rows(10);
+    for (int r = 0; r < rows.size() && r < entries.size(); ++r) {
+        if (entries[r].isEmpty())
+            continue;
+        rows[r] = entries[r];
+        rows[r].resize(10);
+        rows[r][9] = 0;
     }
+    FillRows(grid, rows);
 }
 
 void TfrmTCDV_C_DBUpDn::DisplayInOutPed(TGridModel *grid, TGridModel *lsuGrid, const QByteArray &block)

@@ -200,14 +200,14 @@ private:
     void DoingUpdate();
     void FillGennTypeItems();
     void FitGridTexts();
-    void DisplayStartup(QTableWidget *grid, const QByteArray &block);
+    void DisplayStartup(TGridModel *grid, const QByteArray &block);
     void DisplayRings(bool controller);
     void DisplayFlashMap(bool controller);
     void DisplayDayPlan(bool controller);
     // The holiday row and its month/day captions; an empty block shows the row's
     // caption alone, every date caption empty.
     void DisplayHoliday(TGridView *grid, const QByteArray &block);
-    void DisplayReservation(QTableWidget *grid, const QByteArray &block);
+    void DisplayReservation(TGridModel *grid, const QByteArray &block);
     void DisplayInOutPed(TGridModel *grid, TGridModel *lsuGrid, const QByteArray &block);
     // The controller's output map with the correction of the centre rows last read
     // (empty values before an upload).

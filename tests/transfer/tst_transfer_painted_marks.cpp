@@ -274,9 +274,9 @@ void TransferPaintedMarksTest::compareColumnsHidden()
                 QVERIFY2(g->isColumnHidden(pair.CompareColumn), qPrintable(pair.Pair));
             }
     w->ShowTab(ttDtrConfig);
-    QTableWidget *detectors = w->Grid(QStringLiteral("gtvHDtrConfig"));
+    QTableView *detectors = w->AnyGrid(QStringLiteral("gtvHDtrConfig"));
     int shown = 0;
-    for (int c = 0; c < detectors->columnCount(); ++c)
+    for (int c = 0; c < detectors->model()->columnCount(); ++c)
         shown += detectors->isColumnHidden(c) ? 0 : 1;
     QCOMPARE(shown, 8); // channel, type, direction, position, lane, use, ring, phase
 }

@@ -316,8 +316,9 @@ void TransferUploadAllTest::faults()
         QVERIFY(failed.first().contains(QStringLiteral("Startup")));
         QVERIFY(!u.Has(kind));
         COMPARE_BLOCK(b.LStartUpCode_2010, QByteArray(25, 0));
-        QTableWidget *g = w->Grid(QStringLiteral("gtvLStartup"));
-        for (int r = 0; r < g->rowCount(); ++r)
+        QTableView *g = w->AnyGrid(QStringLiteral("gtvLStartup"));
+        QCOMPARE(GridRowCount(g), 39);
+        for (int r = 0; r < GridRowCount(g); ++r)
             QCOMPARE(Cell(g, r, 2), QString());
         QVERIFY(u.Has(QStringLiteral("Clock")));
     } else if (kind == QLatin1String("SignalMap")) {

@@ -12,7 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QFont>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -59,6 +58,16 @@ QList<int> MarkedRows(QTableView *g, int column)
 bool CellBold(QTableView *g, int r, int c)
 {
     return g->model()->index(r, c).data(Qt::FontRole).value<QFont>().bold();
+}
+
+// A value put into a cell as the window's own code writes it: a table widget's item,
+// or a grid kit model's value (its read-only cells take no edit).
+void PutCell(QTableView *g, int r, int c, const QString &text)
+{
+    if (auto *kit = qobject_cast<TGridView *>(g))
+        kit->GridModel()->SetValue(r, c, text);
+    else
+        g->model()->setData(g->model()->index(r, c), text, Qt::DisplayRole);
 }
 
 QByteArray Flip(QByteArray b, int at, int mask)
@@ -218,8 +227,8 @@ private slots:
         QCOMPARE(box.caption, QStringLiteral("검증 확인"));
 
         if (at == -2) {
-            QTableWidget *l = w.Grid(QStringLiteral("gtvL") + pair);
-            l->item(rows.first(), 2)->setText(l->item(rows.first(), 2)->text() + QStringLiteral("1"));
+            QTableView *l = w.AnyGrid(QStringLiteral("gtvL") + pair);
+            PutCell(l, rows.first(), 2, GridCellText(l, rows.first(), 2) + QStringLiteral("1"));
         } else {
             *buffer = Flip(centre, at, mask);
             w.DisplayLSide(TTransferTab(tab));

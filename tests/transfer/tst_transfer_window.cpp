@@ -4,8 +4,10 @@
 // and close, the all-run panels and the day-plan save dialog.
 #include <QtTest>
 
+#include <QBrush>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFont>
 #include <QHeaderView>
 #include <QSqlQuery>
 #include <QComboBox>
@@ -29,6 +31,7 @@
 #include "core/windows/MainContracts.h"
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
+#include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
 #include "core/progress/AllExecutorPanelUnit.h"
 #include "transfer/DayPlanSaveDlgForm.h"
@@ -186,13 +189,16 @@ private slots:
     void startupRowsFollowType()
     {
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc3L));
-        QCOMPARE(w->Grid(QStringLiteral("gtvHStartup"))->rowCount(), 39);
-        QCOMPARE(w->Grid(QStringLiteral("gtvLStartup"))->rowCount(), 39);
+        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvHStartup"))), 39);
+        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLStartup"))), 39);
         w->SetTCDV_ID(Lc2004);
-        QCOMPARE(w->Grid(QStringLiteral("gtvHStartup"))->rowCount(), 11);
-        QCOMPARE(w->Grid(QStringLiteral("gtvLStartup"))->rowCount(), 11);
-        QCOMPARE(CellText(w->Grid(QStringLiteral("gtvLStartup")), 0, 0), QStringLiteral("링운영방법"));
-        QCOMPARE(CellText(w->Grid(QStringLiteral("gtvLStartup")), 0, 2), QString());
+        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvHStartup"))), 11);
+        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLStartup"))), 11);
+        QCOMPARE(GridCellText(w->AnyGrid(QStringLiteral("gtvLStartup")), 0, 0), QStringLiteral("링운영방법"));
+        QCOMPARE(GridCellText(w->AnyGrid(QStringLiteral("gtvLStartup")), 0, 2), QString());
+        // the compare column stays hidden through the refills of another type
+        for (const char *name : {"gtvHStartup", "gtvLStartup"})
+            QVERIFY2(w->AnyGrid(QString::fromLatin1(name))->isColumnHidden(3), name);
     }
 
     void numberEditStepsAndApplies()
@@ -378,6 +384,37 @@ private slots:
         QCOMPARE(shown, text);
     }
 
+    // The time-difference plan column of the reservation plans shows for the 2010
+    // types only, on both sides, and the compare column never.
+    void reservationPlanColumnByType_data()
+    {
+        QTest::addColumn<int>("lc");
+        QTest::addColumn<bool>("planShown");
+        QTest::newRow("2004") << Lc2004 << false;
+        QTest::newRow("2010 3L") << Lc3L << true;
+        QTest::newRow("2010 4L") << Lc4L << true;
+    }
+    void reservationPlanColumnByType()
+    {
+        QFETCH(int, lc);
+        QFETCH(bool, planShown);
+        std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc3L == lc ? Lc2004 : Lc3L));
+        w->PageControl()->setCurrentIndex(ttFnTable);
+        w->SetTCDV_ID(lc);
+        w->PageControl()->setCurrentIndex(ttFnTable);
+        for (const char *name : {"gtvHReservePlan", "gtvLReservePlan"}) {
+            QTableView *g = w->AnyGrid(QString::fromLatin1(name));
+            QVERIFY2(g, name);
+            QCOMPARE(g->isColumnHidden(8), !planShown);
+            QVERIFY2(g->isColumnHidden(9), name);
+            QVERIFY2(!g->isColumnHidden(7), name);
+        }
+        // a refill of the controller side keeps the columns as they are
+        w->DisplayLSide(ttFnTable);
+        QCOMPARE(w->AnyGrid(QStringLiteral("gtvLReservePlan"))->isColumnHidden(8), !planShown);
+        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLReservePlan"))), 10);
+    }
+
     void flashColoursAndReservationBuffer()
     {
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc3L));
@@ -395,24 +432,28 @@ private slots:
     void differingCellsInBothGrids()
     {
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc2004));
-        QTableWidget *h = w->Grid(QStringLiteral("gtvHStartup"));
-        QTableWidget *l = w->Grid(QStringLiteral("gtvLStartup"));
+        TGridView *h = w->KitGrid(QStringLiteral("gtvHStartup"));
+        TGridView *l = w->KitGrid(QStringLiteral("gtvLStartup"));
+        QVERIFY(h && l);
         // Row 0 differs in its value; row 1 is equal but marked; row 4 differs unmarked.
-        l->item(0, 2)->setText(QStringLiteral("4"));
-        l->item(1, 2)->setText(CellText(h, 1, 2));
-        l->item(4, 2)->setText(QStringLiteral("99"));
-        for (QTableWidget *g : {h, l}) {
-            g->item(0, 3)->setText(QStringLiteral("1"));
-            g->item(1, 3)->setText(QStringLiteral("1"));
-            g->item(4, 3)->setText(QStringLiteral("0"));
+        l->GridModel()->SetValue(0, 2, QStringLiteral("4"));
+        l->GridModel()->SetValue(1, 2, GridCellText(h, 1, 2));
+        l->GridModel()->SetValue(4, 2, QStringLiteral("99"));
+        for (TGridView *g : {h, l}) {
+            g->GridModel()->SetValue(0, 3, 1);
+            g->GridModel()->SetValue(1, 3, 1);
+            g->GridModel()->SetValue(4, 3, 0);
         }
         w->PaintDifferences(QStringLiteral("Startup"), 3);
-        for (QTableWidget *g : {h, l}) {
-            QVERIFY(g->item(0, 2)->font().bold());
-            QCOMPARE(g->item(0, 2)->foreground().color(), QColor(Qt::red));
-            QVERIFY(!g->item(0, 0)->font().bold()); // equal labels stay plain
-            QVERIFY(!g->item(1, 2)->font().bold());
-            QVERIFY(!g->item(4, 2)->font().bold());
+        const auto bold = [](TGridView *g, int r, int c) {
+            return g->model()->index(r, c).data(Qt::FontRole).value<QFont>().bold();
+        };
+        for (TGridView *g : {h, l}) {
+            QVERIFY(bold(g, 0, 2));
+            QCOMPARE(g->model()->index(0, 2).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+            QVERIFY(!bold(g, 0, 0)); // equal labels stay plain
+            QVERIFY(!bold(g, 1, 2));
+            QVERIFY(!bold(g, 4, 2));
         }
     }
 
@@ -420,15 +461,17 @@ private slots:
     {
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc2004));
         w->PageControl()->setCurrentIndex(ttDayPlan);
-        QTableWidget *h = w->Grid(QStringLiteral("gtvHDayPlan"));
-        QTableWidget *l = w->Grid(QStringLiteral("gtvLDayPlan"));
+        QTableView *h = w->AnyGrid(QStringLiteral("gtvHDayPlan"));
+        QTableView *l = w->AnyGrid(QStringLiteral("gtvLDayPlan"));
+        QVERIFY(h && l && !w->Grid(QStringLiteral("gtvHDayPlan")));
         int moves = 0;
-        connect(l, &QTableWidget::currentCellChanged, [&]() { ++moves; });
-        h->setCurrentCell(7, 4);
-        QCOMPARE(l->currentRow(), 7);
-        QCOMPARE(l->currentColumn(), 4);
-        l->setCurrentCell(3, 2);
-        QCOMPARE(h->currentRow(), 3);
+        connect(l->selectionModel(), &QItemSelectionModel::currentChanged, [&]() { ++moves; });
+        h->setCurrentIndex(h->model()->index(7, 4));
+        QCOMPARE(l->currentIndex().row(), 7);
+        QCOMPARE(l->currentIndex().column(), 4);
+        l->setCurrentIndex(l->model()->index(3, 2));
+        QCOMPARE(h->currentIndex().row(), 3);
+        QCOMPARE(h->currentIndex().column(), 2);
         QCOMPARE(moves, 1); // only the operator's own move reaches the controller grid's handlers
         w->SetTCDV_ID(Lc4L);
         w->PageControl()->setCurrentIndex(ttConflictMap);
@@ -451,28 +494,24 @@ private slots:
         QCOMPARE(sh->currentIndex().column(), 1);
     }
 
-    // Each compared pair on the grid kit: a click on a column caption leaves the
-    // rows in the order of their entries (the pair is compared row by row), and
-    // the focused cell of one grid is the other's, both ways unless the controller
-    // grid only follows.
+    // Each compared pair on the grid kit: the focused cell of one grid is the
+    // other's, both ways unless the controller grid only follows.
     void comparedKitPairs_data()
     {
         QTest::addColumn<int>("lc");
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("pair");
-        QTest::addColumn<int>("sortColumn"); // a column whose texts a sort would reorder (-1: one row)
         QTest::addColumn<QPoint>("cell");    // column, row of a cell focused in each grid in turn
         QTest::addColumn<bool>("controllerLeads");
-        QTest::newRow("countdown timers") << Lc4L << int(ttCarTimer) << "CarTimer" << 1 << QPoint(3, 2) << true;
-        QTest::newRow("conflict map") << Lc4L << int(ttConflictMap) << "ConflictMap" << 2 << QPoint(7, 6) << false;
-        QTest::newRow("holidays") << Lc2004 << int(ttWeekHolyDayPlan) << "HolyDayPlan" << -1 << QPoint(5, 0) << true;
+        QTest::newRow("countdown timers") << Lc4L << int(ttCarTimer) << "CarTimer" << QPoint(3, 2) << true;
+        QTest::newRow("conflict map") << Lc4L << int(ttConflictMap) << "ConflictMap" << QPoint(7, 6) << false;
+        QTest::newRow("holidays") << Lc2004 << int(ttWeekHolyDayPlan) << "HolyDayPlan" << QPoint(5, 0) << true;
     }
     void comparedKitPairs()
     {
         QFETCH(int, lc);
         QFETCH(int, tab);
         QFETCH(QString, pair);
-        QFETCH(int, sortColumn);
         QFETCH(QPoint, cell);
         QFETCH(bool, controllerLeads);
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(lc));
@@ -482,22 +521,6 @@ private slots:
         QTableView *h = w->AnyGrid(QStringLiteral("gtvH") + pair);
         QTableView *l = w->AnyGrid(QStringLiteral("gtvL") + pair);
         QVERIFY(h && l && !w->Grid(QStringLiteral("gtvH") + pair) && !w->Grid(QStringLiteral("gtvL") + pair));
-        if (sortColumn >= 0) {
-            QStringList before;
-            for (int r = 0; r < GridRowCount(h); ++r)
-                before << GridCellText(h, r, sortColumn);
-            QVERIFY(QSet<QString>(before.begin(), before.end()).size() > 1);
-            QHeaderView *header = h->horizontalHeader();
-            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-            const QPoint at(header->sectionViewportPosition(sortColumn) + header->sectionSize(sortColumn) / 2,
-                            header->height() / 2);
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-            QStringList after;
-            for (int r = 0; r < GridRowCount(h); ++r)
-                after << GridCellText(h, r, sortColumn);
-            QCOMPARE(after, before);
-        }
         h->setCurrentIndex(h->model()->index(cell.y(), cell.x()));
         QCOMPARE(l->currentIndex().row(), cell.y());
         QCOMPARE(l->currentIndex().column(), cell.x());
@@ -519,6 +542,9 @@ private slots:
         QTest::newRow("ring B, controller") << Lc2004 << int(ttSignalMap) << "gtvLRingB";
         QTest::newRow("output map, centre") << Lc3L << int(ttInOutPed) << "gtvHInOutPed";
         QTest::newRow("LSU types, centre") << Lc3L << int(ttInOutPed) << "gtvHLSUType";
+        QTest::newRow("reservation plans, centre") << Lc3L << int(ttFnTable) << "gtvHReservePlan";
+        QTest::newRow("countdown timers, centre") << Lc4L << int(ttCarTimer) << "gtvHCarTimer";
+        QTest::newRow("conflict map, centre") << Lc4L << int(ttConflictMap) << "gtvHConflictMap";
     }
     void comparedKitGridsKeepTheirOrder()
     {
@@ -661,9 +687,9 @@ private slots:
         QCOMPARE(GridCellText(device, 4, 0), QStringLiteral("서비스전화번호"));
         QCOMPARE(GridCellText(device, 20, 0), QStringLiteral("설치정보"));
         QCOMPARE(GridCellText(w->AnyGrid(QStringLiteral("gtvLRingA")), 5, 3), QStringLiteral("00"));
-        QCOMPARE(w->Grid(QStringLiteral("gtvLDtrConfig"))->rowCount(), 64);
-        QCOMPARE(w->Grid(QStringLiteral("gtvLDayPlan"))->rowCount(), 16);
-        QCOMPARE(w->Grid(QStringLiteral("gtvLReservePlan"))->rowCount(), 10);
+        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLDtrConfig"))), 64);
+        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLDayPlan"))), 16);
+        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLReservePlan"))), 10);
     }
 
     void allDownloadWalk2004()
@@ -943,9 +969,16 @@ private slots:
     {
         TFormDayPlanSaveDlg dlg(nullptr, {3, 5});
         dlg.show();
-        QTableWidget *g = dlg.Grid();
-        QCOMPARE(g->currentRow(), 0);
-        QCOMPARE(g->currentColumn(), 3); // the first editable plan
+        TGridView *g = dlg.Grid();
+        QCOMPARE(g->FocusedRecord(), 0);
+        QCOMPARE(g->FocusedColumn(), 3); // the first editable plan
+        // the patterns numbered down the first column; a plan not named is read-only
+        QCOMPARE(GridRowCount(g), 16);
+        QCOMPARE(GridCellText(g, 0, 0), QStringLiteral("1"));
+        QCOMPARE(GridCellText(g, 15, 0), QStringLiteral("16"));
+        QVERIFY(!SetGridCell(g, 0, 1, 2));
+        QVERIFY(!SetGridCell(g, 0, 0, 2));
+        QVERIFY(g->model()->index(0, 3).flags() & Qt::ItemIsEditable);
         QVERIFY(dlg.CleanUpBoxForTest()->isChecked());
         // Empty confirm: the warning, the dialog stays.
         dlg.btnConfirmClick();
@@ -962,17 +995,28 @@ private slots:
         QCOMPARE(dlg.ItemValue(0, 3), -1);
         QVERIFY(dlg.SetItemText(15, 5, QStringLiteral("16")));
         QCOMPARE(dlg.ItemValue(15, 5), 16);
+        QCOMPARE(GridCellText(g, 15, 5), QStringLiteral("16"));
         QCOMPARE(dlg.ItemValue(15, 3), -1);
+        // a number typed into a plan cell through its editor, then taken away
+        g->setCurrentIndex(g->model()->index(2, 3));
+        QTest::keyClicks(g, QStringLiteral("7"));
+        auto *editor = g->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("7"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(dlg.ItemValue(2, 3), 7);
+        QVERIFY(dlg.SetItemText(2, 3, QString()));
+        QCOMPARE(dlg.ItemValue(2, 3), -1);
         // Enter: down the column, then from the last row to the next editable column.
-        g->setCurrentCell(14, 3);
+        g->FocusRecord(14, 3);
         QTest::keyClick(g, Qt::Key_Return);
-        QCOMPARE(g->currentRow(), 15);
+        QCOMPARE(g->FocusedRecord(), 15);
         QTest::keyClick(g, Qt::Key_Return);
-        QCOMPARE(g->currentRow(), 0);
-        QCOMPARE(g->currentColumn(), 5);
-        g->setCurrentCell(15, 5);
+        QCOMPARE(g->FocusedRecord(), 0);
+        QCOMPARE(g->FocusedColumn(), 5);
+        g->FocusRecord(15, 5);
         QTest::keyClick(g, Qt::Key_Return);
-        QCOMPARE(g->currentColumn(), 3); // wraps to the first editable
+        QCOMPARE(g->FocusedColumn(), 3); // wraps to the first editable
         dlg.btnConfirmClick();
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(FMsg->count(), 1);

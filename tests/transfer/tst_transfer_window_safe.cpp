@@ -9,13 +9,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QFont>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -75,7 +75,7 @@ QList<int> MarkedRows(TfrmTCDV_C_DBUpDn &w, const QString &grid, int compareColu
 {
     QList<int> rows;
     QTableView *g = w.AnyGrid(grid);
-    for (int r = 0; r < GridRowCount(g); ++r)
+    for (int r = 0; g && r < GridRowCount(g); ++r)
         if (GridCellText(g, r, compareColumn) == QLatin1String("1"))
             rows << r;
     return rows;
@@ -376,11 +376,24 @@ void TransferWindowSafeTest::alteredByteMarksItsRow()
     }
     // the differing cell is painted in both grids
     QTableView *h = w->AnyGrid(QStringLiteral("gtvH") + grid);
-    bool painted = false;
-    for (int c = 0; c < h->model()->columnCount(); ++c)
-        if (h->model()->index(row, c).data(Qt::FontRole).value<QFont>().bold())
-            painted = true;
-    QVERIFY(painted);
+    const auto painted = [h, row]() {
+        for (int c = 0; c < h->model()->columnCount(); ++c)
+            if (h->model()->index(row, c).data(Qt::FontRole).value<QFont>().bold())
+                return true;
+        return false;
+    };
+    QVERIFY(painted());
+    if (!map) {
+        // another plan shown: it was not verified, nothing marked; the verified plan
+        // shown again: its row marked and painted again
+        w->DayPlanSpinner()->setValue(item == 1 ? 2 : 1);
+        for (const char *side : {"gtvH", "gtvL"})
+            QCOMPARE(MarkedRows(*w, QLatin1String(side) + grid, compare), QList<int>());
+        w->DayPlanSpinner()->setValue(item);
+        for (const char *side : {"gtvH", "gtvL"})
+            QCOMPARE(MarkedRows(*w, QLatin1String(side) + grid, compare), QList<int>{row});
+        QVERIFY(painted());
+    }
 
     // the controller as it was: the shared window equal to it again
     QVERIFY(F.Store->setBlock(Lc4L, block, map ? FSignalMap : FDayPlan));
@@ -401,9 +414,9 @@ void TransferWindowSafeTest::reservationShownTwiceThenSaved()
         w->DisplayLSide(ttFnTable);
     }
     COMPARE_BLOCK(w->Executor().Buffers.LFunctionTable, controller);
-    QTableWidget *l = w->Grid(QStringLiteral("gtvLReservePlan"));
-    QCOMPARE(l->item(0, 8)->text(), QStringLiteral("8"));
-    QCOMPARE(l->item(1, 8)->text(), QStringLiteral("7"));
+    QTableView *l = w->AnyGrid(QStringLiteral("gtvLReservePlan"));
+    QCOMPARE(GridCellText(l, 0, 8), QStringLiteral("8"));
+    QCOMPARE(GridCellText(l, 1, 8), QStringLiteral("7"));
     FMsg->clear();
     w->Action(QStringLiteral("actSaveUpLdReservePlan"))->trigger();
     QCOMPARE(FMsg->last().kind, mkInformation);
@@ -454,9 +467,10 @@ void TransferWindowSafeTest::anotherControllerLeavesNothing()
     const auto zeros = zero.All();
     for (int i = 0; i < all.size(); ++i)
         QVERIFY2(*all.at(i).second == *zeros.at(i).second, all.at(i).first);
-    QTableWidget *startup = w->Grid(QStringLiteral("gtvLStartup"));
-    for (int r = 0; r < startup->rowCount(); ++r)
-        QCOMPARE(startup->item(r, 2) ? startup->item(r, 2)->text() : QString(), QString());
+    QTableView *startup = w->AnyGrid(QStringLiteral("gtvLStartup"));
+    QCOMPARE(GridRowCount(startup), 39);
+    for (int r = 0; r < GridRowCount(startup); ++r)
+        QCOMPARE(GridCellText(startup, r, 2), QString());
 
     system->actUpDumpInfo->trigger();
     QCOMPARE(system->edtDumpCurIdx->text(), QStringLiteral("9"));
@@ -499,12 +513,12 @@ void TransferWindowSafeTest::faultOnDayPlanFrame7()
     // the accepted plan 2 (the fixture's plan with entries) is shown as the centre
     // shows it
     w->DayPlanSpinner()->setValue(2);
-    QTableWidget *h = w->Grid(QStringLiteral("gtvHDayPlan"));
-    QTableWidget *l = w->Grid(QStringLiteral("gtvLDayPlan"));
-    QCOMPARE(l->item(1, 1)->text(), QStringLiteral("6"));
+    QTableView *h = w->AnyGrid(QStringLiteral("gtvHDayPlan"));
+    QTableView *l = w->AnyGrid(QStringLiteral("gtvLDayPlan"));
+    QCOMPARE(GridCellText(l, 1, 1), QStringLiteral("6"));
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 17; ++c)
-            QCOMPARE(l->item(r, c) ? l->item(r, c)->text() : QString(), h->item(r, c) ? h->item(r, c)->text() : QString());
+            QCOMPARE(GridCellText(l, r, c), GridCellText(h, r, c));
     QVERIFY(q.exec(QStringLiteral("SELECT CTL_DESC FROM SCS_L_USERCONTROL WHERE CTL_CODE = 14")));
     QStringList events;
     while (q.next())
