@@ -246,37 +246,8 @@ void TfrmMain::FormCreate()
     FHub->StartCycle();
     StartupStep("first state asked");
 
-    // 3. The map view (unless a bridge was given), its side panels and the page's
-    // messages; the page starts loading before the rest of the window is built, which
-    // then goes on beside it (the page's initialisation waits for the window's
-    // legend, applied at the end, see PageLoaded).
-    if (!FBridge) {
-        const QString url = DM ? DM->G_URL : QString();
-        FMapViewController = new TMapViewController(this, FUi.MapView, url, [this] { PageLoaded(); });
-        FMapViewController->SetWebSecurity(false);
-        FMapViewController->SetFocusUnderMouse(true); // the map takes wheel and keys under the mouse
-        FOwnBridge = std::make_unique<TMapViewBridge>(FMapViewController);
-        FBridge = FOwnBridge.get();
-        StartupStep("map view");
-    } else {
-        FBridge->SetMapViewInit([this] { PageLoaded(); });
-    }
-    MainWindowBuilder::BuildSidePanels(this, &G_LC_INFO_SET, [hub = FHub] { return hub->Image(); }, FBridge, FUi);
-    FSidePanels = new TMainSidePanels(this, FUi);
-    RegisterPageMessages();
-    if (FMapViewController) {
-        for (const QString &name : FPageMessages.NativeNames())
-            FMapViewController->RegisterNative(name, [this, name](const QVariantList &args) {
-                BrowserMessageReceived(name, args);
-            });
-        for (const QString &key : FPageMessages.ConsoleKeys())
-            FMapViewController->RegisterConsole(key, [this, key](const QString &value) {
-                crmConsoleMessage(key + QLatin1Char(':') + value);
-            });
-    }
-    if (DM)
-        FBridge->Load(DM->G_URL);
-    StartupStep("load started");
+    // 3. The map view, its side panels and the page's messages.
+    CreateMapView();
 
     // 4. Menus, tool bar and texts by admin mode and grade.
     connect(FUi.MainSplit, &QSplitter::splitterMoved, this, [this] {
@@ -351,6 +322,41 @@ void TfrmMain::FormCreate()
     }
     StartupStep("create end");
     QApplication::restoreOverrideCursor();
+}
+
+// The map view (unless a bridge was given), its side panels and the page's
+// messages; the page starts loading before the rest of the window is built, which
+// then goes on beside it (the page's initialisation waits for the window's legend,
+// applied at the end of FormCreate, see PageLoaded).
+void TfrmMain::CreateMapView()
+{
+    if (!FBridge) {
+        const QString url = DM ? DM->G_URL : QString();
+        FMapViewController = new TMapViewController(this, FUi.MapView, url, [this] { PageLoaded(); });
+        FMapViewController->SetWebSecurity(false);
+        FMapViewController->SetFocusUnderMouse(true); // the map takes wheel and keys under the mouse
+        FOwnBridge = std::make_unique<TMapViewBridge>(FMapViewController);
+        FBridge = FOwnBridge.get();
+        StartupStep("map view");
+    } else {
+        FBridge->SetMapViewInit([this] { PageLoaded(); });
+    }
+    MainWindowBuilder::BuildSidePanels(this, &G_LC_INFO_SET, [hub = FHub] { return hub->Image(); }, FBridge, FUi);
+    FSidePanels = new TMainSidePanels(this, FUi);
+    RegisterPageMessages();
+    if (FMapViewController) {
+        for (const QString &name : FPageMessages.NativeNames())
+            FMapViewController->RegisterNative(name, [this, name](const QVariantList &args) {
+                BrowserMessageReceived(name, args);
+            });
+        for (const QString &key : FPageMessages.ConsoleKeys())
+            FMapViewController->RegisterConsole(key, [this, key](const QString &value) {
+                crmConsoleMessage(key + QLatin1Char(':') + value);
+            });
+    }
+    if (DM)
+        FBridge->Load(DM->G_URL);
+    StartupStep("load started");
 }
 
 // ---------------------------------------------------------------------------

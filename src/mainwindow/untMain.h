@@ -143,6 +143,7 @@ public:
 
     // --- window events ---------------------------------------------------------------
     void FormCreate();
+    void CreateMapView();
     void FormShow();
     void FormActivate();
     void FormDeactivate();
