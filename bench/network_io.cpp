@@ -20,7 +20,8 @@
 // layer as a ratio (goal under 5), with the longest stall of the window's thread
 // (limit 100 ms) and the resident memory of the console and of the page's renderer
 // per 100,000 links; beside them when the grid held every link and when the page
-// took the first and the last piece of the stored layers (its own timings).
+// took the first and the last piece of the stored layers (its own timings), and the
+// time the Save click spends checking the rows before its worker starts (limit 100 ms).
 // The page part opens the editor with another page loaded first, as the console's
 // main map is after a login (SC_BENCH_COLD set: without it); SC_BENCH_STEPS set
 // prints the steps of the opening and of the save.
@@ -497,6 +498,26 @@ bool RunRealPage(int links, int many)
                         QStringLiteral("LINESTRING(%1 37.5,%2 37.6,%3 37.7)").arg(Coord(lng), Coord(lng + 0.001), Coord(lng + 0.002)),
                         QString::number(l.KeyValue)});
     }
+    // The checks the Save click makes on the window's thread before its worker
+    // starts (values required, numbers held twice, node names the layer cannot
+    // hold) over the same rows, median of five.
+    QList<double> checks;
+    for (int r = 0; r < 5; ++r) {
+        int checkLayer = 0, checkRow = -1;
+        QString checkMsg;
+        QElapsedTimer ct;
+        ct.start();
+        const bool valid = w->Model().Validate(QStringLiteral("required"), QStringLiteral("duplicate"), &checkLayer,
+                                               &checkRow, &checkMsg)
+                           && w->Model().FirstNameNotCp949() < 0;
+        checks << double(ct.nsecsElapsed()) / 1e6;
+        if (!valid) {
+            std::fprintf(stderr, "the changed links were refused before the save (layer %d, row %d)\n", checkLayer, checkRow);
+            return false;
+        }
+    }
+    std::sort(checks.begin(), checks.end());
+    const double checkMs = checks.at(2);
     boxes.clear();
     HistoryBench::TLateness saveLateness;
     saveLateness.Start("save");
@@ -537,6 +558,8 @@ bool RunRealPage(int links, int many)
                 static_cast<long long>(openStall), openStall / 100.0);
     std::printf("  the grid held every link at %.0f ms; the page: %s\n", openGridMs, qPrintable(openPage));
     std::printf("save of %d changed links, click to saved shown: %.1f ms   ratio %.2f\n", many, savedMs, savedMs / parseMs);
+    std::printf("  the rows checked before the save, on the window's thread: %.1f ms   limit 100 ms   ratio %.2f\n", checkMs,
+                checkMs / 100.0);
     std::printf("save of %d changed links, click to the network drawn again: %.1f ms   ratio %.2f   (goal under 5)\n", many,
                 againMs, againMs / parseMs);
     std::printf("  longest stall of the window's thread: %lld ms   limit 100 ms   ratio %.2f\n",

@@ -100,6 +100,18 @@ QByteArray ToCp949(const QString &text, bool *ok)
     return out;
 }
 
+bool Cp949Fits(const QString &text)
+{
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80 || (c >= 0xAC00 && c <= 0xD7A3)) continue;
+        bool ok = true;
+        ToCp949(text, &ok);
+        return ok;
+    }
+    return true;
+}
+
 QString FromCp949(const QByteArray &bytes, bool *ok)
 {
     if (ok)

@@ -11,6 +11,10 @@ QByteArray ToCp949(const QString &text, bool *ok = nullptr);
 // The text of CP949 bytes. An invalid or cut byte sequence becomes U+FFFD and *ok
 // (when given) turns false.
 QString FromCp949(const QByteArray &bytes, bool *ok = nullptr);
+// Whether CP949 holds every character of a text, as ToCp949's *ok, made for
+// checking many texts: plain ASCII and Hangul syllables (all of which CP949
+// holds) are looked at in place, only a text with other characters is converted.
+bool Cp949Fits(const QString &text);
 // Length of a text in CP949 bytes (a character CP949 cannot hold counts one byte, as
 // its "?" replacement).
 int Cp949ByteLength(const QString &text);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "foundation/Cp949.h"
 #include "foundation/JsEscape.h"
 #include "network/NetJson.h"
 
@@ -597,36 +598,75 @@ void TOvikEditorModel::SetLoaded(int layer, const QList<TNetRow> &rows)
         Controller(layer, op.Operation, op.Fields);
 }
 
+namespace {
+
+// A number as the page keys its object, without a copy: a well-formed number
+// without its leading zeros ("012" is 12), any other text as it is.
+QStringView IdKey(const QString &v)
+{
+    if (!OvikCellFits(TOvikCol::ID, v)) return v;
+    qsizetype lead = 0;
+    while (lead + 1 < v.size() && v.at(lead) == QLatin1Char('0')) ++lead;
+    return QStringView(v).mid(lead);
+}
+
+bool Blank(const QString &v)
+{
+    return QStringView(v).trimmed().isEmpty();
+}
+
+} // namespace
+
 bool TOvikEditorModel::Validate(const QString &requiredMsg, const QString &duplicateMsg, int *layer, int *row,
                                 QString *msg) const
 {
     for (int l = OvikLayer::Node; l <= OvikLayer::Tfdt; ++l) {
         const QList<TNetRow> &rows = Rows(l);
-        // How many rows hold each number, counted once for the layer (a city's links
-        // are 100,000 rows): one number written two ways ("12", "012") is one object
-        // on the page.
-        QHash<QString, int> holders;
+        // Only the rows the operator changed are checked (a city's stored links are
+        // 100,000 rows, of which a save changes a few): each without a required
+        // value, or whose number another row of the layer holds too.
+        QList<int> edited;
         for (int i = 0; i < rows.size(); ++i) {
-            const TNetRow &r = rows.at(i);
-            if (r.State.isEmpty() || r.State == QLatin1String("N")) continue;
-            const QStringList required = l == OvikLayer::Link ? QStringList{r.ID, r.FNode, r.TNode}
-                                                              : QStringList{r.ID, r.Name, r.Lat, r.Lng};
-            bool missing = false;
-            for (const QString &s : required) missing = missing || s.trimmed().isEmpty();
-            if (!missing && holders.isEmpty()) {
-                holders.reserve(rows.size());
-                for (const TNetRow &other : rows) ++holders[OvikIdText(other.ID)];
+            const QString &state = rows.at(i).State;
+            if (!state.isEmpty() && state != QLatin1String("N")) edited << i;
+        }
+        if (edited.isEmpty()) continue;
+        const auto missing = [l](const TNetRow &r) {
+            return l == OvikLayer::Link ? Blank(r.ID) || Blank(r.FNode) || Blank(r.TNode)
+                                        : Blank(r.ID) || Blank(r.Name) || Blank(r.Lat) || Blank(r.Lng);
+        };
+        // How many rows hold each changed row's number, counted in one pass over
+        // the layer that makes no text: one number written two ways ("12", "012")
+        // is one object on the page.
+        QHash<QStringView, int> holders;
+        holders.reserve(edited.size());
+        for (int i : std::as_const(edited))
+            if (!missing(rows.at(i))) holders.insert(IdKey(rows.at(i).ID), 0);
+        if (!holders.isEmpty())
+            for (const TNetRow &r : rows) {
+                const auto h = holders.find(IdKey(r.ID));
+                if (h != holders.end()) ++*h;
             }
-            const bool dup = !missing && holders.value(OvikIdText(r.ID)) > 1;
-            if (missing || dup) {
+        for (int i : std::as_const(edited)) {
+            const TNetRow &r = rows.at(i);
+            const bool gap = missing(r);
+            if (gap || holders.value(IdKey(r.ID)) > 1) {
                 *layer = l;
                 *row = i;
-                *msg = missing ? requiredMsg : duplicateMsg;
+                *msg = gap ? requiredMsg : duplicateMsg;
                 return false;
             }
         }
     }
     return true;
+}
+
+int TOvikEditorModel::FirstNameNotCp949() const
+{
+    const QList<TNetRow> &nodes = Rows(OvikLayer::Node);
+    for (int r = 0; r < nodes.size(); ++r)
+        if (nodes.at(r).State != QLatin1String("D") && !Cp949Fits(nodes.at(r).Name)) return r;
+    return -1;
 }
 
 namespace {
@@ -652,10 +692,8 @@ QString PatternOf(TOvikCol c)
 
 QString OvikIdText(const QString &v)
 {
-    if (!OvikCellFits(TOvikCol::ID, v)) return v;
-    qsizetype lead = 0;
-    while (lead + 1 < v.size() && v.at(lead) == QLatin1Char('0')) ++lead;
-    return v.mid(lead);
+    const QStringView key = IdKey(v);
+    return key.size() == v.size() ? v : key.toString();
 }
 
 bool OvikCellFits(TOvikCol c, const QString &v)

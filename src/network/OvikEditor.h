@@ -127,6 +127,9 @@ public:
     // problem.
     bool Validate(const QString &requiredMsg, const QString &duplicateMsg, int *layer, int *row,
                   QString *msg) const;
+    // The first node row, not deleted, whose name the node layer cannot hold (the
+    // layer keeps CP949 text only); -1 when every name fits.
+    int FirstNameNotCp949() const;
 
     // The map centre and zoom the page reported last (texts), the last selected kind.
     QString Lat, Lng, Zoom;

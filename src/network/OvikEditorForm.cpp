@@ -1,6 +1,5 @@
 #include "network/OvikEditorForm.h"
 
-#include "foundation/Cp949.h"
 
 #include <QAction>
 #include <QApplication>
@@ -866,22 +865,11 @@ bool TFormOvikEditor::Validated()
                         DM ? KIT_T(T_DuplicateDataMsg) : QStringLiteral("duplicate"), &layer, &row, &msg)) {
         // A node's name goes into the node layer, which holds CP949 text only: the
         // row whose name it cannot hold is named and focused before anything is written.
-        const QList<TNetRow> &nodes = FModel.Rows(OvikLayer::Node);
-        row = -1;
-        for (int r = 0; r < nodes.size(); ++r) {
-            if (nodes.at(r).State == QLatin1String("D"))
-                continue;
-            bool fits = true;
-            ToCp949(nodes.at(r).Name, &fits);
-            if (!fits) {
-                layer = OvikLayer::Node;
-                row = r;
-                msg = FCore->Lang()->Text(QStringLiteral("strNotCp949Row")).arg(nodes.at(r).ID);
-                break;
-            }
-        }
+        row = FModel.FirstNameNotCp949();
         if (row < 0)
             return true;
+        layer = OvikLayer::Node;
+        msg = FCore->Lang()->Text(QStringLiteral("strNotCp949Row")).arg(FModel.Rows(OvikLayer::Node).at(row).ID);
     }
     if (TGridView *v = Grid(layer)) {
         if (layer == OvikLayer::Node) tabGrids->setCurrentIndex(0);

@@ -546,6 +546,12 @@ private slots:
         QTest::newRow("mixed") << "가a나b" << 6 << true;
         QTest::newRow("extended hangul") << "똠방각하" << 8 << true; // outside KS X 1001, in CP949
         QTest::newRow("emoji") << QString::fromUtf8("a\xF0\x9F\x98\x80") << 2 << false;
+        QTest::newRow("hanja") << "丁字路" << 6 << true;
+        QTest::newRow("compatibility jamo") << "ㄱ자" << 4 << true;
+        QTest::newRow("conjoining jamo") << "\u1100" << 1 << false;
+        QTest::newRow("en dash after hangul") << "시청\u2013" << 5 << false;
+        QTest::newRow("last hangul syllable") << "\uD7A3" << 2 << true;
+        QTest::newRow("after the last syllable") << "\uD7A4" << 1 << false;
     }
 
     void cp949ByteCounts()
@@ -558,8 +564,20 @@ private slots:
         QCOMPARE(int(b.size()), bytes);
         QCOMPARE(Cp949ByteLength(text), bytes);
         QCOMPARE(ok, representable);
+        QCOMPARE(Cp949Fits(text), representable);
         if (representable)
             QCOMPARE(FromCp949(b), text);
+    }
+
+    // CP949 holds every Hangul syllable in two bytes (the checks of many names take
+    // them as fitting without converting).
+    void cp949HoldsEveryHangulSyllable()
+    {
+        QString all;
+        for (char16_t c = 0xAC00; c <= 0xD7A3; ++c) all += QChar(c);
+        bool ok = false;
+        QCOMPARE(ToCp949(all, &ok).size(), 11172 * 2);
+        QVERIFY(ok);
     }
 
     void cp949BytesAndCuts()

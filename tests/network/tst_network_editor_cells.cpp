@@ -134,24 +134,35 @@ private slots:
     }
 
     // A node name with a character CP949 has no code for: the save names the node
-    // and focuses its row; nothing is stored.
+    // and focuses its row; nothing is stored. A name CP949 holds is stored.
+    void nameTheLayerCannotHold_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("emoji") << QStringLiteral("노드 \U0001F600") << true;
+        QTest::newRow("en dash after hangul") << QStringLiteral("시청\u2013역") << true;
+        QTest::newRow("hangul outside the common set, hanja") << QStringLiteral("똠방 丁字路") << false;
+    }
     void nameTheLayerCannotHold()
     {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
         TakeStoredLayers();
         const QStringList before = Column(kNodes);
         std::unique_ptr<TFormOvikEditor> w(PointEditorSteps::OpenNetworkEditor(&FOvikPage));
         const QString id = w->Model().Rows(OvikLayer::Node).at(1).ID;
-        const QString name = QStringLiteral("노드 \U0001F600");
-        bool fits = true;
-        ToCp949(name, &fits);
-        QVERIFY(!fits);
         w->EditCell(OvikLayer::Node, 1, TOvikCol::Name, name);
         FBoxes->clear();
         w->Save();
         QCOMPARE(FBoxes->count(), 1);
-        QCOMPARE(FBoxes->last().text, QStringLiteral("노드 %1: 이름에 레이어에 저장할 수 없는 문자가 있습니다.").arg(id));
-        QCOMPARE(w->Grid(OvikLayer::Node)->FocusedRecord(), 1);
-        QCOMPARE(Column(kNodes), before);
+        if (refused) {
+            QCOMPARE(FBoxes->last().text, QStringLiteral("노드 %1: 이름에 레이어에 저장할 수 없는 문자가 있습니다.").arg(id));
+            QCOMPARE(w->Grid(OvikLayer::Node)->FocusedRecord(), 1);
+            QCOMPARE(Column(kNodes), before);
+        } else {
+            QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+            QVERIFY(Column(kNodes).contains(id + '|' + name));
+        }
         FBoxes->setDefaultAnswerForTest(mrYes);
         w->close();
         FBoxes->setDefaultAnswerForTest(mrNo);

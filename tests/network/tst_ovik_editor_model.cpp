@@ -384,6 +384,78 @@ private slots:
         QCOMPARE(got, msg);
         if (!msg.isEmpty()) QCOMPARE(l, layer);
     }
+
+    // Several rows on one layer, each "operation;f2;..;f7" as the page sends it (1:
+    // a stored row, 2: a drawn one, put above the others, 3: a stored one moved):
+    // only the changed rows are refused, a number counting every row that holds it
+    // however it is written; the refused row is the first changed one in the grid.
+    void validationAmongRows_data()
+    {
+        QTest::addColumn<int>("layer");
+        QTest::addColumn<QStringList>("ops");
+        QTest::addColumn<QString>("msg");       // empty: valid
+        QTest::addColumn<QString>("refusedId"); // the refused row's number
+        QTest::newRow("stored rows sharing a number, a new one apart")
+            << 1 << QStringList{"1;5;a;1.5;2.5;;1", "1;5;b;1.5;2.5;;2", "2;6;c;1.5;2.5;;3"} << "" << "";
+        QTest::newRow("two new rows under one number written two ways")
+            << 1 << QStringList{"1;1;a;1.5;2.5;;1", "2;7;b;1.5;2.5;;2", "2;007;c;1.5;2.5;;3"} << "DUP" << "007";
+        QTest::newRow("stored link with zeros, new link without")
+            << 2 << QStringList{"1;012;1;2;;;1", "2;12;1;2;;;2"} << "DUP" << "12";
+        QTest::newRow("stored node moved keeps its own number")
+            << 1 << QStringList{"1;5;a;1.5;2.5;;1", "1;6;b;1.5;2.5;;2", "3;5;a;1.6;2.6;;1"} << "" << "";
+        QTest::newRow("stored node moved while a new node takes its number")
+            << 1 << QStringList{"1;5;a;1.5;2.5;;1", "3;5;a;1.6;2.6;;1", "2;05;b;1.5;2.5;;2"} << "DUP" << "05";
+        QTest::newRow("name of spaces only") << 1 << QStringList{"2;9;   ;1.5;2.5;;1"} << "REQ" << "9";
+        QTest::newRow("missing value before a taken number")
+            << 3 << QStringList{"1;4;a;1.5;2.5;;1", "2;4;b;1.5;2.5;;2", "2;8;;1.5;2.5;;3"} << "REQ" << "8";
+        QTest::newRow("id that is no number matches only itself")
+            << 1 << QStringList{"1;x1;a;1.5;2.5;;1", "2;1;b;1.5;2.5;;2", "2;01x;c;1.5;2.5;;3"} << "" << "";
+    }
+    void validationAmongRows()
+    {
+        QFETCH(int, layer);
+        QFETCH(QStringList, ops);
+        QFETCH(QString, msg);
+        QFETCH(QString, refusedId);
+        TOvikEditorModel m;
+        for (const QString &op : ops) {
+            const QStringList f = op.split(QLatin1Char(';'));
+            m.Controller(layer, f.at(0).toInt(), f.mid(1));
+        }
+        int l = 0, row = -1;
+        QString got;
+        QCOMPARE(m.Validate("REQ", "DUP", &l, &row, &got), msg.isEmpty());
+        QCOMPARE(got, msg);
+        if (msg.isEmpty()) return;
+        QCOMPARE(l, layer);
+        QCOMPARE(m.Rows(layer).at(row).ID, refusedId);
+    }
+
+    // The node layer keeps CP949 text: the first node, not deleted, whose name it
+    // cannot hold (stored rows in the order they came).
+    void nameNotCp949_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("deleted"); // a row deleted first, or -1
+        QTest::addColumn<int>("first");
+        QTest::newRow("ascii and hangul") << QStringList{"City Hall", "시청앞", "똠방각하 2"} << -1 << -1;
+        QTest::newRow("hanja and compatibility jamo") << QStringList{"丁字路", "ㄱ자 교차로"} << -1 << -1;
+        QTest::newRow("en dash after hangul") << QStringList{"시청", "시청\u2013역"} << -1 << 1;
+        QTest::newRow("conjoining jamo") << QStringList{"a", "b", "\u1100"} << -1 << 2;
+        QTest::newRow("emoji") << QStringList{"노드 \U0001F600", "\u2013"} << -1 << 0;
+        QTest::newRow("deleted row not counted") << QStringList{"\u2013", "a", "\u2014"} << 0 << 2;
+    }
+    void nameNotCp949()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, deleted);
+        QFETCH(int, first);
+        TOvikEditorModel m;
+        for (int i = 0; i < names.size(); ++i)
+            m.Controller(1, 1, {QString::number(i + 1), names.at(i), "37.5", "127.1", "", QString::number(i + 1)});
+        if (deleted >= 0) m.Controller(1, 4, {QString::number(deleted + 1), "", "", "", "", QString::number(deleted + 1)});
+        QCOMPARE(m.FirstNameNotCp949(), first);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstOvikEditorModel)
