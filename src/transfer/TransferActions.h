@@ -5,7 +5,6 @@
 class QLabel;
 class QObject;
 class QTableView;
-class QTableWidget;
 class TfrmTCDV_C_DBUpDn;
 enum TVerifyKind : int;
 

@@ -8,7 +8,7 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QStyleOptionHeader>
-#include <QTableWidget>
+#include <QTableView>
 
 bool InOutPedSplitLabelRow(int row) { return row >= 4 && row <= 14 && row % 2 == 0; }
 

@@ -18,7 +18,6 @@
 
 class QAbstractItemModel;
 class QTableView;
-class QTableWidget;
 
 // --- output map ------------------------------------------------------------------
 
@@ -44,8 +43,7 @@ bool RowMarkedDifferent(const QModelIndex &index, int compareColumn);
 
 // A cell of a compared grid shown as differing (red bold) or not. Taking the mark
 // away restores only a cell so shown, keeping the colours the grids give their cells.
-// The grid's model: a table widget's or a grid kit model, which keep a cell's font
-// and foreground alike.
+// The grid's model: a grid kit model, which keeps a cell's font and foreground.
 void PaintDifferenceCell(QAbstractItemModel *grid, int row, int column, bool differs);
 
 // --- LSU type ----------------------------------------------------------------------

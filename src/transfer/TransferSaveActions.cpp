@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QSpinBox>
 #include <QTableView>
-#include <QTableWidget>
 
 #include <memory>
 

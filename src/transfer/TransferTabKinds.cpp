@@ -1,5 +1,6 @@
 #include "transfer/TransferTabKinds.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -9,7 +10,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <array>
@@ -58,8 +58,7 @@ QString SideLetter(char side) { return QString(QLatin1Char(side)); }
 template <>
 struct TTabKind<-1>
 {
-    // kit: grid kit views in place of table widgets
-    static void GridPair(TfrmTCDV_C_DBUpDn &w, const QString &suffix, int columns, QWidget *into, bool kit = false)
+    static void GridPair(TfrmTCDV_C_DBUpDn &w, const QString &suffix, int columns, QWidget *into)
     {
         auto *box = new QWidget(into);
         auto *h = new QHBoxLayout(box);
@@ -69,10 +68,7 @@ struct TTabKind<-1>
             group->setObjectName(QStringLiteral("gbx%1%2").arg(SideLetter(side), suffix));
             auto *v = new QVBoxLayout(group);
             const QString name = QStringLiteral("gtv%1%2").arg(SideLetter(side), suffix);
-            if (kit)
-                v->addWidget(w.AddKitGrid(name, columns, group));
-            else
-                v->addWidget(w.AddGrid(name, columns, group));
+            v->addWidget(w.AddKitGrid(name, columns, group));
             h->addWidget(group);
         }
         into->layout()->addWidget(box);
@@ -108,7 +104,7 @@ struct TTabKind<ttStartUpCode>
         w.AddButton(version, QStringLiteral("btnSystemVersionUpload"), QStringLiteral("Upload.Caption"), 2);
         version->hide();
         layout->addWidget(version);
-        TTabShared::GridPair(w, QStringLiteral("Startup"), 4, page, true);
+        TTabShared::GridPair(w, QStringLiteral("Startup"), 4, page);
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {
@@ -150,8 +146,8 @@ struct TTabKind<ttSignalMap>
             RepaintVerifyMarks(w, ttSignalMap);
         });
         w.ButtonRow(page, QStringLiteral("SignalMap"));
-        TTabShared::GridPair(w, QStringLiteral("RingA"), 21, page, true);
-        TTabShared::GridPair(w, QStringLiteral("RingB"), 21, page, true);
+        TTabShared::GridPair(w, QStringLiteral("RingA"), 21, page);
+        TTabShared::GridPair(w, QStringLiteral("RingB"), 21, page);
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {
@@ -233,12 +229,12 @@ struct TTabKind<ttDtrConfig>
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
     {
         w.ButtonRow(page, QStringLiteral("DtrConfig"));
-        TTabShared::GridPair(w, QStringLiteral("DtrConfig"), 9, page, true);
+        TTabShared::GridPair(w, QStringLiteral("DtrConfig"), 9, page);
         auto *spill = new QWidget(page);
         spill->setObjectName(QStringLiteral("pnlSpillBack"));
         spill->setLayout(new QVBoxLayout);
         w.ButtonRow(spill, QStringLiteral("SpillBack"));
-        TTabShared::GridPair(w, QStringLiteral("TFDTEx"), 6, spill, true);
+        TTabShared::GridPair(w, QStringLiteral("TFDTEx"), 6, spill);
         spill->hide();
         layout->addWidget(spill);
     }
@@ -300,7 +296,7 @@ struct TTabKind<ttDayPlan>
         layout->addWidget(sel);
         QObject::connect(w.spnSA_TODNO, &QSpinBox::valueChanged, &w, &TfrmTCDV_C_DBUpDn::spnSA_TODNOChange);
         w.ButtonRow(page, QStringLiteral("DayPlan"));
-        TTabShared::GridPair(w, QStringLiteral("DayPlan"), 22, page, true);
+        TTabShared::GridPair(w, QStringLiteral("DayPlan"), 22, page);
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {
@@ -341,7 +337,7 @@ struct TTabKind<ttWeekHolyDayPlan>
         all->setLayout(new QHBoxLayout);
         w.AddButton(all, QStringLiteral("btnHolidayToAll"), QStringLiteral("btnHolidayToAll.Caption"), 1);
         layout->addWidget(all);
-        TTabShared::GridPair(w, QStringLiteral("HolyDayPlan"), 31, page, true);
+        TTabShared::GridPair(w, QStringLiteral("HolyDayPlan"), 31, page);
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {
@@ -385,7 +381,7 @@ struct TTabKind<ttFnTable>
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *)
     {
         w.ButtonRow(page, QStringLiteral("ReservePlan"));
-        TTabShared::GridPair(w, QStringLiteral("ReservePlan"), 10, page, true);
+        TTabShared::GridPair(w, QStringLiteral("ReservePlan"), 10, page);
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {
@@ -427,9 +423,9 @@ struct TTabKind<ttInOutPed>
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *)
     {
         w.ButtonRow(page, QStringLiteral("InOutPed"));
-        TTabShared::GridPair(w, QStringLiteral("InOutPed"), 13, page, true);
+        TTabShared::GridPair(w, QStringLiteral("InOutPed"), 13, page);
         // the 16 LSU columns, then the compare flag
-        TTabShared::GridPair(w, QStringLiteral("LSUType"), 19, page, true);
+        TTabShared::GridPair(w, QStringLiteral("LSUType"), 19, page);
         for (const char side : {'H', 'L'}) {
             // The sub-label column splits the LSU rows; column 12 is the compare flag.
             TGridView *out = w.KitGrid(QStringLiteral("gtv%1InOutPed").arg(SideLetter(side)));
@@ -476,7 +472,7 @@ struct TTabKind<ttConflictMap>
     {
         w.ButtonRow(page, QStringLiteral("ConflictMap"));
         // three label columns, the 32 outputs and the compare column
-        TTabShared::GridPair(w, QStringLiteral("ConflictMap"), 36, page, true);
+        TTabShared::GridPair(w, QStringLiteral("ConflictMap"), 36, page);
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {
@@ -521,9 +517,9 @@ struct TTabKind<ttVMSMsg>
         // The VMS and countdown-timer downloads and verifications run only by a
         // click; their uploads (VMS) and saves join the all-runs.
         w.ButtonRow(page, QStringLiteral("VMSMsg"));
-        TTabShared::GridPair(w, QStringLiteral("VMSMsg"), 15, page, true);
+        TTabShared::GridPair(w, QStringLiteral("VMSMsg"), 15, page);
         w.ButtonRow(page, QStringLiteral("VMSSchd"));
-        TTabShared::GridPair(w, QStringLiteral("VMSSchd"), 11, page, true);
+        TTabShared::GridPair(w, QStringLiteral("VMSSchd"), 11, page);
         w.UntagButtons({QStringLiteral("btnVMSMsgDownload"), QStringLiteral("btnVMSMsgCompare"),
                         QStringLiteral("btnVMSSchdDownload"), QStringLiteral("btnVMSSchdCompare")});
     }
@@ -562,7 +558,7 @@ struct TTabKind<ttCarTimer>
     static void Build(TfrmTCDV_C_DBUpDn &w, QWidget *page, QVBoxLayout *layout)
     {
         w.ButtonRow(page, QStringLiteral("CarTimer"));
-        TTabShared::GridPair(w, QStringLiteral("CarTimer"), CarTimerGridColumns, page, true);
+        TTabShared::GridPair(w, QStringLiteral("CarTimer"), CarTimerGridColumns, page);
         auto *status = new QWidget(page);
         status->setLayout(new QHBoxLayout);
         w.AddButton(status, QStringLiteral("btnCurrStatusUpload"), QStringLiteral("Upload.Caption"), 0);

@@ -4,7 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
@@ -82,23 +82,12 @@ TCellTable ReadGrid(const QTableView *grid)
     return table;
 }
 
-// The compare column is read-only to the operator: a kit grid takes the mark as a
-// value, a table widget in its item.
+// The compare column is read-only to the operator: the kit grid takes the mark as a
+// value of its model.
 void SetMark(QTableView *grid, int r, int c, int value)
 {
-    if (auto *kit = qobject_cast<TGridView *>(grid)) {
+    if (auto *kit = qobject_cast<TGridView *>(grid))
         kit->GridModel()->SetValue(r, c, value);
-        return;
-    }
-    auto *table = qobject_cast<QTableWidget *>(grid);
-    if (!table)
-        return;
-    QTableWidgetItem *item = table->item(r, c);
-    if (!item) {
-        item = new QTableWidgetItem;
-        table->setItem(r, c, item);
-    }
-    item->setData(Qt::DisplayRole, value);
 }
 
 // The rows of a grid pair whose stored bytes differ between the centre copy and
@@ -151,12 +140,6 @@ bool CompareGridPair(TfrmTCDV_C_DBUpDn &w, const TVerifyGrid &pair)
         return true;
     const TVerifyCursor cursor(!w.AllExecutorVisible());
     const TPaintPause pause{centre, controller};
-    for (QTableView *v : {centre, controller})
-        if (auto *g = qobject_cast<QTableWidget *>(v); g && g->columnCount() <= pair.CompareColumn) {
-            // grids made without their compare column get it, hidden
-            g->setColumnCount(pair.CompareColumn + 1);
-            g->setColumnHidden(pair.CompareColumn, true);
-        }
     if (centre->model()->columnCount() <= pair.CompareColumn || controller->model()->columnCount() <= pair.CompareColumn)
         return true;
     TGridCompare c =

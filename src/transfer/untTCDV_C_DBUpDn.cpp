@@ -21,7 +21,7 @@
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -223,21 +223,8 @@ void TfrmTCDV_C_DBUpDn::UntagButtons(const QStringList &names)
             b->setProperty("Tag", QVariant());
 }
 
-QTableWidget *TfrmTCDV_C_DBUpDn::AddGrid(const QString &name, int columns, QWidget *parent)
-{
-    auto *grid = new QTableWidget(0, columns, parent);
-    grid->setObjectName(name);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->setDefaultSectionSize(18);
-    grid->horizontalHeader()->setDefaultSectionSize(44);
-    FGrids.insert(name, grid);
-    return grid;
-}
-
 QTableView *TfrmTCDV_C_DBUpDn::AnyGrid(const QString &name) const
 {
-    if (QTableWidget *grid = FGrids.value(name))
-        return grid;
     return FKitGrids.value(name);
 }
 
@@ -361,27 +348,6 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
     layout->addWidget(pgcUpDn, 1);
     // The two grids of a pair keep the same focused cell (the controller conflict
     // grid follows its centre twin, never the other way).
-    for (QTableWidget *g : std::as_const(FGrids)) {
-        const QString suffix = PairedGridSuffix(g->objectName());
-        if (suffix.isEmpty() || g->objectName() == QLatin1String("gtvLConflictMap"))
-            continue;
-        connect(g, &QTableWidget::currentCellChanged, this, [this, g, suffix](int row, int col) {
-            QTableWidget *twin = Grid((g->objectName().at(3) == QLatin1Char('H') ? QStringLiteral("gtvL")
-                                                                                  : QStringLiteral("gtvH"))
-                                      + suffix);
-            if (suffix.startsWith(QLatin1String("Ring")))
-                for (QTableWidget *ring : {g, twin})
-                    if (ring && ring->property(TRingColumnDelegate::HighlightProperty).toInt() != col) {
-                        // the focused column of both ring grids of the pair
-                        ring->setProperty(TRingColumnDelegate::HighlightProperty, col);
-                        ring->viewport()->update();
-                    }
-            if (!twin || row < 0 || (twin->currentRow() == row && twin->currentColumn() == col))
-                return;
-            const QSignalBlocker block(twin);
-            twin->setCurrentCell(row, col);
-        });
-    }
     for (TGridView *g : std::as_const(FKitGrids)) {
         const QString suffix = PairedGridSuffix(g->objectName());
         if (suffix.isEmpty() || g->objectName() == QLatin1String("gtvLConflictMap"))
@@ -427,11 +393,7 @@ void TfrmTCDV_C_DBUpDn::InstallTextDelegates()
     // each cell keeps its value and shows what its editor shows an operator
     const auto install = [this](const char *name, QList<int> columns, std::function<QString(int, int)> editor) {
         const QString grid = QString::fromLatin1(name);
-        if (QTableWidget *g = Grid(grid)) {
-            auto *delegate = new TTransferTextDelegate(std::move(editor), g);
-            for (int c : columns)
-                g->setItemDelegateForColumn(c, delegate);
-        } else if (TGridView *v = KitGrid(grid)) {
+        if (TGridView *v = KitGrid(grid)) {
             auto *delegate = new TTransferTextDelegate(std::move(editor), v);
             for (int c : columns)
                 v->SetColumnDelegate(c, delegate);
@@ -475,20 +437,15 @@ void TfrmTCDV_C_DBUpDn::InstallDifferenceMarks()
                     continue;
                 for (const char side : {'H', 'L'}) {
                     const QString name = QStringLiteral("gtv%1").arg(QLatin1Char(side)) + pair.Pair;
-                    QTableView *g = AnyGrid(name);
+                    TGridView *g = KitGrid(name);
                     if (!g)
                         continue;
-                    if (TGridView *kit = KitGrid(name)) {
-                        // the kit view keeps the column hidden through every refill
-                        TGridColumns cols = kit->GridModel()->Columns();
-                        if (pair.CompareColumn >= cols.size())
-                            continue;
-                        cols[pair.CompareColumn].Hidden();
-                        kit->GridModel()->SetColumns(cols, false);
-                    } else if (QTableWidget *t = Grid(name)) {
-                        if (t->columnCount() <= pair.CompareColumn)
-                            t->setColumnCount(pair.CompareColumn + 1);
-                    }
+                    // the kit view keeps the column hidden through every refill
+                    TGridColumns cols = g->GridModel()->Columns();
+                    if (pair.CompareColumn >= cols.size())
+                        continue;
+                    cols[pair.CompareColumn].Hidden();
+                    g->GridModel()->SetColumns(cols, false);
                     g->setColumnHidden(pair.CompareColumn, true);
                     if (m.Labels.isEmpty()) {
                         auto *header = new TDifferenceRowHeader(g, pair.CompareColumn);
@@ -497,10 +454,7 @@ void TfrmTCDV_C_DBUpDn::InstallDifferenceMarks()
                     } else {
                         auto *label = new TDifferenceLabelDelegate(pair.CompareColumn, g);
                         for (int c : m.Labels)
-                            if (TGridView *kit = KitGrid(name))
-                                kit->SetColumnDelegate(c, label);
-                            else
-                                g->setItemDelegateForColumn(c, label);
+                            g->SetColumnDelegate(c, label);
                     }
                 }
             }
@@ -676,8 +630,6 @@ void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
 // rows grow to their texts.
 void TfrmTCDV_C_DBUpDn::FitGridTexts()
 {
-    for (QTableWidget *grid : std::as_const(FGrids))
-        FitCellsToTexts(grid);
     for (TGridView *grid : std::as_const(FKitGrids))
         FitCellsToTexts(grid);
 }

@@ -33,7 +33,6 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTableView;
-class QTableWidget;
 class TGridModel;
 class TGridView;
 class QTabWidget;
@@ -102,10 +101,9 @@ public:
     TCommonCmdPage *CommonCmdPage() const { return FCommonCmdPage; }
     QTabWidget *PageControl() const { return pgcUpDn; }
     QWidget *Tab(TTransferTab tab) const { return FTabs.value(tab); }
-    QTableWidget *Grid(const QString &name) const { return FGrids.value(name); }
     // A grid on the grid kit (a view of a read-only model of its own).
     TGridView *KitGrid(const QString &name) const { return FKitGrids.value(name); }
-    // A grid by name, a table widget or a grid kit view (the compared pairs are either).
+    // A grid kit view by name, as the table view the verify and paint code read.
     QTableView *AnyGrid(const QString &name) const;
     QLabel *Label(const QString &name) const { return FLabels.value(name); }
     QPushButton *Button(const QString &name) const { return FButtons.value(name); }
@@ -185,7 +183,6 @@ private:
     QWidget *ButtonRow(QWidget *parent, const QString &prefix, bool withEdit = true);
     // Takes the all-run tag off buttons that run only by a click.
     void UntagButtons(const QStringList &names);
-    QTableWidget *AddGrid(const QString &name, int columns, QWidget *parent);
     // A grid kit view of `columns` columns captioned 1, 2, ..., read-only unless
     // `editable` (every cell typed into; no row states).
     TGridView *AddKitGrid(const QString &name, int columns, QWidget *parent, bool editable = false);
@@ -243,7 +240,6 @@ private:
     QCheckBox *cbxActMode = nullptr;
     QCheckBox *cbxActPed = nullptr;
     QHash<int, QWidget *> FTabs;
-    QHash<QString, QTableWidget *> FGrids;
     QHash<QString, TGridView *> FKitGrids;
     QHash<QString, QLabel *> FLabels;
     QHash<QString, QPushButton *> FButtons;

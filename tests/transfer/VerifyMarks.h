@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QStringList>
 #include <QTableView>
-#include <QTableWidget>
 
 #include "GridCellText.h"
 

@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTest>
 
 #include <memory>

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QSqlQuery>
-#include <QTableWidget>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 

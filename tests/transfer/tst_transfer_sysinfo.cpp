@@ -1,13 +1,13 @@
 // The network and UPS pages' records: the 17 status rows and 7 vendor rows, the
 // control byte and result, the network record's texts with the port in the
 // server's byte order, and the request frames against the simulated centre server.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTemporaryDir>

@@ -21,7 +21,6 @@
 #include <QColor>
 #include <QFont>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "GridCellText.h"
@@ -54,20 +53,17 @@ QList<int> MarkedRows(QTableView *g, int column)
     return rows;
 }
 
-// Whether a cell of a grid (a table widget or a grid kit view) shows in bold.
+// Whether a cell of a grid kit view shows in bold.
 bool CellBold(QTableView *g, int r, int c)
 {
     return g->model()->index(r, c).data(Qt::FontRole).value<QFont>().bold();
 }
 
-// A value put into a cell as the window's own code writes it: a table widget's item,
-// or a grid kit model's value (its read-only cells take no edit).
-void PutCell(QTableView *g, int r, int c, const QString &text)
+// A value put into a cell as the window's own code writes it: a grid kit model's
+// value (its read-only cells take no edit).
+void PutCell(TGridView *g, int r, int c, const QString &text)
 {
-    if (auto *kit = qobject_cast<TGridView *>(g))
-        kit->GridModel()->SetValue(r, c, text);
-    else
-        g->model()->setData(g->model()->index(r, c), text, Qt::DisplayRole);
+    g->GridModel()->SetValue(r, c, text);
 }
 
 QByteArray Flip(QByteArray b, int at, int mask)
@@ -227,7 +223,8 @@ private slots:
         QCOMPARE(box.caption, QStringLiteral("검증 확인"));
 
         if (at == -2) {
-            QTableView *l = w.AnyGrid(QStringLiteral("gtvL") + pair);
+            TGridView *l = w.KitGrid(QStringLiteral("gtvL") + pair);
+            QVERIFY(l);
             PutCell(l, rows.first(), 2, GridCellText(l, rows.first(), 2) + QStringLiteral("1"));
         } else {
             *buffer = Flip(centre, at, mask);

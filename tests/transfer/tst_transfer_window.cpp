@@ -21,7 +21,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "GridCellText.h"
@@ -66,12 +65,6 @@ protected:
         return false;
     }
 };
-
-QString CellText(QTableWidget *g, int r, int c)
-{
-    const QTableWidgetItem *item = g ? g->item(r, c) : nullptr;
-    return item ? item->text() : QString();
-}
 
 } // namespace
 
@@ -463,7 +456,7 @@ private slots:
         w->PageControl()->setCurrentIndex(ttDayPlan);
         QTableView *h = w->AnyGrid(QStringLiteral("gtvHDayPlan"));
         QTableView *l = w->AnyGrid(QStringLiteral("gtvLDayPlan"));
-        QVERIFY(h && l && !w->Grid(QStringLiteral("gtvHDayPlan")));
+        QVERIFY(h && l && w->KitGrid(QStringLiteral("gtvHDayPlan")));
         int moves = 0;
         connect(l->selectionModel(), &QItemSelectionModel::currentChanged, [&]() { ++moves; });
         h->setCurrentIndex(h->model()->index(7, 4));
@@ -485,7 +478,7 @@ private slots:
         w->PageControl()->setCurrentIndex(ttDtrConfig);
         QTableView *sh = w->AnyGrid(QStringLiteral("gtvHTFDTEx"));
         QTableView *sl = w->AnyGrid(QStringLiteral("gtvLTFDTEx"));
-        QVERIFY(sh && sl && !w->Grid(QStringLiteral("gtvHTFDTEx")));
+        QVERIFY(sh && sl && w->KitGrid(QStringLiteral("gtvHTFDTEx")));
         sh->setCurrentIndex(sh->model()->index(2, 3));
         QCOMPARE(sl->currentIndex().row(), 2);
         QCOMPARE(sl->currentIndex().column(), 3);
@@ -520,7 +513,7 @@ private slots:
         w->PageControl()->setCurrentIndex(tab);
         QTableView *h = w->AnyGrid(QStringLiteral("gtvH") + pair);
         QTableView *l = w->AnyGrid(QStringLiteral("gtvL") + pair);
-        QVERIFY(h && l && !w->Grid(QStringLiteral("gtvH") + pair) && !w->Grid(QStringLiteral("gtvL") + pair));
+        QVERIFY(h && l && w->KitGrid(QStringLiteral("gtvH") + pair) && w->KitGrid(QStringLiteral("gtvL") + pair));
         h->setCurrentIndex(h->model()->index(cell.y(), cell.x()));
         QCOMPARE(l->currentIndex().row(), cell.y());
         QCOMPARE(l->currentIndex().column(), cell.x());
