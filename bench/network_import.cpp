@@ -93,7 +93,8 @@ int main(int argc, char *argv[])
         files.enqueue(path);
         w.show();
         w.btnLoadClick();
-        if (run == 0) loadedKb = DevicePlaybackDay::ResidentKb();
+        if (run == 0)
+            loadedKb = DevicePlaybackDay::ResidentKb();
         HistoryBench::TLateness lateness;
         lateness.Start("convert");
         t.restart();
@@ -103,7 +104,8 @@ int main(int argc, char *argv[])
         windowMs << double(t.nsecsElapsed()) / 1e6;
         lateness.End();
         convertStalls << lateness.Worst();
-        if (run == 0) convertedKb = DevicePlaybackDay::ResidentKb();
+        if (run == 0)
+            convertedKb = DevicePlaybackDay::ResidentKb();
         if (w.GridModel(0)->rowCount() != links || boxes.count() != 0) {
             std::fprintf(stderr, "the link tool shows %d rows\n", w.GridModel(0)->rowCount());
             return 1;
@@ -139,15 +141,17 @@ int main(int argc, char *argv[])
 
     std::printf("import file of %d links (%.1f MB): QJsonDocument parse %.1f ms\n", links, utf8.size() / 1e6, parseMs);
     QStringList each;
-    for (const double ms : windowMs) each << QString::number(ms, 'f', 0);
+    for (const double ms : windowMs)
+        each << QString::number(ms, 'f', 0);
     std::printf("link tool Convert, click to rows in its grids, %d windows: %s ms\n", kWindowRuns,
                 qPrintable(each.join(QStringLiteral(", "))));
     std::printf("  the longest of them: %.1f ms   ratio %.2f   (goal under 5)\n", windowMaxMs, windowMaxMs / parseMs);
     std::printf("  longest stall of the window's thread during the Converts: %lld ms   limit 100 ms   ratio %.2f\n",
                 static_cast<long long>(convertStall), convertStall / 100.0);
-    std::printf("  console's resident memory per 100,000 links (first window): %.0f MB with the file loaded, %.0f MB with "
-                "the rows shown\n",
-                loadedKb * 100000.0 / links / 1024.0, convertedKb * 100000.0 / links / 1024.0);
+    std::printf(
+        "  console's resident memory per 100,000 links (first window): %.0f MB with the file loaded, %.0f MB with "
+        "the rows shown\n",
+        loadedKb * 100000.0 / links / 1024.0, convertedKb * 100000.0 / links / 1024.0);
     std::printf("convert (%lld link rows, %lld vertex rows, layer text): %.1f ms   ratio %.2f\n",
                 static_cast<long long>(c.Headers.size()), static_cast<long long>(c.Details.size()), convertMs,
                 convertMs / parseMs);

@@ -371,7 +371,8 @@ bool RunRealPage(int links, int many)
         mainMap = std::make_unique<QWebEnginePage>();
         bool mainLoaded = false;
         QObject::connect(mainMap.get(), &QWebEnginePage::loadFinished, mainMap.get(), [&] { mainLoaded = true; });
-        mainMap->load(QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("html/main.html"))));
+        mainMap->load(QUrl::fromLocalFile(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("html/main.html"))));
         if (!QTest::qWaitFor([&] { return mainLoaded; }, 120000)) {
             std::fprintf(stderr, "the main map's page did not load\n");
             return false;
@@ -401,7 +402,8 @@ bool RunRealPage(int links, int many)
     qint64 clickEpoch = 0;
     QStringList stepMarks;
     const auto mark = [&](const QString &what) {
-        if (steps) stepMarks << QStringLiteral("%1 %2").arg(QDateTime::currentMSecsSinceEpoch() - clickEpoch, 6).arg(what);
+        if (steps)
+            stepMarks << QStringLiteral("%1 %2").arg(QDateTime::currentMSecsSinceEpoch() - clickEpoch, 6).arg(what);
     };
     // Drawn: the loading ended, the grids hold every link and the page every link object.
     // On the way, when the grid first held every link (ms from the start of `t`).
@@ -438,34 +440,48 @@ bool RunRealPage(int links, int many)
         gapTicker.setTimerType(Qt::PreciseTimer);
         QObject::connect(&gapTicker, &QTimer::timeout, [&] {
             const qint64 now = gapClock.elapsed();
-            if (now - lastTick - 10 > 60) mark(QStringLiteral("the window's thread stalled %1 ms").arg(now - lastTick - 10));
+            if (now - lastTick - 10 > 60)
+                mark(QStringLiteral("the window's thread stalled %1 ms").arg(now - lastTick - 10));
             lastTick = now;
         });
         gapTicker.start(10);
     }
-    QObject::connect(ctl->Page(), &QWebEnginePage::loadStarted, ctl->Page(), [&] { mark(QStringLiteral("page load started")); });
-    QObject::connect(ctl->Page(), &QWebEnginePage::loadFinished, ctl->Page(), [&] { mark(QStringLiteral("page loaded")); });
+    QObject::connect(ctl->Page(), &QWebEnginePage::loadStarted, ctl->Page(),
+                     [&] { mark(QStringLiteral("page load started")); });
+    QObject::connect(ctl->Page(), &QWebEnginePage::loadFinished, ctl->Page(),
+                     [&] { mark(QStringLiteral("page loaded")); });
     QObject::connect(ctl->Page(), &QWebEnginePage::renderProcessPidChanged, ctl->Page(),
                      [&] { mark(QStringLiteral("renderer started")); });
     const auto pageSteps = [&] {
-        if (!steps) return;
-        const QString marks = ctl->EvaluateJavaScriptForTest(
-                                   QStringLiteral("typeof ovikTakeTimes === 'undefined' ? '' : [['page initialised', ovikTakeTimes.init], "
-                                                  "['first piece taken', ovikTakeTimes.begin], ['last piece taken', ovikTakeTimes.end], "
-                                                  "['layers ended', ovikTakeTimes.layers], ['first stored object painted', ovikTakeTimes.painted]]"
-                                                  ".map(function (m) { return (m[1] ? Math.round(performance.timeOrigin + m[1]) : 0) + '|' + m[0]; }).join(';')"),
-                                   60000)
-                                   .toString();
+        if (!steps)
+            return;
+        const QString marks
+            = ctl->EvaluateJavaScriptForTest(
+                     QStringLiteral(
+                         "typeof ovikTakeTimes === 'undefined' ? '' : [['page initialised', ovikTakeTimes.init], "
+                         "['first piece taken', ovikTakeTimes.begin], ['last piece taken', ovikTakeTimes.end], "
+                         "['layers ended', ovikTakeTimes.layers], ['first stored object painted', "
+                         "ovikTakeTimes.painted]]"
+                         ".map(function (m) { return (m[1] ? Math.round(performance.timeOrigin + m[1]) : 0) + '|' + "
+                         "m[0]; }).join(';')"),
+                     60000)
+                  .toString();
         stepMarks << QStringLiteral("%1 page's start (time origin)")
-                         .arg(qint64(ctl->EvaluateJavaScriptForTest(QStringLiteral("Math.round(performance.timeOrigin)"), 60000).toDouble()) - clickEpoch, 6);
+                         .arg(qint64(ctl->EvaluateJavaScriptForTest(
+                                            QStringLiteral("Math.round(performance.timeOrigin)"), 60000)
+                                         .toDouble())
+                                  - clickEpoch,
+                              6);
         for (const QString &m : marks.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const qint64 at = m.section(QLatin1Char('|'), 0, 0).toLongLong();
-            if (at) stepMarks << QStringLiteral("%1 %2").arg(at - clickEpoch, 6).arg(m.section(QLatin1Char('|'), 1));
+            if (at)
+                stepMarks << QStringLiteral("%1 %2").arg(at - clickEpoch, 6).arg(m.section(QLatin1Char('|'), 1));
         }
         std::sort(stepMarks.begin(), stepMarks.end(), [](const QString &a, const QString &b) {
             return a.left(6).trimmed().toLongLong() < b.left(6).trimmed().toLongLong();
         });
-        for (const QString &m : std::exchange(stepMarks, {})) std::printf("    step %s\n", qPrintable(m));
+        for (const QString &m : std::exchange(stepMarks, {}))
+            std::printf("    step %s\n", qPrintable(m));
     };
     HistoryBench::TLateness lateness;
     lateness.Start("open");
@@ -479,7 +495,8 @@ bool RunRealPage(int links, int many)
     const double openMs = double(t.nsecsElapsed()) / 1e6;
     const double openGridMs = gridMs;
     mark(QStringLiteral("drawn"));
-    if (steps) std::printf("  steps of the opening (ms from the window shown):\n");
+    if (steps)
+        std::printf("  steps of the opening (ms from the window shown):\n");
     pageSteps();
     const QString openPage = pageSplit();
     lateness.End();
@@ -509,10 +526,11 @@ bool RunRealPage(int links, int many)
         ct.start();
         const bool valid = w->Model().Validate(QStringLiteral("required"), QStringLiteral("duplicate"), &checkLayer,
                                                &checkRow, &checkMsg)
-                           && w->Model().FirstNameNotCp949() < 0;
+            && w->Model().FirstNameNotCp949() < 0;
         checks << double(ct.nsecsElapsed()) / 1e6;
         if (!valid) {
-            std::fprintf(stderr, "the changed links were refused before the save (layer %d, row %d)\n", checkLayer, checkRow);
+            std::fprintf(stderr, "the changed links were refused before the save (layer %d, row %d)\n", checkLayer,
+                         checkRow);
             return false;
         }
     }
@@ -539,7 +557,8 @@ bool RunRealPage(int links, int many)
     const double againMs = double(t.nsecsElapsed()) / 1e6;
     const double againGridMs = gridMs;
     mark(QStringLiteral("drawn again"));
-    if (steps) std::printf("  steps of the save (ms from the click):\n");
+    if (steps)
+        std::printf("  steps of the save (ms from the click):\n");
     pageSteps();
     const QString againPage = pageSplit();
     saveLateness.End();
@@ -558,8 +577,8 @@ bool RunRealPage(int links, int many)
                 static_cast<long long>(openStall), openStall / 100.0);
     std::printf("  the grid held every link at %.0f ms; the page: %s\n", openGridMs, qPrintable(openPage));
     std::printf("save of %d changed links, click to saved shown: %.1f ms   ratio %.2f\n", many, savedMs, savedMs / parseMs);
-    std::printf("  the rows checked before the save, on the window's thread: %.1f ms   limit 100 ms   ratio %.2f\n", checkMs,
-                checkMs / 100.0);
+    std::printf("  the rows checked before the save, on the window's thread: %.1f ms   limit 100 ms   ratio %.2f\n",
+                checkMs, checkMs / 100.0);
     std::printf("save of %d changed links, click to the network drawn again: %.1f ms   ratio %.2f   (goal under 5)\n", many,
                 againMs, againMs / parseMs);
     std::printf("  longest stall of the window's thread: %lld ms   limit 100 ms   ratio %.2f\n",

@@ -104,7 +104,8 @@ bool Cp949Fits(const QString &text)
 {
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
-        if (c < 0x80 || (c >= 0xAC00 && c <= 0xD7A3)) continue;
+        if (c < 0x80 || (c >= 0xAC00 && c <= 0xD7A3))
+            continue;
         bool ok = true;
         ToCp949(text, &ok);
         return ok;

@@ -341,18 +341,17 @@ void TfrmMain::CreateMapView()
     } else {
         FBridge->SetMapViewInit([this] { PageLoaded(); });
     }
-    MainWindowBuilder::BuildSidePanels(this, &G_LC_INFO_SET, [hub = FHub] { return hub->Image(); }, FBridge, FUi);
+    MainWindowBuilder::BuildSidePanels(
+        this, &G_LC_INFO_SET, [hub = FHub] { return hub->Image(); }, FBridge, FUi);
     FSidePanels = new TMainSidePanels(this, FUi);
     RegisterPageMessages();
     if (FMapViewController) {
         for (const QString &name : FPageMessages.NativeNames())
-            FMapViewController->RegisterNative(name, [this, name](const QVariantList &args) {
-                BrowserMessageReceived(name, args);
-            });
+            FMapViewController->RegisterNative(
+                name, [this, name](const QVariantList &args) { BrowserMessageReceived(name, args); });
         for (const QString &key : FPageMessages.ConsoleKeys())
-            FMapViewController->RegisterConsole(key, [this, key](const QString &value) {
-                crmConsoleMessage(key + QLatin1Char(':') + value);
-            });
+            FMapViewController->RegisterConsole(
+                key, [this, key](const QString &value) { crmConsoleMessage(key + QLatin1Char(':') + value); });
     }
     if (DM)
         FBridge->Load(DM->G_URL);

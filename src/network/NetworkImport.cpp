@@ -87,7 +87,8 @@ bool Coordinate(const TNetJson &position, int index, TCoordText *out)
         text = QString::number(v, 'f', QLocale::FloatingPointShortest);
     }
     const QByteArray cut = CutCoordinate(text).toLatin1();
-    if (cut.size() > kCoordWidth || !TNetJson::IsJsonNumber(cut)) return false;
+    if (cut.size() > kCoordWidth || !TNetJson::IsJsonNumber(cut))
+        return false;
     *out = TCoordText(QLatin1String(cut));
     return true;
 }
@@ -95,7 +96,8 @@ bool Coordinate(const TNetJson &position, int index, TCoordText *out)
 bool Coordinate(const TNetJson &position, int index, QString *out)
 {
     TCoordText cut;
-    if (!Coordinate(position, index, &cut)) return false;
+    if (!Coordinate(position, index, &cut))
+        return false;
     *out = cut.ToString();
     return true;
 }
@@ -245,14 +247,16 @@ bool LoadImportFile(const QString &path, bool utf8, QByteArray *utf8Text, QStrin
     if (!f.open(QIODevice::ReadOnly)) return Fail(error, f.errorString());
     QByteArray bytes = f.readAll();
     const QString decoded = CutScriptText(path, DecodeFile(bytes, utf8));
-    if (text) *text = decoded;
+    if (text)
+        *text = decoded;
     if (!utf8 || decoded.isEmpty()) {
         *utf8Text = decoded.toUtf8();
         return true;
     }
     // A UTF-8 file's text is its own bytes (checked by the decoding above), cut at
     // the same characters: the file is not encoded once more.
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
     if (QFileInfo(path).suffix().toLower() == QLatin1String("js")) {
         const qsizetype open = bytes.indexOf('{');
         bytes.truncate(bytes.lastIndexOf(';'));
@@ -282,17 +286,23 @@ bool ForEachFeature(const QByteArray &utf8Text, QString *error, TConvertFault *f
     const char *reason = nullptr;
     TConvertFault featureFault;
     TNetJson doc;
-    const bool read = TNetJson::ParseItems(utf8Text, "features", [&](TNetJson &f) {
-        ++index;
-        const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr;
-        const TNetJson *geom = f.IsObject() ? f.Member("geometry") : nullptr;
-        const bool whole = props && props->IsObject() && geom && geom->IsObject();
-        if (!whole) featureFault.Reason = TConvertFault::frNoPropertiesOrGeometry;
-        reason = !whole ? "no properties or geometry" : take(*props, *geom);
-        if (reason && whole) featureFault = *fault; // what `take` wrote
-        if (reason) featureFault.Feature = index;
-        return reason == nullptr;
-    }, &doc, error);
+    const bool read = TNetJson::ParseItems(
+        utf8Text, "features",
+        [&](TNetJson &f) {
+            ++index;
+            const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr;
+            const TNetJson *geom = f.IsObject() ? f.Member("geometry") : nullptr;
+            const bool whole = props && props->IsObject() && geom && geom->IsObject();
+            if (!whole)
+                featureFault.Reason = TConvertFault::frNoPropertiesOrGeometry;
+            reason = !whole ? "no properties or geometry" : take(*props, *geom);
+            if (reason && whole)
+                featureFault = *fault; // what `take` wrote
+            if (reason)
+                featureFault.Feature = index;
+            return reason == nullptr;
+        },
+        &doc, error);
     const TNetJson *features = read && doc.IsObject() ? doc.Member("features") : nullptr;
     if (read && (!features || !features->IsArray())) {
         if (error) *error = QStringLiteral("no \"features\" array");
@@ -335,11 +345,13 @@ std::vector<quint32> KeepFirstOfEachKey(QList<T> &rows, const std::vector<K> &ke
         if (i == 0 || keys[order[i]] != keys[order[i - 1]]) {
             from.push_back(order[i]);
             kept[order[i]] = 1;
-            if (flags) anyOf.push_back((*flags)[order[i]]);
+            if (flags)
+                anyOf.push_back((*flags)[order[i]]);
         } else if (flags) {
             anyOf.back() = char(anyOf.back() | (*flags)[order[i]]);
         }
-    if (flags) flags->swap(anyOf);
+    if (flags)
+        flags->swap(anyOf);
     const qsizetype firsts = qsizetype(from.size());
     for (size_t i = 0; i < n; ++i)
         if (!kept[i]) from.push_back(quint32(i));
@@ -422,75 +434,90 @@ bool ConvertLinks(const QByteArray &utf8Text, TLinkConversion *out, QString *err
     layer.reserve(utf8Text.size());
     layer += QLatin1String("{\"type\":\"FeatureCollection\",\"features\":[");
     bool first = true;
-    const bool ok = ForEachFeature(utf8Text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
-        TLinkHeader h;
-        QString linkId, fromId, toId; // read as texts, held in the row once checked
-        if (!TextOf(props.Member("LINK_ID"), &linkId)) return Missing(fault, "LINK_ID", "no LINK_ID");
-        const char *from = "F_NODE", *to = "T_NODE";
-        if (!TextOf(props.Member(from), &fromId) || !TextOf(props.Member(to), &toId)) {
-            from = "NODE_FID";
-            to = "NODE_TID";
-            if (!TextOf(props.Member(from), &fromId) || !TextOf(props.Member(to), &toId))
-                return Missing(fault, "F_NODE/T_NODE", "no node pair");
-        }
-        if (const char *r = WholeNumber("LINK_ID", linkId, TOvikCol::ID, fault)) return r;
-        if (const char *r = WholeNumber(from, fromId, TOvikCol::FNode, fault)) return r;
-        if (const char *r = WholeNumber(to, toId, TOvikCol::TNode, fault)) return r;
-        const TNetJson *coords = geom.Member("coordinates");
-        if (!TextOf(geom.Member("type"), &h.Type)) return Missing(fault, "geometry.type", "no geometry type");
-        // A geometry without positions (what the export writes for a link without
-        // vertices) gives a link without vertices.
-        if (coords && !coords->IsArray()) return Missing(fault, "geometry.coordinates", "no coordinates");
-        if (linkId.size() > kIdWidth) return TooLong(fault, "LINK_ID", kIdWidth);
-        if (fromId.size() > kIdWidth) return TooLong(fault, from, kIdWidth);
-        if (toId.size() > kIdWidth) return TooLong(fault, to, kIdWidth);
-        if (h.Type.size() > kTypeWidth) return TooLong(fault, "geometry.type", kTypeWidth);
-        if (h.Type == type) h.Type = type;
-        else type = h.Type;
-        QString key = Key(linkId);
-        if (key == linkId) key = linkId;
-        h.LinkID = TIdText(QStringView(linkId));
-        h.NodeFID = TIdText(QStringView(fromId));
-        h.NodeTID = TIdText(QStringView(toId));
+    const bool ok
+        = ForEachFeature(utf8Text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
+              TLinkHeader h;
+              QString linkId, fromId, toId; // read as texts, held in the row once checked
+              if (!TextOf(props.Member("LINK_ID"), &linkId))
+                  return Missing(fault, "LINK_ID", "no LINK_ID");
+              const char *from = "F_NODE", *to = "T_NODE";
+              if (!TextOf(props.Member(from), &fromId) || !TextOf(props.Member(to), &toId)) {
+                  from = "NODE_FID";
+                  to = "NODE_TID";
+                  if (!TextOf(props.Member(from), &fromId) || !TextOf(props.Member(to), &toId))
+                      return Missing(fault, "F_NODE/T_NODE", "no node pair");
+              }
+              if (const char *r = WholeNumber("LINK_ID", linkId, TOvikCol::ID, fault))
+                  return r;
+              if (const char *r = WholeNumber(from, fromId, TOvikCol::FNode, fault))
+                  return r;
+              if (const char *r = WholeNumber(to, toId, TOvikCol::TNode, fault))
+                  return r;
+              const TNetJson *coords = geom.Member("coordinates");
+              if (!TextOf(geom.Member("type"), &h.Type))
+                  return Missing(fault, "geometry.type", "no geometry type");
+              // A geometry without positions (what the export writes for a link without
+              // vertices) gives a link without vertices.
+              if (coords && !coords->IsArray())
+                  return Missing(fault, "geometry.coordinates", "no coordinates");
+              if (linkId.size() > kIdWidth)
+                  return TooLong(fault, "LINK_ID", kIdWidth);
+              if (fromId.size() > kIdWidth)
+                  return TooLong(fault, from, kIdWidth);
+              if (toId.size() > kIdWidth)
+                  return TooLong(fault, to, kIdWidth);
+              if (h.Type.size() > kTypeWidth)
+                  return TooLong(fault, "geometry.type", kTypeWidth);
+              if (h.Type == type)
+                  h.Type = type;
+              else
+                  type = h.Type;
+              QString key = Key(linkId);
+              if (key == linkId)
+                  key = linkId;
+              h.LinkID = TIdText(QStringView(linkId));
+              h.NodeFID = TIdText(QStringView(fromId));
+              h.NodeTID = TIdText(QStringView(toId));
 
-        // The layer's feature, written as its text: the identifiers are digits (checked
-        // above), so no text of it needs escaping.
-        layer += first ? QLatin1String("{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"")
-                       : QLatin1String(",{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"");
-        first = false;
-        layer += linkId;
-        layer += QLatin1String("\",\"F_NODE\":\"");
-        layer += fromId;
-        layer += QLatin1String("\",\"T_NODE\":\"");
-        layer += toId;
-        layer += QLatin1String("\",\"ROAD_NAME\":\"-\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[");
-        if (h.Type == QLatin1String("LineString")) {
-            int k = 0;
-            static const std::vector<TNetJson> kNoPositions;
-            for (const TNetJson &pos : coords ? coords->Items() : kNoPositions) {
-                TLinkDetail d;
-                d.LinkID = h.LinkID;
-                d.Num = ++k;
-                d.GroupNum = 1;
-                if (!Coordinate(pos, 1, &d.Lat) || !Coordinate(pos, 0, &d.Lng)) return NotNumber(fault, "geometry.coordinates");
-                layer += k == 1 ? QLatin1String("[") : QLatin1String(",[");
-                AppendLayerNumber(layer, d.Lng.View());
-                layer += QLatin1Char(',');
-                AppendLayerNumber(layer, d.Lat.View());
-                layer += QLatin1Char(']');
-                detailKeys.emplace_back(key, d.Num);
-                details.push_back(std::move(d));
-            }
-            withVertices.push_back(k > 0);
-        } else {
-            withVertices.push_back(0);
-            ++out->WithoutVertices;
-        }
-        layer += QLatin1String("]}}");
-        headerKeys.push_back(std::move(key));
-        headers.push_back(std::move(h));
-        return nullptr;
-    });
+              // The layer's feature, written as its text: the identifiers are digits (checked
+              // above), so no text of it needs escaping.
+              layer += first ? QLatin1String("{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"")
+                             : QLatin1String(",{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"");
+              first = false;
+              layer += linkId;
+              layer += QLatin1String("\",\"F_NODE\":\"");
+              layer += fromId;
+              layer += QLatin1String("\",\"T_NODE\":\"");
+              layer += toId;
+              layer += QLatin1String("\",\"ROAD_NAME\":\"-\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[");
+              if (h.Type == QLatin1String("LineString")) {
+                  int k = 0;
+                  static const std::vector<TNetJson> kNoPositions;
+                  for (const TNetJson &pos : coords ? coords->Items() : kNoPositions) {
+                      TLinkDetail d;
+                      d.LinkID = h.LinkID;
+                      d.Num = ++k;
+                      d.GroupNum = 1;
+                      if (!Coordinate(pos, 1, &d.Lat) || !Coordinate(pos, 0, &d.Lng))
+                          return NotNumber(fault, "geometry.coordinates");
+                      layer += k == 1 ? QLatin1String("[") : QLatin1String(",[");
+                      AppendLayerNumber(layer, d.Lng.View());
+                      layer += QLatin1Char(',');
+                      AppendLayerNumber(layer, d.Lat.View());
+                      layer += QLatin1Char(']');
+                      detailKeys.emplace_back(key, d.Num);
+                      details.push_back(std::move(d));
+                  }
+                  withVertices.push_back(k > 0);
+              } else {
+                  withVertices.push_back(0);
+                  ++out->WithoutVertices;
+              }
+              layer += QLatin1String("]}}");
+              headerKeys.push_back(std::move(key));
+              headers.push_back(std::move(h));
+              return nullptr;
+          });
     if (!ok) {
         *out = TLinkConversion();
         return false;
@@ -501,7 +528,8 @@ bool ConvertLinks(const QByteArray &utf8Text, TLinkConversion *out, QString *err
     // without a position.
     KeepFirstOfEachKey(headers, headerKeys, &withVertices);
     for (qsizetype i = 0; i < headers.size(); ++i)
-        if (!withVertices[size_t(i)]) ++out->LinksWithoutVertices[headers.at(i).Type];
+        if (!withVertices[size_t(i)])
+            ++out->LinksWithoutVertices[headers.at(i).Type];
     out->GeoJson = std::move(layer);
     return true;
 }
@@ -514,60 +542,68 @@ bool ConvertNodes(const QByteArray &utf8Text, TNodeConversion *out, QString *err
     *fault = TConvertFault();
     QMap<QString, TNodeItem> nodes;
     TNetJson layerFeatures = TNetJson::Arr();
-    const bool ok = ForEachFeature(utf8Text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
-        TNodeItem n;
-        if (!TextOf(props.Member("NODE_ID"), &n.NodeID)) return Missing(fault, "NODE_ID", "no NODE_ID");
-        if (const char *r = WholeNumber("NODE_ID", n.NodeID, TOvikCol::ID, fault)) return r;
-        TextOf(props.Member("NODE_NAME"), &n.NodeName);
-        n.NodeName.remove(QStringLiteral("\r\n"));
-        if (n.NodeName.trimmed() == QLatin1String("-")) n.NodeName.clear();
-        if (n.NodeID.size() > kIdWidth) return TooLong(fault, "NODE_ID", kIdWidth);
-        if (n.NodeName.size() > kNameWidth) return TooLong(fault, "NODE_NAME", kNameWidth);
-        // the layer row is stored in CP949: a name it cannot hold is named here, not
-        // found at DB Insert
-        bool fits = true;
-        ToCp949(n.NodeName, &fits);
-        if (!fits) {
-            fault->Reason = TConvertFault::frNotCp949;
-            fault->Member = QStringLiteral("NODE_NAME");
-            for (qsizetype i = 0; i < n.NodeName.size(); ++i) {
-                const qsizetype len = n.NodeName.at(i).isHighSurrogate() && i + 1 < n.NodeName.size() ? 2 : 1;
-                const QString ch = n.NodeName.mid(i, len);
-                bool one = true;
-                ToCp949(ch, &one);
-                if (!one) {
-                    fault->Value = ch;
-                    break;
-                }
-                i += len - 1;
-            }
-            return "a character CP949 cannot hold";
-        }
-        QString type;
-        const TNetJson *coords = geom.Member("coordinates");
-        if (!TextOf(geom.Member("type"), &type) || type != QLatin1String("Point")) {
-            fault->Reason = TConvertFault::frNotPoint;
-            fault->Member = QStringLiteral("geometry.type");
-            fault->Value = type;
-            return "not a Point";
-        }
-        if (!coords) return Missing(fault, "geometry.coordinates", "no coordinates");
-        if (!Coordinate(*coords, 1, &n.Lat) || !Coordinate(*coords, 0, &n.Lng))
-            return NotNumber(fault, "geometry.coordinates");
-        if (!nodes.contains(Key(n.NodeID))) nodes.insert(Key(n.NodeID), n);
+    const bool ok
+        = ForEachFeature(utf8Text, error, fault, [&](const TNetJson &props, const TNetJson &geom) -> const char * {
+              TNodeItem n;
+              if (!TextOf(props.Member("NODE_ID"), &n.NodeID))
+                  return Missing(fault, "NODE_ID", "no NODE_ID");
+              if (const char *r = WholeNumber("NODE_ID", n.NodeID, TOvikCol::ID, fault))
+                  return r;
+              TextOf(props.Member("NODE_NAME"), &n.NodeName);
+              n.NodeName.remove(QStringLiteral("\r\n"));
+              if (n.NodeName.trimmed() == QLatin1String("-"))
+                  n.NodeName.clear();
+              if (n.NodeID.size() > kIdWidth)
+                  return TooLong(fault, "NODE_ID", kIdWidth);
+              if (n.NodeName.size() > kNameWidth)
+                  return TooLong(fault, "NODE_NAME", kNameWidth);
+              // the layer row is stored in CP949: a name it cannot hold is named here, not
+              // found at DB Insert
+              bool fits = true;
+              ToCp949(n.NodeName, &fits);
+              if (!fits) {
+                  fault->Reason = TConvertFault::frNotCp949;
+                  fault->Member = QStringLiteral("NODE_NAME");
+                  for (qsizetype i = 0; i < n.NodeName.size(); ++i) {
+                      const qsizetype len = n.NodeName.at(i).isHighSurrogate() && i + 1 < n.NodeName.size() ? 2 : 1;
+                      const QString ch = n.NodeName.mid(i, len);
+                      bool one = true;
+                      ToCp949(ch, &one);
+                      if (!one) {
+                          fault->Value = ch;
+                          break;
+                      }
+                      i += len - 1;
+                  }
+                  return "a character CP949 cannot hold";
+              }
+              QString type;
+              const TNetJson *coords = geom.Member("coordinates");
+              if (!TextOf(geom.Member("type"), &type) || type != QLatin1String("Point")) {
+                  fault->Reason = TConvertFault::frNotPoint;
+                  fault->Member = QStringLiteral("geometry.type");
+                  fault->Value = type;
+                  return "not a Point";
+              }
+              if (!coords)
+                  return Missing(fault, "geometry.coordinates", "no coordinates");
+              if (!Coordinate(*coords, 1, &n.Lat) || !Coordinate(*coords, 0, &n.Lng))
+                  return NotNumber(fault, "geometry.coordinates");
+              if (!nodes.contains(Key(n.NodeID)))
+                  nodes.insert(Key(n.NodeID), n);
 
-        TNetJson lp = TNetJson::Obj();
-        lp.Set("NODE_ID", TNetJson::Str(n.NodeID));
-        lp.Set("NODE_NAME", TNetJson::Str(n.NodeName.isEmpty() ? QStringLiteral("-") : n.NodeName));
-        TNetJson pair = TNetJson::Arr();
-        pair.Append(LayerNumber(n.Lng));
-        pair.Append(LayerNumber(n.Lat));
-        TNetJson lg = TNetJson::Obj();
-        lg.Set("type", TNetJson::Str(QStringLiteral("Point")));
-        lg.Set("coordinates", std::move(pair));
-        layerFeatures.Append(Feature(std::move(lp), std::move(lg)));
-        return nullptr;
-    });
+              TNetJson lp = TNetJson::Obj();
+              lp.Set("NODE_ID", TNetJson::Str(n.NodeID));
+              lp.Set("NODE_NAME", TNetJson::Str(n.NodeName.isEmpty() ? QStringLiteral("-") : n.NodeName));
+              TNetJson pair = TNetJson::Arr();
+              pair.Append(LayerNumber(n.Lng));
+              pair.Append(LayerNumber(n.Lat));
+              TNetJson lg = TNetJson::Obj();
+              lg.Set("type", TNetJson::Str(QStringLiteral("Point")));
+              lg.Set("coordinates", std::move(pair));
+              layerFeatures.Append(Feature(std::move(lp), std::move(lg)));
+              return nullptr;
+          });
     if (!ok) return false;
     TNetJson layer = NetworkData::NewCollection(false);
     layer.Set("features", std::move(layerFeatures));
@@ -704,7 +740,8 @@ bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &
         InsertChunks(db, in.DBType, in.Table, kLinkColumns, rows);
         rows.clear();
         rows.reserve(c.Details.size());
-        for (const TLinkDetail &d : c.Details) rows.append({d.LinkID.ToString(), d.Num, d.GroupNum, d.Lat.ToString(), d.Lng.ToString()});
+        for (const TLinkDetail &d : c.Details)
+            rows.append({d.LinkID.ToString(), d.Num, d.GroupNum, d.Lat.ToString(), d.Lng.ToString()});
         InsertChunks(db, in.DBType, in.DetailTable, kDetailColumns, rows);
         QSqlError geomError;
         if (in.GeometryFunc && !LinkGeometry::Rebuild(db, in.DBType, QString(), &geomError))

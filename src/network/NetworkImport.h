@@ -43,7 +43,7 @@ template <int N> struct TInlineText
     QString ToString() const { return QString(View()); }
     bool operator==(const TInlineText &o) const { return View() == o.View(); }
 };
-using TIdText = TInlineText<kIdWidth>;       // digits only (checked by the conversion)
+using TIdText = TInlineText<kIdWidth>; // digits only (checked by the conversion)
 using TCoordText = TInlineText<kCoordWidth>; // digits, sign and point
 
 struct TLinkHeader

@@ -82,7 +82,8 @@ struct TPackedFeature
 
 bool PackPosition(const TNetJson &p, TPackedFeature *out)
 {
-    if (!p.IsArray() || p.Items().size() < 2 || !p.Items()[0].IsNumber() || !p.Items()[1].IsNumber()) return false;
+    if (!p.IsArray() || p.Items().size() < 2 || !p.Items()[0].IsNumber() || !p.Items()[1].IsNumber())
+        return false;
     out->Coords += p.Items()[0].RawText();
     out->Coords += ',';
     out->Coords += p.Items()[1].RawText();
@@ -93,21 +94,28 @@ bool PackPosition(const TNetJson &p, TPackedFeature *out)
 
 bool PackFeature(const TNetJson &f, bool node, TPackedFeature *out)
 {
-    if (!f.IsObject()) return false;
+    if (!f.IsObject())
+        return false;
     const TNetJson *props = f.Member("properties"), *geometry = f.Member("geometry");
-    if (!props || !props->IsObject() || !geometry || !geometry->IsObject()) return false;
+    if (!props || !props->IsObject() || !geometry || !geometry->IsObject())
+        return false;
     const TNetJson *type = geometry->Member("type"), *coords = geometry->Member("coordinates");
-    if (!type || !type->IsString() || type->RawText() != (node ? "Point" : "LineString") || !coords || !coords->IsArray())
+    if (!type || !type->IsString() || type->RawText() != (node ? "Point" : "LineString") || !coords
+        || !coords->IsArray())
         return false;
     if (node) {
-        if (!PackPosition(*coords, out)) return false;
+        if (!PackPosition(*coords, out))
+            return false;
     } else {
-        if (coords->Items().empty()) return false;
+        if (coords->Items().empty())
+            return false;
         for (const TNetJson &p : coords->Items())
-            if (!PackPosition(p, out)) return false;
+            if (!PackPosition(p, out))
+                return false;
     }
     for (const auto &m : props->Members()) {
-        if (m.first == "__proto__") return false;
+        if (m.first == "__proto__")
+            return false;
         out->Names << m.first;
         out->Values += m.second.Write();
         out->Values += ',';
@@ -128,7 +136,8 @@ struct TPackedPiece
     qsizetype Size() const { return Values.size() + Counts.size() + Coords.size() + 32; }
     void Add(TPackedFeature f)
     {
-        if (!Count) Names = std::move(f.Names);
+        if (!Count)
+            Names = std::move(f.Names);
         Values += f.Values;
         Counts += QByteArray::number(f.Points) + ',';
         Coords += f.Coords;
@@ -137,15 +146,18 @@ struct TPackedPiece
     QByteArray Text() const
     {
         const auto list = [](QByteArray items) {
-            if (items.endsWith(',')) items.chop(1);
+            if (items.endsWith(','))
+                items.chop(1);
             return '[' + items + ']';
         };
         QByteArray names;
         for (const QByteArray &n : Names) {
-            if (!names.isEmpty()) names += ',';
+            if (!names.isEmpty())
+                names += ',';
             names += TNetJson::Str(QString::fromUtf8(n)).Write();
         }
-        return "{\"n\":[" + names + "],\"v\":" + list(Values) + ",\"c\":" + list(Counts) + ",\"p\":" + list(Coords) + '}';
+        return "{\"n\":[" + names + "],\"v\":" + list(Values) + ",\"c\":" + list(Counts) + ",\"p\":" + list(Coords)
+            + '}';
     }
 };
 
@@ -467,40 +479,51 @@ void TOvikEditorModel::LayerHandover(const QString &nodeLayer, const QString &li
         TPackedPiece packed;
         QStringList pieces;
         const auto flushPlain = [&] {
-            if (plain.isEmpty()) return;
+            if (plain.isEmpty())
+                return;
             pieces << QString::fromUtf8(" ovikAddFeatures(" + kindText + ", '[" + SingleQuotedBody(plain) + "]'); ");
             plain.clear();
         };
         const auto flushPacked = [&] {
-            if (packed.Count == 0) return;
-            pieces << QString::fromUtf8(" ovikAddPacked(" + kindText + ", '" + SingleQuotedBody(packed.Text()) + "'); ");
+            if (packed.Count == 0)
+                return;
+            pieces << QString::fromUtf8(" ovikAddPacked(" + kindText + ", '" + SingleQuotedBody(packed.Text())
+                                        + "'); ");
             packed = TPackedPiece();
         };
         TNetJson rest;
-        const bool read = TNetJson::ParseItems(text.toUtf8(), "features", [&](TNetJson &f) {
-            if (const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr; props && props->IsObject()) {
-                const TNetJson *id = props->Member(idName);
-                if (id && (id->IsString() || id->IsNumber()) && OvikCellFits(TOvikCol::ID, id->Text()))
-                    highest = qMax(highest, id->Text().toLongLong());
-            }
-            TPackedFeature p;
-            if (PackFeature(f, kind == OvikLayer::Node, &p)) {
-                flushPlain();
-                if (packed.Count && (packed.Names != p.Names || packed.Size() + p.Size() > pieceBytes)) flushPacked();
-                packed.Add(std::move(p));
+        const bool read = TNetJson::ParseItems(
+            text.toUtf8(), "features",
+            [&](TNetJson &f) {
+                if (const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr;
+                    props && props->IsObject()) {
+                    const TNetJson *id = props->Member(idName);
+                    if (id && (id->IsString() || id->IsNumber()) && OvikCellFits(TOvikCol::ID, id->Text()))
+                        highest = qMax(highest, id->Text().toLongLong());
+                }
+                TPackedFeature p;
+                if (PackFeature(f, kind == OvikLayer::Node, &p)) {
+                    flushPlain();
+                    if (packed.Count && (packed.Names != p.Names || packed.Size() + p.Size() > pieceBytes))
+                        flushPacked();
+                    packed.Add(std::move(p));
+                    return true;
+                }
+                const QByteArray bytes = f.Write();
+                flushPacked();
+                if (!plain.isEmpty() && plain.size() + bytes.size() + 1 > pieceBytes)
+                    flushPlain();
+                if (!plain.isEmpty())
+                    plain += ',';
+                plain += bytes;
                 return true;
-            }
-            const QByteArray bytes = f.Write();
-            flushPacked();
-            if (!plain.isEmpty() && plain.size() + bytes.size() + 1 > pieceBytes) flushPlain();
-            if (!plain.isEmpty()) plain += ',';
-            plain += bytes;
-            return true;
-        }, &rest);
+            },
+            &rest);
         if (read) {
             flushPlain();
             flushPacked();
-            for (const QString &piece : std::as_const(pieces)) out << piece;
+            for (const QString &piece : std::as_const(pieces))
+                out << piece;
         } else {
             highest = 0;
         }
@@ -604,9 +627,11 @@ namespace {
 // without its leading zeros ("012" is 12), any other text as it is.
 QStringView IdKey(const QString &v)
 {
-    if (!OvikCellFits(TOvikCol::ID, v)) return v;
+    if (!OvikCellFits(TOvikCol::ID, v))
+        return v;
     qsizetype lead = 0;
-    while (lead + 1 < v.size() && v.at(lead) == QLatin1Char('0')) ++lead;
+    while (lead + 1 < v.size() && v.at(lead) == QLatin1Char('0'))
+        ++lead;
     return QStringView(v).mid(lead);
 }
 
@@ -628,9 +653,11 @@ bool TOvikEditorModel::Validate(const QString &requiredMsg, const QString &dupli
         QList<int> edited;
         for (int i = 0; i < rows.size(); ++i) {
             const QString &state = rows.at(i).State;
-            if (!state.isEmpty() && state != QLatin1String("N")) edited << i;
+            if (!state.isEmpty() && state != QLatin1String("N"))
+                edited << i;
         }
-        if (edited.isEmpty()) continue;
+        if (edited.isEmpty())
+            continue;
         const auto missing = [l](const TNetRow &r) {
             return l == OvikLayer::Link ? Blank(r.ID) || Blank(r.FNode) || Blank(r.TNode)
                                         : Blank(r.ID) || Blank(r.Name) || Blank(r.Lat) || Blank(r.Lng);
@@ -641,11 +668,13 @@ bool TOvikEditorModel::Validate(const QString &requiredMsg, const QString &dupli
         QHash<QStringView, int> holders;
         holders.reserve(edited.size());
         for (int i : std::as_const(edited))
-            if (!missing(rows.at(i))) holders.insert(IdKey(rows.at(i).ID), 0);
+            if (!missing(rows.at(i)))
+                holders.insert(IdKey(rows.at(i).ID), 0);
         if (!holders.isEmpty())
             for (const TNetRow &r : rows) {
                 const auto h = holders.find(IdKey(r.ID));
-                if (h != holders.end()) ++*h;
+                if (h != holders.end())
+                    ++*h;
             }
         for (int i : std::as_const(edited)) {
             const TNetRow &r = rows.at(i);
@@ -665,7 +694,8 @@ int TOvikEditorModel::FirstNameNotCp949() const
 {
     const QList<TNetRow> &nodes = Rows(OvikLayer::Node);
     for (int r = 0; r < nodes.size(); ++r)
-        if (nodes.at(r).State != QLatin1String("D") && !Cp949Fits(nodes.at(r).Name)) return r;
+        if (nodes.at(r).State != QLatin1String("D") && !Cp949Fits(nodes.at(r).Name))
+            return r;
     return -1;
 }
 

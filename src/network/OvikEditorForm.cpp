@@ -1,6 +1,5 @@
 #include "network/OvikEditorForm.h"
 
-
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -526,7 +525,8 @@ void TFormOvikEditor::UpdateActions()
     // after a grid changed, not for each of the page's messages (the mouse's moves).
     if (!FEditedKnown) {
         FEdited = false;
-        for (TGridController *c : FGridController) FEdited = FEdited || (c && c->Edited());
+        for (TGridController *c : FGridController)
+            FEdited = FEdited || (c && c->Edited());
         FEditedKnown = true;
     }
     actSave->setEnabled(FEdited);

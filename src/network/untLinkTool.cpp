@@ -243,7 +243,10 @@ QString TNetworkToolForm::RefusalText(const NetworkImport::TTableRefusal &refusa
     return QString();
 }
 
-QString TNetworkToolForm::MemoTextForTest() const { return QString::fromUtf8(FMemoUtf8); }
+QString TNetworkToolForm::MemoTextForTest() const
+{
+    return QString::fromUtf8(FMemoUtf8);
+}
 QString TNetworkToolForm::StatusText() const { return spMessage->text(); }
 
 QStringList TNetworkToolForm::TableNames() const
@@ -461,21 +464,29 @@ QString TfrmLinkTool::CellText(int grid, int row, int col) const
     if (grid == 0 && row >= 0 && row < FConversion.Headers.size()) {
         const NetworkImport::TLinkHeader &h = FConversion.Headers.at(row);
         switch (col) {
-        case 0: return h.LinkID.ToString();
-        case 1: return h.NodeFID.ToString();
-        case 2: return h.NodeTID.ToString();
-        case 3: return h.RoadName;
-        case 4: return h.Type;
+        case 0:
+            return h.LinkID.ToString();
+        case 1:
+            return h.NodeFID.ToString();
+        case 2:
+            return h.NodeTID.ToString();
+        case 3:
+            return h.RoadName;
+        case 4:
+            return h.Type;
         }
     }
     if (grid == 1 && row >= 0 && row < FConversion.Details.size()) {
         const NetworkImport::TLinkDetail &d = FConversion.Details.at(row);
         switch (col) {
-        case 0: return d.LinkID.ToString();
+        case 0:
+            return d.LinkID.ToString();
         case 1: return QString::number(d.Num);
         case 2: return QString::number(d.GroupNum);
-        case 3: return d.Lat.ToString();
-        case 4: return d.Lng.ToString();
+        case 3:
+            return d.Lat.ToString();
+        case 4:
+            return d.Lng.ToString();
         }
     }
     return QString();

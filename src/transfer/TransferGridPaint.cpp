@@ -141,7 +141,8 @@ void TInOutPedSubLabelDelegate::paint(QPainter *painter, const QStyleOptionViewI
 
 // ---------------------------------------------------------------------------
 
-TLsuTypeDelegate::TLsuTypeDelegate(QTableView *grid) : QStyledItemDelegate(grid), FGrid(grid) {}
+TLsuTypeDelegate::TLsuTypeDelegate(QTableView *grid) : QStyledItemDelegate(grid), FGrid(grid)
+{ }
 
 void TLsuTypeDelegate::SetMouse(const QPoint &pos, bool leftDown)
 {

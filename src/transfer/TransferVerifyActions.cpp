@@ -232,7 +232,10 @@ bool CompareLabels(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
 
 const char *const kHolidayMarks = "HolidayMarks";
 
-QList<int> HolidayMarkList(const QTableView *grid) { return grid->property(kHolidayMarks).value<QList<int>>(); }
+QList<int> HolidayMarkList(const QTableView *grid)
+{
+    return grid->property(kHolidayMarks).value<QList<int>>();
+}
 
 // The holiday columns: the caption of column i shows month/day, its one cell the
 // plan; the columns marked are kept with the grid.
@@ -294,8 +297,7 @@ bool CompareCarTimers(TfrmTCDV_C_DBUpDn &w, bool &compared)
     compared = false;
     if (!centre || !controller)
         return true;
-    const TCarTimerCompare c =
-        CompareCarTimer(ReadGrid(centre), ReadGrid(controller), centre->model()->columnCount());
+    const TCarTimerCompare c = CompareCarTimer(ReadGrid(centre), ReadGrid(controller), centre->model()->columnCount());
     if (!c.Compared)
         return true;
     compared = true;

@@ -671,8 +671,8 @@ void TfrmTCDV_C_DBUpDn::DisplayRings(bool controller)
                                                                : FExecutor.Buffers.LSignalMap_2010)
                                          : HSignalMap;
     for (int ring = 1; ring <= 2; ++ring) {
-        TGridModel *g =
-            KitGrid(QStringLiteral("gtv%1Ring%2").arg(controller ? 'L' : 'H').arg(ring == 1 ? 'A' : 'B'))->GridModel();
+        TGridModel *g = KitGrid(QStringLiteral("gtv%1Ring%2").arg(controller ? 'L' : 'H').arg(ring == 1 ? 'A' : 'B'))
+                            ->GridModel();
         QList<QStringList> steps;
         QList<QVariantList> rows;
         for (int s = 1; s <= 32; ++s) {
@@ -786,16 +786,29 @@ void TfrmTCDV_C_DBUpDn::DisplayReservation(TGridModel *grid, const QByteArray &b
 
 void TfrmTCDV_C_DBUpDn::DisplayInOutPed(TGridModel *grid, TGridModel *lsuGrid, const QByteArray &block)
 {
-    const char *const captions[23][2] = {
-        {"strLightType", "strVehicle"},     {"strLightType", "strPedestrian"}, {"strLightType", "strPedEquipment"},
-        {"strLightType", "strLocation"},    {"strOutput", "IDS_410"},          {"strOutput", "IDS_410"},
-        {"strOutput", "IDS_411"},           {"strOutput", "IDS_411"},          {"strOutput", "IDS_412"},
-        {"strOutput", "IDS_412"},           {"strOutput", "IDS_413"},          {"strOutput", "IDS_413"},
-        {"strOutput", "IDS_414"},           {"strOutput", "IDS_414"},          {"strOutput", "IDS_415"},
-        {"strOutput", "IDS_415"},           {"strPedEquipment", "strGeneral"}, {"strPedEquipment", "strSpecial"},
-        {"strPedEquipment", "strGeneralRing"}, {"strPedEquipment", "strSpecialRing"},
-        {"strProgressionPedTime", "strSolid"}, {"strProgressionPedTime", "strFlash"},
-        {"strProgressionPedTime", "strPedExtendedTime"}};
+    const char *const captions[23][2] = {{"strLightType", "strVehicle"},
+                                         {"strLightType", "strPedestrian"},
+                                         {"strLightType", "strPedEquipment"},
+                                         {"strLightType", "strLocation"},
+                                         {"strOutput", "IDS_410"},
+                                         {"strOutput", "IDS_410"},
+                                         {"strOutput", "IDS_411"},
+                                         {"strOutput", "IDS_411"},
+                                         {"strOutput", "IDS_412"},
+                                         {"strOutput", "IDS_412"},
+                                         {"strOutput", "IDS_413"},
+                                         {"strOutput", "IDS_413"},
+                                         {"strOutput", "IDS_414"},
+                                         {"strOutput", "IDS_414"},
+                                         {"strOutput", "IDS_415"},
+                                         {"strOutput", "IDS_415"},
+                                         {"strPedEquipment", "strGeneral"},
+                                         {"strPedEquipment", "strSpecial"},
+                                         {"strPedEquipment", "strGeneralRing"},
+                                         {"strPedEquipment", "strSpecialRing"},
+                                         {"strProgressionPedTime", "strSolid"},
+                                         {"strProgressionPedTime", "strFlash"},
+                                         {"strProgressionPedTime", "strPedExtendedTime"}};
     // A packed 0 is LSU 1 with sort 0 wherever the centre rows name that output,
     // on both sides alike: the same bytes show the same cells.
     const QList<QList<int>> cells = OutputMapCells(block, FCorrectValue);

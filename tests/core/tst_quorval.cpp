@@ -574,7 +574,8 @@ private slots:
     void cp949HoldsEveryHangulSyllable()
     {
         QString all;
-        for (char16_t c = 0xAC00; c <= 0xD7A3; ++c) all += QChar(c);
+        for (char16_t c = 0xAC00; c <= 0xD7A3; ++c)
+            all += QChar(c);
         bool ok = false;
         QCOMPARE(ToCp949(all, &ok).size(), 11172 * 2);
         QVERIFY(ok);

@@ -491,7 +491,12 @@ private slots:
                 end->Ok = ok;
                 end->Error = error;
             });
-        QTRY_VERIFY_WITH_TIMEOUT([&] { QMutexLocker lock(&end->Lock); return end->Done; }(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QMutexLocker lock(&end->Lock);
+                return end->Done;
+            }(),
+            30000);
         QMutexLocker lock(&end->Lock);
         QCOMPARE(end->Ran, ran);
         QCOMPARE(end->Ok, ok);

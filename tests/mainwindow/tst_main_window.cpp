@@ -374,7 +374,8 @@ private slots:
             const PSTT_LC_INFO info = w.LcInfoSet().GetLcInfo(n);
             QVERIFY(made.contains(n));
             const QString hex = QString("#" + TColorToHex(LcStatusColor(colours, v.state, info->oprMode))).toUpper();
-            QVERIFY2(made.value(n) == hex, qPrintable(QString("LC%1 %2, state %3 %4").arg(n).arg(made.value(n)).arg(v.state).arg(hex)));
+            QVERIFY2(made.value(n) == hex,
+                     qPrintable(QString("LC%1 %2, state %3 %4").arg(n).arg(made.value(n)).arg(v.state).arg(hex)));
             if (made.value(n) == QLatin1String("#FF0000")) {
                 QCOMPARE(v.state, 0);
                 ++failures;

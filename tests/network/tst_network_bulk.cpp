@@ -141,9 +141,9 @@ private slots:
     void sameNumberIsOneLink_data()
     {
         QTest::addColumn<QStringList>("features"); // LINK_ID|F_NODE|T_NODE|geometry
-        QTest::addColumn<QStringList>("links");    // LINK_ID|NODE_FID|NODE_TID|TYPE
+        QTest::addColumn<QStringList>("links"); // LINK_ID|NODE_FID|NODE_TID|TYPE
         QTest::addColumn<QStringList>("vertices"); // LINK_ID|NUM|POINT_LAT|POINT_LNG
-        QTest::addColumn<int>("withoutVertices");  // links stored without vertices
+        QTest::addColumn<int>("withoutVertices"); // links stored without vertices
         const QString multi = "{\"type\":\"MultiLineString\",\"coordinates\":[[[127.9,37.9],[127.8,37.8]]]}";
         const QString two = "{\"type\":\"LineString\",\"coordinates\":[[127.1,37.1],[127.2,37.2]]}";
         const QString three = "{\"type\":\"LineString\",\"coordinates\":[[127.5,37.5],[127.6,37.6],[127.7,37.7]]}";
@@ -152,8 +152,7 @@ private slots:
             << QStringList{"12|1|3|LineString", "03|1|2|MultiLineString"}
             << QStringList{"12|1|37.1|127.1", "12|2|37.2|127.2", "3|1|37.1|127.1", "3|2|37.2|127.2"} << 0;
         QTest::newRow("first of each number")
-            << QStringList{"3|1|2|" + two, "003|7|8|" + three}
-            << QStringList{"3|1|2|LineString"}
+            << QStringList{"3|1|2|" + two, "003|7|8|" + three} << QStringList{"3|1|2|LineString"}
             << QStringList{"3|1|37.1|127.1", "3|2|37.2|127.2", "003|3|37.7|127.7"} << 0;
         QTest::newRow("no feature with vertices")
             << QStringList{"03|1|2|" + multi, "3|5|6|{\"type\":\"LineString\",\"coordinates\":[]}"}
@@ -169,18 +168,19 @@ private slots:
         for (const QString &f : features) {
             const QStringList p = f.split(QLatin1Char('|'));
             items << "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"" + p[0] + "\",\"F_NODE\":\"" + p[1]
-                         + "\",\"T_NODE\":\"" + p[2] + "\"},\"geometry\":" + p[3] + "}";
+                    + "\",\"T_NODE\":\"" + p[2] + "\"},\"geometry\":" + p[3] + "}";
         }
         NetworkImport::TLinkConversion c;
         QString error;
-        QVERIFY2(NetworkImport::ConvertLinks(("{\"type\":\"FeatureCollection\",\"features\":[" + items.join(',') + "]}").toUtf8(), &c,
-                                             &error),
+        QVERIFY2(NetworkImport::ConvertLinks(
+                     ("{\"type\":\"FeatureCollection\",\"features\":[" + items.join(',') + "]}").toUtf8(), &c, &error),
                  qPrintable(error));
         QStringList gotLinks, gotVertices;
         for (const NetworkImport::TLinkHeader &h : c.Headers)
             gotLinks << QStringList{h.LinkID.ToString(), h.NodeFID.ToString(), h.NodeTID.ToString(), h.Type}.join('|');
         for (const NetworkImport::TLinkDetail &d : c.Details)
-            gotVertices << QStringList{d.LinkID.ToString(), QString::number(d.Num), d.Lat.ToString(), d.Lng.ToString()}.join('|');
+            gotVertices << QStringList{d.LinkID.ToString(), QString::number(d.Num), d.Lat.ToString(), d.Lng.ToString()}
+                               .join('|');
         QCOMPARE(gotLinks, links);
         QCOMPARE(gotVertices, vertices);
         QCOMPARE(c.LinksWithoutVerticesCount(), withoutVertices);

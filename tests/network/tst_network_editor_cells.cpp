@@ -156,7 +156,8 @@ private slots:
         w->Save();
         QCOMPARE(FBoxes->count(), 1);
         if (refused) {
-            QCOMPARE(FBoxes->last().text, QStringLiteral("노드 %1: 이름에 레이어에 저장할 수 없는 문자가 있습니다.").arg(id));
+            QCOMPARE(FBoxes->last().text,
+                     QStringLiteral("노드 %1: 이름에 레이어에 저장할 수 없는 문자가 있습니다.").arg(id));
             QCOMPARE(w->Grid(OvikLayer::Node)->FocusedRecord(), 1);
             QCOMPARE(Column(kNodes), before);
         } else {

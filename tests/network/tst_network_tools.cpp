@@ -234,7 +234,8 @@ private slots:
         NetworkImport::TLinkConversion c;
         NetworkImport::TConvertFault fault;
         QString error;
-        QCOMPARE(NetworkImport::ConvertLinks(text.toUtf8(), &c, &error, &fault), reason == NetworkImport::TConvertFault::frNone);
+        QCOMPARE(NetworkImport::ConvertLinks(text.toUtf8(), &c, &error, &fault),
+                 reason == NetworkImport::TConvertFault::frNone);
         QCOMPARE(int(fault.Reason), reason);
         QCOMPARE(fault.Feature, feature);
         QCOMPARE(fault.Member, member);

@@ -256,62 +256,89 @@ private slots:
                            "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.50,37.25]}}";
         const QString p9 = "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":9,\"NODE_NAME\":\"B\"},"
                            "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.75,37.5,3]}}";
-        const QString pl3 = "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"3\",\"F_NODE\":\"5\",\"T_NODE\":\"9\"},"
-                            "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.5,37.25],[1.276e2,37.375,12],[127.75,37.5]]}}";
+        const QString pl3
+            = "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"3\",\"F_NODE\":\"5\",\"T_NODE\":\"9\"},"
+              "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.5,37.25],[1.276e2,37.375,12],[127.75,37.5]]}"
+              "}";
         const QString ends35 = " ovikEndLayers();  if (nodeSeq < 9) nodeSeq = 9;  if (linkSeq < 3) linkSeq = 3; ";
         QTest::newRow("nodes and a link packed")
             << coll({p5, p9}) << coll({pl3}) << 1000
             << QStringList{begin,
-                           packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"5\",\"A\",9,\"B\"],\"c\":[1,1],"
-                                     "\"p\":[127.50,37.25,127.75,37.5]}"),
+                           packed(1,
+                                  "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"5\",\"A\",9,\"B\"],\"c\":[1,1],"
+                                  "\"p\":[127.50,37.25,127.75,37.5]}"),
                            endNodes,
-                           packed(2, "{\"n\":[\"LINK_ID\",\"F_NODE\",\"T_NODE\"],\"v\":[\"3\",\"5\",\"9\"],\"c\":[3],"
-                                     "\"p\":[127.5,37.25,1.276e2,37.375,127.75,37.5]}"),
-                           endLinks, ends35};
+                           packed(2,
+                                  "{\"n\":[\"LINK_ID\",\"F_NODE\",\"T_NODE\"],\"v\":[\"3\",\"5\",\"9\"],\"c\":[3],"
+                                  "\"p\":[127.5,37.25,1.276e2,37.375,127.75,37.5]}"),
+                           endLinks,
+                           ends35};
         QTest::newRow("packed and plain features keep their order")
             << coll({p5, n7, p9}) << coll({}) << 1000
-            << QStringList{begin,
-                           packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"5\",\"A\"],\"c\":[1],\"p\":[127.50,37.25]}"),
-                           piece(1, "[" + n7 + "]"),
-                           packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[9,\"B\"],\"c\":[1],\"p\":[127.75,37.5]}"),
-                           endNodes, endLinks, " ovikEndLayers();  if (nodeSeq < 9) nodeSeq = 9;  if (linkSeq < 0) linkSeq = 0; "};
+            << QStringList{
+                   begin,
+                   packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"5\",\"A\"],\"c\":[1],\"p\":[127.50,37.25]}"),
+                   piece(1, "[" + n7 + "]"),
+                   packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[9,\"B\"],\"c\":[1],\"p\":[127.75,37.5]}"),
+                   endNodes,
+                   endLinks,
+                   " ovikEndLayers();  if (nodeSeq < 9) nodeSeq = 9;  if (linkSeq < 0) linkSeq = 0; "};
         QTest::newRow("other property names start another piece")
-            << coll({p5, "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"6\"},\"geometry\":{\"type\":\"Point\","
-                         "\"coordinates\":[127,37]}}"}) << coll({}) << 1000
-            << QStringList{begin,
-                           packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"5\",\"A\"],\"c\":[1],\"p\":[127.50,37.25]}"),
-                           packed(1, "{\"n\":[\"NODE_ID\"],\"v\":[\"6\"],\"c\":[1],\"p\":[127,37]}"),
-                           endNodes, endLinks, " ovikEndLayers();  if (nodeSeq < 6) nodeSeq = 6;  if (linkSeq < 0) linkSeq = 0; "};
+            << coll({p5,
+                     "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"6\"},\"geometry\":{\"type\":\"Point\","
+                     "\"coordinates\":[127,37]}}"})
+            << coll({}) << 1000
+            << QStringList{
+                   begin,
+                   packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"5\",\"A\"],\"c\":[1],\"p\":[127.50,37.25]}"),
+                   packed(1, "{\"n\":[\"NODE_ID\"],\"v\":[\"6\"],\"c\":[1],\"p\":[127,37]}"),
+                   endNodes,
+                   endLinks,
+                   " ovikEndLayers();  if (nodeSeq < 6) nodeSeq = 6;  if (linkSeq < 0) linkSeq = 0; "};
         QTest::newRow("a packed feature larger than a piece goes alone")
             << coll({p5, p9}) << coll({}) << 1
-            << QStringList{begin,
-                           packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"5\",\"A\"],\"c\":[1],\"p\":[127.50,37.25]}"),
-                           packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[9,\"B\"],\"c\":[1],\"p\":[127.75,37.5]}"),
-                           endNodes, endLinks, " ovikEndLayers();  if (nodeSeq < 9) nodeSeq = 9;  if (linkSeq < 0) linkSeq = 0; "};
+            << QStringList{
+                   begin,
+                   packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"5\",\"A\"],\"c\":[1],\"p\":[127.50,37.25]}"),
+                   packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[9,\"B\"],\"c\":[1],\"p\":[127.75,37.5]}"),
+                   endNodes,
+                   endLinks,
+                   " ovikEndLayers();  if (nodeSeq < 9) nodeSeq = 9;  if (linkSeq < 0) linkSeq = 0; "};
         // what the page's store would not take as it is goes to the page's reader of
         // collections unchanged
         const QStringList oddNodes{
-            "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"1\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127]}}",
-            "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"2\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[\"127\",37]}}",
-            "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"3\",\"__proto__\":{}},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127,37]}}",
+            "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"1\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":"
+            "[127]}}",
+            "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"2\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":"
+            "[\"127\",37]}}",
+            "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"3\",\"__proto__\":{}},\"geometry\":{\"type\":"
+            "\"Point\",\"coordinates\":[127,37]}}",
             "{\"type\":\"Feature\",\"properties\":null,\"geometry\":{\"type\":\"Point\",\"coordinates\":[127,37]}}",
-            "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"4\"},\"geometry\":{\"type\":\"MultiPoint\",\"coordinates\":[[127,37]]}}"};
-        const QStringList oddLinks{
-            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"1\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[]}}",
-            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"2\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127,37]}}",
-            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"4\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127,37],[127.1]]}}",
-            "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"5\"},\"geometry\":null}"};
+            "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"4\"},\"geometry\":{\"type\":\"MultiPoint\","
+            "\"coordinates\":[[127,37]]}}"};
+        const QStringList oddLinks{"{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"1\"},\"geometry\":{\"type\":"
+                                   "\"LineString\",\"coordinates\":[]}}",
+                                   "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"2\"},\"geometry\":{\"type\":"
+                                   "\"Point\",\"coordinates\":[127,37]}}",
+                                   "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"4\"},\"geometry\":{\"type\":"
+                                   "\"LineString\",\"coordinates\":[[127,37],[127.1]]}}",
+                                   "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"5\"},\"geometry\":null}"};
         QTest::newRow("what the store does not take goes as it is")
             << coll(oddNodes) << coll(oddLinks) << 100000
-            << QStringList{begin, piece(1, "[" + oddNodes.join(',') + "]"), endNodes, piece(2, "[" + oddLinks.join(',') + "]"),
-                           endLinks, " ovikEndLayers();  if (nodeSeq < 4) nodeSeq = 4;  if (linkSeq < 5) linkSeq = 5; "};
+            << QStringList{
+                   begin,    piece(1, "[" + oddNodes.join(',') + "]"),
+                   endNodes, piece(2, "[" + oddLinks.join(',') + "]"),
+                   endLinks, " ovikEndLayers();  if (nodeSeq < 4) nodeSeq = 4;  if (linkSeq < 5) linkSeq = 5; "};
         QTest::newRow("a quote in a packed name")
             << coll({"{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"2\",\"NODE_NAME\":\"a'b \\\"c\\\"\"},"
-                     "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127,37]}}"}) << coll({}) << 1000
+                     "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127,37]}}"})
+            << coll({}) << 1000
             << QStringList{begin,
-                           packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"2\",\"a\\'b \\\\\"c\\\\\"\"],\"c\":[1],"
-                                     "\"p\":[127,37]}"),
-                           endNodes, endLinks, " ovikEndLayers();  if (nodeSeq < 2) nodeSeq = 2;  if (linkSeq < 0) linkSeq = 0; "};
+                           packed(1,
+                                  "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"2\",\"a\\'b \\\\\"c\\\\\"\"],\"c\":[1],"
+                                  "\"p\":[127,37]}"),
+                           endNodes, endLinks,
+                           " ovikEndLayers();  if (nodeSeq < 2) nodeSeq = 2;  if (linkSeq < 0) linkSeq = 0; "};
         QTest::newRow("packed features of a text that does not read to its end")
             << coll({p5}) + "]" << coll({pl3}) + "; alert(1)" << 1000
             << QStringList{begin, endNodes, endLinks,
@@ -393,23 +420,31 @@ private slots:
     {
         QTest::addColumn<int>("layer");
         QTest::addColumn<QStringList>("ops");
-        QTest::addColumn<QString>("msg");       // empty: valid
+        QTest::addColumn<QString>("msg"); // empty: valid
         QTest::addColumn<QString>("refusedId"); // the refused row's number
         QTest::newRow("stored rows sharing a number, a new one apart")
-            << 1 << QStringList{"1;5;a;1.5;2.5;;1", "1;5;b;1.5;2.5;;2", "2;6;c;1.5;2.5;;3"} << "" << "";
+            << 1 << QStringList{"1;5;a;1.5;2.5;;1", "1;5;b;1.5;2.5;;2", "2;6;c;1.5;2.5;;3"} << ""
+            << "";
         QTest::newRow("two new rows under one number written two ways")
-            << 1 << QStringList{"1;1;a;1.5;2.5;;1", "2;7;b;1.5;2.5;;2", "2;007;c;1.5;2.5;;3"} << "DUP" << "007";
+            << 1 << QStringList{"1;1;a;1.5;2.5;;1", "2;7;b;1.5;2.5;;2", "2;007;c;1.5;2.5;;3"} << "DUP"
+            << "007";
         QTest::newRow("stored link with zeros, new link without")
-            << 2 << QStringList{"1;012;1;2;;;1", "2;12;1;2;;;2"} << "DUP" << "12";
+            << 2 << QStringList{"1;012;1;2;;;1", "2;12;1;2;;;2"} << "DUP"
+            << "12";
         QTest::newRow("stored node moved keeps its own number")
-            << 1 << QStringList{"1;5;a;1.5;2.5;;1", "1;6;b;1.5;2.5;;2", "3;5;a;1.6;2.6;;1"} << "" << "";
+            << 1 << QStringList{"1;5;a;1.5;2.5;;1", "1;6;b;1.5;2.5;;2", "3;5;a;1.6;2.6;;1"} << ""
+            << "";
         QTest::newRow("stored node moved while a new node takes its number")
-            << 1 << QStringList{"1;5;a;1.5;2.5;;1", "3;5;a;1.6;2.6;;1", "2;05;b;1.5;2.5;;2"} << "DUP" << "05";
-        QTest::newRow("name of spaces only") << 1 << QStringList{"2;9;   ;1.5;2.5;;1"} << "REQ" << "9";
+            << 1 << QStringList{"1;5;a;1.5;2.5;;1", "3;5;a;1.6;2.6;;1", "2;05;b;1.5;2.5;;2"} << "DUP"
+            << "05";
+        QTest::newRow("name of spaces only") << 1 << QStringList{"2;9;   ;1.5;2.5;;1"} << "REQ"
+                                             << "9";
         QTest::newRow("missing value before a taken number")
-            << 3 << QStringList{"1;4;a;1.5;2.5;;1", "2;4;b;1.5;2.5;;2", "2;8;;1.5;2.5;;3"} << "REQ" << "8";
+            << 3 << QStringList{"1;4;a;1.5;2.5;;1", "2;4;b;1.5;2.5;;2", "2;8;;1.5;2.5;;3"} << "REQ"
+            << "8";
         QTest::newRow("id that is no number matches only itself")
-            << 1 << QStringList{"1;x1;a;1.5;2.5;;1", "2;1;b;1.5;2.5;;2", "2;01x;c;1.5;2.5;;3"} << "" << "";
+            << 1 << QStringList{"1;x1;a;1.5;2.5;;1", "2;1;b;1.5;2.5;;2", "2;01x;c;1.5;2.5;;3"} << ""
+            << "";
     }
     void validationAmongRows()
     {
@@ -426,7 +461,8 @@ private slots:
         QString got;
         QCOMPARE(m.Validate("REQ", "DUP", &l, &row, &got), msg.isEmpty());
         QCOMPARE(got, msg);
-        if (msg.isEmpty()) return;
+        if (msg.isEmpty())
+            return;
         QCOMPARE(l, layer);
         QCOMPARE(m.Rows(layer).at(row).ID, refusedId);
     }
@@ -453,7 +489,8 @@ private slots:
         TOvikEditorModel m;
         for (int i = 0; i < names.size(); ++i)
             m.Controller(1, 1, {QString::number(i + 1), names.at(i), "37.5", "127.1", "", QString::number(i + 1)});
-        if (deleted >= 0) m.Controller(1, 4, {QString::number(deleted + 1), "", "", "", "", QString::number(deleted + 1)});
+        if (deleted >= 0)
+            m.Controller(1, 4, {QString::number(deleted + 1), "", "", "", "", QString::number(deleted + 1)});
         QCOMPARE(m.FirstNameNotCp949(), first);
     }
 };

@@ -351,8 +351,9 @@ private slots:
         auto fill = [](TGridView *g, const QList<std::array<int, 3>> &entries) {
             TGridModel *m = g->GridModel();
             for (int i = 0; i < HolidayEntries; ++i) {
-                m->SetCaption(i + 1, i < entries.size() ? QStringLiteral("%1/%2").arg(entries[i][0]).arg(entries[i][1])
-                                                        : QStringLiteral("0/0"));
+                m->SetCaption(i + 1,
+                              i < entries.size() ? QStringLiteral("%1/%2").arg(entries[i][0]).arg(entries[i][1])
+                                                 : QStringLiteral("0/0"));
                 m->SetValue(0, i + 1, QString::number(i < entries.size() ? entries[i][2] : 0));
             }
         };

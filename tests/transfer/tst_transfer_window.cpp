@@ -269,12 +269,12 @@ private slots:
         QTest::newRow("holiday 30 band") << Lc2004 << int(ttWeekHolyDayPlan) << 1 << "header gtvHHolyDayPlan" << 0
                                          << 30 << "12/25";
         // the controller side before an upload: the row's caption, no plan, no date
-        QTest::newRow("holiday not uploaded caption") << Lc2004 << int(ttWeekHolyDayPlan) << 1 << "gtvLHolyDayPlan" << 0
-                                                      << 0 << "플랜번호";
-        QTest::newRow("holiday not uploaded plan") << Lc2004 << int(ttWeekHolyDayPlan) << 1 << "gtvLHolyDayPlan" << 0
-                                                   << 1 << "";
-        QTest::newRow("holiday not uploaded band") << Lc2004 << int(ttWeekHolyDayPlan) << 1 << "header gtvLHolyDayPlan"
-                                                   << 0 << 1 << "";
+        QTest::newRow("holiday not uploaded caption")
+            << Lc2004 << int(ttWeekHolyDayPlan) << 1 << "gtvLHolyDayPlan" << 0 << 0 << "플랜번호";
+        QTest::newRow("holiday not uploaded plan")
+            << Lc2004 << int(ttWeekHolyDayPlan) << 1 << "gtvLHolyDayPlan" << 0 << 1 << "";
+        QTest::newRow("holiday not uploaded band")
+            << Lc2004 << int(ttWeekHolyDayPlan) << 1 << "header gtvLHolyDayPlan" << 0 << 1 << "";
         // Reservations: control type 4 shows its time-difference plan, a stored 2 as 8.
         QTest::newRow("3L res 1 month") << Lc3L << int(ttFnTable) << 1 << "gtvHReservePlan" << 0 << 0 << "5";
         QTest::newRow("3L res 1 plan") << Lc3L << int(ttFnTable) << 1 << "gtvHReservePlan" << 0 << 8 << "8";
@@ -306,13 +306,14 @@ private slots:
         QTest::newRow("4L row 4 lsu") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 4 << 1 << "LSU #2";
         QTest::newRow("4L group") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 0 << 0 << "기준출력";
         // each output column captioned by its lamp, the label columns not at all
-        QTest::newRow("4L output 1 caption") << Lc4L << int(ttConflictMap) << 1 << "header gtvHConflictMap" << 0 << 3
-                                             << "PG";
-        QTest::newRow("4L output 4 caption") << Lc4L << int(ttConflictMap) << 1 << "header gtvLConflictMap" << 0 << 6
-                                             << "-";
-        QTest::newRow("3L output 2 caption") << Lc3L << int(ttConflictMap) << 1 << "header gtvHConflictMap" << 0 << 4
-                                             << "G2";
-        QTest::newRow("4L label caption") << Lc4L << int(ttConflictMap) << 1 << "header gtvHConflictMap" << 0 << 0 << "";
+        QTest::newRow("4L output 1 caption")
+            << Lc4L << int(ttConflictMap) << 1 << "header gtvHConflictMap" << 0 << 3 << "PG";
+        QTest::newRow("4L output 4 caption")
+            << Lc4L << int(ttConflictMap) << 1 << "header gtvLConflictMap" << 0 << 6 << "-";
+        QTest::newRow("3L output 2 caption")
+            << Lc3L << int(ttConflictMap) << 1 << "header gtvHConflictMap" << 0 << 4 << "G2";
+        QTest::newRow("4L label caption")
+            << Lc4L << int(ttConflictMap) << 1 << "header gtvHConflictMap" << 0 << 0 << "";
         QTest::newRow("4L conflict 0-1") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 0 << 4 << "1";
         QTest::newRow("4L conflict 2-9") << Lc4L << int(ttConflictMap) << 1 << "gtvHConflictMap" << 2 << 12 << "1";
         // lamp 31 is the fourth lamp of its unit, which a four-lamp controller does
@@ -494,7 +495,7 @@ private slots:
         QTest::addColumn<int>("lc");
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("pair");
-        QTest::addColumn<QPoint>("cell");    // column, row of a cell focused in each grid in turn
+        QTest::addColumn<QPoint>("cell"); // column, row of a cell focused in each grid in turn
         QTest::addColumn<bool>("controllerLeads");
         QTest::newRow("countdown timers") << Lc4L << int(ttCarTimer) << "CarTimer" << QPoint(3, 2) << true;
         QTest::newRow("conflict map") << Lc4L << int(ttConflictMap) << "ConflictMap" << QPoint(7, 6) << false;
@@ -570,8 +571,9 @@ private slots:
         QHeaderView *header = g->horizontalHeader();
         g->scrollTo(g->model()->index(0, c));
         for (int click = 0; click < 2; ++click) {
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                              QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
+            QTest::mouseClick(
+                header->viewport(), Qt::LeftButton, {},
+                QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
             QCOMPARE(column(c), before);
         }
     }
@@ -637,9 +639,8 @@ private slots:
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc2004));
         w->PageControl()->setCurrentIndex(ttSignalMap);
         QTableView *ring = w->AnyGrid(QStringLiteral("gtvHRingA"));
-        const auto brush = [ring](int r, int c, int role) {
-            return ring->model()->index(r, c).data(role).value<QBrush>();
-        };
+        const auto brush
+            = [ring](int r, int c, int role) { return ring->model()->index(r, c).data(role).value<QBrush>(); };
         // Step 1 of map 1: LSU 1 code 01 green, end of phase 1 painted on the row's numbers.
         QCOMPARE(brush(0, 1, Qt::BackgroundRole).color(), QColor(0x66, 0xCC, 0x66));
         QCOMPARE(brush(0, 2, Qt::BackgroundRole).color(), QColor(0xFF, 0xCC, 0x33));
