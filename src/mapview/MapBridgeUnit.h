@@ -53,7 +53,7 @@ public:
 
     void SetBrowserExists(bool exists) { FBrowserExists = exists; }
     void SetAutoLoadEndForTest(bool on) { FAutoLoadEnd = on; }
-    void SetMapUrl(const QString &url) { FMapUrl = url; }
+    void SetMapUrlForTest(const QString &url) { FMapUrl = url; }
 
     const QStringList &Scripts() const { return FScripts; }
     const QStringList &Loads() const { return FLoads; }

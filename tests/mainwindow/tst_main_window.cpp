@@ -344,7 +344,7 @@ private slots:
         // the failure colour only where the simulator reported a communication failure.
         makeConsole();
         TRecordingMapBridge bridge;
-        bridge.SetMapUrl(QStringLiteral("about:later")); // the page loads when the test says
+        bridge.SetMapUrlForTest(QStringLiteral("about:later")); // the page loads when the test says
         TfrmMain w(nullptr, &bridge);
         QCOMPARE(bridge.CountContainingForTest("initialize("), 0);
         QVERIFY(waitRefresh(w, true)); // before any show
