@@ -48,6 +48,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -365,6 +366,7 @@ bool RunRealPage(int links, int many)
     // browser runtime has started and holds a page. The same here, before the clock
     // starts (SC_BENCH_COLD set: the editor's page is the first of the process).
     std::unique_ptr<QWebEnginePage> mainMap;
+    QWidget readyOwner; // the main window's part: the page made ready goes with it
     if (!qEnvironmentVariableIsSet("SC_BENCH_COLD")) {
         QElapsedTimer mt;
         mt.start();
@@ -379,6 +381,19 @@ bool RunRealPage(int links, int many)
         }
         std::printf("the browser runtime and the main map's page, as after a login (not counted): %lld ms\n",
                     static_cast<long long>(mt.elapsed()));
+        // and, the console idle, the editor's page made ready ahead (SC_BENCH_NO_READY:
+        // the window loads its own, as before the page was made ready)
+        if (!qEnvironmentVariableIsSet("SC_BENCH_NO_READY")) {
+            QElapsedTimer rt;
+            rt.start();
+            PrepareOvikEditorPage(&readyOwner);
+            if (!QTest::qWaitFor([] { return OvikEditorPageReady(); }, 120000)) {
+                std::fprintf(stderr, "the editor's page made ready did not load\n");
+                return false;
+            }
+            std::printf("the editor's page made ready while the console is idle (not counted): %lld ms\n",
+                        static_cast<long long>(rt.elapsed()));
+        }
     } else {
         std::printf("cold: the editor's page is the first page of the process\n");
     }

@@ -29,4 +29,6 @@ void RegisterConsoleWindows()
             a->trigger();
         ApplyStateListFilter(filter);
     };
+    // The network editor's page is made ready once the main map is up.
+    TMainServices::Current().MapIdle = [](TfrmMain *m) { PrepareOvikEditorPage(m); };
 }

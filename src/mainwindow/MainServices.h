@@ -38,6 +38,9 @@ struct TMainServices
     TAppServerLauncher AppServerLauncher;
     TAppServerSender AppServerSender;
     TShellOpen ShellOpen;
+    // Run once, a little after the main map's page was first initialised (the console
+    // is idle then): the pages kept ready ahead of their windows are made.
+    std::function<void(TfrmMain *)> MapIdle;
 
     // The services in use.
     static TMainServices &Current();

@@ -973,6 +973,11 @@ void TfrmMain::InitMapPage()
     // at the first monitoring state, which may be seconds away.
     FBridge->ExecuteJavaScript(QStringLiteral("getAxLCLayer()"));
     StartupStep("init map page end");
+    if (!std::exchange(FMapIdleAsked, true))
+        QTimer::singleShot(2000, this, [this] {
+            if (TMainServices::Current().MapIdle)
+                TMainServices::Current().MapIdle(this);
+        });
 }
 
 void TfrmMain::DrawLCMarkers(QString &script)

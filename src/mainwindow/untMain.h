@@ -332,6 +332,7 @@ private:
     bool FCycleEnded = false; // a monitoring cycle has ended (an image or a failure)
     QString FListedBeforeCycle; // the markers the page listed before that
     bool FInitPending = false;
+    bool FMapIdleAsked = false; // MapIdle was scheduled after the first initialisation
     bool FInActivate = false;
     bool FClosed = false;
     bool FDestroyed = false;

@@ -331,6 +331,37 @@ void TMapViewController::Build(QWidget *AOwner, QWidget *AContainerPanel)
     PlaceLoadingPanel();
 }
 
+void TMapViewController::MoveTo(QWidget *AOwner, QWidget *AContainerPanel)
+{
+    if (FContainer)
+        FContainer->removeEventFilter(this);
+    setParent(AOwner);
+    FContainer = AContainerPanel;
+    if (FChromium) {
+        FChromium->setParent(AContainerPanel);
+        if (AContainerPanel) {
+            QLayout *layout = AContainerPanel->layout();
+            if (!layout) {
+                layout = new QVBoxLayout(AContainerPanel);
+                layout->setContentsMargins(0, 0, 0, 0);
+                layout->setSpacing(0);
+            }
+            layout->addWidget(FChromium);
+        }
+        FChromium->show();
+    }
+    if (FLoadingPanel) {
+        const bool shown = !FLoadingPanel->isHidden();
+        FLoadingPanel->setParent(AContainerPanel);
+        FLoadingPanel->setVisible(shown);
+        if (shown)
+            FLoadingPanel->raise();
+    }
+    if (AContainerPanel)
+        AContainerPanel->installEventFilter(this);
+    PlaceLoadingPanel();
+}
+
 TMapViewController::~TMapViewController()
 {
     if (FCursorOverridden) {

@@ -119,6 +119,10 @@ public:
     QWebEnginePage *Page() const;
     QUrl MapURLForTest() const { return FMapURL; }
     void SetMapViewInit(TMapViewInit init) { FMapViewInit = std::move(init); }
+    // Hands the page, loaded or not, to another window: the controller becomes
+    // AOwner's, the browser view and the loading panel move into AContainerPanel
+    // (the page is not loaded again).
+    void MoveTo(QWidget *AOwner, QWidget *AContainerPanel);
 
     // True from a load request until the window says the page is ready. Writing it sets
     // the hourglass cursor while true and shows or hides the loading panel.

@@ -1,6 +1,10 @@
 #include "network/NetworkWindows.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QThread>
@@ -19,8 +23,15 @@
 #include "network/untSimpleNodeEditor.h"
 #include "network/untNodeTool.h"
 #include "windowkit/MapPageLink.h"
+#include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+#include "mapview/WindowMapPage.h"
 
-std::shared_ptr<IMapBridge> MakeOvikEditorPage(QWidget *window, QWidget *panel)
+namespace {
+
+// The editor's page options routed to `window` (null: the messages go nowhere, as
+// for the page made ready before its window).
+TLinkedPageOptions OvikEditorPageOptions(QWidget *window)
 {
     QPointer<TFormOvikEditor> editor = qobject_cast<TFormOvikEditor *>(window);
     TLinkedPageOptions o;
@@ -29,6 +40,8 @@ std::shared_ptr<IMapBridge> MakeOvikEditorPage(QWidget *window, QWidget *panel)
         = {QStringLiteral("mouseMove"),       QStringLiteral("zoomEnd"),     QStringLiteral("gridBeginUpdateEx"),
            QStringLiteral("gridEndUpdateEx"), QStringLiteral("selectLayer"), QStringLiteral("controller"),
            QStringLiteral("saveToDBEx")};
+    if (!editor)
+        return o;
     o.OnMessage = [editor](const QString &name, const QVariantList &args) {
         if (editor)
             editor->PageMessage(name, args);
@@ -39,7 +52,98 @@ std::shared_ptr<IMapBridge> MakeOvikEditorPage(QWidget *window, QWidget *panel)
             for (int l = OvikLayer::Node; l <= OvikLayer::Tfdt; ++l)
                 editor->Model().LoaderFailed(l);
     };
-    return MakeLinkedMapPage(window, panel, DM ? DM->G_OVIK_EDITOR_URL : QString(), o);
+    return o;
+}
+
+// The one editor page kept ready: a hidden holder window with the page, loading or
+// loaded. Armed once the console first asked for it; a page taken by a window is
+// made again when that window has closed.
+struct TReadyEditorPage
+{
+    QPointer<QWidget> Owner; // the page goes with it
+    QPointer<QWidget> Holder;
+    std::shared_ptr<IMapBridge> Page;
+    bool Loaded = false;
+    bool Armed = false;
+};
+TReadyEditorPage &ReadyPage()
+{
+    static TReadyEditorPage ready;
+    return ready;
+}
+
+std::shared_ptr<IMapBridge> TakeReadyOvikEditorPage(TFormOvikEditor *window, QWidget *panel)
+{
+    TReadyEditorPage &r = ReadyPage();
+    if (!r.Page || !r.Loaded || !r.Holder) {
+        if (r.Page && !r.Holder)
+            DropReadyOvikEditorPage(); // its owner has gone
+        return nullptr;
+    }
+    if (!AdoptLinkedMapPage(r.Page.get(), window, panel, OvikEditorPageOptions(window))) {
+        DropReadyOvikEditorPage();
+        return nullptr;
+    }
+    std::shared_ptr<IMapBridge> page = std::exchange(r.Page, nullptr);
+    r.Loaded = false;
+    delete r.Holder; // the page is the window's now
+    return page;
+}
+
+} // namespace
+
+std::shared_ptr<IMapBridge> MakeOvikEditorPage(QWidget *window, QWidget *panel)
+{
+    return MakeLinkedMapPage(window, panel, DM ? DM->G_OVIK_EDITOR_URL : QString(), OvikEditorPageOptions(window));
+}
+
+void PrepareOvikEditorPage(QWidget *owner)
+{
+    TReadyEditorPage &r = ReadyPage();
+    if (r.Page && !r.Holder)
+        DropReadyOvikEditorPage(); // its owner has gone
+    r.Armed = owner != nullptr;
+    r.Owner = owner;
+    if (!owner || r.Page || !DM || DM->G_OVIK_EDITOR_URL.isEmpty() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    const QUrl url(DM->G_OVIK_EDITOR_URL);
+    if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
+        return;
+    static bool quitHooked = false;
+    if (!std::exchange(quitHooked, true))
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { DropReadyOvikEditorPage(); });
+    auto *holder = new QWidget(owner);
+    holder->setAttribute(Qt::WA_DontShowOnScreen);
+    holder->hide();
+    holder->resize(1200, 800);
+    r.Holder = holder;
+    r.Loaded = false;
+    r.Page = MakeLinkedMapPage(holder, holder, DM->G_OVIK_EDITOR_URL, OvikEditorPageOptions(nullptr));
+    auto *bridge = dynamic_cast<TMapViewBridge *>(r.Page.get());
+    TMapViewController *c = bridge ? bridge->Controller() : nullptr;
+    if (!c) {
+        DropReadyOvikEditorPage();
+        return;
+    }
+    // Loaded: ready for a window; a page that failed is not kept.
+    QObject::connect(c, &TMapViewController::pageInitialised, holder, [] { ReadyPage().Loaded = ReadyPage().Page != nullptr; });
+    OnMapPageFailure(c, holder, [] { QTimer::singleShot(0, qApp, [] { DropReadyOvikEditorPage(); }); });
+    c->SetShowLoadingPanel(false);
+    c->Load(DM->G_OVIK_EDITOR_URL);
+}
+
+bool OvikEditorPageReady()
+{
+    return ReadyPage().Page && ReadyPage().Loaded && ReadyPage().Holder;
+}
+
+void DropReadyOvikEditorPage()
+{
+    TReadyEditorPage &r = ReadyPage();
+    r.Armed = false;
+    r.Page.reset();
+    r.Loaded = false;
+    delete r.Holder;
 }
 
 void StartOvikLoaders(TFormOvikEditor *window)
@@ -91,6 +195,15 @@ TOvikEditorHost OvikEditorHostOfProgram()
     TOvikEditorHost h;
     h.MakePage = MakeOvikEditorPage;
     h.StartLoaders = StartOvikLoaders;
+    h.TakeReadyPage = TakeReadyOvikEditorPage;
+    // A window gone: another page is made ready once the console is idle again.
+    h.WindowClosed = [] {
+        if (ReadyPage().Armed && ReadyPage().Owner)
+            QTimer::singleShot(1000, ReadyPage().Owner.data(), [] {
+                if (ReadyPage().Armed)
+                    PrepareOvikEditorPage(ReadyPage().Owner);
+            });
+    };
     return h;
 }
 

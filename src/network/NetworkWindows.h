@@ -18,6 +18,14 @@ std::shared_ptr<IMapBridge> MakeOvikEditorPage(QWidget *window, QWidget *panel);
 // window on the user-interface thread (a closed window gets nothing).
 void StartOvikLoaders(TFormOvikEditor *window);
 TOvikEditorHost OvikEditorHostOfProgram();
+// One editor page made ready ahead (after the login, once the console is idle): a
+// hidden page that loads the editor's page once; the next editor window opened takes
+// it instead of loading its own, and another is made ready once that window has
+// closed. Never more than one is held; nothing when the page file is missing. The
+// page is a hidden child of `owner` (the main window) and goes with it.
+void PrepareOvikEditorPage(QWidget *owner);
+bool OvikEditorPageReady();     // the page made ready has loaded and is not taken
+void DropReadyOvikEditorPage(); // frees the page held ready and makes no other
 TMapFrameHost MapFrameHostOfProgram();
 // The node and detector editors' page with its native functions.
 TPointEditorHost PointEditorHostOfProgram();

@@ -264,7 +264,9 @@ TFormOvikEditor::TFormOvikEditor(QWidget *owner) : QWidget(owner, Qt::Window)
                          else if (layer == OvikLayer::Tfdt) tabGrids->setCurrentIndex(1);
                      },
                      [this] { TimerUpdateLink->start(); }});
-    if (EditorHostRef().MakePage) FPage = EditorHostRef().MakePage(this, pnlMapView);
+    if (EditorHostRef().TakeReadyPage) FPage = EditorHostRef().TakeReadyPage(this, pnlMapView);
+    FPageTakenReady = FPage != nullptr;
+    if (!FPage && EditorHostRef().MakePage) FPage = EditorHostRef().MakePage(this, pnlMapView);
     if (FPage) FPage->SetMapViewInit([this] { MapViewInit(); });
     FCore->Lang()->Retranslate();
     UpdateActions();
@@ -274,6 +276,7 @@ TFormOvikEditor::~TFormOvikEditor()
 {
     TimerUpdateLink->stop();
     if (FPage) FPage->SetMapViewInit({});
+    if (EditorHostRef().WindowClosed) EditorHostRef().WindowClosed();
 }
 
 TGridView *TFormOvikEditor::Grid(int layer) const
@@ -1014,15 +1017,19 @@ void TFormOvikEditor::Reload()
     FEarlyLoaders = false;
     ++FHandoverRound;
     PrepareLayerHandover();
+    // A page that came loaded is not loaded again the first time: it is initialised
+    // once the loaders have started.
+    const bool loaded = std::exchange(FPageTakenReady, false) && FPage && FPage->BrowserExists();
     if (FPage) {
         FPage->SetIsLoading(true);
-        FPage->Load(DM ? DM->G_OVIK_EDITOR_URL : QString());
+        if (!loaded) FPage->Load(DM ? DM->G_OVIK_EDITOR_URL : QString());
     }
     // The loaders read the tables while the page loads (their scripts wait for it).
     if (!FPageReady && EditorHostRef().StartLoaders) {
         FEarlyLoaders = true;
         EditorHostRef().StartLoaders(this);
     }
+    if (loaded) MapViewInit();
     UpdateActions();
 }
 

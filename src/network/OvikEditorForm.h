@@ -41,9 +41,14 @@ class TFormOvikEditor;
 // and its page script back to the window).
 // The page comes with the map page host; the editor reads its three layers with
 // loaders of its own (StartLoaders), not the page's node and link threads.
+// A window first asks TakeReadyPage for a page made ready before it opened (its
+// page already loaded: the window runs its initialisation on it instead of loading
+// it); with none, MakePage makes its own. WindowClosed is told when a window is gone.
 struct TOvikEditorHost : TMapPageHost
 {
     std::function<void(TFormOvikEditor *window)> StartLoaders;
+    std::function<std::shared_ptr<IMapBridge>(TFormOvikEditor *window, QWidget *panel)> TakeReadyPage;
+    std::function<void()> WindowClosed;
 };
 void SetOvikEditorHost(const TOvikEditorHost &host);
 const TOvikEditorHost &OvikEditorHost();
@@ -188,6 +193,7 @@ private:
     QPushButton *btnSearch = nullptr;
     TWindowCore *FCore = nullptr;
     bool FShown = false;
+    bool FPageTakenReady = false; // the page came loaded: the first show initialises it
     bool FSaving = false; // a save runs on its worker
     // The stored layers as the page was given them at its last start: what a save
     // compares with the stored layer to find links another console changed since.

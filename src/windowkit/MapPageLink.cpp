@@ -90,15 +90,15 @@ void TMapPageLink::Failed(IMapBridge *page)
         page->SetIsLoading(false);
 }
 
-std::shared_ptr<IMapBridge> MakeLinkedMapPage(QWidget *window, QWidget *panel, const QString &url,
-                                              const TLinkedPageOptions &options)
+namespace {
+// The window's messages, console and failure on the page of `c`; the routes of the
+// window before (a page handed over) are replaced.
+void LinkPage(TMapViewController *c, QWidget *window, const TLinkedPageOptions &options)
 {
     QPointer<QWidget> guard(window);
-    auto *c = new TMapViewController(window, panel, url, {});
     if (!options.WebSecurity)
         c->SetWebSecurity(false);
-    if (options.FocusUnderMouse)
-        c->SetFocusUnderMouse(true);
+    c->SetFocusUnderMouse(options.FocusUnderMouse);
     const auto onMessage = options.OnMessage;
     for (const QString &name : TMapPageLink::Messages() + options.ExtraMessages)
         c->RegisterNative(name, [guard, onMessage, name](const QVariantList &args) {
@@ -117,5 +117,24 @@ std::shared_ptr<IMapBridge> MakeLinkedMapPage(QWidget *window, QWidget *panel, c
                 onFailed();
         });
     }
+}
+} // namespace
+
+std::shared_ptr<IMapBridge> MakeLinkedMapPage(QWidget *window, QWidget *panel, const QString &url,
+                                              const TLinkedPageOptions &options)
+{
+    auto *c = new TMapViewController(window, panel, url, {});
+    LinkPage(c, window, options);
     return std::make_shared<TMapViewBridge>(c);
+}
+
+bool AdoptLinkedMapPage(IMapBridge *page, QWidget *window, QWidget *panel, const TLinkedPageOptions &options)
+{
+    auto *bridge = dynamic_cast<TMapViewBridge *>(page);
+    TMapViewController *c = bridge ? bridge->Controller() : nullptr;
+    if (!c)
+        return false;
+    c->MoveTo(window, panel);
+    LinkPage(c, window, options);
+    return true;
 }

@@ -133,6 +133,11 @@ struct TLinkedPageOptions
 };
 std::shared_ptr<IMapBridge> MakeLinkedMapPage(QWidget *window, QWidget *panel, const QString &url,
                                               const TLinkedPageOptions &options);
+// A page made by MakeLinkedMapPage for another window (one made ready before its
+// window opened) moved into `panel` of `window`, its messages, console and failure
+// routed to `window` as MakeLinkedMapPage would; the page is not loaded again.
+// False when `page` is not the program's page.
+bool AdoptLinkedMapPage(IMapBridge *page, QWidget *window, QWidget *panel, const TLinkedPageOptions &options);
 
 // The options that hand the page's calls to PageMessage(name, args) of a window of
 // class TWindow, and a failed load to its PageLoadFailed() when it has one; neither

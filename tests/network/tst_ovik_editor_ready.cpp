@@ -1,0 +1,203 @@
+// The network editor's page made ready before its window opens, as the console makes
+// it once its main map is up, on a generated network of 300 links: the window opened
+// after it loaded takes it (moved into the window, not loaded again) and shows the
+// stored network equal to the tables; a second window opened meanwhile loads its own;
+// a closed window frees its page, another is made ready and the next window takes it.
+#include <QApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QMap>
+#include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWidget>
+#include <memory>
+
+#include "CoreKitSupport.h"
+#include "core/services/Quorval.h"
+#include "core/db/untDM.h"
+#include "foundation/Cp949.h"
+#include "mapview/MapBridgeUnit.h"
+#include "mapview/MapViewControllerUnit.h"
+#include "network/NetworkWindows.h"
+#include "network/OvikEditor.h"
+#include "network/OvikEditorForm.h"
+#include "GeneratedNetwork.h"
+#include "OvikEditorPageSetup.h"
+
+namespace {
+const char *const kDb = "tst_ovik_editor_ready";
+constexpr int kLinks = 300;
+
+QString Num(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
+
+// The nodes of the tables ("id lat lng") and the links ("id lng lat,lng lat,..."), by id.
+QStringList StoredNodes()
+{
+    QStringList out;
+    QSqlQuery q(DM->Con());
+    if (!q.exec("SELECT NODE_ID, NODE_LAT, NODE_LNG FROM SCS_M_NODE")) return {q.lastError().text()};
+    while (q.next()) out << q.value(0).toString() + " " + Num(q.value(1).toDouble()) + " " + Num(q.value(2).toDouble());
+    out.sort();
+    return out;
+}
+QStringList StoredLinks()
+{
+    QMap<QString, QStringList> points;
+    QSqlQuery q(DM->Con());
+    if (!q.exec("SELECT L.LINK_ID, D.POINT_LNG, D.POINT_LAT FROM SCS_M_LINK L JOIN SCS_M_LINK_DETAIL D "
+                "ON D.LINK_ID = L.LINK_ID ORDER BY L.LINK_ID, D.GROUP_NUM, D.NUM"))
+        return {q.lastError().text()};
+    while (q.next()) points[q.value(0).toString()] << Num(q.value(1).toDouble()) + " " + Num(q.value(2).toDouble());
+    QStringList out;
+    for (auto it = points.cbegin(); it != points.cend(); ++it) out << it.key() + " " + it.value().join(',');
+    out.sort();
+    return out;
+}
+// The same as the page holds them.
+QStringList PageNodes(TMapViewController *ctl)
+{
+    QStringList out = ctl->EvaluateJavaScriptForTest(
+        "Object.keys(nodeObj).map(function (k) { var p = nodeObj[k].getLatLng(); "
+        "return k + ' ' + String(p.lat) + ' ' + String(p.lng); }).join('\\n')", 60000).toString().split('\n', Qt::SkipEmptyParts);
+    out.sort();
+    return out;
+}
+QStringList PageLinks(TMapViewController *ctl)
+{
+    QStringList out = ctl->EvaluateJavaScriptForTest(
+        "Object.keys(linkObj).map(function (k) { return k + ' ' + linkObj[k].getLatLngs().map(function (p) { "
+        "return String(p.lng) + ' ' + String(p.lat); }).join(','); }).join('\\n')", 60000).toString().split('\n', Qt::SkipEmptyParts);
+    out.sort();
+    return out;
+}
+// The editor at the generated network's corner, not yet shown, and its page's controller.
+TFormOvikEditor *NewEditor(TMapViewController **ctl)
+{
+    auto *w = new TFormOvikEditor(nullptr);
+    w->SetLat("37.02");
+    w->SetLng("127.02");
+    w->SetZoom("15");
+    w->resize(1200, 800);
+    auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
+    *ctl = bridge ? bridge->Controller() : nullptr;
+    return w;
+}
+} // namespace
+
+class TstOvikEditorReady : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<CoreKit::TDataModule> FDm;
+    ScriptedMsgDlg *FBoxes = nullptr;
+    QWidget *FOwner = nullptr; // the main window's part: the page made ready is its child
+
+    // The window drawn: loading ended, the grids and the page hold the tables' network.
+    void Drawn(TFormOvikEditor *w, TMapViewController *ctl)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size(), kLinks, 60000);
+        QCOMPARE(w->Model().Rows(OvikLayer::Node).size(), kLinks + 1);
+        const QStringList nodes = StoredNodes(), links = StoredLinks();
+        QCOMPARE(nodes.size(), kLinks + 1);
+        QVERIFY(nodes.contains(QStringLiteral("1 37.001 127")));
+        QVERIFY(links.contains(QStringLiteral("1 127.0001 37.0011,127.0002 37.0012,127.0003 37.0013")));
+        QCOMPARE(PageNodes(ctl), nodes);
+        QCOMPARE(PageLinks(ctl), links);
+    }
+    void Close(QPointer<TFormOvikEditor> &w)
+    {
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(OpenOvikEditorPageDb(kDb, FDm));
+        QVERIFY(TestDb::runScript(kDb, GeneratedNetworkScript(kLinks)));
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
+        while (q.next())
+            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+        FBoxes = new ScriptedMsgDlg;
+        FOwner = new QWidget;
+    }
+    void cleanupTestCase()
+    {
+        DropReadyOvikEditorPage();
+        delete FOwner;
+        SetOvikEditorHost({});
+        delete FBoxes;
+        FDm.reset();
+    }
+
+    void readyPageTaken()
+    {
+        PrepareOvikEditorPage(FOwner);
+        QTRY_VERIFY_WITH_TIMEOUT(OvikEditorPageReady(), 120000);
+        const qint64 opened = QDateTime::currentMSecsSinceEpoch();
+
+        TMapViewController *ctl = nullptr;
+        QPointer<TFormOvikEditor> w = NewEditor(&ctl);
+        QVERIFY(ctl);
+        QVERIFY(!OvikEditorPageReady()); // taken
+        QPointer<TMapViewController> firstPage = ctl;
+        QPointer<QWebEngineView> firstView = ctl->MapView();
+        QCOMPARE(ctl->parent(), w.data());
+        QCOMPARE(firstView->parentWidget(), w->pnlMapView);
+        // the page in it began before the window was made, and is not loaded again
+        QVERIFY(ctl->EvaluateJavaScriptForTest("performance.timeOrigin", 30000).toDouble() < double(opened));
+        int loads = 0;
+        connect(ctl->Page(), &QWebEnginePage::loadStarted, this, [&loads] { ++loads; });
+        w->show();
+        Drawn(w, ctl);
+        QCOMPARE(loads, 0);
+        QVERIFY(firstView->isVisible());
+
+        // A second editor while the first is open: no page is ready, it loads its own.
+        TMapViewController *ctl2 = nullptr;
+        QPointer<TFormOvikEditor> second = NewEditor(&ctl2);
+        QVERIFY(ctl2);
+        QVERIFY(ctl2 != ctl);
+        second->show();
+        Drawn(second, ctl2);
+
+        // Closing the first frees its page; another is made ready meanwhile.
+        Close(w);
+        QVERIFY(firstPage.isNull());
+        QVERIFY(firstView.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(OvikEditorPageReady(), 120000);
+        Close(second);
+
+        // The next editor takes the page made again.
+        TMapViewController *ctl3 = nullptr;
+        QPointer<TFormOvikEditor> third = NewEditor(&ctl3);
+        QVERIFY(ctl3);
+        QVERIFY(!OvikEditorPageReady());
+        int loads3 = 0;
+        connect(ctl3->Page(), &QWebEnginePage::loadStarted, this, [&loads3] { ++loads3; });
+        third->show();
+        Drawn(third, ctl3);
+        QCOMPARE(loads3, 0);
+        // a Refresh loads the page again as ever
+        third->Reload();
+        Drawn(third, ctl3);
+        QCOMPARE(loads3, 1);
+        Close(third);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    InitMapViewRuntime();
+    QApplication app(argc, argv);
+    TstOvikEditorReady t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_ovik_editor_ready.moc"
