@@ -104,7 +104,8 @@ void PrepareOvikEditorPage(QWidget *owner)
         DropReadyOvikEditorPage(); // its owner has gone
     r.Armed = owner != nullptr;
     r.Owner = owner;
-    if (!owner || r.Page || !DM || DM->G_OVIK_EDITOR_URL.isEmpty() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (!owner || r.Page || !DM || DM->G_OVIK_EDITOR_URL.isEmpty()
+        || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
     const QUrl url(DM->G_OVIK_EDITOR_URL);
     if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
@@ -126,7 +127,8 @@ void PrepareOvikEditorPage(QWidget *owner)
         return;
     }
     // Loaded: ready for a window; a page that failed is not kept.
-    QObject::connect(c, &TMapViewController::pageInitialised, holder, [] { ReadyPage().Loaded = ReadyPage().Page != nullptr; });
+    QObject::connect(c, &TMapViewController::pageInitialised, holder,
+                     [] { ReadyPage().Loaded = ReadyPage().Page != nullptr; });
     OnMapPageFailure(c, holder, [] { QTimer::singleShot(0, qApp, [] { DropReadyOvikEditorPage(); }); });
     c->SetShowLoadingPanel(false);
     c->Load(DM->G_OVIK_EDITOR_URL);

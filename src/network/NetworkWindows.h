@@ -24,7 +24,7 @@ TOvikEditorHost OvikEditorHostOfProgram();
 // closed. Never more than one is held; nothing when the page file is missing. The
 // page is a hidden child of `owner` (the main window) and goes with it.
 void PrepareOvikEditorPage(QWidget *owner);
-bool OvikEditorPageReady();     // the page made ready has loaded and is not taken
+bool OvikEditorPageReady(); // the page made ready has loaded and is not taken
 void DropReadyOvikEditorPage(); // frees the page held ready and makes no other
 TMapFrameHost MapFrameHostOfProgram();
 // The node and detector editors' page with its native functions.

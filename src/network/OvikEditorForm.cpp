@@ -264,9 +264,11 @@ TFormOvikEditor::TFormOvikEditor(QWidget *owner) : QWidget(owner, Qt::Window)
                          else if (layer == OvikLayer::Tfdt) tabGrids->setCurrentIndex(1);
                      },
                      [this] { TimerUpdateLink->start(); }});
-    if (EditorHostRef().TakeReadyPage) FPage = EditorHostRef().TakeReadyPage(this, pnlMapView);
+    if (EditorHostRef().TakeReadyPage)
+        FPage = EditorHostRef().TakeReadyPage(this, pnlMapView);
     FPageTakenReady = FPage != nullptr;
-    if (!FPage && EditorHostRef().MakePage) FPage = EditorHostRef().MakePage(this, pnlMapView);
+    if (!FPage && EditorHostRef().MakePage)
+        FPage = EditorHostRef().MakePage(this, pnlMapView);
     if (FPage) FPage->SetMapViewInit([this] { MapViewInit(); });
     FCore->Lang()->Retranslate();
     UpdateActions();
@@ -276,7 +278,8 @@ TFormOvikEditor::~TFormOvikEditor()
 {
     TimerUpdateLink->stop();
     if (FPage) FPage->SetMapViewInit({});
-    if (EditorHostRef().WindowClosed) EditorHostRef().WindowClosed();
+    if (EditorHostRef().WindowClosed)
+        EditorHostRef().WindowClosed();
 }
 
 TGridView *TFormOvikEditor::Grid(int layer) const
@@ -1022,14 +1025,16 @@ void TFormOvikEditor::Reload()
     const bool loaded = std::exchange(FPageTakenReady, false) && FPage && FPage->BrowserExists();
     if (FPage) {
         FPage->SetIsLoading(true);
-        if (!loaded) FPage->Load(DM ? DM->G_OVIK_EDITOR_URL : QString());
+        if (!loaded)
+            FPage->Load(DM ? DM->G_OVIK_EDITOR_URL : QString());
     }
     // The loaders read the tables while the page loads (their scripts wait for it).
     if (!FPageReady && EditorHostRef().StartLoaders) {
         FEarlyLoaders = true;
         EditorHostRef().StartLoaders(this);
     }
-    if (loaded) MapViewInit();
+    if (loaded)
+        MapViewInit();
     UpdateActions();
 }
 
