@@ -244,6 +244,22 @@ void TMapWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
 // Controller
 // ---------------------------------------------------------------------------
 
+namespace {
+// The browser view fills its panel (null: no panel).
+void FillPanel(QWidget *panel, QWidget *view)
+{
+    if (!panel)
+        return;
+    QLayout *layout = panel->layout();
+    if (!layout) {
+        layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    layout->addWidget(view);
+}
+} // namespace
+
 TMapViewController::TMapViewController(QWidget *AOwner, QWidget *AContainerPanel, const QUrl &AMapURL,
                                        TMapViewInit AMapViewInit)
     : QObject(AOwner), FMapURL(AMapURL), FMapViewInit(std::move(AMapViewInit))
@@ -267,15 +283,7 @@ void TMapViewController::Build(QWidget *AOwner, QWidget *AContainerPanel)
     FPage = new TMapWebPage(this, FChromium);
     FChromium->setPage(FPage);
     FChromium->setContextMenuPolicy(Qt::PreventContextMenu); // the pages use their own menus
-    if (AContainerPanel) {
-        QLayout *layout = AContainerPanel->layout();
-        if (!layout) {
-            layout = new QVBoxLayout(AContainerPanel);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(0);
-        }
-        layout->addWidget(FChromium);
-    }
+    FillPanel(AContainerPanel, FChromium);
 
     // The page reaches nothing but its own folder, the tile server and the layer service.
     SetReach(FMapURL);
@@ -339,15 +347,7 @@ void TMapViewController::MoveTo(QWidget *AOwner, QWidget *AContainerPanel)
     FContainer = AContainerPanel;
     if (FChromium) {
         FChromium->setParent(AContainerPanel);
-        if (AContainerPanel) {
-            QLayout *layout = AContainerPanel->layout();
-            if (!layout) {
-                layout = new QVBoxLayout(AContainerPanel);
-                layout->setContentsMargins(0, 0, 0, 0);
-                layout->setSpacing(0);
-            }
-            layout->addWidget(FChromium);
-        }
+        FillPanel(AContainerPanel, FChromium);
         FChromium->show();
     }
     if (FLoadingPanel) {

@@ -5,11 +5,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
+#include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
 #include <QUrl>
 #include <memory>
 
 #include "CoreKitSupport.h"
 #include "core/db/untDM.h"
+#include "mapview/MapViewControllerUnit.h"
 #include "windowkit/MapWindowFrame.h"
 #include "network/NetworkWindows.h"
 #include "network/OvikEditorForm.h"
@@ -32,4 +38,59 @@ inline bool OpenOvikEditorPageDb(const char *db, std::unique_ptr<CoreKit::TDataM
     SetOvikEditorHost(OvikEditorHostOfProgram());
     SetMapFrameHost(MapFrameHostOfProgram());
     return true;
+}
+
+// A coordinate as both sides write it: the shortest text that reads back the same.
+inline QString OvikNum(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
+
+// The nodes of the tables ("id lat lng") and the links ("id lng lat,lng lat,..."), by id.
+inline QStringList StoredOvikNodes()
+{
+    QStringList out;
+    QSqlQuery q(DM->Con());
+    if (!q.exec("SELECT NODE_ID, NODE_LAT, NODE_LNG FROM SCS_M_NODE"))
+        return {q.lastError().text()};
+    while (q.next())
+        out << q.value(0).toString() + " " + OvikNum(q.value(1).toDouble()) + " " + OvikNum(q.value(2).toDouble());
+    out.sort();
+    return out;
+}
+inline QStringList StoredOvikLinks()
+{
+    QMap<QString, QStringList> points;
+    QSqlQuery q(DM->Con());
+    if (!q.exec("SELECT L.LINK_ID, D.POINT_LNG, D.POINT_LAT FROM SCS_M_LINK L JOIN SCS_M_LINK_DETAIL D "
+                "ON D.LINK_ID = L.LINK_ID ORDER BY L.LINK_ID, D.GROUP_NUM, D.NUM"))
+        return {q.lastError().text()};
+    while (q.next())
+        points[q.value(0).toString()] << OvikNum(q.value(1).toDouble()) + " " + OvikNum(q.value(2).toDouble());
+    QStringList out;
+    for (auto it = points.cbegin(); it != points.cend(); ++it)
+        out << it.key() + " " + it.value().join(',');
+    out.sort();
+    return out;
+}
+// The same as the page holds them.
+inline QStringList PageOvikNodes(TMapViewController *ctl)
+{
+    QStringList out
+        = ctl->EvaluateJavaScriptForTest("Object.keys(nodeObj).map(function (k) { var p = nodeObj[k].getLatLng(); "
+                                         "return k + ' ' + String(p.lat) + ' ' + String(p.lng); }).join('\\n')",
+                                         60000)
+              .toString()
+              .split('\n', Qt::SkipEmptyParts);
+    out.sort();
+    return out;
+}
+inline QStringList PageOvikLinks(TMapViewController *ctl)
+{
+    QStringList out
+        = ctl->EvaluateJavaScriptForTest(
+                 "Object.keys(linkObj).map(function (k) { return k + ' ' + linkObj[k].getLatLngs().map(function (p) { "
+                 "return String(p.lng) + ' ' + String(p.lat); }).join(','); }).join('\\n')",
+                 60000)
+              .toString()
+              .split('\n', Qt::SkipEmptyParts);
+    out.sort();
+    return out;
 }

@@ -61,48 +61,6 @@ public:
     int Pieces[3] = {};
 };
 
-QString Num(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
-
-// The nodes of the tables ("id lat lng") and the links ("id lng lat,lng lat,..."), by id.
-QStringList StoredNodes()
-{
-    QStringList out;
-    QSqlQuery q(DM->Con());
-    if (!q.exec("SELECT NODE_ID, NODE_LAT, NODE_LNG FROM SCS_M_NODE")) return {q.lastError().text()};
-    while (q.next()) out << q.value(0).toString() + " " + Num(q.value(1).toDouble()) + " " + Num(q.value(2).toDouble());
-    out.sort();
-    return out;
-}
-QStringList StoredLinks()
-{
-    QMap<QString, QStringList> points;
-    QSqlQuery q(DM->Con());
-    if (!q.exec("SELECT L.LINK_ID, D.POINT_LNG, D.POINT_LAT FROM SCS_M_LINK L JOIN SCS_M_LINK_DETAIL D "
-                "ON D.LINK_ID = L.LINK_ID ORDER BY L.LINK_ID, D.GROUP_NUM, D.NUM"))
-        return {q.lastError().text()};
-    while (q.next()) points[q.value(0).toString()] << Num(q.value(1).toDouble()) + " " + Num(q.value(2).toDouble());
-    QStringList out;
-    for (auto it = points.cbegin(); it != points.cend(); ++it) out << it.key() + " " + it.value().join(',');
-    out.sort();
-    return out;
-}
-// The same as the page holds them.
-QStringList PageNodes(TMapViewController *ctl)
-{
-    QStringList out = ctl->EvaluateJavaScriptForTest(
-        "Object.keys(nodeObj).map(function (k) { var p = nodeObj[k].getLatLng(); "
-        "return k + ' ' + String(p.lat) + ' ' + String(p.lng); }).join('\\n')", 60000).toString().split('\n', Qt::SkipEmptyParts);
-    out.sort();
-    return out;
-}
-QStringList PageLinks(TMapViewController *ctl)
-{
-    QStringList out = ctl->EvaluateJavaScriptForTest(
-        "Object.keys(linkObj).map(function (k) { return k + ' ' + linkObj[k].getLatLngs().map(function (p) { "
-        "return String(p.lng) + ' ' + String(p.lat); }).join(','); }).join('\\n')", 60000).toString().split('\n', Qt::SkipEmptyParts);
-    out.sort();
-    return out;
-}
 } // namespace
 
 class TstNetworkWeeks : public QObject
@@ -149,7 +107,7 @@ private slots:
 
     void pageHoldsTheTables()
     {
-        const QStringList nodes = StoredNodes(), links = StoredLinks();
+        const QStringList nodes = StoredOvikNodes(), links = StoredOvikLinks();
         QCOMPARE(nodes.value(0), QStringLiteral("1 37.001 127"));
         QCOMPARE(links.value(0), QStringLiteral("1 127.0001 37.0011,127.0002 37.0012,127.0003 37.0013"));
         QPointer<TFormOvikEditor> w = new TFormOvikEditor(nullptr);
@@ -165,8 +123,8 @@ private slots:
         // several pieces a layer, and all of them drawn
         QVERIFY2(FPage->Pieces[OvikLayer::Node] > 1, qPrintable(QString::number(FPage->Pieces[OvikLayer::Node])));
         QVERIFY2(FPage->Pieces[OvikLayer::Link] > 1, qPrintable(QString::number(FPage->Pieces[OvikLayer::Link])));
-        QCOMPARE(PageNodes(ctl), nodes);
-        QCOMPARE(PageLinks(ctl), links);
+        QCOMPARE(PageOvikNodes(ctl), nodes);
+        QCOMPARE(PageOvikLinks(ctl), links);
 
         // Two links given new lines and a node moved, as the page reports its edits;
         // Save, its message answered, and the page loaded again.
@@ -183,13 +141,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(FPage->Pieces[OvikLayer::Link] > 1, 120000);
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 300000);
         QVERIFY(FPage->Pieces[OvikLayer::Node] > 1);
-        const QStringList savedNodes = StoredNodes(), savedLinks = StoredLinks();
+        const QStringList savedNodes = StoredOvikNodes(), savedLinks = StoredOvikLinks();
         QVERIFY(savedNodes.contains(QStringLiteral("12 37.125 127.25")));
         QVERIFY(savedLinks.contains(QStringLiteral("7 127.5 37.5,127.6 37.6")));
         QVERIFY(savedLinks.contains(QStringLiteral("4321 126.9 37.25,126.95 37.3,127 37.35,127.05 37.4")));
         QCOMPARE(savedLinks.size(), kLinks);
-        QCOMPARE(PageNodes(ctl), savedNodes);
-        QCOMPARE(PageLinks(ctl), savedLinks);
+        QCOMPARE(PageOvikNodes(ctl), savedNodes);
+        QCOMPARE(PageOvikLinks(ctl), savedLinks);
 
         FBoxes->setDefaultAnswerForTest(mrYes);
         w->close();

@@ -33,62 +33,6 @@ namespace {
 const char *const kDb = "tst_ovik_editor_ready";
 constexpr int kLinks = 300;
 
-QString Num(double v)
-{
-    return QString::number(v, 'g', QLocale::FloatingPointShortest);
-}
-
-// The nodes of the tables ("id lat lng") and the links ("id lng lat,lng lat,..."), by id.
-QStringList StoredNodes()
-{
-    QStringList out;
-    QSqlQuery q(DM->Con());
-    if (!q.exec("SELECT NODE_ID, NODE_LAT, NODE_LNG FROM SCS_M_NODE"))
-        return {q.lastError().text()};
-    while (q.next())
-        out << q.value(0).toString() + " " + Num(q.value(1).toDouble()) + " " + Num(q.value(2).toDouble());
-    out.sort();
-    return out;
-}
-QStringList StoredLinks()
-{
-    QMap<QString, QStringList> points;
-    QSqlQuery q(DM->Con());
-    if (!q.exec("SELECT L.LINK_ID, D.POINT_LNG, D.POINT_LAT FROM SCS_M_LINK L JOIN SCS_M_LINK_DETAIL D "
-                "ON D.LINK_ID = L.LINK_ID ORDER BY L.LINK_ID, D.GROUP_NUM, D.NUM"))
-        return {q.lastError().text()};
-    while (q.next())
-        points[q.value(0).toString()] << Num(q.value(1).toDouble()) + " " + Num(q.value(2).toDouble());
-    QStringList out;
-    for (auto it = points.cbegin(); it != points.cend(); ++it)
-        out << it.key() + " " + it.value().join(',');
-    out.sort();
-    return out;
-}
-// The same as the page holds them.
-QStringList PageNodes(TMapViewController *ctl)
-{
-    QStringList out
-        = ctl->EvaluateJavaScriptForTest("Object.keys(nodeObj).map(function (k) { var p = nodeObj[k].getLatLng(); "
-                                         "return k + ' ' + String(p.lat) + ' ' + String(p.lng); }).join('\\n')",
-                                         60000)
-              .toString()
-              .split('\n', Qt::SkipEmptyParts);
-    out.sort();
-    return out;
-}
-QStringList PageLinks(TMapViewController *ctl)
-{
-    QStringList out
-        = ctl->EvaluateJavaScriptForTest(
-                 "Object.keys(linkObj).map(function (k) { return k + ' ' + linkObj[k].getLatLngs().map(function (p) { "
-                 "return String(p.lng) + ' ' + String(p.lat); }).join(','); }).join('\\n')",
-                 60000)
-              .toString()
-              .split('\n', Qt::SkipEmptyParts);
-    out.sort();
-    return out;
-}
 // The editor at the generated network's corner, not yet shown, and its page's controller.
 TFormOvikEditor *NewEditor(TMapViewController **ctl)
 {
@@ -116,12 +60,12 @@ class TstOvikEditorReady : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 120000);
         QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size(), kLinks, 60000);
         QCOMPARE(w->Model().Rows(OvikLayer::Node).size(), kLinks + 1);
-        const QStringList nodes = StoredNodes(), links = StoredLinks();
+        const QStringList nodes = StoredOvikNodes(), links = StoredOvikLinks();
         QCOMPARE(nodes.size(), kLinks + 1);
         QVERIFY(nodes.contains(QStringLiteral("1 37.001 127")));
         QVERIFY(links.contains(QStringLiteral("1 127.0001 37.0011,127.0002 37.0012,127.0003 37.0013")));
-        QCOMPARE(PageNodes(ctl), nodes);
-        QCOMPARE(PageLinks(ctl), links);
+        QCOMPARE(PageOvikNodes(ctl), nodes);
+        QCOMPARE(PageOvikLinks(ctl), links);
     }
     void Close(QPointer<TFormOvikEditor> &w)
     {
