@@ -75,7 +75,7 @@ TReadyEditorPage &ReadyPage()
 std::shared_ptr<IMapBridge> TakeReadyOvikEditorPage(TFormOvikEditor *window, QWidget *panel)
 {
     TReadyEditorPage &r = ReadyPage();
-    if (!r.Page || !r.Loaded || !r.Holder) {
+    if (!OvikEditorPageReady()) {
         if (r.Page && !r.Holder)
             DropReadyOvikEditorPage(); // its owner has gone
         return nullptr;
