@@ -170,6 +170,8 @@ bool RunNetwork(int links, int many)
 
     // Saving: `changed` links modified with a new line (the stored layers are parsed,
     // patched and written whole every time).
+    // the layers as the last save stored them (the window loads what is stored)
+    QString storedNode = nodeLayer, storedLink = linkLayer;
     auto save = [&](int changed, double *ms) {
         NetworkData::TSaveInput in;
         in.NodeGeoJson = nodeLayer;
@@ -178,6 +180,7 @@ bool RunNetwork(int links, int many)
         in.GeometryFunc = true;
         for (int i = 0; i < changed && i < rows.size(); ++i) {
             TNetRow r = rows.at(i);
+            r.Loaded.clear(); // each round overwrites the last one's rows: no stale check
             r.State = QStringLiteral("M");
             r.Length = 150.4;
             const double lng = 127.5 + r.KeyValue * 1e-6;
@@ -189,6 +192,8 @@ bool RunNetwork(int links, int many)
         const NetworkData::TSaveResult res = NetworkData::SaveNetwork(db, in);
         *ms = double(st.nsecsElapsed()) / 1e6;
         if (!res.Ok) std::fprintf(stderr, "save failed: %s\n", qPrintable(res.Msg));
+        storedNode = res.NodeGeoJson;
+        storedLink = res.LinkGeoJson;
         return res.Ok;
     };
     constexpr int kRuns = 5;
@@ -218,8 +223,8 @@ bool RunNetwork(int links, int many)
         std::fprintf(stderr, "no data module on the bench database\n");
         return false;
     }
-    DM->G_NodeGeoJson = nodeLayer;
-    DM->G_LinkGeoJson = linkLayer;
+    DM->G_NodeGeoJson = storedNode;
+    DM->G_LinkGeoJson = storedLink;
     std::shared_ptr<TRecordingLoadPage> page;
     PointEditorSteps::InstallNetworkEditorPages(&page);
     ScriptedMsgDlg boxes;
