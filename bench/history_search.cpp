@@ -336,7 +336,7 @@ int main(int argc, char *argv[])
             const double ratio = firstBlockKb > 0 ? double(kb) / firstBlockKb : 0;
             std::printf("%-44s %9.1f MB   %-34s %9.1f MB   ratio %6.2f (goal 1.2)%s  (%d rows held)\n",
                         "resident, grid at row 1,000,000", kb / 1024.0, "resident, grid at its first block",
-                        firstBlockKb / 1024.0, ratio, ratio > 1.2 ? "  OVER" : "", p->Model->HeldRows());
+                        firstBlockKb / 1024.0, ratio, ratio > 1.2 ? "  OVER" : "", p->Model->HeldRowsForTest());
         }
     }
     w.btnSearch->click(); // back to the top (not timed)

@@ -584,20 +584,6 @@ void TMapViewController::ExecuteJavaScript(const QString &AScript)
     FChromium->page()->runJavaScript(AScript);
 }
 
-void TMapViewController::RunJavaScript(const QString &AScript, std::function<void(const QVariant &)> done)
-{
-    if (!FChromium) {
-        if (done)
-            done(QVariant());
-        return;
-    }
-    ++FScriptRuns;
-    FChromium->page()->runJavaScript(AScript, [done](const QVariant &v) {
-        if (done)
-            done(v);
-    });
-}
-
 QVariant TMapViewController::EvaluateJavaScriptForTest(const QString &AScript, int timeoutMs)
 {
     if (!FChromium)

@@ -151,8 +151,6 @@ public:
     // Runs the script in the page's main frame; nothing is returned, errors are not
     // reported. Callable from any thread (queued to the user-interface thread).
     void ExecuteJavaScript(const QString &AScript);
-    // User-interface thread only: runs the script and hands its value to `done`.
-    void RunJavaScript(const QString &AScript, std::function<void(const QVariant &)> done);
     // User-interface thread only: runs the script and waits (serving events) for its
     // value; an invalid QVariant after the time-out.
     QVariant EvaluateJavaScriptForTest(const QString &AScript, int timeoutMs = 10000);

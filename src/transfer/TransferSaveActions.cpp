@@ -262,7 +262,7 @@ void InstallSaveActions(TfrmTCDV_C_DBUpDn &window)
     run.Uploaded = "VMSSchd";
     install("actSaveVMSSchd", "btnVMSSchdSave", run);
     run = {"IDS_2017", {}, "IDS_51", ttCarTimer, {}, [w, lc, buffers](QSqlDatabase db) {
-               QTableView *grid = w->AnyGrid(QStringLiteral("gtvLCarTimer"));
+               QTableView *grid = w->KitGrid(QStringLiteral("gtvLCarTimer"));
                const bool hasRows = grid && grid->model()->rowCount() > 0;
                return SaveLCarTimer(db, DbType(), lc(), buffers().LCarTimer, hasRows);
            }};
@@ -273,7 +273,7 @@ void InstallSaveActions(TfrmTCDV_C_DBUpDn &window)
     run.Uploaded = "SpillBack";
     install("actSaveTFDTEx", "btnSpillBackSave", run);
     run = {"IDS_1394", {}, "IDS_53", ttConflictMap, {}, [w, lc](QSqlDatabase db) {
-               return SaveLConflictMap(db, lc(), ConflictCells(w->AnyGrid(QStringLiteral("gtvLConflictMap"))));
+               return SaveLConflictMap(db, lc(), ConflictCells(w->KitGrid(QStringLiteral("gtvLConflictMap"))));
            }};
     run.Uploaded = "ConflictMap";
     install("actSaveUpLdConflictMap", "btnConflictMapSave", run);

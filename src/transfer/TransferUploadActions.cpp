@@ -32,7 +32,7 @@ void ClearMarks(TfrmTCDV_C_DBUpDn &w, const QStringList &pairs)
 {
     for (const QString &pair : pairs)
         for (const char *side : {"gtvH", "gtvL"}) {
-            QTableView *g = w.AnyGrid(QLatin1String(side) + pair);
+            QTableView *g = w.KitGrid(QLatin1String(side) + pair);
             if (!g)
                 continue;
             QAbstractItemModel *m = g->model();

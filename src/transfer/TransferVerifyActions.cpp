@@ -134,8 +134,8 @@ QList<int> HiddenByteRows(TfrmTCDV_C_DBUpDn &w, const QString &pair)
 // differences painted. A pair without grids has nothing that differs.
 bool CompareGridPair(TfrmTCDV_C_DBUpDn &w, const TVerifyGrid &pair)
 {
-    QTableView *centre = w.AnyGrid(QStringLiteral("gtvH") + pair.Pair);
-    QTableView *controller = w.AnyGrid(QStringLiteral("gtvL") + pair.Pair);
+    QTableView *centre = w.KitGrid(QStringLiteral("gtvH") + pair.Pair);
+    QTableView *controller = w.KitGrid(QStringLiteral("gtvL") + pair.Pair);
     if (!centre || !controller || pair.CompareColumn < 0)
         return true;
     const TVerifyCursor cursor(!w.AllExecutorVisible());
@@ -266,8 +266,8 @@ void SetHolidayMark(QTableView *grid, int i, bool marked)
 
 bool CompareHolidays(TfrmTCDV_C_DBUpDn &w)
 {
-    QTableView *centre = w.AnyGrid(QStringLiteral("gtvHHolyDayPlan"));
-    QTableView *controller = w.AnyGrid(QStringLiteral("gtvLHolyDayPlan"));
+    QTableView *centre = w.KitGrid(QStringLiteral("gtvHHolyDayPlan"));
+    QTableView *controller = w.KitGrid(QStringLiteral("gtvLHolyDayPlan"));
     if (!centre || !controller)
         return true;
     for (QTableView *g : {centre, controller})
@@ -285,15 +285,15 @@ bool CompareHolidays(TfrmTCDV_C_DBUpDn &w)
 void PaintCarTimer(TfrmTCDV_C_DBUpDn &w)
 {
     for (const char *name : {"gtvHCarTimer", "gtvLCarTimer"})
-        if (QTableView *g = w.AnyGrid(QString::fromLatin1(name)))
+        if (QTableView *g = w.KitGrid(QString::fromLatin1(name)))
             g->viewport()->update();
 }
 
 // The countdown timers; false in compared when the row counts differ.
 bool CompareCarTimers(TfrmTCDV_C_DBUpDn &w, bool &compared)
 {
-    QTableView *centre = w.AnyGrid(QStringLiteral("gtvHCarTimer"));
-    QTableView *controller = w.AnyGrid(QStringLiteral("gtvLCarTimer"));
+    QTableView *centre = w.KitGrid(QStringLiteral("gtvHCarTimer"));
+    QTableView *controller = w.KitGrid(QStringLiteral("gtvLCarTimer"));
     compared = false;
     if (!centre || !controller)
         return true;
@@ -316,8 +316,8 @@ bool CompareGridPairsShown(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, bool *compare
 void ClearGridPairMarks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
 {
     for (const TVerifyGrid &pair : VerifyKindSpec(kind).Grids) {
-        QTableView *centre = w.AnyGrid(QStringLiteral("gtvH") + pair.Pair);
-        QTableView *controller = w.AnyGrid(QStringLiteral("gtvL") + pair.Pair);
+        QTableView *centre = w.KitGrid(QStringLiteral("gtvH") + pair.Pair);
+        QTableView *controller = w.KitGrid(QStringLiteral("gtvL") + pair.Pair);
         if (!centre || !controller || pair.CompareColumn < 0)
             continue;
         for (QTableView *g : {centre, controller}) {
@@ -353,7 +353,7 @@ bool CompareHolidaysShown(TfrmTCDV_C_DBUpDn &w, TVerifyKind, bool *compared)
 void ClearHolidayMarks(TfrmTCDV_C_DBUpDn &w, TVerifyKind)
 {
     for (const char *name : {"gtvHHolyDayPlan", "gtvLHolyDayPlan"})
-        if (QTableView *g = w.AnyGrid(QString::fromLatin1(name)))
+        if (QTableView *g = w.KitGrid(QString::fromLatin1(name)))
             for (int i = 1; i < g->model()->columnCount(); ++i)
                 SetHolidayMark(g, i, false);
 }

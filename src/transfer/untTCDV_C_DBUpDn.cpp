@@ -97,7 +97,7 @@ TfrmTCDV_C_DBUpDn::TfrmTCDV_C_DBUpDn(QWidget *AOwner) : QWidget(AOwner, Qt::Wind
     // the compare columns hidden before the VMS grids' widths are taken
     InstallDifferenceMarks();
     for (const char *name : {"gtvHVMSMsg", "gtvLVMSMsg", "gtvHVMSSchd", "gtvLVMSSchd"})
-        if (QTableView *grid = AnyGrid(QString::fromLatin1(name))) {
+        if (QTableView *grid = KitGrid(QString::fromLatin1(name))) {
             QList<int> &widths = FVMSColumnWidths[grid->objectName()];
             for (int c = 0; c < grid->model()->columnCount(); ++c)
                 widths << grid->columnWidth(c);
@@ -221,11 +221,6 @@ void TfrmTCDV_C_DBUpDn::UntagButtons(const QStringList &names)
     for (const QString &name : names)
         if (QPushButton *b = FButtons.value(name))
             b->setProperty("Tag", QVariant());
-}
-
-QTableView *TfrmTCDV_C_DBUpDn::AnyGrid(const QString &name) const
-{
-    return FKitGrids.value(name);
 }
 
 TGridView *TfrmTCDV_C_DBUpDn::AddKitGrid(const QString &name, int columns, QWidget *parent, bool editable)
@@ -893,7 +888,7 @@ void TfrmTCDV_C_DBUpDn::spnSA_TODNOChange(int value)
 
 void TfrmTCDV_C_DBUpDn::PaintDifferences(const QString &pair, int compareColumn)
 {
-    QTableView *grids[2] = {AnyGrid(QStringLiteral("gtvH") + pair), AnyGrid(QStringLiteral("gtvL") + pair)};
+    QTableView *grids[2] = {KitGrid(QStringLiteral("gtvH") + pair), KitGrid(QStringLiteral("gtvL") + pair)};
     if (!grids[0] || !grids[1])
         return;
     for (int side = 0; side < 2; ++side) {
@@ -1327,9 +1322,9 @@ void TfrmTCDV_C_DBUpDn::LsuTypeMouse(QTableView *grid, QEvent *e)
     const TLsuRepaint repaint = LsuTypeMouseRepaint(at.isValid() ? at.column() : -1,
                                                     at.isValid() && grid->visualRect(at).contains(pos));
     if (repaint.Controller)
-        AnyGrid(QStringLiteral("gtvLLSUType"))->viewport()->update();
+        KitGrid(QStringLiteral("gtvLLSUType"))->viewport()->update();
     if (repaint.Centre)
-        AnyGrid(QStringLiteral("gtvHLSUType"))->viewport()->update();
+        KitGrid(QStringLiteral("gtvHLSUType"))->viewport()->update();
 }
 
 void TfrmTCDV_C_DBUpDn::FitVMSGrids()
@@ -1341,11 +1336,11 @@ void TfrmTCDV_C_DBUpDn::FitVMSGrids()
     } pairs[] = {{"gtvHVMSMsg", "gtvLVMSMsg", FVMSMsgGridColumnWidth},
                  {"gtvHVMSSchd", "gtvLVMSSchd", FVMSSchdGridColumnWidth}};
     for (const auto &pair : pairs) {
-        QTableView *centre = AnyGrid(QString::fromLatin1(pair.centre));
+        TGridView *centre = KitGrid(QString::fromLatin1(pair.centre));
         if (!centre)
             continue;
         const bool fit = FitVMSColumns(pair.summed, centre->viewport()->width());
-        for (QTableView *grid : {centre, AnyGrid(QString::fromLatin1(pair.controller))}) {
+        for (TGridView *grid : {centre, KitGrid(QString::fromLatin1(pair.controller))}) {
             if (!grid)
                 continue;
             QHeaderView *header = grid->horizontalHeader();
@@ -1365,10 +1360,10 @@ void TfrmTCDV_C_DBUpDn::FitVMSGrids()
 bool TfrmTCDV_C_DBUpDn::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() == QEvent::Resize
-        && (o == AnyGrid(QStringLiteral("gtvHVMSMsg")) || o == AnyGrid(QStringLiteral("gtvHVMSSchd"))))
+        && (o == KitGrid(QStringLiteral("gtvHVMSMsg")) || o == KitGrid(QStringLiteral("gtvHVMSSchd"))))
         FitVMSGrids();
     for (const char *name : {"gtvHLSUType", "gtvLLSUType"}) {
-        QTableView *grid = AnyGrid(QString::fromLatin1(name));
+        QTableView *grid = KitGrid(QString::fromLatin1(name));
         if (grid && o == grid->viewport()
             && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove
                 || e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::Leave))

@@ -103,8 +103,6 @@ public:
     QWidget *Tab(TTransferTab tab) const { return FTabs.value(tab); }
     // A grid on the grid kit (a view of a read-only model of its own).
     TGridView *KitGrid(const QString &name) const { return FKitGrids.value(name); }
-    // A grid kit view by name, as the table view the verify and paint code read.
-    QTableView *AnyGrid(const QString &name) const;
     QLabel *Label(const QString &name) const { return FLabels.value(name); }
     QPushButton *Button(const QString &name) const { return FButtons.value(name); }
     QComboBox *GennType() const { return cbxGennType; }

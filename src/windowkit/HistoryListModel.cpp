@@ -432,7 +432,7 @@ const QVector<QVector<QVariant>> *THistoryListModel::BlockRows(int b) const
     return &block.Rows;
 }
 
-int THistoryListModel::HeldRows() const
+int THistoryListModel::HeldRowsForTest() const
 {
     int rows = 0;
     for (const int b : FHeld)

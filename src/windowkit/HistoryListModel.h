@@ -64,7 +64,7 @@ public:
     int FetchedRowsForTest() const { return FRowCount; }
     // The rows of the list held in memory: the blocks around the rows last looked at
     // (at most HeldBlocks of them); the others are read again when asked for.
-    int HeldRows() const;
+    int HeldRowsForTest() const;
     static constexpr int HeldBlocks = 8;
     QString Sql() const { return FList.Logical; }
     // The error of the last block that could not be read (an invalid error otherwise).

@@ -155,13 +155,13 @@ private slots:
         QMap<int, QString> first;
         ScrollNoting(*m, 20000, watched, &first);
         QCOMPARE(m->rowCount(), 20000);
-        QVERIFY2(m->HeldRows() <= THistoryListModel::HeldBlocks * HistoryBlockRows,
-                 qPrintable(QString::number(m->HeldRows())));
+        QVERIFY2(m->HeldRowsForTest() <= THistoryListModel::HeldBlocks * HistoryBlockRows,
+                 qPrintable(QString::number(m->HeldRowsForTest())));
         // Row 0 is the newest event, the last one generated.
         QVERIFY(first.value(0).startsWith(QStringLiteral("26-02-28, 11:59:24|1100|교차로 1100|")));
         for (int r : watched)
             QCOMPARE(RowText(*m, r), first.value(r));
-        QVERIFY(m->HeldRows() <= THistoryListModel::HeldBlocks * HistoryBlockRows);
+        QVERIFY(m->HeldRowsForTest() <= THistoryListModel::HeldBlocks * HistoryBlockRows);
         // Far rows focused and shown through the view read again as well.
         p->gtvList->setCurrentIndex(m->index(5555, 0));
         p->gtvList->scrollTo(m->index(5555, 0));
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(m->rowCount(), rows);
         QCOMPARE(m->KeyValue(current), current == 0 && sortedRow != 0 ? top : focused);
         QCOMPARE(m->KeyValue(0), top);
-        QVERIFY(m->HeldRows() <= THistoryListModel::HeldBlocks * HistoryBlockRows);
+        QVERIFY(m->HeldRowsForTest() <= THistoryListModel::HeldBlocks * HistoryBlockRows);
         // The rows after it follow as the grid scrolls.
         p->gtvList->scrollToBottom();
         QApplication::processEvents();
@@ -442,7 +442,7 @@ private slots:
                        {}, &e));
         QMap<int, QString> first;
         ScrollNoting(m, 3000, {0, 150, 2999}, &first);
-        QVERIFY(m.HeldRows() <= THistoryListModel::HeldBlocks * HistoryBlockRows);
+        QVERIFY(m.HeldRowsForTest() <= THistoryListModel::HeldBlocks * HistoryBlockRows);
         // The oldest event first: seq 0, intersection 1, text w0000.
         QCOMPARE(first.value(0), QStringLiteral("w0000|1|20260201000000|1"));
         QCOMPARE(first.value(150), QStringLiteral("w0150|3|20260201013000|3"));

@@ -42,7 +42,7 @@ inline QStringList Marks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
         }
         break;
     case vkHoliday: {
-        QTableView *g = w.AnyGrid(QStringLiteral("gtv%1HolyDayPlan").arg(side));
+        QTableView *g = w.KitGrid(QStringLiteral("gtv%1HolyDayPlan").arg(side));
         for (int i = 1; g && i < g->model()->columnCount(); ++i)
             if (VerifyHolidayMarked(g, i))
                 marks << QStringLiteral("holiday:%1").arg(i);
@@ -50,7 +50,7 @@ inline QStringList Marks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
     }
     case vkCarTimer: {
         // the cells of the side's grid that its delegate draws the mark in
-        QTableView *g = w.AnyGrid(QStringLiteral("gtv%1CarTimer").arg(side));
+        QTableView *g = w.KitGrid(QStringLiteral("gtv%1CarTimer").arg(side));
         for (int r = 0; g && r < GridRowCount(g); ++r)
             for (int c = 2; c < g->model()->columnCount(); ++c)
                 if (CarTimerCellMarked(g, r, c))
@@ -59,7 +59,7 @@ inline QStringList Marks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
     }
     default:
         for (const TVerifyGrid &pair : spec.Grids) {
-            QTableView *g = w.AnyGrid(QStringLiteral("gtv%1").arg(side) + pair.Pair);
+            QTableView *g = w.KitGrid(QStringLiteral("gtv%1").arg(side) + pair.Pair);
             for (int r = 0; g && r < GridRowCount(g); ++r)
                 if (GridCellText(g, r, pair.CompareColumn) == QLatin1String("1"))
                     marks << QStringLiteral("%1:%2").arg(pair.Pair).arg(r);

@@ -166,7 +166,7 @@ QStringList PaintedMarks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
     }
     if (kind == vkHoliday) {
         // holiday i in column i of the one row
-        QTableView *g = w.AnyGrid(QStringLiteral("gtv%1HolyDayPlan").arg(side));
+        QTableView *g = w.KitGrid(QStringLiteral("gtv%1HolyDayPlan").arg(side));
         for (int i = 1; g && g->model()->rowCount() > 0 && i < g->model()->columnCount(); ++i)
             if (CellPaintedMarked(g, 0, i))
                 marks << QStringLiteral("holiday:%1").arg(i);
@@ -174,7 +174,7 @@ QStringList PaintedMarks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
     }
     if (kind == vkCarTimer) {
         // entry r x 16 + c - 2 in row r, column c from 2
-        QTableView *g = w.AnyGrid(QStringLiteral("gtv%1CarTimer").arg(side));
+        QTableView *g = w.KitGrid(QStringLiteral("gtv%1CarTimer").arg(side));
         for (int r = 0; g && r < g->model()->rowCount(); ++r)
             for (int c = 2; c < g->model()->columnCount(); ++c)
                 if (CellPaintedMarked(g, r, c))
@@ -182,7 +182,7 @@ QStringList PaintedMarks(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QChar side)
         return marks;
     }
     for (const TVerifyGrid &pair : VerifyKindSpec(kind).Grids) {
-        QTableView *g = w.AnyGrid(QStringLiteral("gtv%1").arg(side) + pair.Pair);
+        QTableView *g = w.KitGrid(QStringLiteral("gtv%1").arg(side) + pair.Pair);
         if (!g)
             continue;
         for (int r = 0; r < g->model()->rowCount(); ++r)
@@ -267,13 +267,13 @@ void TransferPaintedMarksTest::compareColumnsHidden()
     for (const TVerifySpec &spec : VerifyKinds())
         for (const TVerifyGrid &pair : spec.Grids)
             for (const char side : {'H', 'L'}) {
-                QTableView *g = w->AnyGrid(QStringLiteral("gtv%1").arg(QLatin1Char(side)) + pair.Pair);
+                QTableView *g = w->KitGrid(QStringLiteral("gtv%1").arg(QLatin1Char(side)) + pair.Pair);
                 QVERIFY2(g, qPrintable(pair.Pair));
                 QVERIFY2(g->model()->columnCount() > pair.CompareColumn, qPrintable(pair.Pair));
                 QVERIFY2(g->isColumnHidden(pair.CompareColumn), qPrintable(pair.Pair));
             }
     w->ShowTab(ttDtrConfig);
-    QTableView *detectors = w->AnyGrid(QStringLiteral("gtvHDtrConfig"));
+    QTableView *detectors = w->KitGrid(QStringLiteral("gtvHDtrConfig"));
     int shown = 0;
     for (int c = 0; c < detectors->model()->columnCount(); ++c)
         shown += detectors->isColumnHidden(c) ? 0 : 1;

@@ -197,10 +197,10 @@ void TransferUploadAllTest::allUpload()
         QCOMPARE(w->Label(QStringLiteral("lblLWeekPlan%1").arg(d))->text(), QString::number(d));
     QVERIFY(!w->Label(QStringLiteral("lblLDateTime"))->text().isEmpty());
     if (!is2004) {
-        QTableView *out = w->AnyGrid(QStringLiteral("gtvLInOutPed"));
+        QTableView *out = w->KitGrid(QStringLiteral("gtvLInOutPed"));
         QCOMPARE(Cell(out, 4, 2), QStringLiteral("3"));
         QCOMPARE(Cell(out, 5, 2), QStringLiteral("3"));
-        QTableView *conflict = w->AnyGrid(QStringLiteral("gtvLConflictMap"));
+        QTableView *conflict = w->KitGrid(QStringLiteral("gtvLConflictMap"));
         QCOMPARE(Cell(conflict, 0, 4), QStringLiteral("1")); // lamp 1 of row 0
         QCOMPARE(Cell(conflict, 0, 5), QStringLiteral("0"));
         QCOMPARE(Cell(conflict, 0, 3), QString()); // the diagonal stays as it was
@@ -216,7 +216,7 @@ void TransferUploadAllTest::allUpload()
         for (int r = 0; r <= 22; ++r)
             for (int d = 0; d < 10; ++d)
                 QVERIFY2(Cell(out, r, d + 2).isEmpty(), qPrintable(QStringLiteral("row %1").arg(r)));
-        QVERIFY(Cell(w->AnyGrid(QStringLiteral("gtvLLSUType")), 1, 2).isEmpty());
+        QVERIFY(Cell(w->KitGrid(QStringLiteral("gtvLLSUType")), 1, 2).isEmpty());
         QVERIFY(!Cell(out, 22, 1).isEmpty()); // the labels stay
     }
 
@@ -248,17 +248,17 @@ void TransferUploadAllTest::optionBoard()
         QVERIFY2(w->UploadedKinds().Has(QString::fromLatin1(kind)), kind);
 
     // spillback: Dir 3, main ring 1 phase 2, sub ring 2 phase 2
-    QTableView *spill = w->AnyGrid(QStringLiteral("gtvLTFDTEx"));
+    QTableView *spill = w->KitGrid(QStringLiteral("gtvLTFDTEx"));
     QCOMPARE(GridRowCount(spill), 8);
     QCOMPARE((QStringList{Cell(spill, 2, 0), Cell(spill, 2, 1), Cell(spill, 2, 2), Cell(spill, 2, 3), Cell(spill, 2, 4)}),
              (QStringList{"3", "1", "2", "2", "2"}));
     QCOMPARE(Cell(spill, 0, 0), QString());
     // the message with index 5 is in row 4, though it came in the first frame
-    QTableView *msg = w->AnyGrid(QStringLiteral("gtvLVMSMsg"));
+    QTableView *msg = w->KitGrid(QStringLiteral("gtvLVMSMsg"));
     QCOMPARE(Cell(msg, 4, 0), QStringLiteral("HELLO"));
     QCOMPARE(Cell(msg, 0, 0), QString());
     // countdown timer EE: state 0x05 shows 1, 0, 1, 0
-    QTableView *timer = w->AnyGrid(QStringLiteral("gtvLCarTimer"));
+    QTableView *timer = w->KitGrid(QStringLiteral("gtvLCarTimer"));
     QCOMPARE((QStringList{Cell(timer, 0, 3), Cell(timer, 1, 3), Cell(timer, 2, 3), Cell(timer, 3, 3)}),
              (QStringList{"1", "0", "1", "0"}));
     // current status of EE: enable, normal, state 5, lamp 2, 30 s, RSSI 200
@@ -316,7 +316,7 @@ void TransferUploadAllTest::faults()
         QVERIFY(failed.first().contains(QStringLiteral("Startup")));
         QVERIFY(!u.Has(kind));
         COMPARE_BLOCK(b.LStartUpCode_2010, QByteArray(25, 0));
-        QTableView *g = w->AnyGrid(QStringLiteral("gtvLStartup"));
+        QTableView *g = w->KitGrid(QStringLiteral("gtvLStartup"));
         QCOMPARE(GridRowCount(g), 39);
         for (int r = 0; r < GridRowCount(g); ++r)
             QCOMPARE(Cell(g, r, 2), QString());

@@ -358,8 +358,8 @@ void TransferVerifyAllTest::equalEverywhere()
     }
     if (lc == Lc3L) {
         // direction 1's left-turn output: LSU 1, sort 0 on both sides
-        QTableView *h = w->AnyGrid(QStringLiteral("gtvHInOutPed"));
-        QTableView *l = w->AnyGrid(QStringLiteral("gtvLInOutPed"));
+        QTableView *h = w->KitGrid(QStringLiteral("gtvHInOutPed"));
+        QTableView *l = w->KitGrid(QStringLiteral("gtvLInOutPed"));
         QCOMPARE(GridCellText(h, 6, 2), QStringLiteral("1"));
         QCOMPARE(GridCellText(l, 6, 2), QStringLiteral("1"));
         QCOMPARE(GridCellText(h, 7, 2), QStringLiteral("0"));
@@ -497,8 +497,8 @@ void TransferVerifyAllTest::oneByte()
         if (parts.size() != 2 || parts[0] == QLatin1String("holiday"))
             return true; // a label's or a holiday's mark is what it shows
         const QList<int> expected = cell >= 0 ? QList<int>{cell} : QList<int>{};
-        return PaintedCells(w->AnyGrid(QStringLiteral("gtvH") + parts[0]), parts[1].toInt()) == expected
-               && PaintedCells(w->AnyGrid(QStringLiteral("gtvL") + parts[0]), parts[1].toInt()) == expected;
+        return PaintedCells(w->KitGrid(QStringLiteral("gtvH") + parts[0]), parts[1].toInt()) == expected
+               && PaintedCells(w->KitGrid(QStringLiteral("gtvL") + parts[0]), parts[1].toInt()) == expected;
     };
     for (const QString &mark : marks)
         QVERIFY2(painted(mark), qPrintable(mark));
@@ -573,8 +573,8 @@ void TransferVerifyAllTest::outputMapUploadedBeforeItsTab()
     w->ShowTab(ttInOutPed);
     // direction 1's left-turn output, LSU 1 and sort 0, alike on both sides
     for (const char *grid : {"gtvHInOutPed", "gtvLInOutPed"}) {
-        QCOMPARE(GridCellText(w->AnyGrid(QString::fromLatin1(grid)), 6, 2), QStringLiteral("1"));
-        QCOMPARE(GridCellText(w->AnyGrid(QString::fromLatin1(grid)), 7, 2), QStringLiteral("0"));
+        QCOMPARE(GridCellText(w->KitGrid(QString::fromLatin1(grid)), 6, 2), QStringLiteral("1"));
+        QCOMPARE(GridCellText(w->KitGrid(QString::fromLatin1(grid)), 7, 2), QStringLiteral("0"));
     }
     FMsg->clear();
     w->Action(VerifyKindSpec(vkInOutPed).Action)->trigger();
@@ -680,7 +680,7 @@ void TransferVerifyAllTest::optionBoardFailedUpload()
     for (const TMsgDlgRequest &box : FMsg->requests())
         QVERIFY2(box.caption != QStringLiteral("검증 확인"), qPrintable(box.text));
     COMPARE_BLOCK(OptionBoardBlock(*w, kind, false), QByteArray(centre.size(), 0));
-    QTableView *l = w->AnyGrid(QStringLiteral("gtvL") + pair);
+    QTableView *l = w->KitGrid(QStringLiteral("gtvL") + pair);
     QCOMPARE(GridRowCount(l), rows);
     for (int r = 0; r < rows; ++r)
         QVERIFY2(GridCellText(l, r, 0).isEmpty(), qPrintable(QString::number(r)));
@@ -702,7 +702,7 @@ void TransferVerifyAllTest::vmsMessageFrameFails()
     F.Sim->setFailure(rcsim::FailMode::WrongOpcode, rcsim::PortScope::Control, 3, 1);
     w->Action(QStringLiteral("actUpVMSMsg"))->trigger();
     F.Sim->clearFailure();
-    QTableView *l = w->AnyGrid(QStringLiteral("gtvLVMSMsg"));
+    QTableView *l = w->KitGrid(QStringLiteral("gtvLVMSMsg"));
     QVERIFY(GridCellText(l, 3, 0).isEmpty());
     QCOMPARE(GridCellText(l, 2, 0), QStringLiteral("M3"));
     QCOMPARE(GridCellText(l, 4, 0), QStringLiteral("M5"));

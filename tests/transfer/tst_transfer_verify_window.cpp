@@ -234,8 +234,8 @@ private slots:
         QCOMPARE(box.text, message);
         QCOMPARE(box.caption, QStringLiteral("검증 확인"));
         QCOMPARE(box.kind, mkWarning);
-        QTableView *h = w.AnyGrid(QStringLiteral("gtvH") + pair);
-        QTableView *l = w.AnyGrid(QStringLiteral("gtvL") + pair);
+        QTableView *h = w.KitGrid(QStringLiteral("gtvH") + pair);
+        QTableView *l = w.KitGrid(QStringLiteral("gtvL") + pair);
         QVERIFY(h && l);
         if (kind == vkCarTimer) {
             // straight direction 3, wireless: row 1, column 4, entry 18
@@ -287,8 +287,8 @@ private slots:
         QCOMPARE(box.text, QStringLiteral("일반제 시그널맵이 일치하지 않습니다."));
         QCOMPARE(box.kind, mkWarning);
         for (const char side : {'H', 'L'}) {
-            QCOMPARE(MarkedRows(w.AnyGrid(QStringLiteral("gtv%1RingA").arg(QLatin1Char(side))), 20), QList<int>());
-            QCOMPARE(MarkedRows(w.AnyGrid(QStringLiteral("gtv%1RingB").arg(QLatin1Char(side))), 20), QList<int>{4});
+            QCOMPARE(MarkedRows(w.KitGrid(QStringLiteral("gtv%1RingA").arg(QLatin1Char(side))), 20), QList<int>());
+            QCOMPARE(MarkedRows(w.KitGrid(QStringLiteral("gtv%1RingB").arg(QLatin1Char(side))), 20), QList<int>{4});
         }
     }
 

@@ -182,16 +182,16 @@ private slots:
     void startupRowsFollowType()
     {
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc3L));
-        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvHStartup"))), 39);
-        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLStartup"))), 39);
+        QCOMPARE(GridRowCount(w->KitGrid(QStringLiteral("gtvHStartup"))), 39);
+        QCOMPARE(GridRowCount(w->KitGrid(QStringLiteral("gtvLStartup"))), 39);
         w->SetTCDV_ID(Lc2004);
-        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvHStartup"))), 11);
-        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLStartup"))), 11);
-        QCOMPARE(GridCellText(w->AnyGrid(QStringLiteral("gtvLStartup")), 0, 0), QStringLiteral("링운영방법"));
-        QCOMPARE(GridCellText(w->AnyGrid(QStringLiteral("gtvLStartup")), 0, 2), QString());
+        QCOMPARE(GridRowCount(w->KitGrid(QStringLiteral("gtvHStartup"))), 11);
+        QCOMPARE(GridRowCount(w->KitGrid(QStringLiteral("gtvLStartup"))), 11);
+        QCOMPARE(GridCellText(w->KitGrid(QStringLiteral("gtvLStartup")), 0, 0), QStringLiteral("링운영방법"));
+        QCOMPARE(GridCellText(w->KitGrid(QStringLiteral("gtvLStartup")), 0, 2), QString());
         // the compare column stays hidden through the refills of another type
         for (const char *name : {"gtvHStartup", "gtvLStartup"})
-            QVERIFY2(w->AnyGrid(QString::fromLatin1(name))->isColumnHidden(3), name);
+            QVERIFY2(w->KitGrid(QString::fromLatin1(name))->isColumnHidden(3), name);
     }
 
     void numberEditStepsAndApplies()
@@ -365,15 +365,15 @@ private slots:
             w->ShowTab(TTransferTab(tab));
         QString shown;
         if (grid.startsWith(QLatin1String("header "))) {
-            QTableView *g = w->AnyGrid(grid.mid(7));
+            QTableView *g = w->KitGrid(grid.mid(7));
             QVERIFY(g);
             shown = GridColumnCaption(g, col);
         } else if (grid.startsWith(QLatin1String("lbl"))) {
             QVERIFY(w->Label(grid));
             shown = w->Label(grid)->text();
         } else {
-            QVERIFY(w->AnyGrid(grid));
-            shown = GridCellText(w->AnyGrid(grid), row, col);
+            QVERIFY(w->KitGrid(grid));
+            shown = GridCellText(w->KitGrid(grid), row, col);
         }
         QCOMPARE(shown, text);
     }
@@ -397,7 +397,7 @@ private slots:
         w->SetTCDV_ID(lc);
         w->PageControl()->setCurrentIndex(ttFnTable);
         for (const char *name : {"gtvHReservePlan", "gtvLReservePlan"}) {
-            QTableView *g = w->AnyGrid(QString::fromLatin1(name));
+            QTableView *g = w->KitGrid(QString::fromLatin1(name));
             QVERIFY2(g, name);
             QCOMPARE(g->isColumnHidden(8), !planShown);
             QVERIFY2(g->isColumnHidden(9), name);
@@ -405,8 +405,8 @@ private slots:
         }
         // a refill of the controller side keeps the columns as they are
         w->DisplayLSide(ttFnTable);
-        QCOMPARE(w->AnyGrid(QStringLiteral("gtvLReservePlan"))->isColumnHidden(8), !planShown);
-        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLReservePlan"))), 10);
+        QCOMPARE(w->KitGrid(QStringLiteral("gtvLReservePlan"))->isColumnHidden(8), !planShown);
+        QCOMPARE(GridRowCount(w->KitGrid(QStringLiteral("gtvLReservePlan"))), 10);
     }
 
     void flashColoursAndReservationBuffer()
@@ -455,8 +455,8 @@ private slots:
     {
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc2004));
         w->PageControl()->setCurrentIndex(ttDayPlan);
-        QTableView *h = w->AnyGrid(QStringLiteral("gtvHDayPlan"));
-        QTableView *l = w->AnyGrid(QStringLiteral("gtvLDayPlan"));
+        QTableView *h = w->KitGrid(QStringLiteral("gtvHDayPlan"));
+        QTableView *l = w->KitGrid(QStringLiteral("gtvLDayPlan"));
         QVERIFY(h && l && w->KitGrid(QStringLiteral("gtvHDayPlan")));
         int moves = 0;
         connect(l->selectionModel(), &QItemSelectionModel::currentChanged, [&]() { ++moves; });
@@ -469,16 +469,16 @@ private slots:
         QCOMPARE(moves, 1); // only the operator's own move reaches the controller grid's handlers
         w->SetTCDV_ID(Lc4L);
         w->PageControl()->setCurrentIndex(ttConflictMap);
-        QTableView *ch = w->AnyGrid(QStringLiteral("gtvHConflictMap"));
-        QTableView *cl = w->AnyGrid(QStringLiteral("gtvLConflictMap"));
+        QTableView *ch = w->KitGrid(QStringLiteral("gtvHConflictMap"));
+        QTableView *cl = w->KitGrid(QStringLiteral("gtvLConflictMap"));
         cl->setCurrentIndex(cl->model()->index(5, 5));
         QVERIFY(ch->currentIndex().row() != 5);
         ch->setCurrentIndex(ch->model()->index(6, 7));
         QCOMPARE(cl->currentIndex().row(), 6);
         // a pair of grid kit views (the spill-back entries) follows both ways alike
         w->PageControl()->setCurrentIndex(ttDtrConfig);
-        QTableView *sh = w->AnyGrid(QStringLiteral("gtvHTFDTEx"));
-        QTableView *sl = w->AnyGrid(QStringLiteral("gtvLTFDTEx"));
+        QTableView *sh = w->KitGrid(QStringLiteral("gtvHTFDTEx"));
+        QTableView *sl = w->KitGrid(QStringLiteral("gtvLTFDTEx"));
         QVERIFY(sh && sl && w->KitGrid(QStringLiteral("gtvHTFDTEx")));
         sh->setCurrentIndex(sh->model()->index(2, 3));
         QCOMPARE(sl->currentIndex().row(), 2);
@@ -512,8 +512,8 @@ private slots:
         // a tab the controller type hides is shown for the clicks
         w->PageControl()->setTabVisible(tab, true);
         w->PageControl()->setCurrentIndex(tab);
-        QTableView *h = w->AnyGrid(QStringLiteral("gtvH") + pair);
-        QTableView *l = w->AnyGrid(QStringLiteral("gtvL") + pair);
+        QTableView *h = w->KitGrid(QStringLiteral("gtvH") + pair);
+        QTableView *l = w->KitGrid(QStringLiteral("gtvL") + pair);
         QVERIFY(h && l && w->KitGrid(QStringLiteral("gtvH") + pair) && w->KitGrid(QStringLiteral("gtvL") + pair));
         h->setCurrentIndex(h->model()->index(cell.y(), cell.x()));
         QCOMPARE(l->currentIndex().row(), cell.y());
@@ -550,7 +550,7 @@ private slots:
             w->PageControl()->setCurrentIndex(tab);
         else
             w->ShowTab(TTransferTab(tab));
-        auto *g = qobject_cast<TGridView *>(w->AnyGrid(grid));
+        auto *g = qobject_cast<TGridView *>(w->KitGrid(grid));
         QVERIFY2(g, "a grid kit view");
         const auto column = [g](int c) {
             QStringList texts;
@@ -611,7 +611,7 @@ private slots:
                      {"gtvHVMSSchd", schedulesFit, 11},
                      {"gtvLVMSSchd", schedulesFit, 11}};
         for (const auto &c : cases) {
-            QTableView *grid = w->AnyGrid(QString::fromLatin1(c.grid));
+            QTableView *grid = w->KitGrid(QString::fromLatin1(c.grid));
             QVERIFY(grid);
             QCOMPARE(grid->model()->columnCount(), c.columns);
             // the columns shown: every one but the hidden compare column
@@ -638,7 +638,7 @@ private slots:
     {
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc2004));
         w->PageControl()->setCurrentIndex(ttSignalMap);
-        QTableView *ring = w->AnyGrid(QStringLiteral("gtvHRingA"));
+        QTableView *ring = w->KitGrid(QStringLiteral("gtvHRingA"));
         const auto brush
             = [ring](int r, int c, int role) { return ring->model()->index(r, c).data(role).value<QBrush>(); };
         // Step 1 of map 1: LSU 1 code 01 green, end of phase 1 painted on the row's numbers.
@@ -655,7 +655,7 @@ private slots:
         QCOMPARE(brush(0, 1, Qt::ForegroundRole).color(), QColor(0xB3, 0xB3, 0xB3));
         w->SetTCDV_ID(Lc4L);
         w->PageControl()->setCurrentIndex(ttConflictMap);
-        QTableView *conflict = w->AnyGrid(QStringLiteral("gtvHConflictMap"));
+        QTableView *conflict = w->KitGrid(QStringLiteral("gtvHConflictMap"));
         const auto background = [conflict](int r, int c) {
             return conflict->model()->index(r, c).data(Qt::BackgroundRole).value<QBrush>();
         };
@@ -680,10 +680,10 @@ private slots:
         QCOMPARE(GridCellText(device, 0, 0), QStringLiteral("제조사"));
         QCOMPARE(GridCellText(device, 4, 0), QStringLiteral("서비스전화번호"));
         QCOMPARE(GridCellText(device, 20, 0), QStringLiteral("설치정보"));
-        QCOMPARE(GridCellText(w->AnyGrid(QStringLiteral("gtvLRingA")), 5, 3), QStringLiteral("00"));
-        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLDtrConfig"))), 64);
-        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLDayPlan"))), 16);
-        QCOMPARE(GridRowCount(w->AnyGrid(QStringLiteral("gtvLReservePlan"))), 10);
+        QCOMPARE(GridCellText(w->KitGrid(QStringLiteral("gtvLRingA")), 5, 3), QStringLiteral("00"));
+        QCOMPARE(GridRowCount(w->KitGrid(QStringLiteral("gtvLDtrConfig"))), 64);
+        QCOMPARE(GridRowCount(w->KitGrid(QStringLiteral("gtvLDayPlan"))), 16);
+        QCOMPARE(GridRowCount(w->KitGrid(QStringLiteral("gtvLReservePlan"))), 10);
     }
 
     void allDownloadWalk2004()
@@ -1091,8 +1091,8 @@ private slots:
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc3L));
         w->PageControl()->setCurrentIndex(ttInOutPed);
         QCoreApplication::processEvents();
-        QTableView *g = w->AnyGrid(QStringLiteral("gtvHLSUType"));
-        QTableView *twin = w->AnyGrid(QStringLiteral("gtvLLSUType"));
+        QTableView *g = w->KitGrid(QStringLiteral("gtvHLSUType"));
+        QTableView *twin = w->KitGrid(QStringLiteral("gtvLLSUType"));
         TPaintRecorder twinPaints(twin->viewport());
         auto *delegate = qobject_cast<TLsuTypeDelegate *>(g->itemDelegate());
         QVERIFY(delegate);
@@ -1138,7 +1138,7 @@ private slots:
         delegate->setEditorData(combo, g->model()->index(1, 2));
         QCOMPARE(combo->currentText(), GridCellText(g, 1, 2));
         // The output map's sub-label column is drawn split; its compare flag is hidden.
-        QTableView *out = w->AnyGrid(QStringLiteral("gtvHInOutPed"));
+        QTableView *out = w->KitGrid(QStringLiteral("gtvHInOutPed"));
         QVERIFY(qobject_cast<TInOutPedSubLabelDelegate *>(out->itemDelegateForColumn(1)));
         QVERIFY(out->isColumnHidden(12));
         QVERIFY(!out->grab().isNull());

@@ -73,7 +73,7 @@ QStringList FailedRows(TfrmTCDV_C_DBUpDn &w)
 QList<int> MarkedRows(TfrmTCDV_C_DBUpDn &w, const QString &grid, int compareColumn)
 {
     QList<int> rows;
-    QTableView *g = w.AnyGrid(grid);
+    QTableView *g = w.KitGrid(grid);
     for (int r = 0; g && r < GridRowCount(g); ++r)
         if (GridCellText(g, r, compareColumn) == QLatin1String("1"))
             rows << r;
@@ -374,7 +374,7 @@ void TransferWindowSafeTest::alteredByteMarksItsRow()
         QCOMPARE(MarkedRows(*w, other, 20), QList<int>());
     }
     // the differing cell is painted in both grids
-    QTableView *h = w->AnyGrid(QStringLiteral("gtvH") + grid);
+    QTableView *h = w->KitGrid(QStringLiteral("gtvH") + grid);
     const auto painted = [h, row]() {
         for (int c = 0; c < h->model()->columnCount(); ++c)
             if (h->model()->index(row, c).data(Qt::FontRole).value<QFont>().bold())
@@ -413,7 +413,7 @@ void TransferWindowSafeTest::reservationShownTwiceThenSaved()
         w->DisplayLSide(ttFnTable);
     }
     COMPARE_BLOCK(w->Executor().Buffers.LFunctionTable, controller);
-    QTableView *l = w->AnyGrid(QStringLiteral("gtvLReservePlan"));
+    QTableView *l = w->KitGrid(QStringLiteral("gtvLReservePlan"));
     QCOMPARE(GridCellText(l, 0, 8), QStringLiteral("8"));
     QCOMPARE(GridCellText(l, 1, 8), QStringLiteral("7"));
     FMsg->clear();
@@ -466,7 +466,7 @@ void TransferWindowSafeTest::anotherControllerLeavesNothing()
     const auto zeros = zero.All();
     for (int i = 0; i < all.size(); ++i)
         QVERIFY2(*all.at(i).second == *zeros.at(i).second, all.at(i).first);
-    QTableView *startup = w->AnyGrid(QStringLiteral("gtvLStartup"));
+    QTableView *startup = w->KitGrid(QStringLiteral("gtvLStartup"));
     QCOMPARE(GridRowCount(startup), 39);
     for (int r = 0; r < GridRowCount(startup); ++r)
         QCOMPARE(GridCellText(startup, r, 2), QString());
@@ -512,8 +512,8 @@ void TransferWindowSafeTest::faultOnDayPlanFrame7()
     // the accepted plan 2 (the fixture's plan with entries) is shown as the centre
     // shows it
     w->DayPlanSpinner()->setValue(2);
-    QTableView *h = w->AnyGrid(QStringLiteral("gtvHDayPlan"));
-    QTableView *l = w->AnyGrid(QStringLiteral("gtvLDayPlan"));
+    QTableView *h = w->KitGrid(QStringLiteral("gtvHDayPlan"));
+    QTableView *l = w->KitGrid(QStringLiteral("gtvLDayPlan"));
     QCOMPARE(GridCellText(l, 1, 1), QStringLiteral("6"));
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 17; ++c)
@@ -591,9 +591,9 @@ void TransferWindowSafeTest::ringColumnFollowsFocus()
 {
     auto w = Window(Lc2004);
     w->ShowTab(ttSignalMap);
-    QTableView *h = w->AnyGrid(QStringLiteral("gtvHRingA"));
-    QTableView *l = w->AnyGrid(QStringLiteral("gtvLRingA"));
-    QTableView *other = w->AnyGrid(QStringLiteral("gtvHRingB"));
+    QTableView *h = w->KitGrid(QStringLiteral("gtvHRingA"));
+    QTableView *l = w->KitGrid(QStringLiteral("gtvLRingA"));
+    QTableView *other = w->KitGrid(QStringLiteral("gtvHRingB"));
     const auto lit = [](QTableView *g, int row, int col) {
         return TRingColumnDelegate::Highlighted(g->model()->index(row, col), g);
     };

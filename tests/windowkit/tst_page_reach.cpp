@@ -93,17 +93,8 @@ class TstPageReach : public QObject
 
     QVariant Js(const QString &script)
     {
-        QVariant result;
-        bool done = false;
-        page->RunJavaScript(script, [&](const QVariant &r) {
-            result = r;
-            done = true;
-        });
-        QElapsedTimer waited;
-        waited.start();
-        while (!done && waited.elapsed() < 20000)
-            QTest::qWait(10);
-        if (!done)
+        const QVariant result = page->EvaluateJavaScriptForTest(script, 20000);
+        if (!result.isValid())
             qWarning("no answer from the page to %s", qPrintable(script.left(60)));
         return result;
     }
