@@ -498,7 +498,7 @@ void TransferVerifyAllTest::oneByte()
             return true; // a label's or a holiday's mark is what it shows
         const QList<int> expected = cell >= 0 ? QList<int>{cell} : QList<int>{};
         return PaintedCells(w->KitGrid(QStringLiteral("gtvH") + parts[0]), parts[1].toInt()) == expected
-               && PaintedCells(w->KitGrid(QStringLiteral("gtvL") + parts[0]), parts[1].toInt()) == expected;
+            && PaintedCells(w->KitGrid(QStringLiteral("gtvL") + parts[0]), parts[1].toInt()) == expected;
     };
     for (const QString &mark : marks)
         QVERIFY2(painted(mark), qPrintable(mark));
