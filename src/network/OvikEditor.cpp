@@ -726,6 +726,13 @@ QString OvikIdText(const QString &v)
     return key.size() == v.size() ? v : key.toString();
 }
 
+QString OvikListedKeys(const QStringList &keys, int most, const QString &moreFormat)
+{
+    if (keys.size() <= most)
+        return keys.join(QStringLiteral(", "));
+    return keys.mid(0, most).join(QStringLiteral(", ")) + QLatin1Char(' ') + moreFormat.arg(keys.size() - most);
+}
+
 bool OvikCellFits(TOvikCol c, const QString &v)
 {
     // The patterns above, scanned by hand: an import checks every identifier and

@@ -29,6 +29,10 @@ bool OvikCellFits(TOvikCol c, const QString &v);
 // the zeros that lead it ("0012" is "12", "0" stays), so that two texts of one
 // number are one identifier; any other text as it is.
 QString OvikIdText(const QString &v);
+// The numbers of rows a message names: the first `most` of them, then
+// `moreFormat` with the count of the others ("%1"), so that a box about a
+// thousand rows still fits on the screen.
+QString OvikListedKeys(const QStringList &keys, int most, const QString &moreFormat);
 
 class TOvikEditorModel
 {

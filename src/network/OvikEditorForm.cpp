@@ -962,8 +962,10 @@ QString TFormOvikEditor::StaleQuestion(const QStringList &nodes, const QStringLi
 {
     const auto tx = [this](const char *key) { return FCore->Lang()->Text(QLatin1String(key)); };
     QStringList lines{tx("strStaleChanged")};
-    if (!nodes.isEmpty()) lines << tx("strStaleNodes").arg(nodes.join(QStringLiteral(", ")));
-    if (!links.isEmpty()) lines << tx("strStaleLinks").arg(links.join(QStringLiteral(", ")));
+    // at most twenty numbers a line: the box keeps its buttons on the screen
+    constexpr int kMost = 20;
+    if (!nodes.isEmpty()) lines << tx("strStaleNodes").arg(OvikListedKeys(nodes, kMost, tx("strStaleMore")));
+    if (!links.isEmpty()) lines << tx("strStaleLinks").arg(OvikListedKeys(links, kMost, tx("strStaleMore")));
     lines << tx("strStaleOverwrite");
     return lines.join(QLatin1Char('\n'));
 }

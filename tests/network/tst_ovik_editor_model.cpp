@@ -36,6 +36,31 @@ class TstOvikEditorModel : public QObject
 {
     Q_OBJECT
 private slots:
+    // The numbers a message names: twenty at most, then how many more.
+    void listedKeys_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << 0 << QString();
+        QTest::newRow("one") << 1 << QStringLiteral("1");
+        QTest::newRow("three") << 3 << QStringLiteral("1, 2, 3");
+        QTest::newRow("twenty") << 20
+                                << QStringLiteral("1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20");
+        QTest::newRow("twenty-one")
+            << 21 << QStringLiteral("1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 (and 1 more)");
+        QTest::newRow("a thousand")
+            << 1000 << QStringLiteral("1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 (and 980 more)");
+    }
+    void listedKeys()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, expected);
+        QStringList keys;
+        for (int i = 1; i <= count; ++i)
+            keys << QString::number(i);
+        QCOMPARE(OvikListedKeys(keys, 20, QStringLiteral("(and %1 more)")), expected);
+    }
+
     void sequences_data()
     {
         QTest::addColumn<QList<TMsg>>("msgs");
