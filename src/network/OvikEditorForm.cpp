@@ -964,8 +964,10 @@ QString TFormOvikEditor::StaleQuestion(const QStringList &nodes, const QStringLi
     QStringList lines{tx("strStaleChanged")};
     // at most twenty numbers a line: the box keeps its buttons on the screen
     constexpr int kMost = 20;
-    if (!nodes.isEmpty()) lines << tx("strStaleNodes").arg(OvikListedKeys(nodes, kMost, tx("strStaleMore")));
-    if (!links.isEmpty()) lines << tx("strStaleLinks").arg(OvikListedKeys(links, kMost, tx("strStaleMore")));
+    if (!nodes.isEmpty())
+        lines << tx("strStaleNodes").arg(OvikListedKeys(nodes, kMost, tx("strStaleMore")));
+    if (!links.isEmpty())
+        lines << tx("strStaleLinks").arg(OvikListedKeys(links, kMost, tx("strStaleMore")));
     lines << tx("strStaleOverwrite");
     return lines.join(QLatin1Char('\n'));
 }

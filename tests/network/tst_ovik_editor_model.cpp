@@ -45,11 +45,14 @@ private slots:
         QTest::newRow("one") << 1 << QStringLiteral("1");
         QTest::newRow("three") << 3 << QStringLiteral("1, 2, 3");
         QTest::newRow("twenty") << 20
-                                << QStringLiteral("1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20");
+                                << QStringLiteral(
+                                       "1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20");
         QTest::newRow("twenty-one")
-            << 21 << QStringLiteral("1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 (and 1 more)");
+            << 21
+            << QStringLiteral("1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 (and 1 more)");
         QTest::newRow("a thousand")
-            << 1000 << QStringLiteral("1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 (and 980 more)");
+            << 1000
+            << QStringLiteral("1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 (and 980 more)");
     }
     void listedKeys()
     {
