@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 #include <QSet>
 #include <QSqlError>
@@ -86,6 +87,26 @@ bool IsAscii(const char *p, qsizetype n)
     return true;
 }
 
+// Buffers of a layer's size kept from one save to the next: new memory is slow
+// to come by on a busy machine, and a city's layer is tens of megabytes.
+QMutex gBuffersLock;
+QList<QByteArray> gBuffers;
+
+QByteArray TakeBuffer()
+{
+    QMutexLocker lock(&gBuffersLock);
+    return gBuffers.isEmpty() ? QByteArray() : gBuffers.takeLast();
+}
+
+// Kept when no one else holds it any more.
+void KeepBuffer(QByteArray buffer)
+{
+    if (buffer.capacity() < (1 << 20) || !buffer.isDetached()) return;
+    buffer.resize(0); // the memory stays
+    QMutexLocker lock(&gBuffersLock);
+    if (gBuffers.size() < 2) gBuffers << std::move(buffer);
+}
+
 // Whether stored CP949 bytes hold exactly `text`, looked at in place: the ASCII
 // characters byte for byte, each run of other characters through its CP949 form.
 bool SameText(const QByteArray &cp949, const QString &text)
@@ -96,6 +117,15 @@ bool SameText(const QByteArray &cp949, const QString &text)
     const qsizetype tn = text.size();
     qsizetype bi = 0, ti = 0;
     while (ti < tn) {
+        // a block of ASCII bytes equal to the text's characters at once
+        constexpr qsizetype kBlock = 4096;
+        const qsizetype k = std::min({kBlock, bn - bi, tn - ti});
+        if (k == kBlock && IsAscii(b + bi, k)
+            && QLatin1StringView(b + bi, k) == QStringView(text).sliced(ti, k)) {
+            bi += k;
+            ti += k;
+            continue;
+        }
         if (t[ti] < 0x80) {
             if (bi >= bn || uchar(b[bi]) != t[ti]) return false;
             ++bi;
@@ -200,10 +230,13 @@ public:
     // `utf8` the collection's text; `keys`, when given, every identifier the calls
     // will name (as loaded and as written): only the features of those are indexed.
     TFeatureIndex(const QByteArray &utf8, const char *idName, std::optional<QSet<QString>> keys = std::nullopt)
-        : FIdName(idName), FKeys(std::move(keys))
+        : TFeatureIndex(Scan(utf8, idName), idName, std::move(keys))
     {
-        QString error;
-        if (!TNetJson::ScanFeatures(utf8, idName, &FSpans, &error)) throw EGridSaveError(error);
+    }
+    // The same from the collection's features located already.
+    TFeatureIndex(TNetJson::TFeatureSpans spans, const char *idName, std::optional<QSet<QString>> keys)
+        : FIdName(idName), FKeys(std::move(keys)), FSpans(std::move(spans))
+    {
         if (!FSpans.HasFeatures)
             throw EGridSaveError(QStringLiteral("JSON: the collection has no \"features\" array"));
         FSlots.resize(FSpans.Items.size());
@@ -235,26 +268,46 @@ public:
         if (FBuilt) FAt[key] << int(FSlots.size() - 1);
     }
     // The collection's text (UTF-8).
+    // Written into a kept buffer; the features kept as they were are copied a run
+    // at a time (in the written form the features of a run and the commas between
+    // them are one stretch of the text).
     QByteArray Write() const
     {
         const QByteArray &text = FSpans.Text;
-        QByteArray out;
+        QByteArray out = TakeBuffer();
         out.reserve(text.size() + 1024);
         out.append(text.constData(), FSpans.Begin);
         bool first = true;
-        for (size_t i = 0; i < FSlots.size(); ++i) {
-            if (FSlots[i].Removed) continue;
+        for (size_t i = 0; i < FSlots.size();) {
+            if (FSlots[i].Removed) {
+                ++i;
+                continue;
+            }
             if (!first) out.append(',');
             first = false;
             if (FSlots[i].Tree) {
                 out.append(FSlots[i].Tree->Write());
-            } else {
-                const auto &item = FSpans.Items[i];
-                out.append(text.constData() + item.Begin, item.End - item.Begin);
+                ++i;
+                continue;
             }
+            size_t last = i;
+            while (last + 1 < FSpans.Items.size() && last + 1 < FSlots.size() && !FSlots[last + 1].Removed
+                   && !FSlots[last + 1].Tree)
+                ++last;
+            const qsizetype begin = FSpans.Items[i].Begin, end = FSpans.Items[last].End;
+            out.append(text.constData() + begin, end - begin);
+            i = last + 1;
         }
         out.append(text.constData() + FSpans.End, text.size() - FSpans.End);
         return out;
+    }
+
+    static TNetJson::TFeatureSpans Scan(const QByteArray &utf8, const char *idName)
+    {
+        TNetJson::TFeatureSpans spans;
+        QString error;
+        if (!TNetJson::ScanFeatures(utf8, idName, &spans, &error)) throw EGridSaveError(error);
+        return spans;
     }
 
 private:
@@ -305,6 +358,7 @@ private:
 struct TLayerBase
 {
     QString Text;
+    bool IsLoaded = false; // Text is the layer the editor loaded
     bool HasRow = false;
     QByteArray Stored; // CP949
     // The text as UTF-8: a stored row of plain ASCII is taken as it is, not copied.
@@ -328,7 +382,11 @@ template <typename F> auto Aside(F work) -> std::future<decltype(work())>
 // the text is made beside the statements, which send a city's layer to the server.
 void StoreLayer(QSqlDatabase db, const char *name, const QByteArray &utf8, const QByteArray &cp949, QString *newText)
 {
-    std::future<QString> text = Aside([utf8] { return QString::fromUtf8(utf8); });
+    std::future<QString> text = Aside([bytes = utf8]() mutable {
+        const QString t = QString::fromUtf8(bytes);
+        bytes = QByteArray(); // given up before the text is handed over: the buffer is kept again
+        return t;
+    });
     StoreLayerRow(db, name, cp949);
     *newText = text.get();
 }
@@ -369,8 +427,9 @@ void NodeStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, QSt
             features.Remove(key);
         }
     }
-    const QByteArray utf8 = features.Write();
+    QByteArray utf8 = features.Write();
     StoreLayer(db, "NODE", utf8, LayerRowBytes(utf8, in.NotCp949Msg), newText);
+    KeepBuffer(std::move(utf8));
 }
 
 // Runs `sql` ("%1" the IN list) for the keys a chunk at a time, each row to `row`.
@@ -605,7 +664,26 @@ struct TLayerRow
     QByteArray Bytes;
 };
 
-TLayerRow ChangedLinkLayer(const TLayerBase &stored, const std::vector<TFeatureChange> &changes,
+// The loaded link layer located beside the lock and the checks (it is mostly the
+// stored one): its features, or why it cannot be read.
+struct TLoadedScan
+{
+    bool Ok = false;
+    QString Error;
+    TNetJson::TFeatureSpans Spans;
+};
+using TLoadedScanFuture = std::future<std::shared_ptr<TLoadedScan>>;
+
+TLoadedScanFuture ScanLoaded(const QString &text)
+{
+    return Aside([text] {
+        auto scan = std::make_shared<TLoadedScan>();
+        scan->Ok = TNetJson::ScanFeatures(text.toUtf8(), "LINK_ID", &scan->Spans, &scan->Error);
+        return scan;
+    });
+}
+
+TLayerRow ChangedLinkLayer(const TLayerBase &stored, TLoadedScanFuture *loaded, const std::vector<TFeatureChange> &changes,
                            const QString &notCp949Msg)
 {
     QSet<QString> keys;
@@ -613,7 +691,15 @@ TLayerRow ChangedLinkLayer(const TLayerBase &stored, const std::vector<TFeatureC
         keys << c.Key;
         if (c.Row) keys << c.Row->ID;
     }
-    TFeatureIndex features(stored.Utf8(), "LINK_ID", std::move(keys));
+    std::optional<TFeatureIndex> located;
+    if (stored.IsLoaded && loaded && loaded->valid()) {
+        const std::shared_ptr<TLoadedScan> scan = loaded->get();
+        if (!scan->Ok) throw EGridSaveError(scan->Error);
+        located.emplace(std::move(scan->Spans), "LINK_ID", std::move(keys));
+    } else {
+        located.emplace(stored.Utf8(), "LINK_ID", std::move(keys));
+    }
+    TFeatureIndex &features = *located;
     for (const TFeatureChange &c : changes) {
         if (c.Kind == TFeatureChange::Remove) {
             features.Remove(c.Key);
@@ -646,7 +732,8 @@ TLayerRow ChangedLinkLayer(const TLayerBase &stored, const std::vector<TFeatureC
     return row;
 }
 
-void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TStoredLinks stored, QString *newText)
+void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLoadedScanFuture *loaded,
+              TStoredLinks stored, QString *newText)
 {
     // No link changed: the stored link layer stays as it is (a city's layer is not
     // read and written again for a save of nodes or detectors).
@@ -704,7 +791,7 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TSt
         batch.Insert(r, metres, vertices, r.State == QLatin1String("M") ? was.RoadName : QVariant());
         changes.push_back(std::move(change));
     }
-    std::future<TLayerRow> layer = Aside([&] { return ChangedLinkLayer(base, changes, in.NotCp949Msg); });
+    std::future<TLayerRow> layer = Aside([&] { return ChangedLinkLayer(base, loaded, changes, in.NotCp949Msg); });
     try {
         batch.Write();
     } catch (...) {
@@ -713,8 +800,10 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TSt
         layer.get();
         throw;
     }
-    const TLayerRow row = layer.get();
+    TLayerRow row = layer.get();
     StoreLayer(db, "LINK", row.Utf8, row.Bytes, newText);
+    row.Bytes = QByteArray();
+    KeepBuffer(std::move(row.Utf8));
 }
 
 void TfdtStep(QSqlDatabase db, const TSaveInput &in)
@@ -1001,6 +1090,8 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in)
         const bool nodesChanged = changed(in.Nodes), linksChanged = changed(in.Links);
         // The stored layers are patched as committed, not as this editor loaded
         // them: another console may have saved since.
+        TLoadedScanFuture loadedLinks;
+        if (linksChanged) loadedLinks = ScanLoaded(in.LinkGeoJson);
         TStoredLayers layers;
         if (nodesChanged || linksChanged) layers = LockLayers(db);
         // Their texts: those loaded when the rows hold them (as they mostly do),
@@ -1010,6 +1101,7 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in)
             b.HasRow = has;
             b.Stored = stored;
             b.Text = has ? StoredText(stored, loaded) : loaded;
+            b.IsLoaded = b.Text.isSharedWith(loaded);
             return b;
         };
         const TLayerBase nodeBase = base(layers.HasNode, layers.Node, in.NodeGeoJson);
@@ -1029,7 +1121,7 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in)
             return res;
         }
         NodeStep(db, in, nodeBase, &node);
-        LinkStep(db, in, linkBase, std::move(storedLinks), &link);
+        LinkStep(db, in, linkBase, &loadedLinks, std::move(storedLinks), &link);
         TfdtStep(db, in);
         if (in.WriteFiles) {
             // The page's collections become files only as feature collections.

@@ -495,6 +495,61 @@ private slots:
         QCOMPARE(r.NodeGeoJson, FromCp949(saved));
     }
 
+    // The same for the link layer, whatever the editor's copy of it: the stored row
+    // is patched when the copy is the same, older, or no collection at all, and a
+    // stored row that does not read fails the save with the reader's message.
+    // Link 9 is modified to run from node 1 to node 2 over two vertices.
+    void linkLayerAsStored_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // the row's bytes (CP949)
+        QTest::addColumn<QByteArray>("loaded"); // the editor's copy (CP949), or empty: the same
+        QTest::addColumn<QByteArray>("saved");  // the row's new bytes, or the failure's message
+        const QByteArray head = "{\"type\":\"FeatureCollection\",\"features\":[";
+        // road name "강남" (B0 AD B3 B2) as the link tool writes it
+        const QByteArray l8 = "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"8\",\"F_NODE\":\"3\",\"T_NODE\":\"4\","
+                              "\"ROAD_NAME\":\"\xB0\xAD\xB3\xB2\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.30,37.3],[127.4,37.4]]}}";
+        const QByteArray l9 = "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"9\"},\"geometry\":null,\"id\":9}";
+        const QByteArray n9 = "{\"type\":\"Feature\",\"id\":9,\"properties\":{\"LINK_ID\":\"9\",\"F_NODE\":\"1\",\"T_NODE\":\"2\","
+                              "\"ROAD_NAME\":\"-\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.1,37.1],[127.2,37.2]]}}";
+        QTest::newRow("the same copy") << head + l8 + "," + l9 + "]}" << QByteArray() << head + l8 + "," + n9 + "]}";
+        QTest::newRow("an older copy") << head + l8 + "," + l9 + "]}" << head + l9 + "]}" << head + l8 + "," + n9 + "]}";
+        QTest::newRow("a copy that is no collection")
+            << head + l9 + "," + l8 + "]}" << QByteArray("var linkGeoJson = {};") << head + n9 + "," + l8 + "]}";
+        QTest::newRow("a stored row that does not read, copied")
+            << head + "}" << QByteArray() << QByteArray("JSON: Invalid value. (offset 40)");
+        QTest::newRow("a stored row that does not read, the copy reads")
+            << head + "}" << head + l9 + "]}" << QByteArray("JSON: Invalid value. (offset 40)");
+    }
+    void linkLayerAsStored()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, loaded);
+        QFETCH(QByteArray, saved);
+        Reset();
+        QSqlQuery q(FDb);
+        q.prepare(QStringLiteral("UPDATE SCS_M_LAYER SET GEOJSON = :G WHERE LAYER_NAME = 'LINK'"));
+        q.bindValue(QStringLiteral(":G"), stored);
+        QVERIFY(q.exec());
+        NetworkData::TSaveInput in = Input();
+        in.LinkGeoJson = FromCp949(loaded.isEmpty() ? stored : loaded);
+        TNetRow r = Row("M", "9", "9");
+        r.FNode = "1";
+        r.TNode = "2";
+        r.Length = 50;
+        r.Detail = "LINESTRING(127.1 37.1,127.2 37.2)";
+        in.Links << r;
+        const NetworkData::TSaveResult res = NetworkData::SaveNetwork(FDb, in);
+        if (!saved.startsWith('{')) {
+            QVERIFY(!res.Ok);
+            QCOMPARE(res.Msg, QString::fromUtf8(saved));
+            QCOMPARE(Layer(FDb, "LINK"), stored);
+            return;
+        }
+        QVERIFY2(res.Ok, qPrintable(res.Msg));
+        QCOMPARE(Layer(FDb, "LINK"), saved);
+        QCOMPARE(res.LinkGeoJson, FromCp949(saved));
+    }
+
     // Any failing part changes no table, no layer row and no file.
     void failedSaveChangesNothing_data()
     {
