@@ -679,6 +679,15 @@ TLoadedScanFuture ScanLoaded(const QString &text)
     return Aside([text] {
         auto scan = std::make_shared<TLoadedScan>();
         scan->Ok = TNetJson::ScanFeatures(text.toUtf8(), "LINK_ID", &scan->Spans, &scan->Error);
+        // The new layer is written into a kept buffer: the first save of a
+        // console has none yet, and one is made ready here while the rows are read.
+        QByteArray buffer = TakeBuffer();
+        const qsizetype size = scan->Spans.Text.size() + 1024;
+        if (buffer.capacity() < size) {
+            buffer.resize(size, '\0'); // its memory taken now, not while the layer is written
+            buffer.resize(0);
+        }
+        KeepBuffer(std::move(buffer));
         return scan;
     });
 }
