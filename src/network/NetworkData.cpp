@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 #include <QSet>
 #include <QSqlError>
@@ -13,7 +14,9 @@
 #include <cmath>
 #include <functional>
 #include <future>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/grid/GridSave.h"
@@ -69,17 +72,124 @@ QString EditorText(const char *key, const char *fallback)
     return d->HasText(table, k, d->ActiveLanguage()) ? d->Text(table, k) : QString::fromUtf8(fallback);
 }
 
-// A layer's new text and the bytes its row stores (CP949); throws when CP949 cannot hold it.
-QByteArray LayerRowBytes(const QByteArray &utf8, const QString &notCp949Msg, QString *text)
+// Whether every byte is below 0x80: such text is the same bytes in UTF-8 and in CP949.
+bool IsAscii(const char *p, qsizetype n)
 {
-    *text = QString::fromUtf8(utf8);
-    bool fits = true;
-    QByteArray cp949 = ToCp949(*text, &fits);
-    if (!fits)
-        throw EGridSaveError(notCp949Msg.isEmpty()
-                                 ? EditorText("strNotCp949", "레이어에 저장할 수 없는 문자가 있습니다.")
-                                 : notCp949Msg);
-    return cp949;
+    // eight bytes at a time: a layer is tens of megabytes of plain ASCII
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ULL) return false;
+    }
+    for (; i < n; ++i)
+        if (uchar(p[i]) >= 0x80) return false;
+    return true;
+}
+
+// Buffers of a layer's size kept from one save to the next: new memory is slow
+// to come by on a busy machine, and a city's layer is tens of megabytes.
+QMutex gBuffersLock;
+QList<QByteArray> gBuffers;
+
+QByteArray TakeBuffer()
+{
+    QMutexLocker lock(&gBuffersLock);
+    return gBuffers.isEmpty() ? QByteArray() : gBuffers.takeLast();
+}
+
+// Kept when no one else holds it any more.
+void KeepBuffer(QByteArray buffer)
+{
+    if (buffer.capacity() < (1 << 20) || !buffer.isDetached()) return;
+    buffer.resize(0); // the memory stays
+    QMutexLocker lock(&gBuffersLock);
+    if (gBuffers.size() < 2) gBuffers << std::move(buffer);
+}
+
+// Whether stored CP949 bytes hold exactly `text`, looked at in place: the ASCII
+// characters byte for byte, each run of other characters through its CP949 form.
+bool SameText(const QByteArray &cp949, const QString &text)
+{
+    const char *b = cp949.constData();
+    const qsizetype bn = cp949.size();
+    const char16_t *t = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype tn = text.size();
+    qsizetype bi = 0, ti = 0;
+    while (ti < tn) {
+        // a block of ASCII bytes equal to the text's characters at once
+        constexpr qsizetype kBlock = 4096;
+        const qsizetype k = std::min({kBlock, bn - bi, tn - ti});
+        if (k == kBlock && IsAscii(b + bi, k)
+            && QLatin1StringView(b + bi, k) == QStringView(text).sliced(ti, k)) {
+            bi += k;
+            ti += k;
+            continue;
+        }
+        if (t[ti] < 0x80) {
+            if (bi >= bn || uchar(b[bi]) != t[ti]) return false;
+            ++bi;
+            ++ti;
+            continue;
+        }
+        qsizetype end = ti;
+        while (end < tn && t[end] >= 0x80) ++end;
+        bool fits = true;
+        const QByteArray run = ToCp949(text.mid(ti, end - ti), &fits);
+        if (!fits || run.size() > bn - bi || std::memcmp(run.constData(), b + bi, size_t(run.size())) != 0)
+            return false;
+        bi += run.size();
+        ti = end;
+    }
+    return bi == bn;
+}
+
+// The text of stored CP949 bytes; `known` when they hold it (nothing is decoded then).
+QString StoredText(const QByteArray &cp949, const QString &known)
+{
+    if (SameText(cp949, known)) return known;
+    if (IsAscii(cp949.constData(), cp949.size())) return QString::fromLatin1(cp949);
+    return BlobText(cp949);
+}
+
+// The UTF-8 of stored CP949 bytes whose text is `text`: plain ASCII is taken as it is.
+QByteArray StoredUtf8(const QByteArray &cp949, const QString &text)
+{
+    return IsAscii(cp949.constData(), cp949.size()) ? cp949 : text.toUtf8();
+}
+
+QString NotCp949Text(const QString &notCp949Msg)
+{
+    return notCp949Msg.isEmpty() ? EditorText("strNotCp949", "레이어에 저장할 수 없는 문자가 있습니다.") : notCp949Msg;
+}
+
+// The bytes a layer row stores (CP949) for a layer's new UTF-8 text; throws when
+// CP949 cannot hold it. ASCII goes as it is (the bytes are shared, not copied) and
+// only the runs of other characters are converted: the features kept from the
+// stored layer are copied, not decoded and encoded again.
+QByteArray LayerRowBytes(const QByteArray &utf8, const QString &notCp949Msg)
+{
+    const char *p = utf8.constData();
+    const qsizetype n = utf8.size();
+    if (IsAscii(p, n)) return utf8;
+    QByteArray out;
+    out.reserve(n);
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype j = i;
+        while (j < n && uchar(p[j]) < 0x80) ++j;
+        out.append(p + i, j - i);
+        if (j >= n) break;
+        i = j;
+        // a run of multi-byte characters (UTF-8 continuation bytes are >= 0x80 too)
+        while (j < n && uchar(p[j]) >= 0x80) ++j;
+        bool fits = true;
+        const QByteArray cp = ToCp949(QString::fromUtf8(p + i, j - i), &fits);
+        if (!fits) throw EGridSaveError(NotCp949Text(notCp949Msg));
+        out.append(cp);
+        i = j;
+    }
+    return out;
 }
 
 void StoreLayerRow(QSqlDatabase db, const char *name, const QByteArray &cp949)
@@ -117,10 +227,16 @@ int Matches(const TNetJson &feature, const char *idName, const QString &key, QSt
 class TFeatureIndex
 {
 public:
-    TFeatureIndex(const QString &stored, const char *idName) : FIdName(idName)
+    // `utf8` the collection's text; `keys`, when given, every identifier the calls
+    // will name (as loaded and as written): only the features of those are indexed.
+    TFeatureIndex(const QByteArray &utf8, const char *idName, std::optional<QSet<QString>> keys = std::nullopt)
+        : TFeatureIndex(Scan(utf8, idName), idName, std::move(keys))
     {
-        QString error;
-        if (!TNetJson::ScanFeatures(stored.toUtf8(), idName, &FSpans, &error)) throw EGridSaveError(error);
+    }
+    // The same from the collection's features located already.
+    TFeatureIndex(TNetJson::TFeatureSpans spans, const char *idName, std::optional<QSet<QString>> keys)
+        : FIdName(idName), FKeys(std::move(keys)), FSpans(std::move(spans))
+    {
         if (!FSpans.HasFeatures)
             throw EGridSaveError(QStringLiteral("JSON: the collection has no \"features\" array"));
         FSlots.resize(FSpans.Items.size());
@@ -152,26 +268,46 @@ public:
         if (FBuilt) FAt[key] << int(FSlots.size() - 1);
     }
     // The collection's text (UTF-8).
+    // Written into a kept buffer; the features kept as they were are copied a run
+    // at a time (in the written form the features of a run and the commas between
+    // them are one stretch of the text).
     QByteArray Write() const
     {
         const QByteArray &text = FSpans.Text;
-        QByteArray out;
+        QByteArray out = TakeBuffer();
         out.reserve(text.size() + 1024);
         out.append(text.constData(), FSpans.Begin);
         bool first = true;
-        for (size_t i = 0; i < FSlots.size(); ++i) {
-            if (FSlots[i].Removed) continue;
+        for (size_t i = 0; i < FSlots.size();) {
+            if (FSlots[i].Removed) {
+                ++i;
+                continue;
+            }
             if (!first) out.append(',');
             first = false;
             if (FSlots[i].Tree) {
                 out.append(FSlots[i].Tree->Write());
-            } else {
-                const auto &item = FSpans.Items[i];
-                out.append(text.constData() + item.Begin, item.End - item.Begin);
+                ++i;
+                continue;
             }
+            size_t last = i;
+            while (last + 1 < FSpans.Items.size() && last + 1 < FSlots.size() && !FSlots[last + 1].Removed
+                   && !FSlots[last + 1].Tree)
+                ++last;
+            const qsizetype begin = FSpans.Items[i].Begin, end = FSpans.Items[last].End;
+            out.append(text.constData() + begin, end - begin);
+            i = last + 1;
         }
         out.append(text.constData() + FSpans.End, text.size() - FSpans.End);
         return out;
+    }
+
+    static TNetJson::TFeatureSpans Scan(const QByteArray &utf8, const char *idName)
+    {
+        TNetJson::TFeatureSpans spans;
+        QString error;
+        if (!TNetJson::ScanFeatures(utf8, idName, &spans, &error)) throw EGridSaveError(error);
+        return spans;
     }
 
 private:
@@ -195,7 +331,7 @@ private:
     void Build()
     {
         if (FBuilt) return;
-        FAt.reserve(qsizetype(FSlots.size()));
+        FAt.reserve(FKeys ? FKeys->size() : qsizetype(FSlots.size()));
         QString error;
         for (int i = 0; i < int(FSlots.size()); ++i) {
             if (const TNetJson *added = FSlots[i].Tree.get()) {
@@ -204,27 +340,69 @@ private:
             } else {
                 const auto &item = FSpans.Items[i];
                 if (!item.HasId) throw EGridSaveError(NoIdMessage(FIdName));
-                FAt[item.Id] << i;
+                if (!FKeys || FKeys->contains(item.Id)) FAt[item.Id] << i;
             }
         }
         FBuilt = true;
     }
     const char *FIdName;
+    std::optional<QSet<QString>> FKeys;
     TNetJson::TFeatureSpans FSpans;
     std::vector<TSlot> FSlots;
     QHash<QString, QList<int>> FAt;
     bool FBuilt = false;
 };
 
-void NodeStep(QSqlDatabase db, const TSaveInput &in, const QString &base, QString *newText)
+// A layer as a save patches it: its text, and the stored row's bytes when there is
+// a row (the layer as committed).
+struct TLayerBase
+{
+    QString Text;
+    bool IsLoaded = false; // Text is the layer the editor loaded
+    bool HasRow = false;
+    QByteArray Stored; // CP949
+    // The text as UTF-8: a stored row of plain ASCII is taken as it is, not copied.
+    QByteArray Utf8() const
+    {
+        return HasRow && IsAscii(Stored.constData(), Stored.size()) ? Stored : Text.toUtf8();
+    }
+};
+
+// `work` on a thread of the pool (its memory already in use there, unlike a new
+// thread's) while the caller goes on; here at once when every one is busy.
+template <typename F> auto Aside(F work) -> std::future<decltype(work())>
+{
+    auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
+    auto result = task->get_future();
+    if (!QThreadPool::globalInstance()->tryStart([task] { (*task)(); })) (*task)();
+    return result;
+}
+
+// Replaces a layer row with the bytes of its new UTF-8 text and gives that text;
+// the text is made beside the statements, which send a city's layer to the server.
+void StoreLayer(QSqlDatabase db, const char *name, const QByteArray &utf8, const QByteArray &cp949, QString *newText)
+{
+    std::future<QString> text = Aside([bytes = utf8]() mutable {
+        const QString t = QString::fromUtf8(bytes);
+        bytes = QByteArray(); // given up before the text is handed over: the buffer is kept again
+        return t;
+    });
+    StoreLayerRow(db, name, cp949);
+    *newText = text.get();
+}
+
+void NodeStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, QString *newText)
 {
     // No node changed: the stored node layer stays as it is (a city's layer is not
     // read and written again for a save of links).
     if (std::none_of(in.Nodes.cbegin(), in.Nodes.cend(), [](const TNetRow &r) { return IsChanged(r.State); })) {
-        *newText = base;
+        *newText = base.Text;
         return;
     }
-    TFeatureIndex features(base, "NODE_ID");
+    QSet<QString> keys;
+    for (const TNetRow &r : in.Nodes)
+        if (IsChanged(r.State)) keys << r.TmpID << r.ID;
+    TFeatureIndex features(base.Utf8(), "NODE_ID", std::move(keys));
     for (const TNetRow &r : in.Nodes) {
         const QString key = r.TmpID;
         auto props = [&] {
@@ -249,7 +427,9 @@ void NodeStep(QSqlDatabase db, const TSaveInput &in, const QString &base, QStrin
             features.Remove(key);
         }
     }
-    StoreLayerRow(db, "NODE", LayerRowBytes(features.Write(), in.NotCp949Msg, newText));
+    QByteArray utf8 = features.Write();
+    StoreLayer(db, "NODE", utf8, LayerRowBytes(utf8, in.NotCp949Msg), newText);
+    KeepBuffer(std::move(utf8));
 }
 
 // Runs `sql` ("%1" the IN list) for the keys a chunk at a time, each row to `row`.
@@ -315,7 +495,7 @@ QHash<QString, QString> ReadStoredNodes(QSqlDatabase db, const QStringList &keys
 struct TStoredLayers
 {
     bool HasNode = false, HasLink = false;
-    QString Node, Link;
+    QByteArray Node, Link; // CP949, as stored
 };
 TStoredLayers LockLayers(QSqlDatabase db)
 {
@@ -332,10 +512,10 @@ TStoredLayers LockLayers(QSqlDatabase db)
         const QString name = q.value(0).toString().trimmed();
         if (name == QLatin1String("NODE")) {
             out.HasNode = true;
-            out.Node = BlobText(q.value(1));
+            out.Node = q.value(1).toByteArray();
         } else if (name == QLatin1String("LINK")) {
             out.HasLink = true;
-            out.Link = BlobText(q.value(1));
+            out.Link = q.value(1).toByteArray();
         }
     }
     return out;
@@ -357,7 +537,7 @@ QHash<QString, QByteArray> FeatureTexts(const QString &text, const QSet<QString>
 // Rows of the save that another console changed since they were loaded (their
 // stored print, or a link's stored feature, differs from what was loaded) and
 // that the operator has not agreed to overwrite as they now stand.
-void FindStale(const TSaveInput &in, const TStoredLayers &layers, const QHash<QString, QString> &nodes,
+void FindStale(const TSaveInput &in, const TLayerBase &link, const QHash<QString, QString> &nodes,
                const TStoredLinks &links, TSaveResult *res)
 {
     const QString gone = QStringLiteral("\x02");
@@ -374,10 +554,10 @@ void FindStale(const TSaveInput &in, const TStoredLayers &layers, const QHash<QS
     if (keys.isEmpty()) return;
     // A geometry changed elsewhere shows in the stored layer, which every save
     // keeps equal to the tables: it is looked at only when it is not the one loaded.
-    const bool layerMoved = layers.HasLink && layers.Link != in.LinkGeoJson;
+    const bool layerMoved = link.HasRow && link.Text != in.LinkGeoJson;
     QHash<QString, QByteArray> storedFeatures, loadedFeatures;
     if (layerMoved) {
-        storedFeatures = FeatureTexts(layers.Link, keys);
+        storedFeatures = FeatureTexts(link.Text, keys);
         loadedFeatures = FeatureTexts(in.LinkGeoJson, keys);
     }
     for (const TNetRow &r : in.Links) {
@@ -477,17 +657,58 @@ struct TFeatureChange
     std::vector<double> LngLat;   // its vertices, longitude and latitude each
 };
 
-// The link layer parsed, changed and written out again: its text and row bytes.
+// The link layer changed and written out again: its text (UTF-8) and row bytes.
 struct TLayerRow
 {
-    QString Text;
+    QByteArray Utf8;
     QByteArray Bytes;
 };
 
-TLayerRow ChangedLinkLayer(const QString &stored, const std::vector<TFeatureChange> &changes,
+// The loaded link layer located beside the lock and the checks (it is mostly the
+// stored one): its features, or why it cannot be read.
+struct TLoadedScan
+{
+    bool Ok = false;
+    QString Error;
+    TNetJson::TFeatureSpans Spans;
+};
+using TLoadedScanFuture = std::future<std::shared_ptr<TLoadedScan>>;
+
+TLoadedScanFuture ScanLoaded(const QString &text)
+{
+    return Aside([text] {
+        auto scan = std::make_shared<TLoadedScan>();
+        scan->Ok = TNetJson::ScanFeatures(text.toUtf8(), "LINK_ID", &scan->Spans, &scan->Error);
+        // The new layer is written into a kept buffer: the first save of a
+        // console has none yet, and one is made ready here while the rows are read.
+        QByteArray buffer = TakeBuffer();
+        const qsizetype size = scan->Spans.Text.size() + 1024;
+        if (buffer.capacity() < size) {
+            buffer.resize(size, '\0'); // its memory taken now, not while the layer is written
+            buffer.resize(0);
+        }
+        KeepBuffer(std::move(buffer));
+        return scan;
+    });
+}
+
+TLayerRow ChangedLinkLayer(const TLayerBase &stored, TLoadedScanFuture *loaded, const std::vector<TFeatureChange> &changes,
                            const QString &notCp949Msg)
 {
-    TFeatureIndex features(stored, "LINK_ID");
+    QSet<QString> keys;
+    for (const TFeatureChange &c : changes) {
+        keys << c.Key;
+        if (c.Row) keys << c.Row->ID;
+    }
+    std::optional<TFeatureIndex> located;
+    if (stored.IsLoaded && loaded && loaded->valid()) {
+        const std::shared_ptr<TLoadedScan> scan = loaded->get();
+        if (!scan->Ok) throw EGridSaveError(scan->Error);
+        located.emplace(std::move(scan->Spans), "LINK_ID", std::move(keys));
+    } else {
+        located.emplace(stored.Utf8(), "LINK_ID", std::move(keys));
+    }
+    TFeatureIndex &features = *located;
     for (const TFeatureChange &c : changes) {
         if (c.Kind == TFeatureChange::Remove) {
             features.Remove(c.Key);
@@ -515,16 +736,18 @@ TLayerRow ChangedLinkLayer(const QString &stored, const std::vector<TFeatureChan
             features.Append(r.ID, props, geom);
     }
     TLayerRow row;
-    row.Bytes = LayerRowBytes(features.Write(), notCp949Msg, &row.Text);
+    row.Utf8 = features.Write();
+    row.Bytes = LayerRowBytes(row.Utf8, notCp949Msg);
     return row;
 }
 
-void LinkStep(QSqlDatabase db, const TSaveInput &in, const QString &base, TStoredLinks stored, QString *newText)
+void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLoadedScanFuture *loaded,
+              TStoredLinks stored, QString *newText)
 {
     // No link changed: the stored link layer stays as it is (a city's layer is not
     // read and written again for a save of nodes or detectors).
     if (std::none_of(in.Links.cbegin(), in.Links.cend(), [](const TNetRow &r) { return IsChanged(r.State); })) {
-        *newText = base;
+        *newText = base.Text;
         return;
     }
     TLinkBatch batch(db, in);
@@ -577,12 +800,7 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const QString &base, TStore
         batch.Insert(r, metres, vertices, r.State == QLatin1String("M") ? was.RoadName : QVariant());
         changes.push_back(std::move(change));
     }
-    // On a thread of the pool (its memory already in use there, unlike a new
-    // thread's); when every one is busy, here before the statements.
-    auto task = std::make_shared<std::packaged_task<TLayerRow()>>(
-        [&] { return ChangedLinkLayer(base, changes, in.NotCp949Msg); });
-    std::future<TLayerRow> layer = task->get_future();
-    if (!QThreadPool::globalInstance()->tryStart([task] { (*task)(); })) (*task)();
+    std::future<TLayerRow> layer = Aside([&] { return ChangedLinkLayer(base, loaded, changes, in.NotCp949Msg); });
     try {
         batch.Write();
     } catch (...) {
@@ -591,9 +809,10 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const QString &base, TStore
         layer.get();
         throw;
     }
-    const TLayerRow row = layer.get();
-    *newText = row.Text;
-    StoreLayerRow(db, "LINK", row.Bytes);
+    TLayerRow row = layer.get();
+    StoreLayer(db, "LINK", row.Utf8, row.Bytes, newText);
+    row.Bytes = QByteArray();
+    KeepBuffer(std::move(row.Utf8));
 }
 
 void TfdtStep(QSqlDatabase db, const TSaveInput &in)
@@ -880,8 +1099,22 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in)
         const bool nodesChanged = changed(in.Nodes), linksChanged = changed(in.Links);
         // The stored layers are patched as committed, not as this editor loaded
         // them: another console may have saved since.
+        TLoadedScanFuture loadedLinks;
+        if (linksChanged) loadedLinks = ScanLoaded(in.LinkGeoJson);
         TStoredLayers layers;
         if (nodesChanged || linksChanged) layers = LockLayers(db);
+        // Their texts: those loaded when the rows hold them (as they mostly do),
+        // read from the rows only when another console stored others since.
+        const auto base = [](bool has, const QByteArray &stored, const QString &loaded) {
+            TLayerBase b;
+            b.HasRow = has;
+            b.Stored = stored;
+            b.Text = has ? StoredText(stored, loaded) : loaded;
+            b.IsLoaded = b.Text.isSharedWith(loaded);
+            return b;
+        };
+        const TLayerBase nodeBase = base(layers.HasNode, layers.Node, in.NodeGeoJson);
+        const TLayerBase linkBase = base(layers.HasLink, layers.Link, in.LinkGeoJson);
         QStringList nodeKeys, linkKeys;
         for (const TNetRow &r : in.Nodes)
             if (!r.Loaded.isEmpty() && (r.State == QLatin1String("M") || r.State == QLatin1String("D"))) nodeKeys << r.TmpID;
@@ -890,14 +1123,14 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in)
         linkKeys.removeDuplicates();
         const QHash<QString, QString> storedNodes = nodeKeys.isEmpty() ? QHash<QString, QString>() : ReadStoredNodes(db, nodeKeys);
         TStoredLinks storedLinks = linkKeys.isEmpty() ? TStoredLinks() : ReadStoredLinks(db, linkKeys);
-        FindStale(in, layers, storedNodes, storedLinks, &res);
+        FindStale(in, linkBase, storedNodes, storedLinks, &res);
         if (res.Stale()) {
             // nothing written: the operator is asked first
             if (own) ConRollback(db);
             return res;
         }
-        NodeStep(db, in, layers.HasNode ? layers.Node : in.NodeGeoJson, &node);
-        LinkStep(db, in, layers.HasLink ? layers.Link : in.LinkGeoJson, std::move(storedLinks), &link);
+        NodeStep(db, in, nodeBase, &node);
+        LinkStep(db, in, linkBase, &loadedLinks, std::move(storedLinks), &link);
         TfdtStep(db, in);
         if (in.WriteFiles) {
             // The page's collections become files only as feature collections.

@@ -550,6 +550,65 @@ private slots:
                                        .arg(pair.section(':', 1), pair.section(':', 0, 0))));
     }
 
+    // The save's worker keeps its connection for the next save; when the server
+    // ended that session meanwhile (killed, as by a restart), the next save opens
+    // another and stores without a word of the lost one.
+    void networkEditorSaveAfterWorkerKilled()
+    {
+        ScriptedMsgDlg boxes;
+        auto page = std::make_shared<TRecordingLoadPage>();
+        TOvikEditorHost host = OvikEditorHostOfProgram();
+        host.MakePage = [page](QWidget *, QWidget *) { return std::static_pointer_cast<IMapBridge>(page); };
+        SetOvikEditorHost(host);
+        const QString nameSql = "SELECT NODE_ID, NODE_NAME FROM SCS_M_NODE ORDER BY NODE_ID LIMIT 1";
+        const QString before = One(nameSql);
+        const QString id = before.section(':', 0, 0);
+        QVERIFY(!id.isEmpty());
+        QVERIFY(FServer.Run("CREATE OR REPLACE TABLE SCS_M_LAYER_KEPT AS SELECT * FROM SCS_M_LAYER;", kDb));
+        const QString nodeLayer = std::exchange(DM->G_NodeGeoJson, NetworkData::EmptyCollection());
+        const QString linkLayer = std::exchange(DM->G_LinkGeoJson, NetworkData::EmptyCollection());
+        auto *w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.1");
+        w->SetZoom("13");
+        w->show();
+        const auto loaded = [&] {
+            return !w->Model().Rows(OvikLayer::Node).isEmpty() && !page->IsLoading() && !w->Model().AnyEdited();
+        };
+        for (const char *name : {"first", "second"}) {
+            QTRY_VERIFY_WITH_TIMEOUT(loaded(), 30000);
+            if (QByteArray(name) == "second") {
+                // every session of the database but the data module's and the test's own
+                QSqlDatabase killer = FServer.Open("killer");
+                QSqlQuery ids(killer);
+                QVERIFY(ids.exec(QString("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND ID <> CONNECTION_ID()"
+                                         " AND ID <> %2").arg(kDb).arg(SessionId())));
+                int killed = 0;
+                while (ids.next())
+                    killed += QSqlQuery(killer).exec(QString("KILL CONNECTION %1").arg(ids.value(0).toLongLong())) ? 1 : 0;
+                QVERIFY(killed >= 1); // the worker's kept session at least
+            }
+            const int row = w->Model().FindByID(OvikLayer::Node, id);
+            QVERIFY(row >= 0);
+            w->EditCell(OvikLayer::Node, row, TOvikCol::Name, QString("%1 %2").arg(name, id));
+            boxes.clear();
+            w->Save();
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().kind, mkInformation);
+            QCOMPARE(One(nameSql), QString("%1:%2 %1").arg(id, name));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 30000);
+        QVERIFY(w->close());
+        SetOvikEditorHost({});
+        DM->G_NodeGeoJson = nodeLayer;
+        DM->G_LinkGeoJson = linkLayer;
+        QVERIFY(Exec(Reader(), "DELETE FROM SCS_M_LAYER"));
+        QVERIFY(Exec(Reader(), "INSERT INTO SCS_M_LAYER SELECT * FROM SCS_M_LAYER_KEPT"));
+        QVERIFY(FServer.Run("DROP TABLE SCS_M_LAYER_KEPT;", kDb));
+        QVERIFY(Exec(Reader(), QString("UPDATE SCS_M_NODE SET NODE_NAME = '%1' WHERE NODE_ID = '%2'")
+                                   .arg(before.section(':', 1), id)));
+    }
+
     // ------------------------------------------------------------ the group membership editor
 
     // Its save writes the groups and the members of the group shown in one

@@ -366,9 +366,11 @@ private slots:
         QVERIFY2(tick.TicksHeld > 0, "the save held the user-interface thread");
         QVERIFY2(!gridTookEdits, "the link grid took edits while the save ran");
         QVERIFY(v->isEnabled());
-        // the worker's connection is gone with its work
-        for (const QString &name : QSqlDatabase::connectionNames())
-            QVERIFY2(!name.startsWith(w->objectName() + QLatin1Char('_')), qPrintable(name));
+        // the worker's connection stays for the next save with its transaction ended:
+        // the layer rows it locked are free at once
+        QSqlQuery free(DM->Con());
+        QVERIFY2(free.exec(QStringLiteral("SELECT LAYER_NAME FROM SCS_M_LAYER FOR UPDATE NOWAIT")),
+                 qPrintable(free.lastError().text()));
 
         QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_LINK"), qint64(kLinks));
         QCOMPARE(Rows("SELECT COUNT(*), MIN(LINK_ID), MAX(LINK_ID), MIN(NODE_FID + 0 = MOD(LINK_ID, 1000000000)) "

@@ -422,6 +422,134 @@ private slots:
         QCOMPARE(FromCp949(Layer(FDb, "NODE")), saved);
     }
 
+    // The stored row is what is patched, in its own bytes: the features the save
+    // does not change keep their CP949 bytes exactly, whether the editor loaded the
+    // same layer or an older one; changed and added names are written in CP949.
+    // Changes: M<n>/I<n>/D<n> node n, named by the row's name column, at (127.<n>, 37.<n>).
+    void layerBytesAsStored_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // the row's bytes (CP949)
+        QTest::addColumn<QByteArray>("loaded"); // the editor's copy (CP949), or empty: the same
+        QTest::addColumn<QString>("changes");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("saved"); // the row's new bytes, or the failure's message (UTF-8)
+        const QByteArray head = "{\"type\":\"FeatureCollection\",\"features\":[";
+        // "시청" is BD C3 C3 BB and "강남" B0 AD B3 B2 in CP949
+        const QByteArray f1 = "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"1\",\"NODE_NAME\":\"\xBD\xC3\xC3\xBB\"},"
+                              "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.10,37.1e0]}}";
+        const QByteArray f2 = "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"2\",\"NODE_NAME\":\"X\"},\"geometry\":null}";
+        const QByteArray f3 = "{\"properties\":{\"NODE_ID\":3,\"NODE_NAME\":\"\xB0\xAD Z\"},\"geometry\":null}";
+        const QByteArray b2 = "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"2\",\"NODE_NAME\":\"\xB0\xAD\xB3\xB2\"},"
+                              "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.2,37.2]}}";
+        const QByteArray b9 = "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"9\",\"NODE_NAME\":\"\xB0\xAD\xB3\xB2\"},"
+                              "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.9,37.9]}}";
+        QTest::newRow("Korean neighbours of a changed feature")
+            << head + f1 + "," + f2 + "," + f3 + "]}" << QByteArray() << "M2" << "강남" << head + f1 + "," + b2 + "," + f3 + "]}";
+        QTest::newRow("loaded an older layer: the stored one is patched")
+            << head + f1 + "," + f2 + "," + f3 + "]}" << head + f2 + "]}" << "M2" << "강남"
+            << head + f1 + "," + b2 + "," + f3 + "]}";
+        QTest::newRow("loaded a newer layer: the stored one is patched")
+            << head + f2 + "]}" << head + f1 + "," + f2 + "]}" << "D2" << "" << head + "]}";
+        QTest::newRow("an ASCII layer, a Korean name added")
+            << head + f2 + "]}" << QByteArray() << "I9" << "강남" << head + f2 + "," + b9 + "]}";
+        QTest::newRow("a Korean layer, its Korean features removed")
+            << head + f1 + "," + f3 + "," + f2 + "]}" << QByteArray() << "D1 D3" << "" << head + f2 + "]}";
+        QTest::newRow("a name CP949 cannot hold")
+            << head + f1 + "]}" << QByteArray() << "I9" << "caf\u00e9 \U0001F600"
+            << QByteArray("레이어에 저장할 수 없는 문자가 있습니다.");
+        QTest::newRow("a stored byte that is no CP949 text")
+            << head + "{\"properties\":{\"NODE_ID\":\"1\",\"NODE_NAME\":\"\x80\"}}]}" << QByteArray() << "I9" << "N"
+            << QByteArray("레이어에 저장할 수 없는 문자가 있습니다.");
+    }
+    void layerBytesAsStored()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, loaded);
+        QFETCH(QString, changes);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, saved);
+        Reset();
+        QSqlQuery q(FDb);
+        q.prepare(QStringLiteral("UPDATE SCS_M_LAYER SET GEOJSON = :G WHERE LAYER_NAME = 'NODE'"));
+        q.bindValue(QStringLiteral(":G"), stored);
+        QVERIFY(q.exec());
+        NetworkData::TSaveInput in = Input();
+        in.NodeGeoJson = FromCp949(loaded.isEmpty() ? stored : loaded);
+        for (const QString &c : changes.split(' ')) {
+            const QString n = c.mid(1);
+            TNetRow r = Row(c.left(1), n, n);
+            r.Name = name;
+            r.Lat = "37." + n;
+            r.Lng = "127." + n;
+            in.Nodes << r;
+        }
+        const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
+        if (!saved.startsWith('{')) {
+            QVERIFY(!r.Ok);
+            QCOMPARE(r.Msg, QString::fromUtf8(saved));
+            QCOMPARE(Layer(FDb, "NODE"), stored);
+            return;
+        }
+        QVERIFY2(r.Ok, qPrintable(r.Msg));
+        QCOMPARE(Layer(FDb, "NODE"), saved);
+        QCOMPARE(r.NodeGeoJson, FromCp949(saved));
+    }
+
+    // The same for the link layer, whatever the editor's copy of it: the stored row
+    // is patched when the copy is the same, older, or no collection at all, and a
+    // stored row that does not read fails the save with the reader's message.
+    // Link 9 is modified to run from node 1 to node 2 over two vertices.
+    void linkLayerAsStored_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // the row's bytes (CP949)
+        QTest::addColumn<QByteArray>("loaded"); // the editor's copy (CP949), or empty: the same
+        QTest::addColumn<QByteArray>("saved");  // the row's new bytes, or the failure's message
+        const QByteArray head = "{\"type\":\"FeatureCollection\",\"features\":[";
+        // road name "강남" (B0 AD B3 B2) as the link tool writes it
+        const QByteArray l8 = "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"8\",\"F_NODE\":\"3\",\"T_NODE\":\"4\","
+                              "\"ROAD_NAME\":\"\xB0\xAD\xB3\xB2\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.30,37.3],[127.4,37.4]]}}";
+        const QByteArray l9 = "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"9\"},\"geometry\":null,\"id\":9}";
+        const QByteArray n9 = "{\"type\":\"Feature\",\"id\":9,\"properties\":{\"LINK_ID\":\"9\",\"F_NODE\":\"1\",\"T_NODE\":\"2\","
+                              "\"ROAD_NAME\":\"-\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.1,37.1],[127.2,37.2]]}}";
+        QTest::newRow("the same copy") << head + l8 + "," + l9 + "]}" << QByteArray() << head + l8 + "," + n9 + "]}";
+        QTest::newRow("an older copy") << head + l8 + "," + l9 + "]}" << head + l9 + "]}" << head + l8 + "," + n9 + "]}";
+        QTest::newRow("a copy that is no collection")
+            << head + l9 + "," + l8 + "]}" << QByteArray("var linkGeoJson = {};") << head + n9 + "," + l8 + "]}";
+        QTest::newRow("a stored row that does not read, copied")
+            << head + "}" << QByteArray() << QByteArray("JSON: Invalid value. (offset 40)");
+        QTest::newRow("a stored row that does not read, the copy reads")
+            << head + "}" << head + l9 + "]}" << QByteArray("JSON: Invalid value. (offset 40)");
+    }
+    void linkLayerAsStored()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, loaded);
+        QFETCH(QByteArray, saved);
+        Reset();
+        QSqlQuery q(FDb);
+        q.prepare(QStringLiteral("UPDATE SCS_M_LAYER SET GEOJSON = :G WHERE LAYER_NAME = 'LINK'"));
+        q.bindValue(QStringLiteral(":G"), stored);
+        QVERIFY(q.exec());
+        NetworkData::TSaveInput in = Input();
+        in.LinkGeoJson = FromCp949(loaded.isEmpty() ? stored : loaded);
+        TNetRow r = Row("M", "9", "9");
+        r.FNode = "1";
+        r.TNode = "2";
+        r.Length = 50;
+        r.Detail = "LINESTRING(127.1 37.1,127.2 37.2)";
+        in.Links << r;
+        const NetworkData::TSaveResult res = NetworkData::SaveNetwork(FDb, in);
+        if (!saved.startsWith('{')) {
+            QVERIFY(!res.Ok);
+            QCOMPARE(res.Msg, QString::fromUtf8(saved));
+            QCOMPARE(Layer(FDb, "LINK"), stored);
+            return;
+        }
+        QVERIFY2(res.Ok, qPrintable(res.Msg));
+        QCOMPARE(Layer(FDb, "LINK"), saved);
+        QCOMPARE(res.LinkGeoJson, FromCp949(saved));
+    }
+
     // Any failing part changes no table, no layer row and no file.
     void failedSaveChangesNothing_data()
     {

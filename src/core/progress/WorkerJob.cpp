@@ -1,21 +1,30 @@
 #include "core/progress/WorkerJob.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QSemaphore>
+#include <QSqlQuery>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 #include "core/texts/siLang.h"
+#include "core/grid/GridSave.h"
 #include "foundation/DbConnection.h"
 
-void RunWorkerJob(QWidget *owner, const TWorkerJob &job)
+namespace {
+
+// Shows the job's progress while `start` has its work run elsewhere; `start` is
+// given what the work calls last, from its own thread, once it has ended, and
+// returns at once. Returns when the work has ended.
+void RunWithProgress(QWidget *owner, const TWorkerJob &job, const std::function<void(std::function<void()>)> &start)
 {
-    QThread *thread = QThread::create(job.Work);
-    thread->setObjectName(QStringLiteral("WorkerJob"));
     QEventLoop loop;
-    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QSemaphore ended;
 
     QProgressDialog progress(job.Caption, siText(QStringLiteral("TWorkerJob"), QStringLiteral("btnCancel.Caption")), 0,
                              100, owner ? owner->window() : nullptr);
@@ -51,15 +60,83 @@ void RunWorkerJob(QWidget *owner, const TWorkerJob &job)
         }
     });
     tick.start();
-    thread->start();
-    if (!thread->isFinished())
+    start([&loop, &ended] {
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        ended.release(); // the last touch of this frame by the worker
+    });
+    if (!ended.tryAcquire())
         loop.exec();
-    thread->wait();
+    else
+        ended.release();
+    ended.acquire();
     tick.stop();
-    delete thread;
     QObject::disconnect(&progress, &QProgressDialog::canceled, nullptr, nullptr);
     progress.close();
 }
+
+} // namespace
+
+void RunWorkerJob(QWidget *owner, const TWorkerJob &job)
+{
+    QThread *thread = QThread::create(job.Work);
+    thread->setObjectName(QStringLiteral("WorkerJob"));
+    RunWithProgress(owner, job, [thread](std::function<void()> done) {
+        QObject::connect(thread, &QThread::finished, thread, [done] { done(); }, Qt::DirectConnection);
+        thread->start();
+    });
+    thread->wait();
+    delete thread;
+}
+
+namespace {
+
+// The threads of the connection jobs, kept between jobs with their connections:
+// a city's save then meets a connection whose buffers have grown and memory
+// already in use, not a new thread's and a new connection's.
+QThreadPool *gConnectionWorkers = nullptr;
+
+QThreadPool *ConnectionWorkers()
+{
+    static const bool made = [] {
+        gConnectionWorkers = new QThreadPool;
+        gConnectionWorkers->setObjectName(QStringLiteral("WorkerJob"));
+        gConnectionWorkers->setExpiryTimeout(-1);
+        gConnectionWorkers->setMaxThreadCount(4);
+        // ended (their connections closed) while the application still stands
+        qAddPostRoutine([] {
+            delete gConnectionWorkers;
+            gConnectionWorkers = nullptr;
+        });
+        return true;
+    }();
+    Q_UNUSED(made);
+    return gConnectionWorkers;
+}
+
+// The connection a worker keeps, closed when its thread ends.
+struct TKeptConnection
+{
+    QString Name, Key;
+    void Close()
+    {
+        if (!Name.isEmpty())
+            TDBConnectionFactory::Close(Name);
+        Name.clear();
+        Key.clear();
+    }
+    ~TKeptConnection() { Close(); }
+};
+thread_local TKeptConnection tKept;
+
+QString ConnectionKey(const TDBConnectionFactory &factory, const QString &prefix)
+{
+    const TDBConnectionParams p = factory.Params();
+    return QStringList{prefix, p.Driver, p.HostName, QString::number(p.Port), p.DatabaseName, p.UserName,
+                       p.Password, p.ConnectOptions}
+        .join(QChar(0x1f));
+}
+
+} // namespace
 
 bool RunWorkerConnectionJob(QWidget *owner, const QString &caption, const TDBConnectionFactory &factory,
                             const QString &prefix, const std::function<void(QSqlDatabase db)> &work,
@@ -73,17 +150,50 @@ bool RunWorkerConnectionJob(QWidget *owner, const QString &caption, const TDBCon
         // A long save waits as long as the server works on it, and no longer than
         // the server answers.
         const TDBConnectionFactory longStatements = factory.ForLongStatements();
-        TThreadConnection con(longStatements, prefix);
-        opened = con.isOpen();
+        TKeptConnection &kept = tKept;
+        const QString key = ConnectionKey(longStatements, prefix);
+        if (kept.Key != key) {
+            kept.Close();
+            static QAtomicInt serial;
+            kept.Name = TDBConnectionFactory::ThreadConnectionName(prefix) + QLatin1Char('_')
+                + QString::number(serial.fetchAndAddRelaxed(1));
+            kept.Key = key;
+        }
+        const bool wasOpen = QSqlDatabase::contains(kept.Name) && QSqlDatabase::database(kept.Name, false).isOpen();
+        QSqlDatabase db = longStatements.Ensure(kept.Name, &error);
+        std::optional<TLongStatementWatch> watch;
+        if (db.isOpen()) {
+            watch.emplace(longStatements, db);
+            // A kept connection may have been lost since its last job (a restarted
+            // server, a network gone and back): it answers, or is opened again.
+            QSqlQuery alive(db);
+            if (wasOpen && !alive.exec(QStringLiteral("SELECT 1"))) {
+                alive = QSqlQuery();
+                watch.reset();
+                db.close();
+                db = longStatements.Ensure(kept.Name, &error);
+                if (db.isOpen())
+                    watch.emplace(longStatements, db);
+            }
+        }
+        opened = db.isOpen();
         if (!opened) {
-            error = con.error();
+            kept.Close();
             return;
         }
-        const TLongStatementWatch watch(longStatements, con.db());
-        work(con.db());
+        work(db);
+        // what the work left open is not carried into the next job
+        if (ConInTransaction(db))
+            ConRollback(db);
     };
     job.Percent = [] { return -1; };
-    RunWorkerJob(owner, job);
+    QThreadPool *workers = ConnectionWorkers();
+    RunWithProgress(owner, job, [workers, &job](std::function<void()> done) {
+        workers->start([&job, done] {
+            job.Work();
+            done();
+        });
+    });
     if (!opened && openError)
         *openError = QSqlError(error, error, QSqlError::ConnectionError);
     return opened;

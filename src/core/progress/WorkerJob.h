@@ -30,10 +30,13 @@ void RunWorkerJob(QWidget *owner, const TWorkerJob &job);
 
 // Statements an operator waits for (a save of thousands of rows) run on a worker
 // with a connection of its own, opened there from `factory` (the user-interface
-// thread's connection is never used off its thread) and removed when the work
-// ends. False, with the opening's failure as a connection error in *openError, when
-// no connection could be opened: the work did not run. The job's progress shows
-// as a moving bar; once started the statements run to their end, Cancel or not.
+// thread's connection is never used off its thread). The workers and their
+// connections are kept for the next job of the same prefix and settings (a kept
+// connection that no longer answers is opened again first); a transaction the
+// work left open is rolled back when it ends. False, with the opening's failure
+// as a connection error in *openError, when no connection could be opened: the
+// work did not run. The job's progress shows as a moving bar; once started the
+// statements run to their end, Cancel or not.
 bool RunWorkerConnectionJob(QWidget *owner, const QString &caption, const TDBConnectionFactory &factory,
                             const QString &prefix, const std::function<void(QSqlDatabase db)> &work,
                             QSqlError *openError);
