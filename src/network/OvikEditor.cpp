@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QStringList>
 #include <cstdio>
+#include <future>
 #include <utility>
 
 #include "foundation/Cp949.h"
@@ -465,9 +466,21 @@ void TOvikEditorModel::LayerHandover(const QString &nodeLayer, const QString &li
             return *this;
         }
     } out{take};
+    // Each layer's text is first read through once without being kept, so that its
+    // pieces can go to the page as they are made (the first while the rest of a
+    // city's layer is still being read) and a text that does not read to its end
+    // gives none. The link layer is read through beside the nodes' pieces, so that
+    // the page does not wait for it between the two layers.
+    const auto readable = [](const QString &text) {
+        QByteArray utf8 = text.toUtf8();
+        TNetJson rest;
+        const bool read = TNetJson::ParseItems(utf8, "features", [](TNetJson &) { return false; }, &rest);
+        return std::make_pair(std::move(utf8), read);
+    };
+    auto linkRead = std::async(std::launch::async, readable, linkLayer);
     out << QStringLiteral(" ovikBeginLayers(%1, %2); ").arg(zoomOffset).arg(appPort);
     QString counters;
-    const auto layer = [&](int kind, const QString &text, const char *idName) {
+    const auto layer = [&](int kind, const std::pair<QByteArray, bool> &text, const char *idName) {
         qint64 highest = 0;
         const QByteArray kindText = QByteArray::number(kind);
         // The piece being made: either plain features (the text of their array, for
@@ -488,14 +501,10 @@ void TOvikEditorModel::LayerHandover(const QString &nodeLayer, const QString &li
             out << QString::fromUtf8(" ovikAddPacked(" + kindText + ", '" + SingleQuotedBody(packed.Text()) + "'); ");
             packed = TPackedPiece();
         };
-        // The text is first read through without keeping anything, so that the
-        // pieces can go to the page as they are made: the first while the rest of a
-        // city's layer is still being read.
-        const QByteArray utf8 = text.toUtf8();
         TNetJson rest;
-        const bool read = TNetJson::ParseItems(utf8, "features", [](TNetJson &) { return false; }, &rest)
+        const bool read = text.second
             && TNetJson::ParseItems(
-                utf8, "features",
+                text.first, "features",
                 [&](TNetJson &f) {
                     if (const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr;
                         props && props->IsObject()) {
@@ -530,8 +539,8 @@ void TOvikEditorModel::LayerHandover(const QString &nodeLayer, const QString &li
         out << QStringLiteral(" ovikEndLayer(%1); ").arg(kind);
         counters += CounterScript(kind, highest);
     };
-    layer(OvikLayer::Node, nodeLayer, "NODE_ID");
-    layer(OvikLayer::Link, linkLayer, "LINK_ID");
+    layer(OvikLayer::Node, readable(nodeLayer), "NODE_ID");
+    layer(OvikLayer::Link, linkRead.get(), "LINK_ID");
     out << QStringLiteral(" ovikEndLayers(); ") + counters;
 }
 
