@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QStringList>
 #include <cstdio>
+#include <future>
 #include <utility>
 
 #include "foundation/Cp949.h"
@@ -465,73 +466,81 @@ void TOvikEditorModel::LayerHandover(const QString &nodeLayer, const QString &li
             return *this;
         }
     } out{take};
+    // Each layer's text is first read through once without being kept, so that its
+    // pieces can go to the page as they are made (the first while the rest of a
+    // city's layer is still being read) and a text that does not read to its end
+    // gives none. The link layer is read through beside the nodes' pieces, so that
+    // the page does not wait for it between the two layers.
+    const auto readable = [](const QString &text) {
+        QByteArray utf8 = text.toUtf8();
+        TNetJson rest;
+        const bool read = TNetJson::ParseItems(utf8, "features", [](TNetJson &) { return false; }, &rest);
+        return std::make_pair(std::move(utf8), read);
+    };
+    auto linkRead = std::async(std::launch::async, readable, linkLayer);
     out << QStringLiteral(" ovikBeginLayers(%1, %2); ").arg(zoomOffset).arg(appPort);
     QString counters;
-    const auto layer = [&](int kind, const QString &text, const char *idName) {
+    const auto layer = [&](int kind, const std::pair<QByteArray, bool> &text, const char *idName) {
         qint64 highest = 0;
         const QByteArray kindText = QByteArray::number(kind);
         // The piece being made: either plain features (the text of their array, for
         // the page's collection reader) or packed ones (one list of property names,
         // their values, the number of points of each and the points' numbers).
-        // A text that does not read to its end is an empty layer: its pieces go once
-        // it has been read.
+        // A text that does not read to its end is an empty layer: none of it goes.
         QByteArray plain;
         TPackedPiece packed;
-        QStringList pieces;
         const auto flushPlain = [&] {
             if (plain.isEmpty())
                 return;
-            pieces << QString::fromUtf8(" ovikAddFeatures(" + kindText + ", '[" + SingleQuotedBody(plain) + "]'); ");
+            out << QString::fromUtf8(" ovikAddFeatures(" + kindText + ", '[" + SingleQuotedBody(plain) + "]'); ");
             plain.clear();
         };
         const auto flushPacked = [&] {
             if (packed.Count == 0)
                 return;
-            pieces << QString::fromUtf8(" ovikAddPacked(" + kindText + ", '" + SingleQuotedBody(packed.Text())
-                                        + "'); ");
+            out << QString::fromUtf8(" ovikAddPacked(" + kindText + ", '" + SingleQuotedBody(packed.Text()) + "'); ");
             packed = TPackedPiece();
         };
         TNetJson rest;
-        const bool read = TNetJson::ParseItems(
-            text.toUtf8(), "features",
-            [&](TNetJson &f) {
-                if (const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr;
-                    props && props->IsObject()) {
-                    const TNetJson *id = props->Member(idName);
-                    if (id && (id->IsString() || id->IsNumber()) && OvikCellFits(TOvikCol::ID, id->Text()))
-                        highest = qMax(highest, id->Text().toLongLong());
-                }
-                TPackedFeature p;
-                if (PackFeature(f, kind == OvikLayer::Node, &p)) {
-                    flushPlain();
-                    if (packed.Count && (packed.Names != p.Names || packed.Size() + p.Size() > pieceBytes))
-                        flushPacked();
-                    packed.Add(std::move(p));
+        const bool read = text.second
+            && TNetJson::ParseItems(
+                text.first, "features",
+                [&](TNetJson &f) {
+                    if (const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr;
+                        props && props->IsObject()) {
+                        const TNetJson *id = props->Member(idName);
+                        if (id && (id->IsString() || id->IsNumber()) && OvikCellFits(TOvikCol::ID, id->Text()))
+                            highest = qMax(highest, id->Text().toLongLong());
+                    }
+                    TPackedFeature p;
+                    if (PackFeature(f, kind == OvikLayer::Node, &p)) {
+                        flushPlain();
+                        if (packed.Count && (packed.Names != p.Names || packed.Size() + p.Size() > pieceBytes))
+                            flushPacked();
+                        packed.Add(std::move(p));
+                        return true;
+                    }
+                    const QByteArray bytes = f.Write();
+                    flushPacked();
+                    if (!plain.isEmpty() && plain.size() + bytes.size() + 1 > pieceBytes)
+                        flushPlain();
+                    if (!plain.isEmpty())
+                        plain += ',';
+                    plain += bytes;
                     return true;
-                }
-                const QByteArray bytes = f.Write();
-                flushPacked();
-                if (!plain.isEmpty() && plain.size() + bytes.size() + 1 > pieceBytes)
-                    flushPlain();
-                if (!plain.isEmpty())
-                    plain += ',';
-                plain += bytes;
-                return true;
-            },
-            &rest);
+                },
+                &rest);
         if (read) {
             flushPlain();
             flushPacked();
-            for (const QString &piece : std::as_const(pieces))
-                out << piece;
         } else {
             highest = 0;
         }
         out << QStringLiteral(" ovikEndLayer(%1); ").arg(kind);
         counters += CounterScript(kind, highest);
     };
-    layer(OvikLayer::Node, nodeLayer, "NODE_ID");
-    layer(OvikLayer::Link, linkLayer, "LINK_ID");
+    layer(OvikLayer::Node, readable(nodeLayer), "NODE_ID");
+    layer(OvikLayer::Link, linkRead.get(), "LINK_ID");
     out << QStringLiteral(" ovikEndLayers(); ") + counters;
 }
 

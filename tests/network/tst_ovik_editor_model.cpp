@@ -371,6 +371,43 @@ private slots:
             << coll({p5}) + "]" << coll({pl3}) + "; alert(1)" << 1000
             << QStringList{begin, endNodes, endLinks,
                            " ovikEndLayers();  if (nodeSeq < 0) nodeSeq = 0;  if (linkSeq < 0) linkSeq = 0; "};
+        QTest::newRow("both layers empty")
+            << coll({}) << coll({}) << 1000
+            << QStringList{begin, endNodes, endLinks,
+                           " ovikEndLayers();  if (nodeSeq < 0) nodeSeq = 0;  if (linkSeq < 0) linkSeq = 0; "};
+        // A layer that reads goes whole whatever the other one is.
+        QTest::newRow("nodes that read beside links that do not")
+            << coll({p5}) << coll({pl3}) + "; alert(1)" << 1000
+            << QStringList{
+                   begin,
+                   packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"5\",\"A\"],\"c\":[1],\"p\":[127.50,37.25]}"),
+                   endNodes, endLinks,
+                   " ovikEndLayers();  if (nodeSeq < 5) nodeSeq = 5;  if (linkSeq < 0) linkSeq = 0; "};
+        QTest::newRow("links that read beside nodes that do not")
+            << "{\"type\":\"FeatureCollection\",\"features\":[" + p5 << coll({pl3}) << 1000
+            << QStringList{begin, endNodes,
+                           packed(2,
+                                  "{\"n\":[\"LINK_ID\",\"F_NODE\",\"T_NODE\"],\"v\":[\"3\",\"5\",\"9\"],\"c\":[3],"
+                                  "\"p\":[127.5,37.25,1.276e2,37.375,127.75,37.5]}"),
+                           endLinks,
+                           " ovikEndLayers();  if (nodeSeq < 0) nodeSeq = 0;  if (linkSeq < 3) linkSeq = 3; "};
+        // One feature a layer, at coordinates whose every digit counts (the nearest
+        // doubles of 127.12345674999999 and 127.12345675 differ): the page gets the
+        // numbers' texts as the layer writes them.
+        QTest::newRow("one feature a layer, every digit kept")
+            << coll({"{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"7\",\"NODE_NAME\":\"A\"},\"geometry\":"
+                     "{\"type\":\"Point\",\"coordinates\":[127.12345674999999,37.0000001]}}"})
+            << coll({"{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"3\"},\"geometry\":{\"type\":"
+                     "\"LineString\",\"coordinates\":[[127.12345674999999,37.0000001],[127.2,37.6]]}}"})
+            << 1000
+            << QStringList{begin,
+                           packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"7\",\"A\"],\"c\":[1],"
+                                     "\"p\":[127.12345674999999,37.0000001]}"),
+                           endNodes,
+                           packed(2, "{\"n\":[\"LINK_ID\"],\"v\":[\"3\"],\"c\":[2],"
+                                     "\"p\":[127.12345674999999,37.0000001,127.2,37.6]}"),
+                           endLinks,
+                           " ovikEndLayers();  if (nodeSeq < 7) nodeSeq = 7;  if (linkSeq < 3) linkSeq = 3; "};
     }
     void layerHandover()
     {

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <utility>
 
 #include "CoreKitSupport.h"
 #include "core/services/Quorval.h"
@@ -253,6 +254,58 @@ private slots:
                  QStringLiteral("function"));
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
+    }
+
+    // Stored layers handed to the real page and written back by it (makeJSFile): every
+    // feature comes back with its numbers as the same doubles (the nearest doubles of
+    // 127.12345674999999 and 127.12345675 differ, and the page writes each as the
+    // shortest text that reads back to it); empty layers come back empty.
+    void storedLayersBackFromThePage_data()
+    {
+        QTest::addColumn<QString>("nodes");
+        QTest::addColumn<QString>("links");
+        QTest::addColumn<QString>("nodesBack");
+        QTest::addColumn<QString>("linksBack");
+        const QString empty = "{\"type\":\"FeatureCollection\",\"features\":[]}";
+        QTest::newRow("empty layers") << empty << empty << empty << empty;
+        QTest::newRow("one feature a layer, every digit kept")
+            << "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"7\","
+               "\"NODE_NAME\":\"A\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.12345674999999,37.0000001]}}]}"
+            << "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"3\","
+               "\"F_NODE\":\"7\",\"T_NODE\":\"8\",\"ROAD_NAME\":\"-\"},\"geometry\":{\"type\":\"LineString\","
+               "\"coordinates\":[[127.12345675,37.0000001],[127.2,3.7e1]]}}]}"
+            << "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"7\","
+               "\"NODE_NAME\":\"A\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.12345674999999,37.0000001]}}]}"
+            << "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"3\","
+               "\"F_NODE\":\"7\",\"T_NODE\":\"8\",\"ROAD_NAME\":\"-\"},\"geometry\":{\"type\":\"LineString\","
+               "\"coordinates\":[[127.12345675,37.0000001],[127.2,37]]}}]}";
+    }
+    void storedLayersBackFromThePage()
+    {
+        QFETCH(QString, nodes);
+        QFETCH(QString, links);
+        QFETCH(QString, nodesBack);
+        QFETCH(QString, linksBack);
+        const QString storedNodes = std::exchange(DM->G_NodeGeoJson, nodes);
+        const QString storedLinks = std::exchange(DM->G_LinkGeoJson, links);
+        TMapViewController *ctl = nullptr;
+        QPointer<TFormOvikEditor> w = NewEditor(&ctl);
+        QVERIFY(ctl);
+        QVariantList saved;
+        connect(ctl, &TMapViewController::nativeCall, this, [&saved](const QString &name, const QVariantList &args, bool) {
+            if (name == QLatin1String("saveToDBEx")) saved = args;
+        });
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
+        w->actSaveToJS->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 3, 10000);
+        QCOMPARE(saved.at(0).toString(), nodesBack);
+        QCOMPARE(saved.at(1).toString(), linksBack);
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
+        DM->G_NodeGeoJson = storedNodes;
+        DM->G_LinkGeoJson = storedLinks;
     }
 };
 
