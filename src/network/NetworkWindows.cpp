@@ -154,10 +154,11 @@ void StartOvikLoaders(TFormOvikEditor *window)
         return;
     const TDBConnectionFactory factory = DM->ConnectionFactory();
     QPointer<TFormOvikEditor> w = window;
+    const int round = window->LoadRound();
     for (int layer : {int(OvikLayer::Node), int(OvikLayer::Link), int(OvikLayer::Tfdt)}) {
         // the grid's records of the rows are laid out here too, off the window's thread
         const auto layout = window->RecordMaker(layer);
-        QThread *t = QThread::create([factory, w, layer, layout] {
+        QThread *t = QThread::create([factory, w, round, layer, layout] {
             const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("ovik%1_").arg(layer));
             QList<TNetRow> rows;
             QString script, error;
@@ -183,8 +184,8 @@ void StartOvikLoaders(TFormOvikEditor *window)
             }
             TDBConnectionFactory::Close(name);
             TFormOvikEditor::TLayerRecords records = layout && error.isEmpty() ? layout(rows) : TFormOvikEditor::TLayerRecords();
-            QMetaObject::invokeMethod(qApp, [w, layer, rows = std::move(rows), records = std::move(records), script, error]() mutable {
-                if (w) w->LoaderDone(layer, rows, std::move(records), script, error);
+            QMetaObject::invokeMethod(qApp, [w, round, layer, rows = std::move(rows), records = std::move(records), script, error]() mutable {
+                if (w) w->LoaderDone(round, layer, rows, std::move(records), script, error);
             }, Qt::QueuedConnection);
         });
         QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);

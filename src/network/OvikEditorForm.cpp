@@ -839,13 +839,17 @@ void TFormOvikEditor::MapViewInit()
     for (const QString &s : std::exchange(FBeforeInit, {})) Script(s);
     // The loaders were started with the page's loading; a page that loaded again
     // by itself gets them again.
-    if (!std::exchange(FEarlyLoaders, false) && EditorHostRef().StartLoaders) EditorHostRef().StartLoaders(this);
+    if (!std::exchange(FEarlyLoaders, false) && EditorHostRef().StartLoaders) {
+        ++FLoadRound;
+        EditorHostRef().StartLoaders(this);
+    }
     UpdateActions();
 }
 
-void TFormOvikEditor::LoaderDone(int layer, const QList<TNetRow> &rows, TLayerRecords records, const QString &script,
-                                 const QString &error)
+void TFormOvikEditor::LoaderDone(int round, int layer, const QList<TNetRow> &rows, TLayerRecords records,
+                                 const QString &script, const QString &error)
 {
+    if (round != FLoadRound) return; // the page has been loaded again since
     if (!error.isEmpty()) {
         ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), DM ? KIT_T(T_QueryFailMsg) : error,
                    DM ? KIT_T(T_QueryFailCaption) : QString(), error, mkError);
@@ -1031,6 +1035,7 @@ void TFormOvikEditor::Reload()
     // The loaders read the tables while the page loads (their scripts wait for it).
     if (!FPageReady && EditorHostRef().StartLoaders) {
         FEarlyLoaders = true;
+        ++FLoadRound;
         EditorHostRef().StartLoaders(this);
     }
     if (loaded)

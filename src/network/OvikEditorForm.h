@@ -98,9 +98,13 @@ public:
     // The grid's records of the rows come laid out on the loader's worker
     // (RecordMaker): the grid takes them as they are, so a city's 100,000 links
     // are not laid out on the window's thread (without them, they are laid out here).
+    // A loader tells the round of loading it was started in (LoadRound): the answer
+    // of a loader started before the page was loaded again is dropped, so that the
+    // grids and the page take each layer once per load.
     using TLayerRecords = QVector<QVector<QVariant>>;
-    void LoaderDone(int layer, const QList<TNetRow> &rows, TLayerRecords records, const QString &script,
+    void LoaderDone(int round, int layer, const QList<TNetRow> &rows, TLayerRecords records, const QString &script,
                     const QString &error);
+    int LoadRound() const { return FLoadRound; }
     // What lays out a layer's rows as its grid's records; it needs no window, so a
     // loader's worker runs it (layers 1 to 4).
     std::function<TLayerRecords(const QList<TNetRow> &rows)> RecordMaker(int layer) const;
@@ -180,6 +184,7 @@ private:
     // Until the page loaded again is initialised, its scripts wait here; the loaders
     // started with the loading (not again by the initialisation).
     bool FPageReady = false;
+    int FLoadRound = 0; // raised whenever loaders are started for a load of the page
     QStringList FBeforeInit;
     bool FEarlyLoaders = false;
     // The question before a save overwrites rows another console changed.
