@@ -191,13 +191,21 @@ void StartOvikLoaders(TFormOvikEditor *window)
     const TLoaderRound replaced = current;
     for (int layer : {int(OvikLayer::Node), int(OvikLayer::Link), int(OvikLayer::Tfdt)}) {
         // the grid's records of the rows are laid out here too, off the window's thread
+        // over the records the grid let go of for this load, when it held a city's
         const auto layout = window->RecordMaker(layer);
+        TFormOvikEditor::TLayerRecords spare = window->TakeSpareRecords(layer);
+        QList<TNetRow> spareRows = window->TakeSpareRows(layer);
         // the detectors are few: their loader takes any thread
         QThreadPool *pool = layer == OvikLayer::Tfdt ? QThreadPool::globalInstance() : OvikLoaderPool();
-        pool->start([factory, w, round, replaced, layer, layout] {
+        pool->start([factory, w, round, replaced, layer, layout, spare = std::move(spare),
+                     spareRows = std::move(spareRows)]() mutable {
             if (replaced->load()) return;
+            // The last load's rows and the texts its records held are let go of first
+            // (the list of rows kept), so that the rows read now take the memory they leave.
+            for (QVector<QVariant> &rec : spare) rec.fill(QVariant());
+            QList<TNetRow> rows = std::move(spareRows);
+            rows.clear();
             const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("ovik%1_").arg(layer));
-            QList<TNetRow> rows;
             QString script, error;
             {
                 QSqlDatabase db = factory.Open(name, &error);
@@ -221,7 +229,9 @@ void StartOvikLoaders(TFormOvikEditor *window)
             }
             TDBConnectionFactory::Close(name);
             if (replaced->load()) return;
-            TFormOvikEditor::TLayerRecords records = layout && error.isEmpty() ? layout(rows) : TFormOvikEditor::TLayerRecords();
+            TFormOvikEditor::TLayerRecords records
+                = layout && error.isEmpty() ? layout(rows, std::move(spare)) : TFormOvikEditor::TLayerRecords();
+            spare = {};
             QMetaObject::invokeMethod(qApp, [w, round, layer, rows = std::move(rows), records = std::move(records), script, error]() mutable {
                 if (w) w->LoaderDone(round, layer, rows, std::move(records), script, error);
             }, Qt::QueuedConnection);

@@ -106,8 +106,16 @@ public:
                     const QString &error);
     int LoadRound() const { return FLoadRound; }
     // What lays out a layer's rows as its grid's records; it needs no window, so a
-    // loader's worker runs it (layers 1 to 4).
-    std::function<TLayerRecords(const QList<TNetRow> &rows)> RecordMaker(int layer) const;
+    // loader's worker runs it (layers 1 to 4). `spare`: records to write over in
+    // place of new ones (TakeSpareRecords), or none.
+    std::function<TLayerRecords(const QList<TNetRow> &rows, TLayerRecords spare)> RecordMaker(int layer) const;
+    // The records a grid of a city's size let go of when it was emptied for a reload,
+    // for the layer's next loader to write over (their memory taken again, not new
+    // pages); empty when there are none.
+    TLayerRecords TakeSpareRecords(int layer);
+    // The same of the node and link rows the editor let go of for a reload: their
+    // list for the layer's next loader to fill again.
+    QList<TNetRow> TakeSpareRows(int layer);
 
     // The actions (tests call them as the buttons do).
     void Save();                 // the Save button
@@ -150,6 +158,8 @@ private:
     // A loader's records while its rows are taken (the loader's rows are the last
     // ones of the layer then): FillGrid takes them in place of laying them out.
     std::array<TLayerRecords, 4> FLoadedRecords;
+    std::array<TLayerRecords, 4> FSpareRecords;
+    std::array<QList<TNetRow>, 4> FSpareRows;
     void GridEdited(int layer, int rec, int col);
     void RefuseCell(int layer, int col);
     void ShowFocus(int layer, int row, bool selected);

@@ -312,6 +312,71 @@ private slots:
         QVERIFY(w->close());
     }
 
+    // A grid of more than a thousand links emptied for a reload has its records
+    // written over by the next load: after the table changed (fewer links, another
+    // from-node, lengths gone, a link renumbered), every cell and hidden value of the
+    // grid is the table's, none is left of the load before.
+    void reloadWritesOverAGridsRecords_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("fewer links, other cells") << QStringLiteral(
+            "DELETE FROM SCS_M_LINK WHERE CAST(LINK_ID AS INT) > 1100; "
+            "UPDATE SCS_M_LINK SET NODE_FID = '17', LINK_LENGTH = NULL WHERE CAST(LINK_ID AS INT) BETWEEN 500 AND 600; "
+            "UPDATE SCS_M_LINK SET LINK_ID = '5000' WHERE LINK_ID = '700';");
+        QTest::newRow("more links") << QStringLiteral(
+            "INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH) "
+            "SELECT 2000 + seq, '16', '15', 'LineString', NULL FROM seq_1_to_300;");
+    }
+    void reloadWritesOverAGridsRecords()
+    {
+        QFETCH(QString, change);
+        QVERIFY(TestDb::runScript(kDb, "INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH) "
+                                       "SELECT 100 + seq, '15', '16', 'LineString', seq FROM seq_1_to_1500;"));
+        const auto linksLoaded = [](TFormOvikEditor *w, int links) {
+            return QTest::qWaitFor([&] { return w->Model().Rows(OvikLayer::Link).size() == links && !w->Page()->IsLoading(); },
+                                   10000);
+        };
+        auto *w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.1");
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(FPage->All().count("window.loadEndEx(\"") == 3, 10000);
+        for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+        QVERIFY(linksLoaded(w, 1502));
+        QVERIFY(TestDb::runScript(kDb, change));
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("SELECT LINK_ID, NODE_FID, NODE_TID, LINK_LENGTH FROM SCS_M_LINK ORDER BY CAST(LINK_ID AS INT) DESC"));
+        QList<QVariantList> table;
+        while (q.next()) table << QVariantList{q.value(0), q.value(1), q.value(2), q.value(3)};
+        const qsizetype mark = FPage->Scripts.size();
+        w->Reload();
+        QTRY_VERIFY_WITH_TIMEOUT(FPage->Scripts.mid(mark).join('\n').count("window.loadEndEx(\"") == 3, 10000);
+        for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+        QVERIFY(linksLoaded(w, table.size()));
+        const TGridModel *m = w->GridModel(OvikLayer::Link);
+        QCOMPARE(m->RecordCount(), table.size());
+        const int id = m->ColumnIndex("ID"), from = m->ColumnIndex("FNODE"), to = m->ColumnIndex("TNODE"),
+                  length = m->ColumnIndex("LENGTH"), detail = m->ColumnIndex("Detail"), tmpId = m->ColumnIndex("TMP_ID"),
+                  tmpState = m->ColumnIndex("TMP_State");
+        for (int rec = 0; rec < table.size(); ++rec) {
+            const QVariantList &t = table.at(rec);
+            const QString where = QStringLiteral("record %1 (link %2)").arg(rec).arg(t.at(0).toString());
+            QVERIFY2(m->Text(rec, id) == t.at(0).toString() && m->Text(rec, from) == t.at(1).toString()
+                         && m->Text(rec, to) == t.at(2).toString(),
+                     qPrintable(where));
+            QVERIFY2(m->Value(rec, length).isNull() == t.at(3).isNull()
+                         && (t.at(3).isNull() || m->Value(rec, length).toLongLong() == t.at(3).toLongLong()),
+                     qPrintable(where));
+            QVERIFY2(m->Value(rec, detail).toString().isEmpty() && m->Value(rec, tmpState).toString().isEmpty(),
+                     qPrintable(where));
+            QVERIFY2(m->Text(rec, tmpId) == t.at(0).toString() && m->State(rec) == "N"
+                         && m->KeyValue(rec) == TRowKey{t.at(0).toLongLong()},
+                     qPrintable(where));
+        }
+        QVERIFY(!w->actSave->isEnabled());
+        QVERIFY(w->close());
+    }
+
     // The files-only refresh writes both files and shows the apply box.
     void filesOnly()
     {
