@@ -819,7 +819,9 @@ void TFormOvikEditor::PumpLayerHandover()
     if (!FHandover.isEmpty()) {
         if (!FPumpQueued) {
             FPumpQueued = true;
-            QTimer::singleShot(0, this, [this] {
+            // the next turn on a timer, not a posted call: a run of turns posted one
+            // after another kept the window's own timers waiting for over 100 ms
+            QTimer::singleShot(1, Qt::PreciseTimer, this, [this] {
                 FPumpQueued = false;
                 PumpLayerHandover();
             });
