@@ -803,7 +803,15 @@ void TFormOvikEditor::LayerPieces(int round, QStringList scripts, bool last)
     if (round != FHandoverRound || !FHandingOver) return; // the page was loaded again since
     FHandover.append(scripts);
     if (last) FHandoverMade = true;
-    PumpLayerHandover();
+    // Given in the pump's next turn: pieces that came one after another are not all
+    // given in one pass over the window's events, which kept its timers waiting.
+    if (!FPumpQueued) {
+        FPumpQueued = true;
+        QTimer::singleShot(1, Qt::PreciseTimer, this, [this] {
+            FPumpQueued = false;
+            PumpLayerHandover();
+        });
+    }
 }
 
 void TFormOvikEditor::PumpLayerHandover()
