@@ -526,9 +526,10 @@ bool RunRealPage(int links, int many)
 
     // `many` links given new lines as the page reports them; Save clicked; its message
     // answered; the network drawn again.
-    const QList<TNetRow> rows = w->Model().Rows(OvikLayer::Link);
-    for (int i = 0; i < many && i < rows.size(); ++i) {
-        const TNetRow &l = rows.at(i);
+    // (the rows the messages name are read before each message: the bench holds no
+    // copy of the window's rows, which the console never does, through the save)
+    for (int i = 0; i < many && i < w->Model().Rows(OvikLayer::Link).size(); ++i) {
+        const TNetRow l = w->Model().Rows(OvikLayer::Link).at(i);
         const double lng = 127.5 + l.KeyValue * 1e-6;
         w->PageMessage(QStringLiteral("controller"),
                        {2, 3, l.ID, l.FNode, l.TNode, QStringLiteral("150.4"),

@@ -1177,34 +1177,62 @@ qint64 MaxOf(QSqlDatabase db, const QString &sql, QString *error, bool *ok)
     }
     return q.next() ? q.value(0).toLongLong() : 0;
 }
+} // namespace
 
-QString CellText(const QVariant &v)
+namespace {
+// One stored value read once: its text as a row cell holds it (empty for null) and
+// whether it was null; the row's print (RowPrint) is made of the same texts.
+struct TReadCell
 {
-    if (v.isNull()) return QString();
-    if (v.typeId() == QMetaType::Double) return JsNum(v.toDouble());
-    return v.toString();
+    QString Text;
+    bool Null = true;
+};
+TReadCell ReadCell(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) return {};
+    return {v.typeId() == QMetaType::Double ? JsNum(v.toDouble()) : v.toString(), false};
+}
+// What RowPrint gives for these values, made from their texts in one allocation.
+QString PrintOf(std::initializer_list<const TReadCell *> cells)
+{
+    qsizetype size = qsizetype(cells.size()) - 1;
+    for (const TReadCell *c : cells) size += c->Null ? 1 : c->Text.size();
+    QString out;
+    out.reserve(size);
+    bool first = true;
+    for (const TReadCell *c : cells) {
+        if (!std::exchange(first, false)) out += QChar(0x1f);
+        if (c->Null) out += QChar(0x01);
+        else out += c->Text;
+    }
+    return out;
 }
 } // namespace
 
+// The loaders read each value once and make a row's texts and its print of them, so
+// that a city's 100,000 rows cost few allocations each.
 bool LoadNodeRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString *error)
 {
     rows->clear();
     *maxId = 0;
     QSqlQuery q(db);
+    q.setForwardOnly(true);
     if (!q.exec(QStringLiteral(" SELECT NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG FROM SCS_M_NODE ORDER BY NODE_ID "))) {
         *error = q.lastError().text();
         return false;
     }
+    if (q.size() > 0) rows->reserve(q.size());
     while (q.next()) {
-        TNetRow r;
-        r.ID = q.value(0).toString();
-        r.Name = q.value(1).toString();
-        r.Lat = CellText(q.value(2));
-        r.Lng = CellText(q.value(3));
+        const TReadCell id = ReadCell(q.value(0)), name = ReadCell(q.value(1)), lat = ReadCell(q.value(2)),
+                        lng = ReadCell(q.value(3));
+        TNetRow &r = rows->emplaceBack();
+        r.ID = id.Text;
+        r.Name = name.Text;
+        r.Lat = lat.Text;
+        r.Lng = lng.Text;
         r.KeyValue = r.ID.toLongLong();
         r.TmpID = r.ID;
-        r.Loaded = RowPrint({q.value(0), q.value(1), q.value(2), q.value(3)});
-        rows->append(r);
+        r.Loaded = PrintOf({&id, &name, &lat, &lng});
     }
     bool ok = false;
     *maxId = MaxOf(db, QStringLiteral(" SELECT MAX(CAST(NODE_ID AS INT)) FROM SCS_M_NODE "), error, &ok);
@@ -1216,20 +1244,24 @@ bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString 
     rows->clear();
     *maxId = 0;
     QSqlQuery q(db);
+    q.setForwardOnly(true);
     if (!q.exec(QStringLiteral(" SELECT LINK_ID, NODE_FID, NODE_TID, LINK_LENGTH  FROM SCS_M_LINK ORDER BY CAST(LINK_ID AS INT) DESC "))) {
         *error = q.lastError().text();
         return false;
     }
+    if (q.size() > 0) rows->reserve(q.size());
     while (q.next()) {
-        TNetRow r;
-        r.ID = q.value(0).toString();
-        r.FNode = q.value(1).toString();
-        r.TNode = q.value(2).toString();
-        r.Length = q.value(3).isNull() ? QVariant() : q.value(3);
+        const TReadCell id = ReadCell(q.value(0)), from = ReadCell(q.value(1)), to = ReadCell(q.value(2));
+        const QVariant length = q.value(3);
+        const TReadCell len = ReadCell(length);
+        TNetRow &r = rows->emplaceBack();
+        r.ID = id.Text;
+        r.FNode = from.Text;
+        r.TNode = to.Text;
+        if (!len.Null) r.Length = length;
         r.KeyValue = r.ID.toLongLong();
         r.TmpID = r.ID;
-        r.Loaded = RowPrint({q.value(0), q.value(1), q.value(2), q.value(3)});
-        rows->append(r);
+        r.Loaded = PrintOf({&id, &from, &to, &len});
     }
     bool ok = false;
     *maxId = MaxOf(db, QStringLiteral(" SELECT MAX(CAST(LINK_ID AS INT)) FROM SCS_M_LINK "), error, &ok);

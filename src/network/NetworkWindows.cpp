@@ -7,7 +7,11 @@
 #include <QUrl>
 #include <QPointer>
 #include <QSqlDatabase>
+#include <QHash>
 #include <QThread>
+#include <QThreadPool>
+#include <atomic>
+#include <memory>
 
 #include "centrelink/RC2MMIUnit.h"
 #include "core/windows/MainContracts.h"
@@ -148,18 +152,60 @@ void DropReadyOvikEditorPage()
     delete r.Holder;
 }
 
+namespace {
+// The editor's node and link loaders run on two threads of their own that stay: the
+// memory a load of a city's rows took is freed back to them and taken again by the
+// next load, not asked of the system page by page again (a reload after each save).
+QThreadPool *OvikLoaderPool()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(qApp);
+        pool->setMaxThreadCount(2); // the node and the link loader
+        pool->setExpiryTimeout(-1);
+    }
+    return pool;
+}
+// The loaders started last for each window: when a window starts others, the ones
+// still queued or reading give up (their answers would be dropped anyway).
+using TLoaderRound = std::shared_ptr<std::atomic_bool>;
+QHash<const TFormOvikEditor *, TLoaderRound> &LoaderRounds()
+{
+    static QHash<const TFormOvikEditor *, TLoaderRound> rounds;
+    return rounds;
+}
+} // namespace
+
 void StartOvikLoaders(TFormOvikEditor *window)
 {
     if (!DM)
         return;
     const TDBConnectionFactory factory = DM->ConnectionFactory();
     QPointer<TFormOvikEditor> w = window;
+    const int round = window->LoadRound();
+    if (!LoaderRounds().contains(window)) // the entry goes with its window
+        QObject::connect(window, &QObject::destroyed, qApp, [window] { LoaderRounds().remove(window); });
+    TLoaderRound &current = LoaderRounds()[window];
+    if (current) current->store(true);
+    current = std::make_shared<std::atomic_bool>(false);
+    const TLoaderRound replaced = current;
     for (int layer : {int(OvikLayer::Node), int(OvikLayer::Link), int(OvikLayer::Tfdt)}) {
         // the grid's records of the rows are laid out here too, off the window's thread
+        // over the records the grid let go of for this load, when it held a city's
         const auto layout = window->RecordMaker(layer);
-        QThread *t = QThread::create([factory, w, layer, layout] {
+        TFormOvikEditor::TLayerRecords spare = window->TakeSpareRecords(layer);
+        QList<TNetRow> spareRows = window->TakeSpareRows(layer);
+        // the detectors are few: their loader takes any thread
+        QThreadPool *pool = layer == OvikLayer::Tfdt ? QThreadPool::globalInstance() : OvikLoaderPool();
+        pool->start([factory, w, round, replaced, layer, layout, spare = std::move(spare),
+                     spareRows = std::move(spareRows)]() mutable {
+            if (replaced->load()) return;
+            // The last load's rows and the texts its records held are let go of first
+            // (the list of rows kept), so that the rows read now take the memory they leave.
+            for (QVector<QVariant> &rec : spare) rec.fill(QVariant());
+            QList<TNetRow> rows = std::move(spareRows);
+            rows.clear();
             const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("ovik%1_").arg(layer));
-            QList<TNetRow> rows;
             QString script, error;
             {
                 QSqlDatabase db = factory.Open(name, &error);
@@ -182,13 +228,14 @@ void StartOvikLoaders(TFormOvikEditor *window)
                 }
             }
             TDBConnectionFactory::Close(name);
-            TFormOvikEditor::TLayerRecords records = layout && error.isEmpty() ? layout(rows) : TFormOvikEditor::TLayerRecords();
-            QMetaObject::invokeMethod(qApp, [w, layer, rows = std::move(rows), records = std::move(records), script, error]() mutable {
-                if (w) w->LoaderDone(layer, rows, std::move(records), script, error);
+            if (replaced->load()) return;
+            TFormOvikEditor::TLayerRecords records
+                = layout && error.isEmpty() ? layout(rows, std::move(spare)) : TFormOvikEditor::TLayerRecords();
+            spare = {};
+            QMetaObject::invokeMethod(qApp, [w, round, layer, rows = std::move(rows), records = std::move(records), script, error]() mutable {
+                if (w) w->LoaderDone(round, layer, rows, std::move(records), script, error);
             }, Qt::QueuedConnection);
         });
-        QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
-        t->start();
     }
 }
 

@@ -276,6 +276,10 @@ TFormOvikEditor::TFormOvikEditor(QWidget *owner) : QWidget(owner, Qt::Window)
 
 TFormOvikEditor::~TFormOvikEditor()
 {
+    for (TLayerRecords &spare : FSpareRecords)
+        ReleaseOffThread(std::exchange(spare, {}));
+    for (QList<TNetRow> &spare : FSpareRows)
+        ReleaseOffThread(std::exchange(spare, {}));
     TimerUpdateLink->stop();
     if (FPage) FPage->SetMapViewInit({});
     if (EditorHostRef().WindowClosed)
@@ -545,7 +549,8 @@ void TFormOvikEditor::RefreshGrid(int layer)
     UpdateActions();
 }
 
-std::function<TFormOvikEditor::TLayerRecords(const QList<TNetRow> &)> TFormOvikEditor::RecordMaker(int layer) const
+std::function<TFormOvikEditor::TLayerRecords(const QList<TNetRow> &, TFormOvikEditor::TLayerRecords)>
+TFormOvikEditor::RecordMaker(int layer) const
 {
     if (layer < 1 || layer > 4) return {};
     const TGridModel *m = FGridModels[layer - 1];
@@ -553,20 +558,32 @@ std::function<TFormOvikEditor::TLayerRecords(const QList<TNetRow> &)> TFormOvikE
     const int count = m->ColumnCount(), keyIdx = m->KeyValueIdx(), stateIdx = m->StateIdx();
     const int tmpId = m->ColumnIndex(QStringLiteral("TMP_ID"));
     const int tmpState = m->ColumnIndex(QStringLiteral("TMP_State"));
-    return [cols, count, keyIdx, stateIdx, tmpId, tmpState](const QList<TNetRow> &rows) {
-        TLayerRecords records;
-        records.reserve(rows.size());
-        for (const TNetRow &r : rows) {
-            QVector<QVariant> rec(count);
+    return [cols, count, keyIdx, stateIdx, tmpId, tmpState](const QList<TNetRow> &rows, TLayerRecords records) {
+        // a spare record is emptied and written over; the ones beyond the rows go here
+        records.resize(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const TNetRow &r = rows.at(i);
+            QVector<QVariant> &rec = records[i];
+            if (rec.size() == count) rec.fill(QVariant());
+            else rec = QVector<QVariant>(count);
             for (int c = 0; c < cols.size() && c < count; ++c) rec[c] = CellOf(r, cols.at(c).Col);
             if (tmpId >= 0) rec[tmpId] = r.TmpID;
             if (tmpState >= 0) rec[tmpState] = r.TmpState;
             if (keyIdx >= 0) rec[keyIdx] = QVariant::fromValue(TRowKey{r.KeyValue});
             if (stateIdx >= 0) rec[stateIdx] = r.State.isEmpty() ? QVariant() : QVariant(r.State);
-            records.append(std::move(rec));
         }
         return records;
     };
+}
+
+TFormOvikEditor::TLayerRecords TFormOvikEditor::TakeSpareRecords(int layer)
+{
+    return layer >= 1 && layer <= 4 ? std::exchange(FSpareRecords[layer - 1], {}) : TLayerRecords();
+}
+
+QList<TNetRow> TFormOvikEditor::TakeSpareRows(int layer)
+{
+    return layer >= 1 && layer <= 4 ? std::exchange(FSpareRows[layer - 1], {}) : QList<TNetRow>();
 }
 
 // The grid shows the editor model's rows of its layer: rebuilt when the number of
@@ -586,13 +603,17 @@ void TFormOvikEditor::FillGrid(int layer)
         TLayerRecords loaded = std::exchange(FLoadedRecords[layer - 1], {});
         const qsizetype drawn = rows.size() - loaded.size();
         if (drawn < 0) loaded.clear();
-        TLayerRecords records = RecordMaker(layer)(loaded.isEmpty() ? rows : rows.mid(0, drawn));
+        TLayerRecords records = RecordMaker(layer)(loaded.isEmpty() ? rows : rows.mid(0, drawn), {});
         if (records.isEmpty()) records = std::move(loaded);
         else records.append(loaded);
-        // the records the grid held are freed off the window's thread
+        // The records the grid held are freed off the window's thread; a city's, let go
+        // of when the grid is emptied for a reload, wait for the layer's next loader.
         TLayerRecords old = m->Records();
         m->RestoreRecords(records);
-        ReleaseOffThread(std::move(old));
+        if (records.isEmpty() && old.size() >= 1000)
+            ReleaseOffThread(std::exchange(FSpareRecords[layer - 1], std::move(old)));
+        else
+            ReleaseOffThread(std::move(old));
         if (TGridController *c = FGridController[layer - 1]) c->SetEdited(FModel.Edited(layer));
         FEditedKnown = false;
         return;
@@ -782,7 +803,15 @@ void TFormOvikEditor::LayerPieces(int round, QStringList scripts, bool last)
     if (round != FHandoverRound || !FHandingOver) return; // the page was loaded again since
     FHandover.append(scripts);
     if (last) FHandoverMade = true;
-    PumpLayerHandover();
+    // Given in the pump's next turn: pieces that came one after another are not all
+    // given in one pass over the window's events, which kept its timers waiting.
+    if (!FPumpQueued) {
+        FPumpQueued = true;
+        QTimer::singleShot(1, Qt::PreciseTimer, this, [this] {
+            FPumpQueued = false;
+            PumpLayerHandover();
+        });
+    }
 }
 
 void TFormOvikEditor::PumpLayerHandover()
@@ -798,7 +827,9 @@ void TFormOvikEditor::PumpLayerHandover()
     if (!FHandover.isEmpty()) {
         if (!FPumpQueued) {
             FPumpQueued = true;
-            QTimer::singleShot(0, this, [this] {
+            // the next turn on a timer, not a posted call: a run of turns posted one
+            // after another kept the window's own timers waiting for over 100 ms
+            QTimer::singleShot(1, Qt::PreciseTimer, this, [this] {
                 FPumpQueued = false;
                 PumpLayerHandover();
             });
@@ -839,13 +870,17 @@ void TFormOvikEditor::MapViewInit()
     for (const QString &s : std::exchange(FBeforeInit, {})) Script(s);
     // The loaders were started with the page's loading; a page that loaded again
     // by itself gets them again.
-    if (!std::exchange(FEarlyLoaders, false) && EditorHostRef().StartLoaders) EditorHostRef().StartLoaders(this);
+    if (!std::exchange(FEarlyLoaders, false) && EditorHostRef().StartLoaders) {
+        ++FLoadRound;
+        EditorHostRef().StartLoaders(this);
+    }
     UpdateActions();
 }
 
-void TFormOvikEditor::LoaderDone(int layer, const QList<TNetRow> &rows, TLayerRecords records, const QString &script,
-                                 const QString &error)
+void TFormOvikEditor::LoaderDone(int round, int layer, const QList<TNetRow> &rows, TLayerRecords records,
+                                 const QString &script, const QString &error)
 {
+    if (round != FLoadRound) return; // the page has been loaded again since
     if (!error.isEmpty()) {
         ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), DM ? KIT_T(T_QueryFailMsg) : error,
                    DM ? KIT_T(T_QueryFailCaption) : QString(), error, mkError);
@@ -1011,9 +1046,15 @@ void TFormOvikEditor::SaveFromPage(const QString &node, const QString &link, boo
 
 void TFormOvikEditor::Reload()
 {
-    // the rows of a city's network are freed on a worker
-    for (int layer = OvikLayer::Node; layer <= OvikLayer::Tcdv; ++layer)
-        ReleaseOffThread(std::exchange(FModel.Rows(layer), {}));
+    // The rows of a city's network are freed on a worker; the node and link rows on
+    // the worker of the layer's next loader, which fills their list again.
+    for (int layer = OvikLayer::Node; layer <= OvikLayer::Tcdv; ++layer) {
+        QList<TNetRow> old = std::exchange(FModel.Rows(layer), {});
+        if ((layer == OvikLayer::Node || layer == OvikLayer::Link) && old.size() >= 1000)
+            ReleaseOffThread(std::exchange(FSpareRows[layer - 1], std::move(old)));
+        else
+            ReleaseOffThread(std::move(old));
+    }
     FModel.ResetLoad();
     // what was still to go to the page is for the page that is loaded again
     FHandingOver = false;
@@ -1035,6 +1076,7 @@ void TFormOvikEditor::Reload()
     // The loaders read the tables while the page loads (their scripts wait for it).
     if (!FPageReady && EditorHostRef().StartLoaders) {
         FEarlyLoaders = true;
+        ++FLoadRound;
         EditorHostRef().StartLoaders(this);
     }
     if (loaded)

@@ -98,12 +98,24 @@ public:
     // The grid's records of the rows come laid out on the loader's worker
     // (RecordMaker): the grid takes them as they are, so a city's 100,000 links
     // are not laid out on the window's thread (without them, they are laid out here).
+    // A loader tells the round of loading it was started in (LoadRound): the answer
+    // of a loader started before the page was loaded again is dropped, so that the
+    // grids and the page take each layer once per load.
     using TLayerRecords = QVector<QVector<QVariant>>;
-    void LoaderDone(int layer, const QList<TNetRow> &rows, TLayerRecords records, const QString &script,
+    void LoaderDone(int round, int layer, const QList<TNetRow> &rows, TLayerRecords records, const QString &script,
                     const QString &error);
+    int LoadRound() const { return FLoadRound; }
     // What lays out a layer's rows as its grid's records; it needs no window, so a
-    // loader's worker runs it (layers 1 to 4).
-    std::function<TLayerRecords(const QList<TNetRow> &rows)> RecordMaker(int layer) const;
+    // loader's worker runs it (layers 1 to 4). `spare`: records to write over in
+    // place of new ones (TakeSpareRecords), or none.
+    std::function<TLayerRecords(const QList<TNetRow> &rows, TLayerRecords spare)> RecordMaker(int layer) const;
+    // The records a grid of a city's size let go of when it was emptied for a reload,
+    // for the layer's next loader to write over (their memory taken again, not new
+    // pages); empty when there are none.
+    TLayerRecords TakeSpareRecords(int layer);
+    // The same of the node and link rows the editor let go of for a reload: their
+    // list for the layer's next loader to fill again.
+    QList<TNetRow> TakeSpareRows(int layer);
 
     // The actions (tests call them as the buttons do).
     void Save();                 // the Save button
@@ -146,6 +158,8 @@ private:
     // A loader's records while its rows are taken (the loader's rows are the last
     // ones of the layer then): FillGrid takes them in place of laying them out.
     std::array<TLayerRecords, 4> FLoadedRecords;
+    std::array<TLayerRecords, 4> FSpareRecords;
+    std::array<QList<TNetRow>, 4> FSpareRows;
     void GridEdited(int layer, int rec, int col);
     void RefuseCell(int layer, int col);
     void ShowFocus(int layer, int row, bool selected);
@@ -180,6 +194,7 @@ private:
     // Until the page loaded again is initialised, its scripts wait here; the loaders
     // started with the loading (not again by the initialisation).
     bool FPageReady = false;
+    int FLoadRound = 0; // raised whenever loaders are started for a load of the page
     QStringList FBeforeInit;
     bool FEarlyLoaders = false;
     // The question before a save overwrites rows another console changed.

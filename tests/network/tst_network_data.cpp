@@ -625,6 +625,21 @@ private slots:
         QCOMPARE(rows[1].Name, "East \"gate\"");
         QCOMPARE(rows[0].Lat, "37.5");
         QCOMPARE(max, 17);
+        // Each row's print of the stored values, which a save compares with the table's
+        // row then: fields split by 0x1f, a null as 0x01, numbers as the layers write them.
+        QVERIFY(NetworkData::LoadLinkRows(FDb, &rows, &max, &error));
+        QCOMPARE(rows[0].Loaded, QStringLiteral("11\x1f" "16\x1f" "17\x1f\x01"));
+        QCOMPARE(rows[1].Loaded, QStringLiteral("10\x1f" "15\x1f" "16\x1f" "14000"));
+        QVERIFY(TestDb::runScript(kDb, "UPDATE SCS_M_NODE SET NODE_NAME = NULL, NODE_LAT = 37.25 WHERE NODE_ID = '16';"));
+        QVERIFY(NetworkData::LoadNodeRows(FDb, &rows, &max, &error));
+        QCOMPARE(rows[0].Loaded, QStringLiteral("15\x1f시청앞\x1f" "37.5\x1f" "127.1"));
+        QCOMPARE(rows[1].Loaded, QStringLiteral("16\x1f\x01\x1f" "37.25\x1f" "127.2"));
+        QCOMPARE(rows[1].Name, QString());
+        QCOMPARE(rows[1].Lat, "37.25");
+        QCOMPARE(rows[2].Loaded, QStringLiteral("17\x1f\x1f" "37.7\x1f" "127.3"));
+        QCOMPARE(rows[2].TmpID, "17");
+        QCOMPARE(rows[2].KeyValue, 17);
+        QCOMPARE(rows[2].State, "N");
         QVERIFY(NetworkData::TfdtGeoJson(FDb, &json, &error));
         QCOMPARE(json, QStringLiteral(
             "{\"type\":\"FeatureCollection\",\"features\":["

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTimer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include "NetTestData.h"
 #include "PointEditorSteps.h"
 #include "CoreKitSupport.h"
+#include "TestDbAdmin.h"
 #include "QuietMapPage.h"
 #include "core/grid/GridControllerUnit.h"
 #include "core/grid/GridView.h"
@@ -231,6 +233,147 @@ private slots:
         w->PageMessage("loadEndEx", {"tfdt"});
         QVERIFY(!FPage->IsLoading());
         QVERIFY(TestDb::runScript(kDb, "RENAME TABLE SCS_M_LINK_AWAY TO SCS_M_LINK"));
+        QVERIFY(w->close());
+    }
+
+    // The link loader's session ended by the server while it waits for its table: its
+    // error is told, no link row comes, its layer counts as loaded and the loading
+    // ends with the other two layers.
+    void loaderConnectionLost()
+    {
+        QSqlDatabase admin = TestDb::openAdmin(kDb, QStringLiteral("tst_ovik_editor_window_admin"));
+        QVERIFY(admin.isOpen());
+        QSqlQuery lock(admin);
+        QVERIFY2(lock.exec("LOCK TABLES SCS_M_LINK WRITE"), qPrintable(lock.lastError().text()));
+        auto *w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.1");
+        w->show();
+        QString session;
+        QVERIFY(QTest::qWaitFor([&] {
+            QSqlQuery q(admin);
+            if (q.exec("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE '%FROM SCS_M_LINK ORDER BY%' "
+                       "AND ID <> CONNECTION_ID()") && q.next())
+                session = q.value(0).toString();
+            return !session.isEmpty();
+        }, 10000));
+        QSqlQuery kill(admin);
+        QVERIFY2(kill.exec("KILL CONNECTION " + session), qPrintable(kill.lastError().text()));
+        QVERIFY(lock.exec("UNLOCK TABLES"));
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 10000);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_QueryFailMsg));
+        QCOMPARE(FBoxes->last().kind, mkError);
+        QVERIFY(!FBoxes->last().detail.isEmpty());
+        QVERIFY(w->Model().LoadFlagForTest(OvikLayer::Link));
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).size(), 3, 10000);
+        QVERIFY(w->Model().Rows(OvikLayer::Link).isEmpty());
+        QCOMPARE(w->GridModel(OvikLayer::Link)->RecordCount(), 0);
+        QVERIFY(!FPage->All().contains("window.loadEndEx(\"link\")"));
+        w->PageMessage("loadEndEx", {"node"});
+        w->PageMessage("loadEndEx", {"tfdt"});
+        QVERIFY(!FPage->IsLoading());
+        QCOMPARE(FBoxes->count(), 1);
+        QVERIFY(w->close());
+    }
+
+    // A reload started again while the loaders of the last one still read (Cancel
+    // clicked twice): only the last loaders' rows reach the grids, and their scripts
+    // the page once each, so the grids end equal to the tables as they are then (a
+    // node and a link deleted in between are gone, the counters follow).
+    void reloadWhileLoading()
+    {
+        auto *w = Open();
+        QCOMPARE(w->Model().Rows(OvikLayer::Node).size(), 3);
+        w->Reload();
+        QVERIFY(TestDb::runScript(kDb, "DELETE FROM SCS_M_LINK WHERE LINK_ID = '11'; DELETE FROM SCS_M_NODE WHERE NODE_ID = 17;"));
+        const qsizetype mark = FPage->Scripts.size();
+        w->Reload();
+        QTRY_VERIFY_WITH_TIMEOUT(FPage->Scripts.mid(mark).join('\n').count("window.loadEndEx(\"") == 3, 10000);
+        QTest::qWait(300); // a late answer of the reload before would come meanwhile
+        const QString after = FPage->Scripts.mid(mark).join('\n');
+        for (const char *kind : {"node", "link", "tfdt"})
+            QCOMPARE(after.count(QStringLiteral("window.loadEndEx(\"%1\")").arg(kind)), 1);
+        QVERIFY(after.contains("nodeSeq = 16; window.loadEndEx(\"node\"); "));
+        QVERIFY(after.contains("linkSeq = 10; window.loadEndEx(\"link\"); "));
+        QCOMPARE(FBoxes->count(), 0);
+        const auto ids = [w](int layer) {
+            QStringList out;
+            const TGridModel *m = w->GridModel(layer);
+            for (int rec = 0; rec < m->RecordCount(); ++rec) out << m->Text(rec, 0) + '|' + m->State(rec);
+            return out;
+        };
+        QCOMPARE(ids(OvikLayer::Node), (QStringList{"15|N", "16|N"}));
+        QCOMPARE(ids(OvikLayer::Link), (QStringList{"10|N"}));
+        QCOMPARE(w->Model().Rows(OvikLayer::Node).size(), 2);
+        QCOMPARE(w->Model().Rows(OvikLayer::Link).size(), 1);
+        for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+        QVERIFY(!FPage->IsLoading());
+        QVERIFY(!w->actSave->isEnabled());
+        QVERIFY(w->close());
+    }
+
+    // A grid of more than a thousand links emptied for a reload has its records
+    // written over by the next load: after the table changed (fewer links, another
+    // from-node, lengths gone, a link renumbered), every cell and hidden value of the
+    // grid is the table's, none is left of the load before.
+    void reloadWritesOverAGridsRecords_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("fewer links, other cells") << QStringLiteral(
+            "DELETE FROM SCS_M_LINK WHERE CAST(LINK_ID AS INT) > 1100; "
+            "UPDATE SCS_M_LINK SET NODE_FID = '17', LINK_LENGTH = NULL WHERE CAST(LINK_ID AS INT) BETWEEN 500 AND 600; "
+            "UPDATE SCS_M_LINK SET LINK_ID = '5000' WHERE LINK_ID = '700';");
+        QTest::newRow("more links") << QStringLiteral(
+            "INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH) "
+            "SELECT 2000 + seq, '16', '15', 'LineString', NULL FROM seq_1_to_300;");
+    }
+    void reloadWritesOverAGridsRecords()
+    {
+        QFETCH(QString, change);
+        QVERIFY(TestDb::runScript(kDb, "INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH) "
+                                       "SELECT 100 + seq, '15', '16', 'LineString', seq FROM seq_1_to_1500;"));
+        const auto linksLoaded = [](TFormOvikEditor *w, int links) {
+            return QTest::qWaitFor([&] { return w->Model().Rows(OvikLayer::Link).size() == links && !w->Page()->IsLoading(); },
+                                   10000);
+        };
+        auto *w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.1");
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(FPage->All().count("window.loadEndEx(\"") == 3, 10000);
+        for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+        QVERIFY(linksLoaded(w, 1502));
+        QVERIFY(TestDb::runScript(kDb, change));
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("SELECT LINK_ID, NODE_FID, NODE_TID, LINK_LENGTH FROM SCS_M_LINK ORDER BY CAST(LINK_ID AS INT) DESC"));
+        QList<QVariantList> table;
+        while (q.next()) table << QVariantList{q.value(0), q.value(1), q.value(2), q.value(3)};
+        const qsizetype mark = FPage->Scripts.size();
+        w->Reload();
+        QTRY_VERIFY_WITH_TIMEOUT(FPage->Scripts.mid(mark).join('\n').count("window.loadEndEx(\"") == 3, 10000);
+        for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+        QVERIFY(linksLoaded(w, table.size()));
+        const TGridModel *m = w->GridModel(OvikLayer::Link);
+        QCOMPARE(m->RecordCount(), table.size());
+        const int id = m->ColumnIndex("ID"), from = m->ColumnIndex("FNODE"), to = m->ColumnIndex("TNODE"),
+                  length = m->ColumnIndex("LENGTH"), detail = m->ColumnIndex("Detail"), tmpId = m->ColumnIndex("TMP_ID"),
+                  tmpState = m->ColumnIndex("TMP_State");
+        for (int rec = 0; rec < table.size(); ++rec) {
+            const QVariantList &t = table.at(rec);
+            const QString where = QStringLiteral("record %1 (link %2)").arg(rec).arg(t.at(0).toString());
+            QVERIFY2(m->Text(rec, id) == t.at(0).toString() && m->Text(rec, from) == t.at(1).toString()
+                         && m->Text(rec, to) == t.at(2).toString(),
+                     qPrintable(where));
+            QVERIFY2(m->Value(rec, length).isNull() == t.at(3).isNull()
+                         && (t.at(3).isNull() || m->Value(rec, length).toLongLong() == t.at(3).toLongLong()),
+                     qPrintable(where));
+            QVERIFY2(m->Value(rec, detail).toString().isEmpty() && m->Value(rec, tmpState).toString().isEmpty(),
+                     qPrintable(where));
+            QVERIFY2(m->Text(rec, tmpId) == t.at(0).toString() && m->State(rec) == "N"
+                         && m->KeyValue(rec) == TRowKey{t.at(0).toLongLong()},
+                     qPrintable(where));
+        }
+        QVERIFY(!w->actSave->isEnabled());
         QVERIFY(w->close());
     }
 
