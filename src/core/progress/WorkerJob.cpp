@@ -165,9 +165,12 @@ bool RunWorkerConnectionJob(QWidget *owner, const QString &caption, const TDBCon
         if (db.isOpen()) {
             watch.emplace(longStatements, db);
             // A kept connection may have been lost since its last job (a restarted
-            // server, a network gone and back): it answers, or is opened again.
+            // server, a network gone and back): it answers, or is opened again. A
+            // refusal of the statement itself (a dialect that wants FROM DUAL) is
+            // an answer.
             QSqlQuery alive(db);
-            if (wasOpen && !alive.exec(QStringLiteral("SELECT 1"))) {
+            if (wasOpen && !alive.exec(QStringLiteral("SELECT 1"))
+                && IsConnectionLost(alive.lastError(), true)) {
                 alive = QSqlQuery();
                 watch.reset();
                 db.close();
