@@ -90,6 +90,36 @@ class TestDbResilienceWindows : public QObject
     void Kill(qint64 id) { QVERIFY(Exec(FServer.Open("killer"), QString("KILL CONNECTION %1").arg(id))); }
     QString One(const QString &sql) { return RowsOf(Reader(), sql); }
 
+    // The network editor on a recording page, holding empty layers; the stored layer
+    // rows and texts are kept aside until CloseEmptyLayerEditor puts them back.
+    QString FKeptNodeLayer, FKeptLinkLayer;
+    TFormOvikEditor *OpenEmptyLayerEditor(const std::shared_ptr<TRecordingLoadPage> &page)
+    {
+        TOvikEditorHost host = OvikEditorHostOfProgram();
+        host.MakePage = [page](QWidget *, QWidget *) { return std::static_pointer_cast<IMapBridge>(page); };
+        SetOvikEditorHost(host);
+        if (!FServer.Run("CREATE OR REPLACE TABLE SCS_M_LAYER_KEPT AS SELECT * FROM SCS_M_LAYER;", kDb))
+            return nullptr;
+        FKeptNodeLayer = std::exchange(DM->G_NodeGeoJson, NetworkData::EmptyCollection());
+        FKeptLinkLayer = std::exchange(DM->G_LinkGeoJson, NetworkData::EmptyCollection());
+        auto *w = new TFormOvikEditor(nullptr);
+        w->SetLat("37.5");
+        w->SetLng("127.1");
+        w->SetZoom("13");
+        w->show();
+        return w;
+    }
+    void CloseEmptyLayerEditor(TFormOvikEditor *w)
+    {
+        QVERIFY(w->close());
+        SetOvikEditorHost({});
+        DM->G_NodeGeoJson = FKeptNodeLayer;
+        DM->G_LinkGeoJson = FKeptLinkLayer;
+        QVERIFY(Exec(Reader(), "DELETE FROM SCS_M_LAYER"));
+        QVERIFY(Exec(Reader(), "INSERT INTO SCS_M_LAYER SELECT * FROM SCS_M_LAYER_KEPT"));
+        QVERIFY(FServer.Run("DROP TABLE SCS_M_LAYER_KEPT;", kDb));
+    }
+
     // The fault before a save: the session killed, or a lock that the save's
     // `statement` waits on and a killer for that wait, or the server stopped.
     struct TFaultRun
@@ -467,21 +497,12 @@ private slots:
         QFETCH(bool, serverAway);
         ScriptedMsgDlg boxes;
         auto page = std::make_shared<TRecordingLoadPage>();
-        TOvikEditorHost host = OvikEditorHostOfProgram();
-        host.MakePage = [page](QWidget *, QWidget *) { return std::static_pointer_cast<IMapBridge>(page); };
-        SetOvikEditorHost(host);
         const QString namesSql = "SELECT NODE_ID, NODE_NAME FROM SCS_M_NODE ORDER BY NODE_ID LIMIT 2";
         const QString before = One(namesSql);
         QVERIFY(!before.isEmpty());
         // the editor holds empty layers; the stored ones are put back afterwards
-        QVERIFY(FServer.Run("CREATE OR REPLACE TABLE SCS_M_LAYER_KEPT AS SELECT * FROM SCS_M_LAYER;", kDb));
-        const QString nodeLayer = std::exchange(DM->G_NodeGeoJson, NetworkData::EmptyCollection());
-        const QString linkLayer = std::exchange(DM->G_LinkGeoJson, NetworkData::EmptyCollection());
-        auto *w = new TFormOvikEditor(nullptr);
-        w->SetLat("37.5");
-        w->SetLng("127.1");
-        w->SetZoom("13");
-        w->show();
+        TFormOvikEditor *w = OpenEmptyLayerEditor(page);
+        QVERIFY(w);
         // Every loader has answered (a loader still reading when the server goes
         // would add its own message to the save's).
         QTRY_VERIFY_WITH_TIMEOUT(!w->Model().Rows(OvikLayer::Node).isEmpty() && !page->IsLoading()
@@ -537,13 +558,9 @@ private slots:
         QCOMPARE(boxes.last().kind, mkInformation);
         QCOMPARE(One(namesSql), QString("%1:renamed %1,%2:renamed %2").arg(ids[0], ids[1]));
         QTRY_VERIFY_WITH_TIMEOUT(!w->Model().AnyEdited() && !page->IsLoading(), 30000);
-        QVERIFY(w->close());
-        SetOvikEditorHost({});
-        DM->G_NodeGeoJson = nodeLayer;
-        DM->G_LinkGeoJson = linkLayer;
-        QVERIFY(Exec(Reader(), "DELETE FROM SCS_M_LAYER"));
-        QVERIFY(Exec(Reader(), "INSERT INTO SCS_M_LAYER SELECT * FROM SCS_M_LAYER_KEPT"));
-        QVERIFY(FServer.Run("DROP TABLE SCS_M_LAYER_KEPT;", kDb));
+        CloseEmptyLayerEditor(w);
+        if (QTest::currentTestFailed())
+            return;
         const QStringList names = before.split(',');
         for (const QString &pair : names)
             QVERIFY(Exec(Reader(), QString("UPDATE SCS_M_NODE SET NODE_NAME = '%1' WHERE NODE_ID = '%2'")
@@ -557,21 +574,12 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         auto page = std::make_shared<TRecordingLoadPage>();
-        TOvikEditorHost host = OvikEditorHostOfProgram();
-        host.MakePage = [page](QWidget *, QWidget *) { return std::static_pointer_cast<IMapBridge>(page); };
-        SetOvikEditorHost(host);
         const QString nameSql = "SELECT NODE_ID, NODE_NAME FROM SCS_M_NODE ORDER BY NODE_ID LIMIT 1";
         const QString before = One(nameSql);
         const QString id = before.section(':', 0, 0);
         QVERIFY(!id.isEmpty());
-        QVERIFY(FServer.Run("CREATE OR REPLACE TABLE SCS_M_LAYER_KEPT AS SELECT * FROM SCS_M_LAYER;", kDb));
-        const QString nodeLayer = std::exchange(DM->G_NodeGeoJson, NetworkData::EmptyCollection());
-        const QString linkLayer = std::exchange(DM->G_LinkGeoJson, NetworkData::EmptyCollection());
-        auto *w = new TFormOvikEditor(nullptr);
-        w->SetLat("37.5");
-        w->SetLng("127.1");
-        w->SetZoom("13");
-        w->show();
+        TFormOvikEditor *w = OpenEmptyLayerEditor(page);
+        QVERIFY(w);
         const auto loaded = [&] {
             return !w->Model().Rows(OvikLayer::Node).isEmpty() && !page->IsLoading() && !w->Model().AnyEdited();
         };
@@ -598,13 +606,9 @@ private slots:
             QCOMPARE(One(nameSql), QString("%1:%2 %1").arg(id, name));
         }
         QTRY_VERIFY_WITH_TIMEOUT(loaded(), 30000);
-        QVERIFY(w->close());
-        SetOvikEditorHost({});
-        DM->G_NodeGeoJson = nodeLayer;
-        DM->G_LinkGeoJson = linkLayer;
-        QVERIFY(Exec(Reader(), "DELETE FROM SCS_M_LAYER"));
-        QVERIFY(Exec(Reader(), "INSERT INTO SCS_M_LAYER SELECT * FROM SCS_M_LAYER_KEPT"));
-        QVERIFY(FServer.Run("DROP TABLE SCS_M_LAYER_KEPT;", kDb));
+        CloseEmptyLayerEditor(w);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(Exec(Reader(), QString("UPDATE SCS_M_NODE SET NODE_NAME = '%1' WHERE NODE_ID = '%2'")
                                    .arg(before.section(':', 1), id)));
     }

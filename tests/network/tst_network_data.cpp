@@ -34,13 +34,17 @@ TNetRow Row(const QString &state, const QString &tmpId, const QString &id)
 
 // Puts `text` in place as the stored layer row `name` (CP949), as another save
 // or the import tool would have left it: the save patches what is stored.
-bool StoreLayer(QSqlDatabase db, const char *name, const QString &text)
+bool StoreLayerBytes(QSqlDatabase db, const char *name, const QByteArray &bytes)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("UPDATE SCS_M_LAYER SET GEOJSON = :G WHERE LAYER_NAME = :N"));
-    q.bindValue(QStringLiteral(":G"), ToCp949(text));
+    q.bindValue(QStringLiteral(":G"), bytes);
     q.bindValue(QStringLiteral(":N"), QString::fromLatin1(name));
     return q.exec() && q.numRowsAffected() == 1;
+}
+bool StoreLayer(QSqlDatabase db, const char *name, const QString &text)
+{
+    return StoreLayerBytes(db, name, ToCp949(text));
 }
 
 QString One(QSqlDatabase db, const QString &sql)
@@ -78,6 +82,22 @@ QByteArray FileBytes(const QString &path)
 }
 
 } // namespace
+
+// What a save left in the layer row `name`: its new bytes and the text handed
+// back, or the failure's message (`saved` not a collection) and the row unchanged.
+void CompareSaved(QSqlDatabase db, const NetworkData::TSaveResult &r, const char *name, const QString &text,
+                  const QByteArray &stored, const QByteArray &saved)
+{
+    if (!saved.startsWith('{')) {
+        QVERIFY(!r.Ok);
+        QCOMPARE(r.Msg, QString::fromUtf8(saved));
+        QCOMPARE(Layer(db, name), stored);
+        return;
+    }
+    QVERIFY2(r.Ok, qPrintable(r.Msg));
+    QCOMPARE(Layer(db, name), saved);
+    QCOMPARE(text, FromCp949(saved));
+}
 
 class TstNetworkData : public QObject
 {
@@ -469,10 +489,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, saved);
         Reset();
-        QSqlQuery q(FDb);
-        q.prepare(QStringLiteral("UPDATE SCS_M_LAYER SET GEOJSON = :G WHERE LAYER_NAME = 'NODE'"));
-        q.bindValue(QStringLiteral(":G"), stored);
-        QVERIFY(q.exec());
+        QVERIFY(StoreLayerBytes(FDb, "NODE", stored));
         NetworkData::TSaveInput in = Input();
         in.NodeGeoJson = FromCp949(loaded.isEmpty() ? stored : loaded);
         for (const QString &c : changes.split(' ')) {
@@ -484,15 +501,7 @@ private slots:
             in.Nodes << r;
         }
         const NetworkData::TSaveResult r = NetworkData::SaveNetwork(FDb, in);
-        if (!saved.startsWith('{')) {
-            QVERIFY(!r.Ok);
-            QCOMPARE(r.Msg, QString::fromUtf8(saved));
-            QCOMPARE(Layer(FDb, "NODE"), stored);
-            return;
-        }
-        QVERIFY2(r.Ok, qPrintable(r.Msg));
-        QCOMPARE(Layer(FDb, "NODE"), saved);
-        QCOMPARE(r.NodeGeoJson, FromCp949(saved));
+        CompareSaved(FDb, r, "NODE", r.NodeGeoJson, stored, saved);
     }
 
     // The same for the link layer, whatever the editor's copy of it: the stored row
@@ -526,10 +535,7 @@ private slots:
         QFETCH(QByteArray, loaded);
         QFETCH(QByteArray, saved);
         Reset();
-        QSqlQuery q(FDb);
-        q.prepare(QStringLiteral("UPDATE SCS_M_LAYER SET GEOJSON = :G WHERE LAYER_NAME = 'LINK'"));
-        q.bindValue(QStringLiteral(":G"), stored);
-        QVERIFY(q.exec());
+        QVERIFY(StoreLayerBytes(FDb, "LINK", stored));
         NetworkData::TSaveInput in = Input();
         in.LinkGeoJson = FromCp949(loaded.isEmpty() ? stored : loaded);
         TNetRow r = Row("M", "9", "9");
@@ -539,15 +545,7 @@ private slots:
         r.Detail = "LINESTRING(127.1 37.1,127.2 37.2)";
         in.Links << r;
         const NetworkData::TSaveResult res = NetworkData::SaveNetwork(FDb, in);
-        if (!saved.startsWith('{')) {
-            QVERIFY(!res.Ok);
-            QCOMPARE(res.Msg, QString::fromUtf8(saved));
-            QCOMPARE(Layer(FDb, "LINK"), stored);
-            return;
-        }
-        QVERIFY2(res.Ok, qPrintable(res.Msg));
-        QCOMPARE(Layer(FDb, "LINK"), saved);
-        QCOMPARE(res.LinkGeoJson, FromCp949(saved));
+        CompareSaved(FDb, res, "LINK", res.LinkGeoJson, stored, saved);
     }
 
     // Any failing part changes no table, no layer row and no file.
