@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QPointer>
+#include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -161,24 +162,36 @@ private slots:
     // are listed; link 54 is not. Node i lies at 37 + (i mod 100) / 1000, 127 + (i
     // div 100) / 1000, link i's middle point 0.0002 north and east of node i. Each
     // row picks another object (a picked object is drawn as an object of its own).
+    // Before a row the view may have been zoomed out so far that the stored objects
+    // left the map (they come back on the canvases they had), or the window made
+    // larger than the screen (the canvases grow to the view); those rows look at
+    // nodes 1051 and 1053 and links 1050 and 1052 (listed) and 1054 (not listed),
+    // 0.01 degrees east of the others.
     void storedObjectsUnderTheMouse_data()
     {
+        QTest::addColumn<QString>("before"); // "", "far zoom" or "larger window"
         QTest::addColumn<double>("lat");
         QTest::addColumn<double>("lng");
         QTest::addColumn<int>("below"); // pixels below the place
         QTest::addColumn<bool>("painted"); // a link painted there
         QTest::addColumn<QString>("picked"); // the kind and key of the picked object
         QTest::addColumn<QString>("tip");
-        QTest::newRow("a link's middle point") << 37.0502 << 127.0002 << 0 << true << "link 50" << "50";
-        QTest::newRow("beside a link, out of its width") << 37.0522 << 127.0002 << 10 << false << "" << "";
-        QTest::newRow("beside a link, within its width") << 37.0522 << 127.0002 << 1 << true << "link 52" << "52";
-        QTest::newRow("a node") << 37.051 << 127.0 << 0 << false << "node 51" << "N51(51)";
-        QTest::newRow("a node's rim") << 37.053 << 127.0 << 4 << false << "node 53" << "N53(53)";
-        QTest::newRow("a link that is not listed") << 37.0542 << 127.0002 << 0 << false << "" << "";
-        QTest::newRow("open ground") << 37.0505 << 127.0008 << 0 << false << "" << "";
+        QTest::newRow("a link's middle point") << "" << 37.0502 << 127.0002 << 0 << true << "link 50" << "50";
+        QTest::newRow("beside a link, out of its width") << "" << 37.0522 << 127.0002 << 10 << false << "" << "";
+        QTest::newRow("beside a link, within its width") << "" << 37.0522 << 127.0002 << 1 << true << "link 52" << "52";
+        QTest::newRow("a node") << "" << 37.051 << 127.0 << 0 << false << "node 51" << "N51(51)";
+        QTest::newRow("a node's rim") << "" << 37.053 << 127.0 << 4 << false << "node 53" << "N53(53)";
+        QTest::newRow("a link that is not listed") << "" << 37.0542 << 127.0002 << 0 << false << "" << "";
+        QTest::newRow("open ground") << "" << 37.0505 << 127.0008 << 0 << false << "" << "";
+        QTest::newRow("a link's middle point after a far zoom") << "far zoom" << 37.0502 << 127.0102 << 0 << true << "link 1050" << "1050";
+        QTest::newRow("a link not listed after a far zoom") << "far zoom" << 37.0542 << 127.0102 << 0 << false << "" << "";
+        QTest::newRow("a link's middle point in a larger window") << "larger window" << 37.0522 << 127.0102 << 0 << true << "link 1052" << "1052";
+        QTest::newRow("a node in a larger window") << "larger window" << 37.051 << 127.010 << 0 << false << "node 1051" << "N1051(1051)";
+        QTest::newRow("beside a link after the window is back") << "" << 37.0522 << 127.0002 << 10 << false << "" << "";
     }
     void storedObjectsUnderTheMouse()
     {
+        QFETCH(QString, before);
         QFETCH(double, lat);
         QFETCH(double, lng);
         QFETCH(int, below);
@@ -198,9 +211,26 @@ private slots:
         QVERIFY(FPage && FPage->Controller());
         TMapViewController *ctl = FPage->Controller();
         const auto js = [ctl](const QString &script) { return ctl->EvaluateJavaScriptForTest(script, 20000); };
-        // what the layer server answers for the view
-        js("editLayer.clearLayers(); map.setView([37.052, 127.0002], 17, {animate: false}); "
-           "ovikShowListed(NODE, [51, 53]); ovikShowListed(LINK, [50, 52]); linkStore.canvas.paint(); nodeStore.canvas.paint(); 1");
+        const QSize screen = FOpen->screen()->size();
+        const bool larger = before == QLatin1String("larger window");
+        FOpen->resize(larger ? screen * 2 : QSize(1200, 800));
+        if (larger) {
+            QTRY_VERIFY_WITH_TIMEOUT(js("map.invalidateSize({animate: false}); map.getSize().x > window.screen.width").toBool(), 5000);
+        } else {
+            js("map.invalidateSize({animate: false}); 1");
+        }
+        if (before == QLatin1String("far zoom")) {
+            js("map.setView([37.052, 127.0102], 5, {animate: false}); 1");
+            QCOMPARE(js("map.hasLayer(objectLayer)").toBool(), false);
+        }
+        const int base = before.isEmpty() ? 0 : 1000;
+        js(QStringLiteral("editLayer.clearLayers(); map.setView([37.052, %1], 17, {animate: false}); 1")
+               .arg(127.0002 + base * 1e-5, 0, 'f', 4));
+        // what the layer server answers for the view (once its own answers for a moved view are in)
+        QTRY_VERIFY_WITH_TIMEOUT(js("$.active === 0").toBool(), 10000);
+        js(QStringLiteral("ovikShowListed(NODE, [%1, %2]); ovikShowListed(LINK, [%3, %4]); linkStore.canvas.paint(); "
+                          "nodeStore.canvas.paint(); 1")
+               .arg(51 + base).arg(53 + base).arg(50 + base).arg(52 + base));
         FOpen->Model().SelectedLayer.clear();
         const QString at = QStringLiteral("var ll = map.containerPointToLatLng(map.latLngToContainerPoint([%1, %2]).add([0, %3])); ")
                                .arg(lat, 0, 'f', 7).arg(lng, 0, 'f', 7).arg(below);
@@ -208,6 +238,10 @@ private slots:
         const int alpha = js(at + "var c = linkStore.canvas._canvas, q = map.latLngToLayerPoint(ll), o = L.DomUtil.getPosition(c); "
                                   "c.getContext('2d').getImageData(q.x - o.x, q.y - o.y, 1, 1).data[3]").toInt();
         QCOMPARE(alpha > 0, painted);
+        // the canvases cover the view with its margin
+        QVERIFY(js("[linkStore, nodeStore].every(function (st) { var c = st.canvas._canvas; "
+                   "return c.parentNode && c.clientWidth >= map.getSize().x * 1.5 && c.clientHeight >= map.getSize().y * 1.5; })")
+                    .toBool());
         // hovering, then a click as the mouse makes it
         QCOMPARE(js(at + "map.fire('mousemove', {latlng: ll, layerPoint: map.latLngToLayerPoint(ll), "
                          "containerPoint: map.latLngToContainerPoint(ll)}); "
