@@ -698,8 +698,9 @@ private slots:
         {
             std::optional<TestRcSim::TCutBeforeNextWrite> order; // as in groupFailures
             if (mode == int(rcsim::FailMode::ResetAfterReply))
-                order.emplace(FSim.get(), QStringLiteral(",RESULT,"));
+                order.emplace(FSim.get(), QStringLiteral(",RSV_DATA,"));
             a->trigger();
+            QVERIFY(!order || order->Reached());
         }
         FSim->clearFailure();
 
@@ -906,11 +907,14 @@ private slots:
         FMsg->enqueue(mrYes);
         {
             // With the reset after the reply, the cut comes before the closing packet
-            // (on a loaded machine the closing packet could leave first).
+            // (on a loaded machine the closing packet could leave first). The command's
+            // exchange thread logs the reply's data (RSV_DATA) as its last line before
+            // the closing packet; it logs no result line of its own.
             std::optional<TestRcSim::TCutBeforeNextWrite> order;
             if (mode == int(rcsim::FailMode::ResetAfterReply))
-                order.emplace(FSim.get(), QStringLiteral(",RESULT,"));
+                order.emplace(FSim.get(), QStringLiteral(",RSV_DATA,"));
             w.findChild<QAction *>(action)->trigger();
+            QVERIFY(!order || order->Reached());
         }
         FSim->clearFailure();
         verifyFailureLine(w.lsbMsgList, texts);

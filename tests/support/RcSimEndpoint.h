@@ -119,19 +119,25 @@ inline bool WaitForCutDelivered(const rcsim::RcSim &sim, int resets, int timeout
 class TCutBeforeNextWrite
 {
 public:
-    TCutBeforeNextWrite(rcsim::RcSim *sim, const QString &marker, int occurrence = 1) : FSim(sim)
+    TCutBeforeNextWrite(rcsim::RcSim *sim, const QString &marker, int occurrence = 1)
+        : FSim(sim), FReached(std::make_shared<bool>(false))
     {
         const int resets = sim->connectionsReset();
         auto seen = std::make_shared<int>(0);
+        auto reached = FReached;
         sim->holdCuts(true);
-        SetExchangeLogObserverForTest([sim, marker, occurrence, resets, seen](const QString &line) {
+        SetExchangeLogObserverForTest([sim, marker, occurrence, resets, seen, reached](const QString &line) {
             if (line.contains(marker) && ++*seen == occurrence) {
+                *reached = true;
                 sim->holdCuts(false);
                 if (!WaitForCutDelivered(*sim, resets + 1))
                     qWarning("the simulator's cut did not reach the console");
             }
         });
     }
+    // Whether the thread logged the marked line, so that the order was kept: a marker
+    // that the thread never logs leaves the cut and the next write in any order.
+    bool Reached() const { return *FReached; }
     ~TCutBeforeNextWrite()
     {
         SetExchangeLogObserverForTest({});
@@ -142,6 +148,7 @@ public:
 
 private:
     rcsim::RcSim *FSim;
+    std::shared_ptr<bool> FReached;
 };
 
 } // namespace TestRcSim
