@@ -7,10 +7,8 @@
 #include <QUrl>
 #include <QPointer>
 #include <QSqlDatabase>
-#include <QHash>
 #include <QThread>
 #include <QThreadPool>
-#include <atomic>
 #include <memory>
 
 #include "centrelink/RC2MMIUnit.h"
@@ -166,14 +164,6 @@ QThreadPool *OvikLoaderPool()
     }
     return pool;
 }
-// The loaders started last for each window: when a window starts others, the ones
-// still queued or reading give up (their answers would be dropped anyway).
-using TLoaderRound = std::shared_ptr<std::atomic_bool>;
-QHash<const TFormOvikEditor *, TLoaderRound> &LoaderRounds()
-{
-    static QHash<const TFormOvikEditor *, TLoaderRound> rounds;
-    return rounds;
-}
 } // namespace
 
 void StartOvikLoaders(TFormOvikEditor *window)
@@ -182,13 +172,11 @@ void StartOvikLoaders(TFormOvikEditor *window)
         return;
     const TDBConnectionFactory factory = DM->ConnectionFactory();
     QPointer<TFormOvikEditor> w = window;
-    const int round = window->LoadRound();
-    if (!LoaderRounds().contains(window)) // the entry goes with its window
-        QObject::connect(window, &QObject::destroyed, qApp, [window] { LoaderRounds().remove(window); });
-    TLoaderRound &current = LoaderRounds()[window];
-    if (current) current->store(true);
-    current = std::make_shared<std::atomic_bool>(false);
-    const TLoaderRound replaced = current;
+    // loaders of a round that has passed (the window started others) give up: their
+    // answers would be dropped anyway
+    const std::shared_ptr<const std::atomic_int> now = window->CurrentLoadRound();
+    const int round = *now;
+    const auto replaced = [now, round] { return now->load() != round; };
     for (int layer : {int(OvikLayer::Node), int(OvikLayer::Link), int(OvikLayer::Tfdt)}) {
         // the grid's records of the rows are laid out here too, off the window's thread
         // over the records the grid let go of for this load, when it held a city's
@@ -199,7 +187,7 @@ void StartOvikLoaders(TFormOvikEditor *window)
         QThreadPool *pool = layer == OvikLayer::Tfdt ? QThreadPool::globalInstance() : OvikLoaderPool();
         pool->start([factory, w, round, replaced, layer, layout, spare = std::move(spare),
                      spareRows = std::move(spareRows)]() mutable {
-            if (replaced->load()) return;
+            if (replaced()) return;
             // The last load's rows and the texts its records held are let go of first
             // (the list of rows kept), so that the rows read now take the memory they leave.
             for (QVector<QVariant> &rec : spare) rec.fill(QVariant());
@@ -228,7 +216,7 @@ void StartOvikLoaders(TFormOvikEditor *window)
                 }
             }
             TDBConnectionFactory::Close(name);
-            if (replaced->load()) return;
+            if (replaced()) return;
             TFormOvikEditor::TLayerRecords records
                 = layout && error.isEmpty() ? layout(rows, std::move(spare)) : TFormOvikEditor::TLayerRecords();
             spare = {};

@@ -871,7 +871,7 @@ void TFormOvikEditor::MapViewInit()
     // The loaders were started with the page's loading; a page that loaded again
     // by itself gets them again.
     if (!std::exchange(FEarlyLoaders, false) && EditorHostRef().StartLoaders) {
-        ++FLoadRound;
+        ++*FLoadRound;
         EditorHostRef().StartLoaders(this);
     }
     UpdateActions();
@@ -880,7 +880,7 @@ void TFormOvikEditor::MapViewInit()
 void TFormOvikEditor::LoaderDone(int round, int layer, const QList<TNetRow> &rows, TLayerRecords records,
                                  const QString &script, const QString &error)
 {
-    if (round != FLoadRound) return; // the page has been loaded again since
+    if (round != *FLoadRound) return; // the page has been loaded again since
     if (!error.isEmpty()) {
         ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), DM ? KIT_T(T_QueryFailMsg) : error,
                    DM ? KIT_T(T_QueryFailCaption) : QString(), error, mkError);
@@ -1076,7 +1076,7 @@ void TFormOvikEditor::Reload()
     // The loaders read the tables while the page loads (their scripts wait for it).
     if (!FPageReady && EditorHostRef().StartLoaders) {
         FEarlyLoaders = true;
-        ++FLoadRound;
+        ++*FLoadRound;
         EditorHostRef().StartLoaders(this);
     }
     if (loaded)
