@@ -187,10 +187,12 @@ void StartOvikLoaders(TFormOvikEditor *window)
         QThreadPool *pool = layer == OvikLayer::Tfdt ? QThreadPool::globalInstance() : OvikLoaderPool();
         pool->start([factory, w, round, replaced, layer, layout, spare = std::move(spare),
                      spareRows = std::move(spareRows)]() mutable {
-            if (replaced()) return;
+            if (replaced())
+                return;
             // The last load's rows and the texts its records held are let go of first
             // (the list of rows kept), so that the rows read now take the memory they leave.
-            for (QVector<QVariant> &rec : spare) rec.fill(QVariant());
+            for (QVector<QVariant> &rec : spare)
+                rec.fill(QVariant());
             QList<TNetRow> rows = std::move(spareRows);
             rows.clear();
             const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("ovik%1_").arg(layer));
@@ -216,7 +218,8 @@ void StartOvikLoaders(TFormOvikEditor *window)
                 }
             }
             TDBConnectionFactory::Close(name);
-            if (replaced()) return;
+            if (replaced())
+                return;
             TFormOvikEditor::TLayerRecords records
                 = layout && error.isEmpty() ? layout(rows, std::move(spare)) : TFormOvikEditor::TLayerRecords();
             spare = {};

@@ -880,7 +880,8 @@ void TFormOvikEditor::MapViewInit()
 void TFormOvikEditor::LoaderDone(int round, int layer, const QList<TNetRow> &rows, TLayerRecords records,
                                  const QString &script, const QString &error)
 {
-    if (round != *FLoadRound) return; // the page has been loaded again since
+    if (round != *FLoadRound)
+        return; // the page has been loaded again since
     if (!error.isEmpty()) {
         ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), DM ? KIT_T(T_QueryFailMsg) : error,
                    DM ? KIT_T(T_QueryFailCaption) : QString(), error, mkError);
