@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/grid/GridSave.h"
@@ -966,16 +967,48 @@ double CoordinateOf(const QString &text, bool *ok)
     return *ok ? v : 0;
 }
 
-QString RowPrint(const QVariantList &values)
+namespace {
+// One stored value read once: its text as a row cell holds it (empty for null) and
+// whether it was null; the row's print (RowPrint) is made of the same texts.
+struct TReadCell
 {
+    QString Text;
+    bool Null = true;
+};
+TReadCell ReadCell(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) return {};
+    return {v.typeId() == QMetaType::Double ? JsNum(v.toDouble()) : v.toString(), false};
+}
+// A row's print made from its values' texts in one allocation.
+QString PrintOf(std::span<const TReadCell *const> cells)
+{
+    qsizetype size = std::max<qsizetype>(0, qsizetype(cells.size()) - 1);
+    for (const TReadCell *c : cells) size += c->Null ? 1 : c->Text.size();
     QString out;
-    for (const QVariant &v : values) {
-        if (!out.isEmpty()) out += QChar(0x1f);
-        out += !v.isValid() || v.isNull() ? QStringLiteral("\x01")
-             : v.typeId() == QMetaType::Double ? JsNum(v.toDouble())
-                                               : v.toString();
+    out.reserve(size);
+    bool first = true;
+    for (const TReadCell *c : cells) {
+        if (!std::exchange(first, false)) out += QChar(0x1f);
+        if (c->Null) out += QChar(0x01);
+        else out += c->Text;
     }
     return out;
+}
+QString PrintOf(std::initializer_list<const TReadCell *> cells)
+{
+    return PrintOf(std::span<const TReadCell *const>(cells.begin(), cells.size()));
+}
+} // namespace
+
+QString RowPrint(const QVariantList &values)
+{
+    std::vector<TReadCell> cells;
+    cells.reserve(size_t(values.size()));
+    for (const QVariant &v : values) cells.push_back(ReadCell(v));
+    std::vector<const TReadCell *> at;
+    for (const TReadCell &c : cells) at.push_back(&c);
+    return PrintOf(at);
 }
 
 namespace {
@@ -1179,35 +1212,6 @@ qint64 MaxOf(QSqlDatabase db, const QString &sql, QString *error, bool *ok)
 }
 } // namespace
 
-namespace {
-// One stored value read once: its text as a row cell holds it (empty for null) and
-// whether it was null; the row's print (RowPrint) is made of the same texts.
-struct TReadCell
-{
-    QString Text;
-    bool Null = true;
-};
-TReadCell ReadCell(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull()) return {};
-    return {v.typeId() == QMetaType::Double ? JsNum(v.toDouble()) : v.toString(), false};
-}
-// What RowPrint gives for these values, made from their texts in one allocation.
-QString PrintOf(std::initializer_list<const TReadCell *> cells)
-{
-    qsizetype size = qsizetype(cells.size()) - 1;
-    for (const TReadCell *c : cells) size += c->Null ? 1 : c->Text.size();
-    QString out;
-    out.reserve(size);
-    bool first = true;
-    for (const TReadCell *c : cells) {
-        if (!std::exchange(first, false)) out += QChar(0x1f);
-        if (c->Null) out += QChar(0x01);
-        else out += c->Text;
-    }
-    return out;
-}
-} // namespace
 
 // The loaders read each value once and make a row's texts and its print of them, so
 // that a city's 100,000 rows cost few allocations each.

@@ -158,6 +158,26 @@ class TstNetworkData : public QObject
     }
 
 private slots:
+    // A stored row's print, as the save reads it back and the loaders made it: the
+    // values joined by 0x1F, a null as 0x01, a number as the page writes it. An
+    // empty first text keeps its separator (the loaders' prints always did).
+    void rowPrint_data()
+    {
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("print");
+        QTest::newRow("texts") << QVariantList{"12", "N12"} << QStringLiteral("12\x1fN12");
+        QTest::newRow("a null first") << QVariantList{QVariant(), "a"} << QStringLiteral("\x01\x1f" "a");
+        QTest::newRow("an empty first text") << QVariantList{QString(""), "a"} << QStringLiteral("\x1f" "a");
+        QTest::newRow("a number") << QVariantList{"7", 37.5} << QStringLiteral("7\x1f" "37.5");
+        QTest::newRow("nothing") << QVariantList{} << QString();
+    }
+    void rowPrint()
+    {
+        QFETCH(QVariantList, values);
+        QFETCH(QString, print);
+        QCOMPARE(NetworkData::RowPrint(values), print);
+    }
+
     void initTestCase()
     {
         QVERIFY(FApp.isValid());
