@@ -977,21 +977,26 @@ struct TReadCell
 };
 TReadCell ReadCell(const QVariant &v)
 {
-    if (!v.isValid() || v.isNull()) return {};
+    if (!v.isValid() || v.isNull())
+        return {};
     return {v.typeId() == QMetaType::Double ? JsNum(v.toDouble()) : v.toString(), false};
 }
 // A row's print made from its values' texts in one allocation.
 QString PrintOf(std::span<const TReadCell *const> cells)
 {
     qsizetype size = std::max<qsizetype>(0, qsizetype(cells.size()) - 1);
-    for (const TReadCell *c : cells) size += c->Null ? 1 : c->Text.size();
+    for (const TReadCell *c : cells)
+        size += c->Null ? 1 : c->Text.size();
     QString out;
     out.reserve(size);
     bool first = true;
     for (const TReadCell *c : cells) {
-        if (!std::exchange(first, false)) out += QChar(0x1f);
-        if (c->Null) out += QChar(0x01);
-        else out += c->Text;
+        if (!std::exchange(first, false))
+            out += QChar(0x1f);
+        if (c->Null)
+            out += QChar(0x01);
+        else
+            out += c->Text;
     }
     return out;
 }
@@ -1005,9 +1010,11 @@ QString RowPrint(const QVariantList &values)
 {
     std::vector<TReadCell> cells;
     cells.reserve(size_t(values.size()));
-    for (const QVariant &v : values) cells.push_back(ReadCell(v));
+    for (const QVariant &v : values)
+        cells.push_back(ReadCell(v));
     std::vector<const TReadCell *> at;
-    for (const TReadCell &c : cells) at.push_back(&c);
+    for (const TReadCell &c : cells)
+        at.push_back(&c);
     return PrintOf(at);
 }
 
@@ -1211,7 +1218,6 @@ qint64 MaxOf(QSqlDatabase db, const QString &sql, QString *error, bool *ok)
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 } // namespace
-
 
 // The loaders read each value once and make a row's texts and its print of them, so
 // that a city's 100,000 rows cost few allocations each.

@@ -166,9 +166,15 @@ private slots:
         QTest::addColumn<QVariantList>("values");
         QTest::addColumn<QString>("print");
         QTest::newRow("texts") << QVariantList{"12", "N12"} << QStringLiteral("12\x1fN12");
-        QTest::newRow("a null first") << QVariantList{QVariant(), "a"} << QStringLiteral("\x01\x1f" "a");
-        QTest::newRow("an empty first text") << QVariantList{QString(""), "a"} << QStringLiteral("\x1f" "a");
-        QTest::newRow("a number") << QVariantList{"7", 37.5} << QStringLiteral("7\x1f" "37.5");
+        QTest::newRow("a null first") << QVariantList{QVariant(), "a"}
+                                      << QStringLiteral("\x01\x1f"
+                                                        "a");
+        QTest::newRow("an empty first text") << QVariantList{QString(""), "a"}
+                                             << QStringLiteral("\x1f"
+                                                               "a");
+        QTest::newRow("a number") << QVariantList{"7", 37.5}
+                                  << QStringLiteral("7\x1f"
+                                                    "37.5");
         QTest::newRow("nothing") << QVariantList{} << QString();
     }
     void rowPrint()
