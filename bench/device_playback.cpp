@@ -30,6 +30,7 @@
 #include <QWebEnginePage>
 #include <cstdio>
 
+#include "BenchWait.h"
 #include "CoreKitSupport.h"
 #include "DevicePlaybackDay.h"
 #include "TestDb.h"
@@ -80,7 +81,7 @@ bool WindowRun(int devices, int minutes)
         return false;
     TMapViewController *ctl = bridge->Controller();
     w->show();
-    QTest::qWaitFor([w] { return !w->IsLoading(); }, 60000);
+    Bench::WaitFor([w] { return !w->IsLoading(); }, 60000);
     if (w->IsLoading()) {
         std::fprintf(stderr, "page did not load (html/location.html beside the program?)\n");
         return false;
@@ -92,7 +93,7 @@ bool WindowRun(int devices, int minutes)
     clock.start();
     w->actSearch->trigger();
     const qint64 returnedMs = clock.elapsed();
-    QTest::qWaitFor([w, devices] { return !w->IsLoading() && w->gtvAppEmergency->GridModel()->RecordCount() == devices; },
+    Bench::WaitFor([w, devices] { return !w->IsLoading() && w->gtvAppEmergency->GridModel()->RecordCount() == devices; },
               300000);
     // Every part handed over has run once the page answers this.
     const int positions =

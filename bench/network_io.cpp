@@ -54,6 +54,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "BenchWait.h"
 #include "CoreKitSupport.h"
 #include "DevicePlaybackDay.h"
 #include "GeneratedNetwork.h"
@@ -241,7 +242,7 @@ bool RunNetwork(int links, int many)
     };
     // Waits until the loaders have read every link and node and the page drew them.
     const auto loaded = [&](int ends) {
-        const bool ok = QTest::qWaitFor([&] {
+        const bool ok = Bench::WaitFor([&] {
             return page && w->Model().Rows(OvikLayer::Link).size() == rows.size()
                 && w->Model().Rows(OvikLayer::Node).size() == nodes.size()
                 && tfdtEnds() >= ends;
@@ -278,7 +279,7 @@ bool RunNetwork(int links, int many)
         });
         st.start();
         w->actSave->trigger();
-        const bool shown = QTest::qWaitFor([&] { return boxes.count() > 0; }, 600000);
+        const bool shown = Bench::WaitFor([&] { return boxes.count() > 0; }, 600000);
         if (!shown || boxes.last().text != KIT_T(T_SaveSuccessMsg)) {
             std::fprintf(stderr, "the editor's save did not end saved: %s\n", qPrintable(boxes.last().text));
             return false;
@@ -381,7 +382,7 @@ bool RunRealPage(int links, int many)
         QObject::connect(mainMap.get(), &QWebEnginePage::loadFinished, mainMap.get(), [&] { mainLoaded = true; });
         mainMap->load(QUrl::fromLocalFile(
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("html/main.html"))));
-        if (!QTest::qWaitFor([&] { return mainLoaded; }, 120000)) {
+        if (!Bench::WaitFor([&] { return mainLoaded; }, 120000)) {
             std::fprintf(stderr, "the main map's page did not load\n");
             return false;
         }
@@ -393,7 +394,7 @@ bool RunRealPage(int links, int many)
             QElapsedTimer rt;
             rt.start();
             PrepareOvikEditorPage(&readyOwner);
-            if (!QTest::qWaitFor([] { return OvikEditorPageReady(); }, 120000)) {
+            if (!Bench::WaitFor([] { return OvikEditorPageReady(); }, 120000)) {
                 std::fprintf(stderr, "the editor's page made ready did not load\n");
                 return false;
             }
@@ -436,7 +437,7 @@ bool RunRealPage(int links, int many)
     double drawnMs = 0;
     const auto drawn = [&] {
         gridMs = 0;
-        const bool ok = QTest::qWaitFor([&] {
+        const bool ok = Bench::WaitFor([&] {
             if (!w) return false;
             const bool grid = w->Model().Rows(OvikLayer::Link).size() == links;
             if (grid && gridMs == 0) gridMs = double(t.nsecsElapsed()) / 1e6;
@@ -569,14 +570,14 @@ bool RunRealPage(int links, int many)
     t.restart();
     clickEpoch = QDateTime::currentMSecsSinceEpoch();
     w->actSave->trigger();
-    if (!QTest::qWaitFor([&] { return boxes.count() > 0; }, 900000) || boxes.last().text != KIT_T(T_SaveSuccessMsg)) {
+    if (!Bench::WaitFor([&] { return boxes.count() > 0; }, 900000) || boxes.last().text != KIT_T(T_SaveSuccessMsg)) {
         std::fprintf(stderr, "the editor's save did not end saved: %s (%s)\n", qPrintable(boxes.last().text),
                      qPrintable(boxes.last().detail));
         return false;
     }
     const double savedMs = double(t.nsecsElapsed()) / 1e6;
     mark(QStringLiteral("saved message"));
-    QTest::qWait(200); // the reload starts
+    Bench::WaitFor([&] { return w && w->Page()->IsLoading(); }, 2000); // the reload starts
     if (!drawn()) {
         std::fprintf(stderr, "the editor did not draw the network again\n");
         return false;
@@ -594,7 +595,7 @@ bool RunRealPage(int links, int many)
 
     boxes.setDefaultAnswerForTest(mrYes);
     w->close();
-    QTest::qWaitFor([&] { return w.isNull(); }, 30000);
+    Bench::WaitFor([&] { return w.isNull(); }, 30000);
 
     const double per = 100000.0 / links / 1024.0;
     std::printf("the editor's window with its real page, %d links: QJsonDocument parse of the link layer %.1f ms (%.1f MB)\n",
