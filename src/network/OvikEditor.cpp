@@ -3,9 +3,13 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <QThread>
 #include <cstdio>
+#include <atomic>
 #include <future>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "foundation/Cp949.h"
 #include "foundation/JsEscape.h"
@@ -76,9 +80,10 @@ struct TPackedFeature
 {
     QList<QByteArray> Names;
     QByteArray Values; // the values' texts, each followed by a comma
+    QByteArray Id;     // the text of the last identifier's value ("null" when none)
     QByteArray Coords; // the numbers' texts, each followed by a comma
     int Points = 0;
-    qsizetype Size() const { return Values.size() + Coords.size() + 4; }
+    qsizetype Size() const { return Values.size() + Id.size() + Coords.size() + 5; }
 };
 
 bool PackPosition(const TNetJson &p, TPackedFeature *out)
@@ -114,52 +119,62 @@ bool PackFeature(const TNetJson &f, bool node, TPackedFeature *out)
             if (!PackPosition(p, out))
                 return false;
     }
+    const char *idName = node ? "NODE_ID" : "LINK_ID";
+    out->Id = "null";
     for (const auto &m : props->Members()) {
         if (m.first == "__proto__")
             return false;
         out->Names << m.first;
-        out->Values += m.second.Write();
+        const QByteArray value = m.second.Write();
+        out->Values += value;
         out->Values += ',';
+        if (m.first == idName)
+            out->Id = value;
     }
     return true;
 }
 
 // A piece of packed features of one list of property names, written as the page's
-// ovikAddPacked reads it: {"n":[names],"v":[values, feature after feature],
-// "c":[points of each],"p":[longitude, latitude, ... as the layer writes them]}.
-// (The page's JSON reader takes a flat array of numbers faster than any other form
-// tried, base64 of the numbers' bytes included.)
+// ovikAddPacked reads it: the text {"n":[names],"i":[identifier of each],
+// "c":[points of each],"p":[longitude, latitude, ... as the layer writes them]},
+// which the page reads as the piece comes, and beside it the text of the values,
+// [values, feature after feature], which it reads only when a feature's properties
+// are first asked for. (The page's JSON reader takes a flat array of numbers faster
+// than any other form tried, base64 of the numbers' bytes included.)
 struct TPackedPiece
 {
     QList<QByteArray> Names;
-    QByteArray Values, Counts, Coords;
+    QByteArray Values, Ids, Counts, Coords;
     int Count = 0;
-    qsizetype Size() const { return Values.size() + Counts.size() + Coords.size() + 32; }
+    qsizetype Size() const { return Values.size() + Ids.size() + Counts.size() + Coords.size() + 40; }
     void Add(TPackedFeature f)
     {
         if (!Count)
             Names = std::move(f.Names);
         Values += f.Values;
+        Ids += f.Id + ',';
         Counts += QByteArray::number(f.Points) + ',';
         Coords += f.Coords;
         ++Count;
     }
+    static QByteArray List(QByteArray items)
+    {
+        if (items.endsWith(','))
+            items.chop(1);
+        return '[' + items + ']';
+    }
     QByteArray Text() const
     {
-        const auto list = [](QByteArray items) {
-            if (items.endsWith(','))
-                items.chop(1);
-            return '[' + items + ']';
-        };
         QByteArray names;
         for (const QByteArray &n : Names) {
             if (!names.isEmpty())
                 names += ',';
             names += TNetJson::Str(QString::fromUtf8(n)).Write();
         }
-        return "{\"n\":[" + names + "],\"v\":" + list(Values) + ",\"c\":" + list(Counts) + ",\"p\":" + list(Coords)
+        return "{\"n\":[" + names + "],\"i\":" + List(Ids) + ",\"c\":" + List(Counts) + ",\"p\":" + List(Coords)
             + '}';
     }
+    QByteArray ValuesText() const { return List(Values); }
 };
 
 } // namespace
@@ -454,94 +469,135 @@ QStringList TOvikEditorModel::LayerHandover(const QString &nodeLayer, const QStr
     return out;
 }
 
+namespace {
+// The pieces of a run of one layer's features, in their order, and the highest
+// stored number among them.
+struct TPieceRun
+{
+    QStringList Scripts;
+    qint64 Highest = 0;
+};
+
+// Makes the pieces of features [first, last) of a scanned layer: packed ones where
+// the features allow, the others as their text.
+TPieceRun MakePieceRun(int kind, const TNetJson::TFeatureSpans &spans, size_t first, size_t last,
+                       const char *idName, qsizetype pieceBytes)
+{
+    TPieceRun run;
+    const QByteArray kindText = QByteArray::number(kind);
+    // The piece being made: either plain features (the text of their array, for
+    // the page's collection reader) or packed ones (one list of property names,
+    // their values, the number of points of each and the points' numbers).
+    QByteArray plain;
+    TPackedPiece packed;
+    const auto flushPlain = [&] {
+        if (plain.isEmpty())
+            return;
+        run.Scripts << QString::fromUtf8(" ovikAddFeatures(" + kindText + ", '[" + SingleQuotedBody(plain) + "]'); ");
+        plain.clear();
+    };
+    const auto flushPacked = [&] {
+        if (packed.Count == 0)
+            return;
+        run.Scripts << QString::fromUtf8(" ovikAddPacked(" + kindText + ", '" + SingleQuotedBody(packed.Text()) + "', '"
+                                         + SingleQuotedBody(packed.ValuesText()) + "'); ");
+        packed = TPackedPiece();
+    };
+    // The run's features stand one after another in the scanned text: read as one
+    // array (its texts shared as in one reading of the layer).
+    if (first >= last)
+        return run;
+    const QByteArray text = "{\"f\":["
+        + QByteArray::fromRawData(spans.Text.constData() + spans.Items[first].Begin,
+                                  spans.Items[last - 1].End - spans.Items[first].Begin)
+        + "]}";
+    TNetJson rest;
+    TNetJson::ParseItems(text, "f", [&](TNetJson &f) {
+        if (const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr; props && props->IsObject()) {
+            const TNetJson *id = props->Member(idName);
+            if (id && (id->IsString() || id->IsNumber()) && OvikCellFits(TOvikCol::ID, id->Text()))
+                run.Highest = qMax(run.Highest, id->Text().toLongLong());
+        }
+        TPackedFeature p;
+        if (PackFeature(f, kind == OvikLayer::Node, &p)) {
+            flushPlain();
+            if (packed.Count && (packed.Names != p.Names || packed.Size() + p.Size() > pieceBytes))
+                flushPacked();
+            packed.Add(std::move(p));
+            return true;
+        }
+        const QByteArray bytes = f.Write();
+        flushPacked();
+        if (!plain.isEmpty() && plain.size() + bytes.size() + 1 > pieceBytes)
+            flushPlain();
+        if (!plain.isEmpty())
+            plain += ',';
+        plain += bytes;
+        return true;
+    }, &rest);
+    flushPlain();
+    flushPacked();
+    return run;
+}
+
+// Features a run holds: a city's layer is made by a few threads, each taking the
+// next run, and its pieces go out in order as each run is done.
+constexpr size_t kPieceRunFeatures = 8192;
+} // namespace
+
 void TOvikEditorModel::LayerHandover(const QString &nodeLayer, const QString &linkLayer, int zoomOffset, int appPort,
                                      qsizetype pieceBytes, const std::function<void(const QString &script)> &take)
 {
-    struct TOut
-    {
-        const std::function<void(const QString &)> &Take;
-        TOut &operator<<(const QString &s)
-        {
-            Take(s);
-            return *this;
-        }
-    } out{take};
-    // Each layer's text is first read through once without being kept, so that its
-    // pieces can go to the page as they are made (the first while the rest of a
-    // city's layer is still being read) and a text that does not read to its end
-    // gives none. The link layer is read through beside the nodes' pieces, so that
-    // the page does not wait for it between the two layers.
-    const auto readable = [](const QString &text) {
-        QByteArray utf8 = text.toUtf8();
-        TNetJson rest;
-        const bool read = TNetJson::ParseItems(utf8, "features", [](TNetJson &) { return false; }, &rest);
-        return std::make_pair(std::move(utf8), read);
+    // Each layer's text is first read through once (a text that does not read to its
+    // end gives none), which tells where each feature stands; the features are then
+    // made into pieces in runs, on as many threads as the machine spares, and each
+    // piece goes to `take` in the layer's order as soon as its run is done (the
+    // first while the rest of a city's layer is still being made). The link layer
+    // is read through beside the nodes' pieces.
+    const auto scan = [](const QString &text, const char *idName) {
+        TNetJson::TFeatureSpans spans;
+        const bool read = TNetJson::ScanFeatures(text.toUtf8(), idName, &spans);
+        return std::make_pair(read, std::move(spans));
     };
-    auto linkRead = std::async(std::launch::async, readable, linkLayer);
-    out << QStringLiteral(" ovikBeginLayers(%1, %2); ").arg(zoomOffset).arg(appPort);
+    auto linkScan = std::async(std::launch::async, scan, linkLayer, "LINK_ID");
+    take(QStringLiteral(" ovikBeginLayers(%1, %2); ").arg(zoomOffset).arg(appPort));
+    const int makers = qBound(1, QThread::idealThreadCount() - 1, 4);
     QString counters;
-    const auto layer = [&](int kind, const std::pair<QByteArray, bool> &text, const char *idName) {
+    const auto layer = [&](int kind, const std::pair<bool, TNetJson::TFeatureSpans> &scanned, const char *idName) {
         qint64 highest = 0;
-        const QByteArray kindText = QByteArray::number(kind);
-        // The piece being made: either plain features (the text of their array, for
-        // the page's collection reader) or packed ones (one list of property names,
-        // their values, the number of points of each and the points' numbers).
-        // A text that does not read to its end is an empty layer: none of it goes.
-        QByteArray plain;
-        TPackedPiece packed;
-        const auto flushPlain = [&] {
-            if (plain.isEmpty())
-                return;
-            out << QString::fromUtf8(" ovikAddFeatures(" + kindText + ", '[" + SingleQuotedBody(plain) + "]'); ");
-            plain.clear();
+        const TNetJson::TFeatureSpans &spans = scanned.second;
+        const size_t count = scanned.first ? spans.Items.size() : 0;
+        const size_t runs = (count + kPieceRunFeatures - 1) / kPieceRunFeatures;
+        const auto runOf = [&](size_t r) {
+            return MakePieceRun(kind, spans, r * kPieceRunFeatures, qMin(count, (r + 1) * kPieceRunFeatures), idName,
+                                pieceBytes);
         };
-        const auto flushPacked = [&] {
-            if (packed.Count == 0)
-                return;
-            out << QString::fromUtf8(" ovikAddPacked(" + kindText + ", '" + SingleQuotedBody(packed.Text()) + "'); ");
-            packed = TPackedPiece();
+        const auto give = [&](const TPieceRun &run) {
+            highest = qMax(highest, run.Highest);
+            for (const QString &s : run.Scripts) take(s);
         };
-        TNetJson rest;
-        const bool read = text.second
-            && TNetJson::ParseItems(
-                text.first, "features",
-                [&](TNetJson &f) {
-                    if (const TNetJson *props = f.IsObject() ? f.Member("properties") : nullptr;
-                        props && props->IsObject()) {
-                        const TNetJson *id = props->Member(idName);
-                        if (id && (id->IsString() || id->IsNumber()) && OvikCellFits(TOvikCol::ID, id->Text()))
-                            highest = qMax(highest, id->Text().toLongLong());
-                    }
-                    TPackedFeature p;
-                    if (PackFeature(f, kind == OvikLayer::Node, &p)) {
-                        flushPlain();
-                        if (packed.Count && (packed.Names != p.Names || packed.Size() + p.Size() > pieceBytes))
-                            flushPacked();
-                        packed.Add(std::move(p));
-                        return true;
-                    }
-                    const QByteArray bytes = f.Write();
-                    flushPacked();
-                    if (!plain.isEmpty() && plain.size() + bytes.size() + 1 > pieceBytes)
-                        flushPlain();
-                    if (!plain.isEmpty())
-                        plain += ',';
-                    plain += bytes;
-                    return true;
-                },
-                &rest);
-        if (read) {
-            flushPlain();
-            flushPacked();
+        if (runs <= 1 || makers <= 1) {
+            for (size_t r = 0; r < runs; ++r) give(runOf(r));
         } else {
-            highest = 0;
+            std::vector<std::promise<TPieceRun>> made(runs);
+            std::vector<std::future<TPieceRun>> done;
+            done.reserve(runs);
+            for (auto &m : made) done.push_back(m.get_future());
+            std::atomic<size_t> next{0};
+            std::vector<std::thread> threads;
+            for (int t = 0; t < makers && size_t(t) < runs; ++t)
+                threads.emplace_back([&] {
+                    for (size_t r; (r = next++) < runs;) made[r].set_value(runOf(r));
+                });
+            for (auto &d : done) give(d.get());
+            for (auto &t : threads) t.join();
         }
-        out << QStringLiteral(" ovikEndLayer(%1); ").arg(kind);
+        take(QStringLiteral(" ovikEndLayer(%1); ").arg(kind));
         counters += CounterScript(kind, highest);
     };
-    layer(OvikLayer::Node, readable(nodeLayer), "NODE_ID");
-    layer(OvikLayer::Link, linkRead.get(), "LINK_ID");
-    out << QStringLiteral(" ovikEndLayers(); ") + counters;
+    layer(OvikLayer::Node, scan(nodeLayer, "NODE_ID"), "NODE_ID");
+    layer(OvikLayer::Link, linkScan.get(), "LINK_ID");
+    take(QStringLiteral(" ovikEndLayers(); ") + counters);
 }
 
 qint64 TOvikEditorModel::HighestDrawnID(int layer) const

@@ -1,6 +1,8 @@
 // The network editor's rows and page protocol without a window: sequences of page
 // messages give the grid states, and operator edits give the exact scripts, with
 // texts escaped; rows are found by the page key even after their ID was edited.
+#include <QRegularExpression>
+#include <QStringList>
 #include <QTest>
 
 #include "network/OvikEditor.h"
@@ -277,8 +279,8 @@ private slots:
         // Features the page's store takes go packed: the property names once a piece,
         // the values feature after feature, the points of each and their numbers as
         // the layer writes them (a third number of a position is left out).
-        const auto packed = [](int kind, const QString &text) {
-            return " ovikAddPacked(" + QString::number(kind) + ", '" + text + "'); ";
+        const auto packed = [](int kind, const QString &text, const QString &values) {
+            return " ovikAddPacked(" + QString::number(kind) + ", '" + text + "', '" + values + "'); ";
         };
         const QString p5 = "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"5\",\"NODE_NAME\":\"A\"},"
                            "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.50,37.25]}}";
@@ -293,21 +295,24 @@ private slots:
             << coll({p5, p9}) << coll({pl3}) << 1000
             << QStringList{begin,
                            packed(1,
-                                  "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"5\",\"A\",9,\"B\"],\"c\":[1,1],"
-                                  "\"p\":[127.50,37.25,127.75,37.5]}"),
+                                  "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"i\":[\"5\",9],\"c\":[1,1],"
+                                  "\"p\":[127.50,37.25,127.75,37.5]}",
+                                  "[\"5\",\"A\",9,\"B\"]"),
                            endNodes,
                            packed(2,
-                                  "{\"n\":[\"LINK_ID\",\"F_NODE\",\"T_NODE\"],\"v\":[\"3\",\"5\",\"9\"],\"c\":[3],"
-                                  "\"p\":[127.5,37.25,1.276e2,37.375,127.75,37.5]}"),
+                                  "{\"n\":[\"LINK_ID\",\"F_NODE\",\"T_NODE\"],\"i\":[\"3\"],\"c\":[3],"
+                                  "\"p\":[127.5,37.25,1.276e2,37.375,127.75,37.5]}",
+                                  "[\"3\",\"5\",\"9\"]"),
                            endLinks,
                            ends35};
         QTest::newRow("packed and plain features keep their order")
             << coll({p5, n7, p9}) << coll({}) << 1000
             << QStringList{
                    begin,
-                   packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"5\",\"A\"],\"c\":[1],\"p\":[127.50,37.25]}"),
+                   packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"i\":[\"5\"],\"c\":[1],\"p\":[127.50,37.25]}",
+                          "[\"5\",\"A\"]"),
                    piece(1, "[" + n7 + "]"),
-                   packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[9,\"B\"],\"c\":[1],\"p\":[127.75,37.5]}"),
+                   packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"i\":[9],\"c\":[1],\"p\":[127.75,37.5]}", "[9,\"B\"]"),
                    endNodes,
                    endLinks,
                    " ovikEndLayers();  if (nodeSeq < 9) nodeSeq = 9;  if (linkSeq < 0) linkSeq = 0; "};
@@ -318,8 +323,9 @@ private slots:
             << coll({}) << 1000
             << QStringList{
                    begin,
-                   packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"5\",\"A\"],\"c\":[1],\"p\":[127.50,37.25]}"),
-                   packed(1, "{\"n\":[\"NODE_ID\"],\"v\":[\"6\"],\"c\":[1],\"p\":[127,37]}"),
+                   packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"i\":[\"5\"],\"c\":[1],\"p\":[127.50,37.25]}",
+                          "[\"5\",\"A\"]"),
+                   packed(1, "{\"n\":[\"NODE_ID\"],\"i\":[\"6\"],\"c\":[1],\"p\":[127,37]}", "[\"6\"]"),
                    endNodes,
                    endLinks,
                    " ovikEndLayers();  if (nodeSeq < 6) nodeSeq = 6;  if (linkSeq < 0) linkSeq = 0; "};
@@ -327,8 +333,9 @@ private slots:
             << coll({p5, p9}) << coll({}) << 1
             << QStringList{
                    begin,
-                   packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"5\",\"A\"],\"c\":[1],\"p\":[127.50,37.25]}"),
-                   packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[9,\"B\"],\"c\":[1],\"p\":[127.75,37.5]}"),
+                   packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"i\":[\"5\"],\"c\":[1],\"p\":[127.50,37.25]}",
+                          "[\"5\",\"A\"]"),
+                   packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"i\":[9],\"c\":[1],\"p\":[127.75,37.5]}", "[9,\"B\"]"),
                    endNodes,
                    endLinks,
                    " ovikEndLayers();  if (nodeSeq < 9) nodeSeq = 9;  if (linkSeq < 0) linkSeq = 0; "};
@@ -363,8 +370,8 @@ private slots:
             << coll({}) << 1000
             << QStringList{begin,
                            packed(1,
-                                  "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"2\",\"a\\'b \\\\\"c\\\\\"\"],\"c\":[1],"
-                                  "\"p\":[127,37]}"),
+                                  "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"i\":[\"2\"],\"c\":[1],\"p\":[127,37]}",
+                                  "[\"2\",\"a\\'b \\\\\"c\\\\\"\"]"),
                            endNodes, endLinks,
                            " ovikEndLayers();  if (nodeSeq < 2) nodeSeq = 2;  if (linkSeq < 0) linkSeq = 0; "};
         QTest::newRow("packed features of a text that does not read to its end")
@@ -380,15 +387,17 @@ private slots:
             << coll({p5}) << coll({pl3}) + "; alert(1)" << 1000
             << QStringList{
                    begin,
-                   packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"5\",\"A\"],\"c\":[1],\"p\":[127.50,37.25]}"),
+                   packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"i\":[\"5\"],\"c\":[1],\"p\":[127.50,37.25]}",
+                          "[\"5\",\"A\"]"),
                    endNodes, endLinks,
                    " ovikEndLayers();  if (nodeSeq < 5) nodeSeq = 5;  if (linkSeq < 0) linkSeq = 0; "};
         QTest::newRow("links that read beside nodes that do not")
             << "{\"type\":\"FeatureCollection\",\"features\":[" + p5 << coll({pl3}) << 1000
             << QStringList{begin, endNodes,
                            packed(2,
-                                  "{\"n\":[\"LINK_ID\",\"F_NODE\",\"T_NODE\"],\"v\":[\"3\",\"5\",\"9\"],\"c\":[3],"
-                                  "\"p\":[127.5,37.25,1.276e2,37.375,127.75,37.5]}"),
+                                  "{\"n\":[\"LINK_ID\",\"F_NODE\",\"T_NODE\"],\"i\":[\"3\"],\"c\":[3],"
+                                  "\"p\":[127.5,37.25,1.276e2,37.375,127.75,37.5]}",
+                                  "[\"3\",\"5\",\"9\"]"),
                            endLinks,
                            " ovikEndLayers();  if (nodeSeq < 0) nodeSeq = 0;  if (linkSeq < 3) linkSeq = 3; "};
         // One feature a layer, at coordinates whose every digit counts (the nearest
@@ -401,11 +410,13 @@ private slots:
                      "\"LineString\",\"coordinates\":[[127.12345674999999,37.0000001],[127.2,37.6]]}}"})
             << 1000
             << QStringList{begin,
-                           packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[\"7\",\"A\"],\"c\":[1],"
-                                     "\"p\":[127.12345674999999,37.0000001]}"),
+                           packed(1, "{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"i\":[\"7\"],\"c\":[1],"
+                                     "\"p\":[127.12345674999999,37.0000001]}",
+                                  "[\"7\",\"A\"]"),
                            endNodes,
-                           packed(2, "{\"n\":[\"LINK_ID\"],\"v\":[\"3\"],\"c\":[2],"
-                                     "\"p\":[127.12345674999999,37.0000001,127.2,37.6]}"),
+                           packed(2, "{\"n\":[\"LINK_ID\"],\"i\":[\"3\"],\"c\":[2],"
+                                     "\"p\":[127.12345674999999,37.0000001,127.2,37.6]}",
+                                  "[\"3\"]"),
                            endLinks,
                            " ovikEndLayers();  if (nodeSeq < 7) nodeSeq = 7;  if (linkSeq < 3) linkSeq = 3; "};
     }
@@ -416,6 +427,51 @@ private slots:
         QFETCH(int, pieceBytes);
         QFETCH(QStringList, scripts);
         QCOMPARE(TOvikEditorModel::LayerHandover(nodes, links, 6, 8080, pieceBytes), scripts);
+    }
+
+    // A city's layer is made into pieces in runs of features on several threads:
+    // its pieces still come in the layer's order, each layer's end after all of
+    // them, and the counters hold the highest number of any run.
+    void layerHandoverOfACity()
+    {
+        constexpr int kNodes = 20000, kLinks = 9000, kHighestAt = 12345;
+        QStringList nodes, links, nodeIds, linkIds;
+        for (int n = 1; n <= kNodes; ++n) {
+            const QString id = n == kHighestAt ? QStringLiteral("99999") : QString::number(n);
+            nodes << "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"" + id + "\",\"NODE_NAME\":\"N\"},"
+                     "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.5,37.5]}}";
+            nodeIds << "\"" + id + "\"";
+        }
+        for (int n = 1; n <= kLinks; ++n) {
+            links << "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":" + QString::number(n) + "},"
+                     "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.5,37.5],[127.6,37.6]]}}";
+            linkIds << QString::number(n);
+        }
+        const auto coll = [](const QStringList &f) { return "{\"type\":\"FeatureCollection\",\"features\":[" + f.join(',') + "]}"; };
+        const QStringList scripts = TOvikEditorModel::LayerHandover(coll(nodes), coll(links), 6, 8080, 64 * 1024);
+        QCOMPARE(scripts.value(0), QStringLiteral(" ovikBeginLayers(6, 8080); "));
+        // the identifiers of each kind's packed pieces, in the order the page takes them
+        QStringList taken[3];
+        int ended[3] = {0, 0, 0};
+        static const QRegularExpression piece(QStringLiteral("^ ovikAddPacked\\(([12]), '\\{\"n\":\\[[^\\]]*\\],\"i\":\\[([^\\]]*)\\]"));
+        for (int i = 1; i + 1 < scripts.size(); ++i) {
+            const QRegularExpressionMatch m = piece.match(scripts.at(i));
+            if (m.hasMatch()) {
+                const int kind = m.captured(1).toInt();
+                QVERIFY2(!ended[kind], "a piece after its layer's end");
+                QVERIFY2(kind == 1 || ended[1], "a link piece before the nodes' end");
+                taken[kind] << m.captured(2).split(',');
+                continue;
+            }
+            if (scripts.at(i) == QStringLiteral(" ovikEndLayer(1); ")) ++ended[1];
+            else if (scripts.at(i) == QStringLiteral(" ovikEndLayer(2); ")) ++ended[2];
+            else QFAIL(qPrintable("unexpected script " + scripts.at(i).left(80)));
+        }
+        QCOMPARE(ended[1], 1);
+        QCOMPARE(ended[2], 1);
+        QCOMPARE(taken[1], nodeIds);
+        QCOMPARE(taken[2], linkIds);
+        QCOMPARE(scripts.last(), QStringLiteral(" ovikEndLayers();  if (nodeSeq < 99999) nodeSeq = 99999;  if (linkSeq < 9000) linkSeq = 9000; "));
     }
 
     void loadFlagsAndMessages()

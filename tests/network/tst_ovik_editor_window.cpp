@@ -142,16 +142,16 @@ private slots:
         // after feature, the points of each and their numbers as the layer writes them
         QCOMPARE(
             s.value(3),
-            QStringLiteral(" ovikAddPacked(1, '{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"v\":[15,\"시청앞\",\"16\",\"East "
-                           "\\\\\"gate\\\\\"\","
-                           "\"17\",\"\"],\"c\":[1,1,1],\"p\":[127.10,37.50,127.2,37.6,127.3,37.7]}'); "));
+            QStringLiteral(" ovikAddPacked(1, '{\"n\":[\"NODE_ID\",\"NODE_NAME\"],\"i\":[15,\"16\",\"17\"],"
+                           "\"c\":[1,1,1],\"p\":[127.10,37.50,127.2,37.6,127.3,37.7]}', "
+                           "'[15,\"시청앞\",\"16\",\"East \\\\\"gate\\\\\"\",\"17\",\"\"]'); "));
         QCOMPARE(s.value(4), QStringLiteral(" ovikEndLayer(1); "));
         QCOMPARE(s.value(5),
                  QStringLiteral(
                      " ovikAddPacked(2, "
-                     "'{\"n\":[\"LINK_ID\",\"F_NODE\",\"T_NODE\",\"ROAD_NAME\"],\"v\":[\"10\",\"15\",\"16\","
-                     "\"세종대로\",\"11\",\"16\",\"17\",\"-\"],\"c\":[3,2],\"p\":[127.1,37.5,127.15,37.55,127.2,37.6,"
-                     "127.200000001,37.6,1.3e2,37.7]}'); "));
+                     "'{\"n\":[\"LINK_ID\",\"F_NODE\",\"T_NODE\",\"ROAD_NAME\"],\"i\":[\"10\",\"11\"],"
+                     "\"c\":[3,2],\"p\":[127.1,37.5,127.15,37.55,127.2,37.6,127.200000001,37.6,1.3e2,37.7]}', "
+                     "'[\"10\",\"15\",\"16\",\"세종대로\",\"11\",\"16\",\"17\",\"-\"]'); "));
         QCOMPARE(s.value(6), QStringLiteral(" ovikEndLayer(2); "));
         QCOMPARE(s.value(7), QStringLiteral(" ovikEndLayers();  if (nodeSeq < 17) nodeSeq = 17;  if (linkSeq < 11) linkSeq = 11; "));
         QVERIFY(s.contains("nodeSeq = 17; window.loadEndEx(\"node\"); "));
