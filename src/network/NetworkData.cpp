@@ -1,5 +1,6 @@
 #include "network/NetworkData.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -498,7 +499,8 @@ struct TStoredLayers
     bool HasNode = false, HasLink = false;
     QByteArray Node, Link; // CP949, as stored
 };
-TStoredLayers LockLayers(QSqlDatabase db)
+// The rows as stored, read whole.
+TStoredLayers ReadLockedLayers(QSqlDatabase db)
 {
     TStoredLayers out;
     QSqlQuery q(db);
@@ -519,6 +521,78 @@ TStoredLayers LockLayers(QSqlDatabase db)
             out.Link = q.value(1).toByteArray();
         }
     }
+    return out;
+}
+
+// A loaded layer as its row would store it, and the digest of those bytes (empty
+// when CP949 cannot hold the text).
+struct TLoadedRow
+{
+    QByteArray Bytes, Md5;
+};
+TLoadedRow LoadedRow(const QString &text)
+{
+    TLoadedRow row;
+    try {
+        row.Bytes = LayerRowBytes(text.toUtf8(), QString());
+    } catch (const std::exception &) {
+        return row;
+    }
+    row.Md5 = QCryptographicHash::hash(row.Bytes, QCryptographicHash::Md5).toHex();
+    return row;
+}
+
+// Locks the rows. On MariaDB their digests are read first: a row that holds what
+// the editor loaded (as it mostly does) is taken from the loaded text, and only a
+// row that another console stored since is read whole, so that a city's layers
+// (tens of megabytes) do not come through the connection on every save.
+TStoredLayers LockLayers(QSqlDatabase db, TDBType type, const QString &loadedNode, const QString &loadedLink)
+{
+    if (type != dtMariaDB) return ReadLockedLayers(db);
+    std::future<TLoadedRow> nodeRow = Aside([loadedNode] { return LoadedRow(loadedNode); });
+    std::future<TLoadedRow> linkRow = Aside([loadedLink] { return LoadedRow(loadedLink); });
+    TStoredLayers out;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral(" SELECT LAYER_NAME, MD5(GEOJSON) FROM SCS_M_LAYER WHERE LAYER_NAME IN ('NODE', 'LINK') "
+                               "ORDER BY LAYER_NAME DESC FOR UPDATE "))) {
+        const QSqlError e = q.lastError();
+        NoteConnectionError(db, e);
+        throw EGridSaveError(e);
+    }
+    QVariant nodeMd5, linkMd5;
+    while (q.next()) {
+        const QString name = q.value(0).toString().trimmed();
+        if (name == QLatin1String("NODE")) {
+            out.HasNode = true;
+            nodeMd5 = q.value(1);
+        } else if (name == QLatin1String("LINK")) {
+            out.HasLink = true;
+            linkMd5 = q.value(1);
+        }
+    }
+    q.finish();
+    const auto take = [&](bool has, const QVariant &md5, std::future<TLoadedRow> &loaded, const char *name,
+                          QByteArray *bytes) {
+        TLoadedRow row = loaded.get();
+        if (!has || md5.isNull()) return; // no row, or a row without a layer
+        if (!row.Md5.isEmpty() && md5.toByteArray().toLower() == row.Md5) {
+            *bytes = std::move(row.Bytes);
+            return;
+        }
+        QSqlQuery whole(db);
+        whole.setForwardOnly(true);
+        whole.prepare(QStringLiteral(" SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = ? "));
+        whole.addBindValue(QString::fromLatin1(name));
+        if (!whole.exec()) {
+            const QSqlError e = whole.lastError();
+            NoteConnectionError(db, e);
+            throw EGridSaveError(e);
+        }
+        if (whole.next()) *bytes = whole.value(0).toByteArray();
+    };
+    take(out.HasNode, nodeMd5, nodeRow, "NODE", &out.Node);
+    take(out.HasLink, linkMd5, linkRow, "LINK", &out.Link);
     return out;
 }
 
@@ -1142,7 +1216,7 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in)
         TLoadedScanFuture loadedLinks;
         if (linksChanged) loadedLinks = ScanLoaded(in.LinkGeoJson);
         TStoredLayers layers;
-        if (nodesChanged || linksChanged) layers = LockLayers(db);
+        if (nodesChanged || linksChanged) layers = LockLayers(db, in.DBType, in.NodeGeoJson, in.LinkGeoJson);
         // Their texts: those loaded when the rows hold them (as they mostly do),
         // read from the rows only when another console stored others since.
         const auto base = [](bool has, const QByteArray &stored, const QString &loaded) {
