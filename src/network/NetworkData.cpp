@@ -434,6 +434,15 @@ void NodeStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, QSt
     KeepBuffer(std::move(utf8));
 }
 
+// A statement of the save that failed: the connection's owner hears of a lost
+// connection, and the save ends with the database's error.
+[[noreturn]] void ThrowStatementError(QSqlDatabase db, const QSqlQuery &q)
+{
+    const QSqlError e = q.lastError();
+    NoteConnectionError(db, e);
+    throw EGridSaveError(e);
+}
+
 // Runs `sql` ("%1" the IN list) for the keys a chunk at a time, each row to `row`.
 void ForKeys(QSqlDatabase db, const QString &sql, const QStringList &keys, const std::function<void(QSqlQuery &)> &row)
 {
@@ -445,11 +454,8 @@ void ForKeys(QSqlDatabase db, const QString &sql, const QStringList &keys, const
         q.prepare(sql.arg(QStringLiteral("IN (") + QStringList(chunk.size(), QStringLiteral("?")).join(QLatin1Char(','))
                           + QLatin1Char(')')));
         for (const QString &k : chunk) q.addBindValue(k);
-        if (!q.exec()) {
-            const QSqlError e = q.lastError();
-            NoteConnectionError(db, e);
-            throw EGridSaveError(e);
-        }
+        if (!q.exec())
+            ThrowStatementError(db, q);
         while (q.next()) row(q);
     }
 }
@@ -506,11 +512,8 @@ TStoredLayers ReadLockedLayers(QSqlDatabase db)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral(" SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME IN ('NODE', 'LINK') "
-                               "ORDER BY LAYER_NAME DESC FOR UPDATE "))) {
-        const QSqlError e = q.lastError();
-        NoteConnectionError(db, e);
-        throw EGridSaveError(e);
-    }
+                               "ORDER BY LAYER_NAME DESC FOR UPDATE ")))
+        ThrowStatementError(db, q);
     while (q.next()) {
         const QString name = q.value(0).toString().trimmed();
         if (name == QLatin1String("NODE")) {
@@ -555,11 +558,8 @@ TStoredLayers LockLayers(QSqlDatabase db, TDBType type, const QString &loadedNod
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral(" SELECT LAYER_NAME, MD5(GEOJSON) FROM SCS_M_LAYER WHERE LAYER_NAME IN ('NODE', 'LINK') "
-                               "ORDER BY LAYER_NAME DESC FOR UPDATE "))) {
-        const QSqlError e = q.lastError();
-        NoteConnectionError(db, e);
-        throw EGridSaveError(e);
-    }
+                               "ORDER BY LAYER_NAME DESC FOR UPDATE ")))
+        ThrowStatementError(db, q);
     QVariant nodeMd5, linkMd5;
     while (q.next()) {
         const QString name = q.value(0).toString().trimmed();
@@ -584,11 +584,8 @@ TStoredLayers LockLayers(QSqlDatabase db, TDBType type, const QString &loadedNod
         whole.setForwardOnly(true);
         whole.prepare(QStringLiteral(" SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = ? "));
         whole.addBindValue(QString::fromLatin1(name));
-        if (!whole.exec()) {
-            const QSqlError e = whole.lastError();
-            NoteConnectionError(db, e);
-            throw EGridSaveError(e);
-        }
+        if (!whole.exec())
+            ThrowStatementError(db, whole);
         if (whole.next()) *bytes = whole.value(0).toByteArray();
     };
     take(out.HasNode, nodeMd5, nodeRow, "NODE", &out.Node);
