@@ -85,13 +85,28 @@ QList<TColDef> ColumnsOf(int layer)
 
 const char *const kGridName[] = {"Node", "Link", "Tfdt", "Tcdv"};
 
+// Rows or records of a city's worth: they take their time to free or to make.
+constexpr qsizetype kCityRows = 1000;
+
 // Frees what `held` owns on a worker when it is a city's worth (its last owner
 // must be `held`): 100,000 rows take their time to free.
 template <typename T>
 void ReleaseOffThread(T &&held)
 {
-    if (held.size() < 1000) return;
+    if (held.size() < kCityRows) return;
     QThreadPool::globalInstance()->start([held = std::forward<T>(held)]() mutable { held = T(); });
+}
+
+// Rows or records let go of for a reload: a city's worth is kept in `spare` for the
+// layer's next loader to fill again (what `spare` held is freed off the thread);
+// fewer are freed.
+template <typename T>
+void KeepForNextLoad(T &spare, T old)
+{
+    if (old.size() >= kCityRows)
+        ReleaseOffThread(std::exchange(spare, std::move(old)));
+    else
+        ReleaseOffThread(std::move(old));
 }
 
 // The width of a coordinate cell: a point the operator moves on the page comes back
@@ -610,8 +625,8 @@ void TFormOvikEditor::FillGrid(int layer)
         // of when the grid is emptied for a reload, wait for the layer's next loader.
         TLayerRecords old = m->Records();
         m->RestoreRecords(records);
-        if (records.isEmpty() && old.size() >= 1000)
-            ReleaseOffThread(std::exchange(FSpareRecords[layer - 1], std::move(old)));
+        if (records.isEmpty())
+            KeepForNextLoad(FSpareRecords[layer - 1], std::move(old));
         else
             ReleaseOffThread(std::move(old));
         if (TGridController *c = FGridController[layer - 1]) c->SetEdited(FModel.Edited(layer));
@@ -870,10 +885,7 @@ void TFormOvikEditor::MapViewInit()
     for (const QString &s : std::exchange(FBeforeInit, {})) Script(s);
     // The loaders were started with the page's loading; a page that loaded again
     // by itself gets them again.
-    if (!std::exchange(FEarlyLoaders, false) && EditorHostRef().StartLoaders) {
-        ++*FLoadRound;
-        EditorHostRef().StartLoaders(this);
-    }
+    if (!std::exchange(FEarlyLoaders, false)) StartLoadRound();
     UpdateActions();
 }
 
@@ -1045,14 +1057,21 @@ void TFormOvikEditor::SaveFromPage(const QString &node, const QString &link, boo
                FCore->Lang()->Text(QStringLiteral("strAppliedCaption")), QString(), mkInformation);
 }
 
+void TFormOvikEditor::StartLoadRound()
+{
+    if (!EditorHostRef().StartLoaders) return;
+    ++*FLoadRound; // the answers of loaders started before are dropped
+    EditorHostRef().StartLoaders(this);
+}
+
 void TFormOvikEditor::Reload()
 {
     // The rows of a city's network are freed on a worker; the node and link rows on
     // the worker of the layer's next loader, which fills their list again.
     for (int layer = OvikLayer::Node; layer <= OvikLayer::Tcdv; ++layer) {
         QList<TNetRow> old = std::exchange(FModel.Rows(layer), {});
-        if ((layer == OvikLayer::Node || layer == OvikLayer::Link) && old.size() >= 1000)
-            ReleaseOffThread(std::exchange(FSpareRows[layer - 1], std::move(old)));
+        if (layer == OvikLayer::Node || layer == OvikLayer::Link)
+            KeepForNextLoad(FSpareRows[layer - 1], std::move(old));
         else
             ReleaseOffThread(std::move(old));
     }
@@ -1077,8 +1096,7 @@ void TFormOvikEditor::Reload()
     // The loaders read the tables while the page loads (their scripts wait for it).
     if (!FPageReady && EditorHostRef().StartLoaders) {
         FEarlyLoaders = true;
-        ++*FLoadRound;
-        EditorHostRef().StartLoaders(this);
+        StartLoadRound();
     }
     if (loaded)
         MapViewInit();

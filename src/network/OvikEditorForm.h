@@ -99,15 +99,14 @@ public:
     // The grid's records of the rows come laid out on the loader's worker
     // (RecordMaker): the grid takes them as they are, so a city's 100,000 links
     // are not laid out on the window's thread (without them, they are laid out here).
-    // A loader tells the round of loading it was started in (LoadRound): the answer
-    // of a loader started before the page was loaded again is dropped, so that the
-    // grids and the page take each layer once per load. The round as it stands now
+    // A loader tells the round of loading it was started in: the answer of a loader
+    // started before the page was loaded again is dropped, so that the grids and the
+    // page take each layer once per load. The round as it stands now
     // (CurrentLoadRound) is read by the loaders' workers too: one whose round has
     // passed gives up.
     using TLayerRecords = QVector<QVector<QVariant>>;
     void LoaderDone(int round, int layer, const QList<TNetRow> &rows, TLayerRecords records, const QString &script,
                     const QString &error);
-    int LoadRound() const { return *FLoadRound; }
     std::shared_ptr<const std::atomic_int> CurrentLoadRound() const { return FLoadRound; }
     // What lays out a layer's rows as its grid's records; it needs no window, so a
     // loader's worker runs it (layers 1 to 4). `spare`: records to write over in
@@ -198,8 +197,9 @@ private:
     // Until the page loaded again is initialised, its scripts wait here; the loaders
     // started with the loading (not again by the initialisation).
     bool FPageReady = false;
-    // raised whenever loaders are started for a load of the page
+    // raised whenever loaders are started for a load of the page (StartLoadRound)
     std::shared_ptr<std::atomic_int> FLoadRound = std::make_shared<std::atomic_int>(0);
+    void StartLoadRound();
     QStringList FBeforeInit;
     bool FEarlyLoaders = false;
     // The question before a save overwrites rows another console changed.
