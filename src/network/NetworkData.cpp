@@ -504,6 +504,8 @@ struct TStoredLayers
 {
     bool HasNode = false, HasLink = false;
     QByteArray Node, Link; // CP949, as stored
+    // the row's digest showed it holds the layer the editor loaded
+    bool NodeIsLoaded = false, LinkIsLoaded = false;
 };
 // The rows as stored, read whole.
 TStoredLayers ReadLockedLayers(QSqlDatabase db)
@@ -573,11 +575,12 @@ TStoredLayers LockLayers(QSqlDatabase db, TDBType type, const QString &loadedNod
     }
     q.finish();
     const auto take = [&](bool has, const QVariant &md5, std::future<TLoadedRow> &loaded, const char *name,
-                          QByteArray *bytes) {
+                          QByteArray *bytes, bool *isLoaded) {
         TLoadedRow row = loaded.get();
         if (!has || md5.isNull()) return; // no row, or a row without a layer
         if (!row.Md5.isEmpty() && md5.toByteArray().toLower() == row.Md5) {
             *bytes = std::move(row.Bytes);
+            *isLoaded = true;
             return;
         }
         QSqlQuery whole(db);
@@ -588,8 +591,8 @@ TStoredLayers LockLayers(QSqlDatabase db, TDBType type, const QString &loadedNod
             ThrowStatementError(db, whole);
         if (whole.next()) *bytes = whole.value(0).toByteArray();
     };
-    take(out.HasNode, nodeMd5, nodeRow, "NODE", &out.Node);
-    take(out.HasLink, linkMd5, linkRow, "LINK", &out.Link);
+    take(out.HasNode, nodeMd5, nodeRow, "NODE", &out.Node, &out.NodeIsLoaded);
+    take(out.HasLink, linkMd5, linkRow, "LINK", &out.Link, &out.LinkIsLoaded);
     return out;
 }
 
@@ -1216,16 +1219,17 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in)
         if (nodesChanged || linksChanged) layers = LockLayers(db, in.DBType, in.NodeGeoJson, in.LinkGeoJson);
         // Their texts: those loaded when the rows hold them (as they mostly do),
         // read from the rows only when another console stored others since.
-        const auto base = [](bool has, const QByteArray &stored, const QString &loaded) {
+        // (a row whose digest matched holds the loaded layer: not compared again)
+        const auto base = [](bool has, const QByteArray &stored, const QString &loaded, bool isLoaded) {
             TLayerBase b;
             b.HasRow = has;
             b.Stored = stored;
-            b.Text = has ? StoredText(stored, loaded) : loaded;
+            b.Text = has && !isLoaded ? StoredText(stored, loaded) : loaded;
             b.IsLoaded = b.Text.isSharedWith(loaded);
             return b;
         };
-        const TLayerBase nodeBase = base(layers.HasNode, layers.Node, in.NodeGeoJson);
-        const TLayerBase linkBase = base(layers.HasLink, layers.Link, in.LinkGeoJson);
+        const TLayerBase nodeBase = base(layers.HasNode, layers.Node, in.NodeGeoJson, layers.NodeIsLoaded);
+        const TLayerBase linkBase = base(layers.HasLink, layers.Link, in.LinkGeoJson, layers.LinkIsLoaded);
         QStringList nodeKeys, linkKeys;
         for (const TNetRow &r : in.Nodes)
             if (!r.Loaded.isEmpty() && (r.State == QLatin1String("M") || r.State == QLatin1String("D"))) nodeKeys << r.TmpID;
