@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "BenchWait.h"
 #include "MapGridCity.h"
 #include "mapview/MainMapPageUnit.h"
 #include "mapview/MapViewControllerUnit.h"
@@ -69,10 +70,7 @@ int main(int argc, char *argv[])
     window.show();
     initTimer.start();
     ctl->Load(url);
-    QElapsedTimer wait;
-    wait.start();
-    while (ctl->IsLoading() && wait.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    Bench::WaitFor([ctl] { return !ctl->IsLoading(); }, 120000);
     if (ctl->IsLoading()) {
         std::fprintf(stderr, "map page did not load (html/main.html beside the program?)\n");
         return 1;

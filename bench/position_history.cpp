@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <cstdio>
 
+#include "BenchWait.h"
 #include "CoreKitSupport.h"
 #include "ObeDay.h"
 #include "TestDb.h"
@@ -36,14 +37,6 @@
 namespace {
 const char *const kDb = "bench_position_history";
 constexpr int kDay = ObeDay::kPositions;
-
-void WaitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -76,7 +69,7 @@ int main(int argc, char *argv[])
         return 1;
     TMapViewController *ctl = bridge->Controller();
     w->show();
-    WaitUntil([w] { return !w->IsLoading(); }, 60000);
+    Bench::WaitFor([w] { return !w->IsLoading(); }, 60000);
     if (w->IsLoading()) {
         std::fprintf(stderr, "page did not load (html/min.html beside the program?)\n");
         return 1;
@@ -113,14 +106,14 @@ int main(int argc, char *argv[])
             drawing = true;
         });
     });
-    WaitUntil([&] { return drawing; }, 300000);
+    Bench::WaitFor([&] { return drawing; }, 300000);
     // Every script handed over has run once the page answers this one.
     const int held =
         ctl->EvaluateJavaScriptForTest(QStringLiteral("historyLayer.getLayers().reduce(function (s, l) { return s + l.count(); }, 0)"),
                                 120000)
             .toInt();
     // ... and the canvases drawn after the last batch.
-    WaitUntil([ctl] {
+    Bench::WaitFor([ctl] {
         return ctl->EvaluateJavaScriptForTest(QStringLiteral("historyLayer.getLayers().every(function (l) { return !l._dirty; })"))
             .toBool();
     }, 60000);
