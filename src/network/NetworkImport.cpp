@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -208,6 +209,26 @@ const char *NotNumber(TConvertFault *fault, const char *member)
     fault->Member = QLatin1String(member);
     return "a coordinate is no number";
 }
+// A position outside the world (latitude -90 to 90, longitude -180 to 180, as the
+// coordinates are stored once cut): the fault names the feature by its identifier.
+const char *OutsideWorld(QLatin1String lat, QLatin1String lng, const QString &id, TConvertFault *fault)
+{
+    const auto value = [](QLatin1String text) {
+        double v = std::nan("");
+        std::from_chars(text.data(), text.data() + text.size(), v);
+        return v;
+    };
+    const double latValue = value(lat), lngValue = value(lng);
+    if (OvikInWorld(latValue, lngValue))
+        return nullptr;
+    const bool badLat = !OvikInWorld(latValue, 0);
+    fault->Reason = TConvertFault::frOutOfRange;
+    fault->Member = badLat ? QStringLiteral("latitude") : QStringLiteral("longitude");
+    fault->Value = badLat ? QString(lat) : QString(lng);
+    fault->Id = id;
+    return "a coordinate outside the world";
+}
+
 const char *TooLong(TConvertFault *fault, const char *member, int width)
 {
     fault->Reason = TConvertFault::frTooLong;
@@ -500,6 +521,8 @@ bool ConvertLinks(const QByteArray &utf8Text, TLinkConversion *out, QString *err
                       d.GroupNum = 1;
                       if (!Coordinate(pos, 1, &d.Lat) || !Coordinate(pos, 0, &d.Lng))
                           return NotNumber(fault, "geometry.coordinates");
+                      if (const char *r = OutsideWorld(d.Lat.View(), d.Lng.View(), linkId, fault))
+                          return r;
                       layer += k == 1 ? QLatin1String("[") : QLatin1String(",[");
                       AppendLayerNumber(layer, d.Lng.View());
                       layer += QLatin1Char(',');
@@ -589,6 +612,9 @@ bool ConvertNodes(const QByteArray &utf8Text, TNodeConversion *out, QString *err
                   return Missing(fault, "geometry.coordinates", "no coordinates");
               if (!Coordinate(*coords, 1, &n.Lat) || !Coordinate(*coords, 0, &n.Lng))
                   return NotNumber(fault, "geometry.coordinates");
+              const QByteArray lat = n.Lat.toLatin1(), lng = n.Lng.toLatin1();
+              if (const char *r = OutsideWorld(QLatin1String(lat), QLatin1String(lng), n.NodeID, fault))
+                  return r;
               if (!nodes.contains(Key(n.NodeID)))
                   nodes.insert(Key(n.NodeID), n);
 
@@ -621,8 +647,17 @@ int TLinkConversion::LinksWithoutVerticesCount() const
 
 bool IsTableName(const QString &name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+$"));
+    // Letters, digits and "_" only: "#" opens a comment and "$" is not a name
+    // character on every database, so either could make a statement name another table.
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]+$"));
     return re.match(name).hasMatch();
+}
+
+QString QuotedTable(QSqlDatabase db, const QString &name)
+{
+    // the driver's own quoting: backticks on MariaDB, double quotes on Oracle and Tibero
+    const QSqlDriver *driver = db.driver();
+    return driver ? driver->escapeIdentifier(name, QSqlDriver::TableName) : name;
 }
 
 const QStringList kLinkColumns{"LINK_ID", "NODE_FID", "NODE_TID", "ROAD_NAME", "LINK_TYPE"};
@@ -729,20 +764,21 @@ bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &
     bool fits = true;
     const QByteArray layer = ToCp949(c.GeoJson, &fits);
     if (!fits) return Fail(error, QStringLiteral("the layer text does not fit CP949"));
+    const QString table = QuotedTable(db, in.Table), detailTable = QuotedTable(db, in.DetailTable);
     const TTransactionResult r = RunInTransaction(db, [&] {
-        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM ") + in.Table, {});
-        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM ") + in.DetailTable, {});
+        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM ") + table, {});
+        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM ") + detailTable, {});
         ReplaceLayer(db, "LINK", layer);
         QList<QVariantList> rows;
         rows.reserve(c.Headers.size());
         for (const TLinkHeader &h : c.Headers)
             rows.append({h.LinkID.ToString(), h.NodeFID.ToString(), h.NodeTID.ToString(), h.RoadName, h.Type});
-        InsertChunks(db, in.DBType, in.Table, kLinkColumns, rows);
+        InsertChunks(db, in.DBType, table, kLinkColumns, rows);
         rows.clear();
         rows.reserve(c.Details.size());
         for (const TLinkDetail &d : c.Details)
             rows.append({d.LinkID.ToString(), d.Num, d.GroupNum, d.Lat.ToString(), d.Lng.ToString()});
-        InsertChunks(db, in.DBType, in.DetailTable, kDetailColumns, rows);
+        InsertChunks(db, in.DBType, detailTable, kDetailColumns, rows);
         QSqlError geomError;
         if (in.GeometryFunc && !LinkGeometry::Rebuild(db, in.DBType, QString(), &geomError))
             throw EGridSaveError(geomError);
@@ -758,20 +794,21 @@ bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &
     bool fits = true;
     const QByteArray layer = ToCp949(c.GeoJson, &fits);
     if (!fits) return Fail(error, QStringLiteral("the layer text does not fit CP949"));
+    const QString table = QuotedTable(db, in.Table);
     const TTransactionResult r = RunInTransaction(db, [&] {
         // The group editor owns NODE_SANO: nodes that stay keep theirs.
         QHash<QString, QVariant> groups;
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral(" SELECT NODE_ID, NODE_SANO FROM %1 WHERE NODE_SANO IS NOT NULL ").arg(in.Table)))
+        if (!q.exec(QStringLiteral(" SELECT NODE_ID, NODE_SANO FROM %1 WHERE NODE_SANO IS NOT NULL ").arg(table)))
             throw EGridSaveError(q.lastError().text());
         while (q.next()) groups.insert(Key(q.value(0).toString()), q.value(1));
-        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM ") + in.Table, {});
+        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM ") + table, {});
         ReplaceLayer(db, "NODE", layer);
         QList<QVariantList> rows;
         rows.reserve(c.Nodes.size());
         for (const TNodeItem &n : c.Nodes)
             rows.append({n.NodeID, n.NodeName, n.Lat, n.Lng, groups.value(Key(n.NodeID), QVariant(QMetaType(QMetaType::Int)))});
-        InsertChunks(db, in.DBType, in.Table, kNodeColumns, rows);
+        InsertChunks(db, in.DBType, table, kNodeColumns, rows);
     });
     if (outcome) *outcome = r;
     return r.Ok || Fail(error, r.Error);
@@ -785,14 +822,16 @@ TExportStatus ExportLinks(QSqlDatabase db, const QString &linkTable, const QStri
     q.setForwardOnly(true);
     struct TVertex { int Group, Num; double Lat, Lng; };
     QHash<QString, QList<TVertex>> vertices;
-    if (!q.exec(QStringLiteral(" SELECT LINK_ID, GROUP_NUM, NUM, POINT_LAT, POINT_LNG FROM %1 ORDER BY LINK_ID, GROUP_NUM, NUM ")
-                    .arg(detailTable)))
+    if (!q.exec(QStringLiteral(
+                    " SELECT LINK_ID, GROUP_NUM, NUM, POINT_LAT, POINT_LNG FROM %1 ORDER BY LINK_ID, GROUP_NUM, NUM ")
+                    .arg(QuotedTable(db, detailTable))))
         return Fail(error, q.lastError().text()), exError;
     while (q.next())
         vertices[Key(q.value(0).toString())].append(
             {q.value(1).toInt(), q.value(2).toInt(), q.value(3).toDouble(), q.value(4).toDouble()});
     if (!q.exec(QStringLiteral(" SELECT LINK_ID, NODE_FID, NODE_TID, COALESCE(ROAD_NAME, '-') AS ROAD_NAME, "
-                               "LINK_TYPE AS TYPE FROM %1 ORDER BY LINK_ID ").arg(linkTable)))
+                               "LINK_TYPE AS TYPE FROM %1 ORDER BY LINK_ID ")
+                    .arg(QuotedTable(db, linkTable))))
         return Fail(error, q.lastError().text()), exError;
     TNetJson coll = NetworkData::NewCollection(true);
     TNetJson features = TNetJson::Arr();
@@ -854,7 +893,8 @@ TExportStatus ExportNodes(QSqlDatabase db, const QString &table, QByteArray *fil
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral(" SELECT NODE_ID, COALESCE(NODE_NAME, '-') AS NODE_NAME, NODE_LAT, NODE_LNG FROM %1 "
-                               "ORDER BY NODE_ID ").arg(table)))
+                               "ORDER BY NODE_ID ")
+                    .arg(QuotedTable(db, table))))
         return Fail(error, q.lastError().text()), exError;
     TNetJson coll = NetworkData::NewCollection(true);
     TNetJson features = TNetJson::Arr();

@@ -108,25 +108,42 @@ QString CutCoordinate(const QString &text);
 // for a text that is no collection; the geometry type of a node that is no Point).
 struct TConvertFault
 {
-    enum TReason { frNone, frNotCollection, frNoPropertiesOrGeometry, frNoMember, frNotWholeNumber,
-                   frNotNumber, frTooLong, frNotPoint, frNotCp949 };
+    enum TReason {
+        frNone,
+        frNotCollection,
+        frNoPropertiesOrGeometry,
+        frNoMember,
+        frNotWholeNumber,
+        frNotNumber,
+        frTooLong,
+        frNotPoint,
+        frNotCp949,
+        frOutOfRange
+    };
     TReason Reason = frNone;
     int Feature = 0;
     QString Member, Value;
+    // frOutOfRange: Member "latitude" or "longitude", Value the coordinate's text,
+    // Id the feature's identifier.
+    QString Id;
 };
 
 // The conversions; false with *error (the reason, for the log) and *fault when the
 // text is no collection, a feature lacks a member, an identifier (LINK_ID, NODE_ID
 // and a link's node numbers) is no whole number of at most 10 digits, a coordinate
-// is no number or a text is longer than its field. Nothing of *out is valid then.
+// is no number or lies outside the world (latitude -90 to 90, longitude -180 to
+// 180), or a text is longer than its field. Nothing of *out is valid then.
 // Identifiers naming the same number ("3" and "03") are one key; the first wins.
 // The text is read in UTF-8: the tools keep a loaded file in that form.
 bool ConvertLinks(const QByteArray &utf8Text, TLinkConversion *out, QString *error, TConvertFault *fault = nullptr);
 bool ConvertNodes(const QByteArray &utf8Text, TNodeConversion *out, QString *error, TConvertFault *fault = nullptr);
 
-// A table name the tools may put into SQL: letters, digits, "_", "$", "#"; no
+// A table name the tools may put into SQL: letters, digits and "_" only; no
 // schema prefix (the tools write only the console's own schema).
 bool IsTableName(const QString &name);
+// A table name as every statement of the tools writes it: quoted by the
+// connection's driver, so it names exactly the table the catalogue check saw.
+QString QuotedTable(QSqlDatabase db, const QString &name);
 
 // Why a tool refuses the table named in its box: not a name, no table of the
 // console's schema (the connection's), a view, a table that does not keep

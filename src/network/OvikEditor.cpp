@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QThread>
+#include <cmath>
 #include <cstdio>
 #include <atomic>
 #include <future>
@@ -755,13 +756,70 @@ bool TOvikEditorModel::Validate(const QString &requiredMsg, const QString &dupli
     return true;
 }
 
+bool OvikInWorld(double lat, double lng)
+{
+    return std::fabs(lat) <= 90.0 && std::fabs(lng) <= 180.0; // false for NaN too
+}
+
+int OvikFirstNameNotCp949(const QList<TNetRow> &rows)
+{
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString &state = rows.at(r).State;
+        if ((state == QLatin1String("I") || state == QLatin1String("M")) && !Cp949Fits(rows.at(r).Name))
+            return r;
+    }
+    return -1;
+}
+
 int TOvikEditorModel::FirstNameNotCp949() const
 {
+    return OvikFirstNameNotCp949(Rows(OvikLayer::Node));
+}
+
+QList<int> TOvikEditorModel::StoredNamesNotCp949() const
+{
+    QList<int> out;
     const QList<TNetRow> &nodes = Rows(OvikLayer::Node);
     for (int r = 0; r < nodes.size(); ++r)
-        if (nodes.at(r).State != QLatin1String("D") && !Cp949Fits(nodes.at(r).Name))
-            return r;
-    return -1;
+        if ((nodes.at(r).State == QLatin1String("N") || nodes.at(r).State.isEmpty()) && !Cp949Fits(nodes.at(r).Name))
+            out << r;
+    return out;
+}
+
+bool TOvikEditorModel::FirstOutsideWorld(int *layer, int *row) const
+{
+    for (int l = OvikLayer::Node; l <= OvikLayer::Tfdt; ++l) {
+        const QList<TNetRow> &rows = Rows(l);
+        for (int i = 0; i < rows.size(); ++i) {
+            const TNetRow &r = rows.at(i);
+            if (r.State != QLatin1String("I") && r.State != QLatin1String("M"))
+                continue;
+            bool outside = false;
+            if (l == OvikLayer::Link) {
+                // a vertex text that does not parse is the save's to refuse, with its message
+                QList<TNetVertex> vertices;
+                QString error;
+                if (!r.Detail.isEmpty() && NetworkData::ParseVertexText(r.Detail, &vertices, &error))
+                    for (const TNetVertex &v : std::as_const(vertices)) {
+                        bool okLat = false, okLng = false;
+                        const double lat = NetworkData::CoordinateOf(v.Lat, &okLat);
+                        const double lng = NetworkData::CoordinateOf(v.Lng, &okLng);
+                        outside = outside || (okLat && okLng && !OvikInWorld(lat, lng));
+                    }
+            } else {
+                bool okLat = false, okLng = false;
+                const double lat = NetworkData::CoordinateOf(r.Lat.trimmed(), &okLat);
+                const double lng = NetworkData::CoordinateOf(r.Lng.trimmed(), &okLng);
+                outside = okLat && okLng && !OvikInWorld(lat, lng);
+            }
+            if (outside) {
+                *layer = l;
+                *row = i;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 namespace {

@@ -29,6 +29,13 @@ bool OvikCellFits(TOvikCol c, const QString &v);
 // the zeros that lead it ("0012" is "12", "0" stays), so that two texts of one
 // number are one identifier; any other text as it is.
 QString OvikIdText(const QString &v);
+// Whether a position lies in the world: latitude -90 to 90, longitude -180 to 180.
+bool OvikInWorld(double lat, double lng);
+// The first row, inserted or modified, whose name the node layer cannot hold (the
+// layer keeps CP949 text only); -1 when every such name fits. Rows the save does
+// not write are not looked at: a stored name, however it got there, blocks
+// nothing but a change of its own row.
+int OvikFirstNameNotCp949(const QList<TNetRow> &rows);
 // The numbers of rows a message names: the first `most` of them, then
 // `moreFormat` with the count of the others ("%1"), so that a box about a
 // thousand rows still fits on the screen.
@@ -131,9 +138,15 @@ public:
     // problem.
     bool Validate(const QString &requiredMsg, const QString &duplicateMsg, int *layer, int *row,
                   QString *msg) const;
-    // The first node row, not deleted, whose name the node layer cannot hold (the
-    // layer keeps CP949 text only); -1 when every name fits.
+    // The first node row the save writes (inserted or modified) whose name the node
+    // layer cannot hold (OvikFirstNameNotCp949); -1 when every such name fits.
     int FirstNameNotCp949() const;
+    // The unchanged node rows whose stored names the node layer cannot hold: the
+    // layer keeps their features as they were (the save writes only changed rows).
+    QList<int> StoredNamesNotCp949() const;
+    // The first changed node, link or detector with a position outside the world
+    // (OvikInWorld; a link by the vertices of its vertex text); false when none.
+    bool FirstOutsideWorld(int *layer, int *row) const;
 
     // The map centre and zoom the page reported last (texts), the last selected kind.
     QString Lat, Lng, Zoom;

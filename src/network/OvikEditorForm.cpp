@@ -918,12 +918,20 @@ bool TFormOvikEditor::Validated()
     if (FModel.Validate(DM ? KIT_T(T_CheckRequiredField) : QStringLiteral("required"),
                         DM ? KIT_T(T_DuplicateDataMsg) : QStringLiteral("duplicate"), &layer, &row, &msg)) {
         // A node's name goes into the node layer, which holds CP949 text only: the
-        // row whose name it cannot hold is named and focused before anything is written.
+        // row the save would write whose name it cannot hold is named and focused
+        // before anything is written. So is a position outside the world.
         row = FModel.FirstNameNotCp949();
-        if (row < 0)
+        if (row >= 0) {
+            layer = OvikLayer::Node;
+            msg = FCore->Lang()->Text(QStringLiteral("strNotCp949Row")).arg(FModel.Rows(OvikLayer::Node).at(row).ID);
+        } else if (FModel.FirstOutsideWorld(&layer, &row)) {
+            msg = FCore->Lang()
+                      ->Text(QStringLiteral("strOutsideWorld"))
+                      .arg(FCore->Lang()->Text(QStringLiteral("strSearchTarget%1").arg(layer - 1)),
+                           FModel.Rows(layer).at(row).ID);
+        } else {
             return true;
-        layer = OvikLayer::Node;
-        msg = FCore->Lang()->Text(QStringLiteral("strNotCp949Row")).arg(FModel.Rows(OvikLayer::Node).at(row).ID);
+        }
     }
     if (TGridView *v = Grid(layer)) {
         if (layer == OvikLayer::Node) tabGrids->setCurrentIndex(0);
@@ -1020,12 +1028,32 @@ QString TFormOvikEditor::StaleQuestion(const QStringList &nodes, const QStringLi
     return lines.join(QLatin1Char('\n'));
 }
 
+void TFormOvikEditor::NameStoredNamesNotCp949()
+{
+    QStringList ids;
+    const QList<TNetRow> &nodes = FModel.Rows(OvikLayer::Node);
+    for (const int r : FModel.StoredNamesNotCp949()) {
+        const TNetRow &n = nodes.at(r);
+        const QString named = n.ID + QLatin1Char('\n') + n.Name;
+        if (FNamedNotCp949.contains(named))
+            continue;
+        FNamedNotCp949.insert(named);
+        ids << n.ID;
+    }
+    if (ids.isEmpty() || !DM)
+        return;
+    const auto tx = [this](const char *key) { return FCore->Lang()->Text(QLatin1String(key)); };
+    ShowMsgDlg(this, DM->G_APP_TITLE, tx("strStoredNotCp949").arg(OvikListedKeys(ids, 20, tx("strStaleMore"))),
+               KIT_T(T_DialogCaption), QString(), mkWarning);
+}
+
 void TFormOvikEditor::Save()
 {
     if (FSaving) return;
     if (!FModel.AnyEdited() || !Validated()) return;
     if (!SaveDb(false, QString(), QString())) return;
     ShowNetworkSaved(this, FLayerFailure);
+    NameStoredNamesNotCp949();
     Reload();
 }
 
@@ -1036,6 +1064,7 @@ void TFormOvikEditor::SaveFromPage(const QString &node, const QString &link, boo
         if (!Validated() || !SaveDb(true, node, link)) return;
         if (!FLayerFailure.isEmpty())
             ShowNetworkSaved(this, FLayerFailure);
+        NameStoredNamesNotCp949();
         Reload();
         return;
     }

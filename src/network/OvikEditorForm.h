@@ -7,6 +7,7 @@
 // TFormOpenLayerFile: the file dialog of the controller import.
 #include <QDialog>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -170,6 +171,10 @@ private:
     bool Validated();
     bool SaveDb(bool writeFiles, const QString &node, const QString &link);
     QString FLayerFailure; // the layer file that failed after the last committed save
+    // After a committed save: the unchanged nodes whose stored names the node layer
+    // cannot hold, each named once while the window is open.
+    void NameStoredNamesNotCp949();
+    QSet<QString> FNamedNotCp949; // node number and name, as named
     // The stored layers to the page in pieces (see TOvikEditorModel::LayerHandover).
     void StartLayerHandover();
     // The pieces made from Reload on, while the page loads (the layers they are of,

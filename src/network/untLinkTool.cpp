@@ -221,6 +221,10 @@ QString TNetworkToolForm::FaultText(const NetworkImport::TConvertFault &fault) c
     case F::frTooLong: what = Tx("strFaultTooLong").arg(fault.Member, fault.Value); break;
     case F::frNotPoint: what = Tx("strFaultNotPoint").arg(fault.Value); break;
     case F::frNotCp949: what = Tx("strFaultNotCp949").arg(fault.Member, fault.Value); break;
+    case F::frOutOfRange:
+        what = Tx(fault.Member == QLatin1String("latitude") ? "strFaultLatRange" : "strFaultLngRange")
+                   .arg(fault.Id, fault.Value);
+        break;
     }
     // the feature's number leads every fault of a feature (the identifier's text has it)
     if (fault.Feature > 0 && fault.Reason != F::frNotWholeNumber)

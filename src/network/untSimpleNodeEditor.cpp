@@ -274,6 +274,19 @@ void TSimplePointEditor::SaveToFile(const QString &collection)
         ShowMsgDlg(this, DM->G_APP_TITLE, msg, KIT_T(T_ValidationCaption), QString(), mkError);
         return;
     }
+    // A node's name goes into the node layer when the network editor or the node
+    // tool next writes it, and that layer holds CP949 text only: a name it cannot
+    // hold is refused here, naming the row, before anything is written.
+    if (FKind == TPointKind::Node) {
+        row = OvikFirstNameNotCp949(FModel.Rows());
+        if (row >= 0) {
+            gtvList->setCurrentIndex(FGrid->index(row, 1));
+            ShowMsgDlg(this, DM->G_APP_TITLE,
+                       FCore->Lang()->Text(QStringLiteral("strNotCp949Row")).arg(FModel.Rows().at(row).ID),
+                       KIT_T(T_ValidationCaption), QString(), mkError);
+            return;
+        }
+    }
     if (FPage) FPage->SetIsLoading(true);
     PointEditorData::TPointSaveResult r;
     {

@@ -209,6 +209,7 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("count"); // rows of the refused table, read independently
+        const QString kBadName = "테이블명에는 영문, 숫자, _만 쓸 수 있습니다. 다른 스키마의 테이블은 지정할 수 없습니다.";
         const QString linkCols = "(LINK_ID VARCHAR(10), NODE_FID VARCHAR(10), NODE_TID VARCHAR(10), ROAD_NAME VARCHAR(100), "
                                  "LINK_TYPE VARCHAR(20))";
         const QString fill = " VALUES ('1','1','2','a','LineString'),('2','2','3','b','LineString'),('3','3','4','c','LineString');";
@@ -216,10 +217,10 @@ private slots:
             << false
             << QString("CREATE TABLE %1.SCS_M_LINK %2 ENGINE=Aria; INSERT INTO %1.SCS_M_LINK%3").arg(kOther, linkCols, fill)
             << "link" << QString("%1.SCS_M_LINK").arg(kOther)
-            << "테이블명에는 영문, 숫자, _, $, #만 쓸 수 있습니다. 다른 스키마의 테이블은 지정할 수 없습니다."
+            << kBadName
             << QString("%1.SCS_M_LINK").arg(kOther);
         QTest::newRow("server's account table") << false << QString() << "detail" << "mysql.user"
-            << "테이블명에는 영문, 숫자, _, $, #만 쓸 수 있습니다. 다른 스키마의 테이블은 지정할 수 없습니다." << QString();
+            << kBadName << QString();
         QTest::newRow("a view")
             << false << "DROP VIEW IF EXISTS V_LINK; CREATE VIEW V_LINK AS SELECT * FROM SCS_M_LINK;" << "link" << "V_LINK"
             << "V_LINK: 뷰입니다. 테이블에만 저장할 수 있습니다. 아무것도 변경하지 않았습니다." << "V_LINK";
@@ -246,13 +247,29 @@ private slots:
         QTest::newRow("no such table") << false << QString() << "link" << "SCS_M_LINK_GONE"
                                        << "SCS_M_LINK_GONE: 이 콘솔의 스키마에 없는 테이블입니다. 아무것도 변경하지 않았습니다."
                                        << QString();
+        // "#" opens a comment on MariaDB: the name of an InnoDB table "LNKX#A" would
+        // pass the catalogue check while its unquoted DELETE empties the MyISAM "LNKX".
+        QTest::newRow("a # in the name")
+            << false
+            << "DROP TABLE IF EXISTS LNKX; DROP TABLE IF EXISTS `LNKX#A`; CREATE TABLE `LNKX#A` " + linkCols
+                   + " ENGINE=InnoDB; INSERT INTO `LNKX#A`" + fill + " CREATE TABLE LNKX " + linkCols
+                   + " ENGINE=MyISAM; INSERT INTO LNKX" + fill
+            << "link" << "LNKX#A" << kBadName << "(SELECT LINK_ID FROM LNKX UNION ALL SELECT LINK_ID FROM `LNKX#A`) T";
+        QTest::newRow("node tool, a # in the name")
+            << true
+            << "DROP TABLE IF EXISTS NODX; DROP TABLE IF EXISTS `NODX#A`; CREATE TABLE `NODX#A` (NODE_ID VARCHAR(10), "
+               "NODE_NAME VARCHAR(100), NODE_LAT DOUBLE, NODE_LNG DOUBLE, NODE_SANO INT) ENGINE=InnoDB; "
+               "INSERT INTO `NODX#A` VALUES ('1','a',1,1,1),('2','b',2,2,2),('3','c',3,3,3); "
+               "CREATE TABLE NODX (NODE_ID VARCHAR(10), NODE_NAME VARCHAR(100), NODE_LAT DOUBLE, NODE_LNG DOUBLE, "
+               "NODE_SANO INT) ENGINE=MyISAM; INSERT INTO NODX VALUES ('1','a',1,1,1),('2','b',2,2,2),('3','c',3,3,3);"
+            << "link" << "NODX#A" << kBadName << "(SELECT NODE_ID FROM NODX UNION ALL SELECT NODE_ID FROM `NODX#A`) T";
         QTest::newRow("node tool, another schema")
             << true
             << QString("CREATE TABLE %1.SCS_M_NODE (NODE_ID VARCHAR(10), NODE_NAME VARCHAR(100), NODE_LAT DOUBLE, NODE_LNG DOUBLE, "
                        "NODE_SANO INT) ENGINE=InnoDB; INSERT INTO %1.SCS_M_NODE VALUES ('1','a',1,1,1),('2','b',2,2,2),('3','c',3,3,3);")
                    .arg(kOther)
             << "link" << QString("%1.SCS_M_NODE").arg(kOther)
-            << "테이블명에는 영문, 숫자, _, $, #만 쓸 수 있습니다. 다른 스키마의 테이블은 지정할 수 없습니다."
+            << kBadName
             << QString("%1.SCS_M_NODE").arg(kOther);
         QTest::newRow("node tool, a view")
             << true << "DROP VIEW IF EXISTS V_NODE; CREATE VIEW V_NODE AS SELECT * FROM SCS_M_NODE;" << "link" << "V_NODE"
@@ -286,7 +303,8 @@ private slots:
             return Rows("SELECT N FROM CHECK_ROWS").join(',');
         };
         const QString before = counted();
-        QVERIFY(count.isEmpty() || before == "3" || (count == "V_LINK" && before == "2") || (count == "V_NODE" && before == "3"));
+        QVERIFY(count.isEmpty() || before == "3" || (count == "V_LINK" && before == "2") || (count == "V_NODE" && before == "3")
+                || (count.contains("UNION") && before == "6"));
         const QStringList network = Rows("SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK UNION ALL "
                                          "SELECT NODE_ID, NODE_NAME, NODE_LAT FROM SCS_M_NODE UNION ALL "
                                          "SELECT LINK_ID, NUM, POINT_LAT FROM SCS_M_LINK_DETAIL UNION ALL "
@@ -320,6 +338,184 @@ private slots:
         FBoxes->enqueue(mrYes);
         w->btnInsertClick();
         QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+    }
+
+    // The network tables and the stored layers as an independent connection reads them.
+    QStringList Network()
+    {
+        return Rows("SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK UNION ALL "
+                    "SELECT NODE_ID, NODE_NAME, CONCAT(NODE_LAT, ' ', NODE_LNG) FROM SCS_M_NODE UNION ALL "
+                    "SELECT LINK_ID, NUM, CONCAT(POINT_LAT, ' ', POINT_LNG) FROM SCS_M_LINK_DETAIL UNION ALL "
+                    "SELECT TFDT_ID, TFDT_NAME, CONCAT(TFDT_LAT, ' ', TFDT_LNG) FROM SCS_M_TFDT UNION ALL "
+                    "SELECT LAYER_NAME, HEX(GEOJSON), '' FROM SCS_M_LAYER");
+    }
+
+    // A file (written by GIS software) with a position outside the world fails its
+    // conversion, the box naming the feature and the coordinate; DB Insert then
+    // stores nothing. A position on the world's edge is taken.
+    void toolsRefuseOutsideWorld_data()
+    {
+        QTest::addColumn<bool>("nodes");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("note"); // the conversion-error box's detail; empty: converted
+        QTest::newRow("link latitude 3750000")
+            << false << "links_outside_lat.geojson"
+            << "파일: links_outside_lat.geojson\n2번째 피처: ID 1221000129의 위도 3750000.0은(는) -90 ~ 90 범위를 벗어납니다.";
+        QTest::newRow("link longitude 527.1")
+            << false << "links_outside_lng.geojson"
+            << "파일: links_outside_lng.geojson\n2번째 피처: ID 1221000129의 경도 527.1은(는) -180 ~ 180 범위를 벗어납니다.";
+        QTest::newRow("node latitude just past the pole")
+            << true << "nodes_outside_lat.geojson"
+            << "파일: nodes_outside_lat.geojson\n2번째 피처: ID 1220000002의 위도 -90.0000001은(는) -90 ~ 90 범위를 벗어납니다.";
+        QTest::newRow("node longitude past the date line")
+            << true << "nodes_outside_lng.geojson"
+            << "파일: nodes_outside_lng.geojson\n2번째 피처: ID 1220000002의 경도 -180.5은(는) -180 ~ 180 범위를 벗어납니다.";
+        QTest::newRow("link on the world's edge") << false << "links_world_edge.geojson" << QString();
+    }
+    void toolsRefuseOutsideWorld()
+    {
+        QFETCH(bool, nodes);
+        QFETCH(QString, file);
+        QFETCH(QString, note);
+        const QStringList before = Network();
+        std::unique_ptr<TNetworkToolForm> w(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
+                                                  : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
+        {
+            ScriptedFileDialog files;
+            files.enqueue(NetTestData("gdal/" + file));
+            w->btnLoadClick();
+        }
+        w->btnConvertClick();
+        if (note.isEmpty()) {
+            QCOMPARE(FBoxes->count(), 0);
+            FBoxes->enqueue(mrYes);
+            w->btnInsertClick();
+            QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+            QCOMPARE(Rows("SELECT CONCAT(POINT_LAT, ' ', POINT_LNG) FROM SCS_M_LINK_DETAIL ORDER BY NUM"),
+                     (QStringList{"-90 -180", "90 180"}));
+            return;
+        }
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().text, QStringLiteral("변환도중 오류가 발생했습니다.\nGeoJSON 파일을 확인바랍니다."));
+        QCOMPARE(FBoxes->last().detail, note);
+        FBoxes->enqueue(mrYes);
+        w->btnInsertClick();
+        QCOMPARE(FBoxes->count(), 2); // the question only
+        QCOMPARE(Network(), before);
+    }
+
+    // The node editor refuses a name the node layer cannot hold, naming the row,
+    // before anything is written; the edit stays. A name it can hold is saved.
+    void nodeEditorRefusesNameOutsideCp949()
+    {
+        std::shared_ptr<TRecordingLoadPage> page;
+        PointEditorSteps::InstallRecordingPages(&page);
+        std::unique_ptr<TSimplePointEditor> w = PointEditorSteps::Open(true);
+        PointEditorSteps::AppendStored(w.get());
+        QCOMPARE(w->Model().Rows().at(1).ID, QStringLiteral("16"));
+        const QStringList before = Network();
+        const QString empty = "{\"type\":\"FeatureCollection\",\"features\":[]}";
+        QVERIFY(w->EditCell(1, 1, QStringLiteral("renamed by B \U0001F600")));
+        w->PageMessage("saveToFile", {empty});
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().kind, mkError);
+        QCOMPARE(FBoxes->last().text, QStringLiteral("노드 16: 이름에 레이어에 저장할 수 없는 문자가 있습니다."));
+        QCOMPARE(Network(), before);
+        QCOMPARE(w->Model().Rows().at(1).State, QStringLiteral("M"));
+        QVERIFY(w->EditCell(1, 1, QStringLiteral("동문 B")));
+        w->PageMessage("saveToFile", {empty});
+        QCOMPARE(Rows("SELECT NODE_NAME FROM SCS_M_NODE WHERE NODE_ID = '16'"), QStringList{"동문 B"});
+    }
+
+    // A node name the layer cannot hold, stored by hand (or by an older console),
+    // blocks no save of other rows: each console's editor names it once, after its
+    // first save; the layer keeps that node's feature as it was. A change of that
+    // node itself is refused, naming it, and writes nothing.
+    void storedNameOutsideCp949()
+    {
+        QVERIFY(TestDb::runScript(kDb, QStringLiteral("UPDATE SCS_M_NODE SET NODE_NAME = 'renamed by B \U0001F600' "
+                                                      "WHERE NODE_ID = '16';")));
+        TFormOvikEditor *a = OpenEditor();
+        TFormOvikEditor *b = OpenEditor();
+        const QString named = QStringLiteral("노드 16: 저장된 이름에 레이어에 저장할 수 없는 문자가 있어 레이어의 이 노드는 "
+                                             "그대로 둡니다. 이름을 고쳐 저장하면 레이어에 반영됩니다.");
+        a->PageMessage("controller", {2, 3, "10", "15", "17", "15000", "LINESTRING(127.1 37.5,127.3 37.7)", "10"});
+        a->Save();
+        QCOMPARE(FBoxes->count(), 2);
+        QCOMPARE(FBoxes->requests().at(0).text, KIT_T(T_SaveSuccessMsg));
+        QCOMPARE(FBoxes->last().text, named);
+        QCOMPARE(FBoxes->last().kind, mkWarning);
+        QCOMPARE(Rows("SELECT NODE_TID FROM SCS_M_LINK WHERE LINK_ID = '10'"), QStringList{"17"});
+        QCOMPARE(LayerMismatch(FOwn), QStringLiteral("node differs: 16"));
+        Reloaded(a);
+        // named once: the next save of the same window says only that it saved
+        FBoxes->clear();
+        a->PageMessage("controller", {2, 3, "11", "17", "15", "14500", "LINESTRING(127.3 37.7,127.1 37.5)", "11"});
+        a->Save();
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        QCOMPARE(Rows("SELECT NODE_FID FROM SCS_M_LINK WHERE LINK_ID = '11'"), QStringList{"17"});
+        Reloaded(a);
+        // The other console renames another node: the node layer is written again,
+        // node 16's feature kept as it was.
+        FBoxes->clear();
+        b->EditCell(OvikLayer::Node, Row(b, OvikLayer::Node, "17"), TOvikCol::Name, "Hill");
+        b->Save();
+        QCOMPARE(FBoxes->count(), 2);
+        QCOMPARE(FBoxes->requests().at(0).text, KIT_T(T_SaveSuccessMsg));
+        QCOMPARE(FBoxes->last().text, named);
+        QCOMPARE(Rows("SELECT NODE_NAME FROM SCS_M_NODE WHERE NODE_ID = '17'"), QStringList{"Hill"});
+        QCOMPARE(LayerMismatch(FOwn), QStringLiteral("node differs: 16"));
+        Reloaded(b);
+        // Moving node 16 itself would put its name into the layer: refused, named.
+        FBoxes->clear();
+        const QStringList before = Network();
+        a->PageMessage("controller", {1, 3, "16", "renamed by B \U0001F600", "37.65", "127.2", "", "16"});
+        a->Save();
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().kind, mkError);
+        QCOMPARE(FBoxes->last().text, QStringLiteral("노드 16: 이름에 레이어에 저장할 수 없는 문자가 있습니다."));
+        QCOMPARE(Network(), before);
+        for (TFormOvikEditor *w : {a, b}) {
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            FBoxes->enqueue(mrYes); // the refused edit may be dropped
+            QVERIFY(w->close());
+            delete w;
+        }
+    }
+
+    // The network editor refuses a position outside the world, naming the row,
+    // before anything is written.
+    void editorRefusesOutsideWorld_data()
+    {
+        QTest::addColumn<QVariantList>("message"); // the page's controller message
+        QTest::addColumn<QString>("text");
+        QTest::newRow("node dragged past the pole")
+            << QVariantList{1, 3, "15", "City Hall", "91.5", "127.1", "", "15"}
+            << "노드 15: 좌표가 위도 -90 ~ 90, 경도 -180 ~ 180 범위를 벗어납니다.";
+        QTest::newRow("link vertex past the date line")
+            << QVariantList{2, 3, "10", "15", "16", "15000", "LINESTRING(127.1 37.5,527.1 37.6)", "10"}
+            << "링크 10: 좌표가 위도 -90 ~ 90, 경도 -180 ~ 180 범위를 벗어납니다.";
+        QTest::newRow("detector drawn at latitude 3750000")
+            << QVariantList{3, 2, "9001", "Gate", "3750000", "127.1", "", "900"}
+            << "검지기 9001: 좌표가 위도 -90 ~ 90, 경도 -180 ~ 180 범위를 벗어납니다.";
+    }
+    void editorRefusesOutsideWorld()
+    {
+        QFETCH(QVariantList, message);
+        QFETCH(QString, text);
+        TFormOvikEditor *w = OpenEditor();
+        const QStringList before = Network();
+        w->PageMessage("controller", message);
+        w->Save();
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().kind, mkError);
+        QCOMPARE(FBoxes->last().text, text);
+        QCOMPARE(Network(), before);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        FBoxes->enqueue(mrYes); // the refused edit may be dropped
+        QVERIFY(w->close());
+        delete w;
     }
 
     // Two consoles' editors, each loaded once before the other saves, save links and

@@ -398,7 +398,8 @@ private slots:
         QFETCH(bool, nodes);
         QFETCH(QString, name);
         QFETCH(QString, name2);
-        QVERIFY(NetworkImport::IsTableName("SCS_M$LINK#2"));
+        QVERIFY(NetworkImport::IsTableName("SCS_M_LINK_2"));
+        QVERIFY(!NetworkImport::IsTableName("SCS_M$LINK#2")); // "#" opens a comment on MariaDB
         QVERIFY(!NetworkImport::IsTableName("SIGNAL.SCS_M_LINK")); // the console's own schema only
         std::unique_ptr<TNetworkToolForm> w(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
                                                   : static_cast<TNetworkToolForm *>(new TfrmLinkTool));

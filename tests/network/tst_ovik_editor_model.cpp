@@ -588,31 +588,44 @@ private slots:
         QCOMPARE(m.Rows(layer).at(row).ID, refusedId);
     }
 
-    // The node layer keeps CP949 text: the first node, not deleted, whose name it
-    // cannot hold (stored rows in the order they came).
+    // The node layer keeps CP949 text: the first node the save writes (moved here,
+    // or inserted), not deleted, whose name it cannot hold; a stored name of a row
+    // left unchanged is not the save's to refuse (rows in the order they came).
     void nameNotCp949_data()
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("deleted"); // a row deleted first, or -1
+        QTest::addColumn<int>("unchanged"); // a row left as loaded, or -1
         QTest::addColumn<int>("first");
-        QTest::newRow("ascii and hangul") << QStringList{"City Hall", "시청앞", "똠방각하 2"} << -1 << -1;
-        QTest::newRow("hanja and compatibility jamo") << QStringList{"丁字路", "ㄱ자 교차로"} << -1 << -1;
-        QTest::newRow("en dash after hangul") << QStringList{"시청", "시청\u2013역"} << -1 << 1;
-        QTest::newRow("conjoining jamo") << QStringList{"a", "b", "\u1100"} << -1 << 2;
-        QTest::newRow("emoji") << QStringList{"노드 \U0001F600", "\u2013"} << -1 << 0;
-        QTest::newRow("deleted row not counted") << QStringList{"\u2013", "a", "\u2014"} << 0 << 2;
+        QTest::addColumn<QList<int>>("stored"); // unchanged rows whose names the layer cannot hold
+        QTest::newRow("ascii and hangul") << QStringList{"City Hall", "시청앞", "똠방각하 2"} << -1 << -1 << -1 << QList<int>{};
+        QTest::newRow("hanja and compatibility jamo") << QStringList{"丁字路", "ㄱ자 교차로"} << -1 << -1 << -1 << QList<int>{};
+        QTest::newRow("en dash after hangul") << QStringList{"시청", "시청\u2013역"} << -1 << -1 << 1 << QList<int>{};
+        QTest::newRow("conjoining jamo") << QStringList{"a", "b", "\u1100"} << -1 << -1 << 2 << QList<int>{};
+        QTest::newRow("emoji") << QStringList{"노드 \U0001F600", "\u2013"} << -1 << -1 << 0 << QList<int>{};
+        QTest::newRow("deleted row not counted") << QStringList{"\u2013", "a", "\u2014"} << 0 << -1 << 2 << QList<int>{};
+        QTest::newRow("unchanged stored name not counted")
+            << QStringList{"renamed by B \U0001F600", "a", "\u2014"} << -1 << 0 << 2 << QList<int>{0};
+        QTest::newRow("unchanged stored name alone")
+            << QStringList{"a", "renamed by B \U0001F600"} << -1 << 1 << -1 << QList<int>{1};
     }
     void nameNotCp949()
     {
         QFETCH(QStringList, names);
         QFETCH(int, deleted);
+        QFETCH(int, unchanged);
         QFETCH(int, first);
+        QFETCH(QList<int>, stored);
         TOvikEditorModel m;
         for (int i = 0; i < names.size(); ++i)
             m.Controller(1, 1, {QString::number(i + 1), names.at(i), "37.5", "127.1", "", QString::number(i + 1)});
+        for (int i = 0; i < names.size(); ++i)
+            if (i != unchanged && i != deleted)
+                m.Controller(1, 3, {QString::number(i + 1), names.at(i), "37.6", "127.2", "", QString::number(i + 1)});
         if (deleted >= 0)
             m.Controller(1, 4, {QString::number(deleted + 1), "", "", "", "", QString::number(deleted + 1)});
         QCOMPARE(m.FirstNameNotCp949(), first);
+        QCOMPARE(m.StoredNamesNotCp949(), stored);
     }
 };
 
