@@ -106,10 +106,9 @@ private slots:
                                              << "[127.001,37.5]";
         QTest::newRow("nine decimals, negative") << "[-70.123456789,-33.987654321]" << "-70.1234567" << "-33.9876543"
                                                  << "[-70.1234567,-33.9876543]";
-        QTest::newRow("fifteen digits") << "[12345678.1234567,37.1]" << "12345678.1234567" << "37.1"
-                                        << "[12345678.1234567,37.1]";
-        QTest::newRow("sixteen digits") << "[123456789.12345678,37.1]" << "123456789.1234567" << "37.1"
-                                        << "[123456789.1234567,37.1]";
+        // the most digits a position in the world keeps (positions outside it are refused)
+        QTest::newRow("ten digits at the world's corner") << "[-179.123456789,-89.98765432]" << "-179.1234567"
+                                                          << "-89.9876543" << "[-179.1234567,-89.9876543]";
         QTest::newRow("below one") << "[0.5,0.0100000]" << "0.5" << "0.0100000" << "[0.5,0.01]";
         QTest::newRow("whole numbers") << "[127,37]" << "127" << "37" << "[127,37]";
         QTest::newRow("exponent") << "[1.27e2,3.75E1]" << "127" << "37.5" << "[127,37.5]";
