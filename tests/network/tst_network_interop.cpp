@@ -57,6 +57,13 @@ class TstNetworkInterop : public QObject
                     "ORDER BY LINK_ID, GROUP_NUM, NUM")
              + Rows("SELECT CONCAT_WS('|', NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG) FROM SCS_M_NODE ORDER BY NODE_ID");
     }
+    // A file of the output folder holding `bytes`; empty when it cannot be written.
+    QString Written(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = FOut.filePath(name);
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? path : QString();
+    }
     std::unique_ptr<TNetworkToolForm> Tool(bool nodes)
     {
         return std::unique_ptr<TNetworkToolForm>(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
@@ -257,13 +264,8 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, detail);
-        QString path = file;
-        if (!bytes.isEmpty()) {
-            path = FOut.filePath(file);
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        }
+        const QString path = bytes.isEmpty() ? file : Written(file, bytes);
+        QVERIFY(!path.isEmpty());
         const QStringList before = Network();
         auto w = Tool(nodes);
         LoadAndConvert(w.get(), path);
@@ -359,13 +361,8 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
-        QString path = file;
-        if (!bytes.isEmpty()) {
-            path = FOut.filePath(file);
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        }
+        const QString path = bytes.isEmpty() ? file : Written(file, bytes);
+        QVERIFY(!path.isEmpty());
         const QStringList before = Network() + Layers();
         auto w = Tool(nodes);
         (utf8 ? w->rbUtf8 : w->rbAnsi)->setChecked(true);

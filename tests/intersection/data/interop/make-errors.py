@@ -3,27 +3,12 @@
 # parse, next to this script (see README.md); make-errors.sh then has LibreOffice
 # Calc compute the formulas. Run with Debian's python3-openpyxl; plansheet-console.xlsx
 # must be here already.
-import os
 import openpyxl
 
-here = os.path.dirname(os.path.abspath(__file__))
-CAPTIONS = ["그룹ID", "그룹명칭", "SA_LATLNGS"]
+from forms import outline_book, path
+
 GROUP2 = ('{"type":"Feature","properties":{"linkList":"1221000017"},'
           '"geometry":{"type":"MultiLineString","coordinates":[[[127.0281,37.4981],[127.0334,37.5004]]]}}')
-
-
-def path(name):
-    return os.path.join(here, name)
-
-
-def outline_book(rows):
-    wb = openpyxl.Workbook()
-    ws = wb.active
-    ws.title = "outlines"
-    ws.append(CAPTIONS)
-    for r in rows:
-        ws.append(list(r))
-    return wb
 
 
 # The plan sheet's name cell (AW3) as a formula giving #N/A: openpyxl keeps no
