@@ -37,9 +37,10 @@ int CharsBefore(const QByteArray &utf8, qsizetype offset)
 
 // Whether the map page's JSON.parse takes the text: the strict grammar (no raw
 // control character inside a text, no "1." or "1e", nothing after the value),
-// read without recursion so that any depth is safe. False with the reason and the
-// character where the reading stopped.
-bool PageParses(const QByteArray &utf8, QString *detail)
+// read without recursion so that any depth is safe. False with *problem: a raw
+// control character inside a text by its code and the characters before it, any
+// other fault by the parser's reason and where it stopped.
+bool PageParses(const QByteArray &utf8, TOutlineProblem *problem)
 {
     rapidjson::Reader reader;
     rapidjson::BaseReaderHandler<> ignore;
@@ -48,9 +49,13 @@ bool PageParses(const QByteArray &utf8, QString *detail)
         = reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(in, ignore);
     if (!r.IsError())
         return true;
-    *detail = QStringLiteral("%1, %2")
-                  .arg(QString::fromLatin1(rapidjson::GetParseError_En(r.Code())))
-                  .arg(CharsBefore(utf8, qsizetype(r.Offset())));
+    problem->Kind = TOutlineProblem::NotPage;
+    problem->At = CharsBefore(utf8, qsizetype(r.Offset()));
+    const uchar at = r.Offset() < size_t(utf8.size()) ? uchar(utf8.at(qsizetype(r.Offset()))) : 0;
+    if (r.Code() == rapidjson::kParseErrorStringEscapeInvalid && at > 0 && at < 0x20)
+        problem->Code = at;
+    else
+        problem->Detail = QString::fromLatin1(rapidjson::GetParseError_En(r.Code()));
     return false;
 }
 
@@ -87,8 +92,8 @@ TOutlineProblem CheckOutline(const QString &outline)
     } else if (!doc.isObject()) {
         p.Kind = TOutlineProblem::NotJson;
         p.Detail = QStringLiteral("not an object");
-    } else if (!PageParses(outline.toUtf8(), &p.Detail)) {
-        p.Kind = TOutlineProblem::NotPage;
+    } else {
+        PageParses(outline.toUtf8(), &p);
     }
     return p;
 }
@@ -101,7 +106,9 @@ QString OutlineProblemText(const TOutlineProblem &problem)
     case TOutlineProblem::Unfit:
         return ToolText("IDS_Unfit").arg(QString::fromUcs4(&problem.Code, 1), CodePointName(problem.Code));
     case TOutlineProblem::NotPage:
-        return ToolText("IDS_NotPage").arg(problem.Detail);
+        if (problem.Code)
+            return ToolText("IDS_NotPageControl").arg(problem.At).arg(CodePointName(problem.Code));
+        return ToolText("IDS_NotPage").arg(problem.Detail).arg(problem.At);
     case TOutlineProblem::None:
         break;
     }

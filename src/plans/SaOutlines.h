@@ -46,8 +46,9 @@ struct TOutlineProblem
     // not draw the outline.
     enum TKind { None, NotJson, Unfit, NotPage };
     TKind Kind = None;
-    QString Detail;     // NotJson, NotPage: the parser's reason and where it stopped
-    char32_t Code = 0;  // Unfit: the character
+    QString Detail;     // NotJson: the parser's reason and where it stopped; NotPage: the reason
+    char32_t Code = 0;  // Unfit: the character; NotPage: a raw control character in a text (0: another fault)
+    int At = 0;         // NotPage: the characters before the fault
     bool Bad() const { return Kind != None; }
 };
 TOutlineProblem CheckOutline(const QString &outline);

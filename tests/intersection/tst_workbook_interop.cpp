@@ -574,9 +574,9 @@ private slots:
             << where("outlines-typed-error-openpyxl.xlsx", "outlines", "B2") + errorValue.arg("#REF!");
         // A raw line break inside a JSON text: the map page's JSON.parse refuses it
         // (at the line break, after 66 characters), so the outline would never be drawn.
-        const QString notPage = QStringLiteral("그룹 2: 영역 정보를 지도가 읽을 수 없습니다(Invalid escape character in string., 66). "
-                                               "문자열 안의 줄바꿈이나 탭은 이스케이프해야 하며, 숫자는 소수점 뒤에 숫자가 "
-                                               "있어야 합니다.");
+        const QString notPage = QStringLiteral("그룹 2: 지도가 읽을 수 없는 JSON입니다: 66자 뒤 문자열 안에 제어 문자 "
+                                               "U+000A가 그대로 있습니다. 줄바꿈이나 탭은 문자열 안에서 이스케이프해야 "
+                                               "합니다.");
         QTest::newRow("openpyxl line break inside a text")
             << Form("outlines-string-linebreak-openpyxl.xlsx") << QStringList()
             << where("outlines-string-linebreak-openpyxl.xlsx", "outlines", "C2") + notPage;
