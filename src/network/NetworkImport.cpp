@@ -617,6 +617,8 @@ bool ConvertNodes(const QByteArray &utf8Text, TNodeConversion *out, QString *err
                   return Missing(fault, "geometry.coordinates", "no coordinates");
               if (!Coordinate(*coords, 1, &n.Lat) || !Coordinate(*coords, 0, &n.Lng))
                   return NotNumber(fault, "geometry.coordinates");
+              if (coords->Items().size() > 2)
+                  ++out->HeightsDropped;
               if (!nodes.contains(Key(n.NodeID)))
                   nodes.insert(Key(n.NodeID), n);
 

@@ -86,6 +86,7 @@ struct TNodeConversion
 {
     QList<TNodeItem> Nodes;
     QString GeoJson;
+    int HeightsDropped = 0; // Points whose position carries a height: nodes keep latitude and longitude only
 };
 
 // The text of an import file's bytes in the chosen encoding (UTF-8, or the

@@ -117,36 +117,42 @@ private slots:
         FBoxes->clear();
     }
 
-    // The DB Insert question names the links that would be stored without vertices
-    // and why; No leaves every table as it was.
+    // The status and the DB Insert question name the links that would be stored
+    // without vertices and why, and the heights that would be dropped; No leaves
+    // every table as it was.
     void insertQuestionNamesCount_data()
     {
+        QTest::addColumn<bool>("nodes");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("question");
         QTest::newRow("ogr2ogr MultiLineStrings")
-            << "gdal/links_gdal.geojson" << "Record Count : 4   LineString이 아닌 피처 2개는 버텍스 없이 변환되었습니다."
+            << false << "gdal/links_gdal.geojson" << "Record Count : 4   LineString이 아닌 피처 2개는 버텍스 없이 변환되었습니다."
             << "기존 데이터는 삭제됩니다.\n링크 2개는 LineString 좌표가 없어 버텍스 없이 저장됩니다 (MultiLineString 2).\n계속하시겠습니까?";
         QTest::newRow("the console's own MultiLineString")
-            << "links_basic.geojson" << "Record Count : 4   LineString이 아닌 피처 1개는 버텍스 없이 변환되었습니다."
+            << false << "links_basic.geojson" << "Record Count : 4   LineString이 아닌 피처 1개는 버텍스 없이 변환되었습니다."
             << "기존 데이터는 삭제됩니다.\n링크 1개는 LineString 좌표가 없어 버텍스 없이 저장됩니다 (MultiLineString 1).\n계속하시겠습니까?";
-        QTest::newRow("LineStrings only") << "link_12.js" << "Record Count : 1" << "기존 데이터는 삭제됩니다.\n계속하시겠습니까?";
+        QTest::newRow("LineStrings only") << false << "link_12.js" << "Record Count : 1" << "기존 데이터는 삭제됩니다.\n계속하시겠습니까?";
         // ogr2ogr's 3D LineString keeps latitude and longitude only: its three
         // heights (31.5, 32.25, 33) are named; the 3D MultiLineString is named as a
         // link without vertices.
         QTest::newRow("ogr2ogr heights")
-            << "gdal/links_gdal_z.geojson"
+            << false << "gdal/links_gdal_z.geojson"
             << "Record Count : 3   LineString이 아닌 피처 1개는 버텍스 없이 변환되었습니다. "
                "LineString 피처 1개의 높이(Z) 값 3개는 버려졌습니다."
             << "기존 데이터는 삭제됩니다.\n링크 1개는 LineString 좌표가 없어 버텍스 없이 저장됩니다 (MultiLineString 1).\n"
                "링크 1개의 높이(Z) 값 3개는 저장되지 않습니다 (위도와 경도만 저장).\n계속하시겠습니까?";
+        QTest::newRow("ogr2ogr node heights")
+            << true << "gdal/nodes_gdal_z.geojson" << "Record Count : 2   Point 피처 2개의 높이(Z) 값은 버려졌습니다."
+            << "기존 데이터는 삭제됩니다.\n노드 2개의 높이(Z) 값은 저장되지 않습니다 (위도와 경도만 저장).\n계속하시겠습니까?";
     }
     void insertQuestionNamesCount()
     {
+        QFETCH(bool, nodes);
         QFETCH(QString, file);
         QFETCH(QString, status);
         QFETCH(QString, question);
-        auto w = Tool(false);
+        auto w = Tool(nodes);
         LoadAndConvert(w.get(), NetTestData(file));
         QCOMPARE(FBoxes->count(), 0);
         QCOMPARE(w->StatusText(), status);
@@ -181,6 +187,8 @@ private slots:
                                                            "22|2|1|37.8|127.4"};
         QTest::newRow("nodes in Korean") << true << "gdal/nodes_gdal_gangnam.geojson"
                                          << QStringList{"31|강남|37.4979|127.0495"};
+        QTest::newRow("nodes with heights") << true << "gdal/nodes_gdal_z.geojson"
+                                            << QStringList{"41|North gate|37.5|127.1", "42|South gate|37.6|127.2"};
     }
     void gdalFilesImportLikeOwn()
     {
