@@ -1,7 +1,9 @@
 #include "foundation/Cp949.h"
 
+#include <QStringDecoder>
 #include <QVariant>
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
@@ -198,4 +200,25 @@ QString BlobText(const QVariant &v, bool *ok)
     if (v.typeId() == QMetaType::QByteArray)
         return FromCp949(v.toByteArray(), ok);
     return v.toString();
+}
+
+bool IsWideUtf8(const QByteArray &bytes, QString *text)
+{
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
+        return false;
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = dec.decode(bytes);
+    if (dec.hasError())
+        return false;
+    if (text)
+        *text = decoded;
+    return true;
+}
+
+QString AroundFirstWide(const QString &text, int width)
+{
+    qsizetype at = 0;
+    while (at < text.size() && text.at(at).unicode() < 0x80)
+        ++at;
+    return text.mid(qMax<qsizetype>(0, at - width / 3), width);
 }

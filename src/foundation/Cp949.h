@@ -27,6 +27,14 @@ QString Cp949Left(const QString &text, int maxBytes);
 qsizetype Cp949FirstUnfit(const QString &text, char32_t *code = nullptr);
 // "U+2013" style name of a code point.
 QString CodePointName(char32_t code);
+// Whether bytes are UTF-8 text with at least one character beyond ASCII: bytes a
+// program wrote as UTF-8, which read as CP949 would give other characters ("강남"
+// as "媛뺣궓"). Plain ASCII, and bytes that are no valid UTF-8, are not. *text (when
+// given) gets the UTF-8 reading.
+bool IsWideUtf8(const QByteArray &bytes, QString *text = nullptr);
+// Up to `width` characters of a text from a little before its first character
+// beyond ASCII: where two readings of the same bytes part, for a message.
+QString AroundFirstWide(const QString &text, int width = 30);
 // The text of a large-object column that holds CP949 text (a group outline, a
 // layer's text), decoded as CP949 whatever the bytes look like: CP949 text may
 // also be valid UTF-8 ("청천" is C3 BB C3 B5 in CP949, "ûõ" in UTF-8), so the bytes are

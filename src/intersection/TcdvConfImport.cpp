@@ -149,6 +149,12 @@ TImportSheet ReadImportSheet(const TXlsxReader &book, int sheet, const TImportFl
     auto cell = [&](int row, int col) {
         if (!s.NoResult.Bad() && book.NoResult(sheet, row, col))
             s.NoResult = {row, col, 0, 0};
+        // An error value ("#N/A", "#VALUE!", ...) shows a text that is no value of
+        // the cell: never a number, a time or a name.
+        if (!s.ErrorValue.Bad() && book.ErrorValue(sheet, row, col)) {
+            s.ErrorValue = {row, col, 0, 0};
+            s.ErrorText = book.Cell(sheet, row, col);
+        }
         return book.Cell(sheet, row, col);
     };
     auto upper = [&](int row, int col) { return cell(row, col).trimmed().toUpper(); };
@@ -336,6 +342,7 @@ QString ImportErrorKey(TImportError error)
     case TImportError::Transaction: return QStringLiteral("ImportTransaction");
     case TImportError::Cell: return QStringLiteral("ImportCell");
     case TImportError::NoResult: return QStringLiteral("ImportNoResult");
+    case TImportError::ErrorValue: return QStringLiteral("ImportErrorValue");
     case TImportError::None:
     case TImportError::Declined:
     case TImportError::Cancelled: break;
@@ -758,6 +765,11 @@ TImportResult CheckImportBook(const TImportBook &book, const TNameQuestion &conf
             r.BadCell = cell;
             return r;
         };
+        if (s.ErrorValue.Bad()) {
+            TImportResult r = at(TImportError::ErrorValue, s.ErrorValue);
+            r.Detail = s.ErrorText;
+            return r;
+        }
         if (s.NoResult.Bad())
             return at(TImportError::NoResult, s.NoResult);
         if (s.BadCell.Bad())

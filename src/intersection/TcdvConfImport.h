@@ -47,6 +47,8 @@ struct TImportSheet
 {
     TImportCell BadCell; // the first number cell of the chosen tables that does not fit
     TImportCell NoResult; // the first cell read that is a formula without a stored result
+    TImportCell ErrorValue; // the first cell read that holds an error value ("#N/A", ...)
+    QString ErrorText;      // that value as the cell shows it
     int SaNo = 0, LcNo = 0;
     QString Name;
     int ImporFlag = 0;  // 0 MI, 1 CI, 2 SCI, 3 RAMP
@@ -94,6 +96,7 @@ enum class TImportError {
     Transaction,   // begin or commit failed (detail: the database's text)
     Cell,          // a number cell out of its field's range, signed or not a number (BadCell)
     NoResult,      // a formula cell read without a stored result (BadCell: the cell)
+    ErrorValue,    // a cell read that holds an error value (BadCell: the cell, Detail: the value)
     Declined,      // No to the name question: ends without a message
     Cancelled      // the operator cancelled the writing: rolled back, ends without a message
 };

@@ -239,18 +239,21 @@ const char *TooLong(TConvertFault *fault, const char *member, int width)
 
 } // namespace
 
-QString DecodeFile(const QByteArray &bytes, bool utf8)
+QString DecodeFile(const QByteArray &bytes, bool utf8, bool *ok)
 {
+    bool own = true;
+    if (!ok) ok = &own;
+    *ok = true;
     if (!utf8) {
-        bool ok = true;
-        const QString text = FromCp949(bytes, &ok);
-        return ok ? text : QString();
+        const QString text = FromCp949(bytes, ok);
+        return *ok ? text : QString();
     }
     QByteArray b = bytes;
     if (b.startsWith("\xEF\xBB\xBF")) b.remove(0, 3);
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = dec.decode(b);
-    return dec.hasError() ? QString() : text;
+    *ok = !dec.hasError();
+    return *ok ? text : QString();
 }
 
 QString CutScriptText(const QString &fileName, const QString &text)
@@ -262,12 +265,31 @@ QString CutScriptText(const QString &fileName, const QString &text)
     return text.mid(open, end - open);
 }
 
-bool LoadImportFile(const QString &path, bool utf8, QByteArray *utf8Text, QString *text, QString *error)
+bool LoadImportFile(const QString &path, bool utf8, QByteArray *utf8Text, QString *text, QString *error,
+                    TFileBytes *fit, bool ansiOverUtf8)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return Fail(error, f.errorString());
     QByteArray bytes = f.readAll();
-    const QString decoded = CutScriptText(path, DecodeFile(bytes, utf8));
+    bool valid = true;
+    const QString whole = DecodeFile(bytes, utf8, &valid);
+    // Bytes the chosen encoding does not read, or UTF-8 text chosen as ANSI, are not
+    // taken without a word: an empty text would convert as "no document", UTF-8 read
+    // as CP949 would store other characters.
+    TFileBytes own;
+    if (!fit) fit = &own;
+    *fit = TFileBytes();
+    QString asUtf8;
+    if (!utf8 && !ansiOverUtf8 && IsWideUtf8(bytes, &asUtf8)) {
+        fit->Kind = TFileBytes::Utf8;
+        fit->AsUtf8 = AroundFirstWide(asUtf8);
+        fit->AsAnsi = AroundFirstWide(valid ? whole : FromCp949(bytes));
+    } else if (!valid) {
+        fit->Kind = utf8 ? TFileBytes::NotUtf8 : TFileBytes::NotCp949;
+    }
+    if (fit->Kind != TFileBytes::Fit)
+        return Fail(error, QStringLiteral("bytes not in the chosen encoding"));
+    const QString decoded = CutScriptText(path, whole);
     if (text)
         *text = decoded;
     if (!utf8 || decoded.isEmpty()) {
@@ -512,7 +534,7 @@ bool ConvertLinks(const QByteArray &utf8Text, TLinkConversion *out, QString *err
               layer += toId;
               layer += QLatin1String("\",\"ROAD_NAME\":\"-\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[");
               if (h.Type == QLatin1String("LineString")) {
-                  int k = 0;
+                  int k = 0, heights = 0;
                   static const std::vector<TNetJson> kNoPositions;
                   for (const TNetJson &pos : coords ? coords->Items() : kNoPositions) {
                       TLinkDetail d;
@@ -523,6 +545,8 @@ bool ConvertLinks(const QByteArray &utf8Text, TLinkConversion *out, QString *err
                           return NotNumber(fault, "geometry.coordinates");
                       if (const char *r = OutsideWorld(d.Lat.View(), d.Lng.View(), linkId, fault))
                           return r;
+                      if (pos.Items().size() > 2)
+                          ++heights;
                       layer += k == 1 ? QLatin1String("[") : QLatin1String(",[");
                       AppendLayerNumber(layer, d.Lng.View());
                       layer += QLatin1Char(',');
@@ -532,6 +556,10 @@ bool ConvertLinks(const QByteArray &utf8Text, TLinkConversion *out, QString *err
                       details.push_back(std::move(d));
                   }
                   withVertices.push_back(k > 0);
+                  if (heights > 0) {
+                      ++out->FeaturesWithHeights;
+                      out->HeightsDropped += heights;
+                  }
               } else {
                   withVertices.push_back(0);
                   ++out->WithoutVertices;
@@ -615,6 +643,8 @@ bool ConvertNodes(const QByteArray &utf8Text, TNodeConversion *out, QString *err
               const QByteArray lat = n.Lat.toLatin1(), lng = n.Lng.toLatin1();
               if (const char *r = OutsideWorld(QLatin1String(lat), QLatin1String(lng), n.NodeID, fault))
                   return r;
+              if (coords->Items().size() > 2)
+                  ++out->HeightsDropped;
               if (!nodes.contains(Key(n.NodeID)))
                   nodes.insert(Key(n.NodeID), n);
 

@@ -71,6 +71,11 @@ struct TLinkConversion
     QList<TLinkDetail> Details;  // one per link id, number and group, first wins, in key order
     QString GeoJson;             // the layer text (no "crs")
     int WithoutVertices = 0;     // features whose geometry is not a LineString
+    // LineString features whose positions carry heights (a third number, and any
+    // after it), and how many positions: the vertices keep latitude and longitude
+    // only.
+    int FeaturesWithHeights = 0;
+    int HeightsDropped = 0;
     // The links (rows) that DB Insert stores without vertices, counted by their
     // geometry type (a LineString without coordinates counts as "LineString").
     QMap<QString, int> LinksWithoutVertices;
@@ -81,21 +86,36 @@ struct TNodeConversion
 {
     QList<TNodeItem> Nodes;
     QString GeoJson;
+    int HeightsDropped = 0; // Points whose position carries a height: nodes keep latitude and longitude only
 };
 
 // The text of an import file's bytes in the chosen encoding (UTF-8, or the
 // system's ANSI code page CP949), a UTF-8 byte-order mark skipped. Bytes that are
-// not valid in that encoding give an empty text (the conversion then fails).
-QString DecodeFile(const QByteArray &bytes, bool utf8);
+// not valid in that encoding give an empty text and *ok (when given) false.
+QString DecodeFile(const QByteArray &bytes, bool utf8, bool *ok = nullptr);
 // A ".js" file (any letter case) holds "<name> = {...};": the text from the first
 // "{" up to just before the last ";" (empty when either is missing or out of order).
 // Other files are taken whole.
 QString CutScriptText(const QString &fileName, const QString &text);
+// How a file's bytes fit the encoding chosen for it: Fit; NotUtf8 (UTF-8 chosen,
+// the bytes are no UTF-8); NotCp949 (ANSI chosen, the bytes are no CP949); Utf8
+// (ANSI chosen, the bytes are UTF-8 text with characters beyond ASCII, as every
+// file ogr2ogr writes: read as CP949 they would give other characters, so the
+// operator is asked). For Utf8, AsUtf8 and AsAnsi hold the two readings where
+// they part (a few characters each).
+struct TFileBytes
+{
+    enum TKind { Fit, NotUtf8, NotCp949, Utf8 };
+    TKind Kind = Fit;
+    QString AsUtf8, AsAnsi;
+};
 // Reads and decodes a file and cuts it as above: the text in UTF-8 in *utf8Text
-// (what the conversions read) and, when `text` is given, as decoded. A file whose
-// bytes are not valid in the encoding gives empty texts. False with *error when the
-// file cannot be read.
-bool LoadImportFile(const QString &path, bool utf8, QByteArray *utf8Text, QString *text, QString *error);
+// (what the conversions read) and, when `text` is given, as decoded. False with
+// *error when the file cannot be read, and with *fit (when given) when its bytes
+// do not fit the encoding: nothing is read then. UTF-8 bytes with ANSI chosen are
+// read as CP949 only with `ansiOverUtf8` (the operator said so).
+bool LoadImportFile(const QString &path, bool utf8, QByteArray *utf8Text, QString *text, QString *error,
+                    TFileBytes *fit = nullptr, bool ansiOverUtf8 = false);
 
 // A coordinate text cut after the seventh digit behind the point (not rounded);
 // a text without a point keeps its first seven characters.

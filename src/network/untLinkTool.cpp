@@ -285,20 +285,22 @@ void TNetworkToolForm::btnLoadClick()
 
 void TNetworkToolForm::LoadFile(const QString &path)
 {
-    FUtf8 = rbUtf8->isChecked();
-    FFileName = QFileInfo(path).fileName();
+    bool utf8 = rbUtf8->isChecked();
+    const QString fileName = QFileInfo(path).fileName();
     // The file is read and decoded on a worker; the console goes on meanwhile. The
     // window keeps its text in UTF-8 and the head the memo shows.
     QByteArray utf8Text;
     QString head, error;
     qsizetype chars = 0;
     bool read = false;
+    bool ansiOverUtf8 = false;
+    NetworkImport::TFileBytes fit;
     std::atomic<bool> cancelled{false};
     TWorkerJob job;
     job.Caption = Tx("strLoadProgress");
     job.Work = [&] {
         QString text;
-        read = NetworkImport::LoadImportFile(path, FUtf8, &utf8Text, &text, &error);
+        read = NetworkImport::LoadImportFile(path, utf8, &utf8Text, &text, &error, &fit, ansiOverUtf8);
         chars = text.size();
         head = text.left(kMemoShown);
     };
@@ -306,7 +308,32 @@ void TNetworkToolForm::LoadFile(const QString &path)
     job.Cancel = [&cancelled] { cancelled = true; };
     RunWorkerJob(this, job);
     if (cancelled) return; // the text shown stays
+    if (!read && fit.Kind == NetworkImport::TFileBytes::Utf8) {
+        // UTF-8 text chosen as ANSI (a file from a GIS program): read as CP949 it
+        // would store other characters. The operator sees both readings and chooses;
+        // closing the box reads nothing.
+        const int answer = ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(),
+                                      Tx("strUtf8AsAnsi").arg(fileName, fit.AsUtf8, fit.AsAnsi),
+                                      Tx("strEncodingCaption"), QString(), mkQuestion);
+        if (answer != mrYes && answer != mrNo) return;
+        utf8 = answer == mrYes;
+        ansiOverUtf8 = !utf8;
+        RunWorkerJob(this, job);
+        if (cancelled) return;
+        if (read && utf8) rbUtf8->setChecked(true);
+    }
+    FUtf8 = utf8;
+    FFileName = fileName;
     if (!read) {
+        // A file that cannot be read, or whose bytes the chosen encoding does not
+        // read, is said so; nothing of it is held (Convert then has no text).
+        if (fit.Kind == NetworkImport::TFileBytes::NotUtf8 || fit.Kind == NetworkImport::TFileBytes::NotCp949)
+            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(),
+                       Tx(fit.Kind == NetworkImport::TFileBytes::NotUtf8 ? "strNotUtf8" : "strNotCp949").arg(fileName),
+                       Tx("strEncodingCaption"), QString(), mkWarning);
+        else
+            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx("strReadFail").arg(fileName), QString(), error,
+                       mkWarning);
         SetMemo(QString());
         return;
     }
@@ -438,7 +465,11 @@ bool TfrmLinkTool::Convert(const QByteArray &utf8Text, QString *geoJson, QString
         return false;
     }
     *geoJson = FPending.GeoJson;
-    if (FPending.WithoutVertices > 0) *note = Tx("strWithoutVertices").arg(FPending.WithoutVertices);
+    QStringList notes;
+    if (FPending.WithoutVertices > 0) notes << Tx("strWithoutVertices").arg(FPending.WithoutVertices);
+    if (FPending.FeaturesWithHeights > 0)
+        notes << Tx("strHeightsDropped").arg(FPending.FeaturesWithHeights).arg(FPending.HeightsDropped);
+    *note = notes.join(QLatin1Char(' '));
     return true;
 }
 
@@ -450,12 +481,17 @@ void TfrmLinkTool::TakeConverted()
 
 QString TfrmLinkTool::QuestionNote() const
 {
+    QStringList lines;
     const int n = FConversion.LinksWithoutVerticesCount();
-    if (n == 0) return QString();
-    QStringList kinds;
-    for (auto it = FConversion.LinksWithoutVertices.cbegin(); it != FConversion.LinksWithoutVertices.cend(); ++it)
-        kinds << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
-    return Tx("strInsertWithoutVertices").arg(n).arg(kinds.join(QStringLiteral(", ")));
+    if (n > 0) {
+        QStringList kinds;
+        for (auto it = FConversion.LinksWithoutVertices.cbegin(); it != FConversion.LinksWithoutVertices.cend(); ++it)
+            kinds << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+        lines << Tx("strInsertWithoutVertices").arg(n).arg(kinds.join(QStringLiteral(", ")));
+    }
+    if (FConversion.FeaturesWithHeights > 0)
+        lines << Tx("strInsertHeightsDropped").arg(FConversion.FeaturesWithHeights).arg(FConversion.HeightsDropped);
+    return lines.join(QLatin1Char('\n'));
 }
 
 int TfrmLinkTool::RowCount(int grid) const

@@ -20,7 +20,14 @@ bool TfrmNodeTool::Convert(const QByteArray &utf8Text, QString *geoJson, QString
         return false;
     }
     *geoJson = FPending.GeoJson;
+    if (FPending.HeightsDropped > 0)
+        *note = Tx("strHeightsDropped").arg(FPending.HeightsDropped);
     return true;
+}
+
+QString TfrmNodeTool::QuestionNote() const
+{
+    return FConversion.HeightsDropped > 0 ? Tx("strInsertHeightsDropped").arg(FConversion.HeightsDropped) : QString();
 }
 
 void TfrmNodeTool::TakeConverted()

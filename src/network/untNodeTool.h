@@ -21,6 +21,7 @@ protected:
     void LayerCommitted(const QString &geoJson) override;
     QString EmptyKey() const override { return QStringLiteral("IDS_11"); }
     QString QuestionKeys() const override { return QStringLiteral("IDS_41|IDS_42"); }
+    QString QuestionNote() const override;
 
 private:
     NetworkImport::TNodeConversion FConversion, FPending;

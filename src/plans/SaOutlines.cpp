@@ -7,6 +7,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
 #include "core/workbook/GridExport.h"
 #include "core/grid/GridHelpers.h"
 #include "core/grid/GridSave.h"
@@ -24,7 +28,48 @@ QString ToolText(const char *key)
     return siText(QStringLiteral("TFormSaTool"), QString::fromLatin1(key));
 }
 
+// Characters of a UTF-8 text up to a byte offset (the parsers count bytes, the
+// operator characters).
+int CharsBefore(const QByteArray &utf8, qsizetype offset)
+{
+    return int(QString::fromUtf8(utf8.left(offset)).size());
+}
+
+// Whether the map page's JSON.parse takes the text: the strict grammar (no raw
+// control character inside a text, no "1." or "1e", nothing after the value),
+// read without recursion so that any depth is safe. False with *problem: a raw
+// control character inside a text by its code and the characters before it, any
+// other fault by the parser's reason and where it stopped.
+bool PageParses(const QByteArray &utf8, TOutlineProblem *problem)
+{
+    rapidjson::Reader reader;
+    rapidjson::BaseReaderHandler<> ignore;
+    rapidjson::MemoryStream in(utf8.constData(), size_t(utf8.size()));
+    const rapidjson::ParseResult r
+        = reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(in, ignore);
+    if (!r.IsError())
+        return true;
+    problem->Kind = TOutlineProblem::NotPage;
+    problem->At = CharsBefore(utf8, qsizetype(r.Offset()));
+    const uchar at = r.Offset() < size_t(utf8.size()) ? uchar(utf8.at(qsizetype(r.Offset()))) : 0;
+    if (r.Code() == rapidjson::kParseErrorStringEscapeInvalid && at > 0 && at < 0x20)
+        problem->Code = at;
+    else
+        problem->Detail = QString::fromLatin1(rapidjson::GetParseError_En(r.Code()));
+    return false;
+}
+
 } // namespace
+
+TOutline::TStored StoredBytes(const QByteArray &bytes, QString *utf8)
+{
+    bool fits = true;
+    const QString text = FromCp949(bytes, &fits);
+    if (fits && ToCp949(text) == bytes)
+        return TOutline::Kept;
+    // Bytes that read as UTF-8 are named by that reading: what the writer stored.
+    return IsWideUtf8(bytes, utf8) ? TOutline::Utf8 : TOutline::NotCp949;
+}
 
 TOutlineProblem CheckOutline(const QString &outline)
 {
@@ -47,6 +92,8 @@ TOutlineProblem CheckOutline(const QString &outline)
     } else if (!doc.isObject()) {
         p.Kind = TOutlineProblem::NotJson;
         p.Detail = QStringLiteral("not an object");
+    } else {
+        PageParses(outline.toUtf8(), &p);
     }
     return p;
 }
@@ -58,6 +105,10 @@ QString OutlineProblemText(const TOutlineProblem &problem)
         return ToolText("IDS_NotJson").arg(problem.Detail);
     case TOutlineProblem::Unfit:
         return ToolText("IDS_Unfit").arg(QString::fromUcs4(&problem.Code, 1), CodePointName(problem.Code));
+    case TOutlineProblem::NotPage:
+        if (problem.Code)
+            return ToolText("IDS_NotPageControl").arg(problem.At).arg(CodePointName(problem.Code));
+        return ToolText("IDS_NotPage").arg(problem.Detail).arg(problem.At);
     case TOutlineProblem::None:
         break;
     }
@@ -111,6 +162,8 @@ bool ListOutlines(QSqlDatabase db, QList<TOutline> *rows, QString *error)
         if (!q.value(2).isNull()) {
             o.LatLngs = BlobText(q.value(2));
             o.Links = LinkListOf(o.LatLngs);
+            if (q.value(2).typeId() == QMetaType::QByteArray)
+                o.Stored = StoredBytes(q.value(2).toByteArray(), &o.Utf8Text);
         }
         rows->append(o);
     }
@@ -125,6 +178,23 @@ int FirstTooLong(const QList<TOutline> &rows)
     return -1;
 }
 
+int FirstUnkept(const QList<TOutline> &rows)
+{
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].Stored != TOutline::Kept)
+            return i;
+    return -1;
+}
+
+QString UnkeptText(const TOutline &row)
+{
+    if (row.Stored == TOutline::Utf8)
+        return ToolText("IDS_StoredUtf8")
+            .arg(row.SaNo)
+            .arg(row.Name, AroundFirstWide(row.Utf8Text), AroundFirstWide(row.LatLngs));
+    return ToolText("IDS_StoredNotCp949").arg(row.SaNo).arg(row.Name);
+}
+
 bool ExportOutlines(const QString &fileName, const QList<TOutline> &rows, const QStringList &captions,
                     QString *error)
 {
@@ -132,6 +202,12 @@ bool ExportOutlines(const QString &fileName, const QList<TOutline> &rows, const 
     if (tooLong >= 0) {
         if (error)
             *error = QStringLiteral("%1 (%2)").arg(rows[tooLong].SaNo).arg(rows[tooLong].Name);
+        return false;
+    }
+    const int unkept = FirstUnkept(rows);
+    if (unkept >= 0) {
+        if (error)
+            *error = UnkeptText(rows[unkept]);
         return false;
     }
     TXlsxTable t;
@@ -163,15 +239,18 @@ bool LoadOutlines(const QString &fileName, QList<TOutline> *rows, QString *error
     // read as outlines.
     const QStringList captions = Captions();
     for (int c = 1; c <= captions.size(); ++c)
-        if (reader.NoResult(0, 1, c) || reader.Cell(0, 1, c).trimmed() != captions[c - 1])
+        if (reader.NoResult(0, 1, c) || reader.ErrorValue(0, 1, c) || reader.Cell(0, 1, c).trimmed() != captions[c - 1])
             return refuse(1, c, ToolText("IDS_CaptionRow").arg(captions.join(QStringLiteral(", "))));
     for (const int r : reader.RowNumbers(0)) {
         if (r < 2)
             continue;
         // Only the three cells read: a row is never laid out to its last column.
-        for (int c = 1; c <= 3; ++c)
+        for (int c = 1; c <= 3; ++c) {
             if (reader.NoResult(0, r, c))
                 return refuse(r, c, WorkbookNoResultText());
+            if (reader.ErrorValue(0, r, c))
+                return refuse(r, c, WorkbookErrorValueText(reader.Cell(0, r, c)));
+        }
         bool ok = false;
         const int no = reader.Cell(0, r, 1).trimmed().toInt(&ok);
         if (!ok || no <= 0)
@@ -182,7 +261,7 @@ bool LoadOutlines(const QString &fileName, QList<TOutline> *rows, QString *error
         o.LatLngs = reader.Cell(0, r, 3).trimmed();
         const TOutlineProblem problem = CheckOutline(o.LatLngs);
         if (problem.Bad())
-            return refuse(r, 3, OutlineProblemText(problem));
+            return refuse(r, 3, ToolText("IDS_RowProblem").arg(no).arg(OutlineProblemText(problem)));
         rows->append(o);
     }
     return true;

@@ -21,17 +21,34 @@ struct TOutline
     QString Name;
     QString Links;     // properties.linkList of the outline, "" when it has none
     QString LatLngs;   // the whole outline text as stored
+    // How the stored bytes read as the CP949 text the outline is kept in: Kept when
+    // that text gives the same bytes again (bytes that are also valid UTF-8 too:
+    // they are never guessed at, and go out and back byte for byte); else NotCp949,
+    // or Utf8 when they are no CP949 but UTF-8 text (a program that stored "Café 🚦"
+    // as UTF-8: read as CP949 it is "Caf챕" and replacement characters). A workbook
+    // holds a row's text, so only Kept rows go out unchanged.
+    enum TStored { Kept, NotCp949, Utf8 };
+    TStored Stored = Kept;
+    QString Utf8Text;  // Utf8: the stored bytes read as UTF-8
 };
+
+// How stored outline bytes read (TOutline::Stored); *utf8 gets the UTF-8 reading
+// of Utf8 bytes.
+TOutline::TStored StoredBytes(const QByteArray &bytes, QString *utf8 = nullptr);
 
 // What is wrong with an outline text, if anything: an outline is stored as it
 // is written only when it is one JSON object and every character has its CP949
 // form (else the database would hold "?" in its place).
 struct TOutlineProblem
 {
-    enum TKind { None, NotJson, Unfit };
+    // NotPage: JSON the console's parser takes but the map page's strict one refuses
+    // (a raw line break or tab inside a text, a number such as "1."): the page would
+    // not draw the outline.
+    enum TKind { None, NotJson, Unfit, NotPage };
     TKind Kind = None;
-    QString Detail;     // NotJson: the parser's reason and where it stopped
-    char32_t Code = 0;  // Unfit: the character
+    QString Detail;     // NotJson: the parser's reason and where it stopped; NotPage: the reason
+    char32_t Code = 0;  // Unfit: the character; NotPage: a raw control character in a text (0: another fault)
+    int At = 0;         // NotPage: the characters before the fault
     bool Bad() const { return Kind != None; }
 };
 TOutlineProblem CheckOutline(const QString &outline);
@@ -55,16 +72,24 @@ bool ListOutlines(QSqlDatabase db, QList<TOutline> *rows, QString *error = nullp
 
 // The first row whose outline does not fit a workbook cell; -1 when all fit.
 int FirstTooLong(const QList<TOutline> &rows);
+// The first row whose stored outline a workbook cannot carry unchanged (Stored not
+// Kept); -1 when none.
+int FirstUnkept(const QList<TOutline> &rows);
+// Why a workbook cannot carry the stored outline of a row, naming its group.
+QString UnkeptText(const TOutline &row);
 // Writes the rows as one sheet under the captions (group number, name, outline).
-// Refuses (false, nothing written) an outline longer than a cell holds.
+// Refuses (false, nothing written) an outline longer than a cell holds or one a
+// cell cannot carry unchanged (FirstUnkept).
 bool ExportOutlines(const QString &fileName, const QList<TOutline> &rows, const QStringList &captions,
                     QString *error = nullptr);
 // Reads sheet 1 from row 2: columns A, B, C trimmed; a row whose A is not a whole
 // number above 0 is skipped. The rows read before a failure stay in *rows. The
 // sheet must carry the tool's captions in row 1 (a sheet put in front is refused,
-// not read as outlines); an outline that is not one JSON object, holds a
-// character CP949 lacks, or a formula cell without a stored result is refused;
-// each refusal names the file, the sheet and the cell in *error. Needs
+// not read as outlines); an outline that is not one JSON object, that the map
+// page cannot parse, or that holds a character CP949 lacks, a formula cell without
+// a stored result and a cell holding an error value ("#N/A", ...) are refused;
+// each refusal names the file, the sheet and the cell in *error, an outline's
+// also its group. Needs
 // no window and no connection: the outline tool runs it on a worker (the watcher
 // sees its progress and may cancel it).
 bool LoadOutlines(const QString &fileName, QList<TOutline> *rows, QString *error = nullptr,

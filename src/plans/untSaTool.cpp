@@ -118,6 +118,15 @@ bool TFormSaTool::actSaveToExcelExecute()
                    KIT_T(T_SaveFailCaption), QString(), mkError);
         return false;
     }
+    // A stored outline the workbook would carry as other text or bytes is refused:
+    // the copy is never lossy.
+    const int unkept = SaOutlines::FirstUnkept(FRows);
+    if (unkept >= 0) {
+        gtvGrid->FocusRecord(unkept);
+        ShowMsgDlg(this, KitAppTitle(), SaOutlines::UnkeptText(FRows[unkept]), KIT_T(T_SaveFailCaption), QString(),
+                   mkError);
+        return false;
+    }
     const QString caption = windowTitle();
     const QString file = AskSaveFile(this, caption, RemoveInvalidFileChars(caption),
                                      KIT_T(T_SAVEDIALOG_FILTER), QStringLiteral("xlsx"));

@@ -5,7 +5,10 @@
 // formula without a stored result is refused, never read as 0. Outline texts are
 // stored as CP949 and read back as CP949 wherever they are read, the Hangul
 // syllables whose CP949 bytes are also valid UTF-8 included; text CP949 lacks is
-// refused before anything is written, never stored as "?".
+// refused before anything is written, never stored as "?". Error values ("#N/A",
+// "#DIV/0!", ...) computed by LibreOffice or typed are refused naming the cell, an
+// outline the map page cannot parse is refused at Load naming the group, and a
+// stored outline a workbook cannot carry unchanged is not exported.
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -318,6 +321,15 @@ private slots:
         // A notes sheet in front: its intersection number cell (AK3) is empty.
         QTest::newRow("openpyxl notes sheet in front")
             << Form("plansheet-notes-openpyxl.xlsx") << int(TImportError::LcNo) << QStringLiteral("메모") << "AK3";
+        // Error values are no value of their cell: never a name, never a number.
+        QTest::newRow("LibreOffice #N/A in the name cell")
+            << Form("plansheet-na-libreoffice.xlsx") << int(TImportError::ErrorValue) << own << "AW3";
+        QTest::newRow("openpyxl =NA() in the name cell without result")
+            << Form("plansheet-na-openpyxl.xlsx") << int(TImportError::NoResult) << own << "AW3";
+        QTest::newRow("LibreOffice #DIV/0! in a split")
+            << Form("plansheet-div0-libreoffice.xlsx") << int(TImportError::ErrorValue) << own << "J38";
+        QTest::newRow("openpyxl #VALUE! typed in a split")
+            << Form("plansheet-typed-error-openpyxl.xlsx") << int(TImportError::ErrorValue) << own << "J38";
     }
     void planSheetForms()
     {
@@ -394,6 +406,13 @@ private slots:
             << QStringLiteral("수식에 저장된 결과 값이 없습니다. 오피스 프로그램에서 열어 다시 저장하거나 값을 직접 "
                               "입력하십시오.\n파일 \"%1\", 시트 \"교차로신호운영계획입출력\", 셀 J38")
                    .arg(QDir::toNativeSeparators(Form("plansheet-formula-openpyxl.xlsx")));
+        // The name cell's #N/A is refused before any name question: no "name differs,
+        // continue?" whose Yes would store "#N/A" as the name.
+        QTest::newRow("#N/A in the name cell")
+            << Form("plansheet-na-libreoffice.xlsx")
+            << QStringLiteral("셀에 오류 값이 있습니다. 오피스 프로그램에서 수식이나 값을 고친 뒤 다시 저장하십시오. "
+                              "아무것도 저장하지 않았습니다.\n파일 \"%1\", 시트 \"교차로신호운영계획입출력\", 셀 AW3\n#N/A")
+                   .arg(QDir::toNativeSeparators(Form("plansheet-na-libreoffice.xlsx")));
     }
     void planSheetRefusalsInWindow()
     {
@@ -409,6 +428,7 @@ private slots:
             return true;
         };
         ScriptedMsgDlg boxes;
+        boxes.setDefaultAnswerForTest(mrYes); // a name question, if one came, would be answered Yes
         ScriptedFileDialog files;
         files.enqueue(file);
         w.actImportExecute();
@@ -468,11 +488,43 @@ private slots:
         QVERIFY(!openpyxl.NoResult(0, 38, 12)); // the cell beside it holds a plain number
     }
 
+    // The reader marks a cell holding an error value, computed by LibreOffice or
+    // typed and written by openpyxl, and shows its text; a formula openpyxl left
+    // without a result is no error value, and the cells beside are plain.
+    void errorValues_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("LibreOffice #N/A") << Form("plansheet-na-libreoffice.xlsx") << 3 << 49 << true << "#N/A";
+        QTest::newRow("LibreOffice #DIV/0!") << Form("plansheet-div0-libreoffice.xlsx") << 38 << 10 << true << "#DIV/0!";
+        QTest::newRow("openpyxl typed #VALUE!")
+            << Form("plansheet-typed-error-openpyxl.xlsx") << 38 << 10 << true << "#VALUE!";
+        QTest::newRow("openpyxl typed #REF!") << Form("outlines-typed-error-openpyxl.xlsx") << 2 << 2 << true << "#REF!";
+        QTest::newRow("openpyxl =NA() without result")
+            << Form("plansheet-na-openpyxl.xlsx") << 3 << 49 << false << QString();
+        QTest::newRow("the split beside #DIV/0!") << Form("plansheet-div0-libreoffice.xlsx") << 38 << 12 << false << "30";
+    }
+    void errorValues()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(bool, error);
+        QFETCH(QString, text);
+        TXlsxReader book;
+        QVERIFY(book.Open(file));
+        QCOMPARE(book.ErrorValue(0, row, column), error);
+        QCOMPARE(book.Cell(0, row, column), text);
+    }
+
     // ------------------------------------------------------------ outlines
 
     // Each form of the outline workbook loaded in the outline tool: the rows the
     // console's own form gives, or the load refused naming the file, the sheet and
-    // the cell, the list left as it was.
+    // the cell (and an outline's group), the list left as it was.
     void outlineForms_data()
     {
         QTest::addColumn<QString>("file");
@@ -498,16 +550,39 @@ private slots:
                    "그룹 영역 정보 시트가 아닙니다. 1행에 그룹ID, 그룹명칭, SA_LATLNGS 제목이 있어야 합니다.";
         QTest::newRow("line break inside a long outline")
             << Form("outlines-linebreak-openpyxl.xlsx") << QStringList()
-            << where("outlines-linebreak-openpyxl.xlsx", "outlines", "C2") + "영역 정보가 올바른 JSON 객체가 아닙니다(";
+            << where("outlines-linebreak-openpyxl.xlsx", "outlines", "C2") + "그룹 1: 영역 정보가 올바른 JSON 객체가 아닙니다(";
         QTest::newRow("en dash") << Form("outlines-endash-openpyxl.xlsx") << QStringList()
-                                 << where("outlines-endash-openpyxl.xlsx", "outlines", "C2") +
+                                 << where("outlines-endash-openpyxl.xlsx", "outlines", "C2") + "그룹 2: " +
                                         unfit.arg(QStringLiteral("–"), "U+2013");
         QTest::newRow("emoji") << Form("outlines-emoji-openpyxl.xlsx") << QStringList()
-                               << where("outlines-emoji-openpyxl.xlsx", "outlines", "C2") +
+                               << where("outlines-emoji-openpyxl.xlsx", "outlines", "C2") + "그룹 1: " +
                                       unfit.arg(QStringLiteral("🚦"), "U+1F6A6");
         QTest::newRow("accented letter first")
             << Form("outlines-cafe-openpyxl.xlsx") << QStringList()
-            << where("outlines-cafe-openpyxl.xlsx", "outlines", "C2") + unfit.arg(QStringLiteral("é"), "U+00E9");
+            << where("outlines-cafe-openpyxl.xlsx", "outlines", "C2") + "그룹 1: " + unfit.arg(QStringLiteral("é"), "U+00E9");
+        const QString errorValue = QStringLiteral("셀에 오류 값 %1이(가) 있습니다. 오피스 프로그램에서 수식이나 값을 "
+                                                  "고친 뒤 다시 저장하십시오.");
+        QTest::newRow("LibreOffice #N/A outline")
+            << Form("outlines-na-libreoffice.xlsx") << QStringList()
+            << where("outlines-na-libreoffice.xlsx", "outlines", "C2") + errorValue.arg("#N/A");
+        QTest::newRow("openpyxl =NA() outline without result")
+            << Form("outlines-na-openpyxl.xlsx") << QStringList()
+            << where("outlines-na-openpyxl.xlsx", "outlines", "C2") +
+                   "수식에 저장된 결과 값이 없습니다. 오피스 프로그램에서 열어 다시 저장하거나 값을 직접 입력하십시오.";
+        QTest::newRow("openpyxl #REF! typed as the name")
+            << Form("outlines-typed-error-openpyxl.xlsx") << QStringList()
+            << where("outlines-typed-error-openpyxl.xlsx", "outlines", "B2") + errorValue.arg("#REF!");
+        // A raw line break inside a JSON text: the map page's JSON.parse refuses it
+        // (at the line break, after 66 characters), so the outline would never be drawn.
+        const QString notPage = QStringLiteral("그룹 2: 지도가 읽을 수 없는 JSON입니다: 66자 뒤 문자열 안에 제어 문자 "
+                                               "U+000A가 그대로 있습니다. 줄바꿈이나 탭은 문자열 안에서 이스케이프해야 "
+                                               "합니다.");
+        QTest::newRow("openpyxl line break inside a text")
+            << Form("outlines-string-linebreak-openpyxl.xlsx") << QStringList()
+            << where("outlines-string-linebreak-openpyxl.xlsx", "outlines", "C2") + notPage;
+        QTest::newRow("LibreOffice line break inside a text")
+            << Form("outlines-string-linebreak-libreoffice.xlsx") << QStringList()
+            << where("outlines-string-linebreak-libreoffice.xlsx", "outlines", "C2") + notPage;
     }
     void outlineForms()
     {
@@ -672,6 +747,47 @@ private slots:
         QCOMPARE(refused, QStringLiteral("그룹 3의 영역 정보에 데이터베이스의 문자 집합(CP949)에 없는 문자 \"%1\"(%2)가 "
                                          "있어 저장할 수 없습니다.")
                               .arg(character, code));
+        QCOMPARE(StoredHex(), before);
+    }
+
+    // A stored outline a workbook cannot carry unchanged (bytes that are no CP949:
+    // UTF-8 text another program stored, or a stray byte) is refused by Save to
+    // Excel naming the group, before any file dialog; no file is written and the
+    // stored bytes stay. The first stored outline in the list is the one named.
+    void exportRefusesUnkeptOutlines_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // SA_LATLNGS of group 3
+        QTest::addColumn<QString>("message");   // its start
+        QTest::newRow("UTF-8 text")
+            << QStringLiteral("{\"name\":\"Café 🚦 구간\"}").toUtf8()
+            << QStringLiteral("그룹 3(도곡로 축)의 저장된 영역 정보는 CP949가 아닌 UTF-8 텍스트(\"name\":\"Café 🚦 구간\"}\")"
+                              "입니다. CP949로 읽으면 \"name\":\"Caf챕 \uFFFD");
+        QTest::newRow("a stray byte")
+            << QByteArray("{\"name\":\"\xFF\"}")
+            << QStringLiteral("그룹 3(도곡로 축)의 저장된 영역 정보는 CP949 텍스트가 아니어서 엑셀에 그대로 옮길 수 "
+                              "없습니다. 아무것도 저장하지 않았습니다.");
+    }
+    void exportRefusesUnkeptOutlines()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, message);
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.prepare("UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = :B WHERE SA_NO = 3"));
+        q.bindValue(":B", stored);
+        QVERIFY(q.exec());
+        const QStringList before = StoredHex();
+        QCOMPARE(before.value(2), QString::fromLatin1(stored.toHex().toUpper()));
+        ScriptedMsgDlg boxes;
+        TFormSaTool w;
+        const QString file = FTmp.filePath("unkept.xlsx");
+        QFile::remove(file);
+        ScriptedFileDialog files;
+        files.enqueue(file);
+        QVERIFY(!w.actSaveToExcelExecute());
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkError);
+        QVERIFY2(boxes.last().text.startsWith(message), qPrintable(boxes.last().text));
+        QVERIFY(!QFile::exists(file));
         QCOMPARE(StoredHex(), before);
     }
 

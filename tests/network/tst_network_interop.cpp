@@ -3,10 +3,14 @@
 // links would be stored without vertices and why, before anything is deleted;
 // files written by ogr2ogr import to the rows the tools' rules give and equal to
 // an import of the console's own export of them; a refused file is named with its
-// feature; a link saved in the network editor keeps its stored road name and the
-// stored text of every vertex the operator did not move.
+// feature; heights a 3D file carries are named with their count before they are
+// dropped; a file whose bytes do not fit the chosen encoding is asked about (UTF-8
+// chosen as ANSI) or refused saying so, nothing stored; a link saved in the network
+// editor keeps its stored road name and the stored text of every vertex the
+// operator did not move.
 #include <QFile>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,12 +49,20 @@ class TstNetworkInterop : public QObject
     QTemporaryDir FOut;
 
     QStringList Rows(const QString &sql) { return NetQueryRows(FOwn, sql); }
+    QStringList Layers() { return Rows("SELECT CONCAT_WS('|', LAYER_NAME, MD5(GEOJSON)) FROM SCS_M_LAYER ORDER BY LAYER_NAME"); }
     QStringList Network()
     {
         return Rows("SELECT CONCAT_WS('|', LINK_ID, NODE_FID, NODE_TID, ROAD_NAME, LINK_TYPE) FROM SCS_M_LINK ORDER BY LINK_ID")
              + Rows("SELECT CONCAT_WS('|', LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG) FROM SCS_M_LINK_DETAIL "
                     "ORDER BY LINK_ID, GROUP_NUM, NUM")
              + Rows("SELECT CONCAT_WS('|', NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG) FROM SCS_M_NODE ORDER BY NODE_ID");
+    }
+    // A file of the output folder holding `bytes`; empty when it cannot be written.
+    QString Written(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = FOut.filePath(name);
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? path : QString();
     }
     std::unique_ptr<TNetworkToolForm> Tool(bool nodes)
     {
@@ -105,27 +117,45 @@ private slots:
         FBoxes->clear();
     }
 
-    // The DB Insert question names the links that would be stored without vertices
-    // and why; No leaves every table as it was.
+    // The status and the DB Insert question name the links that would be stored
+    // without vertices and why, and the heights that would be dropped; No leaves
+    // every table as it was.
     void insertQuestionNamesCount_data()
     {
+        QTest::addColumn<bool>("nodes");
         QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("question");
         QTest::newRow("ogr2ogr MultiLineStrings")
-            << "gdal/links_gdal.geojson"
+            << false << "gdal/links_gdal.geojson" << "Record Count : 4   LineString이 아닌 피처 2개는 버텍스 없이 변환되었습니다."
             << "기존 데이터는 삭제됩니다.\n링크 2개는 LineString 좌표가 없어 버텍스 없이 저장됩니다 (MultiLineString 2).\n계속하시겠습니까?";
         QTest::newRow("the console's own MultiLineString")
-            << "links_basic.geojson"
+            << false << "links_basic.geojson" << "Record Count : 4   LineString이 아닌 피처 1개는 버텍스 없이 변환되었습니다."
             << "기존 데이터는 삭제됩니다.\n링크 1개는 LineString 좌표가 없어 버텍스 없이 저장됩니다 (MultiLineString 1).\n계속하시겠습니까?";
-        QTest::newRow("LineStrings only") << "link_12.js" << "기존 데이터는 삭제됩니다.\n계속하시겠습니까?";
+        QTest::newRow("LineStrings only") << false << "link_12.js" << "Record Count : 1" << "기존 데이터는 삭제됩니다.\n계속하시겠습니까?";
+        // ogr2ogr's 3D LineString keeps latitude and longitude only: its three
+        // heights (31.5, 32.25, 33) are named; the 3D MultiLineString is named as a
+        // link without vertices.
+        QTest::newRow("ogr2ogr heights")
+            << false << "gdal/links_gdal_z.geojson"
+            << "Record Count : 3   LineString이 아닌 피처 1개는 버텍스 없이 변환되었습니다. "
+               "LineString 피처 1개의 높이(Z) 값 3개는 버려졌습니다."
+            << "기존 데이터는 삭제됩니다.\n링크 1개는 LineString 좌표가 없어 버텍스 없이 저장됩니다 (MultiLineString 1).\n"
+               "링크 1개의 높이(Z) 값 3개는 저장되지 않습니다 (위도와 경도만 저장).\n계속하시겠습니까?";
+        QTest::newRow("ogr2ogr node heights")
+            << true << "gdal/nodes_gdal_z.geojson" << "Record Count : 2   Point 피처 2개의 높이(Z) 값은 버려졌습니다."
+            << "기존 데이터는 삭제됩니다.\n노드 2개의 높이(Z) 값은 저장되지 않습니다 (위도와 경도만 저장).\n계속하시겠습니까?";
     }
     void insertQuestionNamesCount()
     {
+        QFETCH(bool, nodes);
         QFETCH(QString, file);
+        QFETCH(QString, status);
         QFETCH(QString, question);
-        auto w = Tool(false);
+        auto w = Tool(nodes);
         LoadAndConvert(w.get(), NetTestData(file));
         QCOMPARE(FBoxes->count(), 0);
+        QCOMPARE(w->StatusText(), status);
         const QStringList before = Network();
         FBoxes->enqueue(mrNo);
         w->btnInsertClick();
@@ -150,6 +180,15 @@ private slots:
                                               "2|1|1|37.6|127.2", "2|2|1|37.7|127.3", "2|3|1|37.75|127.35"};
         QTest::newRow("nodes") << true << "gdal/nodes_gdal.geojson"
                                << QStringList{"15|시청앞|37.9876543|127.1234567", "16||37.6|127.2", "17|East gate|37.7|127.3"};
+        QTest::newRow("links with heights") << false << "gdal/links_gdal_z.geojson"
+                                            << QStringList{"21|15|16||LineString", "22|16|17||LineString",
+                                                           "23|15|17||MultiLineString", "21|1|1|37.5|127.1",
+                                                           "21|2|1|37.6|127.2", "21|3|1|37.7|127.3", "22|1|1|37.7|127.3",
+                                                           "22|2|1|37.8|127.4"};
+        QTest::newRow("nodes in Korean") << true << "gdal/nodes_gdal_gangnam.geojson"
+                                         << QStringList{"31|강남|37.4979|127.0495"};
+        QTest::newRow("nodes with heights") << true << "gdal/nodes_gdal_z.geojson"
+                                            << QStringList{"41|North gate|37.5|127.1", "42|South gate|37.6|127.2"};
     }
     void gdalFilesImportLikeOwn()
     {
@@ -233,13 +272,8 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, detail);
-        QString path = file;
-        if (!bytes.isEmpty()) {
-            path = FOut.filePath(file);
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        }
+        const QString path = bytes.isEmpty() ? file : Written(file, bytes);
+        QVERIFY(!path.isEmpty());
         const QStringList before = Network();
         auto w = Tool(nodes);
         LoadAndConvert(w.get(), path);
@@ -249,6 +283,111 @@ private slots:
         FBoxes->enqueue(mrYes);
         w->btnInsertClick();
         QCOMPARE(Network(), before);
+    }
+
+    // A file whose bytes are UTF-8 text (every file ogr2ogr writes) chosen as ANSI is
+    // not read as CP949 without a word: the operator is shown both readings of the
+    // name and chooses; Yes reads UTF-8 (and the choice follows), No reads ANSI as
+    // chosen, closing the box reads nothing.
+    void utf8ChosenAsAnsiAsked_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("nodes"); // after Convert and DB Insert
+        QTest::addColumn<bool>("utf8Chosen");   // the encoding shown afterwards
+        QTest::newRow("read as UTF-8") << mrYes << QStringList{"31|강남|37.4979|127.0495"} << true;
+        QTest::newRow("read as ANSI all the same") << mrNo << QStringList{"31|媛뺣궓|37.4979|127.0495"} << false;
+        QTest::newRow("box closed") << mrCancel << QStringList() << false;
+    }
+    void utf8ChosenAsAnsiAsked()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, nodes);
+        QFETCH(bool, utf8Chosen);
+        const QStringList before = Network() + Layers();
+        auto w = Tool(true);
+        w->rbAnsi->setChecked(true);
+        {
+            ScriptedFileDialog files;
+            files.enqueue(NetTestData("gdal/nodes_gdal_gangnam.geojson"));
+            FBoxes->enqueue(answer);
+            w->btnLoadClick();
+        }
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().kind, mkQuestion);
+        QCOMPARE(FBoxes->last().caption, QStringLiteral("인코딩 확인"));
+        QCOMPARE(FBoxes->last().text,
+                 QStringLiteral("파일 \"nodes_gdal_gangnam.geojson\"의 바이트는 UTF-8 텍스트입니다. UTF-8로 읽으면 "
+                                "\"E_NAME\": \"강남\" }, \"geometry\": {\", ANSI(CP949)로 읽으면 "
+                                "\"E_NAME\": \"媛뺣궓\" }, \"geometry\": \"입니다.\n"
+                                "UTF-8로 읽으시겠습니까? (아니요: ANSI로 읽습니다)"));
+        QCOMPARE(w->rbUtf8->isChecked(), utf8Chosen);
+        if (nodes.isEmpty()) {
+            QCOMPARE(w->MemoTextForTest(), QStringLiteral("GeoJson 파일을 로드해주세요."));
+            QCOMPARE(Network() + Layers(), before);
+            return;
+        }
+        w->btnConvertClick();
+        QCOMPARE(FBoxes->count(), 1);
+        QVERIFY(TestDb::runScript(kDb, "DELETE FROM SCS_M_NODE;"));
+        Insert(w.get());
+        QCOMPARE(Rows("SELECT CONCAT_WS('|', NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG) FROM SCS_M_NODE"), nodes);
+    }
+
+    // Bytes the chosen encoding does not read are refused at Load saying so (not
+    // "The document is empty" at Convert); nothing of the file is held, and a DB
+    // Insert after it changes no table.
+    void bytesOutsideEncodingRefused_data()
+    {
+        QTest::addColumn<bool>("nodes");
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QString>("file"); // under data/, or written here when bytes are given
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("CP949 file chosen as UTF-8")
+            << true << true << NetTestData("gdal/nodes_gdal_gangnam_cp949.geojson") << QByteArray()
+            << "파일 \"nodes_gdal_gangnam_cp949.geojson\"의 바이트가 UTF-8이 아닙니다. ANSI 파일이면 인코딩을 ANSI로 "
+               "선택해 다시 로드하십시오. 파일을 읽지 않았습니다.";
+        QTest::newRow("a stray byte chosen as UTF-8")
+            << false << true << "stray.geojson"
+            << QByteArray("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+                          "{\"LINK_ID\":\"\xff\",\"F_NODE\":\"1\",\"T_NODE\":\"2\"},\"geometry\":{\"type\":"
+                          "\"LineString\",\"coordinates\":[[127.1,37.1]]}}]}")
+            << "파일 \"stray.geojson\"의 바이트가 UTF-8이 아닙니다. ANSI 파일이면 인코딩을 ANSI로 선택해 다시 로드하십시오. "
+               "파일을 읽지 않았습니다.";
+        QTest::newRow("neither CP949 nor UTF-8 chosen as ANSI")
+            << true << false << "neither.geojson"
+            << QByteArray("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+                          "{\"NODE_ID\":\"1\",\"NODE_NAME\":\"\xff\xff\"},\"geometry\":{\"type\":\"Point\","
+                          "\"coordinates\":[127.1,37.1]}}]}")
+            << "파일 \"neither.geojson\"의 바이트가 ANSI(CP949)가 아닙니다. UTF-8 파일이면 인코딩을 UTF-8로 선택해 다시 "
+               "로드하십시오. 파일을 읽지 않았습니다.";
+    }
+    void bytesOutsideEncodingRefused()
+    {
+        QFETCH(bool, nodes);
+        QFETCH(bool, utf8);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QString path = bytes.isEmpty() ? file : Written(file, bytes);
+        QVERIFY(!path.isEmpty());
+        const QStringList before = Network() + Layers();
+        auto w = Tool(nodes);
+        (utf8 ? w->rbUtf8 : w->rbAnsi)->setChecked(true);
+        {
+            ScriptedFileDialog files;
+            files.enqueue(path);
+            w->btnLoadClick();
+        }
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().kind, mkWarning);
+        QCOMPARE(FBoxes->last().caption, QStringLiteral("인코딩 확인"));
+        QCOMPARE(FBoxes->last().text, message);
+        QVERIFY(w->MemoTextForTest().isEmpty());
+        w->btnConvertClick();
+        FBoxes->enqueue(mrYes);
+        w->btnInsertClick();
+        QCOMPARE(Network() + Layers(), before);
     }
 
     // A link saved in the network editor keeps its stored road name and the stored

@@ -336,8 +336,6 @@ private slots:
             << pre + "\"properties\":{\"LINK_ID\":\"12345678901\",\"F_NODE\":\"1\",\"T_NODE\":\"2\"}," + link;
         QTest::newRow("type of 21") << false << "a.geojson"
             << pre + lp + "\"geometry\":{\"type\":\"LineStringLineStringX\",\"coordinates\":[]}}]}";
-        QTest::newRow("bad UTF-8") << false << "a.geojson"
-            << pre + "\"properties\":{\"LINK_ID\":\"\xff\",\"F_NODE\":\"1\",\"T_NODE\":\"2\"}," + link;
         QTest::newRow("script tags") << false << "a.geojson" << QByteArray("{}</script><script>alert(1)</script>");
         QTest::newRow("node LineString") << true << "n.geojson"
             << pre + np + "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.1,37.1],[127.2,37.2]]}}]}";

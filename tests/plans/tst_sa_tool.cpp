@@ -13,6 +13,7 @@
 #include "core/grid/GridModel.h"
 #include "core/windows/InAppMessage.h"
 #include "core/services/Quorval.h"
+#include "plans/SaOutlines.h"
 #include "plans/untSaTool.h"
 
 using EditorFixture::Column;
@@ -58,6 +59,28 @@ private slots:
         TInAppMessageHolder::instance()->Take();
     }
     void cleanupTestCase() { FDb.Close(); }
+
+    // An outline is checked as the map page reads it (JSON.parse, strict): what the
+    // page would refuse is refused by the tool, what it takes passes.
+    void outlineCheckedAsThePageReadsIt_data()
+    {
+        QTest::addColumn<QString>("outline");
+        QTest::addColumn<QString>("problem"); // empty: none
+        QTest::newRow("escaped line break and tab") << R"({"name":"역삼\n선릉\t1"})" << QString();
+        QTest::newRow("raw tab in a text")
+            << "{\"name\":\"역삼\t선릉\"}"
+            << "지도가 읽을 수 없는 JSON입니다: 11자 뒤 문자열 안에 제어 문자 U+0009가 그대로 있습니다. 줄바꿈이나 탭은 "
+               "문자열 안에서 이스케이프해야 합니다.";
+        QTest::newRow("number without a digit after its point")
+            << R"({"type":"Feature","geometry":{"coordinates":[127.]}})"
+            << "지도가 읽을 수 없는 JSON입니다(Miss fraction part in number., 49자 뒤).";
+    }
+    void outlineCheckedAsThePageReadsIt()
+    {
+        QFETCH(QString, outline);
+        QFETCH(QString, problem);
+        QCOMPARE(SaOutlines::OutlineProblemText(SaOutlines::CheckOutline(outline)), problem);
+    }
 
     void listsOutlines()
     {

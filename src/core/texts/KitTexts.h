@@ -68,3 +68,9 @@ inline QString WorkbookNoResultText()
 {
     return siText(QStringLiteral("TWorkbookCell"), QStringLiteral("strNoResult"));
 }
+// A cell holding an error value (TXlsxReader::ErrorValue; `value` as the cell shows
+// it, "#N/A"), refused.
+inline QString WorkbookErrorValueText(const QString &value)
+{
+    return siText(QStringLiteral("TWorkbookCell"), QStringLiteral("strErrorValue")).arg(value);
+}

@@ -895,6 +895,12 @@ bool TXlsxReader::NoResult(int sheet, int row, int column) const
     return s && std::binary_search(s->NoResult.begin(), s->NoResult.end(), std::pair(row, column));
 }
 
+bool TXlsxReader::ErrorValue(int sheet, int row, int column) const
+{
+    const TSheet *s = SheetAt(sheet);
+    return s && std::binary_search(s->Errors.begin(), s->Errors.end(), std::pair(row, column));
+}
+
 QString TXlsxReader::CellName(int row, int column)
 {
     QString letters;
@@ -1663,6 +1669,8 @@ void TPackage<TSheetOut>::TSheetBuilder::CellEnd(const TCellRead &c)
         shown = number && !tokens.isEmpty() && d >= 0 && d < 2958466 ? FormatDateTime(d, tokens, P.Date1904)
                                                                     : TXlsxReader::GeneralNumber(c.Value);
     }
+    if (c.Type == QLatin1String("e"))
+        Sheet.Errors.emplace_back(RowNo, LastColumn);
     if (!shown.isEmpty())
         Sheet.Cells.append({RowNo, LastColumn, shown});
     // A formula whose result was never stored (a writer that does not calculate
@@ -1754,6 +1762,7 @@ void TPackage<TSheetOut>::TidyCells(TSheet &sheet)
     }
     sheet.Cells = cells;
     std::sort(sheet.NoResult.begin(), sheet.NoResult.end());
+    std::sort(sheet.Errors.begin(), sheet.Errors.end());
 }
 
 // Each part is read once, however many sheets name it.

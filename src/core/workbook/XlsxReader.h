@@ -106,6 +106,10 @@ public:
     // program that does not calculate): its Cell is "", which is not what the
     // formula gives, so a reader of values refuses it rather than reading "".
     bool NoResult(int sheet, int row, int column) const;
+    // True for a cell that holds an error value (t="e": "#N/A", "#VALUE!", "#REF!",
+    // "#DIV/0!", ...), whether a formula gave it or it was typed: its Cell shows the
+    // error's text, which is no value of the cell, so a reader of values refuses it.
+    bool ErrorValue(int sheet, int row, int column) const;
     // "A1" style name of a cell (row and column from 1).
     static QString CellName(int row, int column);
 
@@ -132,6 +136,7 @@ private:
     {
         QList<TCell> Cells; // ordered by row, then column
         QList<std::pair<int, int>> NoResult; // formula cells without a stored result (row, column), ordered
+        QList<std::pair<int, int>> Errors;   // cells holding an error value (row, column), ordered
         int LastRow = 0;    // the last row named, with cells or without
     };
     const TSheet *SheetAt(int sheet) const;

@@ -5,8 +5,8 @@
 import os
 import openpyxl
 
-here = os.path.dirname(os.path.abspath(__file__))
-CAPTIONS = ["그룹ID", "그룹명칭", "SA_LATLNGS"]
+from forms import here, outline_book, path
+
 # The outlines every outline form carries (the console's own form holds the same).
 OUTLINES = [
     (1, "도산대로 축",
@@ -21,24 +21,6 @@ OUTLINES = [
      '{"type":"Feature","properties":{"linkList":"","memo":"청계천 치킨 크기 키위 타워 태극"},'
      '"geometry":{"type":"MultiLineString","coordinates":[]}}'),
 ]
-
-
-def path(name):
-    return os.path.join(here, name)
-
-
-def outline_book(rows, notes=False):
-    wb = openpyxl.Workbook()
-    ws = wb.active
-    ws.title = "outlines"
-    ws.append(CAPTIONS)
-    for r in rows:
-        ws.append(list(r))
-    if notes:
-        memo = wb.create_sheet("메모", 0)
-        memo["A1"] = "그룹 영역 정보 - 2026년 12월 정리본"
-        memo["A2"] = "outlines 시트를 참고하십시오."
-    return wb
 
 
 # Outlines written by openpyxl from scratch.
