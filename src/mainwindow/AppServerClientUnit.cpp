@@ -2,6 +2,7 @@
 
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
+#include "foundation/AppServerPipe.h"
 #include "foundation/IniFile.h"
 #include "mainwindow/MainServices.h"
 
@@ -66,6 +67,15 @@ bool StartDetachedAlone(const QString &program, const QStringList &arguments, co
     for (QByteArray &a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The console's environment with the key of its pages.
+    const QByteArray keyName = QByteArray(AppServerPipe::PageKeyEnvironment) + '=';
+    QByteArray keyEntry = keyName + AppServerPipe::PageKey();
+    std::vector<char *> envp;
+    for (char **e = environ; e && *e; ++e)
+        if (qstrncmp(*e, keyName.constData(), size_t(keyName.size())) != 0)
+            envp.push_back(*e);
+    envp.push_back(keyEntry.data());
+    envp.push_back(nullptr);
 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
@@ -83,7 +93,7 @@ bool StartDetachedAlone(const QString &program, const QStringList &arguments, co
             ::signal(SIGPIPE, SIG_DFL);
             if (dir.isEmpty() || ::chdir(dir.constData()) == 0) {
                 CloseOnExecFrom(3);
-                ::execv(path.constData(), argv.data());
+                ::execve(path.constData(), argv.data(), envp.data());
             }
             const int error = errno;
             [[maybe_unused]] const ssize_t n = ::write(report[1], &error, sizeof error);

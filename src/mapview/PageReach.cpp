@@ -1,5 +1,7 @@
 #include "mapview/PageReach.h"
 
+#include "foundation/AppServerPipe.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -20,6 +22,13 @@ QString Resolved(const QString &path)
     const QString folder = QFileInfo(fi.absolutePath()).canonicalFilePath();
     return folder.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : folder + QLatin1Char('/') + fi.fileName();
 }
+
+// A placeholder of a tile template ("{z}", "{s}").
+const QRegularExpression &Placeholders()
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\{[^}]*\\}"));
+    return placeholder;
+}
 } // namespace
 
 int TPageReach::PortOf(const QString &scheme, int port)
@@ -31,6 +40,7 @@ int TPageReach::PortOf(const QString &scheme, int port)
 
 void TPageReach::SetPage(const QUrl &page)
 {
+    FPage = page;
     FFolder.clear();
     FPageOrigin.clear();
     if (page.isLocalFile()) {
@@ -42,6 +52,7 @@ void TPageReach::SetPage(const QUrl &page)
                                                   QRegularExpression::CaseInsensitiveOption),
                                PortOf(page.scheme(), page.port())};
     }
+    SetTileFiles();
 }
 
 void TPageReach::SetTileUrl(const QString &tileUrl)
@@ -50,6 +61,7 @@ void TPageReach::SetTileUrl(const QString &tileUrl)
         return;
     FTileUrl = tileUrl.isNull() ? QStringLiteral("") : tileUrl;
     FTiles.clear();
+    SetTileFiles();
     // The template is no valid URL ({s}, {z} ...): its origin is read as text.
     static const QRegularExpression origin(QStringLiteral("^(https?)://([^/:?#]+)(?::(\\d+))?(?:[/?#]|$)"),
                                            QRegularExpression::CaseInsensitiveOption);
@@ -58,7 +70,7 @@ void TPageReach::SetTileUrl(const QString &tileUrl)
         return;
     // A label holding a placeholder ("{s}" of the sub-domains a, b, c) stands for any label.
     QStringList labels;
-    static const QRegularExpression placeholder(QStringLiteral("\\{[^}]*\\}"));
+    const QRegularExpression &placeholder = Placeholders();
     for (const QString &label : m.captured(2).split(QLatin1Char('.'))) {
         QString pattern;
         qsizetype at = 0;
@@ -76,12 +88,55 @@ void TPageReach::SetTileUrl(const QString &tileUrl)
                       PortOf(scheme, m.captured(3).toInt())};
 }
 
+void TPageReach::SetTileFiles()
+{
+    FTileFolder.clear();
+    FTileNames = QRegularExpression();
+    // The folder before the first placeholder, as the page resolves the template
+    // against its own address ("../tiles/{z}/{x}/{y}.png" beside the page folder, an
+    // absolute path or a file: address); a tile server's template names no file.
+    const QString tileUrl = FTileUrl.trimmed();
+    const qsizetype placeholder = tileUrl.indexOf(QLatin1Char('{'));
+    const qsizetype slash = placeholder < 0 ? -1 : tileUrl.lastIndexOf(QLatin1Char('/'), placeholder);
+    if (slash < 0)
+        return;
+    const QUrl folderUrl = FPage.resolved(QUrl(tileUrl.left(slash + 1)));
+    if (!folderUrl.isLocalFile() || !folderUrl.host().isEmpty())
+        return;
+    const QString folder = Resolved(folderUrl.toLocalFile());
+    FTileFolder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    // Below it only the names the template makes: a placeholder stands for letters,
+    // digits, "-", "_" or "@" (never a "/" or a "."), the rest for itself.
+    const QRegularExpression &placeholders = Placeholders();
+    const QString rest = tileUrl.mid(slash + 1);
+    QString pattern;
+    qsizetype at = 0;
+    for (auto it = placeholders.globalMatch(rest); it.hasNext();) {
+        const QRegularExpressionMatch p = it.next();
+        pattern += QRegularExpression::escape(rest.mid(at, p.capturedStart() - at)) + QStringLiteral("[A-Za-z0-9_@-]*");
+        at = p.capturedEnd();
+    }
+    pattern += QRegularExpression::escape(rest.mid(at));
+    FTileNames = QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+}
+
 bool TPageReach::AllowsFile(const QUrl &url) const
 {
-    if (FFolder.isEmpty() || !url.host().isEmpty())
+    if (!url.host().isEmpty())
         return false;
     const QString path = Resolved(url.toLocalFile());
-    return path.startsWith(FFolder);
+    if (!FFolder.isEmpty() && path.startsWith(FFolder))
+        return true;
+    return !FTileFolder.isEmpty() && path.startsWith(FTileFolder)
+        && FTileNames.match(path.mid(FTileFolder.size())).hasMatch();
+}
+
+bool TPageReach::IsLayerService(const QUrl &url) const
+{
+    const QString host = url.host();
+    return FLayerPort > 0 && url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+        && PortOf(QStringLiteral("http"), url.port()) == FLayerPort
+        && (host == QLatin1String("127.0.0.1") || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0);
 }
 
 bool TPageReach::Allows(const QUrl &url) const
@@ -94,11 +149,10 @@ bool TPageReach::Allows(const QUrl &url) const
         return AllowsFile(url);
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return false;
+    if (IsLayerService(url))
+        return true;
     const QString host = url.host();
     const int port = PortOf(scheme, url.port());
-    if (FLayerPort > 0 && scheme == QLatin1String("http") && port == FLayerPort &&
-        (host == QLatin1String("127.0.0.1") || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
-        return true;
     for (const QList<TOrigin> *origins : {&FPageOrigin, &FTiles})
         for (const TOrigin &o : *origins)
             if (o.Scheme == scheme && o.Port == port && o.Host.match(host).hasMatch())
@@ -110,8 +164,12 @@ void TPageRequestGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
     if (FReach && FRefresh)
         FRefresh(*FReach);
-    if (FReach && FReach->Allows(info.requestUrl()))
+    if (FReach && FReach->Allows(info.requestUrl())) {
+        // The layer service knows the console's pages by the key of this run.
+        if (FReach->IsLayerService(info.requestUrl()))
+            info.setHttpHeader(AppServerPipe::PageKeyHeader, AppServerPipe::PageKey());
         return;
+    }
     qCInfo(lcPageReach).noquote() << "refused" << info.requestUrl().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
     info.block(true);
 }

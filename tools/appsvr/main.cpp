@@ -48,6 +48,10 @@ int main(int argc, char *argv[])
     // Ended by a signal, it closes as on "AppClose": its socket does not stay behind.
     AppSvrQuitOnSignals();
     TOvikAppServer server(TDBConnectionFactory(ReadDBSettings(ini), timeoutSeconds));
+    // The key of the console's pages, from the console that started this server;
+    // nothing this server starts inherits it.
+    server.SetPageKey(qgetenv(AppServerPipe::PageKeyEnvironment));
+    qunsetenv(AppServerPipe::PageKeyEnvironment);
     QString error;
     if (!server.Start(quint16(port), parser.value(pipeOpt), &error)) {
         qCritical("OvikAppSvr: %s", qPrintable(error));
