@@ -60,7 +60,7 @@
 #include "mainwindow/untLegend.h"
 #include "windowkit/MapPageLink.h"
 #include "core/login/untStartup.h"
-#include "core/login/EndSignals.h"
+#include "foundation/QuitSignals.h"
 #include "centrelink/untTH_LogCom.h"
 #include "centrelink/untTH_TCDV_C_Log.h"
 
@@ -546,7 +546,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         return;
     }
     // Ended by a signal (a logout, a shutdown), the console closes without asking.
-    if (!TEndSignals::Received() && !FormCloseQuery()) {
+    if (!TQuitSignals::Received() && !FormCloseQuery()) {
         event->ignore();
         return;
     }

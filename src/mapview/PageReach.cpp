@@ -23,11 +23,19 @@ QString Resolved(const QString &path)
     return folder.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : folder + QLatin1Char('/') + fi.fileName();
 }
 
-// A placeholder of a tile template ("{z}", "{s}").
-const QRegularExpression &Placeholders()
+// The pattern of a piece of a tile template: each placeholder ("{z}", "{s}") stands
+// for `placeholder`, the rest for itself.
+QString TemplatePattern(const QString &text, const QString &placeholder)
 {
-    static const QRegularExpression placeholder(QStringLiteral("\\{[^}]*\\}"));
-    return placeholder;
+    static const QRegularExpression placeholders(QStringLiteral("\\{[^}]*\\}"));
+    QString pattern;
+    qsizetype at = 0;
+    for (auto it = placeholders.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch p = it.next();
+        pattern += QRegularExpression::escape(text.mid(at, p.capturedStart() - at)) + placeholder;
+        at = p.capturedEnd();
+    }
+    return pattern + QRegularExpression::escape(text.mid(at));
 }
 } // namespace
 
@@ -70,17 +78,8 @@ void TPageReach::SetTileUrl(const QString &tileUrl)
         return;
     // A label holding a placeholder ("{s}" of the sub-domains a, b, c) stands for any label.
     QStringList labels;
-    const QRegularExpression &placeholder = Placeholders();
-    for (const QString &label : m.captured(2).split(QLatin1Char('.'))) {
-        QString pattern;
-        qsizetype at = 0;
-        for (auto it = placeholder.globalMatch(label); it.hasNext();) {
-            const QRegularExpressionMatch p = it.next();
-            pattern += QRegularExpression::escape(label.mid(at, p.capturedStart() - at)) + QStringLiteral("[A-Za-z0-9-]+");
-            at = p.capturedEnd();
-        }
-        labels << pattern + QRegularExpression::escape(label.mid(at));
-    }
+    for (const QString &label : m.captured(2).split(QLatin1Char('.')))
+        labels << TemplatePattern(label, QStringLiteral("[A-Za-z0-9-]+"));
     const QString scheme = m.captured(1).toLower();
     FTiles << TOrigin{scheme,
                       QRegularExpression(QRegularExpression::anchoredPattern(labels.join(QStringLiteral("\\."))),
@@ -107,17 +106,8 @@ void TPageReach::SetTileFiles()
     FTileFolder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     // Below it only the names the template makes: a placeholder stands for letters,
     // digits, "-", "_" or "@" (never a "/" or a "."), the rest for itself.
-    const QRegularExpression &placeholders = Placeholders();
-    const QString rest = tileUrl.mid(slash + 1);
-    QString pattern;
-    qsizetype at = 0;
-    for (auto it = placeholders.globalMatch(rest); it.hasNext();) {
-        const QRegularExpressionMatch p = it.next();
-        pattern += QRegularExpression::escape(rest.mid(at, p.capturedStart() - at)) + QStringLiteral("[A-Za-z0-9_@-]*");
-        at = p.capturedEnd();
-    }
-    pattern += QRegularExpression::escape(rest.mid(at));
-    FTileNames = QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+    FTileNames = QRegularExpression(QRegularExpression::anchoredPattern(
+        TemplatePattern(tileUrl.mid(slash + 1), QStringLiteral("[A-Za-z0-9_@-]*"))));
 }
 
 bool TPageReach::AllowsFile(const QUrl &url) const

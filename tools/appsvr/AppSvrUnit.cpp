@@ -15,13 +15,11 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -538,36 +536,6 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-
-namespace {
-int quitSignalFds[2] = {-1, -1};
-
-void onQuitSignal(int)
-{
-    const char c = 1;
-    (void)!::write(quitSignalFds[0], &c, 1);
-}
-} // namespace
-
-void AppSvrQuitOnSignals()
-{
-    if (quitSignalFds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, quitSignalFds) != 0)
-        return;
-    // The handler only writes a byte; the event loop reads it and quits.
-    auto *notifier = new QSocketNotifier(quitSignalFds[1], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
-        char c;
-        (void)!::read(quitSignalFds[1], &c, 1);
-        notifier->setEnabled(false);
-        QCoreApplication::quit();
-    });
-    struct sigaction sa = {};
-    sa.sa_handler = onQuitSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(sig, &sa, nullptr);
-}
 
 TOvikAppServer::TOvikAppServer(const TDBConnectionFactory &factory, QObject *parent)
     : QObject(parent), FFactory(factory), FConName(QStringLiteral("OvikAppSvr_DB"))

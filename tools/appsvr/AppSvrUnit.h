@@ -69,10 +69,6 @@ constexpr const char *AppSvrPageOrigin = "file://";
 bool AppSvrOriginAllowed(const QByteArray &origin);
 bool AppSvrHostAllowed(const QByteArray &host, quint16 port);
 
-// Ends the application (its event loop returns, so that the server closes and its
-// local socket is removed) on SIGTERM, SIGINT and SIGHUP.
-void AppSvrQuitOnSignals();
-
 class TOvikAppServer : public QObject
 {
     Q_OBJECT

@@ -21,6 +21,7 @@
 #include "core/db/untDM.h"
 #include "core/login/untLogin.h"
 #include "core/login/EndSignals.h"
+#include "foundation/QuitSignals.h"
 
 namespace {
 
@@ -294,8 +295,8 @@ int RunConsole(int argc, char *argv[])
     // SIGTERM, SIGINT and SIGHUP end the console as its exit action does, without the
     // question: the login is cancelled, or the main window runs its shutdown.
     QPointer<QWidget> mainWindow;
-    if (TEndSignals *ends = TEndSignals::Install(&app))
-        QObject::connect(ends, &TEndSignals::endRequested, &app, [&mainWindow] { EndConsoleBySignal(mainWindow); });
+    if (TQuitSignals *ends = TQuitSignals::Install(&app))
+        QObject::connect(ends, &TQuitSignals::quitRequested, &app, [&mainWindow] { EndConsoleBySignal(mainWindow); });
 
     std::unique_ptr<TMsgDlgLogService> logService;
     const QString logFile = qEnvironmentVariable("SC_MSGDLG_LOG");
@@ -340,7 +341,7 @@ int RunConsole(int argc, char *argv[])
     }
 
     int rc = 0;
-    if (TEndSignals::Received()) { // ended before the login was shown
+    if (TQuitSignals::Received()) { // ended before the login was shown
         DM->DisconnectDB();
         dm.reset();
         return 0;
@@ -364,7 +365,7 @@ int RunConsole(int argc, char *argv[])
     instances.SetMainWindow(mainWindow);
     app.setQuitOnLastWindowClosed(true);
     mainWindow->show();
-    if (TEndSignals::Received()) // ended while the login was accepted: the shutdown runs now
+    if (TQuitSignals::Received()) // ended while the login was accepted: the shutdown runs now
         EndConsoleBySignal(mainWindow);
     rc = app.exec();
     delete mainWindow.data(); // unless it deleted itself on close
