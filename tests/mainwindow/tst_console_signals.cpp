@@ -13,7 +13,6 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSqlQuery>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -22,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "AppServerTestSupport.h"
 #include "MainWindowTestEnv.h"
 #include "TestDb.h"
 #include "core/login/untLogin.h"
@@ -34,12 +34,7 @@ namespace {
 
 const char *const kDb = "tst_console_signals";
 
-int FreePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
+using AppServerTest::FreePort;
 
 // The process listening on a local socket (0: nobody answers).
 qint64 ServerOf(const QString &pipe)
