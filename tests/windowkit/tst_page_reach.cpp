@@ -125,6 +125,15 @@ class TstPageReach : public QObject
         return {Js("R.xhr").toString(), Js("R.fetch").toString()};
     }
 
+    // Sets the tile template for a case; the tile server's comes back after it.
+    struct TTileUrl
+    {
+        TDM *Dm;
+        QString Back;
+        TTileUrl(TDM *dm, const QString &tileUrl) : Dm(dm), Back(dm->G_TILE_URL) { dm->G_TILE_URL = tileUrl; }
+        ~TTileUrl() { Dm->G_TILE_URL = Back; }
+    };
+
     // The tile setting of a settings file that names none.
     QString DefaultTileUrl()
     {
@@ -261,9 +270,10 @@ private slots:
         QFETCH(QString, expected);
         const QString tileUrl = DefaultTileUrl();
         QCOMPARE(tileUrl, QString("../tiles/{z}/{x}/{y}.png"));
-        dm->G_TILE_URL = tileUrl;
-        const auto [xhr, fetched] = Reach(address);
-        dm->G_TILE_URL = tiles.Origin() + QStringLiteral("/{z}/{x}/{y}.png");
+        const auto [xhr, fetched] = [&] {
+            const TTileUrl setting(dm.get(), tileUrl);
+            return Reach(address);
+        }();
         if (expected == QLatin1String("refused")) {
             QCOMPARE(xhr, expected);
             QCOMPARE(fetched, expected);
@@ -277,14 +287,13 @@ private slots:
     void defaultTilesDrawn()
     {
         const QString tileUrl = DefaultTileUrl();
-        dm->G_TILE_URL = tileUrl;
+        const TTileUrl setting(dm.get(), tileUrl);
         // The centre of tile 15/27947/12696.
         Js("initialize(37.5053682633981, 127.0404052734375, 15, '" + tileUrl + "', 'OSM'); 1");
         QTRY_VERIFY_WITH_TIMEOUT(Js("Array.prototype.some.call(document.querySelectorAll('img.leaflet-tile-loaded'),"
                                     " function(i) { return /\\/tiles\\/15\\/27947\\/12696\\.png$/.test(i.src); })")
                                      .toBool(),
                                  30000);
-        dm->G_TILE_URL = tiles.Origin() + QStringLiteral("/{z}/{x}/{y}.png");
     }
 
     // The layer service knows the console's pages by the key of the run, which the
