@@ -2,11 +2,12 @@
 // its shutdown without the closing question: the logout row is written, the settings
 // are saved, the layer service it started gets "AppClose", and nothing of it stays
 // behind - no process it started (browser processes, the layer service), no socket.
-// A start that finds a layer service left by an earlier run ends it and starts its
-// own. The console is the program's own start sequence in a process of its own (this
-// program with --console), logged in as "admin" through its login dialog, with the
-// real main window, map page and layer service.
+// A modal window open at that moment gives way. A start that finds a layer service
+// left by an earlier run ends it and starts its own. The console is the program's own start sequence in a process of
+// its own (this program with --console), logged in as "admin" through its login dialog, with the real main window, map
+// page and layer service.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -133,8 +134,18 @@ void LogInWhenAsked()
                         return;
                     }
                     if (w->inherits("TfrmMain") && w->isVisible()) {
-                        (void)!::write(1, "shown\n", 6);
                         timer->stop();
+                        // A modal window of the main window is open when the signal comes.
+                        if (qEnvironmentVariableIsSet("TST_MODAL_OPEN")) {
+                            QTimer::singleShot(0, w, [w] {
+                                QDialog dialog(w);
+                                dialog.setWindowTitle(QStringLiteral("modal"));
+                                QTimer::singleShot(0, &dialog, [] { (void)!::write(1, "shown\n", 6); });
+                                dialog.exec();
+                            });
+                            return;
+                        }
+                        (void)!::write(1, "shown\n", 6);
                         return;
                     }
                 }
@@ -177,16 +188,21 @@ private slots:
     {
         QTest::addColumn<int>("signal");
         QTest::addColumn<bool>("leftover"); // a layer service of an earlier run serves the pipe
-        QTest::newRow("SIGTERM, beside a leftover layer service") << int(SIGTERM) << true;
-        QTest::newRow("SIGINT") << int(SIGINT) << false;
-        QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+        QTest::addColumn<bool>("modal"); // a modal window of the main window is open
+        QTest::newRow("SIGTERM, beside a leftover layer service") << int(SIGTERM) << true << false;
+        QTest::newRow("SIGINT") << int(SIGINT) << false << false;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << false << false;
+        QTest::newRow("SIGTERM, a modal window open") << int(SIGTERM) << false << true;
     }
     void endedBySignal()
     {
         QFETCH(int, signal);
         QFETCH(bool, leftover);
-        const QString pipe
-            = QStringLiteral("OvikAppSvr_signals_%1_%2").arg(QCoreApplication::applicationPid()).arg(signal);
+        QFETCH(bool, modal);
+        const QString pipe = QStringLiteral("OvikAppSvr_signals_%1_%2_%3")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(signal)
+                                 .arg(modal ? 1 : 0);
         MainTest::ConsoleFolder folder(kDb,
                                        QStringLiteral("[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=9\nRC_MNTR_PERIOD=60\n"
                                                       "APP_CTRL_PORT=%1\nAPP_PIPE_NAME=%2\n")
@@ -225,6 +241,8 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("SC_APP_DIR", folder.path());
         env.insert("SC_PASSWORD_KEY_FILE", key);
+        if (modal)
+            env.insert("TST_MODAL_OPEN", "1");
         env.insert("SC_MSGDLG_LOG", folder.dir.filePath("boxes.log")); // a question would be answered No
         console.setProcessEnvironment(env);
         console.setProcessChannelMode(QProcess::ForwardedErrorChannel);
