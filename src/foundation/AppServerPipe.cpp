@@ -2,8 +2,19 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 
 namespace AppServerPipe {
+
+QByteArray PageKey()
+{
+    static const QByteArray key = [] {
+        QByteArray bytes(24, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+        return bytes.toHex();
+    }();
+    return key;
+}
 
 QByteArray EncodeRequest(const TRequest &request)
 {

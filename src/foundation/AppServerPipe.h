@@ -34,6 +34,15 @@ struct TReply
     QString Text;
 };
 
+// The key by which the layer service knows the requests of this console's pages:
+// made at random once per run, handed to the server it starts in its environment
+// (PageKeyEnvironment, readable by the console's account only) and added by the
+// console's browser to every request of a page to the layer service (PageKeyHeader).
+// Another local process can send any origin, never this key.
+constexpr const char *PageKeyEnvironment = "OVIK_APPSVR_PAGE_KEY";
+constexpr const char *PageKeyHeader = "Sec-Ovik-Page-Key";
+QByteArray PageKey();
+
 QByteArray EncodeRequest(const TRequest &request);
 bool DecodeRequest(const QByteArray &line, TRequest *request);
 QByteArray EncodeReply(const TReply &reply);

@@ -49,8 +49,9 @@ bool writeText(const QString &fileName, const IniText &t)
     QByteArray data = text.toUtf8();
     if (t.bom)
         data.prepend("\xEF\xBB\xBF");
-    // A settings file may hold a password: one the console creates is its owner's
-    // only (created so in one step; the rewrite below keeps a file's mode).
+    // A settings file may hold a password: every file the console writes is its
+    // owner's only. One it creates is made so in one step; one it rewrites is made so
+    // before the new text is in it (the replacement takes the old file's mode).
     if (!QFile::exists(fileName)) {
         const int fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                               S_IRUSR | S_IWUSR);
@@ -61,6 +62,9 @@ bool writeText(const QString &fileName, const IniText &t)
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    // (A file of another account whose folder the console may not write keeps its
+    // owner's choice: only the owner can change a mode.)
+    (void)::fchmod(f.handle(), S_IRUSR | S_IWUSR);
     // A failed flush of the buffered bytes is a failed write (commit alone would
     // put a cut file in place and report success).
     if (f.write(data) != data.size() || !f.flush())

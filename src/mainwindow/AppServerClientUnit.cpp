@@ -2,6 +2,7 @@
 
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
+#include "foundation/AppServerPipe.h"
 #include "foundation/IniFile.h"
 #include "mainwindow/MainServices.h"
 
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,6 +68,15 @@ bool StartDetachedAlone(const QString &program, const QStringList &arguments, co
     for (QByteArray &a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The console's environment with the key of its pages.
+    const QByteArray keyName = QByteArray(AppServerPipe::PageKeyEnvironment) + '=';
+    QByteArray keyEntry = keyName + AppServerPipe::PageKey();
+    std::vector<char *> envp;
+    for (char **e = environ; e && *e; ++e)
+        if (qstrncmp(*e, keyName.constData(), size_t(keyName.size())) != 0)
+            envp.push_back(*e);
+    envp.push_back(keyEntry.data());
+    envp.push_back(nullptr);
 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
@@ -83,7 +94,7 @@ bool StartDetachedAlone(const QString &program, const QStringList &arguments, co
             ::signal(SIGPIPE, SIG_DFL);
             if (dir.isEmpty() || ::chdir(dir.constData()) == 0) {
                 CloseOnExecFrom(3);
-                ::execv(path.constData(), argv.data());
+                ::execve(path.constData(), argv.data(), envp.data());
             }
             const int error = errno;
             [[maybe_unused]] const ssize_t n = ::write(report[1], &error, sizeof error);
@@ -113,7 +124,76 @@ bool StartDetachedAlone(const QString &program, const QStringList &arguments, co
     return started;
 }
 
+// The process of this account that listens at the other end of `socket` (0: none
+// or another account's).
+pid_t PeerProcess(const QLocalSocket &socket)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0
+        || peer.uid != ::geteuid())
+        return 0;
+    return peer.pid;
+}
+
+// The process has ended: it is gone, or only its exit status waits for its parent.
+bool ProcessEnded(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    const char state = close > 0 && close + 2 < text.size() ? text.at(close + 2) : 'X';
+    return state == 'Z' || state == 'X';
+}
+
+bool WaitEnded(pid_t pid, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ProcessEnded(pid)) {
+        if (t.elapsed() >= ms)
+            return false;
+        ::usleep(20000);
+    }
+    return true;
+}
+
+// The process runs the application server (its command name).
+bool IsAppServer(pid_t pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly)
+        && QString::fromLocal8Bit(comm.readAll()).trimmed() == TAppServerClient::ExecutableName();
+}
+
 } // namespace
+
+bool TAppServerClient::EndLeftover(const QString &pipeName)
+{
+    pid_t pid = 0;
+    {
+        QLocalSocket probe;
+        probe.connectToServer(pipeName);
+        if (!probe.waitForConnected(200))
+            return false; // nobody serves the pipe (a socket file left behind is replaced)
+        pid = PeerProcess(probe);
+        probe.abort();
+    }
+    qWarning("a layer service left by an earlier run serves \"%s\" (process %d): it is ended", qPrintable(pipeName),
+             int(pid));
+    SendCommand(QString::fromLatin1(AppServerPipe::CmdAppClose), pipeName, 500, 1000);
+    if (pid <= 0 || WaitEnded(pid, 3000) || !IsAppServer(pid))
+        return true;
+    // It does not answer (stopped, hung): ended by signal.
+    ::kill(pid, SIGTERM);
+    if (!WaitEnded(pid, 2000)) {
+        ::kill(pid, SIGKILL);
+        WaitEnded(pid, 2000);
+    }
+    return true;
+}
 
 bool TAppServerClient::StartIfPresent(const QString &appDir, const QStringList &arguments, qint64 *pid)
 {
@@ -209,12 +289,18 @@ void StartMainAppServer()
     if (!DM)
         return;
     DM->G_APP_SERVER = false;
-    if (QFileInfo::exists(TAppServerClient::ExecutablePath(DM->G_APP_PATH))) {
-        DM->G_APP_SERVER = TMainServices::Current().AppServerLauncher
-            ? TMainServices::Current().AppServerLauncher(TAppServerClient::ExecutablePath(DM->G_APP_PATH))
-            : TAppServerClient::StartIfPresent(DM->G_APP_PATH,
-                                               TAppServerClient::ArgumentsFor(DM->IniFileName(), MainAppServerPipe()));
+    if (!QFileInfo::exists(TAppServerClient::ExecutablePath(DM->G_APP_PATH)))
+        return;
+    if (TMainServices::Current().AppServerLauncher) {
+        DM->G_APP_SERVER = TMainServices::Current().AppServerLauncher(TAppServerClient::ExecutablePath(DM->G_APP_PATH));
+        return;
     }
+    // A server left by an earlier run (its console ended without closing it) may
+    // serve older settings: it is ended and this console starts its own.
+    const QString pipe = MainAppServerPipe();
+    TAppServerClient::EndLeftover(pipe);
+    DM->G_APP_SERVER
+        = TAppServerClient::StartIfPresent(DM->G_APP_PATH, TAppServerClient::ArgumentsFor(DM->IniFileName(), pipe));
 }
 
 void SendMainAppServerCommand(QWidget *owner, const QString &command)

@@ -31,6 +31,10 @@ public:
     // True when it was started (the main window's G_APP_SERVER).
     static bool StartIfPresent(const QString &appDir, const QStringList &arguments = {},
                                qint64 *pid = nullptr);
+    // Ends a server that serves `pipeName` already (left by an earlier run): asked
+    // with "AppClose", then, when it has not ended within 3 s, by SIGTERM and SIGKILL
+    // (a process of this account running the server only). True when one was found.
+    static bool EndLeftover(const QString &pipeName);
     // The server's arguments for the console's settings file (and pipe name).
     static QStringList ArgumentsFor(const QString &iniFile, const QString &pipeName = QString());
 

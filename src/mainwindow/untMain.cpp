@@ -60,6 +60,7 @@
 #include "mainwindow/untLegend.h"
 #include "windowkit/MapPageLink.h"
 #include "core/login/untStartup.h"
+#include "foundation/QuitSignals.h"
 #include "centrelink/untTH_LogCom.h"
 #include "centrelink/untTH_TCDV_C_Log.h"
 
@@ -544,7 +545,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (!FormCloseQuery()) {
+    // Ended by a signal (a logout, a shutdown), the console closes without asking.
+    if (!TQuitSignals::Received() && !FormCloseQuery()) {
         event->ignore();
         return;
     }

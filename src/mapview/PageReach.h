@@ -1,9 +1,11 @@
 #pragma once
 // What a map page may reach: the files of its own folder (the folder of the page's
-// file and the folders below it), the tile server's origin and the layer service on
-// the loopback port, and the schemes that name no outside resource (data, blob, qrc,
-// about). Everything else a page asks for - a file beside the program such as the
-// settings file, another host, another port - is refused before it is fetched.
+// file and the folders below it), the tiles (the tile server's origin, or the files
+// that a local tile template names in its folder, "../tiles" beside the page folder
+// by default), the layer service on the loopback port, and the schemes that name no
+// outside resource (data, blob, qrc, about). Everything else a page asks for - a file
+// beside the program such as the settings file, another file of the tile folder,
+// another host, another port - is refused before it is fetched.
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -18,13 +20,16 @@ class TPageReach
 {
 public:
     // The page `page` (a file: its folder; http: its own origin), the tile URL as the
-    // pages get it ("https://{s}.tile.host/{z}/{x}/{y}.png") and the port of the
-    // layer service on 127.0.0.1 (0: none).
+    // pages get it ("https://{s}.tile.host/{z}/{x}/{y}.png", "../tiles/{z}/{x}/{y}.png"
+    // read from the page's address) and the port of the layer service on 127.0.0.1
+    // (0: none).
     void SetPage(const QUrl &page);
     void SetTileUrl(const QString &tileUrl);
     void SetLayerServicePort(int port) { FLayerPort = port; }
 
     bool Allows(const QUrl &url) const;
+    // The request goes to the layer service on the loopback port.
+    bool IsLayerService(const QUrl &url) const;
 
 private:
     struct TOrigin
@@ -35,15 +40,20 @@ private:
     };
     static int PortOf(const QString &scheme, int port);
     bool AllowsFile(const QUrl &url) const;
+    void SetTileFiles();
 
+    QUrl FPage;
     QString FTileUrl; // as last set
+    QString FTileFolder; // canonical, ending in '/'; empty: the tiles are no files
+    QRegularExpression FTileNames; // the tiles' paths below FTileFolder
     QString FFolder; // canonical, ending in '/'; empty: no file at all
     QList<TOrigin> FPageOrigin;
     QList<TOrigin> FTiles;
     int FLayerPort = 0;
 };
 
-// Refuses every request of a page that its reach does not allow. `refresh` (when
+// Refuses every request of a page that its reach does not allow, and gives those to
+// the layer service the key of the console's pages. `refresh` (when
 // given) brings the reach up to date before each request is judged (the tile server
 // and the layer service's port as the settings hold them then).
 class TPageRequestGuard : public QWebEngineUrlRequestInterceptor

@@ -266,10 +266,20 @@ private slots:
     // --- settings files that hold the database password -----------------------------
 
     // A settings file the console creates is its owner's only, whatever the umask; a
-    // rewrite keeps the file's own mode. The demo's settings script makes its file
-    // 0600 even over an older file others could read.
+    // rewrite of one others could read makes it its owner's only too (the main window
+    // writes its settings at every shutdown). The demo's settings script makes its
+    // file 0600 even over an older file others could read.
+    void settingsFilesAreOwnersOnly_data()
+    {
+        QTest::addColumn<int>("mode"); // of the file before the rewrite
+        QTest::newRow("0644") << 0644;
+        QTest::newRow("0640") << 0640;
+        QTest::newRow("0666") << 0666;
+        QTest::newRow("0604") << 0604;
+    }
     void settingsFilesAreOwnersOnly()
     {
+        QFETCH(int, mode);
         QTemporaryDir dir;
         const QString file = dir.filePath("new.ini");
         const mode_t old = ::umask(0);
@@ -279,11 +289,14 @@ private slots:
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 07777), 0600);
-        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0640) == 0);
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(mode)) == 0);
         QVERIFY(TIniFile(file).WriteString("FORM", "LEFT", "10"));
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
-        QCOMPARE(int(st.st_mode & 07777), 0640);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
         QCOMPARE(TIniFile(file).ReadString("MARIADB", "USER_PW", ""), QString("scs"));
+        QCOMPARE(TIniFile(file).ReadString("FORM", "LEFT", ""), QString("10"));
+        if (mode != 0644)
+            return; // the demo's script once
 
         const QString demo = dir.filePath("signal-console.ini");
         writeFile(demo, "[MARIADB]\nUSER_PW=old\n");

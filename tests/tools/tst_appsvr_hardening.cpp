@@ -4,7 +4,8 @@
 // connection is closed; an idle or half-sent connection is closed after the
 // time-out; a pipe line that never ends is refused; a client holding every connection
 // the server allows, or asking back to back on all of them, does not keep the page's
-// requests out. Its control socket is the owner's alone and goes with the server,
+// requests out, whatever that client sends (only the page's requests carry the key
+// the console gave the server). Its control socket is the owner's alone and goes with the server,
 // however it ends. And against a database that is restarted under it: the server and a
 // worker thread's own connection answer with data again at the first request after
 // the database is back; and one that stops answering holds no request past the
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <deque>
 #include <netinet/in.h>
 #include <poll.h>
@@ -46,6 +48,8 @@
 namespace {
 
 const char *const kBox = "126.9,37.4,127.2,37.7";
+// The key of the console's pages that the servers of these tests are given.
+const QByteArray kPageKey = "6d1c0f3a9b8e47d2a5c4b3e2f1a09876";
 
 QByteArray Get(const QByteArray &path, const QByteArray &extra = QByteArray())
 {
@@ -260,6 +264,7 @@ class TestAppSvrHardening : public QObject
         none.Port = QStringLiteral("1"); // nothing listens there
         server = std::make_unique<TOvikAppServer>(TDBConnectionFactory(none, 1));
         server->SetLimits(limits);
+        server->SetPageKey(kPageKey);
         pipe = QStringLiteral("OvikAppSvr_hard_%1").arg(QCoreApplication::applicationPid());
         QString error;
         QVERIFY2(server->Start(0, pipe, &error), qPrintable(error));
@@ -489,6 +494,7 @@ private slots:
         for (int i = 0; i < 100; ++i) {
             QNetworkRequest request(url);
             request.setRawHeader("Origin", AppSvrPageOrigin); // as the console's map pages ask
+            request.setRawHeader(AppServerPipe::PageKeyHeader, kPageKey);
             QNetworkReply *reply = page.get(request);
             QSignalSpy done(reply, &QNetworkReply::finished);
             if (!done.wait(5000))
@@ -557,7 +563,7 @@ private slots:
         QProcess busy;
         busy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         busy.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--busy"), QString::number(server->Port()), QStringLiteral("64"), QStringLiteral("0")});
+                   {QStringLiteral("--busy"), QString::number(server->Port()), QStringLiteral("64"), QString()});
         QVERIFY(busy.waitForStarted(5000));
         QSignalSpy asking(&busy, &QProcess::readyReadStandardOutput); // "busy": every connection has been answered
         QVERIFY(asking.wait(30000));
@@ -586,6 +592,78 @@ private slots:
         if (!busy.waitForFinished(5000))
             busy.kill();
         QVERIFY2(answered == 40, qPrintable(failures.mid(0, 5).join("; ")));
+        QVERIFY(server->OpenConnections() <= 64);
+    }
+
+    // Another local client asks back to back on 64 connections and opens again whatever
+    // the server closes, sending what the pages send (their origin) or not, or a key
+    // of its own: every request of the page, each on a new connection as the browser
+    // opens one when the server closed its last, is answered. The page's requests
+    // carry the key the console gave the server.
+    void pagesFirstBesideBusyClients_data()
+    {
+        QTest::addColumn<QString>("headers"); // of the busy client's requests, "\n" between lines
+        QTest::newRow("no origin") << QString();
+        QTest::newRow("the pages' origin") << QStringLiteral("Origin: file://\\n");
+        QTest::newRow("the pages' origin and a key of its own")
+            << QStringLiteral("Origin: file://\\nSec-Ovik-Page-Key: 00000000000000000000000000000000\\n");
+    }
+    void pagesFirstBesideBusyClients()
+    {
+        QFETCH(QString, headers);
+        StartServer(TAppSvrLimits{});
+        QProcess busy;
+        busy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        busy.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--busy"), QString::number(server->Port()), QStringLiteral("64"), headers});
+        QVERIFY(busy.waitForStarted(5000));
+        QSignalSpy asking(&busy, &QProcess::readyReadStandardOutput); // "busy": every connection has been answered
+        QVERIFY(asking.wait(30000));
+        const QByteArray request
+            = Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox),
+                  "Origin: file://\r\n" + QByteArray(AppServerPipe::PageKeyHeader) + ": " + kPageKey + "\r\n");
+        int answered = 0;
+        QStringList failures;
+        for (int i = 0; i < 30; ++i) {
+            // As the browser does: the request goes out as soon as the connection is made.
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(server->Port());
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            QVERIFY(fd >= 0);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0
+                || ::write(fd, request.constData(), size_t(request.size())) != request.size()) {
+                failures << QStringLiteral("%1: not sent").arg(i);
+                ::close(fd);
+                continue;
+            }
+            QByteArray received;
+            bool closed = false;
+            QElapsedTimer t;
+            t.start();
+            while (!received.contains("]}\"}") && !closed && t.elapsed() < 5000) {
+                QTest::qWait(2); // the server runs here
+                char buffer[4096];
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (n > 0)
+                    received.append(buffer, n);
+                else if (n == 0 || errno != EAGAIN)
+                    closed = true;
+            }
+            ::close(fd);
+            if (received.startsWith("HTTP/1.1 200 OK") && ListOf(received) == QStringLiteral("{\"list\":[]}"))
+                ++answered;
+            else
+                failures << QStringLiteral("%1: %2").arg(i).arg(closed ? QStringLiteral("closed")
+                                                                       : QStringLiteral("no answer"));
+            QTest::qWait(50); // the page asks again as the map moves
+        }
+        busy.write("q");
+        busy.closeWriteChannel();
+        if (!busy.waitForFinished(5000))
+            busy.kill();
+        QVERIFY2(answered == 30, qPrintable(QString::number(answered) + ": " + failures.mid(0, 5).join("; ")));
         QVERIFY(server->OpenConnections() <= 64);
     }
 
@@ -882,10 +960,11 @@ static int Churn(quint16 port, int held, int perSecond)
 // The other local client of pageServedBesideBusyClients: `count` connections, each
 // sending a whole request as soon as the answer to its last one is in, opened again
 // whenever the server closes one, until its standard input brings a byte or closes.
-static int Busy(quint16 port, int count)
+// Its requests carry `headers` as well (the pages' origin, a key of its own).
+static int Busy(quint16 port, int count, const QByteArray &headers)
 {
     const QByteArray request = "GET /datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)
-        + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n";
     struct TConn
     {
         int Fd = -1;
@@ -962,7 +1041,7 @@ int main(int argc, char **argv)
     if (argc == 5 && qstrcmp(argv[1], "--churn") == 0)
         return Churn(quint16(atoi(argv[2])), atoi(argv[3]), atoi(argv[4]));
     if (argc == 5 && qstrcmp(argv[1], "--busy") == 0)
-        return Busy(quint16(atoi(argv[2])), atoi(argv[3]));
+        return Busy(quint16(atoi(argv[2])), atoi(argv[3]), QByteArray(argv[4]).replace("\\n", "\r\n"));
 #ifdef QT_GUI_LIB
     QGuiApplication app(argc, argv);
 #else

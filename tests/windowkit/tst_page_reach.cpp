@@ -6,12 +6,16 @@
 // beside the page folder (by a relative path, by its address, through a link inside
 // the page folder) and any other host or port are refused - the servers behind them
 // see no connection - while the page folder's files, the tiles and the layers load.
+// At the default tile setting ("../tiles", a folder beside the page folder) the map
+// draws the tiles of that folder, and nothing else of it or beside it is read. The
+// requests to the layer service, and only those, carry the key of the console's pages.
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkInterface>
@@ -24,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include "core/db/untDM.h"
+#include "foundation/AppServerPipe.h"
 #include "mapview/MapViewControllerUnit.h"
 
 namespace {
@@ -33,15 +38,18 @@ class TServer : public QTcpServer
 {
 public:
     int Connections = 0;
+    QByteArray LastRequest; // its head
     explicit TServer(const QHostAddress &address = QHostAddress::LocalHost)
     {
         listen(address);
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *s = nextPendingConnection()) {
                 ++Connections;
-                connect(s, &QTcpSocket::readyRead, s, [s] {
-                    if (!s->readAll().contains("\r\n\r\n"))
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    const QByteArray head = s->readAll();
+                    if (!head.contains("\r\n\r\n"))
                         return;
+                    LastRequest = head;
                     s->write("HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\nContent-Type: text/plain\r\n"
                              "Content-Length: 6\r\nConnection: close\r\n\r\nserved");
                     s->disconnectFromHost();
@@ -99,6 +107,45 @@ class TstPageReach : public QObject
         return result;
     }
 
+    // What the page's XMLHttpRequest and fetch of `address` read (their first 9
+    // characters, "refused" when the request failed).
+    QPair<QString, QString> Reach(const QString &address)
+    {
+        const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{address}).toJson(QJsonDocument::Compact));
+        Js("window.R = {}; (function(u) {"
+           " var x = new XMLHttpRequest();"
+           " try { x.open('GET', u); x.onload = function() { R.xhr = x.responseText.slice(0, 9); };"
+           "  x.onerror = function() { R.xhr = 'refused'; }; x.send(); } catch (e) { R.xhr = 'refused'; }"
+           " fetch(u).then(function(r) { return r.text(); }).then(function(t) { R.fetch = t.slice(0, 9); },"
+           "  function() { R.fetch = 'refused'; });"
+           "})("
+           + quoted.mid(1, quoted.size() - 2) + "); 1");
+        if (!QTest::qWaitFor([this] { return Js("'xhr' in R && 'fetch' in R").toBool(); }, 20000))
+            return {QStringLiteral("no answer"), QStringLiteral("no answer")};
+        return {Js("R.xhr").toString(), Js("R.fetch").toString()};
+    }
+
+    // Sets the tile template for a case; the tile server's comes back after it.
+    struct TTileUrl
+    {
+        TDM *Dm;
+        QString Back;
+        TTileUrl(TDM *dm, const QString &tileUrl) : Dm(dm), Back(dm->G_TILE_URL) { dm->G_TILE_URL = tileUrl; }
+        ~TTileUrl() { Dm->G_TILE_URL = Back; }
+    };
+
+    // The tile setting of a settings file that names none.
+    QString DefaultTileUrl()
+    {
+        const int port = dm->G_APP_CTRL_PORT;
+        const QString tiles = dm->G_TILE_URL;
+        dm->LoadConfig();
+        const QString defaultTiles = dm->G_TILE_URL;
+        dm->G_APP_CTRL_PORT = port;
+        dm->G_TILE_URL = tiles;
+        return defaultTiles;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -113,6 +160,17 @@ private slots:
         ini.write("[MARIADB]\nUSER_ID=qvx\nUSER_PW=secret-of-the-centre\n");
         ini.close();
         QVERIFY(QFile::link(app.filePath("signal-console.ini"), app.filePath("html/settings-link.ini")));
+        // The tile folder beside the page folder: one tile, a file that is no tile, and
+        // a tile's name that links to the settings file.
+        QVERIFY(QDir().mkpath(app.filePath("tiles/15/27947")));
+        QImage tile(256, 256, QImage::Format_RGB32);
+        tile.fill(QColor(0x33, 0x99, 0x33));
+        QVERIFY(tile.save(app.filePath("tiles/15/27947/12696.png"), "PNG"));
+        QFile notes(app.filePath("tiles/notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("tile notes");
+        notes.close();
+        QVERIFY(QFile::link(app.filePath("signal-console.ini"), app.filePath("tiles/15/27947/12697.png")));
 
         dm = std::make_unique<TDM>(app.path(), QStringLiteral("signal-console"));
         DM = dm.get();
@@ -171,16 +229,7 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(int, server);
         const int before = other.Connections + (outside ? outside->Connections : 0);
-        const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{address}).toJson(QJsonDocument::Compact));
-        Js("window.R = {}; (function(u) {"
-           " var x = new XMLHttpRequest();"
-           " try { x.open('GET', u); x.onload = function() { R.xhr = x.responseText.slice(0, 9); };"
-           "  x.onerror = function() { R.xhr = 'refused'; }; x.send(); } catch (e) { R.xhr = 'refused'; }"
-           " fetch(u).then(function(r) { return r.text(); }).then(function(t) { R.fetch = t.slice(0, 9); },"
-           "  function() { R.fetch = 'refused'; });"
-           "})(" + quoted.mid(1, quoted.size() - 2) + "); 1");
-        QTRY_VERIFY_WITH_TIMEOUT(Js("'xhr' in R && 'fetch' in R").toBool(), 20000);
-        const QString xhr = Js("R.xhr").toString(), fetched = Js("R.fetch").toString();
+        const auto [xhr, fetched] = Reach(address);
         if (expected == QLatin1String("refused")) {
             QCOMPARE(xhr, expected);
             QCOMPARE(fetched, expected);
@@ -190,6 +239,75 @@ private slots:
         }
         if (server > 0)
             QCOMPARE(other.Connections + (outside ? outside->Connections : 0), before);
+    }
+
+    // At the default tile setting the tiles of the folder beside the page folder are
+    // read; the folder's other files, a tile name that links elsewhere and the files
+    // beside it are not.
+    void defaultTileFolder_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("expected"); // what both requests read, or "refused"
+        const QString tileFile = QUrl::fromLocalFile(app.filePath("tiles/15/27947/12696.png")).toString();
+        QTest::newRow("tile, as the page names it") << "../tiles/15/27947/12696.png"
+                                                    << "PNG";
+        QTest::newRow("tile, its address") << tileFile << "PNG";
+        QTest::newRow("other file of the tile folder") << "../tiles/notes.txt"
+                                                       << "refused";
+        QTest::newRow("tile name linking to the settings file") << "../tiles/15/27947/12697.png"
+                                                                << "refused";
+        QTest::newRow("settings file, through the tile folder") << "../tiles/../signal-console.ini"
+                                                                << "refused";
+        QTest::newRow("settings file, climbing out of a tile's folder")
+            << "../tiles/15/27947/../../../signal-console.ini"
+            << "refused";
+        QTest::newRow("settings file, relative") << "../signal-console.ini"
+                                                 << "refused";
+    }
+    void defaultTileFolder()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, expected);
+        const QString tileUrl = DefaultTileUrl();
+        QCOMPARE(tileUrl, QString("../tiles/{z}/{x}/{y}.png"));
+        const auto [xhr, fetched] = [&] {
+            const TTileUrl setting(dm.get(), tileUrl);
+            return Reach(address);
+        }();
+        if (expected == QLatin1String("refused")) {
+            QCOMPARE(xhr, expected);
+            QCOMPARE(fetched, expected);
+        } else {
+            QVERIFY2(xhr.contains(expected), qPrintable(xhr));
+            QVERIFY2(fetched.contains(expected), qPrintable(fetched));
+        }
+    }
+
+    // The map itself draws the tile at the default setting.
+    void defaultTilesDrawn()
+    {
+        const QString tileUrl = DefaultTileUrl();
+        const TTileUrl setting(dm.get(), tileUrl);
+        // The centre of tile 15/27947/12696.
+        Js("initialize(37.5053682633981, 127.0404052734375, 15, '" + tileUrl + "', 'OSM'); 1");
+        QTRY_VERIFY_WITH_TIMEOUT(Js("Array.prototype.some.call(document.querySelectorAll('img.leaflet-tile-loaded'),"
+                                    " function(i) { return /\\/tiles\\/15\\/27947\\/12696\\.png$/.test(i.src); })")
+                                     .toBool(),
+                                 30000);
+    }
+
+    // The layer service knows the console's pages by the key of the run, which the
+    // browser adds to their requests to it, and to no other host's.
+    void layerRequestsCarryTheKey()
+    {
+        const QByteArray key
+            = "\r\n" + QByteArray(AppServerPipe::PageKeyHeader).toLower() + ": " + AppServerPipe::PageKey() + "\r\n";
+        QCOMPARE(AppServerPipe::PageKey().size(), 48);
+        QCOMPARE(Reach(layers.Origin() + "/datasnap/rest/TServerMethods/NodeList/").first, QString("served"));
+        QVERIFY2(layers.LastRequest.toLower().contains(key), layers.LastRequest.constData());
+        QCOMPARE(Reach(tiles.Origin() + "/12/3456/1234.png").first, QString("served"));
+        QVERIFY2(!tiles.LastRequest.toLower().contains(QByteArray(AppServerPipe::PageKeyHeader).toLower()),
+                 tiles.LastRequest.constData());
     }
 
     // A page cannot leave its folder by navigating either: it stays where it was.

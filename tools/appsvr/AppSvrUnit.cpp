@@ -15,12 +15,11 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -207,8 +206,8 @@ namespace {
 class THttpGuard : public QObject
 {
 public:
-    THttpGuard(QTcpSocket *socket, const TAppSvrLimits &limits, quint16 port)
-        : QObject(socket), FSocket(socket), FLimits(limits), FPort(port)
+    THttpGuard(QTcpSocket *socket, const TAppSvrLimits &limits, quint16 port, const QByteArray &pageKey)
+        : QObject(socket), FSocket(socket), FLimits(limits), FPort(port), FPageKey(pageKey)
     {
         connect(socket, &QTcpSocket::readyRead, this, &THttpGuard::OnReadyRead);
         connect(socket, &QTcpSocket::bytesWritten, this, [this] { FQuiet.start(); });
@@ -240,8 +239,32 @@ public:
         const qint64 span = qBound<qint64>(kLoadWindowMs / 10, FAge.elapsed(), kLoadWindowMs);
         return double(recent) * 1000.0 / double(span);
     }
-    // Whether its requests came from the console's pages (their origin).
+    // Whether its last request came from the console's pages: it carried the key the
+    // console gave this server (its origin proves nothing: any local process can send
+    // "file://").
     bool FromPage() const { return FFromPage; }
+    // A request of the pages has come on the connection and waits to be read (the
+    // server may be slower to read it than the page was to send it).
+    bool PageRequestWaiting() const
+    {
+        if (FPageKey.isEmpty() || FState == stDead)
+            return false;
+        if (FState == stHeaders && FKey == FPageKey)
+            return true;
+        // What this guard has not yet seen: the line it is in, then what the system holds.
+        QByteArray waiting = '\n' + FLine;
+        const qsizetype seen = waiting.size();
+        waiting.resize(seen + FLimits.MaxHeaderBytes + FLimits.MaxRequestLine);
+        const ssize_t n = ::recv(int(FSocket->socketDescriptor()), waiting.data() + seen, size_t(waiting.size() - seen),
+                                 MSG_PEEK | MSG_DONTWAIT);
+        waiting.resize(seen + qMax<ssize_t>(0, n));
+        const QByteArray name = '\n' + QByteArray(AppServerPipe::PageKeyHeader).toLower() + ':';
+        const qsizetype at = waiting.toLower().indexOf(name);
+        if (at < 0)
+            return false;
+        const qsizetype end = waiting.indexOf('\n', at + name.size());
+        return end > 0 && waiting.mid(at + name.size(), end - at - name.size()).trimmed() == FPageKey;
+    }
     bool Dead() const { return FState == stDead; }
     // Closes the connection to make room for another; the HTTP server sees nothing more.
     void Drop()
@@ -300,6 +323,7 @@ private:
             FContentLength = 0;
             FChunked = false;
             FOrigin.clear();
+            FKey.clear();
             FHost.clear();
             FHaveHost = false;
             return;
@@ -323,6 +347,8 @@ private:
                 FChunked = true;
             } else if (name == "origin") {
                 FOrigin = value;
+            } else if (name == QByteArray(AppServerPipe::PageKeyHeader).toLower()) {
+                FKey = value;
             } else if (name == "host") {
                 FHost = value;
                 FHaveHost = true;
@@ -365,7 +391,7 @@ private:
         while (!FRecent.isEmpty() && (FRecent.size() >= kLoadKept || now - FRecent.first() > kLoadWindowMs))
             FRecent.removeFirst();
         FRecent << now;
-        FFromPage = FOrigin.trimmed() == AppSvrPageOrigin;
+        FFromPage = !FPageKey.isEmpty() && FKey == FPageKey;
         ++FRequests;
         FState = stLine;
         FIdle.start(qMax(1, FLimits.IdleTimeoutMs));
@@ -401,6 +427,7 @@ private:
     QTcpSocket *FSocket;
     TAppSvrLimits FLimits;
     quint16 FPort;
+    QByteArray FPageKey;
     QPointer<QObject> FHttp;
     QTimer FIdle;
     QElapsedTimer FQuiet;
@@ -415,6 +442,7 @@ private:
     qint64 FBodyLeft = 0;
     bool FChunked = false;
     QByteArray FOrigin;
+    QByteArray FKey;
     QByteArray FHost;
     bool FHaveHost = false;
 };
@@ -428,14 +456,17 @@ private:
 // every one that has been holding half a request), then of those that have, one that
 // is not the pages' before one of the pages, the one that asked most often over the
 // last second first, the one busy most recently among equals; a connection made a
-// moment ago goes only before the pages' own. The pages' connections wait idle between their requests
-// and ask little: whoever holds connections open, keeps making new ones or asks back
-// to back on many of them, gives way before them and cannot keep their requests out.
+// moment ago goes only before the pages' own. A page's request carries the key the
+// console gave this server, which no other local client knows (an origin header any
+// of them can send). The pages' connections wait idle between their requests and ask
+// little: whoever holds connections open, keeps making new ones or asks back to back
+// on many of them, whatever it sends, gives way before them and cannot keep their
+// requests out.
 class TGuardedTcpServer : public QTcpServer
 {
 public:
-    TGuardedTcpServer(const TAppSvrLimits &limits, QObject *http, QObject *parent)
-        : QTcpServer(parent), FLimits(limits), FHttp(http)
+    TGuardedTcpServer(const TAppSvrLimits &limits, const QByteArray &pageKey, QObject *http, QObject *parent)
+        : QTcpServer(parent), FLimits(limits), FPageKey(pageKey), FHttp(http)
     {
     }
     int Open() const { return int(FGuards.size()); }
@@ -452,7 +483,7 @@ protected:
             GiveWay();
         // Bounds what the socket holds however slowly the server reads.
         socket->setReadBufferSize(FLimits.MaxRequestLine + FLimits.MaxHeaderBytes + FLimits.MaxBody + 4096);
-        auto *guard = new THttpGuard(socket, FLimits, serverPort());
+        auto *guard = new THttpGuard(socket, FLimits, serverPort(), FPageKey);
         guard->SetServer(FHttp);
         FGuards << guard;
         connect(guard, &QObject::destroyed, this, [this, guard] { FGuards.removeOne(guard); });
@@ -465,72 +496,46 @@ private:
     // and is not of the pages, the one that asked most often lately first, the one
     // busy most recently among equals; else the oldest of the connections just made
     // (a page's new connection brings its request at once, but may not have been read
-    // yet when many connections come together); the pages' connections last.
+    // yet when many connections come together); the pages' connections last (those
+    // whose last request, or whose request waiting to be read, carries the pages' key).
     static constexpr qint64 kJustMadeMs = 50;
     void GiveWay()
     {
         auto rank = [](const THttpGuard *g) {
             if (g->Dead())
                 return 0;
+            if (g->PageRequestWaiting())
+                return 4;
             if (!g->Served())
                 return g->AgeMs() >= kJustMadeMs ? 1 : 3;
             return g->FromPage() ? 4 : 2;
         };
-        auto before = [&rank](const THttpGuard *g, const THttpGuard *other) {
-            if (rank(g) != rank(other))
-                return rank(g) < rank(other);
-            if (rank(g) == 1 || rank(g) == 3)
-                return g->AgeMs() > other->AgeMs();
-            const double a = g->Load(), b = other->Load();
+        // Each connection ranked once (a waiting request is looked at in the system's buffer).
+        QList<std::pair<THttpGuard *, int>> ranked;
+        for (THttpGuard *g : std::as_const(FGuards))
+            ranked.append({g, rank(g)});
+        auto before = [](const std::pair<THttpGuard *, int> &g, const std::pair<THttpGuard *, int> &other) {
+            if (g.second != other.second)
+                return g.second < other.second;
+            if (g.second == 1 || g.second == 3)
+                return g.first->AgeMs() > other.first->AgeMs();
+            const double a = g.first->Load(), b = other.first->Load();
             if (std::abs(a - b) >= 1)
                 return a > b;
-            return g->QuietMs() < other->QuietMs();
+            return g.first->QuietMs() < other.first->QuietMs();
         };
-        THttpGuard *chosen = nullptr;
-        for (THttpGuard *g : std::as_const(FGuards)) {
-            if (!chosen || before(g, chosen))
-                chosen = g;
-        }
+        THttpGuard *chosen = std::min_element(ranked.cbegin(), ranked.cend(), before)->first;
         FGuards.removeOne(chosen);
         chosen->Drop();
     }
 
     TAppSvrLimits FLimits;
+    QByteArray FPageKey;
     QObject *FHttp;
     QList<THttpGuard *> FGuards; // the connections counted against the bound
 };
 
 // ---------------------------------------------------------------------------
-
-namespace {
-int quitSignalFds[2] = {-1, -1};
-
-void onQuitSignal(int)
-{
-    const char c = 1;
-    (void)!::write(quitSignalFds[0], &c, 1);
-}
-} // namespace
-
-void AppSvrQuitOnSignals()
-{
-    if (quitSignalFds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, quitSignalFds) != 0)
-        return;
-    // The handler only writes a byte; the event loop reads it and quits.
-    auto *notifier = new QSocketNotifier(quitSignalFds[1], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
-        char c;
-        (void)!::read(quitSignalFds[1], &c, 1);
-        notifier->setEnabled(false);
-        QCoreApplication::quit();
-    });
-    struct sigaction sa = {};
-    sa.sa_handler = onQuitSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(sig, &sa, nullptr);
-}
 
 TOvikAppServer::TOvikAppServer(const TDBConnectionFactory &factory, QObject *parent)
     : QObject(parent), FFactory(factory), FConName(QStringLiteral("OvikAppSvr_DB"))
@@ -599,7 +604,7 @@ bool TOvikAppServer::Start(quint16 port, const QString &pipeName, QString *error
                 [this](const QString &service, const QString &bbox) { return Serve(service, bbox); });
     FHttp.route(QStringLiteral("/datasnap/rest/TServerMethods/<arg>/"),
                 [this](const QString &service) { return Serve(service, QString()); });
-    FTcp = new TGuardedTcpServer(FLimits, &FHttp, this);
+    FTcp = new TGuardedTcpServer(FLimits, FPageKey, &FHttp, this);
     if (!FTcp->listen(QHostAddress::LocalHost, port)) {
         if (error)
             *error = QStringLiteral("port %1 cannot be opened").arg(port);

@@ -47,9 +47,9 @@ QString DetectorFill(bool hasData, int saturation);
 // connection closed. At most MaxConnections HTTP connections stay open: a new one
 // beyond them is taken and another is closed for it: the oldest of those that have
 // been holding without a whole request, else one whose requests did not come from
-// the pages, the one that asked most often over the last second first (the one busy
-// most recently among equals), else the oldest of those just made, else one of the
-// pages'.
+// the pages (did not carry the pages' key, SetPageKey), the one that asked most often
+// over the last second first (the one busy most recently among equals), else the
+// oldest of those just made, else one of the pages'.
 struct TAppSvrLimits
 {
     int MaxRequestLine = 8 * 1024;
@@ -69,10 +69,6 @@ constexpr const char *AppSvrPageOrigin = "file://";
 bool AppSvrOriginAllowed(const QByteArray &origin);
 bool AppSvrHostAllowed(const QByteArray &host, quint16 port);
 
-// Ends the application (its event loop returns, so that the server closes and its
-// local socket is removed) on SIGTERM, SIGINT and SIGHUP.
-void AppSvrQuitOnSignals();
-
 class TOvikAppServer : public QObject
 {
     Q_OBJECT
@@ -82,6 +78,9 @@ public:
 
     // Before Start.
     void SetLimits(const TAppSvrLimits &limits) { FLimits = limits; }
+    // The key the console's pages send in AppServerPipe::PageKeyHeader (empty: no
+    // connection counts as the pages').
+    void SetPageKey(const QByteArray &key) { FPageKey = key; }
     const TAppSvrLimits &Limits() const { return FLimits; }
     // HTTP connections open now.
     int OpenConnections() const;
@@ -115,5 +114,6 @@ private:
     QLocalServer FPipe;
     class TGuardedTcpServer *FTcp = nullptr;
     TAppSvrLimits FLimits;
+    QByteArray FPageKey;
     quint16 FPort = 0;
 };

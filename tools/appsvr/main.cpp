@@ -7,6 +7,7 @@
 #include "AppSvrUnit.h"
 #include "foundation/DbConnection.h"
 #include "foundation/IniFile.h"
+#include "foundation/QuitSignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -46,8 +47,13 @@ int main(int argc, char *argv[])
     }
 
     // Ended by a signal, it closes as on "AppClose": its socket does not stay behind.
-    AppSvrQuitOnSignals();
+    if (TQuitSignals *quit = TQuitSignals::Install(&app))
+        QObject::connect(quit, &TQuitSignals::quitRequested, &app, &QCoreApplication::quit);
     TOvikAppServer server(TDBConnectionFactory(ReadDBSettings(ini), timeoutSeconds));
+    // The key of the console's pages, from the console that started this server;
+    // nothing this server starts inherits it.
+    server.SetPageKey(qgetenv(AppServerPipe::PageKeyEnvironment));
+    qunsetenv(AppServerPipe::PageKeyEnvironment);
     QString error;
     if (!server.Start(quint16(port), parser.value(pipeOpt), &error)) {
         qCritical("OvikAppSvr: %s", qPrintable(error));

@@ -20,6 +20,8 @@
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
 #include "core/login/untLogin.h"
+#include "core/login/EndSignals.h"
+#include "foundation/QuitSignals.h"
 
 namespace {
 
@@ -290,6 +292,11 @@ int RunConsole(int argc, char *argv[])
 {
     TConsoleApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // SIGTERM, SIGINT and SIGHUP end the console as its exit action does, without the
+    // question: the login is cancelled, or the main window runs its shutdown.
+    QPointer<QWidget> mainWindow;
+    if (TQuitSignals *ends = TQuitSignals::Install(&app))
+        QObject::connect(ends, &TQuitSignals::quitRequested, &app, [&mainWindow] { EndConsoleBySignal(mainWindow); });
 
     std::unique_ptr<TMsgDlgLogService> logService;
     const QString logFile = qEnvironmentVariable("SC_MSGDLG_LOG");
@@ -334,6 +341,11 @@ int RunConsole(int argc, char *argv[])
     }
 
     int rc = 0;
+    if (TQuitSignals::Received()) { // ended before the login was shown
+        DM->DisconnectDB();
+        dm.reset();
+        return 0;
+    }
     {
         TfrmLogin login;
         instances.SetMainWindow(&login);
@@ -346,13 +358,15 @@ int RunConsole(int argc, char *argv[])
         }
     }
 
-    QPointer<QWidget> mainWindow = mainWindowFactory() ? mainWindowFactory()() : nullptr;
+    mainWindow = mainWindowFactory() ? mainWindowFactory()() : nullptr;
     if (!mainWindow)
         mainWindow = createPlaceholderMainWindow();
     DM->SetErrorFilterActive(true);
     instances.SetMainWindow(mainWindow);
     app.setQuitOnLastWindowClosed(true);
     mainWindow->show();
+    if (TQuitSignals::Received()) // ended while the login was accepted: the shutdown runs now
+        EndConsoleBySignal(mainWindow);
     rc = app.exec();
     delete mainWindow.data(); // unless it deleted itself on close
     DM->DisconnectDB();
