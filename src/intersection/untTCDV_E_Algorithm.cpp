@@ -121,12 +121,13 @@ TfrmTCDV_E_Algorithm::TfrmTCDV_E_Algorithm(QWidget *owner) : TfrmBase(owner)
     top->addWidget(edtTCDV);
     top->addWidget(lblTCDV_NAME, 1);
     root->addLayout(top);
-    connect(edtTCDV, &QLineEdit::textEdited, this, [this](const QString &t) {
+    // the name of the number shown (typed or stepped) and the search it allows
+    connect(edtTCDV, &QLineEdit::textChanged, this, [this](const QString &t) {
         lblTCDV_NAME->setText(GetLcName(t.trimmed().toInt()));
         UpdateActions();
     });
-    InstallIdEditKeys(edtTCDV, IdEditKindLc, lblTCDV_NAME, nullptr, [this](int n) { ApplyTCDV(n); }, {}, false,
-                      TIdEditStep::Apply);
+    // Up and Down show the next number and its name; Enter (or the picker) applies it
+    InstallIdEditKeys(edtTCDV, IdEditKindLc, lblTCDV_NAME, nullptr, [this](int n) { ApplyTCDV(n); });
     QAction *pick = edtTCDV->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                        QLineEdit::TrailingPosition);
     pick->setObjectName("edtTCDVButton");

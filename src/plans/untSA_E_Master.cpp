@@ -59,8 +59,8 @@ TfrmSA_E_Master::TfrmSA_E_Master(QWidget *owner) : TfrmBaseGrid(owner)
     pnlTopLayout->addStretch();
     connect(edtSA, &QLineEdit::textEdited, this,
             [this](const QString &t) { lblSA_NAME->setText(GetSaName(t.trimmed().toInt())); });
-    InstallIdEditKeys(edtSA, IdEditKindSa, nullptr, nullptr, [this](int n) { SetSA_ID(n); }, {}, false,
-                      TIdEditStep::Apply);
+    // Up and Down show the next number and its name; Enter (or the picker) applies it
+    InstallIdEditKeys(edtSA, IdEditKindSa, lblSA_NAME, nullptr, [this](int n) { SetSA_ID(n); });
     QAction *pick = edtSA->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                      QLineEdit::TrailingPosition);
     pick->setObjectName(QStringLiteral("edtSAButton"));

@@ -28,6 +28,10 @@ bool RunVerify(TfrmTCDV_C_DBUpDn &window, TVerifyKind kind, QObject *sender);
 // in both grids and the differences painted, without a message or an all-run row
 // (the last step of the option-board uploads). True when the sides match.
 bool CompareKindGrids(TfrmTCDV_C_DBUpDn &window, TVerifyKind kind);
+// Whether the controller side of a kind was uploaded successfully since the
+// controller was chosen (the signal map for the plan class shown, the day plan for
+// the plan shown): a kind not read is never verified.
+bool ReadFromController(TfrmTCDV_C_DBUpDn &window, TVerifyKind kind);
 // Takes the difference marks of a tab's kinds away from both sides (the tab's
 // data was refilled on either side).
 void ClearVerifyMarks(TfrmTCDV_C_DBUpDn &window, int tab);

@@ -583,7 +583,12 @@ struct TTabKind<ttCarTimer>
     static void ShowController(TfrmTCDV_C_DBUpDn &w)
     {
         const TTransferBuffers &b = w.FExecutor.Buffers;
-        FillRows(w.KitGrid(QStringLiteral("gtvLCarTimer"))->GridModel(), CarTimerRows(b.LCarTimer));
+        // blank values (the row labels kept) until the countdown timers were read
+        QList<QVariantList> rows = CarTimerRows(b.LCarTimer);
+        if (!w.FUploaded.Has(QStringLiteral("CarTimer")))
+            for (QVariantList &row : rows)
+                row = row.mid(0, 2);
+        FillRows(w.KitGrid(QStringLiteral("gtvLCarTimer"))->GridModel(), rows);
         FillRows(w.KitGrid(QStringLiteral("gtvCarTimerStatus"))->GridModel(),
                  CarTimerStatusRows(w.FUploaded.Has(QStringLiteral("CurrStatus")) ? b.LCarTimerStatus : QByteArray()));
     }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -413,6 +414,28 @@ int VerifiedKey(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
     return int(kind) * VerifiedItems + item;
 }
 
+bool ReadFromController(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind)
+{
+    const TUploadedKinds &u = w.UploadedKinds();
+    switch (kind) {
+    case vkSignalMap:
+        return w.GennType() && u.HasSignalMap(w.GennType()->currentIndex() + 1);
+    case vkDayPlan:
+        return w.DayPlanSpinner() && u.HasDayPlan(w.DayPlanSpinner()->value());
+    default:
+        break;
+    }
+    static const QHash<int, QString> kinds = {
+        {vkStartup, QStringLiteral("Startup")},         {vkFlashMap, QStringLiteral("FlashMap")},
+        {vkDetector, QStringLiteral("DtrConfig")},      {vkSpillBack, QStringLiteral("SpillBack")},
+        {vkWeekPlan, QStringLiteral("WeekPlan")},       {vkHoliday, QStringLiteral("HolidayPlan")},
+        {vkReservation, QStringLiteral("ReservePlan")}, {vkInOutPed, QStringLiteral("InOutPed")},
+        {vkConflictMap, QStringLiteral("ConflictMap")}, {vkVMSMsg, QStringLiteral("VMSMsg")},
+        {vkVMSSchd, QStringLiteral("VMSSchd")},         {vkCarTimer, QStringLiteral("CarTimer")},
+    };
+    return u.Has(kinds.value(int(kind)));
+}
+
 void RepaintVerifyMarks(TfrmTCDV_C_DBUpDn &w, int tab)
 {
     ClearVerifyMarks(w, tab);
@@ -441,6 +464,15 @@ bool RunVerify(TfrmTCDV_C_DBUpDn &w, TVerifyKind kind, QObject *sender)
         caption.replace(QLatin1String("%s"), w.GennType() ? w.GennType()->currentText() : QString());
 
     w.AddAllExecutorContainer(caption);
+    if (!ReadFromController(w, kind)) {
+        // Nothing of it was read from this controller: the sides are not compared
+        // (a blank controller side is not the controller's data).
+        ShownMarksOf(kind).Clear(w, kind);
+        if (!w.MarkAllExecutorResult(sender, false))
+            ShowMsgDlg(&w, QApplication::applicationName(), VerifyTx(QStringLiteral("IDS_VerifyNotRead")).arg(caption),
+                       VerifyTx(QStringLiteral("IDS_510")), QString(), mkWarning);
+        return false;
+    }
     bool compared = false;
     const bool ok = ShownMarksOf(kind).Compare(w, kind, &compared);
     if (!compared)

@@ -629,6 +629,13 @@ void TfrmTCDV_C_DBUpDn::FitGridTexts()
         FitCellsToTexts(grid);
 }
 
+bool TfrmTCDV_C_DBUpDn::ControllerPartFiled(const QByteArray &block, int at, int size)
+{
+    // The buffers are zeroed when the controller is chosen and before each run of
+    // a part: bytes there came from the controller (a failed run's accepted frames).
+    return at >= 0 && at + size <= block.size() && !AllZeroBytes(block.constData() + at, size);
+}
+
 void TfrmTCDV_C_DBUpDn::DisplayStartup(TGridModel *grid, const QByteArray &block)
 {
     // the rows of the type (a type without them keeps the rows shown), each with its
@@ -665,9 +672,17 @@ void TfrmTCDV_C_DBUpDn::DisplayRings(bool controller)
     const QByteArray &block = controller ? (FLCType == lct2004 ? FExecutor.Buffers.LSignalMap_2004
                                                                : FExecutor.Buffers.LSignalMap_2010)
                                          : HSignalMap;
+    // The controller side of a plan class shows what was read of it: blank when
+    // nothing was.
+    const bool read = !controller || FUploaded.HasSignalMap(map)
+        || ControllerPartFiled(block, (map - 1) * SignalMapImageSize, SignalMapImageSize);
     for (int ring = 1; ring <= 2; ++ring) {
         TGridModel *g = KitGrid(QStringLiteral("gtv%1Ring%2").arg(controller ? 'L' : 'H').arg(ring == 1 ? 'A' : 'B'))
                             ->GridModel();
+        if (!read) {
+            FillRows(g, QList<QVariantList>(32));
+            continue;
+        }
         QList<QStringList> steps;
         QList<QVariantList> rows;
         for (int s = 1; s <= 32; ++s) {
@@ -705,6 +720,8 @@ void TfrmTCDV_C_DBUpDn::DisplayFlashMap(bool controller)
                                                               : FExecutor.Buffers.LFlashMap_2010)
                                         : HFlashMap;
     const int count = FlashMapLsuCount(FLCType);
+    // the controller side stays blank until the flash map was read
+    const bool read = !controller || FUploaded.Has(QStringLiteral("FlashMap"));
     for (int n = 1; n <= 16; ++n) {
         QLabel *veh = FLabels.value(QStringLiteral("lbl%1VEH%2").arg(QLatin1Char(side)).arg(n));
         QLabel *ped = FLabels.value(QStringLiteral("lbl%1PED%2").arg(QLatin1Char(side)).arg(n));
@@ -715,19 +732,22 @@ void TfrmTCDV_C_DBUpDn::DisplayFlashMap(bool controller)
             continue;
         for (const auto &[label, value] : {std::pair{veh, FlashVehicleLabel(block, FLCType, n)},
                                            std::pair{ped, FlashPedestrianLabel(block, FLCType, n)}}) {
-            label->setText(value.Text);
-            label->setProperty(FlashCompareProperty, FlashCompareKey(value));
+            label->setText(read ? value.Text : QString());
+            label->setProperty(FlashCompareProperty, read ? QVariant(FlashCompareKey(value)) : QVariant());
             QPalette p = label->palette();
-            p.setColor(QPalette::Window, value.Colour);
+            p.setColor(QPalette::Window, read ? value.Colour : palette().color(QPalette::Window));
             label->setPalette(p);
         }
     }
-    FLabels.value(QStringLiteral("lbl%1FL").arg(QLatin1Char(side)))->setText(QString::number(FlashTime(block, FLCType)));
+    FLabels.value(QStringLiteral("lbl%1FL").arg(QLatin1Char(side)))
+        ->setText(read ? QString::number(FlashTime(block, FLCType)) : QString());
     QLabel *vl = FLabels.value(QStringLiteral("lbl%1VL").arg(QLatin1Char(side)));
     vl->setVisible(FLCType == lct2004);
-    vl->setText(FLCType == lct2004 && block.size() > 12 && block.at(12) == 1 ? Tx("IDS_116") : Tx("IDS_117"));
+    vl->setText(!read                                                              ? QString()
+                    : FLCType == lct2004 && block.size() > 12 && block.at(12) == 1 ? Tx("IDS_116")
+                                                                                   : Tx("IDS_117"));
     // every byte but 1 reads "no": the byte itself is compared
-    vl->setProperty(FlashCompareProperty, FlashLaneControlKey(block, FLCType));
+    vl->setProperty(FlashCompareProperty, read ? QVariant(FlashLaneControlKey(block, FLCType)) : QVariant());
 }
 
 void TfrmTCDV_C_DBUpDn::DisplayDayPlan(bool controller)
@@ -736,9 +756,13 @@ void TfrmTCDV_C_DBUpDn::DisplayDayPlan(bool controller)
     const QByteArray &block = controller ? FExecutor.Buffers.LDayPlan : HDayPlan;
     if (auto *box = findChild<QGroupBox *>(controller ? QStringLiteral("gbxLDayPlan") : QStringLiteral("gbxHDayPlan")))
         box->setTitle(QString::asprintf(Tx(controller ? "IDS_920" : "IDS_919").toUtf8().constData(), plan));
-    // sixteen rows, blank while the block is not there
+    // sixteen rows, blank while the block is not there; the controller side of a
+    // plan shows what was read of it (its header 0 and zero slots included), blank
+    // when nothing was
+    const bool read = !controller || FUploaded.HasDayPlan(plan)
+        || ControllerPartFiled(block, (plan - 1) * DayPlanPlanSize, DayPlanPlanSize);
     QList<QVariantList> rows(16);
-    if (block.size() >= DayPlanSize) {
+    if (read && block.size() >= DayPlanSize) {
         const QList<QVariantList> entries = DayPlanRows(block, plan);
         for (int r = 0; r < rows.size() && r < entries.size(); ++r)
             rows[r] = entries[r];

@@ -196,6 +196,8 @@ private:
     void FillGennTypeItems();
     void FitGridTexts();
     void DisplayStartup(TGridModel *grid, const QByteArray &block);
+    // Whether a part of a controller-side buffer holds bytes filed from the controller.
+    static bool ControllerPartFiled(const QByteArray &block, int at, int size);
     void DisplayRings(bool controller);
     void DisplayFlashMap(bool controller);
     void DisplayDayPlan(bool controller);

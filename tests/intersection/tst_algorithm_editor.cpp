@@ -44,6 +44,23 @@ const char *const kSetUp =
 
 } // namespace
 
+// The editor shown on intersection 7 with one unsaved parameter (the cycle
+// factor set to 80).
+struct TEditedSeven
+{
+    TfrmTCDV_E_Algorithm W;
+    QSpinBox *Alpha = nullptr;
+    QLineEdit *Box = nullptr;
+    TEditedSeven()
+    {
+        W.show();
+        W.SetTCDV_ID(7);
+        Alpha = W.findChild<QSpinBox *>("edtINT_ALPHA");
+        Alpha->setValue(80);
+        Box = W.findChild<QLineEdit *>("edtTCDV");
+    }
+};
+
 class TestAlgorithmEditor : public QObject
 {
     Q_OBJECT
@@ -112,12 +129,10 @@ private slots:
     {
         const QString question = QStringLiteral("저장하지 않은 변경 내용이 있습니다. 변경 내용을 버리시겠습니까?");
         ScriptedMsgDlg boxes;
-        TfrmTCDV_E_Algorithm w;
-        w.show();
-        w.SetTCDV_ID(7);
-        auto *alpha = w.findChild<QSpinBox *>("edtINT_ALPHA");
-        alpha->setValue(80);
-        auto *box = w.findChild<QLineEdit *>("edtTCDV");
+        TEditedSeven edited;
+        TfrmTCDV_E_Algorithm &w = edited.W;
+        QSpinBox *alpha = edited.Alpha;
+        QLineEdit *box = edited.Box;
         QVERIFY(box);
         box->setFocus();
         box->selectAll();
@@ -142,6 +157,43 @@ private slots:
         QVERIFY(!w.ControlsEditedForTest());
         QVERIFY(w.close()); // nothing left to drop
         QCOMPARE(boxes.count(), 3);
+    }
+
+    // Up and Down with unsaved parameters: the box and the name show the next
+    // number, nothing is asked, the parameters stay; the search follows the name.
+    void upAndDownShowTheNextNumberOnly()
+    {
+        const QStringList eight = Column("SELECT INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO = 8");
+        const QStringList seven = Column("SELECT INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO = 7");
+        QCOMPARE(eight.size(), 1);
+        QCOMPARE(seven.size(), 1);
+        ScriptedMsgDlg boxes;
+        TEditedSeven edited;
+        TfrmTCDV_E_Algorithm &w = edited.W;
+        QSpinBox *alpha = edited.Alpha;
+        QLineEdit *box = edited.Box;
+        auto *name = w.findChild<QLabel *>("lblTCDV_NAME");
+        QVERIFY(box && name);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Up);
+        QCOMPARE(box->text(), QString("8"));
+        QCOMPARE(name->text(), eight.first());
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(alpha->value(), 80);
+        QVERIFY(w.ControlsEditedForTest());
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->text(), QString("7"));
+        QCOMPARE(name->text(), seven.first());
+        // 0 names no intersection: no search; Up to 1, which exists: the search
+        QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_LCNO = 1"), QStringList({"1"}));
+        box->selectAll();
+        QTest::keyClicks(box, "0");
+        QVERIFY(!w.actSearch->isEnabled());
+        QTest::keyClick(box, Qt::Key_Up);
+        QCOMPARE(box->text(), QString("1"));
+        QVERIFY(w.actSearch->isEnabled());
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(alpha->value(), 80);
     }
 
     void unknownIntersectionDisablesThePanel()

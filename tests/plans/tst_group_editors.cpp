@@ -120,6 +120,33 @@ private slots:
         QVERIFY(w.actSave->isEnabled());
     }
 
+    // Up and Down in the master list's number box show the next group's number and
+    // name only: the focused group stays, nothing is asked.
+    void masterNumberBoxUpDownShowOnly()
+    {
+        const QStringList four = Column("SELECT SA_NAME FROM SCS_M_SAOPERATE WHERE SA_NO = 4");
+        QCOMPARE(four.size(), 1);
+        ScriptedMsgDlg boxes;
+        TfrmSA_E_Master w;
+        w.show();
+        w.edtSA->setFocus();
+        QTest::keyClicks(w.edtSA, "3");
+        QTest::keyClick(w.edtSA, Qt::Key_Return);
+        QCOMPARE(w.cxGrid->FocusedRecord(), 2);
+        QTest::keyClick(w.edtSA, Qt::Key_Up);
+        QCOMPARE(w.edtSA->text(), QString("4"));
+        QCOMPARE(w.lblSA_NAME->text(), four.first());
+        QCOMPARE(w.cxGrid->FocusedRecord(), 2);
+        QTest::keyClick(w.edtSA, Qt::Key_Down);
+        QTest::keyClick(w.edtSA, Qt::Key_Down);
+        QCOMPARE(w.edtSA->text(), QString("2"));
+        QCOMPARE(w.cxGrid->FocusedRecord(), 2);
+        QCOMPARE(boxes.count(), 0);
+        // Enter applies the number shown
+        QTest::keyClick(w.edtSA, Qt::Key_Return);
+        QCOMPARE(w.cxGrid->FocusedRecord(), 1);
+    }
+
     // A new group by its number: above 200 refused with the maximum message, 0
     // refused as no group number, 200 and 1-style numbers stored.
     void masterGroupNumberLimits_data()

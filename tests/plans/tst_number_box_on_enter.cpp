@@ -150,6 +150,69 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(w.Window->TCDV_ID(), 4);
     }
+
+    // Up and Down with an unsaved edit: the box and the name label show the next
+    // number, nothing is loaded and nothing asked; Enter then applies the number
+    // shown, asking first.
+    void upAndDownStepOnly_data() { typedThenEnter_data(); }
+    void upAndDownStepOnly()
+    {
+        QFETCH(QString, window);
+        const QStringList one = Column("SELECT INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO = 1");
+        const QStringList two = Column("SELECT INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO = 2");
+        QCOMPARE(one.size(), 1);
+        QCOMPARE(two.size(), 1);
+        QVERIFY(one.first() != two.first());
+        ScriptedMsgDlg boxes;
+        TNumberWindow w = Open(window);
+        w.Window->show();
+        w.Box->setFocus();
+        w.Box->selectAll();
+        QTest::keyClicks(w.Box, QStringLiteral("1"));
+        QTest::keyClick(w.Box, Qt::Key_Return);
+        QCOMPARE(w.Window->TCDV_ID(), 1);
+        TGridModel *m = w.Window->findChild<TGridView *>()->GridModel();
+        const QStringList edited = EditOneValue(m);
+        QVERIFY2(!edited.isEmpty(), "no value of intersection 1 could be changed");
+        boxes.clear();
+
+        QTest::keyClick(w.Box, Qt::Key_Up);
+        QCOMPARE(w.Box->text(), QStringLiteral("2"));
+        QCOMPARE(w.Name->text(), two.first());
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(w.Window->TCDV_ID(), 1);
+        QCOMPARE(FirstRow(m), edited);
+
+        QTest::keyClick(w.Box, Qt::Key_Down);
+        QCOMPARE(w.Box->text(), QStringLiteral("1"));
+        QCOMPARE(w.Name->text(), one.first());
+        QTest::keyClick(w.Box, Qt::Key_Down);
+        QCOMPARE(w.Box->text(), QStringLiteral("0"));
+        QCOMPARE(w.Name->text(), QStringLiteral("없음"));
+        QTest::keyClick(w.Box, Qt::Key_Down); // not below 0
+        QCOMPARE(w.Box->text(), QStringLiteral("0"));
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(w.Window->TCDV_ID(), 1);
+        QCOMPARE(FirstRow(m), edited);
+
+        // Enter applies the number shown: one question; No keeps 1, its number
+        // and its name; Yes loads 2
+        QTest::keyClick(w.Box, Qt::Key_Up);
+        QTest::keyClick(w.Box, Qt::Key_Up);
+        boxes.enqueue(mrNo);
+        QTest::keyClick(w.Box, Qt::Key_Return);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, kDiscard);
+        QCOMPARE(w.Window->TCDV_ID(), 1);
+        QCOMPARE(w.Box->text(), QStringLiteral("1"));
+        QCOMPARE(w.Name->text(), one.first());
+        QCOMPARE(FirstRow(m), edited);
+        QTest::keyClick(w.Box, Qt::Key_Up);
+        boxes.enqueue(mrYes);
+        QTest::keyClick(w.Box, Qt::Key_Return);
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(w.Window->TCDV_ID(), 2);
+    }
 };
 
 QTEST_MAIN(TestNumberBoxOnEnter)

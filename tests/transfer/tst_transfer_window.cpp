@@ -550,6 +550,13 @@ private slots:
             w->PageControl()->setCurrentIndex(tab);
         else
             w->ShowTab(TTransferTab(tab));
+        if (grid == QLatin1String("gtvLRingB")) {
+            // the controller side shows a plan class once read: the centre's copy
+            // filed in place of an upload of the general map
+            w->Executor().Buffers.LSignalMap_2004 = w->HSignalMap;
+            w->UploadedKinds().SignalMapClasses.insert(1);
+            w->DisplayLSide(TTransferTab(tab));
+        }
         auto *g = qobject_cast<TGridView *>(w->KitGrid(grid));
         QVERIFY2(g, "a grid kit view");
         const auto column = [g](int c) {
@@ -680,7 +687,9 @@ private slots:
         QCOMPARE(GridCellText(device, 0, 0), QStringLiteral("제조사"));
         QCOMPARE(GridCellText(device, 4, 0), QStringLiteral("서비스전화번호"));
         QCOMPARE(GridCellText(device, 20, 0), QStringLiteral("설치정보"));
-        QCOMPARE(GridCellText(w->KitGrid(QStringLiteral("gtvLRingA")), 5, 3), QStringLiteral("00"));
+        // nothing read from the new controller: its plan class shows blank
+        QCOMPARE(GridRowCount(w->KitGrid(QStringLiteral("gtvLRingA"))), 32);
+        QCOMPARE(GridCellText(w->KitGrid(QStringLiteral("gtvLRingA")), 5, 3), QString());
         QCOMPARE(GridRowCount(w->KitGrid(QStringLiteral("gtvLDtrConfig"))), 64);
         QCOMPARE(GridRowCount(w->KitGrid(QStringLiteral("gtvLDayPlan"))), 16);
         QCOMPARE(GridRowCount(w->KitGrid(QStringLiteral("gtvLReservePlan"))), 10);

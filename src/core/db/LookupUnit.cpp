@@ -269,11 +269,11 @@ namespace {
 class TIdEditFilter : public QObject
 {
 public:
-    TIdEditFilter(QLineEdit *edit, int kind, QLabel *name, QLabel *group,
-                  std::function<void(int)> setter, std::function<void()> after, bool focus,
-                  TIdEditStep step)
-        : QObject(edit), FEdit(edit), FKind(kind), FName(name), FGroup(group),
-          FSetter(std::move(setter)), FAfter(std::move(after)), FFocus(focus), FStep(step) {}
+    TIdEditFilter(QLineEdit *edit, int kind, QLabel *name, QLabel *group, std::function<void(int)> setter,
+                  std::function<void()> after, bool focus, std::function<TIdEditStep()> step)
+        : QObject(edit), FEdit(edit), FKind(kind), FName(name), FGroup(group), FSetter(std::move(setter)),
+          FAfter(std::move(after)), FFocus(focus), FStep(std::move(step))
+    { }
 
     bool eventFilter(QObject *obj, QEvent *e) override
     {
@@ -291,14 +291,15 @@ public:
         if (e->type() != QEvent::KeyPress)
             return false;
         auto *k = static_cast<QKeyEvent *>(e);
-        if (FStep == TIdEditStep::Apply && !(k->modifiers() & Qt::ControlModifier)
+        const TIdEditStep step = FStep ? FStep() : TIdEditStep::Show;
+        if (step == TIdEditStep::Apply && !(k->modifiers() & Qt::ControlModifier)
             && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
             StepAndApply(k->key() == Qt::Key_Up);
             return true;
         }
         if (IdEditKeyDown(FEdit, k, FName, FKind, FGroup))
             return true;
-        if (FStep == TIdEditStep::Apply && k->text() == QLatin1String("."))
+        if (step == TIdEditStep::Apply && k->text() == QLatin1String("."))
             return true; // digits only
         return IdEditKeyPress(FEdit, k, FAfter, FSetter, FFocus);
     }
@@ -329,7 +330,7 @@ private:
     std::function<void(int)> FSetter;
     std::function<void()> FAfter;
     bool FFocus;
-    TIdEditStep FStep;
+    std::function<TIdEditStep()> FStep;
 };
 
 class TEnterFilter : public QObject
@@ -379,10 +380,17 @@ void InstallIdEditKeys(QLineEdit *edit, int kind, QLabel *nameLabel, QLabel *gro
                        std::function<void(int)> setter, std::function<void()> afterProc,
                        bool setFocusAfter, TIdEditStep step)
 {
+    InstallIdEditKeys(edit, kind, nameLabel, groupLabel, std::move(setter), std::move(afterProc), setFocusAfter,
+                      std::function<TIdEditStep()>([step] { return step; }));
+}
+
+void InstallIdEditKeys(QLineEdit *edit, int kind, QLabel *nameLabel, QLabel *groupLabel,
+                       std::function<void(int)> setter, std::function<void()> afterProc, bool setFocusAfter,
+                       std::function<TIdEditStep()> step)
+{
     if (edit)
-        edit->installEventFilter(new TIdEditFilter(edit, kind, nameLabel, groupLabel,
-                                                   std::move(setter), std::move(afterProc),
-                                                   setFocusAfter, step));
+        edit->installEventFilter(new TIdEditFilter(edit, kind, nameLabel, groupLabel, std::move(setter),
+                                                   std::move(afterProc), setFocusAfter, std::move(step)));
 }
 
 void InstallEnterKeyExecute(QLineEdit *edit, QAction *action)

@@ -69,10 +69,11 @@ void UpdateIdEditLabels(QLineEdit *edit, int number, QLabel *nameLabel, int kind
 enum class TIdEditStep {
     // Up and Down only show the next number (IdEditKeyDown); Enter applies it.
     Show,
-    // The number boxes of the editors: Up applies the number plus one; Down applies
-    // the number minus one when the current number names an existing intersection
-    // (group), else the number itself again; nothing is applied unless the result is
-    // above 0. Only decimal digits may be typed. Enter applies the number as well.
+    // The number boxes of the editors that apply each change of their text: Up
+    // applies the number plus one; Down applies the number minus one when the
+    // current number names an existing intersection (group), else the number itself
+    // again; nothing is applied unless the result is above 0. Only decimal digits
+    // may be typed. Enter applies the number as well.
     Apply,
 };
 // The one key filter of the number edits: installs both handlers on an edit
@@ -80,6 +81,11 @@ enum class TIdEditStep {
 void InstallIdEditKeys(QLineEdit *edit, int kind, QLabel *nameLabel, QLabel *groupLabel,
                        std::function<void(int)> setter, std::function<void()> afterProc = {},
                        bool setFocusAfter = false, TIdEditStep step = TIdEditStep::Show);
+// The same, the stepping asked of `step` at each key (a window that decides later
+// whether its box applies each number).
+void InstallIdEditKeys(QLineEdit *edit, int kind, QLabel *nameLabel, QLabel *groupLabel,
+                       std::function<void(int)> setter, std::function<void()> afterProc, bool setFocusAfter,
+                       std::function<TIdEditStep()> step);
 // Installs EnterKeyExecute on a search edit.
 void InstallEnterKeyExecute(QLineEdit *edit, QAction *action);
 // The picker button's shortcut of a button edit: Ctrl+Enter runs `pick` and goes no

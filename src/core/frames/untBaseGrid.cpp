@@ -477,10 +477,13 @@ void TfrmBaseGrid::ApplyNumber(int kind, int value)
     if (value == current && FSearched)
         return;
     if (!ConfirmDiscard()) {
+        // the box and its name show the number kept again
         if (edit) {
             const QSignalBlocker block(edit);
             edit->setText(QString::number(current));
         }
+        if (QLabel *name = lc ? FTCDVName.data() : FSAName.data())
+            name->setText(lc ? GetLcName(current) : GetSaName(current));
         return;
     }
     if (lc)
@@ -491,9 +494,10 @@ void TfrmBaseGrid::ApplyNumber(int kind, int value)
 
 QAction *TfrmBaseGrid::AttachNumberEdit(QLineEdit *edit, int kind)
 {
-    // Each change of the text applies its number, unless the window applies a
-    // number on Enter only: then typing shows the typed number's name, and only
-    // Enter (Up, Down, the picker) applies it, asking first when edits would be dropped.
+    // Each change of the text applies its number (Up and Down as well), unless the
+    // window applies a number on Enter only: then typing, Up and Down show the
+    // number and its name, and only Enter (or the picker) applies it, asking first
+    // when edits would be dropped.
     connect(edit, &QLineEdit::textEdited, this, [this, kind](const QString &t) {
         const int n = t.trimmed().toInt();
         if (!FNumberOnEnter) {
@@ -505,8 +509,10 @@ QAction *TfrmBaseGrid::AttachNumberEdit(QLineEdit *edit, int kind)
             FSAName->setText(GetSaName(n));
         }
     });
-    InstallIdEditKeys(edit, kind, nullptr, nullptr, [this, kind](int n) { ApplyNumber(kind, n); }, {}, false,
-                      TIdEditStep::Apply);
+    InstallIdEditKeys(
+        edit, kind, kind == IdEditKindLc ? FTCDVName.data() : FSAName.data(), nullptr,
+        [this, kind](int n) { ApplyNumber(kind, n); }, {}, false,
+        [this] { return FNumberOnEnter ? TIdEditStep::Show : TIdEditStep::Apply; });
     QAction *pick = edit->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                     QLineEdit::TrailingPosition);
     pick->setObjectName(edit->objectName() + QStringLiteral("Button"));
