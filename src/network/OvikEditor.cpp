@@ -821,7 +821,9 @@ QString OvikStaleQuestion(const QStringList &nodes, const QStringList &links, co
     return lines.join(QLatin1Char('\n'));
 }
 
-QString OvikClashText(const QStringList &nodes, const QStringList &links, const QStringList &tfdts)
+namespace {
+// The numbers of new rows another console stored first, and what follows them.
+QString ClashLines(const QStringList &nodes, const QStringList &links, const QStringList &tfdts, const char *last)
 {
     const auto tx = [](const char *key) {
         return TsiLangDispatcher::instance()->Text(QStringLiteral("TFormOvikEditor"), QLatin1String(key));
@@ -834,8 +836,19 @@ QString OvikClashText(const QStringList &nodes, const QStringList &links, const 
     list(nodes, "strStaleNodes");
     list(links, "strStaleLinks");
     list(tfdts, "strStaleTfdts");
-    lines << tx("strClashTakeNext");
+    lines << tx(last);
     return lines.join(QLatin1Char('\n'));
+}
+} // namespace
+
+QString OvikClashText(const QStringList &nodes, const QStringList &links, const QStringList &tfdts)
+{
+    return ClashLines(nodes, links, tfdts, "strClashTakeNext");
+}
+
+QString OvikTakenText(const QStringList &nodes, const QStringList &links, const QStringList &tfdts)
+{
+    return ClashLines(nodes, links, tfdts, "strClashRetype");
 }
 
 bool OvikCellFits(TOvikCol c, const QString &v)

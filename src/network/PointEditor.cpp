@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QSaveFile>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
@@ -404,6 +405,32 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
         }
         if (!res.Stale.isEmpty())
             throw EGridSaveError(QStringLiteral("stale"));
+        // A new point whose number another console stored since (not one this save
+        // deletes or renumbers) is named: it never fails as a bare key error.
+        QStringList added;
+        QSet<QString> freed;
+        for (const TNetRow &row : rows) {
+            if (row.State == QLatin1String("I"))
+                added << row.ID;
+            else if (row.State == QLatin1String("D") || (row.State == QLatin1String("M") && row.TmpID != row.ID))
+                freed << row.TmpID;
+        }
+        QStringList taken;
+        for (qsizetype at = 0; at < added.size(); at += 500) {
+            const QStringList chunk = added.mid(at, 500);
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral(" SELECT %1_ID FROM SCS_M_%1 WHERE %1_ID IN (%2) FOR UPDATE ")
+                          .arg(t, QStringList(chunk.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+            for (const QString &k : chunk)
+                q.addBindValue(k);
+            if (!q.exec())
+                throw EGridSaveError(q.lastError());
+            while (q.next())
+                if (!freed.contains(q.value(0).toString()))
+                    taken << q.value(0).toString();
+        }
+        if (!taken.isEmpty())
+            throw EGridSaveError(node ? OvikTakenText(taken, {}, {}) : OvikTakenText({}, {}, taken));
         // The deleted rows go first: a number the operator deleted may be given to
         // another point in the same save (the check before the save allows it).
         for (const TNetRow &row : rows)

@@ -622,6 +622,55 @@ private slots:
             QCOMPARE(LayerMismatch(FOwn), QString());
     }
 
+    // Two node (or detector) editors each add a point and type the same new number:
+    // the later save names the number the other console stored, writes nothing
+    // and keeps its point to be numbered again.
+    void pointEditorsNumberTaken_data()
+    {
+        QTest::addColumn<bool>("nodes");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("detail");
+        const QString detail = "이 창이 불러온 뒤 다른 콘솔에서 같은 번호로 새 항목을 저장했습니다.\n%1\n"
+                               "다른 번호를 입력한 뒤 다시 저장하세요. 아무것도 저장하지 않았습니다.";
+        QTest::newRow("node editors") << true << "18"
+                                      << "SELECT NODE_ID, NODE_NAME FROM SCS_M_NODE WHERE NODE_ID = '18'"
+                                      << detail.arg("노드: 18");
+        QTest::newRow("detector editors")
+            << false << "8"
+            << "SELECT TFDT_ID, TFDT_NAME FROM SCS_M_TFDT WHERE TFDT_ID = '8'" << detail.arg("검지기: 8");
+    }
+    void pointEditorsNumberTaken()
+    {
+        QFETCH(bool, nodes);
+        QFETCH(QString, id);
+        QFETCH(QString, check);
+        QFETCH(QString, detail);
+        QVERIFY(TestDb::runScript(kDb, Detectors()));
+        std::shared_ptr<TRecordingLoadPage> page;
+        PointEditorSteps::InstallRecordingPages(&page);
+        auto a = PointEditorSteps::Open(nodes);
+        PointEditorSteps::AppendStored(a.get());
+        auto b = PointEditorSteps::Open(nodes);
+        PointEditorSteps::AppendStored(b.get());
+        const QString collection = "{\"type\":\"FeatureCollection\",\"features\":[]}";
+        for (auto *w : {a.get(), b.get()}) {
+            w->PageMessage("insertNode", {"37.45", "127.05", 900});
+            QVERIFY(w->EditCell(0, 0, id));
+            QVERIFY(w->EditCell(0, 1, w == a.get() ? "by A" : "by B"));
+        }
+        a->PageMessage("saveToFile", {collection});
+        FBoxes->clear();
+        b->PageMessage("saveToFile", {collection});
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().kind, mkError);
+        QCOMPARE(FBoxes->last().detail, detail);
+        QCOMPARE(Rows(check), QStringList{id + "|by A"});
+        QCOMPARE(b->Model().Rows().at(0).State, QStringLiteral("I"));
+        QCOMPARE(b->Model().Rows().at(0).Name, QStringLiteral("by B"));
+        b->Model().Edited = false; // dropped unsaved
+    }
+
     // A save followed at once by an edit of the same link, while the page is still
     // loading again and the grids have their rows: the second save asks nothing.
     void ownSaveThenEditAgain()
