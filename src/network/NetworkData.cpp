@@ -1286,6 +1286,12 @@ bool WriteLayerFiles(const QString &appPath, const QString &nodeCollection,
     return files.Write(appPath, nodeCollection, linkCollection, error) && files.Commit(error);
 }
 
+void ForKeyRows(QSqlDatabase db, const QString &sql, const QStringList &keys,
+                const std::function<void(QSqlQuery &)> &row)
+{
+    ForKeys(db, sql, keys, row);
+}
+
 bool AnyChanged(const QList<TNetRow> &rows)
 {
     return std::any_of(rows.cbegin(), rows.cend(), [](const TNetRow &r) { return IsChanged(r.State); });

@@ -13,9 +13,11 @@
 #include <QSqlError>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 #include "foundation/TypeUnit.h"
 
+class QSqlQuery;
 class TNetJson;
 
 // One row of an editor grid. Nodes, detectors and controllers use ID, Name (not
@@ -142,6 +144,10 @@ struct TSaveResult
 bool LeaveOut(QList<TNetRow> &rows, const QStringList &keys);
 // Whether a row of the lists is inserted, modified or deleted.
 bool AnyChanged(const QList<TNetRow> &rows);
+// Runs `sql` ("%1" the IN list of bound keys) for the keys a chunk at a time, each
+// row to `row`; a failed statement throws EGridSaveError with the database's error.
+void ForKeyRows(QSqlDatabase db, const QString &sql, const QStringList &keys,
+                const std::function<void(QSqlQuery &)> &row);
 
 // Runs the node, link and detector steps in one transaction on `db` (one the
 // caller has open is used and left open), then writes the layer files. Nothing

@@ -381,20 +381,14 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
                 && check.Loaded.contains(row.TmpID))
                 keys << row.TmpID;
         QHash<QString, QString> stored;
-        for (qsizetype at = 0; at < keys.size(); at += 500) {
-            const QStringList chunk = keys.mid(at, 500);
-            QSqlQuery q(db);
-            q.prepare(
-                QStringLiteral(" SELECT %1_ID, %1_NAME, %1_LAT, %1_LNG FROM SCS_M_%1 WHERE %1_ID IN (%2) FOR UPDATE ")
-                    .arg(t, QStringList(chunk.size(), QStringLiteral("?")).join(QLatin1Char(','))));
-            for (const QString &k : chunk)
-                q.addBindValue(k);
-            if (!q.exec())
-                throw EGridSaveError(q.lastError());
-            while (q.next())
+        NetworkData::ForKeyRows(
+            db,
+            QStringLiteral(" SELECT %1_ID, %1_NAME, %1_LAT, %1_LNG FROM SCS_M_%1 WHERE %1_ID %2 FOR UPDATE ")
+                .arg(t, QStringLiteral("%1")),
+            keys, [&](QSqlQuery &q) {
                 stored.insert(q.value(0).toString(),
                               NetworkData::RowPrint({q.value(0), q.value(1), q.value(2), q.value(3)}));
-        }
+            });
         const QString gone = QStringLiteral("\x02");
         for (const QString &k : std::as_const(keys)) {
             const QString now = stored.value(k, gone);
@@ -416,19 +410,12 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
                 freed << row.TmpID;
         }
         QStringList taken;
-        for (qsizetype at = 0; at < added.size(); at += 500) {
-            const QStringList chunk = added.mid(at, 500);
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral(" SELECT %1_ID FROM SCS_M_%1 WHERE %1_ID IN (%2) FOR UPDATE ")
-                          .arg(t, QStringList(chunk.size(), QStringLiteral("?")).join(QLatin1Char(','))));
-            for (const QString &k : chunk)
-                q.addBindValue(k);
-            if (!q.exec())
-                throw EGridSaveError(q.lastError());
-            while (q.next())
+        NetworkData::ForKeyRows(
+            db, QStringLiteral(" SELECT %1_ID FROM SCS_M_%1 WHERE %1_ID %2 FOR UPDATE ").arg(t, QStringLiteral("%1")),
+            added, [&](QSqlQuery &q) {
                 if (!freed.contains(q.value(0).toString()))
                     taken << q.value(0).toString();
-        }
+            });
         if (!taken.isEmpty())
             throw EGridSaveError(node ? OvikTakenText(taken, {}, {}) : OvikTakenText({}, {}, taken));
         // The deleted rows go first: a number the operator deleted may be given to

@@ -5,7 +5,11 @@
 // a connection of its own or by the administrative client). Two network editors
 // on their own connections save links and nodes in turn: after every save the
 // stored layers equal the tables, and a save over a row the other console changed
-// since it was loaded asks first (No writes nothing, Yes overwrites).
+// since it was loaded asks first (Yes overwrites; No writes the other edits, or
+// nothing when there are none). New objects drawn under one number in several
+// consoles are each kept or named, never replaced; the node and detector editors
+// ask too; a console's own save and its reload never make it ask, and a console
+// that loads again gives its page the layers that go with its grids' rows.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -161,6 +165,7 @@ class TstNetworkConsoles : public QObject
     std::shared_ptr<TPage> FPage;
     ScriptedMsgDlg *FBoxes = nullptr;
     QSqlDatabase FOwn; // a connection of its own, for the checks
+    std::shared_ptr<TRecordingLoadPage> FPointPage; // the node and detector editors' latest page
 
     QStringList Rows(const QString &sql) { return NetQueryRows(FOwn, sql); }
 
@@ -195,6 +200,16 @@ class TstNetworkConsoles : public QObject
     {
         w->PageMessage("controller", {3, 1, "4", "D4", "37.51", "127.11", "", "4"});
         w->PageMessage("controller", {3, 1, "7", "D7", "37.52", "127.12", "", "7"});
+    }
+    // Two node (or detector) editors on recording pages, each with the stored points.
+    std::pair<std::unique_ptr<TSimplePointEditor>, std::unique_ptr<TSimplePointEditor>> TwoPointEditors(bool nodes)
+    {
+        PointEditorSteps::InstallRecordingPages(&FPointPage);
+        auto a = PointEditorSteps::Open(nodes);
+        PointEditorSteps::AppendStored(a.get());
+        auto b = PointEditorSteps::Open(nodes);
+        PointEditorSteps::AppendStored(b.get());
+        return {std::move(a), std::move(b)};
     }
     static const char *Detectors()
     {
@@ -597,13 +612,8 @@ private slots:
             b->Save();
             Close({a, b});
         } else {
-            std::shared_ptr<TRecordingLoadPage> page;
-            PointEditorSteps::InstallRecordingPages(&page);
-            auto a = PointEditorSteps::Open(nodes);
-            PointEditorSteps::AppendStored(a.get());
-            auto b = PointEditorSteps::Open(nodes);
-            PointEditorSteps::AppendStored(b.get());
-            const QString collection = "{\"type\":\"FeatureCollection\",\"features\":[]}";
+            auto [a, b] = TwoPointEditors(nodes);
+            const QString collection = NetworkData::EmptyCollection();
             // A moves the first point (stamp 101) and saves; B renames it and the second.
             a->PageMessage("updateNode", {"37.4444444", nodes ? "127.1" : "127.11", 101});
             a->PageMessage("saveToFile", {collection});
@@ -647,13 +657,8 @@ private slots:
         QFETCH(QString, check);
         QFETCH(QString, detail);
         QVERIFY(TestDb::runScript(kDb, Detectors()));
-        std::shared_ptr<TRecordingLoadPage> page;
-        PointEditorSteps::InstallRecordingPages(&page);
-        auto a = PointEditorSteps::Open(nodes);
-        PointEditorSteps::AppendStored(a.get());
-        auto b = PointEditorSteps::Open(nodes);
-        PointEditorSteps::AppendStored(b.get());
-        const QString collection = "{\"type\":\"FeatureCollection\",\"features\":[]}";
+        auto [a, b] = TwoPointEditors(nodes);
+        const QString collection = NetworkData::EmptyCollection();
         for (auto *w : {a.get(), b.get()}) {
             w->PageMessage("insertNode", {"37.45", "127.05", 900});
             QVERIFY(w->EditCell(0, 0, id));

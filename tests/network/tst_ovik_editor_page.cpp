@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "CoreKitSupport.h"
+#include "NetTestData.h"
 #include "core/services/Quorval.h"
 #include "foundation/Cp949.h"
 #include "core/db/untDM.h"
@@ -290,25 +291,8 @@ private slots:
         const QString storedLinks = std::exchange(DM->G_LinkGeoJson, links);
         // the layer rows hold them too: the editor gives the page the stored layers
         // (plain ASCII: the same bytes in CP949), the rows as they were put back after
-        QByteArray rowNodes, rowLinks;
-        {
-            QSqlQuery q(DM->Con());
-            QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
-            while (q.next())
-                (q.value(0).toString().trimmed() == "NODE" ? rowNodes : rowLinks) = q.value(1).toByteArray();
-        }
-        const auto storeLayers = [](const QByteArray &node, const QByteArray &link) {
-            QSqlQuery q(DM->Con());
-            for (const auto &[name, bytes] : {std::pair{"NODE", node}, std::pair{"LINK", link}}) {
-                q.prepare("UPDATE SCS_M_LAYER SET GEOJSON = ? WHERE LAYER_NAME = ?");
-                q.addBindValue(bytes);
-                q.addBindValue(QString::fromLatin1(name));
-                if (!q.exec())
-                    return false;
-            }
-            return true;
-        };
-        QVERIFY(storeLayers(nodes.toUtf8(), links.toUtf8()));
+        const TNetLayerRows stored = NetLayerRows(DM->Con());
+        QVERIFY(NetPutLayerRows(DM->Con(), {nodes.toUtf8(), links.toUtf8()}));
         TMapViewController *ctl = nullptr;
         QPointer<TFormOvikEditor> w = NewEditor(&ctl);
         QVERIFY(ctl);
@@ -327,7 +311,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
         DM->G_NodeGeoJson = storedNodes;
         DM->G_LinkGeoJson = storedLinks;
-        QVERIFY(storeLayers(rowNodes, rowLinks));
+        QVERIFY(NetPutLayerRows(DM->Con(), stored));
     }
 };
 

@@ -40,6 +40,7 @@
 #include <QWebEnginePage>
 
 #include "CoreKitSupport.h"
+#include "NetTestData.h"
 #include "LiveSetMainWindow.h"
 #include "core/grid/GridView.h"
 #include "core/services/Quorval.h"
@@ -350,22 +351,8 @@ private slots:
         DM->G_LinkGeoJson = NetworkData::EmptyCollection();
         // The layer rows hold them too (the editor gives its page the stored layers,
         // read with its rows); the rows as they were are put back at the end.
-        QByteArray rowNodes, rowLinks;
-        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
-        while (q.next())
-            (q.value(0).toString().trimmed() == "NODE" ? rowNodes : rowLinks) = q.value(1).toByteArray();
-        const auto storeLayers = [](const QByteArray &node, const QByteArray &link) {
-            QSqlQuery u(DM->Con());
-            for (const auto &[name, bytes] : {std::pair{"NODE", node}, std::pair{"LINK", link}}) {
-                u.prepare("UPDATE SCS_M_LAYER SET GEOJSON = ? WHERE LAYER_NAME = ?");
-                u.addBindValue(bytes);
-                u.addBindValue(QString::fromLatin1(name));
-                if (!u.exec())
-                    return false;
-            }
-            return true;
-        };
-        QVERIFY(storeLayers(ToCp949(DM->G_NodeGeoJson), ToCp949(DM->G_LinkGeoJson)));
+        const TNetLayerRows stored = NetLayerRows(DM->Con());
+        QVERIFY(NetPutLayerRows(DM->Con(), {ToCp949(DM->G_NodeGeoJson), ToCp949(DM->G_LinkGeoJson)}));
         QPointer<TFormOvikEditor> w = new TFormOvikEditor(nullptr);
         QStringList errors;
         TMapViewController *ctl = Opened(w.data(), "15", &errors);
@@ -425,7 +412,7 @@ private slots:
         FBoxes->enqueue(mrYes);
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
-        QVERIFY(storeLayers(rowNodes, rowLinks));
+        QVERIFY(NetPutLayerRows(DM->Con(), stored));
     }
 
     // The priority route page: the links of the link table by their identifiers
