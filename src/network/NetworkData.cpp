@@ -29,6 +29,7 @@
 #include "foundation/DbConnection.h"
 #include "foundation/JsEscape.h"
 #include "network/NetJson.h"
+#include "network/OvikEditor.h"
 
 namespace NetworkData {
 
@@ -489,13 +490,93 @@ TStoredLinks ReadStoredLinks(QSqlDatabase db, const QStringList &keys)
     return out;
 }
 
-// The prints of the stored nodes of `keys`, their rows locked until the save ends.
-QHash<QString, QString> ReadStoredNodes(QSqlDatabase db, const QStringList &keys)
+// The prints of the stored points (SCS_M_NODE or SCS_M_TFDT) of `keys`, their rows
+// locked until the save ends.
+QHash<QString, QString> ReadStoredPoints(QSqlDatabase db, const char *kind, const QStringList &keys)
 {
     QHash<QString, QString> out;
-    ForKeys(db, QStringLiteral(" SELECT NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG FROM SCS_M_NODE WHERE NODE_ID %1 FOR UPDATE "),
-            keys, [&](QSqlQuery &q) { out.insert(q.value(0).toString(), RowPrint({q.value(0), q.value(1), q.value(2), q.value(3)})); });
+    if (keys.isEmpty())
+        return out;
+    ForKeys(db,
+            QStringLiteral(" SELECT %1_ID, %1_NAME, %1_LAT, %1_LNG FROM SCS_M_%1 WHERE %1_ID %2 FOR UPDATE ")
+                .arg(QLatin1String(kind), QStringLiteral("%1")),
+            keys, [&](QSqlQuery &q) {
+                out.insert(q.value(0).toString(), RowPrint({q.value(0), q.value(1), q.value(2), q.value(3)}));
+            });
     return out;
+}
+QHash<QString, QString> ReadStoredNodes(QSqlDatabase db, const QStringList &keys)
+{
+    return ReadStoredPoints(db, "NODE", keys);
+}
+
+// The rows of a save that are modified or deleted and were loaded: their keys.
+QStringList LoadedChangedKeys(const QList<TNetRow> &rows)
+{
+    QStringList keys;
+    for (const TNetRow &r : rows)
+        if (!r.Loaded.isEmpty() && (r.State == QLatin1String("M") || r.State == QLatin1String("D")))
+            keys << r.TmpID;
+    keys.removeDuplicates();
+    return keys;
+}
+
+// New rows (state I) of one kind whose number is stored in `table` though this
+// console did not load it (another console stored it since) take the next free
+// number: above the highest stored and every number of the save, when `take`;
+// else those numbers go to *clashes and nothing changes. The rows' keys are their
+// numbers, so that an inserted row never deletes a stored one. Gives the numbers
+// taken, old to new.
+QHash<QString, QString> TakeNewNumbers(QSqlDatabase db, QList<TNetRow> &rows, const char *table, const char *idCol,
+                                       bool take, QStringList *clashes, QStringList *note)
+{
+    QHash<QString, QString> taken;
+    QStringList added;
+    QSet<QString> known; // numbers this console loaded as stored
+    for (const TNetRow &r : rows) {
+        if (r.State == QLatin1String("I"))
+            added << r.ID;
+        else
+            known << r.TmpID;
+    }
+    if (added.isEmpty())
+        return taken;
+    QSet<QString> stored;
+    ForKeys(db,
+            QStringLiteral(" SELECT %1 FROM %2 WHERE %1 %3 ")
+                .arg(QLatin1String(idCol), QLatin1String(table), QStringLiteral("%1")),
+            added, [&](QSqlQuery &q) { stored << q.value(0).toString(); });
+    QStringList found;
+    for (const QString &id : std::as_const(added))
+        if (stored.contains(id) && !known.contains(id))
+            found << id;
+    if (!take)
+        *clashes << found;
+    if (found.isEmpty() || !take) {
+        for (TNetRow &r : rows)
+            if (r.State == QLatin1String("I") && r.TmpID != r.ID)
+                r.TmpID = r.ID;
+        return taken;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(
+            QStringLiteral(" SELECT MAX(CAST(%1 AS INT)) FROM %2 ").arg(QLatin1String(idCol), QLatin1String(table))))
+        ThrowStatementError(db, q);
+    qint64 next = q.next() ? q.value(0).toLongLong() : 0;
+    for (const TNetRow &r : std::as_const(rows))
+        next = std::max({next, r.ID.toLongLong(), r.TmpID.toLongLong()});
+    for (TNetRow &r : rows) {
+        if (r.State != QLatin1String("I"))
+            continue;
+        if (stored.contains(r.ID) && !known.contains(r.ID) && !taken.contains(r.ID)) {
+            const QString now = QString::number(++next);
+            taken.insert(r.ID, now);
+            *note << QStringLiteral("%1 -> %2").arg(r.ID, now);
+            r.ID = now;
+        }
+        r.TmpID = r.ID;
+    }
+    return taken;
 }
 
 // The stored layer rows, locked until the save ends (node before link, as every
@@ -613,16 +694,24 @@ QHash<QString, QByteArray> FeatureTexts(const QString &text, const QSet<QString>
 // stored print, or a link's stored feature, differs from what was loaded) and
 // that the operator has not agreed to overwrite as they now stand.
 void FindStale(const TSaveInput &in, const TLayerBase &link, const QHash<QString, QString> &nodes,
-               const TStoredLinks &links, TSaveResult *res)
+               const TStoredLinks &links, const QHash<QString, QString> &tfdts, TSaveResult *res)
 {
     const QString gone = QStringLiteral("\x02");
-    for (const TNetRow &r : in.Nodes) {
-        if (r.Loaded.isEmpty() || (r.State != QLatin1String("M") && r.State != QLatin1String("D"))) continue;
-        const QString stored = nodes.value(r.TmpID, gone);
-        if (stored == r.Loaded || in.AcceptedNodes.value(r.TmpID, gone + gone) == stored) continue;
-        res->StaleNodes << r.TmpID;
-        res->SeenNodes.insert(r.TmpID, stored);
-    }
+    const auto points
+        = [&](const QList<TNetRow> &rows, const QHash<QString, QString> &stored,
+              const QHash<QString, QString> &accepted, QStringList *stale, QHash<QString, QString> *seen) {
+              for (const TNetRow &r : rows) {
+                  if (r.Loaded.isEmpty() || (r.State != QLatin1String("M") && r.State != QLatin1String("D")))
+                      continue;
+                  const QString now = stored.value(r.TmpID, gone);
+                  if (now == r.Loaded || accepted.value(r.TmpID, gone + gone) == now)
+                      continue;
+                  *stale << r.TmpID;
+                  seen->insert(r.TmpID, now);
+              }
+          };
+    points(in.Nodes, nodes, in.AcceptedNodes, &res->StaleNodes, &res->SeenNodes);
+    points(in.Tfdts, tfdts, in.AcceptedTfdts, &res->StaleTfdts, &res->SeenTfdts);
     QSet<QString> keys;
     for (const TNetRow &r : in.Links)
         if (!r.Loaded.isEmpty() && (r.State == QLatin1String("M") || r.State == QLatin1String("D"))) keys.insert(r.TmpID);
@@ -1197,9 +1286,32 @@ bool WriteLayerFiles(const QString &appPath, const QString &nodeCollection,
     return files.Write(appPath, nodeCollection, linkCollection, error) && files.Commit(error);
 }
 
-TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in)
+void ForKeyRows(QSqlDatabase db, const QString &sql, const QStringList &keys,
+                const std::function<void(QSqlQuery &)> &row)
+{
+    ForKeys(db, sql, keys, row);
+}
+
+bool AnyChanged(const QList<TNetRow> &rows)
+{
+    return std::any_of(rows.cbegin(), rows.cend(), [](const TNetRow &r) { return IsChanged(r.State); });
+}
+
+bool LeaveOut(QList<TNetRow> &rows, const QStringList &keys)
+{
+    if (!keys.isEmpty()) {
+        const QSet<QString> out(keys.cbegin(), keys.cend());
+        for (TNetRow &r : rows)
+            if (IsChanged(r.State) && out.contains(r.TmpID))
+                r.State = QStringLiteral("N");
+    }
+    return AnyChanged(rows);
+}
+
+TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
 {
     TSaveResult res;
+    TSaveInput in = given; // new rows may take other numbers
     TLayerFiles files;
     const bool own = !ConInTransaction(db);
     bool committing = false;
@@ -1216,7 +1328,36 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in)
         TLoadedScanFuture loadedLinks;
         if (linksChanged) loadedLinks = ScanLoaded(in.LinkGeoJson);
         TStoredLayers layers;
-        if (nodesChanged || linksChanged) layers = LockLayers(db, in.DBType, in.NodeGeoJson, in.LinkGeoJson);
+        if (nodesChanged || linksChanged) {
+            layers = LockLayers(db, in.DBType, in.NodeGeoJson, in.LinkGeoJson);
+        } else if (std::any_of(in.Tfdts.cbegin(), in.Tfdts.cend(),
+                               [](const TNetRow &r) { return r.State == QLatin1String("I"); })) {
+            // new detectors take their numbers under the same lock as every save
+            QSqlQuery lock(db);
+            if (!lock.exec(QStringLiteral(" SELECT LAYER_NAME FROM SCS_M_LAYER WHERE LAYER_NAME IN ('NODE', 'LINK') "
+                                          "ORDER BY LAYER_NAME DESC FOR UPDATE ")))
+                ThrowStatementError(db, lock);
+        }
+        // New rows whose numbers another console took meanwhile get free ones; the
+        // links that name a renumbered node follow it.
+        const QHash<QString, QString> newNodes = TakeNewNumbers(
+            db, in.Nodes, "SCS_M_NODE", "NODE_ID", in.TakeNewNumbers, &res.ClashNodes, &res.NewNodeNumbers);
+        if (!newNodes.isEmpty())
+            for (TNetRow &r : in.Links) {
+                if (r.State != QLatin1String("I") && r.State != QLatin1String("M"))
+                    continue;
+                r.FNode = newNodes.value(r.FNode, r.FNode);
+                r.TNode = newNodes.value(r.TNode, r.TNode);
+            }
+        TakeNewNumbers(db, in.Links, "SCS_M_LINK", "LINK_ID", in.TakeNewNumbers, &res.ClashLinks, &res.NewLinkNumbers);
+        TakeNewNumbers(db, in.Tfdts, "SCS_M_TFDT", "TFDT_ID", in.TakeNewNumbers, &res.ClashTfdts, &res.NewTfdtNumbers);
+        if (res.Clash() && !in.TakeNewNumbers) {
+            // nothing written: the operator is asked first
+            res.Msg = OvikClashText(res.ClashNodes, res.ClashLinks, res.ClashTfdts);
+            if (own)
+                ConRollback(db);
+            return res;
+        }
         // Their texts: those loaded when the rows hold them (as they mostly do),
         // read from the rows only when another console stored others since.
         // (a row whose digest matched holds the loaded layer: not compared again)
@@ -1230,15 +1371,14 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in)
         };
         const TLayerBase nodeBase = base(layers.HasNode, layers.Node, in.NodeGeoJson, layers.NodeIsLoaded);
         const TLayerBase linkBase = base(layers.HasLink, layers.Link, in.LinkGeoJson, layers.LinkIsLoaded);
-        QStringList nodeKeys, linkKeys;
-        for (const TNetRow &r : in.Nodes)
-            if (!r.Loaded.isEmpty() && (r.State == QLatin1String("M") || r.State == QLatin1String("D"))) nodeKeys << r.TmpID;
+        QStringList linkKeys;
+        const QStringList nodeKeys = LoadedChangedKeys(in.Nodes), tfdtKeys = LoadedChangedKeys(in.Tfdts);
         for (const TNetRow &r : in.Links)
             if (r.State == QLatin1String("M") || r.State == QLatin1String("D")) linkKeys << r.TmpID;
         linkKeys.removeDuplicates();
         const QHash<QString, QString> storedNodes = nodeKeys.isEmpty() ? QHash<QString, QString>() : ReadStoredNodes(db, nodeKeys);
         TStoredLinks storedLinks = linkKeys.isEmpty() ? TStoredLinks() : ReadStoredLinks(db, linkKeys);
-        FindStale(in, linkBase, storedNodes, storedLinks, &res);
+        FindStale(in, linkBase, storedNodes, storedLinks, ReadStoredPoints(db, "TFDT", tfdtKeys), &res);
         if (res.Stale()) {
             // nothing written: the operator is asked first
             if (own) ConRollback(db);
@@ -1353,11 +1493,52 @@ bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString 
     return ok;
 }
 
-bool TfdtGeoJson(QSqlDatabase db, QString *json, QString *error)
+bool StoredLayerText(QSqlDatabase db, TDBType type, const char *name, const QString &known, QString *text,
+                     QString *error)
+{
+    *text = known;
+    const bool digest = type == dtMariaDB;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(digest ? QStringLiteral(" SELECT MD5(GEOJSON) FROM SCS_M_LAYER WHERE LAYER_NAME = ? ")
+                     : QStringLiteral(" SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = ? "));
+    q.addBindValue(QString::fromLatin1(name));
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    if (!q.next() || q.value(0).isNull())
+        return true; // no stored layer: the one held stays
+    QByteArray bytes;
+    if (digest) {
+        const QByteArray md5 = q.value(0).toByteArray().toLower();
+        q.finish();
+        const TLoadedRow held = LoadedRow(known);
+        if (!held.Md5.isEmpty() && md5 == held.Md5)
+            return true;
+        q.prepare(QStringLiteral(" SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = ? "));
+        q.addBindValue(QString::fromLatin1(name));
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        if (!q.next())
+            return true;
+    }
+    bytes = q.value(0).toByteArray();
+    *text = StoredText(bytes, known);
+    return true;
+}
+
+bool TfdtGeoJson(QSqlDatabase db, QString *json, QString *error, QHash<QString, QString> *prints)
 {
     *json = EmptyCollection();
+    if (prints)
+        prints->clear();
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral(" SELECT TFDT_ID, COALESCE(TFDT_NAME, '-') AS TFDT_NAME, TFDT_LAT, TFDT_LNG "
+    if (!q.exec(QStringLiteral(" SELECT TFDT_ID, COALESCE(TFDT_NAME, '-') AS TFDT_NAME, TFDT_LAT, TFDT_LNG, TFDT_NAME "
                                "FROM SCS_M_TFDT ORDER BY CAST(TFDT_ID AS INT) DESC "))) {
         if (error) *error = q.lastError().text();
         return false;
@@ -1368,6 +1549,8 @@ bool TfdtGeoJson(QSqlDatabase db, QString *json, QString *error)
     bool any = false;
     while (q.next()) {
         any = true;
+        if (prints)
+            prints->insert(q.value(0).toString(), RowPrint({q.value(0), q.value(4), q.value(2), q.value(3)}));
         TNetJson props = TNetJson::Obj();
         props.Set("TFDT_ID", TNetJson::Str(q.value(0).toString()));
         const QString name = q.value(1).toString();

@@ -13,9 +13,11 @@
 #include <QSqlError>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 #include "foundation/TypeUnit.h"
 
+class QSqlQuery;
 class TNetJson;
 
 // One row of an editor grid. Nodes, detectors and controllers use ID, Name (not
@@ -103,7 +105,7 @@ struct TSaveInput
     // to overwrite: the identifier as loaded and the stored print the question
     // was asked over (TSaveResult::Seen...). A row changed again since is asked
     // about again.
-    QHash<QString, QString> AcceptedNodes, AcceptedLinks;
+    QHash<QString, QString> AcceptedNodes, AcceptedLinks, AcceptedTfdts;
     TDBType DBType = TDBType::dtMariaDB;
     bool GeometryFunc = false;
     // The page's save: its two collections are written into the layer files after
@@ -111,6 +113,10 @@ struct TSaveInput
     bool WriteFiles = false;
     QString PageNode, PageLink, AppPath;
     QString NotCp949Msg; // message of a layer text CP949 cannot hold
+    // New rows whose numbers another console stored since this one loaded take the
+    // next free numbers (the operator agreed); without it such a save writes nothing
+    // and names them (TSaveResult::Clash...).
+    bool TakeNewNumbers = false;
 };
 
 struct TSaveResult
@@ -122,10 +128,26 @@ struct TSaveResult
     bool OutcomeUnknown = false;      // the commit went out and was never answered
     // Rows (identifiers as loaded) that another console changed since this editor
     // loaded them: the save wrote nothing and waits for the operator's answer.
-    QStringList StaleNodes, StaleLinks;
-    QHash<QString, QString> SeenNodes, SeenLinks; // their stored prints, for AcceptedNodes/Links
-    bool Stale() const { return !StaleNodes.isEmpty() || !StaleLinks.isEmpty(); }
+    QStringList StaleNodes, StaleLinks, StaleTfdts;
+    QHash<QString, QString> SeenNodes, SeenLinks, SeenTfdts; // their stored prints, for Accepted...
+    bool Stale() const { return !StaleNodes.isEmpty() || !StaleLinks.isEmpty() || !StaleTfdts.isEmpty(); }
+    // New rows whose number another console stored first: without TakeNewNumbers
+    // their numbers (nothing written, Msg the question naming them); with it, saved
+    // under the next free numbers, "old -> new" of each.
+    QStringList ClashNodes, ClashLinks, ClashTfdts;
+    bool Clash() const { return !ClashNodes.isEmpty() || !ClashLinks.isEmpty() || !ClashTfdts.isEmpty(); }
+    QStringList NewNodeNumbers, NewLinkNumbers, NewTfdtNumbers;
 };
+
+// The rows of `rows` named in `keys` (identifiers as loaded) left out of a save:
+// their state becomes N. False when no row of `rows` is changed any more.
+bool LeaveOut(QList<TNetRow> &rows, const QStringList &keys);
+// Whether a row of the lists is inserted, modified or deleted.
+bool AnyChanged(const QList<TNetRow> &rows);
+// Runs `sql` ("%1" the IN list of bound keys) for the keys a chunk at a time, each
+// row to `row`; a failed statement throws EGridSaveError with the database's error.
+void ForKeyRows(QSqlDatabase db, const QString &sql, const QStringList &keys,
+                const std::function<void(QSqlQuery &)> &row);
 
 // Runs the node, link and detector steps in one transaction on `db` (one the
 // caller has open is used and left open), then writes the layer files. Nothing
@@ -146,8 +168,16 @@ bool LoadNodeRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString 
 // number first, and the highest link number.
 bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString *error);
 // The detector layer from SCS_M_TFDT, highest number first; the empty collection
-// for no rows or an error (then false with *error).
-bool TfdtGeoJson(QSqlDatabase db, QString *json, QString *error);
+// for no rows or an error (then false with *error). `prints`, when given, gets
+// each stored row's print (ID, NAME, LAT, LNG) by identifier.
+bool TfdtGeoJson(QSqlDatabase db, QString *json, QString *error, QHash<QString, QString> *prints = nullptr);
+// The stored layer row `name` ("NODE" or "LINK") as text: `known` (the layer this
+// console holds) when the row holds it or there is no row, else the row's text.
+// On MariaDB only the row's digest comes through the connection when it holds
+// `known`. Read in the transaction of the rows it goes with, it is the layer
+// that matches them.
+bool StoredLayerText(QSqlDatabase db, TDBType type, const char *name, const QString &known, QString *text,
+                     QString *error);
 
 QString NodeLoadEndScript(qint64 maxId);
 QString LinkLoadEndScript(qint64 maxId);

@@ -177,6 +177,9 @@ void StartOvikLoaders(TFormOvikEditor *window)
     const std::shared_ptr<const std::atomic_int> now = window->CurrentLoadRound();
     const int round = *now;
     const auto replaced = [now, round] { return now->load() != round; };
+    // the layers this console holds: a loader reads the stored one with its rows
+    const QString heldNode = DM->G_NodeGeoJson, heldLink = DM->G_LinkGeoJson;
+    const TDBType type = DM->DBInfo().DBType;
     for (int layer : {int(OvikLayer::Node), int(OvikLayer::Link), int(OvikLayer::Tfdt)}) {
         // the grid's records of the rows are laid out here too, off the window's thread
         // over the records the grid let go of for this load, when it held a city's
@@ -186,7 +189,7 @@ void StartOvikLoaders(TFormOvikEditor *window)
         // the detectors are few: their loader takes any thread
         QThreadPool *pool = layer == OvikLayer::Tfdt ? QThreadPool::globalInstance() : OvikLoaderPool();
         pool->start([factory, w, round, replaced, layer, layout, spare = std::move(spare),
-                     spareRows = std::move(spareRows)]() mutable {
+                     spareRows = std::move(spareRows), heldNode, heldLink, type]() mutable {
             if (replaced())
                 return;
             // The last load's rows and the texts its records held are let go of first
@@ -196,21 +199,31 @@ void StartOvikLoaders(TFormOvikEditor *window)
             QList<TNetRow> rows = std::move(spareRows);
             rows.clear();
             const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("ovik%1_").arg(layer));
-            QString script, error;
+            QString script, error, storedLayer;
+            QHash<QString, QString> prints;
             {
                 QSqlDatabase db = factory.Open(name, &error);
                 if (db.isOpen()) {
                     error.clear();
                     qint64 max = 0;
-                    if (layer == OvikLayer::Node) {
-                        if (NetworkData::LoadNodeRows(db, &rows, &max, &error))
-                            script = NetworkData::NodeLoadEndScript(max);
-                    } else if (layer == OvikLayer::Link) {
-                        if (NetworkData::LoadLinkRows(db, &rows, &max, &error))
-                            script = NetworkData::LinkLoadEndScript(max);
+                    if (layer == OvikLayer::Node || layer == OvikLayer::Link) {
+                        // The rows and the stored layer in one transaction: the layer
+                        // that goes with the rows, whoever saved since this console
+                        // last read it.
+                        const bool node = layer == OvikLayer::Node;
+                        const bool read = db.transaction()
+                            && NetworkData::StoredLayerText(db, type, node ? "NODE" : "LINK",
+                                                            node ? heldNode : heldLink, &storedLayer, &error)
+                            && (node ? NetworkData::LoadNodeRows(db, &rows, &max, &error)
+                                     : NetworkData::LoadLinkRows(db, &rows, &max, &error));
+                        db.rollback();
+                        if (read)
+                            script = node ? NetworkData::NodeLoadEndScript(max) : NetworkData::LinkLoadEndScript(max);
+                        else if (error.isEmpty())
+                            error = db.lastError().text();
                     } else {
                         QString json;
-                        NetworkData::TfdtGeoJson(db, &json, &error);
+                        NetworkData::TfdtGeoJson(db, &json, &error, &prints);
                         script = NetworkData::TfdtLayerScript(json);
                     }
                 } else if (error.isEmpty()) {
@@ -223,9 +236,14 @@ void StartOvikLoaders(TFormOvikEditor *window)
             TFormOvikEditor::TLayerRecords records
                 = layout && error.isEmpty() ? layout(rows, std::move(spare)) : TFormOvikEditor::TLayerRecords();
             spare = {};
-            QMetaObject::invokeMethod(qApp, [w, round, layer, rows = std::move(rows), records = std::move(records), script, error]() mutable {
-                if (w) w->LoaderDone(round, layer, rows, std::move(records), script, error);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp,
+                [w, round, layer, rows = std::move(rows), records = std::move(records), script, error, storedLayer,
+                 prints]() mutable {
+                    if (w)
+                        w->LoaderDone(round, layer, rows, std::move(records), script, error, storedLayer, prints);
+                },
+                Qt::QueuedConnection);
         });
     }
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/texts/siLang.h"
 #include "foundation/Cp949.h"
 #include "foundation/JsEscape.h"
 #include "network/NetJson.h"
@@ -854,6 +855,58 @@ QString OvikListedKeys(const QStringList &keys, int most, const QString &moreFor
     if (keys.size() <= most)
         return keys.join(QStringLiteral(", "));
     return keys.mid(0, most).join(QStringLiteral(", ")) + QLatin1Char(' ') + moreFormat.arg(keys.size() - most);
+}
+
+QString OvikStaleQuestion(const QStringList &nodes, const QStringList &links, const QStringList &tfdts,
+                          bool othersSaved)
+{
+    const auto tx = [](const char *key) {
+        return TsiLangDispatcher::instance()->Text(QStringLiteral("TFormOvikEditor"), QLatin1String(key));
+    };
+    QStringList lines{tx("strStaleChanged")};
+    // at most twenty numbers a line: the box keeps its buttons on the screen
+    constexpr int kMost = 20;
+    const auto list = [&](const QStringList &keys, const char *key) {
+        if (!keys.isEmpty())
+            lines << tx(key).arg(OvikListedKeys(keys, kMost, tx("strStaleMore")));
+    };
+    list(nodes, "strStaleNodes");
+    list(links, "strStaleLinks");
+    list(tfdts, "strStaleTfdts");
+    lines << tx("strStaleOverwrite");
+    if (othersSaved)
+        lines << tx("strStaleNoSavesOthers");
+    return lines.join(QLatin1Char('\n'));
+}
+
+namespace {
+// The numbers of new rows another console stored first, and what follows them.
+QString ClashLines(const QStringList &nodes, const QStringList &links, const QStringList &tfdts, const char *last)
+{
+    const auto tx = [](const char *key) {
+        return TsiLangDispatcher::instance()->Text(QStringLiteral("TFormOvikEditor"), QLatin1String(key));
+    };
+    QStringList lines{tx("strClashStored")};
+    const auto list = [&](const QStringList &keys, const char *key) {
+        if (!keys.isEmpty())
+            lines << tx(key).arg(OvikListedKeys(keys, 20, tx("strStaleMore")));
+    };
+    list(nodes, "strStaleNodes");
+    list(links, "strStaleLinks");
+    list(tfdts, "strStaleTfdts");
+    lines << tx(last);
+    return lines.join(QLatin1Char('\n'));
+}
+} // namespace
+
+QString OvikClashText(const QStringList &nodes, const QStringList &links, const QStringList &tfdts)
+{
+    return ClashLines(nodes, links, tfdts, "strClashTakeNext");
+}
+
+QString OvikTakenText(const QStringList &nodes, const QStringList &links, const QStringList &tfdts)
+{
+    return ClashLines(nodes, links, tfdts, "strClashRetype");
 }
 
 bool OvikCellFits(TOvikCol c, const QString &v)

@@ -40,6 +40,16 @@ int OvikFirstNameNotCp949(const QList<TNetRow> &rows);
 // `moreFormat` with the count of the others ("%1"), so that a box about a
 // thousand rows still fits on the screen.
 QString OvikListedKeys(const QStringList &keys, int most, const QString &moreFormat);
+// The question when new rows carry numbers another console stored since this one
+// loaded: the numbers, and whether to store the new rows under the next free ones.
+QString OvikClashText(const QStringList &nodes, const QStringList &links, const QStringList &tfdts);
+// The same numbers where the operator typed them: other numbers are to be entered.
+QString OvikTakenText(const QStringList &nodes, const QStringList &links, const QStringList &tfdts);
+// The question before a save overwrites rows another console stored since they
+// were loaded, naming them (identifiers as loaded); `othersSaved`: No still saves
+// the other edits, and the question says so.
+QString OvikStaleQuestion(const QStringList &nodes, const QStringList &links, const QStringList &tfdts,
+                          bool othersSaved);
 
 class TOvikEditorModel
 {

@@ -890,7 +890,8 @@ void TFormOvikEditor::MapViewInit()
 }
 
 void TFormOvikEditor::LoaderDone(int round, int layer, const QList<TNetRow> &rows, TLayerRecords records,
-                                 const QString &script, const QString &error)
+                                 const QString &script, const QString &error, const QString &storedLayer,
+                                 const QHash<QString, QString> &prints)
 {
     if (round != *FLoadRound)
         return; // the page has been loaded again since
@@ -899,6 +900,24 @@ void TFormOvikEditor::LoaderDone(int round, int layer, const QList<TNetRow> &row
                    DM ? KIT_T(T_QueryFailCaption) : QString(), error, mkError);
         FModel.LoaderFailed(layer);
         return;
+    }
+    if (layer == OvikLayer::Tfdt)
+        FTfdtPrints = prints;
+    if ((layer == OvikLayer::Node || layer == OvikLayer::Link) && DM) {
+        // The stored layer read with the rows: another console's save since this
+        // console last read it shows here. The console takes it; a page given the
+        // layer held before is loaded again, so that it shows what the grids show.
+        const bool node = layer == OvikLayer::Node;
+        QString &held = node ? DM->G_NodeGeoJson : DM->G_LinkGeoJson;
+        const auto same = [](const QString &a, const QString &b) { return a.isSharedWith(b) || a == b; };
+        if (!same(held, storedLayer))
+            held = storedLayer;
+        if (FLayersGiven && !same(node ? FLoadedNodeLayer : FLoadedLinkLayer, storedLayer)) {
+            Reload();
+            return;
+        }
+        (node ? FRowsNodeLayer : FRowsLinkLayer) = storedLayer;
+        (node ? FRowsNodeLayerRead : FRowsLinkLayerRead) = true;
     }
     if (layer == OvikLayer::Node || layer == OvikLayer::Link) {
         if (records.size() == rows.size()) FLoadedRecords[layer - 1] = std::move(records);
@@ -950,8 +969,13 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     in.Nodes = FModel.Rows(OvikLayer::Node);
     in.Links = FModel.Rows(OvikLayer::Link);
     in.Tfdts = FModel.Rows(OvikLayer::Tfdt);
-    in.NodeGeoJson = FLayersGiven ? FLoadedNodeLayer : DM->G_NodeGeoJson;
-    in.LinkGeoJson = FLayersGiven ? FLoadedLinkLayer : DM->G_LinkGeoJson;
+    // a detector's stored row as its loader read it: what shows another console's change
+    for (TNetRow &r : in.Tfdts)
+        if (r.State == QLatin1String("M") || r.State == QLatin1String("D"))
+            r.Loaded = FTfdtPrints.value(r.TmpID);
+    // The layers read with the rows the grids hold (before they came, those the page was given).
+    in.NodeGeoJson = FRowsNodeLayerRead ? FRowsNodeLayer : FLayersGiven ? FLoadedNodeLayer : DM->G_NodeGeoJson;
+    in.LinkGeoJson = FRowsLinkLayerRead ? FRowsLinkLayer : FLayersGiven ? FLoadedLinkLayer : DM->G_LinkGeoJson;
     in.DBType = DM->DBInfo().DBType;
     in.GeometryFunc = DM->G_GEOMETRY_FUNC;
     in.WriteFiles = writeFiles;
@@ -969,25 +993,50 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     // the grids take no edit while the save runs (the reload after it would drop it)
     for (TGridView *v : FGrids)
         if (v) v->setEnabled(false);
+    // Nothing written after the operator's No: the grids keep their edits.
+    const auto unsaved = [this] {
+        FSaving = false;
+        for (TGridView *v : FGrids)
+            if (v)
+                v->setEnabled(true);
+        if (FPage)
+            FPage->SetIsLoading(false);
+        UpdateActions();
+        return false;
+    };
     for (;;) {
         r = NetworkData::TSaveResult();
         if (!RunWorkerConnectionJob(this, FCore->Lang()->Text(QStringLiteral("strSaveProgress")), DM->ConnectionFactory(),
                                     objectName(), [&](QSqlDatabase db) { r = NetworkData::SaveNetwork(db, in); }, &r.DbError))
             r.Msg = r.DbError.driverText();
+        if (r.Clash()) {
+            // New rows carry numbers another console stored meanwhile: nothing was
+            // written; Yes stores them under the next free numbers.
+            if (ShowMsgDlg(this, DM->G_APP_TITLE, r.Msg, KIT_T(T_DialogCaption), QString(), mkQuestion) == mrYes) {
+                in.TakeNewNumbers = true;
+                continue;
+            }
+            return unsaved();
+        }
         if (!r.Stale()) break;
         // Another console changed rows this one is about to overwrite since they
-        // were loaded: nothing was written, the operator decides.
-        if (ShowMsgDlg(this, DM->G_APP_TITLE, StaleQuestion(r.StaleNodes, r.StaleLinks), KIT_T(T_DialogCaption), QString(),
-                       mkQuestion) != mrYes) {
-            FSaving = false;
-            for (TGridView *v : FGrids)
-                if (v) v->setEnabled(true);
-            if (FPage) FPage->SetIsLoading(false);
-            UpdateActions();
-            return false;
+        // were loaded: nothing was written, the operator decides. No leaves those
+        // rows as the other console stored them and saves the other edits.
+        QList<TNetRow> nodes = in.Nodes, links = in.Links, tfdts = in.Tfdts;
+        const bool others = (NetworkData::LeaveOut(nodes, r.StaleNodes) | NetworkData::LeaveOut(links, r.StaleLinks)
+                             | NetworkData::LeaveOut(tfdts, r.StaleTfdts));
+        if (ShowMsgDlg(this, DM->G_APP_TITLE, StaleQuestion(r, others), KIT_T(T_DialogCaption), QString(), mkQuestion)
+            == mrYes) {
+            in.AcceptedNodes.insert(r.SeenNodes);
+            in.AcceptedLinks.insert(r.SeenLinks);
+            in.AcceptedTfdts.insert(r.SeenTfdts);
+            continue;
         }
-        in.AcceptedNodes.insert(r.SeenNodes);
-        in.AcceptedLinks.insert(r.SeenLinks);
+        if (!others)
+            return unsaved();
+        in.Nodes = std::move(nodes);
+        in.Links = std::move(links);
+        in.Tfdts = std::move(tfdts);
     }
     FSaving = false;
     for (TGridView *v : FGrids)
@@ -1008,24 +1057,41 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     }
     DM->G_NodeGeoJson = r.NodeGeoJson;
     DM->G_LinkGeoJson = r.LinkGeoJson;
+    FNewNumbers.clear();
+    const auto numbers = [&](const QStringList &taken, const char *key) {
+        if (!taken.isEmpty())
+            FNewNumbers << FCore->Lang()
+                               ->Text(QLatin1String(key))
+                               .arg(OvikListedKeys(taken, 20, FCore->Lang()->Text(QStringLiteral("strStaleMore"))));
+    };
+    numbers(r.NewNodeNumbers, "strStaleNodes");
+    numbers(r.NewLinkNumbers, "strStaleLinks");
+    numbers(r.NewTfdtNumbers, "strStaleTfdts");
     // The rows are committed; a layer file that could not be put in place after
     // the commit is named with the success, the save is not reported as failed.
     FLayerFailure = r.Msg;
     return true;
 }
 
-QString TFormOvikEditor::StaleQuestion(const QStringList &nodes, const QStringList &links) const
+QString TFormOvikEditor::StaleQuestion(const NetworkData::TSaveResult &r, bool othersSaved) const
 {
-    const auto tx = [this](const char *key) { return FCore->Lang()->Text(QLatin1String(key)); };
-    QStringList lines{tx("strStaleChanged")};
-    // at most twenty numbers a line: the box keeps its buttons on the screen
-    constexpr int kMost = 20;
-    if (!nodes.isEmpty())
-        lines << tx("strStaleNodes").arg(OvikListedKeys(nodes, kMost, tx("strStaleMore")));
-    if (!links.isEmpty())
-        lines << tx("strStaleLinks").arg(OvikListedKeys(links, kMost, tx("strStaleMore")));
-    lines << tx("strStaleOverwrite");
-    return lines.join(QLatin1Char('\n'));
+    return OvikStaleQuestion(r.StaleNodes, r.StaleLinks, r.StaleTfdts, othersSaved);
+}
+
+void TFormOvikEditor::ShowSaved()
+{
+    if (FNewNumbers.isEmpty()) {
+        ShowNetworkSaved(this, FLayerFailure);
+        return;
+    }
+    // New rows whose numbers another console stored first were saved under others.
+    ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(),
+               QStringList{KIT_T(T_SaveSuccessMsg), FCore->Lang()->Text(QStringLiteral("strNewNumbers"))}.join(
+                   QLatin1Char('\n'))
+                   + QLatin1Char('\n') + FNewNumbers.join(QLatin1Char('\n')),
+               KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
+    if (!FLayerFailure.isEmpty())
+        ShowNetworkSaved(this, FLayerFailure);
 }
 
 void TFormOvikEditor::NameStoredNamesNotCp949()
@@ -1052,7 +1118,7 @@ void TFormOvikEditor::Save()
     if (FSaving) return;
     if (!FModel.AnyEdited() || !Validated()) return;
     if (!SaveDb(false, QString(), QString())) return;
-    ShowNetworkSaved(this, FLayerFailure);
+    ShowSaved();
     NameStoredNamesNotCp949();
     Reload();
 }
@@ -1062,8 +1128,8 @@ void TFormOvikEditor::SaveFromPage(const QString &node, const QString &link, boo
     if (FSaving) return; // the page asked again while its save runs
     if (toDb) {
         if (!Validated() || !SaveDb(true, node, link)) return;
-        if (!FLayerFailure.isEmpty())
-            ShowNetworkSaved(this, FLayerFailure);
+        if (!FLayerFailure.isEmpty() || !FNewNumbers.isEmpty())
+            ShowSaved();
         NameStoredNamesNotCp949();
         Reload();
         return;
@@ -1105,6 +1171,12 @@ void TFormOvikEditor::Reload()
             ReleaseOffThread(std::move(old));
     }
     FModel.ResetLoad();
+    // the layers the page and the rows go with come with the load
+    FLayersGiven = false;
+    FRowsNodeLayerRead = FRowsLinkLayerRead = false;
+    FRowsNodeLayer.clear();
+    FRowsLinkLayer.clear();
+    FTfdtPrints.clear();
     // what was still to go to the page is for the page that is loaded again
     FHandingOver = false;
     FHandover.clear();

@@ -6,6 +6,7 @@
 // a recording page); its messages arrive in PageMessage.
 // TFormOpenLayerFile: the file dialog of the controller import.
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -106,8 +107,12 @@ public:
     // (CurrentLoadRound) is read by the loaders' workers too: one whose round has
     // passed gives up.
     using TLayerRecords = QVector<QVector<QVariant>>;
+    // `storedLayer`: the node or link loader's stored layer, read with its rows (the
+    // layer a save of those rows compares with; the page is given it too).
+    // `prints`: the detector loader's stored rows (RowPrint) by identifier.
     void LoaderDone(int round, int layer, const QList<TNetRow> &rows, TLayerRecords records, const QString &script,
-                    const QString &error);
+                    const QString &error, const QString &storedLayer = QString(),
+                    const QHash<QString, QString> &prints = QHash<QString, QString>());
     std::shared_ptr<const std::atomic_int> CurrentLoadRound() const { return FLoadRound; }
     // What lays out a layer's rows as its grid's records; it needs no window, so a
     // loader's worker runs it (layers 1 to 4). `spare`: records to write over in
@@ -208,7 +213,10 @@ private:
     QStringList FBeforeInit;
     bool FEarlyLoaders = false;
     // The question before a save overwrites rows another console changed.
-    QString StaleQuestion(const QStringList &nodes, const QStringList &links) const;
+    QString StaleQuestion(const NetworkData::TSaveResult &r, bool othersSaved) const;
+    // The success of a save, with the numbers new rows took at the save.
+    void ShowSaved();
+    QStringList FNewNumbers;
 
     TOvikEditorModel FModel;
     std::shared_ptr<IMapBridge> FPage;
@@ -224,5 +232,10 @@ private:
     // compares with the stored layer to find links another console changed since.
     QString FLoadedNodeLayer, FLoadedLinkLayer;
     bool FLayersGiven = false;
+    // The stored layers read with the rows of the grids (and whether they came): what
+    // a save compares with; the detectors' stored rows as their loader read them.
+    QString FRowsNodeLayer, FRowsLinkLayer;
+    bool FRowsNodeLayerRead = false, FRowsLinkLayerRead = false;
+    QHash<QString, QString> FTfdtPrints;
     // The close guard: the node, link and detector grids with their unsaved edits.
 };

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QSaveFile>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
@@ -312,15 +313,19 @@ QString LcMarkerScript(const QString &colour, const QList<TLcMark> &marks)
     return s;
 }
 
-bool PointCollection(QSqlDatabase db, TPointKind kind, QString *json, QString *error)
+bool PointCollection(QSqlDatabase db, TPointKind kind, QString *json, QString *error, QHash<QString, QString> *prints)
 {
     const bool node = kind == TPointKind::Node;
     *json = NetworkData::EmptyCollection();
+    if (prints)
+        prints->clear();
     QSqlQuery q(db);
-    if (!q.exec(node ? QStringLiteral(" SELECT NODE_ID, COALESCE(NODE_NAME, '-') AS NODE_NAME, NODE_LAT, NODE_LNG "
-                                      "FROM SCS_M_NODE ORDER BY NODE_ID ")
-                     : QStringLiteral(" SELECT TFDT_ID, COALESCE(TFDT_NAME, '-') AS TFDT_NAME, TFDT_LAT, TFDT_LNG "
-                                      "FROM SCS_M_TFDT ORDER BY TFDT_ID "))) {
+    if (!q.exec(node ? QStringLiteral(
+                    " SELECT NODE_ID, COALESCE(NODE_NAME, '-') AS NODE_NAME, NODE_LAT, NODE_LNG, NODE_NAME "
+                    "FROM SCS_M_NODE ORDER BY NODE_ID ")
+                     : QStringLiteral(
+                         " SELECT TFDT_ID, COALESCE(TFDT_NAME, '-') AS TFDT_NAME, TFDT_LAT, TFDT_LNG, TFDT_NAME "
+                         "FROM SCS_M_TFDT ORDER BY TFDT_ID "))) {
         if (error) *error = q.lastError().text();
         return false;
     }
@@ -329,6 +334,9 @@ bool PointCollection(QSqlDatabase db, TPointKind kind, QString *json, QString *e
     bool any = false;
     while (q.next()) {
         any = true;
+        if (prints)
+            prints->insert(q.value(0).toString(),
+                           NetworkData::RowPrint({q.value(0), q.value(4), q.value(2), q.value(3)}));
         TNetJson props = TNetJson::Obj();
         props.Set(IdName(kind), TNetJson::Str(q.value(0).toString()));
         const QString name = q.value(1).toString();
@@ -341,7 +349,7 @@ bool PointCollection(QSqlDatabase db, TPointKind kind, QString *json, QString *e
 }
 
 TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRow> &rows, const QString &collection,
-                            const QString &appPath)
+                            const QString &appPath, const TPointCheck &check)
 {
     TPointSaveResult res;
     const bool node = kind == TPointKind::Node;
@@ -364,6 +372,52 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
     }
     const QString t = node ? QStringLiteral("NODE") : QStringLiteral("TFDT");
     const TTransactionResult r = RunInTransaction(db, [&] {
+        // The rows this save overwrites or deletes, locked, as they are stored now:
+        // one another console changed since they were loaded is not written over
+        // unless the operator agreed to it as it now stands.
+        QStringList keys;
+        for (const TNetRow &row : rows)
+            if ((row.State == QLatin1String("M") || row.State == QLatin1String("D"))
+                && check.Loaded.contains(row.TmpID))
+                keys << row.TmpID;
+        QHash<QString, QString> stored;
+        NetworkData::ForKeyRows(
+            db,
+            QStringLiteral(" SELECT %1_ID, %1_NAME, %1_LAT, %1_LNG FROM SCS_M_%1 WHERE %1_ID %2 FOR UPDATE ")
+                .arg(t, QStringLiteral("%1")),
+            keys, [&](QSqlQuery &q) {
+                stored.insert(q.value(0).toString(),
+                              NetworkData::RowPrint({q.value(0), q.value(1), q.value(2), q.value(3)}));
+            });
+        const QString gone = QStringLiteral("\x02");
+        for (const QString &k : std::as_const(keys)) {
+            const QString now = stored.value(k, gone);
+            if (now == check.Loaded.value(k) || check.Accepted.value(k, gone + gone) == now)
+                continue;
+            res.Stale << k;
+            res.Seen.insert(k, now);
+        }
+        if (!res.Stale.isEmpty())
+            throw EGridSaveError(QStringLiteral("stale"));
+        // A new point whose number another console stored since (not one this save
+        // deletes or renumbers) is named: it never fails as a bare key error.
+        QStringList added;
+        QSet<QString> freed;
+        for (const TNetRow &row : rows) {
+            if (row.State == QLatin1String("I"))
+                added << row.ID;
+            else if (row.State == QLatin1String("D") || (row.State == QLatin1String("M") && row.TmpID != row.ID))
+                freed << row.TmpID;
+        }
+        QStringList taken;
+        NetworkData::ForKeyRows(
+            db, QStringLiteral(" SELECT %1_ID FROM SCS_M_%1 WHERE %1_ID %2 FOR UPDATE ").arg(t, QStringLiteral("%1")),
+            added, [&](QSqlQuery &q) {
+                if (!freed.contains(q.value(0).toString()))
+                    taken << q.value(0).toString();
+            });
+        if (!taken.isEmpty())
+            throw EGridSaveError(node ? OvikTakenText(taken, {}, {}) : OvikTakenText({}, {}, taken));
         // The deleted rows go first: a number the operator deleted may be given to
         // another point in the same save (the check before the save allows it).
         for (const TNetRow &row : rows)
@@ -384,6 +438,12 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
             }
         }
     });
+    if (!res.Stale.isEmpty()) {
+        // nothing written: the operator is asked first
+        if (file)
+            file->cancelWriting();
+        return res;
+    }
     if (!r.Ok) {
         if (file) file->cancelWriting();
         res.Msg = r.Error;

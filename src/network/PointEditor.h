@@ -5,6 +5,7 @@
 // read from the table, and the save of the changed rows in one transaction (the
 // node editor also writes the page's collection as the node layer file, put in
 // place after the commit). Rows are found by the page's marker stamp (KeyValue).
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -102,7 +103,18 @@ QString LcMarkerScript(const QString &colour, const QList<TLcMark> &marks);
 // The points of SCS_M_NODE or SCS_M_TFDT as a collection with "crs", by identifier,
 // "-" for a blank name, coordinates the stored numbers; the empty collection
 // without rows. False with *error (and the empty collection).
-bool PointCollection(QSqlDatabase db, TPointKind kind, QString *json, QString *error);
+// `prints`, when given, gets each stored row's print (NetworkData::RowPrint of ID,
+// NAME, LAT, LNG) by identifier: what a save finds another console's change by.
+bool PointCollection(QSqlDatabase db, TPointKind kind, QString *json, QString *error,
+                     QHash<QString, QString> *prints = nullptr);
+
+// What a save checks before it overwrites points another console stored since
+// they were loaded: the stored rows as loaded (PointCollection's prints) and the
+// rows the operator agreed to overwrite as they were then stored (Seen).
+struct TPointCheck
+{
+    QHash<QString, QString> Loaded, Accepted;
+};
 
 struct TPointSaveResult
 {
@@ -110,12 +122,16 @@ struct TPointSaveResult
     QString Msg;
     QSqlError DbError;           // the database's error that ended the save (a lost connection)
     bool OutcomeUnknown = false; // its commit went out and was never answered
+    // Modified or deleted rows (identifiers as loaded) another console changed since
+    // they were loaded, not accepted: nothing was written. Seen: their stored prints.
+    QStringList Stale;
+    QHash<QString, QString> Seen;
 };
 // The changed rows (M, I, D) in one transaction; for nodes the page's collection
 // becomes layers/nodeGeoJson.js under appPath, put in place only after the commit.
 // Nothing changes when the rows fail. A layer file that cannot be written does
 // not stop the rows: Ok with *Msg naming the file and its failure.
-TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRow> &rows,
-                            const QString &collection, const QString &appPath);
+TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRow> &rows, const QString &collection,
+                            const QString &appPath, const TPointCheck &check = {});
 
 } // namespace PointEditorData

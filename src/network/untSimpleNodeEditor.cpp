@@ -218,7 +218,7 @@ void TSimplePointEditor::MapViewInit()
         in.LinkGeoJson = DM->G_LinkGeoJson;
         in.NodeGeoJson = DM->G_NodeGeoJson;
         QString error;
-        if (!PointEditorData::PointCollection(DM->Con(), FKind, &in.Points, &error))
+        if (!PointEditorData::PointCollection(DM->Con(), FKind, &in.Points, &error, &FLoadedPrints))
             ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption), error, mkError);
     }
     if (FKind == TPointKind::Tfdt && PointEditorHost().LcScript) in.LcScript = PointEditorHost().LcScript();
@@ -289,9 +289,38 @@ void TSimplePointEditor::SaveToFile(const QString &collection)
     }
     if (FPage) FPage->SetIsLoading(true);
     PointEditorData::TPointSaveResult r;
-    {
-        TWaitCursor wait;
-        r = PointEditorData::SavePoints(DM->Con(), FKind, FModel.Rows(), collection, DM->G_APP_PATH);
+    PointEditorData::TPointCheck check;
+    check.Loaded = FLoadedPrints;
+    QList<TNetRow> rows = FModel.Rows();
+    for (;;) {
+        {
+            TWaitCursor wait;
+            r = PointEditorData::SavePoints(DM->Con(), FKind, rows, collection, DM->G_APP_PATH, check);
+        }
+        if (r.Stale.isEmpty())
+            break;
+        // Another console changed points this save would overwrite since they were
+        // loaded: nothing was written. Yes overwrites them; No leaves them as stored
+        // and saves the other edits.
+        const bool node = FKind == TPointKind::Node;
+        QList<TNetRow> left = rows;
+        const bool others = NetworkData::LeaveOut(left, r.Stale);
+        if (ShowMsgDlg(this, DM->G_APP_TITLE,
+                       OvikStaleQuestion(node ? r.Stale : QStringList(), QStringList(), node ? QStringList() : r.Stale,
+                                         others),
+                       KIT_T(T_DialogCaption), QString(), mkQuestion)
+            == mrYes) {
+            check.Accepted.insert(r.Seen);
+            continue;
+        }
+        if (!others) {
+            // nothing else to save: the grid keeps its rows and states
+            if (FPage)
+                FPage->SetIsLoading(false);
+            UpdateActions();
+            return;
+        }
+        rows = std::move(left);
     }
     if (!r.Ok) {
         // Nothing was written: the grid keeps its rows and states, the page its markers.

@@ -4,6 +4,7 @@
 // points; Save asks the page for its collection and saves the changed rows in one
 // transaction (TPointEditorModel, PointEditorData). The page comes from the
 // program's host (tests give a recording page); its messages arrive in PageMessage.
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 #include <QWidget>
@@ -80,6 +81,7 @@ private:
     std::shared_ptr<IMapBridge> FPage;
     TMapPageLink FMapLink;
     TWindowCore *FCore = nullptr;
+    QHash<QString, QString> FLoadedPrints; // the stored points as the page was given them
     QString FLayerFailure; // the layer file that failed after the last committed save
     QString ValueCheckText(const QString &column) const;
     QString FLat, FLng, FZoom;

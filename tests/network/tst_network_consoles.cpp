@@ -5,7 +5,11 @@
 // a connection of its own or by the administrative client). Two network editors
 // on their own connections save links and nodes in turn: after every save the
 // stored layers equal the tables, and a save over a row the other console changed
-// since it was loaded asks first (No writes nothing, Yes overwrites).
+// since it was loaded asks first (Yes overwrites; No writes the other edits, or
+// nothing when there are none). New objects drawn under one number in several
+// consoles are each kept or named, never replaced; the node and detector editors
+// ask too; a console's own save and its reload never make it ask, and a console
+// that loads again gives its page the layers that go with its grids' rows.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -54,9 +58,24 @@ const char *const kNetwork =
     "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"11\",\"F_NODE\":\"16\",\"T_NODE\":\"17\",\"ROAD_NAME\":\"-\"},"
     "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.2,37.6],[127.3,37.7]]}}]}');";
 
-// A page that records what it is told.
+// A page that records what it is told; told to wait, a load does not end (its
+// set-up waits for Init) until the test says so.
 class TPage : public TRecordingLoadPage
 {
+public:
+    bool Wait = false;
+    void Load(const QString &url) override
+    {
+        if (!Wait)
+            return TRecordingLoadPage::Load(url);
+        Loading = true;
+    }
+    // The scripts of the page's last load from its stored layers on.
+    QString LastLayers() const
+    {
+        const QString all = All();
+        return all.mid(all.lastIndexOf(QStringLiteral("ovikBeginLayers(")));
+    }
 };
 
 QString Id(const QJsonValue &v) { return v.isString() ? v.toString() : QString::number(v.toDouble(), 'f', 0); }
@@ -146,6 +165,7 @@ class TstNetworkConsoles : public QObject
     std::shared_ptr<TPage> FPage;
     ScriptedMsgDlg *FBoxes = nullptr;
     QSqlDatabase FOwn; // a connection of its own, for the checks
+    std::shared_ptr<TRecordingLoadPage> FPointPage; // the node and detector editors' latest page
 
     QStringList Rows(const QString &sql) { return NetQueryRows(FOwn, sql); }
 
@@ -166,6 +186,35 @@ class TstNetworkConsoles : public QObject
         for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
     }
     static int Row(TFormOvikEditor *w, int layer, const char *id) { return w->Model().FindByID(layer, id); }
+    // Editors closed and freed.
+    static void Close(const QList<TFormOvikEditor *> &windows)
+    {
+        for (TFormOvikEditor *w : windows) {
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w->close();
+            delete w;
+        }
+    }
+    // The detectors a network editor's page draws: each sent as a stored row.
+    static void PageDetectors(TFormOvikEditor *w)
+    {
+        w->PageMessage("controller", {3, 1, "4", "D4", "37.51", "127.11", "", "4"});
+        w->PageMessage("controller", {3, 1, "7", "D7", "37.52", "127.12", "", "7"});
+    }
+    // Two node (or detector) editors on recording pages, each with the stored points.
+    std::pair<std::unique_ptr<TSimplePointEditor>, std::unique_ptr<TSimplePointEditor>> TwoPointEditors(bool nodes)
+    {
+        PointEditorSteps::InstallRecordingPages(&FPointPage);
+        auto a = PointEditorSteps::Open(nodes);
+        PointEditorSteps::AppendStored(a.get());
+        auto b = PointEditorSteps::Open(nodes);
+        PointEditorSteps::AppendStored(b.get());
+        return {std::move(a), std::move(b)};
+    }
+    static const char *Detectors()
+    {
+        return "INSERT INTO SCS_M_TFDT VALUES ('4', 'D4', 37.51, 127.11), ('7', 'D7', 37.52, 127.12);";
+    }
 
 private slots:
     void initTestCase()
@@ -611,6 +660,279 @@ private slots:
             QVERIFY(w->close());
             delete w;
         }
+    }
+
+    // Consoles loaded at once each draw a new object under the same number (the
+    // page's highest stored number + 1) and save in turn: a later console's save
+    // names the number another console stored meanwhile and writes nothing; Yes
+    // stores its object under the next free number (named with the success), No
+    // keeps it in the grid. No stored object is replaced and the stored layers
+    // hold one feature per row.
+    void newObjectsClash_data()
+    {
+        QTest::addColumn<int>("layer");
+        QTest::addColumn<int>("consoles");
+        QTest::addColumn<int>("answer"); // of the later consoles
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("asked"); // the last console's question
+        QTest::addColumn<QString>("named"); // in the last console's success box
+        const QString asked = "이 창이 불러온 뒤 다른 콘솔에서 같은 번호로 새 항목을 저장했습니다.\n%1\n"
+                              "이 창의 새 항목을 다음 빈 번호로 저장하시겠습니까?";
+        QTest::newRow("links, three consoles")
+            << int(OvikLayer::Link) << 3 << int(mrYes)
+            << "SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK ORDER BY LINK_ID"
+            << QStringList{"10|15|16", "11|16|17", "12|15|16", "13|16|17", "14|17|15"} << asked.arg("링크: 12")
+            << "링크: 12 -> 14";
+        QTest::newRow("links, the second answers No")
+            << int(OvikLayer::Link) << 2 << int(mrNo)
+            << "SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK ORDER BY LINK_ID"
+            << QStringList{"10|15|16", "11|16|17", "12|15|16"} << asked.arg("링크: 12") << QString();
+        QTest::newRow("nodes, the second with a link from its node")
+            << int(OvikLayer::Node) << 2 << int(mrYes)
+            << "SELECT NODE_ID, NODE_NAME FROM SCS_M_NODE WHERE NODE_ID >= '18' UNION ALL "
+               "SELECT LINK_ID, NODE_FID FROM SCS_M_LINK WHERE LINK_ID = '12'"
+            << QStringList{"18|by A", "19|by B", "12|19"} << asked.arg("노드: 18") << "노드: 18 -> 19";
+        QTest::newRow("detectors, three consoles")
+            << int(OvikLayer::Tfdt) << 3 << int(mrYes)
+            << "SELECT TFDT_ID, TFDT_NAME FROM SCS_M_TFDT ORDER BY CAST(TFDT_ID AS INT)"
+            << QStringList{"4|D4", "7|D7", "8|by A", "9|by B", "10|by C"} << asked.arg("검지기: 8")
+            << "검지기: 8 -> 10";
+    }
+    void newObjectsClash()
+    {
+        QFETCH(int, layer);
+        QFETCH(int, consoles);
+        QFETCH(int, answer);
+        QFETCH(QString, query);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, asked);
+        QFETCH(QString, named);
+        QVERIFY(TestDb::runScript(kDb, Detectors()));
+        QList<TFormOvikEditor *> w;
+        for (int i = 0; i < consoles; ++i)
+            w << OpenEditor();
+        const QStringList by{"by A", "by B", "by C"};
+        const QStringList from{"15", "16", "17"}, to{"16", "17", "15"};
+        const QStringList line{"LINESTRING(127.1 37.5,127.2 37.6)", "LINESTRING(127.2 37.6,127.3 37.7)",
+                               "LINESTRING(127.3 37.7,127.1 37.5)"};
+        for (int i = 0; i < consoles; ++i) {
+            if (layer == OvikLayer::Link)
+                w[i]->PageMessage("controller", {2, 2, "12", from[i], to[i], "5", line[i], "12"});
+            else if (layer == OvikLayer::Node)
+                w[i]->PageMessage("controller", {1, 2, "18", by[i], QString("37.8%1").arg(i), "127.4", "", "18"});
+            else
+                w[i]->PageMessage("controller", {3, 2, "8", by[i], QString("37.5%1").arg(i + 4), "127.14", "", "8"});
+        }
+        // the second console also draws a link from its new node
+        if (layer == OvikLayer::Node)
+            w[1]->PageMessage("controller", {2, 2, "12", "18", "15", "5", "LINESTRING(127.4 37.81,127.1 37.5)", "12"});
+        for (int i = 0; i < consoles; ++i) {
+            FBoxes->clear();
+            if (i > 0)
+                FBoxes->enqueue(answer);
+            w[i]->Save();
+            QCOMPARE(FBoxes->count(), i > 0 && answer == mrYes ? 2 : 1);
+            if (i > 0) {
+                QCOMPARE(FBoxes->requests().at(0).kind, mkQuestion);
+                QCOMPARE(FBoxes->requests().at(0).text, asked);
+            }
+            if (i == 0 || answer == mrYes) {
+                const QString text = FBoxes->last().text;
+                QVERIFY2(text.startsWith(KIT_T(T_SaveSuccessMsg)), qPrintable(text));
+                QCOMPARE(text == KIT_T(T_SaveSuccessMsg), i == 0);
+            } else {
+                // nothing written; the new link stays in the grid to be saved
+                QCOMPARE(w[i]->Model().Rows(OvikLayer::Link).at(Row(w[i], OvikLayer::Link, "12")).State,
+                         QStringLiteral("I"));
+            }
+            QCOMPARE(LayerMismatch(FOwn), QString());
+        }
+        const QString last = FBoxes->last().text;
+        if (!named.isEmpty())
+            QVERIFY2(last.contains(named), qPrintable(last));
+        QCOMPARE(Rows(query), rows);
+        for (TFormOvikEditor *e : w)
+            e->setAttribute(Qt::WA_DeleteOnClose, false);
+        qDeleteAll(w);
+    }
+
+    // A console saves over a row another console stored since it was loaded: the
+    // save asks, naming the row; No leaves the row as the other console stored it
+    // and still saves this console's other edits; Yes overwrites it. The network
+    // editor's detectors and the node and detector editors' points alike.
+    void otherConsolesRowAsked_data()
+    {
+        QTest::addColumn<QString>("editor"); // "network", "node" or "detector"
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("rows");
+        const QString no = "\n아니오를 누르면 이 항목은 다른 콘솔의 내용대로 두고 나머지 변경 내용만 저장합니다.";
+        const QString asked
+            = "이 창이 불러온 뒤 다른 콘솔에서 변경한 항목이 있습니다.\n%1\n이 창의 내용으로 덮어쓰시겠습니까?" + no;
+        QTest::newRow("network editor, detector, No") << "network" << int(mrNo) << asked.arg("검지기: 4")
+                                                      << QStringList{"4|D4|37.4444444", "7|renamed by B|37.52"};
+        QTest::newRow("network editor, detector, Yes") << "network" << int(mrYes) << asked.arg("검지기: 4")
+                                                       << QStringList{"4|renamed by B|37.51", "7|renamed by B|37.52"};
+        QTest::newRow("node editors, No") << "node" << int(mrNo) << asked.arg("노드: 15")
+                                          << QStringList{"15|City Hall|37.4444444", "16|renamed by B|37.6"};
+        QTest::newRow("node editors, Yes") << "node" << int(mrYes) << asked.arg("노드: 15")
+                                           << QStringList{"15|renamed by B|37.5", "16|renamed by B|37.6"};
+        QTest::newRow("detector editors, No") << "detector" << int(mrNo) << asked.arg("검지기: 4")
+                                              << QStringList{"4|D4|37.4444444", "7|renamed by B|37.52"};
+    }
+    void otherConsolesRowAsked()
+    {
+        QFETCH(QString, editor);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        QFETCH(QStringList, rows);
+        QVERIFY(TestDb::runScript(kDb, Detectors()));
+        const bool nodes = editor == "node";
+        const QString check = nodes
+            ? "SELECT NODE_ID, NODE_NAME, NODE_LAT FROM SCS_M_NODE WHERE NODE_ID IN ('15', '16') ORDER BY NODE_ID"
+            : "SELECT TFDT_ID, TFDT_NAME, TFDT_LAT FROM SCS_M_TFDT ORDER BY TFDT_ID";
+        if (editor == "network") {
+            TFormOvikEditor *a = OpenEditor();
+            TFormOvikEditor *b = OpenEditor();
+            PageDetectors(a);
+            PageDetectors(b);
+            // A moves detector 4 and saves; B, loaded before, renames it and detector 7.
+            a->PageMessage("controller", {3, 3, "4", "D4", "37.4444444", "127.11", "", "4"});
+            a->Save();
+            QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+            FBoxes->clear();
+            b->EditCell(OvikLayer::Tfdt, Row(b, OvikLayer::Tfdt, "4"), TOvikCol::Name, "renamed by B");
+            b->EditCell(OvikLayer::Tfdt, Row(b, OvikLayer::Tfdt, "7"), TOvikCol::Name, "renamed by B");
+            FBoxes->enqueue(answer);
+            b->Save();
+            Close({a, b});
+        } else {
+            auto [a, b] = TwoPointEditors(nodes);
+            const QString collection = NetworkData::EmptyCollection();
+            // A moves the first point (stamp 101) and saves; B renames it and the second.
+            a->PageMessage("updateNode", {"37.4444444", nodes ? "127.1" : "127.11", 101});
+            a->PageMessage("saveToFile", {collection});
+            FBoxes->clear();
+            QVERIFY(b->EditCell(0, 1, "renamed by B"));
+            QVERIFY(b->EditCell(1, 1, "renamed by B"));
+            FBoxes->enqueue(answer);
+            b->PageMessage("saveToFile", {collection});
+        }
+        QVERIFY(FBoxes->count() >= 1);
+        QCOMPARE(FBoxes->requests().at(0).kind, mkQuestion);
+        QCOMPARE(FBoxes->requests().at(0).text, question);
+        QCOMPARE(Rows(check), rows);
+        // (the node and detector editors leave the stored layers to the network editor)
+        if (editor == "network")
+            QCOMPARE(LayerMismatch(FOwn), QString());
+    }
+
+    // Two node (or detector) editors each add a point and type the same new number:
+    // the later save names the number the other console stored, writes nothing
+    // and keeps its point to be numbered again.
+    void pointEditorsNumberTaken_data()
+    {
+        QTest::addColumn<bool>("nodes");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("detail");
+        const QString detail = "이 창이 불러온 뒤 다른 콘솔에서 같은 번호로 새 항목을 저장했습니다.\n%1\n"
+                               "다른 번호를 입력한 뒤 다시 저장하세요. 아무것도 저장하지 않았습니다.";
+        QTest::newRow("node editors") << true << "18"
+                                      << "SELECT NODE_ID, NODE_NAME FROM SCS_M_NODE WHERE NODE_ID = '18'"
+                                      << detail.arg("노드: 18");
+        QTest::newRow("detector editors")
+            << false << "8"
+            << "SELECT TFDT_ID, TFDT_NAME FROM SCS_M_TFDT WHERE TFDT_ID = '8'" << detail.arg("검지기: 8");
+    }
+    void pointEditorsNumberTaken()
+    {
+        QFETCH(bool, nodes);
+        QFETCH(QString, id);
+        QFETCH(QString, check);
+        QFETCH(QString, detail);
+        QVERIFY(TestDb::runScript(kDb, Detectors()));
+        auto [a, b] = TwoPointEditors(nodes);
+        const QString collection = NetworkData::EmptyCollection();
+        for (auto *w : {a.get(), b.get()}) {
+            w->PageMessage("insertNode", {"37.45", "127.05", 900});
+            QVERIFY(w->EditCell(0, 0, id));
+            QVERIFY(w->EditCell(0, 1, w == a.get() ? "by A" : "by B"));
+        }
+        a->PageMessage("saveToFile", {collection});
+        FBoxes->clear();
+        b->PageMessage("saveToFile", {collection});
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().kind, mkError);
+        QCOMPARE(FBoxes->last().detail, detail);
+        QCOMPARE(Rows(check), QStringList{id + "|by A"});
+        QCOMPARE(b->Model().Rows().at(0).State, QStringLiteral("I"));
+        QCOMPARE(b->Model().Rows().at(0).Name, QStringLiteral("by B"));
+        b->Model().Edited = false; // dropped unsaved
+    }
+
+    // A save followed at once by an edit of the same link, while the page is still
+    // loading again and the grids have their rows: the second save asks nothing.
+    void ownSaveThenEditAgain()
+    {
+        TFormOvikEditor *a = OpenEditor();
+        const std::shared_ptr<TPage> page = FPage;
+        a->PageMessage("controller",
+                       {2, 3, "10", "15", "16", "15000", "LINESTRING(127.1 37.5,127.15 37.55,127.2 37.6)", "10"});
+        page->Wait = true; // the page loads again slowly: its set-up comes after the grids
+        a->Save();
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        QTRY_VERIFY_WITH_TIMEOUT(a->Model().Rows(OvikLayer::Link).size() == 2, 10000);
+        FBoxes->clear();
+        a->EditCell(OvikLayer::Link, Row(a, OvikLayer::Link, "10"), TOvikCol::TNode, "17");
+        a->Save();
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        QCOMPARE(Rows("SELECT NODE_FID, NODE_TID FROM SCS_M_LINK WHERE LINK_ID = '10'"), QStringList{"15|17"});
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        page->Wait = false;
+        Close({a});
+    }
+
+    // A console opened before another console's save loads again: its page gets
+    // the stored layers that go with the rows its grids show, and its save of an
+    // unrelated link (the page sending the other's link as drawn) asks nothing.
+    void reloadAfterOthersSave()
+    {
+        TFormOvikEditor *a = OpenEditor();
+        TFormOvikEditor *b = OpenEditor();
+        const std::shared_ptr<TPage> pageB = FPage;
+        const QString before = DM->G_LinkGeoJson;
+        const QString moved = "LINESTRING(127.1 37.5,127.17 37.57,127.2 37.6)";
+        a->PageMessage("controller", {2, 3, "10", "1111111111", "16", "15000", moved, "10"});
+        a->Save();
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        // B's console still holds the layer it read before A's save; B loads again.
+        DM->G_LinkGeoJson = before;
+        b->Reload();
+        QTRY_VERIFY_WITH_TIMEOUT(pageB->LastLayers().contains("window.loadEndEx(\"link\")")
+                                     && b->Model().Rows(OvikLayer::Link).size() == 2,
+                                 10000);
+        for (const char *k : {"node", "link", "tfdt"})
+            b->PageMessage("loadEndEx", {k});
+        QCOMPARE(b->Model().Rows(OvikLayer::Link).at(Row(b, OvikLayer::Link, "10")).FNode,
+                 QStringLiteral("1111111111"));
+        QVERIFY2(pageB->LastLayers().contains("1111111111"), "the page was given the layer read before A's save");
+        QVERIFY(pageB->LastLayers().contains("127.17"));
+        // the page sends link 10 as it draws it; the operator changes link 11
+        FBoxes->clear();
+        b->PageMessage("controller", {2, 3, "10", "1111111111", "16", "15000", moved, "10"});
+        b->EditCell(OvikLayer::Link, Row(b, OvikLayer::Link, "11"), TOvikCol::TNode, "15");
+        b->Save();
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        QCOMPARE(Rows("SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK ORDER BY LINK_ID"),
+                 (QStringList{"10|1111111111|16", "11|16|15"}));
+        QCOMPARE(Rows("SELECT POINT_LAT FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '10' AND NUM = 2"),
+                 QStringList{"37.57"});
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        Close({a, b});
     }
 };
 

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "CoreKitSupport.h"
+#include "NetTestData.h"
 #include "core/services/Quorval.h"
 #include "foundation/Cp949.h"
 #include "core/db/untDM.h"
@@ -288,6 +289,10 @@ private slots:
         QFETCH(QString, linksBack);
         const QString storedNodes = std::exchange(DM->G_NodeGeoJson, nodes);
         const QString storedLinks = std::exchange(DM->G_LinkGeoJson, links);
+        // the layer rows hold them too: the editor gives the page the stored layers
+        // (plain ASCII: the same bytes in CP949), the rows as they were put back after
+        const TNetLayerRows stored = NetLayerRows(DM->Con());
+        QVERIFY(NetPutLayerRows(DM->Con(), {nodes.toUtf8(), links.toUtf8()}));
         TMapViewController *ctl = nullptr;
         QPointer<TFormOvikEditor> w = NewEditor(&ctl);
         QVERIFY(ctl);
@@ -306,6 +311,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
         DM->G_NodeGeoJson = storedNodes;
         DM->G_LinkGeoJson = storedLinks;
+        QVERIFY(NetPutLayerRows(DM->Con(), stored));
     }
 };
 

@@ -40,10 +40,12 @@
 #include <QWebEnginePage>
 
 #include "CoreKitSupport.h"
+#include "NetTestData.h"
 #include "LiveSetMainWindow.h"
 #include "core/grid/GridView.h"
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
+#include "foundation/Cp949.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
 #include "network/AppEmergencyHistoryUnit.h"
@@ -347,6 +349,10 @@ private slots:
             "\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.001,37.5]}}]}")
                                  .arg(JsonText(kImg), JsonText(kScript), ids[0], ids[1]);
         DM->G_LinkGeoJson = NetworkData::EmptyCollection();
+        // The layer rows hold them too (the editor gives its page the stored layers,
+        // read with its rows); the rows as they were are put back at the end.
+        const TNetLayerRows stored = NetLayerRows(DM->Con());
+        QVERIFY(NetPutLayerRows(DM->Con(), {ToCp949(DM->G_NodeGeoJson), ToCp949(DM->G_LinkGeoJson)}));
         QPointer<TFormOvikEditor> w = new TFormOvikEditor(nullptr);
         QStringList errors;
         TMapViewController *ctl = Opened(w.data(), "15", &errors);
@@ -406,6 +412,7 @@ private slots:
         FBoxes->enqueue(mrYes);
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
+        QVERIFY(NetPutLayerRows(DM->Con(), stored));
     }
 
     // The priority route page: the links of the link table by their identifiers
