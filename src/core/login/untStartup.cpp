@@ -20,6 +20,7 @@
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
 #include "core/login/untLogin.h"
+#include "core/workbook/GridExport.h"
 
 namespace {
 
@@ -286,10 +287,15 @@ QString InstanceServerName(const QString &appDir)
     return QStringLiteral("signal-console-") + QString::fromLatin1(hash);
 }
 
-int RunConsole(int argc, char *argv[])
+int RunConsole(int argc, char *argv[], const std::function<void()> &applicationMade)
 {
     TConsoleApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    if (applicationMade)
+        applicationMade();
+    // The workbook writer's temporary folder, fixed here: the exports' workers never
+    // read the environment for it.
+    WorkbookTempFolder();
 
     std::unique_ptr<TMsgDlgLogService> logService;
     const QString logFile = qEnvironmentVariable("SC_MSGDLG_LOG");
