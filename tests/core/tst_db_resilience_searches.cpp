@@ -47,80 +47,6 @@ const QString kLostCaption = QStringLiteral("데이터베이스 연결 끊김");
 const QString kLostRead
     = QStringLiteral("데이터베이스 연결이 끊어져 조회하지 못했습니다. 화면의 내용은 그대로 있습니다.");
 
-QStringList Rows(const TGridModel *m)
-{
-    QStringList rows;
-    for (int r = 0; r < m->RecordCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < m->ColumnCount(); ++c)
-            cells << m->Text(r, c);
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
-// Every row of every grid and list a window shows.
-QStringList AllRows(const QWidget *w)
-{
-    QStringList rows;
-    for (const TGridModel *m : w->findChildren<TGridModel *>())
-        rows << Rows(m) << QStringLiteral("--");
-    for (const QListWidget *l : w->findChildren<QListWidget *>())
-        for (int i = 0; i < l->count(); ++i)
-            rows << l->item(i)->text();
-    return rows;
-}
-
-// The longest time the event loop of this thread did not turn, as TStallMeter
-// measures it (a timer every 10 ms), less the time the thread waited for a
-// processor meanwhile (the kernel's run-queue wait of the thread): a handler that
-// waits on the server counts whole; the machine's other work, which keeps a ready
-// thread waiting, does not, so the bound holds on a busy machine too.
-class TThreadStallMeter
-{
-public:
-    TThreadStallMeter()
-    {
-        FTimer.setInterval(10);
-        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] { Turn(); });
-        FLastQueued = QueuedMs();
-        FLast.start();
-        FTimer.start();
-    }
-    qint64 LongestMs() const { return FLongest; }
-    qint64 LongestWallMs() const { return FLongestWall; }
-    // Ends the measure, with the turn under way now.
-    void Stop()
-    {
-        Turn();
-        FTimer.stop();
-    }
-
-private:
-    // The thread's time in the run queue so far (ms): /proc's schedstat, its
-    // second field in nanoseconds.
-    static qint64 QueuedMs()
-    {
-        QFile f(QStringLiteral("/proc/thread-self/schedstat"));
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        return f.readAll().split(' ').value(1).toLongLong() / 1000000;
-    }
-    void Turn()
-    {
-        const qint64 wall = FLast.restart();
-        const qint64 queued = QueuedMs();
-        FLongestWall = qMax(FLongestWall, wall);
-        FLongest = qMax(FLongest, wall - (queued - FLastQueued));
-        FLastQueued = queued;
-    }
-
-    QTimer FTimer;
-    QElapsedTimer FLast;
-    qint64 FLastQueued = 0;
-    qint64 FLongest = 0, FLongestWall = 0;
-};
-
 // One window: opened and set up for its search, the search, what it shows, the
 // grid its export writes (none: no export here).
 struct TSearchCase
@@ -149,7 +75,7 @@ QList<TSearchCase> Cases()
             return w;
         };
         c.Search = [](QWidget *w) { static_cast<TfrmTCDV_HS_Phase *>(w)->actSearch->trigger(); };
-        c.Shown = [](QWidget *w) { return AllRows(w); };
+        c.Shown = [](QWidget *w) { return WindowRows(w); };
         cases << c;
     }
     {
@@ -161,7 +87,7 @@ QList<TSearchCase> Cases()
             return w;
         };
         c.Search = [](QWidget *w) { static_cast<TfrmTFDT_NOW *>(w)->actSearch->trigger(); };
-        c.Shown = [](QWidget *w) { return Rows(static_cast<TfrmTFDT_NOW *>(w)->Model); };
+        c.Shown = [](QWidget *w) { return ModelRows(static_cast<TfrmTFDT_NOW *>(w)->Model); };
         c.Grid = [](QWidget *w) -> const TGridModel * { return static_cast<TfrmTFDT_NOW *>(w)->Model; };
         c.Export = [](QWidget *w) { static_cast<TfrmTFDT_NOW *>(w)->Export(); };
         cases << c;
@@ -186,7 +112,7 @@ QList<TSearchCase> Cases()
     }
     for (int i : {2, 3}) {
         cases[i].Search = [](QWidget *w) { static_cast<TStatsWindow *>(w)->actSearch->trigger(); };
-        cases[i].Shown = [](QWidget *w) { return Rows(static_cast<TStatsWindow *>(w)->qryList); };
+        cases[i].Shown = [](QWidget *w) { return ModelRows(static_cast<TStatsWindow *>(w)->qryList); };
         cases[i].Grid = [](QWidget *w) -> const TGridModel * { return static_cast<TStatsWindow *>(w)->qryList; };
         cases[i].Export = [](QWidget *w) { static_cast<TStatsWindow *>(w)->actExport->trigger(); };
     }
@@ -207,7 +133,7 @@ QList<TSearchCase> Cases()
         };
         c.Search = [](QWidget *w) { static_cast<TfrmEmAnalysis *>(w)->actDrawTfdtChart->trigger(); };
         c.Shown = [](QWidget *w) {
-            QStringList shown = AllRows(w);
+            QStringList shown = WindowRows(w);
             for (const TAnalysisSeries &s : static_cast<TfrmEmAnalysis *>(w)->Series())
                 for (const TAnalysisPoint &p : s.Points)
                     shown << s.Title + QLatin1Char(' ') + p.Label + QLatin1Char('=') + QString::number(p.Value);
