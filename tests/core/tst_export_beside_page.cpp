@@ -64,6 +64,16 @@ int clearenv()
 }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The browser runtime's own teardown of a page frees an object with a sized
+// delete of another size (inside the runtime's library, none of the console's):
+// that one check is off in this program; every other stays as the run sets it.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 class TestExportBesidePage : public QObject
 {
     Q_OBJECT
