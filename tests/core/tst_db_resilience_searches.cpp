@@ -29,6 +29,7 @@
 #include "core/grid/GridModel.h"
 #include "core/services/FileDialogService.h"
 #include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
 #include "history/untEmAnalysis.h"
 #include "history/untTCDV_HS_Phase.h"
 #include "history/untTCDV_TR_Stt.h"
@@ -43,9 +44,11 @@ const char *const kDb = "tst_db_resilience_searches";
 
 namespace {
 const QDate kDay(2026, 3, 14); // the generator's last day
-const QString kLostCaption = QStringLiteral("데이터베이스 연결 끊김");
+// The lost-connection box of a search in English (the Korean one is
+// tst_stats_connection_lost's).
+const QString kLostCaption = QStringLiteral("Database Connection Lost");
 const QString kLostRead
-    = QStringLiteral("데이터베이스 연결이 끊어져 조회하지 못했습니다. 화면의 내용은 그대로 있습니다.");
+    = QStringLiteral("The database connection was lost and the data could not be read. The rows shown are kept.");
 
 // One window: opened and set up for its search, the search, what it shows, the
 // grid its export writes (none: no export here).
@@ -206,6 +209,10 @@ private slots:
     // the next search shows the same rows without a box.
     void pausedServerDuringSearches()
     {
+        // An operator of the English console.
+        TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
+        const auto korean
+            = qScopeGuard([] { TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean); });
         ScriptedMsgDlg boxes;
         const QList<TSearchCase> cases = Cases();
         std::vector<std::unique_ptr<QWidget>> windows;
