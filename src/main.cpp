@@ -7,5 +7,6 @@ int main(int argc, char *argv[])
     InitMapViewRuntime(); // before the application object exists
     // Every library registers the windows the main window's actions open.
     RegisterConsoleWindows();
-    return RunConsole(argc, argv);
+    // The browser runtime starts with the application, before any thread of ours.
+    return RunConsole(argc, argv, StartMapViewRuntime);
 }

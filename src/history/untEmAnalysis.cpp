@@ -27,6 +27,7 @@
 #include "core/frames/WindowCore.h"
 #include "core/services/FileDialogService.h"
 #include "core/workbook/GridExport.h"
+#include "core/workbook/GridExportAside.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
 #include "core/db/LookupUnit.h"
@@ -41,6 +42,7 @@
 #include "windowkit/HistoryPeriod.h"
 #include "windowkit/HistoryExport.h"
 #include "windowkit/HistoryStatements.h"
+#include "windowkit/ReportFrame.h"
 #include "history/TickColumnDelegate.h"
 #include "windowkit/TrafficChart.h"
 #include "history/untGrph_Prop.h"
@@ -703,19 +705,32 @@ void TfrmEmAnalysis::DrawChart(TAnalysisSource source)
     }
     const TAnalysisStatement s = AnalysisChartStatement(DM->DBInfo().DBType, q);
 
-    TWaitCursor wait;
+    // Read on a worker with the search's progress and Cancel: a server that does not
+    // answer never holds the window.
     QList<TAnalysisRow> rows;
     {
-        QSqlQuery qry(DM->Con());
         QSqlError e;
-        if (!HistoryExec(qry, s.Sql, s.Params, &e)) {
+        const THistoryAsideWork read = [&](QSqlDatabase &db, QSqlError *failure) {
+            QSqlQuery qry(db);
+            qry.setForwardOnly(true);
+            if (!HistoryExec(qry, s.Sql, s.Params, failure))
+                return false;
+            rows = ReadAnalysisRows(qry, source);
+            if (!qry.lastError().isValid())
+                return true;
+            *failure = qry.lastError(); // stopped while its rows were read
+            return false;
+        };
+        const TReportRead outcome = RunSearchReads(this, detectors ? actDrawTfdtChart : actDrawMvmtChart, {read}, &e);
+        if (outcome != TReportRead::Read) {
             // The database's message, or that the connection was lost; the chart and the
-            // legend of the last search stay.
-            DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+            // legend of the last search stay, as after a cancel.
+            if (outcome == TReportRead::Failed)
+                DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
             return;
         }
-        rows = ReadAnalysisRows(qry, source);
     }
+    TWaitCursor wait;
     ClearChart();
     if (rows.isEmpty())
         return;
@@ -941,7 +956,7 @@ void TfrmEmAnalysis::actExportExecute()
         ShowMsgDlg(this, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_24")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_25")),
                    Tx(QStringLiteral("IDS_26")), QString(), mkError);
     } else if (result == TWorkbookSaveResult::Failed) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
+        ShowExportFailed(this, error);
         return;
     }
     OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));

@@ -49,6 +49,7 @@
 #include "foundation/QuorvalBase.h"
 #include "windowkit/HistoryPeriod.h"
 #include "windowkit/HistoryStatements.h"
+#include "windowkit/ReportFrame.h"
 #include "history/HistorySql.h"
 #include "history/PhaseHistory.h"
 #include "core/texts/KitTexts.h"
@@ -754,10 +755,22 @@ void TfrmTCDV_HS_Phase::Search()
     // Every statement first: a failed one is the database's message, or that the
     // connection was lost, once, and the page, the phase table, the history and its
     // status pane stay as they were.
+    // They run on a worker with the search's progress and Cancel: a server that does
+    // not answer never holds the window; a cancel leaves everything as it was too.
     TPhaseSearchRead read;
     QSqlError e;
-    if (!ReadSearch(&read, &e)) {
-        DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    const TDBType type = DM->DBInfo().DBType;
+    const int lc = FTCDV_ID;
+    const int planClass = cbxGennType->currentIndex() + 1;
+    const QVariantMap period = PeriodParams();
+    const THistoryAsideWork readAll = [&](QSqlDatabase &db, QSqlError *failure) {
+        read = TPhaseSearchRead();
+        return ReadSearch(db, type, lc, planClass, period, &read, failure);
+    };
+    const TReportRead outcome = RunSearchReads(this, actSearch, {readAll}, &e);
+    if (outcome != TReportRead::Read) {
+        if (outcome == TReportRead::Failed)
+            DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
         return;
     }
     FMapLink.Restart();
@@ -782,12 +795,13 @@ void TfrmTCDV_HS_Phase::Search()
     UpdateActions();
 }
 
-bool TfrmTCDV_HS_Phase::ReadSearch(TPhaseSearchRead *read, QSqlError *error) const
+bool TfrmTCDV_HS_Phase::ReadSearch(QSqlDatabase &db, TDBType type, int lc, int planClass, const QVariantMap &period,
+                                   TPhaseSearchRead *read, QSqlError *error)
 {
     // The main phase of the plan class from the start-up variables.
     {
-        QSqlQuery q(DM->Con());
-        *error = Open(q, PhaseStartupSql(), {{QStringLiteral(":INT_LCNO"), FTCDV_ID}});
+        QSqlQuery q(db);
+        *error = Open(q, PhaseStartupSql(), {{QStringLiteral(":INT_LCNO"), lc}});
         if (error->isValid())
             return false;
         if (q.next())
@@ -795,10 +809,9 @@ bool TfrmTCDV_HS_Phase::ReadSearch(TPhaseSearchRead *read, QSqlError *error) con
     }
     // The signal steps of both rings: at most 32 steps, a value cut to one byte.
     for (int ring = 1; ring <= 2; ++ring) {
-        QSqlQuery q(DM->Con());
+        QSqlQuery q(db);
         *error = Open(q, PhaseSigMapSql(ring),
-                      {{QStringLiteral(":INT_LCNO"), FTCDV_ID},
-                       {QStringLiteral(":INT_PLANCLSS"), cbxGennType->currentIndex() + 1}});
+                      {{QStringLiteral(":INT_LCNO"), lc}, {QStringLiteral(":INT_PLANCLSS"), planClass}});
         if (error->isValid())
             return false;
         TSigPedRing &steps = read->Rings[ring - 1];
@@ -817,8 +830,8 @@ bool TfrmTCDV_HS_Phase::ReadSearch(TPhaseSearchRead *read, QSqlError *error) con
     }
     // The ring A splits of the period's earliest cycle record.
     {
-        QSqlQuery q(DM->Con());
-        *error = Open(q, PhaseSplitsSql(DM->DBInfo().DBType), PeriodParams());
+        QSqlQuery q(db);
+        *error = Open(q, PhaseSplitsSql(type), period);
         if (error->isValid())
             return false;
         if (q.next()) {
@@ -830,8 +843,8 @@ bool TfrmTCDV_HS_Phase::ReadSearch(TPhaseSearchRead *read, QSqlError *error) con
         }
     }
     // The cycle records of the period: time, cycle, ring A and ring B splits.
-    QSqlQuery q(DM->Con());
-    *error = Open(q, PhaseHistorySql(DM->DBInfo().DBType), PeriodParams());
+    QSqlQuery q(db);
+    *error = Open(q, PhaseHistorySql(type), period);
     if (error->isValid())
         return false;
     const QSqlRecord rec = q.record();

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "centrelink/RC2MMIUnit.h"
+#include "foundation/TypeUnit.h"
 #include "core/windows/MainContracts.h"
 #include "windowkit/HistoryFrame.h"
 #include "history/PedestrianTimes.h"
@@ -120,9 +121,11 @@ private:
     void ShowPhaseCells(const TPhaseTableCells &cells);
     void ApplyHistoryLayout();
     void LoadPage();
-    // Everything a search reads, all of it before the window changes: false, with
-    // the reason in *error, when a statement failed.
-    bool ReadSearch(TPhaseSearchRead *read, QSqlError *error) const;
+    // Everything a search reads, all of it before the window changes, on `db` (a
+    // worker's connection): intersection `lc`, plan class `planClass` (1-based), the
+    // period's values. False, with the reason in *error, when a statement failed.
+    static bool ReadSearch(QSqlDatabase &db, TDBType type, int lc, int planClass, const QVariantMap &period,
+                           TPhaseSearchRead *read, QSqlError *error);
     void ShowMainPhase(const TPhaseSearchRead &read);
     void ShowHistory(const TPhaseSearchRead &read);
     void PickIntersection();

@@ -15,7 +15,6 @@
 #include <QMap>
 #include <QMenu>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,13 +26,13 @@
 #include "core/grid/GridView.h"
 #include "core/db/LookupUnit.h"
 #include "core/services/Quorval.h"
-#include "core/progress/WaitCursor.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
 #include "core/pickers/untTCDV_S.h"
 #include "core/texts/KitTexts.h"
 #include "windowkit/HistoryExport.h"
 #include "windowkit/HistoryStatements.h"
+#include "windowkit/ReportFrame.h"
 
 namespace {
 
@@ -207,7 +206,6 @@ TDetectorCodeTexts TfrmTFDT_NOW::CodeTexts() const
 
 bool TfrmTFDT_NOW::Search()
 {
-    TWaitCursor wait;
     if (!edtSrchValue->text().trimmed().isEmpty())
         FTCDV_ID = edtSrchValue->text().trimmed().toInt();
     const bool all = rbAll->isChecked();
@@ -224,19 +222,23 @@ bool TfrmTFDT_NOW::Search()
     for (QCheckBox *b : chkStatus)
         q.Statuses << b->isChecked();
     const TDetectorStatement st = DetectorNowStatement(DM->DBInfo().DBType, CodeTexts(), q);
-    QSqlQuery query(DM->Con());
+    // Read on a worker with the search's progress and Cancel: a server that does
+    // not answer never holds the window.
+    QList<TReportRows> read;
     QSqlError e;
-    if (!HistoryExec(query, st.Sql, st.Params, &e)) {
+    const TReportRead outcome = ReadReportRows(this, actSearch, {{st.Sql, st.Params}}, &read, &e);
+    if (outcome != TReportRead::Read) {
         // The database's message, or that the connection was lost; the rows and the
-        // status pane of the last search stay.
-        DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        // status pane of the last search stay, as after a cancel.
+        if (outcome == TReportRead::Failed)
+            DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
         UpdateActions();
         return false;
     }
     Model->Clear();
     FColumnFilters.clear();
     gtvList->Proxy()->ClearFilters();
-    const int rows = Model->LoadQuery(query);
+    const int rows = LoadReportRows(Model, read.first());
     spStatus->setText(rows > 0 ? QString::number(rows) + KIT_T(T_SearchResultMsg) : KIT_T(T_SearchNoResultMsg));
     if (rows > 0)
         gtvList->FocusDisplayRow(0);
@@ -268,7 +270,7 @@ bool TfrmTFDT_NOW::Export()
     if (outcome == TAsideWrite::Cancelled)
         ShowExportCancelled(this);
     if (outcome == TAsideWrite::Failed)
-        ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
+        ShowExportFailed(this, error);
     if (outcome != TAsideWrite::Written)
         return false;
     OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));

@@ -49,6 +49,19 @@ void InitMapViewRuntime()
         }
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    if (QCoreApplication::instance())
+        StartMapViewRuntime();
+}
+
+void StartMapViewRuntime()
+{
+    static bool started = false;
+    if (started || !QCoreApplication::instance())
+        return;
+    started = true;
+    // The first profile starts the runtime, which sets its graphics switches in the
+    // environment then.
+    QWebEngineProfile::defaultProfile();
 }
 
 const QStringList &MapNativeFunctionNames()

@@ -43,7 +43,14 @@ class TMapViewController;
 // Process-wide set-up of the browser runtime, before QApplication is created:
 // shared OpenGL contexts and the runtime's switches (--disable-extensions,
 // --disable-multilingual-spellchecker). Calling it more than once does nothing more.
+// Called once the application object exists (a test's), it starts the runtime too
+// (StartMapViewRuntime).
 void InitMapViewRuntime();
+// Starts the browser runtime, once the application object exists and before any
+// thread of the console's: its start writes the process environment, which a
+// worker may be reading (the workbook writer does), so it must not happen later,
+// with the first page. Calling it again does nothing more.
+void StartMapViewRuntime();
 
 // The native `window` functions that every page gets (the names the console's
 // windows handle). RegisterNative adds further names for the next load.

@@ -12,6 +12,7 @@
 #include "core/grid/GridHelpers.h"
 #include "foundation/DbConnection.h"
 #include "core/db/LookupUnit.h"
+#include "core/workbook/GridExport.h"
 #include "core/workbook/XlsxTemplate.h"
 #include "core/texts/siLang.h"
 #include "foundation/XlsxWriterLib.h"
@@ -949,7 +950,12 @@ bool WriteSheets(const QString &path, const QList<QPair<const TGridModel *, QStr
         return false;
     const QString part = path + QStringLiteral(".part");
     QFile::remove(part);
-    lxw_workbook *wb = x->workbook_new(QFile::encodeName(part).constData());
+    // Its temporary files in the console's temporary folder: the library would
+    // otherwise ask the environment.
+    QByteArray tempDir = QFile::encodeName(WorkbookTempFolder());
+    lxw_workbook_options options{};
+    options.tmpdir = tempDir.data();
+    lxw_workbook *wb = x->workbook_new_opt(QFile::encodeName(part).constData(), &options);
     if (!wb) {
         if (error)
             *error = QDir::toNativeSeparators(path);

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "core/frames/WindowCore.h"
 #include "core/services/FileDialogService.h"
@@ -227,8 +228,7 @@ bool TReportWindow::HasRows() const { return Model->RecordCount() > 0; }
 
 void TReportWindow::UpdateActions() { actExport->setEnabled(HasRows()); }
 
-TReportRead ReadReportRows(QWidget *window, QAction *search, const QList<TReportStatement> &statements,
-                           QList<TReportRows> *rows, QSqlError *error)
+TReportRead RunSearchReads(QWidget *window, QAction *search, const QList<THistoryAsideWork> &works, QSqlError *error)
 {
     const QString texts = QStringLiteral("TReportWindow");
     QProgressDialog progress(siText(texts, QStringLiteral("strSearchProgress")),
@@ -248,59 +248,40 @@ TReportRead ReadReportRows(QWidget *window, QAction *search, const QList<TReport
             progress.show();
     });
     later.start(300);
-    const int n = int(statements.size());
-    // The sessions a cancel stops (0 until known).
-    std::unique_ptr<std::atomic<qint64>[]> sessions(new std::atomic<qint64>[std::max(n, 1)]);
-    for (int i = 0; i < n; ++i)
-        sessions[i] = 0;
+    const int n = int(works.size());
+    // The sessions a cancel stops (0 until known), shared with the workers: a read
+    // may end after this call when the operator gave up on a server that is away.
+    const auto sessions = std::make_shared<std::vector<std::atomic<qint64>>>(std::max(n, 1));
     const bool mariaDb = DM->DBInfo().DBType == dtMariaDB;
-    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&sessions, n] {
+    const TDBConnectionFactory factory = DM->ConnectionFactory();
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [sessions, n, factory] {
+        // Stopped from a worker of its own: a server that does not answer holds
+        // that worker, never the window.
         for (int i = 0; i < n; ++i)
-            if (const qint64 id = sessions[i].load()) {
-                QSqlQuery kill(DM->Con());
-                kill.exec(QStringLiteral("KILL QUERY %1").arg(id));
-            }
+            if (const qint64 id = sessions->at(i).load())
+                HistoryStartAside(factory, [id](QSqlDatabase &db, QSqlError *) {
+                    QSqlQuery(db).exec(QStringLiteral("KILL QUERY %1").arg(id));
+                    return true;
+                });
     });
     const bool searchWasEnabled = search && search->isEnabled();
     if (search)
         search->setEnabled(false);
 
-    QList<TReportRows> read(n);
-    QList<THistoryAsideWork> works;
+    QList<THistoryAsideWork> reads;
     for (int i = 0; i < n; ++i)
-        works << [&, i](QSqlDatabase &db, QSqlError *failure) {
-            read[i] = TReportRows();
+        reads << [&, i](QSqlDatabase &db, QSqlError *failure) {
             if (mariaDb) {
                 QSqlQuery id(db);
                 if (id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next())
-                    sessions[i] = id.value(0).toLongLong();
+                    sessions->at(i) = id.value(0).toLongLong();
             }
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!HistoryExec(q, statements.at(i).Sql, statements.at(i).Params, failure))
-                return false;
-            const QSqlRecord rec = q.record();
-            for (int f = 0; f < rec.count(); ++f)
-                read[i].Fields << rec.fieldName(f);
-            while (q.next()) {
-                QVariantList values;
-                values.reserve(rec.count());
-                for (int f = 0; f < rec.count(); ++f)
-                    values << q.value(f);
-                read[i].Rows << values;
-            }
-            // A statement stopped while its rows were read ends early, without an error.
-            const QSqlError late = q.lastError();
-            if (late.isValid()) {
-                *failure = late;
-                return false;
-            }
-            return true;
+            return works.at(i)(db, failure);
         };
-    // The statements run side by side; the window keeps painting and takes input
-    // (the progress window's cancel) meanwhile.
+    // The reads run side by side; the window keeps painting and takes input (the
+    // progress window's cancel) meanwhile.
     QList<QSqlError> failures;
-    const QList<bool> done = HistoryRunAsideAll(DM->ConnectionFactory(), works, &failures, true);
+    const QList<bool> done = HistoryRunAsideAll(factory, reads, &failures, true);
     later.stop();
     progress.hide();
     if (search)
@@ -320,8 +301,65 @@ TReportRead ReadReportRows(QWidget *window, QAction *search, const QList<TReport
     // The database answers again: the data module's connection is opened again now.
     if (DM->ConnectionLost())
         DM->Reconnect();
-    *rows = std::move(read);
     return TReportRead::Read;
+}
+
+bool ReadRowsOn(QSqlDatabase &db, const TReportStatement &statement, TReportRows *rows, QSqlError *error)
+{
+    *rows = TReportRows();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!HistoryExec(q, statement.Sql, statement.Params, error))
+        return false;
+    const QSqlRecord rec = q.record();
+    for (int f = 0; f < rec.count(); ++f)
+        rows->Fields << rec.fieldName(f);
+    while (q.next()) {
+        QVariantList values;
+        values.reserve(rec.count());
+        for (int f = 0; f < rec.count(); ++f)
+            values << q.value(f);
+        rows->Rows << values;
+    }
+    // A statement stopped while its rows were read ends early, without an error.
+    const QSqlError late = q.lastError();
+    if (late.isValid()) {
+        *error = late;
+        return false;
+    }
+    return true;
+}
+
+TReportRead ReadReportRows(QWidget *window, QAction *search, const QList<TReportStatement> &statements,
+                           QList<TReportRows> *rows, QSqlError *error)
+{
+    QList<TReportRows> read(statements.size());
+    QList<THistoryAsideWork> works;
+    for (int i = 0; i < statements.size(); ++i)
+        works << [&, i](QSqlDatabase &db, QSqlError *failure) {
+            return ReadRowsOn(db, statements.at(i), &read[i], failure);
+        };
+    const TReportRead outcome = RunSearchReads(window, search, works, error);
+    if (outcome == TReportRead::Read)
+        *rows = std::move(read);
+    return outcome;
+}
+
+int LoadReportRows(TGridModel *model, const TReportRows &read)
+{
+    QList<int> fields;
+    for (int c = 0; c < model->ColumnCount(); ++c)
+        fields << int(read.Fields.indexOf(model->Column(c).Name));
+    model->BeginUpdate();
+    for (const QVariantList &record : read.Rows) {
+        QVariantList values;
+        values.reserve(fields.size());
+        for (int f : fields)
+            values << (f < 0 ? QVariant() : record.at(f));
+        model->AddLoaded(values);
+    }
+    model->EndUpdate();
+    return int(read.Rows.size());
 }
 
 bool TReportWindow::FillFromQuery(const QString &sql, const QVariantMap &params)
@@ -421,6 +459,6 @@ bool TReportWindow::WriteExport(const QString &fileName)
     if (outcome == TAsideWrite::Cancelled)
         ShowExportCancelled(this);
     if (outcome == TAsideWrite::Failed)
-        ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
+        ShowExportFailed(this, error);
     return outcome == TAsideWrite::Written;
 }

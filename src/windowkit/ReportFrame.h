@@ -19,6 +19,7 @@
 #include "core/grid/GridModel.h"
 #include "core/db/untDM.h"
 #include "windowkit/HistoryFrame.h"
+#include "windowkit/HistoryWorkers.h"
 
 class QAction;
 class QHBoxLayout;
@@ -62,6 +63,17 @@ struct TReportStatement
 // or a connection error when the database cannot be reached.
 TReportRead ReadReportRows(QWidget *window, QAction *search, const QList<TReportStatement> &statements,
                            QList<TReportRows> *rows, QSqlError *error);
+// The reads of a search, as ReadReportRows runs its statements: each work on a
+// worker connection of its own and all at once, the window painting meanwhile, the
+// progress window over it after a moment and its cancel stopping the statements.
+// The works run to their end before this returns (a cancel included), so they may
+// write into what the caller holds. Failed with the first failed work's error.
+TReportRead RunSearchReads(QWidget *window, QAction *search, const QList<THistoryAsideWork> &works, QSqlError *error);
+// Runs `statement` on `db` and takes every row it gives, with the field names.
+bool ReadRowsOn(QSqlDatabase &db, const TReportStatement &statement, TReportRows *rows, QSqlError *error);
+// Appends the rows to `model`, each column from the field of its name (none: empty),
+// the values as the driver gave them, as TGridModel::LoadQuery does; the count.
+int LoadReportRows(TGridModel *model, const TReportRows &read);
 
 // Rounds a share of `part` in `whole` to a whole percent, a half to the even neighbour
 // (12.5 gives 12, 37.5 gives 38); 0 when whole is 0.

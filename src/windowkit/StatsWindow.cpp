@@ -1,6 +1,7 @@
 #include "windowkit/StatsWindow.h"
 #include "windowkit/HistoryExport.h"
 #include "windowkit/HistoryStatements.h"
+#include "windowkit/ReportFrame.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,7 +32,6 @@
 #include "core/grid/GridView.h"
 #include "core/db/LookupUnit.h"
 #include "core/services/Quorval.h"
-#include "core/progress/WaitCursor.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
 #include "core/pickers/untTCDV_S.h"
@@ -323,7 +322,6 @@ void TStatsWindow::PickNumber()
 
 bool TStatsWindow::Search()
 {
-    TWaitCursor wait;
     if (!edtSrchValue->text().trimmed().isEmpty())
         FTCDV_ID = edtSrchValue->text().trimmed().toInt();
     if (FTCDV_ID < 1) {
@@ -336,16 +334,20 @@ bool TStatsWindow::Search()
     const TStatsPeriod period = Period();
     qryList->SetCaption(qryList->ColumnIndex(QStringLiteral("STT_DATE")), Tx(FDef.SttCaptionKeys.value(int(Kind()))));
     const TStatsStatement st = Statement(period);
-    QSqlQuery query(DM->Con());
+    // Read on a worker with the search's progress and Cancel: a server that does
+    // not answer never holds the window.
+    QList<TReportRows> read;
     QSqlError e;
-    if (!HistoryExec(query, st.Sql, st.Params, &e)) {
+    const TReportRead outcome = ReadReportRows(this, actSearch, {{st.Sql, st.Params}}, &read, &e);
+    if (outcome != TReportRead::Read) {
         // The database's message, or that the connection was lost; the rows and the
-        // status pane of the last search stay.
-        DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        // status pane of the last search stay, as after a cancel.
+        if (outcome == TReportRead::Failed)
+            DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
         return false;
     }
     qryList->Clear();
-    const int rows = qryList->LoadQuery(query);
+    const int rows = LoadReportRows(qryList, read.first());
     spStatus->setText(rows > 0 ? QString::number(rows) + KIT_T(T_SearchResultMsg) : KIT_T(T_SearchNoResultMsg));
     if (rows > 0)
         gtvList->FocusDisplayRow(0);

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -22,6 +23,7 @@
 
 #include "TestDb.h"
 #include "TestDbAdmin.h"
+#include "core/grid/GridModel.h"
 
 namespace {
 
@@ -221,6 +223,56 @@ private:
     qint64 FLongest = 0;
 };
 
+// The longest time the event loop of this thread did not turn, as TStallMeter
+// measures it (a timer every 10 ms), less the time the thread waited for a
+// processor meanwhile (the kernel's run-queue wait of the thread): a handler that
+// waits on the server counts whole; the machine's other work, which keeps a ready
+// thread waiting, does not, so the bound holds on a busy machine too.
+class TThreadStallMeter
+{
+public:
+    TThreadStallMeter()
+    {
+        FTimer.setInterval(10);
+        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] { Turn(); });
+        FLastQueued = QueuedMs();
+        FLast.start();
+        FTimer.start();
+    }
+    qint64 LongestMs() const { return FLongest; }
+    qint64 LongestWallMs() const { return FLongestWall; }
+    // Ends the measure, with the turn under way now.
+    void Stop()
+    {
+        Turn();
+        FTimer.stop();
+    }
+
+private:
+    // The thread's time in the run queue so far (ms): /proc's schedstat, its
+    // second field in nanoseconds.
+    static qint64 QueuedMs()
+    {
+        QFile f(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        return f.readAll().split(' ').value(1).toLongLong() / 1000000;
+    }
+    void Turn()
+    {
+        const qint64 wall = FLast.restart();
+        const qint64 queued = QueuedMs();
+        FLongestWall = qMax(FLongestWall, wall);
+        FLongest = qMax(FLongest, wall - (queued - FLastQueued));
+        FLastQueued = queued;
+    }
+
+    QTimer FTimer;
+    QElapsedTimer FLast;
+    qint64 FLastQueued = 0;
+    qint64 FLongest = 0, FLongestWall = 0;
+};
+
 enum class TFault { KilledBefore, KilledInSave, ServerRestart };
 
 // Starts the server and fills database `db` with the schema and the demo city.
@@ -251,6 +303,33 @@ inline void FaultTable(const QStringList &kinds, const QList<TFault> &faults)
     for (const QString &kind : kinds)
         for (TFault f : faults)
             QTest::newRow(qPrintable(kind + ", " + names.value(f))) << kind << int(f);
+}
+
+// ---------------------------------------------------------------- what a window shows
+
+// Every row of a grid model, its cells' texts joined by "|".
+inline QStringList ModelRows(const TGridModel *m)
+{
+    QStringList rows;
+    for (int r = 0; r < m->RecordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->ColumnCount(); ++c)
+            cells << m->Text(r, c);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// Every row of every grid and list box a window shows.
+inline QStringList WindowRows(const QWidget *w)
+{
+    QStringList rows;
+    for (const TGridModel *m : w->findChildren<TGridModel *>())
+        rows << ModelRows(m) << QStringLiteral("--");
+    for (const QListWidget *l : w->findChildren<QListWidget *>())
+        for (int i = 0; i < l->count(); ++i)
+            rows << l->item(i)->text();
+    return rows;
 }
 
 } // namespace

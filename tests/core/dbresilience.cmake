@@ -15,3 +15,12 @@ console_test(tst_db_resilience_windows LABEL dbresilience
 console_test(tst_stats_connection_lost LABEL whatoperatorssee
              SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_stats_connection_lost.cpp ${CMAKE_CURRENT_LIST_DIR}/DbResilienceFixture.h
              LIBS history windowkit core TIMEOUT 180)
+# The searches of the phase history, detector status, traffic statistics and
+# analysis windows with a quiet server (paused 30 s) and killed sessions.
+console_test(tst_db_resilience_searches LABEL dbresilience
+             SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_db_resilience_searches.cpp ${CMAKE_CURRENT_LIST_DIR}/DbResilienceFixture.h
+             LIBS history windowkit core TIMEOUT 240)
+# An export on a worker beside map pages that load: nothing writes the environment
+# once the threads run (also in the sanitizer build, label threadenv).
+console_test(tst_export_beside_page LABEL dbresilience threadenv
+             SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_export_beside_page.cpp LIBS mapview core TIMEOUT 180)

@@ -34,30 +34,6 @@ const char *const kDb = "tst_stats_connection_lost";
 namespace {
 const QString kLostCaption = QStringLiteral("데이터베이스 연결 끊김");
 const QString kLostRead = QStringLiteral("데이터베이스 연결이 끊어져 조회하지 못했습니다. 화면의 내용은 그대로 있습니다.");
-
-QStringList Rows(const TGridModel *m)
-{
-    QStringList rows;
-    for (int r = 0; r < m->RecordCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < m->ColumnCount(); ++c)
-            cells << m->Text(r, c);
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
-// Every row of every list a window shows: its grids and its list boxes.
-QStringList AllRows(const QWidget *w)
-{
-    QStringList rows;
-    for (const TGridModel *m : w->findChildren<TGridModel *>())
-        rows << Rows(m) << QStringLiteral("--");
-    for (const QListWidget *l : w->findChildren<QListWidget *>())
-        for (int i = 0; i < l->count(); ++i)
-            rows << l->item(i)->text();
-    return rows;
-}
 } // namespace
 
 class TestStatsConnectionLost : public QObject
@@ -126,7 +102,7 @@ private slots:
             w.reset(now);
             now->SetTCDV_ID(FLc);
             act = [now](int) { now->Search(); };
-            shown = [now] { return Rows(now->Model); };
+            shown = [now] { return ModelRows(now->Model); };
         } else if (window == "TfrmTCDV_TR_Stt" || window == "TfrmTFDT_HS_Stt") {
             TStatsWindow *stats = window == "TfrmTCDV_TR_Stt" ? static_cast<TStatsWindow *>(new TfrmTCDV_TR_Stt)
                                                                 : new TfrmTFDT_HS_Stt;
@@ -134,17 +110,17 @@ private slots:
             stats->SetTCDV_ID(FLc);
             if (step == "search") {
                 act = [stats](int) { stats->Search(); };
-                shown = [stats] { return Rows(stats->qryList); };
+                shown = [stats] { return ModelRows(stats->qryList); };
             } else {
                 act = [stats](int lc) { stats->edtSrchValue->setText(QString::number(lc)); };
-                shown = [stats] { return AllRows(stats); };
+                shown = [stats] { return WindowRows(stats); };
             }
         } else if (window == "TfrmTCDV_HS_Phase") {
             auto *phase = new TfrmTCDV_HS_Phase;
             w.reset(phase);
             phase->SetTCDV_ID(FLc);
             act = [phase](int) { phase->Search(); };
-            shown = [phase] { return AllRows(phase); };
+            shown = [phase] { return WindowRows(phase); };
         } else if (window == "TfrmEmAnalysis") {
             auto *analysis = new TfrmEmAnalysis;
             w.reset(analysis);
@@ -153,14 +129,14 @@ private slots:
                 act = [analysis](int) { analysis->actDrawTfdtChartExecute(); };
             else
                 act = [analysis](int lc) { analysis->edtTCDV->setText(QString::number(lc)); };
-            shown = [analysis] { return AllRows(analysis); };
+            shown = [analysis] { return WindowRows(analysis); };
         } else if (window == "TfrmEventHistory") {
             auto *events = new TfrmEventHistory;
             w.reset(events);
             QVERIFY(events->cbxDataType2->count() > 1);
             // the intersection tab's code: the first, then another
             act = [this, events](int lc) { events->cbxDataType2->setCurrentIndex(lc == FLc ? 0 : 1); };
-            shown = [events] { return AllRows(events); };
+            shown = [events] { return WindowRows(events); };
         } else {
             auto *report = new TFormTcdvOperateInfoReport;
             w.reset(report);
@@ -174,7 +150,7 @@ private slots:
                     report->bedPolice->setFocus();
                     QTest::keyClick(report->bedPolice, Qt::Key_Return);
                 };
-            shown = [report] { return AllRows(report); };
+            shown = [report] { return WindowRows(report); };
         }
         w->show();
         act(FLc);

@@ -585,6 +585,43 @@ private slots:
         QCOMPARE(w.StatusPane->text(), pane);
     }
 
+    // A workbook that cannot be written (its folder does not exist): the console's
+    // own message in the operator's language, the writer's words only as the detail;
+    // nothing is offered to open.
+    void frameExportFailed_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Korean") << int(TsiLangDispatcher::LangKorean)
+                                << u("파일을 저장하지 못했습니다. 파일을 만들지 않았습니다.");
+        QTest::newRow("English") << int(TsiLangDispatcher::LangEnglish)
+                                 << QStringLiteral("The file could not be saved. No file was written.");
+    }
+    void frameExportFailed()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, text);
+        TsiLangDispatcher::instance()->SetActiveLanguage(language);
+        const auto restore
+            = qScopeGuard([] { TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean); });
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TStatementReport w;
+        w.show();
+        w.Sql = QStringLiteral(
+            "SELECT INT_LCNO, INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO IN (1, 2, 3) ORDER BY INT_LCNO");
+        w.actSearch->trigger();
+        QVERIFY(w.actExport->isEnabled());
+        const QString file = FDir.filePath(QStringLiteral("no-such-folder/report.xlsx"));
+        files.enqueue(file);
+        w.actExport->trigger();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkError);
+        QCOMPARE(boxes.last().text, text);
+        QVERIFY(!boxes.last().detail.isEmpty());
+        QVERIFY(!QFileInfo::exists(file));
+    }
+
     // ------------------------------------------------------------ control information report
 
     // Rows in tree order from the live state at the time of the search, classes and

@@ -21,6 +21,7 @@
 #include "core/db/untDM.h"
 #include "core/login/untLogin.h"
 #include "core/login/EndSignals.h"
+#include "core/workbook/GridExport.h"
 #include "foundation/QuitSignals.h"
 
 namespace {
@@ -288,10 +289,15 @@ QString InstanceServerName(const QString &appDir)
     return QStringLiteral("signal-console-") + QString::fromLatin1(hash);
 }
 
-int RunConsole(int argc, char *argv[])
+int RunConsole(int argc, char *argv[], const std::function<void()> &applicationMade)
 {
     TConsoleApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    if (applicationMade)
+        applicationMade();
+    // The workbook writer's temporary folder, fixed here: the exports' workers never
+    // read the environment for it.
+    WorkbookTempFolder();
     // SIGTERM, SIGINT and SIGHUP end the console as its exit action does, without the
     // question: the login is cancelled, or the main window runs its shutdown.
     QPointer<QWidget> mainWindow;

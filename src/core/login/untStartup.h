@@ -27,7 +27,9 @@ void SetMainWindowFactory(std::function<QWidget *()> factory);
 //  SC_MSGDLG_LOG   file that message boxes are appended to instead of being shown
 //                  (one line each: kind, title, text, caption, detail separated by
 //                  tabs); questions are answered with SC_MSGDLG_ANSWER (default 7, No).
-int RunConsole(int argc, char *argv[]);
+// `applicationMade` runs as soon as the application object exists, before anything
+// else (the set-up that must come before any thread of the console's).
+int RunConsole(int argc, char *argv[], const std::function<void()> &applicationMade = {});
 
 // A settings file is complete when it says which database to use: a DBMS_TYPE in
 // [DBMS] or one of the sections [ORACLE], [TIBERO], [MARIADB].

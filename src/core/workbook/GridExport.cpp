@@ -5,6 +5,7 @@
 #include "core/grid/GridResources.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -571,6 +572,12 @@ static bool WriteWorkbook(const QString &fileName, const QList<TWorkbookSheet> &
     return ok;
 }
 
+QString WorkbookTempFolder()
+{
+    static const QString folder = QDir::cleanPath(QDir::tempPath());
+    return folder;
+}
+
 namespace {
 
 // One workbook being written through libxlsxwriter: its formats, the sheets made,
@@ -595,6 +602,7 @@ struct TWorkbookWriter
     // sheet and the cell, is the error, and nothing is put in the target's place.
     QString Failure;
     QSet<QByteArray> SheetNames;
+    QByteArray TempDir; // the library's temporary folder, held while the workbook is open
 
     TWorkbookWriter(const TXlsxWriterApi *api, const QString &fileName, const TWorkbookProgress &progress,
                     bool *stopped)
@@ -673,6 +681,10 @@ bool TWorkbookWriter::Create(const QList<TWorkbookSheet> &sheets, QString *error
     options.constant_memory = std::none_of(sheets.cbegin(), sheets.cend(), [](const TWorkbookSheet &s) {
         return s.Table && !s.Table->Merges.isEmpty();
     });
+    // The temporary files of the sheets go to the console's temporary folder, named
+    // here: the library would otherwise ask the environment on this worker.
+    TempDir = QFile::encodeName(WorkbookTempFolder());
+    options.tmpdir = TempDir.data();
     Wb = x->workbook_new_opt(path.constData(), &options);
     if (!Wb) {
         if (error)

@@ -89,6 +89,11 @@ using TXlsxRowFeed = std::function<bool(TXlsxTable *part)>;
 // no more, and gives an empty table.
 TXlsxTable GridToTable(const TGridView *view, bool shownOnly = false, const TWorkbookProgress &progress = {});
 
+// The folder the workbook writer keeps its temporary files in (the system's, without
+// a final separator): fixed on the first call, which the console makes at start-up,
+// so that no export's worker reads the environment for it.
+QString WorkbookTempFolder();
+
 // Writes a table into a new workbook (one sheet), each cell typed from its value
 // (XlsxCellValue) with its column's number format (XlsxNumberFormat), every other
 // cell as its text, a string. False with the reason in *error when the file

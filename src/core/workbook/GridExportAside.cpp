@@ -150,6 +150,12 @@ void ShowExportCancelled(QWidget *owner)
                QString(), mkInformation);
 }
 
+void ShowExportFailed(QWidget *owner, const QString &error)
+{
+    ShowMsgDlg(owner, KitAppTitle(), siText(QStringLiteral("TDM"), QStringLiteral("strExportFailed")), QString(), error,
+               mkError);
+}
+
 bool ShowComposedExport(QWidget *owner, const QString &file, TAsideWrite outcome, TWorkbookSaveResult saved,
                         const QString &error, const QString &inUseText, const QString &inUseCaption)
 {
@@ -158,7 +164,7 @@ bool ShowComposedExport(QWidget *owner, const QString &file, TAsideWrite outcome
     else if (outcome == TAsideWrite::Cancelled)
         ShowExportCancelled(owner);
     else if (outcome != TAsideWrite::Written)
-        ShowMsgDlg(owner, KitAppTitle(), error, QString(), QString(), mkError);
+        ShowExportFailed(owner, error);
     if (outcome == TAsideWrite::Written || saved == TWorkbookSaveResult::TargetInUse)
         OpenExcel(owner, file, DM ? DM->G_EXCEL_PATH : QString(), KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
     return outcome == TAsideWrite::Written;

@@ -56,10 +56,13 @@ bool GridExportRunning(const TGridView *view);
 
 // The message that the export was cancelled and nothing was written.
 void ShowExportCancelled(QWidget *owner);
+// The message that the export failed and nothing was written, in the operator's
+// language; `error` (the writer's own words) is its detail.
+void ShowExportFailed(QWidget *owner, const QString &error);
 
 // How an export composed by ComposeWorkbook in a WriteAside job ended, told the
 // operator: a target in use gets the window's own box (inUseText, inUseCaption) and
-// still the offer to open the file; a cancel ShowExportCancelled; a failure the
-// reason in an error box; a written workbook the offer to open it. True when written.
+// still the offer to open the file; a cancel ShowExportCancelled; a failure
+// ShowExportFailed; a written workbook the offer to open it. True when written.
 bool ShowComposedExport(QWidget *owner, const QString &file, TAsideWrite outcome, TWorkbookSaveResult saved,
                         const QString &error, const QString &inUseText, const QString &inUseCaption);
