@@ -84,6 +84,13 @@ class TestManual : public QObject
         TsiLangDispatcher::instance()->SetActiveLanguage(language);
     }
 
+    // The help window that the main window's manual entry shows.
+    static THelpWindow *openManual(TfrmMain &w)
+    {
+        w.Action("actOpenUserManual")->trigger();
+        return TWindowRegistry::Find<THelpWindow>();
+    }
+
     static void shoot(THelpWindow *help, const QString &name)
     {
         const QString dir = qEnvironmentVariable("SC_MANUAL_SHOTS");
@@ -318,10 +325,8 @@ private slots:
             TRecordingMapBridge bridge;
             TfrmMain w(nullptr, &bridge);
             w.show();
-            w.Action("actOpenUserManual")->trigger();
-            auto *help = TWindowRegistry::Find<THelpWindow>();
-            QVERIFY(help);
-            QVERIFY2(help->CurrentPath().endsWith("help/en/index.html"), qPrintable(help->CurrentPath()));
+            THelpWindow *help = openManual(w);
+            QVERIFY(help && help->CurrentPath().endsWith("help/en/index.html"));
 
             // Korean chosen while it runs, then Initialize Program: nothing changes.
             QVERIFY(TIniFile(console.Folder->ini()).WriteString(section, key, "Korean"));
@@ -332,8 +337,7 @@ private slots:
             QCOMPARE(w.Action("actOpenUserManual")->text(),
                      TsiLangDispatcher::instance()->TextIn("TfrmMain", "actOpenUserManual.Caption", EN));
             QVERIFY2(help->CurrentPath().endsWith("help/en/index.html"), qPrintable(help->CurrentPath()));
-            w.Action("actOpenUserManual")->trigger();
-            QCOMPARE(TWindowRegistry::Find<THelpWindow>(), help);
+            QCOMPARE(openManual(w), help);
             QCOMPARE(help->Heading(), QString("Contents"));
             console.Close(w);
         }
@@ -348,10 +352,8 @@ private slots:
         TRecordingMapBridge bridge;
         TfrmMain w(nullptr, &bridge);
         w.show();
-        w.Action("actOpenUserManual")->trigger();
-        auto *help = TWindowRegistry::Find<THelpWindow>();
-        QVERIFY(help);
-        QVERIFY2(help->CurrentPath().endsWith("help/ko/index.html"), qPrintable(help->CurrentPath()));
+        THelpWindow *help = openManual(w);
+        QVERIFY(help && help->CurrentPath().endsWith("help/ko/index.html"));
         QCOMPARE(help->Heading(), QString("목차"));
         console.Close(w);
     }
