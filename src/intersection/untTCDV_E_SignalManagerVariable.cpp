@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+#include "core/grid/GridRows.h"
 #include "core/texts/KitTexts.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
@@ -297,12 +298,19 @@ void TfrmTCDV_E_SignalManagerVariable::Load()
     FitValueColumn();
 }
 
-// Equal group labels of neighbouring rows show as one merged cell.
+// Equal group labels of neighbouring rows show as one merged cell. Every label reads
+// whole: a row is as tall as its labels' lines (a label of two lines takes two), the
+// label columns as wide as their longest line.
 void TfrmTCDV_E_SignalManagerVariable::MergeLabels()
 {
     cxGrid->clearSpans();
     for (const auto &[first, count] : FMergedRuns)
         cxGrid->setSpan(first, colLabel, count, 1);
+    const int rowHeight = cxGrid->verticalHeader()->defaultSectionSize();
+    for (int r = 0; r < cxGrid->model()->rowCount(); ++r)
+        cxGrid->setRowHeight(r, rowHeight);
+    FitCellsToTexts(cxGrid);
+    FitValueColumn();
 }
 
 TRtnBoolStr TfrmTCDV_E_SignalManagerVariable::Validate(TGridView *TableView, bool)

@@ -5,3 +5,5 @@ console_test(tst_corekit_lines LABEL corekit SOURCES ${CMAKE_CURRENT_LIST_DIR}/t
 console_test(tst_corekit_save LABEL corekit DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_corekit_save.cpp LIBS core)
 console_test(tst_corekit_pickers LABEL corekit DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_corekit_pickers.cpp LIBS core)
 console_test(tst_fit_cells LABEL operatorday SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fit_cells.cpp LIBS core)
+# "Open the file?" answered Yes with nothing to open the file (label operatorday).
+console_test(tst_open_file_answer LABEL operatorday SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_open_file_answer.cpp LIBS core)

@@ -149,6 +149,31 @@ private slots:
         QCOMPARE(t.columnWidth(0), column0);
     }
 
+    // A label of several lines, as the view paints it: every line whole in the row's
+    // height, also where the Hangul glyphs come from a taller font than the view's.
+    void linesReadWholeAsDrawn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Korean, two lines") << QStringLiteral("일반제\n듀얼운영현시지정");
+        QTest::newRow("Korean with a number") << QStringLiteral("시차제맵#1\n듀얼운영현시지정");
+        QTest::newRow("English, two lines") << QStringLiteral("Actuate Time\nUNIT(100msec)");
+        QTest::newRow("mixed, three lines") << QStringLiteral("감응시간\nGAP\n(단위 : 0.1 초)");
+    }
+    void linesReadWholeAsDrawn()
+    {
+        QFETCH(QString, text);
+        QTableWidget t(2, 2);
+        t.resize(400, 300);
+        t.setColumnWidth(0, 20);
+        t.setRowHeight(0, 32);
+        t.setItem(0, 0, new QTableWidgetItem(text));
+        t.show();
+        FitCellsToTexts(&t);
+        const TDrawnCell cell = DrawnCell(&t, t.model()->index(0, 0));
+        QCOMPARE(cell.Whole, text);
+        QCOMPARE(cell.Drawn, text);
+    }
+
     // Room to spare stays, an empty cell and a hidden column change nothing, and a
     // second fit of the same texts changes nothing.
     void onlyGrows()

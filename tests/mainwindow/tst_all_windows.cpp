@@ -494,11 +494,13 @@ private:
                 const int type = index.data(Qt::DisplayRole).typeId();
                 if (type != QMetaType::QString && type != QMetaType::QByteArray && !cell.OwnText)
                     continue;
-                if (cell.Whole.isEmpty() || cell.Whole.contains(QLatin1Char('\n')))
+                if (cell.Whole.isEmpty())
                     continue;
                 // A row one line high draws a wrapping text's first line, its end
-                // elided, as well; a taller one wraps it over its lines.
-                const bool lines = cell.Wraps && rect.height() >= 2 * QFontMetrics(v->font()).height();
+                // elided, as well; a taller one wraps it over its lines. A text of
+                // several lines is read from the cell's painting, line by line.
+                const bool lines = cell.Wraps && rect.height() >= 2 * QFontMetrics(v->font()).height()
+                                   && !cell.Whole.contains(QLatin1Char('\n'));
                 if (!lines && cell.Drawn != cell.Whole)
                     Add(v, cell.Whole, QStringLiteral("cell reads \"%1\"").arg(cell.Drawn));
                 // A list of label and value rows (no column captions) is read across

@@ -1,6 +1,7 @@
 // The console's manual: both help actions of the main window open a page of it in
 // the help window, in the console's language; a missing page is reported and
-// opens nothing; the open page follows a change of language; every page has its
+// opens nothing; the open page follows a change of language; the language is the
+// one the settings give at start, as the manual says; every page has its
 // heading and a body, every link between pages finds its file, and the menu
 // names the manual uses are those the console shows.
 //
@@ -31,6 +32,7 @@
 #include "core/windows/WindowRegistry.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
+#include "foundation/IniFile.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/untMain.h"
 #include "mapview/MapBridgeUnit.h"
@@ -80,6 +82,13 @@ class TestManual : public QObject
     {
         console.Open(kDb, 1, true);
         TsiLangDispatcher::instance()->SetActiveLanguage(language);
+    }
+
+    // The help window that the main window's manual entry shows.
+    static THelpWindow *openManual(TfrmMain &w)
+    {
+        w.Action("actOpenUserManual")->trigger();
+        return TWindowRegistry::Find<THelpWindow>();
     }
 
     static void shoot(THelpWindow *help, const QString &name)
@@ -264,6 +273,89 @@ private slots:
         TsiLangDispatcher::instance()->SetActiveLanguage(KO);
         QCOMPARE(help->Heading(), QString("목차"));
         QVERIFY(help->windowTitle().startsWith("도움말"));
+    }
+
+    // What the manual says of the console's language, done as it says: the settings
+    // it shows chosen before the console starts give that language to the console and
+    // its help; a change of the setting while the console runs is not taken up by
+    // "Initialize Program" (the console and its help keep their language), and is
+    // taken up when the console starts again.
+    void languageAsTheManualSays_data()
+    {
+        QTest::addColumn<int>("language"); // of the manual's page
+        QTest::newRow("Korean manual") << KO;
+        QTest::newRow("English manual") << EN;
+    }
+    void languageAsTheManualSays()
+    {
+        QFETCH(int, language);
+        const QString html = Slurp(HelpDir() + "/" + HelpPages::LanguageFolder(language) + "/index.html");
+        QTextDocument doc;
+        doc.setHtml(html);
+        const QString text = doc.toPlainText();
+        // The manual names the console's settings file and its Initialize Program button
+        // as the console shows it.
+        QVERIFY2(text.contains("signal-console.ini"), "the manual does not name the settings file");
+        const QString reload = TsiLangDispatcher::instance()->TextIn("TfrmMain", "actReqtAppReload.Hint", language);
+        QCOMPARE(reload, language == KO ? QString("프로그램 초기화") : QString("Initialize Program"));
+        QVERIFY2(text.contains(reload), qPrintable(reload));
+        // The settings it shows for English: a section and a key with its value.
+        static const QRegularExpression settings(
+            QStringLiteral("<pre class=\"settings\">\\[(\\w+)\\]\\s*\n(\\w+)=(\\w+)\\s*</pre>"));
+        const QRegularExpressionMatch m = settings.match(html);
+        QVERIFY2(m.hasMatch(), "the manual shows no settings that choose the language");
+        const QString section = m.captured(1), key = m.captured(2), value = m.captured(3);
+        QCOMPARE(value, QString("English"));
+
+        // Written before the console starts: the console and its help are English.
+        console.Folder = std::make_unique<TestConsole::Folder>(
+            kDb, TestConsole::DemoCityBounds() + "[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=9\nRC_MNTR_PERIOD=60\n");
+        QVERIFY(TIniFile(console.Folder->ini()).WriteString(section, key, value));
+        auto start = [this] {
+            console.Dm = std::make_unique<TDM>(console.Folder->path(), "signal-console");
+            DM = console.Dm.get();
+            const bool created = console.Dm->DataModuleCreate();
+            console.Dm->G_APP_USER.ID = "admin";
+            console.Dm->G_APP_USER.Role = 1;
+            return created;
+        };
+        QVERIFY(start());
+        QCOMPARE(TsiLangDispatcher::instance()->ActiveLanguage(), EN);
+        {
+            TRecordingMapBridge bridge;
+            TfrmMain w(nullptr, &bridge);
+            w.show();
+            THelpWindow *help = openManual(w);
+            QVERIFY(help && help->CurrentPath().endsWith("help/en/index.html"));
+
+            // Korean chosen while it runs, then Initialize Program: nothing changes.
+            QVERIFY(TIniFile(console.Folder->ini()).WriteString(section, key, "Korean"));
+            console.Boxes->enqueue(mrYes);
+            w.Action("actReqtAppReload")->trigger();
+            QCOMPARE(console.Boxes->last().text, QString("Do you want to reload application?"));
+            QCOMPARE(TsiLangDispatcher::instance()->ActiveLanguage(), EN);
+            QCOMPARE(w.Action("actOpenUserManual")->text(),
+                     TsiLangDispatcher::instance()->TextIn("TfrmMain", "actOpenUserManual.Caption", EN));
+            QVERIFY2(help->CurrentPath().endsWith("help/en/index.html"), qPrintable(help->CurrentPath()));
+            QCOMPARE(openManual(w), help);
+            QCOMPARE(help->Heading(), QString("Contents"));
+            console.Close(w);
+        }
+        TWindowRegistry::CloseAllForTest();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // Started again: Korean.
+        console.Dm.reset();
+        DM = nullptr;
+        QVERIFY(start());
+        QCOMPARE(TsiLangDispatcher::instance()->ActiveLanguage(), KO);
+        TRecordingMapBridge bridge;
+        TfrmMain w(nullptr, &bridge);
+        w.show();
+        THelpWindow *help = openManual(w);
+        QVERIFY(help && help->CurrentPath().endsWith("help/ko/index.html"));
+        QCOMPARE(help->Heading(), QString("목차"));
+        console.Close(w);
     }
 
     // ------------------------------------------------------------ the pages

@@ -89,7 +89,16 @@ inline void FitCellsToTexts(QTableView *t)
                     t->setColumnWidth(k, each);
             }
             const int rows = qMax(1, t->rowSpan(r, c));
-            const int height = qMax(itemFm.height(), viewFm.height()) * int(lines.size()) + 2;
+            // The lines' height as they are laid out: a Hangul line in a Latin font
+            // takes the taller line of the font its glyphs fall back to. One line is
+            // drawn centred, whole in its line's height; of several, the style elides
+            // the last that has not its whole height inside the grid lines.
+            const QRect all(0, 0, 1 << 20, 1 << 20);
+            int laid = qMax(itemFm.boundingRect(all, Qt::AlignLeft | Qt::AlignTop, text).height(),
+                            viewFm.boundingRect(all, Qt::AlignLeft | Qt::AlignTop, text).height());
+            if (lines.size() > 1)
+                laid += 2;
+            const int height = qMax(qMax(itemFm.height(), viewFm.height()) * int(lines.size()) + 2, laid);
             const int eachH = (height + rows - 1) / rows;
             for (int k = r; k < qMin(r + rows, rowCount); ++k)
                 if (eachH > t->rowHeight(k) && v->sectionResizeMode(k) != QHeaderView::Stretch)

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -479,5 +480,16 @@ bool OpenExcel(QWidget *owner, const QString &fileName, const QString &spreadshe
                    QString(), mkQuestion)
         != mrYes)
         return false;
-    return g_opener ? g_opener(fileName, spreadsheetProgram) : defaultOpen(fileName, spreadsheetProgram);
+    if (g_opener ? g_opener(fileName, spreadsheetProgram) : defaultOpen(fileName, spreadsheetProgram))
+        return true;
+    // Nothing opened it (no program for workbooks on this desktop, or the program did
+    // not start): the operator learns where the file was saved, to open it there.
+    const QFileInfo file(fileName);
+    const QString table = QStringLiteral("OpenExcel");
+    ShowMsgDlg(owner, KitAppTitle(),
+               siText(table, QStringLiteral("strNotOpened")).arg(file.fileName())
+                   + QLatin1Char('\n') + siText(table, QStringLiteral("strSavedIn")).arg(QDir::toNativeSeparators(file.absolutePath())),
+               siText(table, QStringLiteral("strNotOpenedCaption")), QDir::toNativeSeparators(file.absoluteFilePath()),
+               mkWarning);
+    return false;
 }

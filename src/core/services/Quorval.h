@@ -149,6 +149,7 @@ void GetP1P2Str(const QString &text, QString &first, QString &second);
 // Asks (question box: text `question`, heading `caption`, window title the
 // application's display name); on Yes opens the file with `spreadsheetProgram`, or with
 // the desktop's default program when that is empty (the usual case). True when opened.
+// When nothing opens it, a warning names the file and the folder it was saved in.
 bool OpenExcel(QWidget *owner, const QString &fileName, const QString &spreadsheetProgram,
                const QString &question, const QString &caption);
 // The opener behind OpenExcel, replaceable for tests (nullptr restores the default:
