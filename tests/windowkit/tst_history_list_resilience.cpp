@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableView>
@@ -275,9 +276,15 @@ private slots:
         boxes.clear();
 
         TStallMeter meter;
-        QElapsedTimer paused;
         QVERIFY(FServer.Pause());
-        paused.start();
+        // The server answers again after 30 s whatever this thread does meanwhile (a
+        // window's thread stuck on the server would stall the whole pause).
+        std::unique_ptr<QThread> resume(QThread::create([this] {
+            QThread::sleep(30);
+            FServer.Resume();
+        }));
+        resume->start();
+        const auto resumed = qScopeGuard([&resume] { resume->wait(); });
         // The next blocks, and the first ones again (let go long ago).
         for (THistoryPanel *p : {pu, ps}) {
             p->gtvList->scrollToBottom();
@@ -288,10 +295,10 @@ private slots:
         searching.btnSearch->click();
         // The scrolls' blocks fail within the pause, each told once.
         QTRY_VERIFY_WITH_TIMEOUT(pu->Model->UnreadFrom() >= 0 && ps->Model->UnreadFrom() >= 0, 25000);
-        while (paused.elapsed() < 30000)
+        while (!resume->isFinished())
             QTest::qWait(50);
         const qint64 stall = meter.LongestMs();
-        QVERIFY(FServer.Resume());
+        qInfo("longest stall of the window's thread during the pause: %lld ms", stall);
         QVERIFY2(stall < 100, qPrintable(QStringLiteral("the window's thread stalled %1 ms").arg(stall)));
 
         QVERIFY(boxes.count() >= 1);
