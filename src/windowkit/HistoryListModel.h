@@ -86,7 +86,7 @@ public:
     void ReplaceList(const THistoryList &list);
     // How long the model's thread waits for a block a worker reads before it goes
     // on without it (its rows follow when the worker is done).
-    static constexpr int BlockWaitMs = 40;
+    static constexpr int BlockWaitMs = 30;
 
     // A cell's value: a row of a block let go is read again on a worker, which the
     // grid's paint waits for only briefly (the cell is drawn when the rows are there)

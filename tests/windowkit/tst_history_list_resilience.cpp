@@ -285,10 +285,13 @@ private slots:
         }));
         resume->start();
         const auto resumed = qScopeGuard([&resume] { resume->wait(); });
-        // The next blocks, and the first ones again (let go long ago).
+        // The next blocks, and the first ones again (let go long ago), each step as
+        // the operator takes it: the events processed in between.
         for (THistoryPanel *p : {pu, ps}) {
             p->gtvList->scrollToBottom();
+            QTest::qWait(20);
             p->Model->fetchMore({});
+            QTest::qWait(20);
             p->gtvList->scrollToTop();
             QTest::qWait(20);
         }
