@@ -9,7 +9,9 @@
 //   each next block ahead on a worker connection as soon as the one before is in,
 //   so the figure is the wait the scroll meets, from the scroll to the block's rows
 //   in the grid, with the block read meanwhile, while the bench ran the plain
-//   reads beside it; an operator's scroll comes later still); the filter lists
+//   reads beside it; an operator's scroll comes later still); the longest turn
+//   of this thread while the grid scrolls block by block to row 1,000,000, beside
+//   its limit of 100 ms; the filter lists
 //   of the event code, the detail code, the intersection's number and name, the
 //   text and the time, from the header's menu asked for to the menu shown with its
 //   values (beside the limit of 0.5 s as a ratio); a filtered block; a
@@ -311,6 +313,23 @@ int main(int argc, char *argv[])
     // five next blocks, each read and drawn, each beside its own plain read: the
     // medians.
     for (const int at : {10000, 1000000}) {
+        if (at == 1000000) {
+            // The scroll to row 1,000,000 as the window takes it: a block at a time,
+            // the events processed after each, the longest turn of the thread timed.
+            lateness.Start("scroll to row 1,000,000");
+            qint64 longest = 0;
+            QElapsedTimer turn;
+            while (p->Model->rowCount() < at && p->Model->canFetchMore({})) {
+                turn.start();
+                p->Model->fetchMore({});
+                QCoreApplication::processEvents();
+                longest = std::max(longest, turn.elapsed());
+            }
+            lateness.End();
+            std::printf("%-44s %9lld ms   limit 100 ms%s (lateness %lld ms)\n",
+                        "longest stall, scroll to row 1,000,000", longest, longest > 100 ? "  OVER" : "",
+                        lateness.ActionWorst());
+        }
         if (!ScrollTo(*p->Model, at)) {
             std::fprintf(stderr, "the list ended before row %d\n", at);
             break;

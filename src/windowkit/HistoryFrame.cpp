@@ -18,6 +18,7 @@
 #include <QProgressDialog>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QRegularExpression>
 #include <QThread>
@@ -118,6 +119,15 @@ THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(p
     });
     connect(btnPick, &QToolButton::clicked, this, &THistoryPanel::PickNumber);
     connect(Model, &THistoryListModel::BlockFailed, this, &THistoryPanel::ShowError);
+    connect(Model, &THistoryListModel::CopyLost, this, &THistoryPanel::CopyLost);
+    connect(Model, &THistoryListModel::UnreadChanged, this, &THistoryPanel::UpdateStatus);
+    // A count that could not be read: the status pane says how many rows are read.
+    connect(Model, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!CountKnown())
+            UpdateStatus();
+    });
+    // A block that could not be read is read again when the operator scrolls.
+    connect(gtvList->verticalScrollBar(), &QScrollBar::valueChanged, Model, &THistoryListModel::ReadFailedAgain);
     connect(edtSrchValue, &QLineEdit::textChanged, this, [this] { RefreshName(); });
     PeriodValid = [this] { return ValidateSearchDate(FromInstant(), ToInstant()); };
 }
@@ -324,6 +334,8 @@ bool THistoryPanel::Search()
         Model->Close();
         FCount = 0;
         FFilteredCount = 0;
+        FCountKnown = true;
+        FFilteredKnown = true;
         spStatus->setText(KIT_T(T_SearchNoResultMsg));
         FNoResult = true;
         emit Searched(false);
@@ -333,6 +345,8 @@ bool THistoryPanel::Search()
     WidenColumnsToRows();
     FCount = count.Rows;
     FFilteredCount = count.Rows;
+    FCountKnown = count.Ok;
+    FFilteredKnown = count.Ok;
     UpdateStatus();
     emit Searched(true);
     return true;
@@ -548,12 +562,74 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
                    noCopy.text(), mkWarning);
     }
     if (count && !count->Ok) {
-        // A count that fails (its message shown) leaves the rows read so far as the
-        // count, never the count of an earlier list.
+        // A count that fails (its message shown): the status pane says that it could
+        // not be read, never the rows read so far or the count of an earlier list.
         ShowError(count->Error);
-        count->Rows = Model->rowCount();
+        count->Rows = 0;
     }
     return true;
+}
+
+bool THistoryPanel::RemakeSortCopy(QSqlError *error, bool *stopped, bool *changed)
+{
+    *stopped = false;
+    *changed = false;
+    if (State.SortTable.isEmpty())
+        return false;
+    const QString table = HistorySortTableName();
+    THistoryState sorted = State;
+    sorted.SortTable = table;
+    sorted.SortSession = HistoryOpenSession(DM->ConnectionFactory());
+    // The copy numbers the records of the search again in the same order: the
+    // blocks read go on at the same rows while it holds as many as were counted.
+    const qint64 counted = State.Filter.Active() ? (FFilteredKnown ? FFilteredCount : -1) : (FCountKnown ? FCount : -1);
+    qint64 copied = -1;
+    const bool wasBusy = FBusy;
+    FBusy = true;
+    const bool ok = MakeSortCopy(sorted.SortSession, table, stopped, error, [&](QSqlDatabase &db, QSqlError *e) {
+        return CountOn(db, QStringLiteral("SELECT COUNT(*) FROM ") + table, {}, &copied, e);
+    });
+    FBusy = wasBusy;
+    if (!ok)
+        return false;
+    if (counted >= 0 && copied != counted) {
+        *changed = true;
+        return false;
+    }
+    State.SortTable = table;
+    State.SortSession = sorted.SortSession;
+    return true;
+}
+
+void THistoryPanel::ShowSearchAgain(const QSqlError &error)
+{
+    ShowMsgDlg(window(), DM->G_APP_TITLE, siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSearchAgainMsg")),
+               DM->Text(QStringLiteral("IDS_4")), error.text(), mkWarning);
+}
+
+void THistoryPanel::CopyLost(const QSqlError &error)
+{
+    // Told again by the next block that cannot be read while this runs (or while an
+    // export or a search holds the window): one remake at a time.
+    if (FRemaking || FBusy || State.SortTable.isEmpty())
+        return;
+    FRemaking = true;
+    QSqlError e;
+    bool stopped = false, changed = false;
+    const bool ok = RemakeSortCopy(&e, &stopped, &changed);
+    FRemaking = false;
+    if (ok) {
+        Model->ReplaceList(State.List(DM->DBInfo().DBType));
+        return;
+    }
+    if (stopped)
+        return; // the rows read stay; the next scroll asks again
+    if (!changed && IsConnectionLost(e, true)) {
+        DM->WorkerFoundConnectionLost(e);
+        ShowError(e);
+        return;
+    }
+    ShowSearchAgain(changed ? error : e);
 }
 
 bool THistoryPanel::HasRows() const
@@ -566,13 +642,15 @@ void THistoryPanel::UpdateStatus()
     if (!State.Searched() || !Model->IsOpen())
         return;
     FNoResult = false;
-    QString text = QString::number(FCount) + KIT_T(T_SearchResultMsg);
     const QString table = QStringLiteral("THistoryPanel");
+    QString text = FCountKnown ? QString::number(FCount) + KIT_T(T_SearchResultMsg)
+                               : siText(table, QStringLiteral("strCountFailedStatus")).arg(Model->rowCount());
     if (State.Filter.Active()) {
         const QString caption = Model->Columns().value(State.Filter.Column).Caption;
         text += QStringLiteral("  ")
             + siText(table, QStringLiteral("strFilterStatus"))
-                  .arg(caption, State.Filter.Text, QString::number(FFilteredCount));
+                  .arg(caption, State.Filter.Text,
+                       FFilteredKnown ? QString::number(FFilteredCount) : QStringLiteral("?"));
     }
     if (!State.FSQLOrderStr.isEmpty() && Header->sortIndicatorSection() >= 0) {
         const int c = Header->sortIndicatorSection();
@@ -584,6 +662,8 @@ void THistoryPanel::UpdateStatus()
             text += QStringLiteral(" (") + siText(table, QStringLiteral("strSortBoundStatus")).arg(FSortBound)
                 + QLatin1Char(')');
     }
+    if (Model->UnreadFrom() >= 0)
+        text += QStringLiteral("  ") + siText(table, QStringLiteral("strUnreadStatus")).arg(Model->UnreadFrom() + 1);
     spStatus->setText(text);
 }
 
@@ -733,6 +813,7 @@ void THistoryPanel::ApplyFilter(const THistoryFilter &filter)
     if (!Reopen(previous, QString(), filter.Active() ? &count : nullptr))
         return;
     FFilteredCount = filter.Active() ? count.Rows : FCount;
+    FFilteredKnown = filter.Active() ? count.Ok : FCountKnown;
     if (Model->rowCount() > 0)
         gtvList->setCurrentIndex(Model->index(0, 0));
     UpdateStatus();
@@ -815,7 +896,7 @@ bool THistoryPanel::Export(const QString &proposedName)
     // Every row the grid shows, in its order: the list of the state with its filter,
     // read as the grid reads it.
     const TDBType type = DM->DBInfo().DBType;
-    const THistoryList list = State.List(type);
+    THistoryList list = State.List(type);
     const QList<THistoryColumn> columns = Model->Columns();
     std::atomic<qint64> rows{0};
     std::atomic<bool> cancel{false};
@@ -838,21 +919,53 @@ bool THistoryPanel::Export(const QString &proposedName)
     tick.start(100);
     FBusy = true;
     QSqlError e;
-    const bool ok = HistoryRunAside(DM->ConnectionFactory(), [&](QSqlDatabase &db, QSqlError *error) {
-        // The rows' texts live and go on the worker: freeing a hundred thousand rows
-        // takes longer than a window may stay frozen. A cancel while the rows are
-        // read or written leaves the target as it was.
-        return HistoryExportWorkbook(db, type, list, columns, file, [&](qint64 n, bool written) {
-            rows = n;
-            writing = written;
-            return !cancel.load();
-        }, error, &writeError, &cancelled);
-    }, &e, true); // the progress window's cancel button is the only input
+    const auto write = [&] {
+        return HistoryRunAside(
+            DM->ConnectionFactory(),
+            [&](QSqlDatabase &db, QSqlError *error) {
+                // The rows' texts live and go on the worker: freeing a hundred thousand
+                // rows takes longer than a window may stay frozen. A cancel while the rows
+                // are read or written leaves the target as it was.
+                return HistoryExportWorkbook(
+                    db, type, list, columns, file,
+                    [&](qint64 n, bool written) {
+                        rows = n;
+                        writing = written;
+                        return !cancel.load();
+                    },
+                    error, &writeError, &cancelled);
+            },
+            &e, true); // the progress window's cancel button is the only input
+    };
+    bool ok = write();
+    bool remade = false, stopped = false, changed = false;
+    QSqlError lost;
+    if (!ok && list.Session && HistoryCopyGone(e) && !cancel.load()) {
+        // The ordered copy went with its session: made again, the export starts over
+        // from it (the grid reads on from it too).
+        lost = e;
+        progress.hide();
+        remade = RemakeSortCopy(&e, &stopped, &changed);
+        if (remade) {
+            list = State.List(type);
+            Model->ReplaceList(list);
+            writeError.clear();
+            cancelled = false;
+            rows = 0;
+            progress.show();
+            ok = write();
+        }
+    }
     FBusy = false;
     tick.stop();
     progress.reset();
     if (!ok) {
-        ShowError(e);
+        if (stopped)
+            return false;
+        if (lost.isValid() && !remade && (changed || !IsConnectionLost(e, true)))
+            ShowSearchAgain(changed ? lost : e);
+        else
+            ShowError(e);
         return false;
     }
     if (cancelled) {

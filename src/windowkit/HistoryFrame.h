@@ -103,6 +103,8 @@ public:
     bool Search();
     bool HasRows() const;
     qint64 Count() const { return FCount; }
+    // Whether the count of the rows shown could be read (else the status pane says so).
+    bool CountKnown() const { return State.Filter.Active() ? FFilteredKnown : FCountKnown; }
     // The operator's sort: (column, descending) in order; an empty list removes it.
     void Resort(const QList<QPair<int, bool>> &sorted);
     // A column's filter list as the menu offers it: at most FilterListLimit values
@@ -174,6 +176,17 @@ private:
     // How far a re-sort looks for the row that was current.
     static constexpr int RefocusRows = 10000;
     void ShowError(const QSqlError &error);
+    // The ordered copy of the operator's sort went with its session: it is made again
+    // on a new one (with the re-sort's progress) and the list reads on from there at
+    // the same rows; where that cannot be, the operator is told to search again.
+    void CopyLost(const QSqlError &error);
+    // Makes the ordered copy of State again on a new session, checking that it holds
+    // the rows counted. False with the error (*stopped: cancelled, *changed: the
+    // records are no longer those of the search).
+    bool RemakeSortCopy(QSqlError *error, bool *stopped, bool *changed);
+    // Tells that the list must be searched again (its ordered copy cannot be made
+    // again as it was).
+    void ShowSearchAgain(const QSqlError &error);
     void UpdateStatus();
     // Widens the columns whose texts in the rows read are longer than they are.
     void WidenColumnsToRows();
@@ -187,6 +200,10 @@ private:
     QHash<int, QList<THistoryFilterEntry>> FListed;
     qint64 FCount = 0;
     qint64 FFilteredCount = 0;
+    // Whether the search's and the filter's counts could be read.
+    bool FCountKnown = true;
+    bool FFilteredKnown = true;
+    bool FRemaking = false;
     // The rows a sort without an ordered copy shows (its first ones; 0: all).
     int FSortBound = 0;
     bool FInResort = false;

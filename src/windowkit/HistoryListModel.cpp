@@ -1,12 +1,15 @@
 #include "windowkit/HistoryListModel.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
+#include <QScopedValueRollback>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QWaitCondition>
 
 #include "core/db/SqlDialect.h"
 #include "core/db/untDM.h"
+#include "windowkit/HistorySortCopy.h"
 #include "windowkit/HistoryStatements.h"
 #include "windowkit/HistoryWorkers.h"
 #include "windowkit/HistoryColumns.h"
@@ -16,21 +19,41 @@
 
 // ---------------------------------------------------------------- THistoryListModel
 
-// A block read ahead: filled on the worker, taken on the model's thread. The worker
+// A block read on a worker: filled there, taken on the model's thread. The worker
 // holds its own reference, so a model that moved on (closed, reopened, gone) leaves
 // it behind unread.
-struct THistoryListModel::TAhead
+struct THistoryListModel::TRead
 {
-    int Offset = 0; // the rows read before the block
+    int Block = 0; // the block it is
+    int Offset = 0; // the rows before it
     QMutex Lock;
     QWaitCondition Finished;
     bool Done = false;
     bool Ok = false;
+    bool Waited = false; // the model's thread waited for it once already
     QVector<QVector<QVariant>> Rows;
     TCursor To;
+    QSqlError Error;
 };
 
-THistoryListModel::THistoryListModel(QObject *parent) : QAbstractTableModel(parent) {}
+// How a worker reaches the model once it is done: through this link, which the
+// model clears as it goes, so that nothing is posted to a model that is gone.
+struct THistoryListModel::TLink
+{
+    QMutex Lock;
+    THistoryListModel *Model = nullptr;
+};
+
+THistoryListModel::THistoryListModel(QObject *parent) : QAbstractTableModel(parent), FLink(std::make_shared<TLink>())
+{
+    FLink->Model = this;
+}
+
+THistoryListModel::~THistoryListModel()
+{
+    QMutexLocker lock(&FLink->Lock);
+    FLink->Model = nullptr;
+}
 
 void THistoryListModel::SetColumns(const QList<THistoryColumn> &columns)
 {
@@ -50,6 +73,7 @@ void THistoryListModel::SetColumns(const QList<THistoryColumn> &columns)
     FOpen = false;
     FCursor = TCursor();
     FAhead.reset();
+    FWanted = false;
     endResetModel();
 }
 
@@ -95,7 +119,9 @@ void THistoryListModel::Close()
     FOpen = false;
     FCursor = TCursor();
     FAhead.reset();
+    FWanted = false;
     endResetModel();
+    emit UnreadChanged();
 }
 
 bool THistoryListModel::ReadFirstBlock(QSqlDatabase db, TDBType type, const THistoryList &list,
@@ -147,8 +173,9 @@ void THistoryListModel::Adopt(QSqlDatabase db, TDBType type, const THistoryList 
     // The rows shown before and the block read ahead for them are freed once the
     // grid has the new rows (freeing thousands of cells is no part of the reset).
     QVector<TBlock> shown;
-    std::shared_ptr<TAhead> ahead = std::move(FAhead);
+    std::shared_ptr<TRead> ahead = std::move(FAhead);
     beginResetModel();
+    FWanted = false;
     FDb = db;
     FType = type;
     FList = list;
@@ -172,61 +199,211 @@ void THistoryListModel::Adopt(QSqlDatabase db, TDBType type, const THistoryList 
     FOpen = true;
     FLastError = QSqlError();
     endResetModel();
+    emit UnreadChanged();
     ReadAhead();
 }
 
-bool THistoryListModel::ReadBlock(const TCursor &from, int offset, QVector<QVector<QVariant>> *block, TCursor *to,
-                                  QSqlError *error) const
+void THistoryListModel::ReplaceList(const THistoryList &list)
 {
-    return ReadBlockOn(DM ? DM->Con() : FDb, FType, FList, FColumns, from, offset, block, to, error);
+    FList = list;
+    // Reads under way read the list that is gone: their rows are not taken.
+    FAhead.reset();
+    FAgain.clear();
+    FFailedBlock = -1;
+    ReadAhead();
+    // The rows shown empty are read now, from the new list.
+    if (FUnreadFrom >= 0 && FUnreadFrom < FRowCount && !FColumns.isEmpty())
+        emit dataChanged(index(FUnreadFrom, 0), index(FRowCount - 1, FColumns.size() - 1));
 }
 
-void THistoryListModel::ReadAhead()
+std::shared_ptr<THistoryListModel::TRead> THistoryListModel::StartRead(int block, const TCursor &from, int offset) const
+{
+    auto read = std::make_shared<TRead>();
+    read->Block = block;
+    read->Offset = offset;
+    const auto work = [read, type = FType, list = FList, columns = FColumns, from](QSqlDatabase &db, QSqlError *error) {
+        QVector<QVector<QVariant>> rows;
+        TCursor to;
+        const bool ok = ReadBlockOn(db, type, list, columns, from, read->Offset, &rows, &to, error);
+        QMutexLocker lock(&read->Lock);
+        read->Rows = std::move(rows);
+        read->To = to;
+        return ok;
+    };
+    if (!DM) {
+        // Without the data module (a model of its own connection): read here.
+        QSqlDatabase db = FDb;
+        QSqlError e;
+        const bool ok = work(db, &e);
+        read->Ok = ok;
+        read->Error = e;
+        read->Done = true;
+        return read;
+    }
+    // Read where the list was opened: the data module's database, on a worker's own
+    // connection (a list of an ordered copy on the copy's session).
+    HistoryStartAside(DM->ConnectionFactory(), work,
+                      // Told once the worker is idle again, also when its connection
+                      // could not be opened and the block was never read: the next
+                      // block read ahead goes to the same worker.
+                      [read, link = FLink](bool ok, const QSqlError &error) {
+                          {
+                              QMutexLocker lock(&read->Lock);
+                              read->Ok = ok;
+                              read->Error = error;
+                              read->Done = true;
+                              read->Finished.wakeAll();
+                          }
+                          QMutexLocker lock(&link->Lock);
+                          if (THistoryListModel *model = link->Model)
+                              QMetaObject::invokeMethod(
+                                  model, [model, read] { model->ReadDone(read); }, Qt::QueuedConnection);
+                      });
+    return read;
+}
+
+bool THistoryListModel::WaitBounded(TRead &read, bool once)
+{
+    QMutexLocker lock(&read.Lock);
+    if (!read.Done && !(once && read.Waited)) {
+        read.Waited = true;
+        QDeadlineTimer deadline(BlockWaitMs);
+        while (!read.Done && !deadline.hasExpired())
+            read.Finished.wait(&read.Lock, deadline);
+    }
+    return read.Done;
+}
+
+void THistoryListModel::WaitDone(TRead &read)
+{
+    QMutexLocker lock(&read.Lock);
+    while (!read.Done)
+        read.Finished.wait(&read.Lock);
+}
+
+bool THistoryListModel::IsDone(TRead &read)
+{
+    QMutexLocker lock(&read.Lock);
+    return read.Done;
+}
+
+void THistoryListModel::ReadAhead(bool now)
 {
     FAhead.reset();
-    // Read where the later blocks are read: the data module's database, from any of
-    // its connections.
-    if (!FOpen || FCursor.AtEnd || !DM)
+    // Without the data module a block is read here, only when asked for.
+    if (!FOpen || FCursor.AtEnd || (!DM && !now))
         return;
-    auto ahead = std::make_shared<TAhead>();
-    ahead->Offset = FRowCount;
-    FAhead = ahead;
-    HistoryStartAside(
-        DM->ConnectionFactory(),
-        [ahead, type = FType, list = FList, columns = FColumns, from = FCursor](QSqlDatabase &db, QSqlError *error) {
-            QVector<QVector<QVariant>> rows;
-            TCursor to;
-            const bool ok = ReadBlockOn(db, type, list, columns, from, ahead->Offset, &rows, &to, error);
-            QMutexLocker lock(&ahead->Lock);
-            ahead->Rows = std::move(rows);
-            ahead->To = to;
-            return ok;
-        },
-        // Told once the worker is idle again, also when its connection could not be
-        // opened and the block was never read (the scroll then reads it here): the
-        // next block read ahead goes to the same worker, whose memory the rows came from.
-        [ahead](bool ok, const QSqlError &) {
-            QMutexLocker lock(&ahead->Lock);
-            ahead->Ok = ok;
-            ahead->Done = true;
-            ahead->Finished.wakeAll();
-        });
+    FAhead = StartRead(int(FBlocks.size()), FCursor, FRowCount);
 }
 
-bool THistoryListModel::TakeAhead(QVector<QVector<QVariant>> *block, TCursor *to)
+void THistoryListModel::ReadDone(const std::shared_ptr<TRead> &read)
 {
-    const std::shared_ptr<TAhead> ahead = std::move(FAhead);
-    FAhead.reset();
+    if (read == FAhead) {
+        // Taken now only when a scroll asked for it; else the next scroll takes it.
+        if (FWanted)
+            TakeAhead();
+        return;
+    }
+    if (FAgain.value(read->Block) == read && TakeAgain(read->Block)) {
+        const int first = read->Block * HistoryBlockRows;
+        const int last = qMin(FRowCount, first + HistoryBlockRows) - 1;
+        if (last >= first && !FColumns.isEmpty())
+            emit dataChanged(index(first, 0), index(last, FColumns.size() - 1));
+    }
+}
+
+bool THistoryListModel::TakeAhead()
+{
+    const std::shared_ptr<TRead> ahead = FAhead;
     if (!ahead || ahead->Offset != FRowCount)
         return false;
-    QMutexLocker lock(&ahead->Lock);
-    while (!ahead->Done)
-        ahead->Finished.wait(&ahead->Lock);
-    if (!ahead->Ok)
-        return false;
-    *block = std::move(ahead->Rows);
-    *to = ahead->To;
+    {
+        QMutexLocker lock(&ahead->Lock);
+        if (!ahead->Done)
+            return false;
+    }
+    FWanted = false;
+    if (!ahead->Ok) {
+        // The rows read stay and the list keeps going: the next scroll reads the
+        // block again.
+        FLastError = ahead->Error;
+        FAhead.reset();
+        TellFailure(ahead->Error, FRowCount);
+        return true;
+    }
+    FAhead.reset();
+    const TCursor from = FCursor;
+    FCursor = ahead->To;
+    QVector<QVector<QVariant>> block = std::move(ahead->Rows);
+    if (FUnreadFrom >= FRowCount)
+        SetUnreadFrom(-1);
+    if (!block.isEmpty()) {
+        beginInsertRows({}, FRowCount, FRowCount + int(block.size()) - 1);
+        AppendBlock(from, std::move(block));
+        endInsertRows();
+    }
+    ReadAhead();
     return true;
+}
+
+bool THistoryListModel::TakeAgain(int b) const
+{
+    const std::shared_ptr<TRead> read = FAgain.value(b);
+    if (!read)
+        return false;
+    {
+        QMutexLocker lock(&read->Lock);
+        if (!read->Done)
+            return false;
+    }
+    FAgain.remove(b);
+    if (!read->Ok) {
+        FLastError = read->Error;
+        // Told once; the block is read again on the next scroll.
+        if (FFailedBlock != b) {
+            FFailedBlock = b;
+            TellFailure(read->Error, b * HistoryBlockRows);
+        }
+        return false;
+    }
+    if (FFailedBlock == b)
+        FFailedBlock = -1;
+    TBlock &block = FBlocks[b];
+    block.Rows = std::move(read->Rows);
+    if (FUnreadFrom == b * HistoryBlockRows)
+        SetUnreadFrom(-1);
+    Hold(b);
+    return true;
+}
+
+void THistoryListModel::TellFailure(const QSqlError &error, int firstRow) const
+{
+    // The rows that stay unread are told once: each scroll while the server is away
+    // tries them again without another box.
+    const bool copyGone = FList.Session && HistoryCopyGone(error);
+    if (FUnreadFrom == firstRow && !copyGone)
+        return;
+    SetUnreadFrom(firstRow);
+    // After the paint or the scroll that asked for the rows.
+    auto *self = const_cast<THistoryListModel *>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self, error, copyGone] {
+            if (copyGone)
+                emit self->CopyLost(error);
+            else
+                emit self->BlockFailed(error);
+        },
+        Qt::QueuedConnection);
+}
+
+void THistoryListModel::SetUnreadFrom(int row) const
+{
+    if (FUnreadFrom == row)
+        return;
+    FUnreadFrom = row;
+    QMetaObject::invokeMethod(const_cast<THistoryListModel *>(this), &THistoryListModel::UnreadChanged,
+                              Qt::QueuedConnection);
 }
 
 bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistoryList &list,
@@ -356,8 +533,10 @@ void THistoryListModel::DropRows()
 {
     FBlocks.clear();
     FHeld.clear();
+    FAgain.clear();
     FRowCount = 0;
     FFailedBlock = -1;
+    FUnreadFrom = -1;
     FAdoptedKeyRow = -1;
 }
 
@@ -406,27 +585,34 @@ const QVector<QVector<QVariant>> *THistoryListModel::BlockRows(int b) const
     TBlock &block = FBlocks[b];
     if (!block.Held) {
         // A block let go is read again from where its reading started: the same rows
-        // in the same order (the list's order names every row).
-        TCursor from;
-        from.LastSeek = block.FromSeek;
-        from.Ties = block.FromTies;
-        from.AtEnd = false;
-        QVector<QVector<QVariant>> rows;
-        TCursor to;
-        QSqlError e;
-        if (!ReadBlock(from, b * HistoryBlockRows, &rows, &to, &e)) {
-            FLastError = e;
-            if (FFailedBlock != b) {
-                // Told once, after the paint that asked for the rows.
-                FFailedBlock = b;
-                QMetaObject::invokeMethod(const_cast<THistoryListModel *>(this),
-                                          [this, e] { emit const_cast<THistoryListModel *>(this)->BlockFailed(e); },
-                                          Qt::QueuedConnection);
-            }
-            return nullptr;
+        // in the same order (the list's order names every row). A worker reads it;
+        // its cells are drawn when it is there.
+        if (!FAgain.contains(b)) {
+            if (FFailedBlock == b)
+                return nullptr; // told: read again on the next scroll
+            TCursor from;
+            from.LastSeek = block.FromSeek;
+            from.Ties = block.FromTies;
+            from.AtEnd = false;
+            FAgain.insert(b, StartRead(b, from, b * HistoryBlockRows));
         }
-        FFailedBlock = -1;
-        block.Rows = std::move(rows);
+        // A paint waits once for the blocks it shows (a paint over two blocks let go
+        // waits for the first only), the other cells follow when their rows are
+        // there. A row asked for by the window's own code (a key, a value to act
+        // on) is waited for until the worker is done with it.
+        TRead &read = *FAgain.value(b);
+        bool done = false;
+        if (!FPainting) {
+            WaitDone(read);
+            done = true;
+        } else if (!FPaintWait.isValid() || FPaintWait.elapsed() >= PaintWaitSpacingMs) {
+            FPaintWait.start();
+            done = WaitBounded(read);
+        } else {
+            done = IsDone(read);
+        }
+        if (!done || !TakeAgain(b))
+            return nullptr;
     }
     Hold(b);
     return &block.Rows;
@@ -472,6 +658,8 @@ QVariant THistoryListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
+    // The grid asks while it paints: a block let go is waited for a moment only.
+    const QScopedValueRollback<bool> painting(FPainting, true);
     if (role == Qt::DisplayRole)
         return Text(index.row(), index.column());
     if (role == Qt::EditRole)
@@ -501,21 +689,17 @@ void THistoryListModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
-    QVector<QVector<QVariant>> block;
-    TCursor next;
-    // A block read ahead that failed is read again here: its error is the list's.
-    if (!TakeAhead(&block, &next) && !ReadBlock(FCursor, FRowCount, &block, &next, &FLastError)) {
-        // The rows read stay; the list ends here (the panel shows the error).
-        FCursor.AtEnd = true;
-        emit BlockFailed(FLastError);
-        return;
+    FWanted = true;
+    // A block read ahead that failed, or none yet: read now, on a worker.
+    bool failed = false;
+    if (FAhead) {
+        QMutexLocker lock(&FAhead->Lock);
+        failed = FAhead->Done && !FAhead->Ok;
     }
-    const TCursor from = FCursor;
-    FCursor = next;
-    if (block.isEmpty())
-        return;
-    beginInsertRows({}, FRowCount, FRowCount + int(block.size()) - 1);
-    AppendBlock(from, std::move(block));
-    endInsertRows();
-    ReadAhead();
+    if (!FAhead || failed || FAhead->Offset != FRowCount)
+        ReadAhead(true);
+    // The block is appended now when it is there within the wait, else as soon as
+    // the worker is done with it.
+    if (FAhead && WaitBounded(*FAhead, false))
+        TakeAhead();
 }

@@ -1,9 +1,13 @@
 #pragma once
 // THistoryListModel: the read-only grid model that takes the rows of the open list
 // from the server block by block (100 rows a block), holding a few blocks around
-// what is looked at and reading again the ones it let go; the block after the rows
-// read is read ahead on a worker.
+// what is looked at and reading again the ones it let go. Every block after the
+// first is read on a worker (the block after the rows read ahead of the scroll):
+// the model's thread waits for one at most a few tens of milliseconds, and the
+// rows of a block that comes later are inserted or drawn when it is there.
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -22,6 +26,7 @@ class THistoryListModel : public QAbstractTableModel
     Q_OBJECT
 public:
     explicit THistoryListModel(QObject *parent = nullptr);
+    ~THistoryListModel() override;
 
     void SetColumns(const QList<THistoryColumn> &columns);
     const QList<THistoryColumn> &Columns() const { return FColumns; }
@@ -69,7 +74,23 @@ public:
     QString Sql() const { return FList.Logical; }
     // The error of the last block that could not be read (an invalid error otherwise).
     QSqlError LastError() const { return FLastError; }
+    // The first row of a block that could not be read, until it is read (-1: every
+    // block asked for was read). The list keeps its rows and its count: the block is
+    // read again on the next scroll.
+    int UnreadFrom() const { return FUnreadFrom; }
+    // The next scroll reads again a block whose read failed (the window's scroll).
+    void ReadFailedAgain() { FFailedBlock = -1; }
+    // The same list read from elsewhere (an ordered copy made again on a new
+    // session, its rows numbered as before): the rows read and held stay, the blocks
+    // that could not be read are read from there.
+    void ReplaceList(const THistoryList &list);
+    // How long the model's thread waits for a block a worker reads before it goes
+    // on without it (its rows follow when the worker is done).
+    static constexpr int BlockWaitMs = 30;
 
+    // A cell's value: a row of a block let go is read again on a worker, which the
+    // grid's paint waits for only briefly (the cell is drawn when the rows are there)
+    // and the window's own code until it is done.
     QVariant Value(int row, int col) const;
     QVariant Value(int row, const QString &name) const { return Value(row, ColumnIndex(name)); }
     // The text a cell shows.
@@ -91,6 +112,12 @@ public:
 signals:
     // A block after the first could not be read; the rows read so far stay.
     void BlockFailed(const QSqlError &error);
+    // A block of an ordered copy could not be read because the copy is gone with its
+    // session (ended by the server, a restart): the copy must be made again
+    // (ReplaceList).
+    void CopyLost(const QSqlError &error);
+    // UnreadFrom changed.
+    void UnreadChanged();
 
 public:
     // Where a list's reading stands: after the last row read.
@@ -109,15 +136,32 @@ public:
                             int blockRows = HistoryBlockRows);
 
 private:
-    bool ReadBlock(const TCursor &from, int offset, QVector<QVector<QVariant>> *block, TCursor *to,
-                   QSqlError *error) const;
-    // The block after the rows read, read ahead on a worker connection while the
-    // rows before it are drawn and looked at: the scrolling operator finds it there.
-    struct TAhead;
-    void ReadAhead();
-    // The block read ahead for the position after the rows read (waiting while it is
-    // still read); false when there is none, or it failed (it is then read here).
-    bool TakeAhead(QVector<QVector<QVariant>> *block, TCursor *to);
+    // A block read on a worker: the block after the rows read (read ahead while the
+    // rows before it are drawn and looked at) or a block let go, read again.
+    struct TRead;
+    struct TLink;
+    std::shared_ptr<TRead> StartRead(int block, const TCursor &from, int offset) const;
+    // Waits for `read` at most BlockWaitMs (with `once`, only the first time it is
+    // asked for: a paint asks for each cell); true when it is done.
+    static bool WaitBounded(TRead &read, bool once = true);
+    static bool IsDone(TRead &read);
+    static void WaitDone(TRead &read);
+    // The grid is asking for a cell (data): it waits for a block let go only briefly.
+    mutable bool FPainting = false;
+    // The last wait for a block let go, and how far apart two such waits are at least.
+    mutable QElapsedTimer FPaintWait;
+    static constexpr int PaintWaitSpacingMs = 100;
+    void ReadAhead(bool now = false);
+    // A worker is done with `read` (on the model's thread).
+    void ReadDone(const std::shared_ptr<TRead> &read);
+    // Takes the block read ahead when it is done: its rows are appended; a failure
+    // is told. False while it is still read.
+    bool TakeAhead();
+    // Takes the block read again when it is done (its rows held); false while it
+    // is still read or when it failed (told once).
+    bool TakeAgain(int b) const;
+    void TellFailure(const QSqlError &error, int firstRow) const;
+    void SetUnreadFrom(int row) const;
 
     // One block of the list: where its reading starts and, while it is held, its rows.
     struct TBlock
@@ -141,6 +185,7 @@ private:
     mutable QVector<int> FHeld;
     mutable quint64 FClock = 0;
     mutable int FFailedBlock = -1;
+    mutable int FUnreadFrom = -1;
     int FRowCount = 0;
     int FAdoptedKeyRow = -1;
     QSqlDatabase FDb;
@@ -149,5 +194,11 @@ private:
     TCursor FCursor;
     mutable QSqlError FLastError;
     bool FOpen = false;
-    std::shared_ptr<TAhead> FAhead;
+    std::shared_ptr<TRead> FAhead;
+    // The blocks let go that workers read again, by block.
+    mutable QHash<int, std::shared_ptr<TRead>> FAgain;
+    // A scroll asked for the block read ahead before it was there: it is appended
+    // as soon as it is.
+    bool FWanted = false;
+    std::shared_ptr<TLink> FLink;
 };

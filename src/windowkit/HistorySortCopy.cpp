@@ -9,6 +9,12 @@
 #include "windowkit/HistoryQuery.h"
 #include "windowkit/HistoryWorkers.h"
 
+bool HistoryCopyGone(const QSqlError &error)
+{
+    // MariaDB's "Table ... doesn't exist".
+    return error.type() != QSqlError::NoError && error.nativeErrorCode().trimmed() == QLatin1String("1146");
+}
+
 QString HistorySortTableName()
 {
     static std::atomic<int> copies{0};

@@ -24,6 +24,10 @@
 bool HistoryMakeSortCopy(const std::shared_ptr<THistorySession> &session, const THistoryState &state,
                          const QString &table, std::atomic<qint64> *connection, QSqlError *error, bool withInput = false,
                          const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then = {});
+// Whether a read of an ordered copy failed because the copy is gone: its session
+// ended (killed, timed out, the server restarted) and the read's new session does not
+// know the table.
+bool HistoryCopyGone(const QSqlError &error);
 // The name of a new ordered copy, unique to this program run and this copy.
 QString HistorySortTableName();
 // The rows of a sorted list read at once when no ordered copy can be made: at most

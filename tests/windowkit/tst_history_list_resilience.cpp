@@ -1,0 +1,369 @@
+// The history list after a lost or quiet session, on the intersection tab of the event
+// history, unsorted and sorted by name (an ordered copy on a session of its own), under
+// the console's account on a MariaDB server of this program alone:
+//   - every session of the console killed: scrolling reads on to the last row, the
+//     rows let go are read again, and the export writes every row; rows and workbook
+//     equal a plain read, and no box is shown;
+//   - the server paused for 30 s while two lists scroll and a third window searches:
+//     the boxes say that the connection was lost, the window's thread never stalls
+//     100 ms, the lists keep every row they had and their status says which rows are
+//     still unread; once the server is back the next search and scroll work;
+//   - a count that cannot be read is said so in the status pane, never taken from
+//     the rows read.
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+#include "TestConsoleFolder.h"
+#include "TestDb.h"
+#include "WorkbookSheets.h"
+#include "core/db/untDM.h"
+#include "core/grid/GridView.h"
+#include "core/services/FileDialogService.h"
+#include "core/services/Quorval.h"
+#include "core/texts/KitTexts.h"
+#include "history/HistorySql.h"
+#include "history/untEventHistory.h"
+#include "windowkit/HistoryFrame.h"
+#include "windowkit/HistoryListModel.h"
+
+namespace {
+const char *const kDb = "tst_history_list_resilience";
+} // namespace
+
+#include "DbResilienceFixture.h"
+
+namespace {
+
+const QString kLostCaption = QStringLiteral("데이터베이스 연결 끊김");
+const QString kLostRead
+    = QStringLiteral("데이터베이스 연결이 끊어져 조회하지 못했습니다. 화면의 내용은 그대로 있습니다.");
+const QDate kEventDay(2031, 5, 20);
+// One event every 30 s of the day, each of another intersection in turn: every
+// record time differs, so a plain read orders the rows as the list does.
+constexpr int kEvents = 2800;
+const QString kDayWhere = QStringLiteral(" E.EVENT_CREDATE BETWEEN '2031-05-20 00:00:00' AND '2031-05-20 23:59:59'"
+                                         " AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ");
+
+// The intersection tab over the day, every intersection, searched.
+THistoryPanel *SearchDay(TfrmEventHistory &w)
+{
+    w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(etIntersection));
+    THistoryPanel *p = w.Panel(etIntersection);
+    p->cbxSearchType->setCurrentIndex(1);
+    p->edtFromYmd->setDate(kEventDay);
+    p->edtFromHms->setTime(QTime(0, 0, 0));
+    p->edtToYmd->setDate(kEventDay);
+    p->edtToHms->setTime(QTime(23, 59, 59));
+    w.btnSearch->click();
+    return p;
+}
+
+void SortByName(THistoryPanel *p)
+{
+    p->Header->setSortIndicator(p->Model->ColumnIndex(QStringLiteral("LC_NAME")), Qt::AscendingOrder);
+}
+
+// Scrolls as the operator does until the grid holds `rows` rows (or the time is up).
+void ScrollTo(THistoryPanel *p, int rows, int timeoutMs = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (p->Model->rowCount() < rows && p->Model->canFetchMore({}) && t.elapsed() < timeoutMs) {
+        p->gtvList->scrollToBottom();
+        p->Model->fetchMore({});
+        QTest::qWait(1);
+    }
+}
+
+// Every row of the list as "record time|intersection name": scrolled to its end, each
+// row looked at (the blocks let go are read again).
+QStringList ReadAll(THistoryPanel *p, int total)
+{
+    ScrollTo(p, total);
+    const int key = p->Model->ColumnIndex(QStringLiteral("KEYVALUE"));
+    const int name = p->Model->ColumnIndex(QStringLiteral("LC_NAME"));
+    QStringList rows;
+    for (int r = 0; r < p->Model->rowCount(); ++r) {
+        QElapsedTimer t;
+        t.start();
+        QVariant v = p->Model->Value(r, key);
+        while (!v.isValid() && t.elapsed() < 30000) {
+            p->Model->ReadFailedAgain();
+            QTest::qWait(2);
+            v = p->Model->Value(r, key);
+        }
+        if (!v.isValid())
+            return rows << QStringLiteral("row %1 not read").arg(r);
+        rows << v.toString().left(14) + QLatin1Char('|') + p->Model->Text(r, name);
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestHistoryListResilience : public QObject
+{
+    Q_OBJECT
+    TOwnServer FServer;
+    std::unique_ptr<TestConsole::Folder> FFolder;
+    std::unique_ptr<TDM> FDm;
+    QTemporaryDir FFiles;
+
+    QSqlDatabase Reader() { return FServer.Open(QStringLiteral("reader")); }
+
+    // The rows of the day read in one plain statement: newest first, or by the
+    // intersection's name (equal names newest first).
+    QStringList Plain(bool byName)
+    {
+        QSqlQuery q(Reader());
+        const bool ok
+            = q.exec(QStringLiteral("SELECT DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'), I.INT_NAME FROM SCS_L_EVENT E"
+                                    " JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO WHERE")
+                     + kDayWhere
+                     + (byName ? QStringLiteral(" ORDER BY I.INT_NAME, E.EVENT_CREDATE DESC")
+                               : QStringLiteral(" ORDER BY E.EVENT_CREDATE DESC")));
+        if (!ok)
+            return {QStringLiteral("error: ") + q.lastError().text()};
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+        return rows;
+    }
+
+    // Ends every session of the console (its account's, but the killer's own): the
+    // data module's, the workers' and the ordered copy's.
+    void KillConsole()
+    {
+        QSqlDatabase killer = FServer.Open(QStringLiteral("killer"));
+        QSqlQuery q(killer);
+        QVERIFY(q.exec(
+            QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE USER = '%1' AND ID <> CONNECTION_ID()")
+                .arg(TestDb::user())));
+        QList<qint64> ids;
+        while (q.next())
+            ids << q.value(0).toLongLong();
+        QVERIFY(ids.size() >= 2);
+        for (const qint64 id : ids)
+            QSqlQuery(killer).exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+    }
+
+    // The workbook's rows as "record time|intersection name", read with openpyxl: the
+    // time text as the grid shows it, turned back into its 14 digits.
+    QStringList WorkbookRows(const QString &file, const QString &nameCaption)
+    {
+        const QList<WorkbookSheets::TSheet> sheets = WorkbookSheets::ReadSheets(file);
+        if (sheets.isEmpty() || sheets.first().second.isEmpty())
+            return {QStringLiteral("no workbook")};
+        const QList<QStringList> &cells = sheets.first().second;
+        const int name = int(cells.first().indexOf(nameCaption));
+        QStringList rows;
+        for (int r = 1; r < cells.size(); ++r) {
+            const QDateTime at = QDateTime::fromString(cells.at(r).value(0), QStringLiteral("yy-MM-dd, HH:mm:ss"));
+            rows << at.addYears(100 * (at.date().year() < 2000)).toString(QStringLiteral("yyyyMMddHHmmss"))
+                    + QLatin1Char('|') + cells.at(r).value(name);
+        }
+        return rows;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestConsole::LoadLanguage());
+        QVERIFY(SetUpServer(FServer, kDb));
+        QVERIFY(FServer.Run(
+            QStringLiteral(
+                "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, "
+                "EVENT_DESC)"
+                " SELECT TIMESTAMP('2031-05-20 00:00:00') + INTERVAL s.seq * 30 SECOND, 2, 0, l.INT_LCNO, 1, s.seq,"
+                " CONCAT('event ', s.seq) FROM seq_1_to_%1 s JOIN (SELECT INT_LCNO, ROW_NUMBER() OVER"
+                " (ORDER BY INT_LCNO) - 1 AS N, COUNT(*) OVER () AS C FROM SCS_M_INTLC) l ON l.N = s.seq MOD l.C;")
+                .arg(kEvents)
+                .toUtf8(),
+            kDb));
+        FFolder = std::make_unique<TestConsole::Folder>(kDb, "[COM-ENV]\nDB_CONNECTION_TIMEOUT=5\n", FServer.Port);
+        FDm = std::make_unique<TDM>(FFolder->path(), "signal-console");
+        DM = FDm.get();
+        QVERIFY(FDm->DataModuleCreate());
+        FDm->SetErrorFilterActive(true); // as once the main window exists
+        QCOMPARE(Plain(false).size(), kEvents);
+    }
+    void cleanup() { FServer.Resume(); }
+    void cleanupTestCase()
+    {
+        FDm.reset();
+        DM = nullptr;
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+        QSqlDatabase::removeDatabase(QStringLiteral("killer"));
+        FServer.Stop();
+    }
+
+    // The console's sessions killed twice: after the list was scrolled past the
+    // blocks it holds, then before the export.
+    void killedSessionThenScrollAndExport_data()
+    {
+        QTest::addColumn<bool>("byName");
+        QTest::newRow("unsorted") << false;
+        QTest::newRow("sorted by name") << true;
+    }
+    void killedSessionThenScrollAndExport()
+    {
+        QFETCH(bool, byName);
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchDay(w);
+        QCOMPARE(p->Count(), qint64(kEvents));
+        if (byName) {
+            SortByName(p);
+            QVERIFY(!p->State.SortTable.isEmpty());
+        }
+        ScrollTo(p, 1200);
+        QVERIFY(p->Model->rowCount() >= 1200);
+        QCOMPARE(boxes.count(), 0);
+
+        KillConsole();
+        QCOMPARE(ReadAll(p, kEvents), Plain(byName));
+        QCOMPARE(p->Model->rowCount(), kEvents);
+        QCOMPARE(p->Model->UnreadFrom(), -1);
+        QVERIFY2(p->spStatus->text().startsWith(QString::number(kEvents) + KIT_T(T_SearchResultMsg)),
+                 qPrintable(p->spStatus->text()));
+
+        KillConsole();
+        ScriptedFileDialog files;
+        const QString file = FFiles.filePath(byName ? QStringLiteral("sorted.xlsx") : QStringLiteral("unsorted.xlsx"));
+        files.enqueue(file);
+        boxes.setDefaultAnswerForTest(mrNo); // not opened
+        w.actExport->trigger();
+        // The one box: whether the file is to be opened.
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, KIT_T(T_FileOpenMsg));
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(WorkbookRows(file, p->Model->Columns().at(p->Model->ColumnIndex(QStringLiteral("LC_NAME"))).Caption),
+                 Plain(byName));
+    }
+
+    // One pause of 30 s for two lists scrolled (unsorted and sorted) and a search.
+    void pausedServerDuringScrollAndSearch()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory unsorted, sorted, searching;
+        unsorted.show();
+        sorted.show();
+        searching.show();
+        THistoryPanel *pu = SearchDay(unsorted);
+        THistoryPanel *ps = SearchDay(sorted);
+        SortByName(ps);
+        QVERIFY(!ps->State.SortTable.isEmpty());
+        THistoryPanel *pq = SearchDay(searching);
+        for (THistoryPanel *p : {pu, ps}) {
+            ScrollTo(p, 1200);
+            QVERIFY(p->Model->rowCount() >= 1200);
+        }
+        const int unsortedRows = pu->Model->rowCount();
+        const int sortedRows = ps->Model->rowCount();
+        boxes.clear();
+
+        TStallMeter meter;
+        QVERIFY(FServer.Pause());
+        // The server answers again after 30 s whatever this thread does meanwhile (a
+        // window's thread stuck on the server would stall the whole pause).
+        std::unique_ptr<QThread> resume(QThread::create([this] {
+            QThread::sleep(30);
+            FServer.Resume();
+        }));
+        resume->start();
+        const auto resumed = qScopeGuard([&resume] { resume->wait(); });
+        // The next blocks, and the first ones again (let go long ago), each step as
+        // the operator takes it: the events processed in between.
+        for (THistoryPanel *p : {pu, ps}) {
+            p->gtvList->scrollToBottom();
+            QTest::qWait(20);
+            p->Model->fetchMore({});
+            QTest::qWait(20);
+            p->gtvList->scrollToTop();
+            QTest::qWait(20);
+        }
+        searching.btnSearch->click();
+        // The scrolls' blocks fail within the pause, each told once.
+        QTRY_VERIFY_WITH_TIMEOUT(pu->Model->UnreadFrom() >= 0 && ps->Model->UnreadFrom() >= 0, 25000);
+        while (!resume->isFinished())
+            QTest::qWait(50);
+        const qint64 stall = meter.LongestMs();
+        qInfo("longest stall of the window's thread during the pause: %lld ms", stall);
+        QVERIFY2(stall < 100, qPrintable(QStringLiteral("the window's thread stalled %1 ms").arg(stall)));
+
+        QVERIFY(boxes.count() >= 1);
+        for (const TMsgDlgRequest &box : boxes.requests()) {
+            QCOMPARE(box.caption, kLostCaption);
+            QCOMPARE(box.text, kLostRead);
+        }
+        // The lists keep every row they had, and say which are still unread.
+        QVERIFY(pu->Model->rowCount() >= unsortedRows);
+        QVERIFY(ps->Model->rowCount() >= sortedRows);
+        for (THistoryPanel *p : {pu, ps})
+            QVERIFY2(
+                p->spStatus->text().contains(QStringLiteral("%1번째 행부터 읽지 못했습니다. 스크롤하면 다시 읽습니다.")
+                                                 .arg(p->Model->UnreadFrom() + 1)),
+                qPrintable(p->spStatus->text()));
+        // The search that failed left the last result as it was.
+        QCOMPARE(pq->Count(), qint64(kEvents));
+
+        // Back: the next search and the scrolls read every row.
+        QTest::qWait(600); // past the pause between two attempts of one outage
+        boxes.clear();
+        searching.btnSearch->click();
+        QCOMPARE(pq->Count(), qint64(kEvents));
+        QCOMPARE(ReadAll(pu, kEvents), Plain(false));
+        QCOMPARE(ReadAll(ps, kEvents), Plain(true));
+        QCOMPARE(pu->Model->UnreadFrom(), -1);
+        QCOMPARE(ps->Model->UnreadFrom(), -1);
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // A list whose count cannot be read (its search part names a column of the select
+    // list, which the count does not have).
+    void countNotRead()
+    {
+        ScriptedMsgDlg boxes;
+        THistoryWindow w(nullptr, QStringLiteral("THistoryWindow"));
+        THistoryPanel *p = w.Panel();
+        p->SetSearchTypes({THistorySearchType{QStringLiteral("events")}});
+        THistoryColumn n, key;
+        n.Name = QStringLiteral("N");
+        key.Name = QStringLiteral("KEYVALUE");
+        key.Visible = false;
+        p->SetColumns({n, key});
+        p->PeriodValid = [] { return true; };
+        p->Composer = [](THistorySearch *s) {
+            s->SelectList = QStringLiteral("E.EVENT_VALUE AS N, CAST(E.EVENT_VALUE AS CHAR) AS KEYVALUE");
+            s->SearchPart
+                = QStringLiteral(" FROM SCS_L_EVENT E WHERE") + kDayWhere + QStringLiteral(" HAVING N > 2500 ");
+            s->HasWhere = false;
+            s->DefaultOrder = QStringLiteral(" ORDER BY N ");
+            return true;
+        };
+        w.show();
+        w.Search();
+        QVERIFY(p->Model->rowCount() > 0);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(p->spStatus->text(), QStringLiteral("행 수를 읽지 못했습니다. 지금까지 100개의 행을 읽었습니다."));
+        ScrollTo(p, 300);
+        QCOMPARE(p->Model->rowCount(), 300);
+        QCOMPARE(p->spStatus->text(), QStringLiteral("행 수를 읽지 못했습니다. 지금까지 300개의 행을 읽었습니다."));
+    }
+};
+
+QTEST_MAIN(TestHistoryListResilience)
+#include "tst_history_list_resilience.moc"
