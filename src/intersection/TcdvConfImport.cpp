@@ -141,6 +141,25 @@ int PatternCycleIndex(int pattern)
     return CycleRowOfTimePlan(pattern);
 }
 
+// The sheet's signal maps (two classes for a 2004 controller, five for a 2010),
+// read through the sheet's cell and field readers.
+template <class Cell, class Field>
+void ReadSignalMaps(TImportSheet *s, Cell &cell, Field &field)
+{
+    const int classes = s->LcType == 1 ? 2 : 5;
+    for (int c = 1; c <= classes; ++c)
+        for (int ring = 1; ring <= 2; ++ring)
+            for (int step = 1; step <= 32; ++step) {
+                const int row = SignalMapRow(c, ring, step);
+                quint8 *v = s->SigMap[c - 1][ring - 1][step - 1];
+                for (int j = 1; j <= 16; ++j)
+                    v[j - 1] = quint8(StrToSignalCode(cell(row, 3 * j + 2), lctNone, step % 2));
+                v[16] = quint8(field(row, 53, 0, 255));
+                v[17] = quint8(field(row, 55, 0, 255));
+                v[18] = cell(row, 57) == QLatin1String("Y") ? 1 : 0;
+            }
+}
+
 TImportSheet ReadImportSheet(const TXlsxReader &book, int sheet, const TImportFlags &flags)
 {
     TImportSheet s;
@@ -282,20 +301,8 @@ TImportSheet ReadImportSheet(const TXlsxReader &book, int sheet, const TImportFl
             r[7] = quint8(field(row, base + 10, 0, 255));
             r[8] = s.LcType == 2 && r[7] == 4 ? quint8(field(row, base + 14, 0, 255)) : 0;
         }
-    if (flags[10]) {
-        const int classes = s.LcType == 1 ? 2 : 5;
-        for (int c = 1; c <= classes; ++c)
-            for (int ring = 1; ring <= 2; ++ring)
-                for (int step = 1; step <= 32; ++step) {
-                    const int row = SignalMapRow(c, ring, step);
-                    quint8 *v = s.SigMap[c - 1][ring - 1][step - 1];
-                    for (int j = 1; j <= 16; ++j)
-                        v[j - 1] = quint8(StrToSignalCode(cell(row, 3 * j + 2), lctNone, step % 2));
-                    v[16] = quint8(field(row, 53, 0, 255));
-                    v[17] = quint8(field(row, 55, 0, 255));
-                    v[18] = cell(row, 57) == QLatin1String("Y") ? 1 : 0;
-                }
-    }
+    if (flags[10])
+        ReadSignalMaps(&s, cell, field);
     return s;
 }
 
