@@ -85,6 +85,20 @@ class TestNumberBoxOnEnter : public QObject
     Q_OBJECT
     EditorFixture::TEditorDb FDb;
 
+    // Intersection 1 typed and applied with Enter, then one value of its first row
+    // changed: the grid's model and the edited row's texts.
+    void OneWithAnEdit(const TNumberWindow &w, TGridModel **m, QStringList *edited)
+    {
+        w.Box->setFocus();
+        w.Box->selectAll();
+        QTest::keyClicks(w.Box, QStringLiteral("1"));
+        QTest::keyClick(w.Box, Qt::Key_Return);
+        QCOMPARE(w.Window->TCDV_ID(), 1);
+        *m = w.Window->findChild<TGridView *>()->GridModel();
+        *edited = EditOneValue(*m);
+        QVERIFY2(!edited->isEmpty(), "no value of intersection 1 could be changed");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -114,14 +128,11 @@ private slots:
         TNumberWindow w = Open(window);
         w.Window->show();
         QVERIFY(w.Box && w.Name);
-        w.Box->setFocus();
-        w.Box->selectAll();
-        QTest::keyClicks(w.Box, QStringLiteral("1"));
-        QTest::keyClick(w.Box, Qt::Key_Return);
-        QCOMPARE(w.Window->TCDV_ID(), 1);
-        TGridModel *m = w.Window->findChild<TGridView *>()->GridModel();
-        const QStringList edited = EditOneValue(m);
-        QVERIFY2(!edited.isEmpty(), "no value of intersection 1 could be changed");
+        TGridModel *m = nullptr;
+        QStringList edited;
+        OneWithAnEdit(w, &m, &edited);
+        if (QTest::currentTestFailed())
+            return;
         boxes.clear();
 
         // "4" typed: the name of 4 shown, nothing asked, nothing loaded
@@ -166,14 +177,11 @@ private slots:
         ScriptedMsgDlg boxes;
         TNumberWindow w = Open(window);
         w.Window->show();
-        w.Box->setFocus();
-        w.Box->selectAll();
-        QTest::keyClicks(w.Box, QStringLiteral("1"));
-        QTest::keyClick(w.Box, Qt::Key_Return);
-        QCOMPARE(w.Window->TCDV_ID(), 1);
-        TGridModel *m = w.Window->findChild<TGridView *>()->GridModel();
-        const QStringList edited = EditOneValue(m);
-        QVERIFY2(!edited.isEmpty(), "no value of intersection 1 could be changed");
+        TGridModel *m = nullptr;
+        QStringList edited;
+        OneWithAnEdit(w, &m, &edited);
+        if (QTest::currentTestFailed())
+            return;
         boxes.clear();
 
         QTest::keyClick(w.Box, Qt::Key_Up);

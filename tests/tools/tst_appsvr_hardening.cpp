@@ -555,8 +555,8 @@ private slots:
 
     // Another local client (a process of its own) asks back to back on 64
     // connections, every one the server allows, and opens again whatever the server
-    // closes: all of the page's 40 layer requests, on its keep-alive connections, are
-    // answered.
+    // closes: all of the page's 40 layer requests (with the run's key, as the
+    // console's pages send them), on its keep-alive connections, are answered.
     void pageServedBesideBusyClients()
     {
         StartServer(TAppSvrLimits{});
@@ -575,6 +575,8 @@ private slots:
         QStringList failures;
         for (int i = 0; i < 40; ++i) {
             QNetworkRequest request(url);
+            request.setRawHeader("Origin", AppSvrPageOrigin); // as the console's map pages ask
+            request.setRawHeader(AppServerPipe::PageKeyHeader, kPageKey);
             QNetworkReply *reply = page.get(request);
             QSignalSpy done(reply, &QNetworkReply::finished);
             if (!done.wait(5000))
