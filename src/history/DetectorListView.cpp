@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,8 +14,6 @@
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
 #include "core/texts/siLang.h"
-#include "core/db/untDM.h"
-#include "windowkit/HistoryStatements.h"
 #include "history/TickColumnDelegate.h"
 
 TDetectorListBox::TDetectorListBox(QWidget *parent) : QWidget(parent)
@@ -70,16 +67,22 @@ TDetectorListBox::TDetectorListBox(QWidget *parent) : QWidget(parent)
 
 void TDetectorListBox::Load(const TDetectorCodeTexts &texts, int lc)
 {
-    QSqlQuery q(DM->Con());
-    QSqlError e;
-    if (HistoryExec(q, DetectorListSql(texts), {{QStringLiteral(":INT_LCNO"), lc}}, &e)) {
-        qryTFDT->Clear();
-        qryTFDT->LoadQuery(q);
-    } else if (DM->ConError(e)) {
-        // The list follows each key of the number: one box for an outage, saying the
-        // connection was lost; the list shown stays.
-        DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
-    }
+    TReportRows rows;
+    if (RunKeyReadsAside(this, {ReadWork(texts, lc, &rows)}))
+        Show(rows);
+}
+
+THistoryAsideWork TDetectorListBox::ReadWork(const TDetectorCodeTexts &texts, int lc, TReportRows *rows)
+{
+    return [sql = DetectorListSql(texts), lc, rows](QSqlDatabase &db, QSqlError *error) {
+        return ReadRowsOn(db, {sql, {{QStringLiteral(":INT_LCNO"), lc}}}, rows, error);
+    };
+}
+
+void TDetectorListBox::Show(const TReportRows &rows)
+{
+    qryTFDT->Clear();
+    LoadReportRows(qryTFDT, rows);
     SelectUpdate();
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "history/DetectorSql.h"
+#include "windowkit/ReportFrame.h"
 
 class QAction;
 class QLabel;
@@ -31,8 +32,13 @@ public:
     QAction *actSelAll = nullptr;
     QAction *actSelNone = nullptr;
 
-    // The registered detectors of lc, every one ticked; a database error is shown.
+    // The registered detectors of lc, every one ticked, read on a worker (the
+    // window keeps painting); a database error is shown, the list shown stays.
     void Load(const TDetectorCodeTexts &texts, int lc);
+    // The read of Load on a worker's connection, into *rows, for a window that reads
+    // more beside it; Show puts the rows read in the list.
+    static THistoryAsideWork ReadWork(const TDetectorCodeTexts &texts, int lc, TReportRows *rows);
+    void Show(const TReportRows &rows);
     // The ticked channel numbers, in list order.
     QList<int> Ticked() const;
     void Select(TDetectorSelect how);

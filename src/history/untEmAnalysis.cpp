@@ -254,12 +254,9 @@ void TfrmEmAnalysis::BuildTop()
     // edtTCDVChange: the name and the detector list follow the text; FTCDV_ID does not.
     connect(edtTCDV, &QLineEdit::textChanged, this, [this](const QString &text) {
         const int n = text.trimmed().toInt();
-        // the reads that follow each key: one box for an outage, saying the connection
-        // was lost
-        RunKeyReads(this, [this, n] {
-            lblTCDV_NAME->setText(GetLcName(n));
-            LoadDetectorList(n);
-        });
+        // The reads that follow each key run on workers: one box for an outage,
+        // saying the connection was lost; the name and list shown stay.
+        LoadNameAndDetectors(n);
     });
     lblPeriod = label("lblPeriod");
     edtFromYmd = new QDateEdit(pnlTop);
@@ -544,24 +541,26 @@ QCheckBox *TfrmEmAnalysis::MeasureBox(const QString &name) const
 void TfrmEmAnalysis::SetTCDV_ID(int id)
 {
     FTCDV_ID = id;
+    // A changed text reads the name and the list; the same text shows them already.
     edtTCDV->setText(QString::number(id));
-    lblTCDV_NAME->setText(GetLcName(id));
 }
 
-void TfrmEmAnalysis::LoadDetectorList(int lc)
+void TfrmEmAnalysis::LoadNameAndDetectors(int lc)
 {
-    QSqlQuery q(DM->Con());
-    QSqlError e;
+    QString name;
+    TReportRows detectors;
     const QString sql = AnalysisDetectorListSql(Tx(QStringLiteral("IDS_14")) + Tx(QStringLiteral("IDS_15")),
                                                 Tx(QStringLiteral("IDS_16")) + Tx(QStringLiteral("IDS_17")));
-    if (HistoryExec(q, sql, {{QStringLiteral(":INT_LCNO"), lc}}, &e)) {
-        mmTFDT->Clear();
-        mmTFDT->LoadQuery(q);
-    } else if (DM->ConError(e)) {
-        // The list follows each key: one box for an outage, saying the connection was
-        // lost; the list shown stays.
-        DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
-    }
+    const QList<THistoryAsideWork> reads{
+        LcNameRead(lc, &name),
+        [lc, &sql, &detectors](QSqlDatabase &db, QSqlError *error) {
+            return ReadRowsOn(db, {sql, {{QStringLiteral(":INT_LCNO"), lc}}}, &detectors, error);
+        }};
+    if (!RunKeyReadsAside(this, reads))
+        return;
+    lblTCDV_NAME->setText(name);
+    mmTFDT->Clear();
+    LoadReportRows(mmTFDT, detectors);
 }
 
 void TfrmEmAnalysis::PickIntersection()

@@ -106,7 +106,8 @@ public:
     // The entry property: number and name shown, detectors listed; no search.
     void SetTCDV_ID(int id);
     int TCDV_ID() const { return FTCDV_ID; }
-    void LoadDetectorList(int lc);
+    // The intersection's name and detector list, read on workers.
+    void LoadNameAndDetectors(int lc);
 
     bool actDrawTfdtChartExecute();
     bool actDrawMvmtChartExecute();

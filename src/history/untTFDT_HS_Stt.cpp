@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
@@ -80,9 +81,10 @@ TDetectorCodeTexts TfrmTFDT_HS_Stt::ListTexts() const
     return DetectorListTexts([this](const QString &key) { return Tx(key); });
 }
 
-void TfrmTFDT_HS_Stt::NumberEdited()
+TStatsWindow::TNumberRead TfrmTFDT_HS_Stt::NumberEdited(int lc)
 {
-    DetectorList->Load(ListTexts(), edtSrchValue->text().trimmed().toInt());
+    auto rows = std::make_shared<TReportRows>();
+    return {TDetectorListBox::ReadWork(ListTexts(), lc, rows.get()), [this, rows] { DetectorList->Show(*rows); }};
 }
 
 bool TfrmTFDT_HS_Stt::CheckSearch()

@@ -28,7 +28,7 @@ protected:
     bool CheckSearch() override;
     TStatsStatement Statement(const TStatsPeriod &period) const override;
     void AfterSearch(int rows) override;
-    void NumberEdited() override;
+    TNumberRead NumberEdited(int lc) override;
     void Retranslate() override;
 };
 

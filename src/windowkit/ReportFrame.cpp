@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -38,6 +39,7 @@
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
 #include "foundation/DbConnection.h"
+#include "foundation/LcLookupSql.h"
 #include "windowkit/HistoryStatements.h"
 #include "windowkit/HistoryWorkers.h"
 #include "core/texts/KitTexts.h"
@@ -302,6 +304,35 @@ TReportRead RunSearchReads(QWidget *window, QAction *search, const QList<THistor
     if (DM->ConnectionLost())
         DM->Reconnect();
     return TReportRead::Read;
+}
+
+bool RunKeyReadsAside(QWidget *owner, const QList<THistoryAsideWork> &works)
+{
+    // Each key's reads take a turn; a key typed while they run starts the next.
+    static const char *const turnKey = "keyReadsTurn";
+    const int turn = owner->property(turnKey).toInt() + 1;
+    owner->setProperty(turnKey, turn);
+    const QPointer<QWidget> alive(owner);
+    const bool known = DM->ConnectionLost();
+    QSqlError e;
+    const TReportRead outcome = RunSearchReads(owner, nullptr, works, &e);
+    if (!alive || owner->property(turnKey).toInt() != turn)
+        return false;
+    if (outcome == TReportRead::Failed && !(known && IsConnectionLost(e, true)))
+        DM->ShowOperationError(owner, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    return outcome == TReportRead::Read;
+}
+
+THistoryAsideWork LcNameRead(int lc, QString *name)
+{
+    return [lc, name, none = KIT_T(T_NotExist)](QSqlDatabase &db, QSqlError *error) {
+        bool found = false;
+        const QString read = SelectLcName(db, lc, &found, error);
+        if (error->isValid())
+            return false;
+        *name = found ? read : none;
+        return true;
+    };
 }
 
 bool ReadRowsOn(QSqlDatabase &db, const TReportStatement &statement, TReportRows *rows, QSqlError *error)

@@ -69,6 +69,17 @@ TReportRead ReadReportRows(QWidget *window, QAction *search, const QList<TReport
 // The works run to their end before this returns (a cancel included), so they may
 // write into what the caller holds. Failed with the first failed work's error.
 TReportRead RunSearchReads(QWidget *window, QAction *search, const QList<THistoryAsideWork> &works, QSqlError *error);
+// The reads that follow each key of a number typed (the name, the detector list),
+// run as RunSearchReads runs a search's: on workers, the window painting and taking
+// keys meanwhile. True when they were read and no later key of the window started
+// reads of its own meanwhile (then the later rows are the ones to show). A lost
+// connection is shown in one box, saying the connection was lost and the rows
+// shown are kept, and none when the connection was known lost before the key, so
+// that typing brings no storm of boxes; another error in the box of a failed read.
+bool RunKeyReadsAside(QWidget *owner, const QList<THistoryAsideWork> &works);
+// The read of an intersection's name on a worker's connection, into *name: the
+// name, or the text of a number that names none.
+THistoryAsideWork LcNameRead(int lc, QString *name);
 // Runs `statement` on `db` and takes every row it gives, with the field names.
 bool ReadRowsOn(QSqlDatabase &db, const TReportStatement &statement, TReportRows *rows, QSqlError *error);
 // Appends the rows to `model`, each column from the field of its name (none: empty),

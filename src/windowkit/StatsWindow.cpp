@@ -90,12 +90,19 @@ TStatsWindow::TStatsWindow(QWidget *owner, const TStatsWindowDef &def) : QWidget
         w->installEventFilter(this);
 
     connect(edtSrchValue, &QLineEdit::textChanged, this, [this] {
-        // the reads that follow each key: one box for an outage, saying the connection
-        // was lost
-        RunKeyReads(this, [this] {
-            lblTCDV_NAME->setText(GetLcName(edtSrchValue->text().trimmed().toInt()));
-            NumberEdited();
-        });
+        // The reads that follow each key run on workers: one box for an outage,
+        // saying the connection was lost; the name and rows shown stay.
+        const int lc = edtSrchValue->text().trimmed().toInt();
+        QString name;
+        const TNumberRead more = NumberEdited(lc);
+        QList<THistoryAsideWork> reads{LcNameRead(lc, &name)};
+        if (more.Read)
+            reads << more.Read;
+        if (!RunKeyReadsAside(this, reads))
+            return;
+        lblTCDV_NAME->setText(name);
+        if (more.Show)
+            more.Show();
     });
     InstallIdEditKeys(edtSrchValue, IdEditKindLc, lblTCDV_NAME, nullptr, [this](int n) { SetTCDV_ID(n); },
                       [this] { actSearch->trigger(); }, true);
@@ -311,7 +318,11 @@ TStatsPeriod TStatsWindow::Period() const
 void TStatsWindow::SetTCDV_ID(int id)
 {
     FTCDV_ID = id;
-    UpdateIdEditLabels(edtSrchValue, id, lblTCDV_NAME, IdEditKindLc, nullptr);
+    // A changed text reads the name (and what the window lists by it) on workers;
+    // the same text shows them already.
+    const int caret = edtSrchValue->cursorPosition();
+    edtSrchValue->setText(QString::number(id));
+    edtSrchValue->setCursorPosition(qMin(caret, int(edtSrchValue->text().size())));
 }
 
 void TStatsWindow::PickNumber()

@@ -13,6 +13,7 @@
 
 #include "core/grid/GridModel.h"
 #include "windowkit/HistoryFrame.h"
+#include "windowkit/HistoryWorkers.h"
 #include "windowkit/TrafficChart.h"
 #include "windowkit/TrafficStatsSql.h"
 
@@ -116,8 +117,19 @@ protected:
     virtual TStatsStatement Statement(const TStatsPeriod &period) const = 0;
     // After the rows are loaded (none on failure).
     virtual void AfterSearch(int rows) = 0;
-    // The number edit changed (its name label is already updated).
-    virtual void NumberEdited() {}
+    // What the number edit's change reads besides the name: a read on a worker's
+    // connection (none: nothing) and, once it was read, what the window shows of
+    // it (on the window's thread).
+    struct TNumberRead
+    {
+        THistoryAsideWork Read;
+        std::function<void()> Show;
+    };
+    virtual TNumberRead NumberEdited(int lc)
+    {
+        Q_UNUSED(lc);
+        return {};
+    }
     virtual void Retranslate();
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -30,6 +32,7 @@
 #include "core/services/FileDialogService.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
+#include "history/DetectorListView.h"
 #include "history/untEmAnalysis.h"
 #include "history/untTCDV_HS_Phase.h"
 #include "history/untTCDV_TR_Stt.h"
@@ -147,6 +150,62 @@ QList<TSearchCase> Cases()
     return cases;
 }
 
+// A window whose number edit reads the intersection's name and detector list at
+// each key: opened on a number, its edit, and what it shows (name and list).
+struct TKeyCase
+{
+    QString Name;
+    std::function<QWidget *()> Open;
+    std::function<QLineEdit *(QWidget *)> Edit;
+    Qt::Key LastDigit; // the number's last digit, typed again after the pause
+    std::function<QStringList(QWidget *)> Shown;
+};
+
+QList<TKeyCase> KeyCases()
+{
+    QList<TKeyCase> cases;
+    {
+        TKeyCase c;
+        c.Name = QStringLiteral("detector traffic statistics");
+        c.Open = [] {
+            auto *w = new TfrmTFDT_HS_Stt;
+            w->edtSrchValue->setText(QStringLiteral("30"));
+            return w;
+        };
+        c.Edit = [](QWidget *w) { return static_cast<TfrmTFDT_HS_Stt *>(w)->edtSrchValue; };
+        c.LastDigit = Qt::Key_0;
+        c.Shown = [](QWidget *w) {
+            auto *s = static_cast<TfrmTFDT_HS_Stt *>(w);
+            return QStringList{s->lblTCDV_NAME->text()} + ModelRows(s->DetectorList->qryTFDT);
+        };
+        cases << c;
+    }
+    {
+        TKeyCase c;
+        c.Name = QStringLiteral("traffic analysis");
+        c.Open = [] {
+            auto *w = new TfrmEmAnalysis;
+            w->edtTCDV->setText(QStringLiteral("13"));
+            return w;
+        };
+        c.Edit = [](QWidget *w) { return static_cast<TfrmEmAnalysis *>(w)->edtTCDV; };
+        c.LastDigit = Qt::Key_3;
+        c.Shown = [](QWidget *w) {
+            auto *a = static_cast<TfrmEmAnalysis *>(w);
+            return QStringList{a->lblTCDV_NAME->text()} + ModelRows(a->mmTFDT);
+        };
+        cases << c;
+    }
+    return cases;
+}
+
+// A key typed at the end of the edit's text.
+void TypeKey(QLineEdit *edit, Qt::Key key)
+{
+    edit->setCursorPosition(int(edit->text().size()));
+    QTest::keyClick(edit, key);
+}
+
 } // namespace
 
 class TestDbResilienceSearches : public QObject
@@ -203,10 +262,12 @@ private slots:
         FServer.Stop();
     }
 
-    // The server goes quiet for 30 s while every window searches at once (one pause
-    // for all of them): no turn of the window's thread waits 100 ms or more, each
-    // search ends with the lost-connection box and the rows of the last search, and
-    // the next search shows the same rows without a box.
+    // The server goes quiet for 30 s while every window searches at once and, in the
+    // windows with a detector list, a key is typed in the number (one pause for all
+    // of them): no turn of the window's thread waits 100 ms or more, each search and
+    // each key's reads end with the lost-connection box and the rows, name and list
+    // shown before; the next search shows the same rows without a box, and the next
+    // key the name and list of its number.
     void pausedServerDuringSearches()
     {
         // An operator of the English console.
@@ -223,6 +284,16 @@ private slots:
             c.Search(windows.back().get());
             before << c.Shown(windows.back().get());
             QVERIFY2(before.last().join(QString()).size() > 100, qPrintable(c.Name)); // rows were found
+        }
+        const QList<TKeyCase> keyCases = KeyCases();
+        std::vector<std::unique_ptr<QWidget>> keyWindows;
+        QList<QStringList> keyBefore;
+        for (const TKeyCase &c : keyCases) {
+            keyWindows.emplace_back(c.Open());
+            keyWindows.back()->show();
+            keyBefore << c.Shown(keyWindows.back().get());
+            // the name and a detector or more
+            QVERIFY2(keyBefore.last().size() > 1 && !keyBefore.last().first().isEmpty(), qPrintable(c.Name));
         }
         QCOMPARE(boxes.count(), 0);
 
@@ -242,11 +313,18 @@ private slots:
         for (int i = 0; i < cases.size(); ++i)
             QTimer::singleShot(20 * i, windows.at(i).get(), [&, i] {
                 cases.at(i).Search(windows.at(i).get());
-                if (++ended == cases.size())
+                if (++ended == cases.size() + keyCases.size())
+                    endedAt = paused.elapsed();
+            });
+        // The key takes the last digit away: the reads of the shorter number.
+        for (int i = 0; i < keyCases.size(); ++i)
+            QTimer::singleShot(20 * (cases.size() + i), keyWindows.at(i).get(), [&, i] {
+                TypeKey(keyCases.at(i).Edit(keyWindows.at(i).get()), Qt::Key_Backspace);
+                if (++ended == cases.size() + keyCases.size())
                     endedAt = paused.elapsed();
             });
         quiet.exec();
-        QCOMPARE(ended, int(cases.size()));
+        QCOMPARE(ended, int(cases.size() + keyCases.size()));
         QVERIFY(endedAt < 30000); // said while the server was still quiet
         meter.Stop();
         const qint64 stall = meter.LongestMs();
@@ -256,18 +334,26 @@ private slots:
               " with the waits for a processor: %lld ms",
               stall, meter.LongestWallMs());
         QVERIFY2(stall < 100, qPrintable(QString::number(stall)));
-        QCOMPARE(boxes.count(), cases.size());
-        for (int i = 0; i < cases.size(); ++i) {
-            QCOMPARE(boxes.requests().at(i).caption, kLostCaption);
-            QCOMPARE(boxes.requests().at(i).text, kLostRead);
-            QCOMPARE(cases.at(i).Shown(windows.at(i).get()), before.at(i));
+        QCOMPARE(boxes.count(), cases.size() + keyCases.size());
+        for (int b = 0; b < boxes.count(); ++b) {
+            QCOMPARE(boxes.requests().at(b).caption, kLostCaption);
+            QCOMPARE(boxes.requests().at(b).text, kLostRead);
         }
+        for (int i = 0; i < cases.size(); ++i)
+            QCOMPARE(cases.at(i).Shown(windows.at(i).get()), before.at(i));
+        for (int i = 0; i < keyCases.size(); ++i)
+            QCOMPARE(keyCases.at(i).Shown(keyWindows.at(i).get()), keyBefore.at(i));
 
         boxes.clear();
         QTest::qWait(600); // past the pause between two attempts of one outage
         for (int i = 0; i < cases.size(); ++i) {
             cases.at(i).Search(windows.at(i).get());
             QCOMPARE(cases.at(i).Shown(windows.at(i).get()), before.at(i));
+        }
+        // The digit typed again: the number's name and list as before the pause.
+        for (int i = 0; i < keyCases.size(); ++i) {
+            TypeKey(keyCases.at(i).Edit(keyWindows.at(i).get()), keyCases.at(i).LastDigit);
+            QCOMPARE(keyCases.at(i).Shown(keyWindows.at(i).get()), keyBefore.at(i));
         }
         QCOMPARE(boxes.count(), 0);
     }

@@ -66,15 +66,15 @@ inline bool ReopenDataModuleConnection()
 }
 
 // Every row of a query on the data module's connection, its fields joined by "|"
-// (NULL as empty).
+// (NULL as empty). A connection the server dropped in a test before (the windows
+// read on workers of their own, so nothing else may have opened it again) is
+// opened again and the query runs once more, as the data module's reads do.
 inline QStringList Rows(const QString &sql, const QVariantMap &params = {})
 {
     QSqlQuery q(DM->Con());
-    q.prepare(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.bindValue(it.key(), it.value());
-    if (!q.exec())
-        return {QStringLiteral("ERROR ") + q.lastError().text()};
+    QSqlError e;
+    if (!DM->ExecRead(q, sql, params, &e))
+        return {QStringLiteral("ERROR ") + e.text()};
     QStringList rows;
     while (q.next()) {
         QStringList f;
