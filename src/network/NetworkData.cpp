@@ -1388,8 +1388,13 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
         LinkStep(db, in, linkBase, &loadedLinks, std::move(storedLinks), &link);
         TfdtStep(db, in);
         if (in.WriteFiles) {
-            // The page's collections become files only as feature collections.
-            if (!files.Write(in.AppPath, in.PageNode, in.PageLink, &error))
+            // The page's collections become files only as feature collections. When
+            // rows were left out or took other numbers the page no longer holds what
+            // is stored, and the files take the stored layers as this save leaves them.
+            const bool pageHoldsAll = !in.LeftOut && res.NewNodeNumbers.isEmpty() && res.NewLinkNumbers.isEmpty()
+                && res.NewTfdtNumbers.isEmpty();
+            const bool stored = !pageHoldsAll && !node.isEmpty() && !link.isEmpty();
+            if (!files.Write(in.AppPath, stored ? node : in.PageNode, stored ? link : in.PageLink, &error))
                 throw EGridSaveError(error);
         }
         committing = own;

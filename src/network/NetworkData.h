@@ -112,6 +112,9 @@ struct TSaveInput
     // the database steps and put in place after the commit.
     bool WriteFiles = false;
     QString PageNode, PageLink, AppPath;
+    // Rows another console changed were left out of the save (the operator kept
+    // theirs): the page's collections no longer hold what is stored.
+    bool LeftOut = false;
     QString NotCp949Msg; // message of a layer text CP949 cannot hold
     // New rows whose numbers another console stored since this one loaded take the
     // next free numbers (the operator agreed); without it such a save writes nothing

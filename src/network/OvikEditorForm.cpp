@@ -1034,6 +1034,7 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
         }
         if (!others)
             return unsaved();
+        in.LeftOut = true;
         in.Nodes = std::move(nodes);
         in.Links = std::move(links);
         in.Tfdts = std::move(tfdts);

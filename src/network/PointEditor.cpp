@@ -355,20 +355,24 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
     const bool node = kind == TPointKind::Node;
     std::unique_ptr<QSaveFile> file;
     QString fileError; // the layer file that cannot be written; the rows are saved all the same
-    if (node) {
-        TNetJson check;
-        QString error;
-        if (!TNetJson::Parse(collection.toUtf8(), &check, &error)) {
-            res.Msg = error;
-            return res;
-        }
+    // The node layer file, put in place after the commit.
+    const auto writeFile = [&](const QString &text) {
         file = std::make_unique<QSaveFile>(QDir(appPath).filePath(QStringLiteral("layers/nodeGeoJson.js")));
-        const QByteArray bytes = NetworkData::LayerFileBytes("nodeGeoJson", collection);
+        const QByteArray bytes = NetworkData::LayerFileBytes("nodeGeoJson", text);
         if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size()) {
             fileError = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file->fileName()), file->errorString());
             file->cancelWriting();
             file.reset();
         }
+    };
+    if (node && !check.FromTable) {
+        TNetJson parsed;
+        QString error;
+        if (!TNetJson::Parse(collection.toUtf8(), &parsed, &error)) {
+            res.Msg = error;
+            return res;
+        }
+        writeFile(collection);
     }
     const QString t = node ? QStringLiteral("NODE") : QStringLiteral("TFDT");
     const TTransactionResult r = RunInTransaction(db, [&] {
@@ -436,6 +440,12 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
                 ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_%1 ( %1_ID, %1_NAME, %1_LAT, %1_LNG ) VALUES "
                                                   "( :%1_ID, :%1_NAME, :%1_LAT, :%1_LNG ) ").arg(t), values);
             }
+        }
+        if (node && check.FromTable) {
+            QString text, error;
+            if (!PointCollection(db, kind, &text, &error, nullptr))
+                throw EGridSaveError(error);
+            writeFile(text);
         }
     });
     if (!res.Stale.isEmpty()) {

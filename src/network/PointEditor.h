@@ -114,6 +114,10 @@ bool PointCollection(QSqlDatabase db, TPointKind kind, QString *json, QString *e
 struct TPointCheck
 {
     QHash<QString, QString> Loaded, Accepted;
+    // Rows another console changed were left out of the save: the page's collection
+    // no longer holds what is stored, so the layer file is made from the table as
+    // the save leaves it.
+    bool FromTable = false;
 };
 
 struct TPointSaveResult

@@ -321,6 +321,7 @@ void TSimplePointEditor::SaveToFile(const QString &collection)
             return;
         }
         rows = std::move(left);
+        check.FromTable = true;
     }
     if (!r.Ok) {
         // Nothing was written: the grid keeps its rows and states, the page its markers.

@@ -826,6 +826,15 @@ private slots:
         // (the node and detector editors leave the stored layers to the network editor)
         if (editor == "network")
             QCOMPARE(LayerMismatch(FOwn), QString());
+        if (nodes && answer == mrNo) {
+            // the node layer file holds node 15 as the other console stored it, not as
+            // this console's page showed it
+            QFile file(QDir(DM->G_APP_PATH).filePath(QStringLiteral("layers/nodeGeoJson.js")));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            const QString text = QString::fromUtf8(file.readAll());
+            QVERIFY2(text.contains(QStringLiteral("\"City Hall\"")) && text.contains(QStringLiteral("37.4444444")),
+                     qPrintable(text.left(400)));
+        }
     }
 
     // Two node (or detector) editors each add a point and type the same new number:
