@@ -8,6 +8,7 @@
 // the workbook holds the rows the grid shows. A MariaDB server of this program
 // alone, with the demo city and the history generator's rows.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
