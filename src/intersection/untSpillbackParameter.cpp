@@ -72,7 +72,8 @@ void TFormSpillbackParameter::actAddExecute()
     // it lacks rather than dropping it.
     m->SetState(rec, RowState::Inserted);
     if (edtTCDV->isEnabled()) {
-        m->SetValue(rec, m->ColumnIndex(QStringLiteral("INT_LCNO")), edtTCDV->text().trimmed().toInt());
+        // the intersection the grid holds (the box names it again when Insert is pressed)
+        m->SetValue(rec, m->ColumnIndex(QStringLiteral("INT_LCNO")), TCDV_ID());
         m->SetValue(rec, m->ColumnIndex(QStringLiteral("INT_SPILLBACKINDEX")),
                     SpillBack::NewDirection(m->RecordCount()));
         cxGrid->FocusRecord(rec, m->ColumnIndex(QStringLiteral("INT_SPILLBACKINDEX")));

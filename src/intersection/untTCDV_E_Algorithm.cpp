@@ -424,18 +424,30 @@ void TfrmTCDV_E_Algorithm::ApplyTCDV(int Value)
     // Another number drops the edits of this one only when the operator agrees;
     // otherwise the box shows this number again.
     if (!ConfirmDiscard()) {
-        const QSignalBlocker block(edtTCDV);
-        edtTCDV->setText(QString::number(FTCDV_ID));
-        lblTCDV_NAME->setText(GetLcName(FTCDV_ID));
+        ShowHeldTCDV();
         return;
     }
     SetTCDV_ID(Value);
 }
 
+void TfrmTCDV_E_Algorithm::ShowHeldTCDV()
+{
+    if (edtTCDV->text().trimmed() == QString::number(FTCDV_ID))
+        return;
+    const QSignalBlocker block(edtTCDV);
+    edtTCDV->setText(QString::number(FTCDV_ID));
+    lblTCDV_NAME->setText(GetLcName(FTCDV_ID));
+}
+
 void TfrmTCDV_E_Algorithm::actSearchExecute()
 {
-    if (!edtTCDV->text().trimmed().isEmpty())
-        FTCDV_ID = edtTCDV->text().trimmed().toInt();
+    // The search loads the number the box shows: another one is applied as
+    // Enter applies it (asking first before edits are dropped).
+    const QString shown = edtTCDV->text().trimmed();
+    if (!shown.isEmpty() && shown.toInt() != FTCDV_ID) {
+        ApplyTCDV(shown.toInt());
+        return;
+    }
     LoadPanel();
     QStringList lq = Algorithm::LinkQueue().Values;
     LoadGrid(gtvLinkQueue, "SELECT INT_LCNO, " + lq.join(", ") +
@@ -538,6 +550,8 @@ bool TfrmTCDV_E_Algorithm::actSaveExecute()
 {
     gtvLinkQueue->PostEdit();
     gtvSpillBack->PostEdit();
+    // Saved under, and reloaded for, the intersection the page holds.
+    ShowHeldTCDV();
     if (ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveQryMsg), KIT_T(T_SaveQryCaption), QString(), mkQuestion) !=
         mrYes)
         return false;

@@ -42,6 +42,8 @@ public:
     // The number box's Enter, Up/Down and picker: asks before unsaved edits are
     // dropped, then SetTCDV_ID.
     void ApplyTCDV(int Value);
+    // The number box and its name show the intersection the page holds.
+    void ShowHeldTCDV();
     bool Searched() const { return FSearched; }
     bool ControlsEditedForTest() const { return FContolsEdited; }
     bool LinkQueueEdited() const;

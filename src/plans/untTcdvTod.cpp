@@ -1,4 +1,5 @@
 #include "core/frames/ActionButton.h"
+#include "core/frames/ClampingSpinBox.h"
 #include "plans/untTcdvTod.h"
 
 #include <QScrollArea>
@@ -216,21 +217,25 @@ void TFormTcdvTod::BuildWidgets()
     pclTCDVTOD->addTab(tshInOutPed, QString());
     root->addWidget(pclTCDVTOD, 1);
     FMaps = new TTodMapPages(this, tshSignalMap, tshInOutPed);
-    FMaps->OnSaved = [this] { FREFRESH_TCDV_TOD = true; };
+    FMaps->OnSaved = [this] {
+        FREFRESH_TCDV_TOD = true;
+        ShowHeldTCDV();
+    };
     FMaps->FNameProvider = [this] {
         return lblTCDV_NAME->text() + Tx(QStringLiteral("IDS_8")) + cbxGennType->currentText() + QStringLiteral(")");
     };
     FMaps->IsShown = [this] { return Shown(); };
     // The search buttons of the map pages reload their page, or load the number typed.
     FMaps->Search = [this](const std::function<void()> &reloadPage) {
-        if (edtTCDV->text().toInt() == FTCDV_ID)
+        if (!SearchShownNumber())
             reloadPage();
-        else
-            ChooseTCDV_ID(edtTCDV->text().toInt());
     };
-    // A signal-map save wrote the splits of the phases: the phase grid shows them
-    // (and the time plan's split limits follow), as its search button would.
-    FMaps->OnSignalMapSaved = [this] { actPhaseSearchExecute(); };
+    // A signal-map save wrote the splits of the phases: the phase grid of the
+    // same intersection shows them (and the time plan's split limits follow).
+    FMaps->OnSignalMapSaved = [this] {
+        ShowHeldTCDV();
+        LoadPhaseGrid();
+    };
 
     auto *page = new QVBoxLayout(tshPhase);
     gtvPhase = new TGridView(tshPhase);
@@ -281,10 +286,13 @@ void TFormTcdvTod::BuildWidgets()
     auto *plan = new QHBoxLayout;
     lblTODNo = new QLabel(tshPhase);
     lblTODNo->setObjectName(QStringLiteral("lblTODNo"));
-    spnTODNo = new QSpinBox(tshPhase);
+    // A typed number is taken on Enter (or when the spinner is left), clamped to
+    // 1..10: "15" loads plan 10, and its first digit loads nothing on the way.
+    spnTODNo = new TClampingSpinBox(tshPhase);
     spnTODNo->setObjectName(QStringLiteral("spnTODNo"));
     spnTODNo->setRange(1, 10);
     spnTODNo->setValue(1);
+    spnTODNo->setKeyboardTracking(false);
     plan->addWidget(lblTODNo);
     plan->addWidget(spnTODNo);
     for (int n = 1; n <= 10; ++n) {
@@ -730,10 +738,28 @@ void TFormTcdvTod::spnTODNoChanged(int value)
 
 void TFormTcdvTod::actPhaseSearchExecute()
 {
-    if (edtTCDV->text().toInt() == FTCDV_ID)
+    if (!SearchShownNumber())
         LoadPhaseGrid();
-    else
-        SetTCDV_ID(edtTCDV->text().toInt());
+}
+
+bool TFormTcdvTod::SearchShownNumber()
+{
+    // The search loads the number the box shows (asking first before edits
+    // are dropped); true when it was another than the one shown.
+    const int shown = edtTCDV->text().trimmed().toInt();
+    if (shown == FTCDV_ID)
+        return false;
+    ChooseTCDV_ID(shown);
+    return true;
+}
+
+void TFormTcdvTod::ShowHeldTCDV()
+{
+    if (edtTCDV->text().trimmed().toInt() == FTCDV_ID)
+        return;
+    const QSignalBlocker block(edtTCDV);
+    edtTCDV->setText(QString::number(FTCDV_ID));
+    lblTCDV_NAME->setText(GetLcName(FTCDV_ID));
 }
 
 void TFormTcdvTod::actPhaseSaveExecute()
@@ -835,10 +861,8 @@ void TFormTcdvTod::PickLink(int rec)
 
 void TFormTcdvTod::actSplitSearchExecute()
 {
-    if (edtTCDV->text().toInt() != FTCDV_ID) {
-        SetTCDV_ID(edtTCDV->text().toInt());
+    if (SearchShownNumber())
         return;
-    }
     LoadSplitGrid();
     CheckPlanNumbers();
 }
@@ -869,6 +893,8 @@ void TFormTcdvTod::actSplitSaveExecute()
 
 void TFormTcdvTod::SaveFirstPage()
 {
+    // Saved under, and reloaded for, the intersection the grids hold.
+    ShowHeldTCDV();
     TEditSaveOptions o;
     o.Members = {FPhaseMember, FSplitMember};
     o.OnCommitted = [this](const TEditWriteResult &) { FREFRESH_TCDV_TOD = true; };

@@ -156,6 +156,10 @@ private:
     bool Shown() const; // an intersection is shown (its name is not the not-found text)
     void LoadPhaseGrid();
     void LoadSplitGrid();
+    // A search of a number box showing another number loads that number: true then.
+    bool SearchShownNumber();
+    // The number box and its name show the intersection the grids hold.
+    void ShowHeldTCDV();
     // A failed load of a grid (the error shown): true when the grid is emptied and
     // read-only, false when it keeps its rows (a lost connection on a reload of the
     // rows it shows).

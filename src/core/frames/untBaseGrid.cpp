@@ -85,8 +85,16 @@ TfrmBaseGrid::TfrmBaseGrid(QWidget *owner, const QString &table) : TfrmBase(owne
     connect(cxGrid, &TGridView::GridModelChanged, this, &TfrmBaseGrid::UpdateActions);
 
     connect(actSearch, &QAction::triggered, this, [this] { actSearchExecute(); });
-    connect(actAdd, &QAction::triggered, this, [this] { actAddExecute(); });
-    connect(actDel, &QAction::triggered, this, [this] { actDelExecute(); });
+    // A new or deleted row belongs to the intersection (group) the grid holds: the
+    // number box names it again when it shows another one.
+    connect(actAdd, &QAction::triggered, this, [this] {
+        ShowHeldNumbers();
+        actAddExecute();
+    });
+    connect(actDel, &QAction::triggered, this, [this] {
+        ShowHeldNumbers();
+        actDelExecute();
+    });
     connect(actSave, &QAction::triggered, this, [this] { actSaveExecute(); });
     connect(actExport, &QAction::triggered, this, [this] { actExportExecute(); });
 
@@ -282,7 +290,7 @@ void TfrmBaseGrid::ShowValidation(const TRtnBoolStr &result)
 void TfrmBaseGrid::actSearchExecute()
 {
     TGridModel *m = GridModel();
-    if (!m)
+    if (!m || SearchShownNumber())
         return;
     FLoadError.clear();
     FLoadLost = QSqlError();
@@ -409,6 +417,7 @@ bool TfrmBaseGrid::actSaveExecute()
 {
     if (!HasView() || FLoadFailed)
         return false;
+    ShowHeldNumbers();
     cxGrid->PostEdit();
     if (!ConfirmSave())
         return false;
@@ -419,6 +428,8 @@ bool TfrmBaseGrid::SaveWithoutQuestion()
 {
     if (!HasView() || FLoadFailed)
         return false;
+    // The rows are saved under, and reloaded for, the number the grid holds.
+    ShowHeldNumbers();
     cxGrid->PostEdit();
     const bool ok = FController->Save(false, true);
     UpdateActions();
@@ -468,22 +479,56 @@ void TfrmBaseGrid::edtSAButtonClick()
         ApplyNumber(IdEditKindSa, v);
 }
 
+void TfrmBaseGrid::ShowHeldNumber(int kind)
+{
+    const bool lc = kind == IdEditKindLc;
+    const int held = lc ? FTCDV_ID : FSA_ID;
+    if (QLineEdit *edit = lc ? FTCDVEdit.data() : FSAEdit.data()) {
+        const QSignalBlocker block(edit);
+        edit->setText(QString::number(held));
+    }
+    if (QLabel *name = lc ? FTCDVName.data() : FSAName.data())
+        name->setText(lc ? GetLcName(held) : GetSaName(held));
+}
+
+void TfrmBaseGrid::ShowHeldNumbers()
+{
+    if (!FNumberOnEnter)
+        return;
+    for (const int kind : {IdEditKindLc, IdEditKindSa}) {
+        const QLineEdit *edit = kind == IdEditKindLc ? FTCDVEdit.data() : FSAEdit.data();
+        if (edit && edit->text().trimmed().toInt() != (kind == IdEditKindLc ? FTCDV_ID : FSA_ID))
+            ShowHeldNumber(kind);
+    }
+}
+
+bool TfrmBaseGrid::SearchShownNumber()
+{
+    if (!FNumberOnEnter)
+        return false;
+    for (const int kind : {IdEditKindLc, IdEditKindSa}) {
+        const QLineEdit *edit = kind == IdEditKindLc ? FTCDVEdit.data() : FSAEdit.data();
+        if (!edit || !edit->isEnabled())
+            continue;
+        const int shown = edit->text().trimmed().toInt();
+        if (shown == (kind == IdEditKindLc ? FTCDV_ID : FSA_ID))
+            continue;
+        ApplyNumber(kind, shown);
+        return true;
+    }
+    return false;
+}
+
 void TfrmBaseGrid::ApplyNumber(int kind, int value)
 {
     const bool lc = kind == IdEditKindLc;
-    QLineEdit *edit = lc ? FTCDVEdit.data() : FSAEdit.data();
     const int current = lc ? FTCDV_ID : FSA_ID;
     // The number already shown: nothing to load (Enter keeps the edits).
     if (value == current && FSearched)
         return;
     if (!ConfirmDiscard()) {
         // the box and its name show the number kept again
-        if (edit) {
-            const QSignalBlocker block(edit);
-            edit->setText(QString::number(current));
-        }
-        if (QLabel *name = lc ? FTCDVName.data() : FSAName.data())
-            name->setText(lc ? GetLcName(current) : GetSaName(current));
+        ShowHeldNumber(kind);
         return;
     }
     if (lc)

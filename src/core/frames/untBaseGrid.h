@@ -115,7 +115,8 @@ public:
 
 public slots:
     // The search: the grid emptied and loaded by Load() inside one update, then
-    // not edited.
+    // not edited. A number box that applies on Enter and shows another number
+    // applies that number instead (asking first before edits are dropped).
     void actSearchExecute();
     virtual void actAddExecute();
     virtual void actDelExecute();
@@ -165,6 +166,14 @@ protected:
 
 private:
     void ApplyNumber(int kind, int value);
+    // The box (of IdEditKindLc / IdEditKindSa) and its name show the number held.
+    void ShowHeldNumber(int kind);
+    // A box that applies on Enter and shows another number than the grid holds
+    // shows the held one again (a new row, a delete and a save belong to it).
+    void ShowHeldNumbers();
+    // The search of a box that applies on Enter loads the number it shows: true
+    // when that number was applied (or refused) in place of the search.
+    bool SearchShownNumber();
     QAction *AttachNumberEdit(QLineEdit *edit, int kind);
     void FollowModel();
     void ShowNumber(QLineEdit *edit, QLabel *label, int value, const QString &name, bool exists);

@@ -15,6 +15,7 @@
 #include "core/texts/siLang.h"
 #include "core/progress/WaitCursor.h"
 #include "core/db/untDM.h"
+#include "foundation/DbConnection.h"
 
 namespace {
 
@@ -23,6 +24,21 @@ QString Tdm(QString TDM::*field, const char *key)
     if (DM)
         return DM->*field;
     return siText(QStringLiteral("TDM"), QString::fromLatin1(key));
+}
+
+// The key of a record as the operator reads it: each key column's caption and
+// shown value ("교차로번호 2, 방향 동").
+QString KeyNamed(const TGridModel &m, int rec)
+{
+    QStringList parts;
+    for (const int col : m.PrimaryKeyIdx()) {
+        const TGridColumn &c = m.Column(col);
+        const QVariant value = m.Value(rec, col);
+        const QString shown = c.Items.isEmpty() ? value.toString() : TGridModel::ItemText(c, value);
+        const QString caption = m.headerData(col, Qt::Horizontal, Qt::DisplayRole).toString().simplified();
+        parts << QStringLiteral("%1 %2").arg(caption, shown);
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 QString AppTitle()
@@ -299,11 +315,16 @@ bool TGridController::SaveToDB(const TGridRowSaveProc &proc)
         // record that failed is focused. Only a commit whose outcome is unknown
         // reloads, when the operator asks for it.
         bool reload = false;
+        // A key stored already (another console's row) is named in the operator's
+        // words, not in the server's.
+        const bool duplicate = IsDuplicateKey(r.DbError) && r.FailedRecord >= 0;
+        const QString text = duplicate ? Tdm(&TDM::T_DuplicateDataMsg, "strDuplicateDataMsg") : QString();
+        const QString detail = duplicate ? KeyNamed(*m, r.FailedRecord) : r.Error;
         if (DM)
-            reload = DM->ShowSaveFailure(OwnerWindow(), r.Error, r.DbError, r.OutcomeUnknown);
+            reload = DM->ShowSaveFailure(OwnerWindow(), detail, r.DbError, r.OutcomeUnknown, text);
         else
-            ShowMsgDlg(OwnerWindow(), AppTitle(), Tdm(&TDM::T_SaveFailMsg, "strSaveFailMsg"),
-                       Tdm(&TDM::T_SaveFailCaption, "strSaveFailCaption"), r.Error, mkError);
+            ShowMsgDlg(OwnerWindow(), AppTitle(), duplicate ? text : Tdm(&TDM::T_SaveFailMsg, "strSaveFailMsg"),
+                       Tdm(&TDM::T_SaveFailCaption, "strSaveFailCaption"), detail, mkError);
         if (reload && (FActionSearch || FSearchProc)) {
             FEditedForced = false;
             RunSearch();
