@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include "EditorFixture.h"
@@ -19,6 +20,7 @@
 #include "core/grid/GridModel.h"
 #include "core/services/Quorval.h"
 #include "intersection/untSpillbackParameter.h"
+#include "intersection/untTCDV_E_Algorithm.h"
 #include "intersection/untTfdtMaster.h"
 #include "plans/untTcdvReservePlan.h"
 #include "plans/untTcdvTod.h"
@@ -29,12 +31,16 @@ namespace {
 
 const char *const kDb = "tst_number_box_shown_number";
 const QString kSaved = QStringLiteral("저장되었습니다.");
-const QString kDuplicate = QStringLiteral("중복된 데이터가 존재합니다.");
+const QString kSaveFailed = QStringLiteral("저장중 문제가 발생했습니다.");
+const QString kDiscard = QStringLiteral("저장하지 않은 변경 내용이 있습니다. 변경 내용을 버리시겠습니까?");
 
 // The intersection the grid holds when the test starts, and the one Down and
 // the typed number show.
 constexpr int kHeld = 3;
 constexpr int kOther = 2;
+// The TOD plan editor's intersection (phases stored for plan class 1); the one
+// below it is shown by Down.
+constexpr int kTodHeld = 16;
 
 // What the test needs of each window: its table, the key beside INT_LCNO and
 // one edit that makes the inserted row a row of its own.
@@ -108,6 +114,28 @@ QStringList GridIntersections(TGridModel *m)
     return lcs;
 }
 
+// The button of the window that triggers the action.
+QPushButton *ButtonOf(QWidget *window, QAction *action)
+{
+    for (QPushButton *b : window->findChildren<QPushButton *>())
+        if (b->isVisible() && b->text() == action->text())
+            return b;
+    return nullptr;
+}
+
+// The box made to show `other` as the row says: Down from the number held one
+// above it, or the number typed without Enter.
+void ShowOther(QLineEdit *box, int other, const QString &how)
+{
+    box->setFocus();
+    if (how == QLatin1String("down")) {
+        QTest::keyClick(box, Qt::Key_Down);
+    } else {
+        box->selectAll();
+        QTest::keyClicks(box, QString::number(other));
+    }
+}
+
 } // namespace
 
 class TestNumberBoxShownNumber : public QObject
@@ -144,6 +172,8 @@ private slots:
         QVERIFY(!NameOf(kHeld).isEmpty());
         QVERIFY(!NameOf(kOther).isEmpty());
         QVERIFY(NameOf(kHeld) != NameOf(kOther));
+        QVERIFY(!NameOf(kTodHeld).isEmpty());
+        QVERIFY(!NameOf(kTodHeld - 1).isEmpty());
     }
     void init()
     {
@@ -245,16 +275,21 @@ private slots:
     void storedMeanwhileIsNamed_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::newRow("spillback parameter") << "TFormSpillbackParameter";
-        QTest::newRow("detector channel master") << "TFormTfdtMaster";
-        QTest::newRow("reservation plan") << "TFormTcdvReservePlan";
+        QTest::addColumn<QString>("named");
+        QTest::newRow("spillback parameter")
+            << "TFormSpillbackParameter" << QStringLiteral("중복된 데이터가 존재합니다. 교차로번호 3, 방향 남동");
+        QTest::newRow("detector channel master")
+            << "TFormTfdtMaster" << QStringLiteral("중복된 데이터가 존재합니다. LC번호 3, 채널순번 2");
+        QTest::newRow("reservation plan")
+            << "TFormTcdvReservePlan" << QStringLiteral("중복된 데이터가 존재합니다. 교차로번호 3, 순번 2");
     }
     // A new row whose key another console stored after the search: the save
-    // fails with the duplicate message and the key named by its captions, never
+    // fails, its detail naming the key by its captions and shown values before
     // the server's text; the row and its edit stay.
     void storedMeanwhileIsNamed()
     {
         QFETCH(QString, window);
+        QFETCH(QString, named);
         ScriptedMsgDlg boxes;
         boxes.setResponderForTest([](const TMsgDlgRequest &r) { return r.kind == mkQuestion ? int(mrYes) : -1; });
         TEditor e = Open(window);
@@ -273,11 +308,9 @@ private slots:
         QTest::mouseClick(e.Window->btnSave, Qt::LeftButton);
         QVERIFY(boxes.count() > 0);
         const TMsgDlgRequest shown = boxes.last();
-        QCOMPARE(shown.text, kDuplicate);
-        QVERIFY2(!shown.detail.contains(QStringLiteral("Duplicate"), Qt::CaseInsensitive), qPrintable(shown.detail));
-        const QString keyCaption
-            = m->headerData(m->ColumnIndex(e.Key), Qt::Horizontal, Qt::DisplayRole).toString().simplified();
-        QVERIFY2(shown.detail.contains(keyCaption), qPrintable(shown.detail));
+        QCOMPARE(shown.text, kSaveFailed);
+        // its first line names the key in the operator's words
+        QCOMPARE(shown.detail.section(QLatin1Char('\n'), 0, 0), named);
         QCOMPARE(m->RecordCount(), 2);
         QCOMPARE(m->Text(rec, m->ColumnIndex(e.EditColumn)), QString::number(e.EditValue));
     }
@@ -318,6 +351,134 @@ private slots:
         QCOMPARE(m->KeyValue(0).Part(1).toInt(), 10);
         QCOMPARE(loadedOne, 0);
         QCOMPARE(boxes.count(), 0);
+    }
+
+    void pagesAskBeforeTheShownNumber_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("how");
+        for (const char *window : {"algorithm parameters", "TOD phases", "TOD time plan"}) {
+            QTest::addRow("%s: stepped with Down, then Search", window) << window << "down";
+            QTest::addRow("%s: typed without Enter, then Search", window) << window << "typed";
+        }
+    }
+    // The pages that keep their own number box, with an unsaved edit: Search
+    // of the number the box shows asks before the edit is dropped; No keeps
+    // the intersection held, its number in the box and the edit.
+    void pagesAskBeforeTheShownNumber()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, how);
+        ScriptedMsgDlg boxes;
+        std::unique_ptr<QWidget> w;
+        QLineEdit *box = nullptr;
+        QAction *search = nullptr;
+        std::function<int()> held;
+        std::function<bool()> edited;
+        if (window.startsWith(QLatin1String("algorithm"))) {
+            auto *a = new TfrmTCDV_E_Algorithm;
+            w.reset(a);
+            a->show();
+            a->SetTCDV_ID(kHeld);
+            a->findChild<QSpinBox *>("edtINT_ALPHA")->setValue(a->findChild<QSpinBox *>("edtINT_ALPHA")->value() + 1);
+            box = a->edtTCDV;
+            search = a->actSearch;
+            held = [a] { return a->TCDV_ID(); };
+            edited = [a] { return a->ControlsEditedForTest(); };
+        } else {
+            auto *t = new TFormTcdvTod;
+            w.reset(t);
+            t->SetTCDV_ID(kTodHeld);
+            t->show();
+            TGridModel *m = t->PhaseModelForTest();
+            QVERIFY(m->EditValue(1, m->ColumnIndex("INT_LANE"), 4));
+            box = t->edtTCDV;
+            search = window.endsWith(QLatin1String("phases")) ? t->actPhaseSearch : t->actSplitSearch;
+            held = [t] { return t->TCDV_ID(); };
+            edited = [m] { return m->State(1) == QLatin1String("M"); };
+        }
+        const int heldBefore = held();
+        ShowOther(box, heldBefore - 1, how);
+        QCOMPARE(box->text(), QString::number(heldBefore - 1));
+        QVERIFY(edited());
+        boxes.clear();
+        boxes.enqueue(mrNo);
+        QPushButton *button = ButtonOf(w.get(), search);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, kDiscard);
+        QCOMPARE(held(), heldBefore);
+        QCOMPARE(box->text(), QString::number(heldBefore));
+        QVERIFY(edited());
+        // Yes loads the number shown
+        ShowOther(box, heldBefore - 1, how);
+        boxes.enqueue(mrYes);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(held(), heldBefore - 1);
+        QCOMPARE(box->text(), QString::number(heldBefore - 1));
+        QVERIFY(!edited());
+    }
+
+    void pagesSaveTheHeldNumber_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("how");
+        for (const char *window : {"algorithm parameters", "TOD phases"}) {
+            QTest::addRow("%s: stepped, then edit, Save", window) << window << "down";
+            QTest::addRow("%s: typed without Enter, then edit, Save", window) << window << "typed";
+        }
+    }
+    // An edit saved while the box shows another number: stored under the
+    // intersection the page holds, which the page shows again afterwards.
+    void pagesSaveTheHeldNumber()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, how);
+        ScriptedMsgDlg boxes;
+        boxes.setResponderForTest([](const TMsgDlgRequest &r) { return r.kind == mkQuestion ? int(mrYes) : -1; });
+        if (window.startsWith(QLatin1String("algorithm"))) {
+            const QString alpha = QStringLiteral("SELECT INT_ALPHA FROM SCS_M_INTALGORITHM WHERE INT_LCNO = %1");
+            const QStringList otherBefore = Own(alpha.arg(kOther));
+            TfrmTCDV_E_Algorithm a;
+            a.show();
+            a.SetTCDV_ID(kHeld);
+            auto *spin = a.findChild<QSpinBox *>("edtINT_ALPHA");
+            const int value = spin->value() == 77 ? 78 : 77;
+            ShowOther(a.edtTCDV, kOther, how);
+            spin->setValue(value);
+            QTest::mouseClick(ButtonOf(&a, a.actSave), Qt::LeftButton);
+            QCOMPARE(boxes.last().text, kSaved);
+            QCOMPARE(Own(alpha.arg(kHeld)), QStringList{QString::number(value)});
+            QCOMPARE(Own(alpha.arg(kOther)), otherBefore);
+            QCOMPARE(a.TCDV_ID(), kHeld);
+            QCOMPARE(a.edtTCDV->text(), QString::number(kHeld));
+            QCOMPARE(a.findChild<QLabel *>("lblTCDV_NAME")->text(), NameOf(kHeld));
+            QCOMPARE(spin->value(), value);
+            return;
+        }
+        const QString lane = QStringLiteral("SELECT INT_LANE FROM SCS_M_INTPHASE WHERE INT_LCNO = %1 AND "
+                                            "INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND INT_RING = 2");
+        const QStringList otherBefore = Own(lane.arg(kTodHeld - 1));
+        TFormTcdvTod t;
+        t.SetTCDV_ID(kTodHeld);
+        t.show();
+        TGridModel *m = t.PhaseModelForTest();
+        const int value = m->Text(1, m->ColumnIndex("INT_LANE")) == QLatin1String("4") ? 5 : 4;
+        ShowOther(t.edtTCDV, kTodHeld - 1, how);
+        QVERIFY(m->EditValue(1, m->ColumnIndex("INT_LANE"), value));
+        QPushButton *save = ButtonOf(&t, t.actPhaseSave);
+        QVERIFY(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(boxes.last().text, kSaved);
+        QCOMPARE(Own(lane.arg(kTodHeld)), QStringList{QString::number(value)});
+        QCOMPARE(Own(lane.arg(kTodHeld - 1)), otherBefore);
+        QCOMPARE(t.TCDV_ID(), kTodHeld);
+        QCOMPARE(t.edtTCDV->text(), QString::number(kTodHeld));
+        QCOMPARE(t.lblTCDV_NAME->text(), NameOf(kTodHeld));
+        QCOMPARE(m->Text(1, m->ColumnIndex("INT_LANE")), QString::number(value));
+        QCOMPARE(m->State(1), QStringLiteral("N"));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "core/grid/GridControllerUnit.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -31,7 +33,9 @@ QString Tdm(QString TDM::*field, const char *key)
 QString KeyNamed(const TGridModel &m, int rec)
 {
     QStringList parts;
-    for (const int col : m.PrimaryKeyIdx()) {
+    QList<int> keys = m.PrimaryKeyIdx();
+    std::sort(keys.begin(), keys.end()); // in the order of the grid's columns
+    for (const int col : keys) {
         const TGridColumn &c = m.Column(col);
         const QVariant value = m.Value(rec, col);
         const QString shown = c.Items.isEmpty() ? value.toString() : TGridModel::ItemText(c, value);
@@ -315,15 +319,17 @@ bool TGridController::SaveToDB(const TGridRowSaveProc &proc)
         // record that failed is focused. Only a commit whose outcome is unknown
         // reloads, when the operator asks for it.
         bool reload = false;
-        // A key stored already (another console's row) is named in the operator's
-        // words, not in the server's.
+        // A key stored already (another console's row) is named first in the
+        // operator's words, the server's own text below it.
         const bool duplicate = IsDuplicateKey(r.DbError) && r.FailedRecord >= 0;
-        const QString text = duplicate ? Tdm(&TDM::T_DuplicateDataMsg, "strDuplicateDataMsg") : QString();
-        const QString detail = duplicate ? KeyNamed(*m, r.FailedRecord) : r.Error;
+        const QString detail = duplicate
+            ? QStringLiteral("%1 %2\n%3")
+                  .arg(Tdm(&TDM::T_DuplicateDataMsg, "strDuplicateDataMsg"), KeyNamed(*m, r.FailedRecord), r.Error)
+            : r.Error;
         if (DM)
-            reload = DM->ShowSaveFailure(OwnerWindow(), detail, r.DbError, r.OutcomeUnknown, text);
+            reload = DM->ShowSaveFailure(OwnerWindow(), detail, r.DbError, r.OutcomeUnknown);
         else
-            ShowMsgDlg(OwnerWindow(), AppTitle(), duplicate ? text : Tdm(&TDM::T_SaveFailMsg, "strSaveFailMsg"),
+            ShowMsgDlg(OwnerWindow(), AppTitle(), Tdm(&TDM::T_SaveFailMsg, "strSaveFailMsg"),
                        Tdm(&TDM::T_SaveFailCaption, "strSaveFailCaption"), detail, mkError);
         if (reload && (FActionSearch || FSearchProc)) {
             FEditedForced = false;
