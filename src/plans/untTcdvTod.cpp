@@ -216,26 +216,7 @@ void TFormTcdvTod::BuildWidgets()
     pclTCDVTOD->addTab(tshSignalMap, QString());
     pclTCDVTOD->addTab(tshInOutPed, QString());
     root->addWidget(pclTCDVTOD, 1);
-    FMaps = new TTodMapPages(this, tshSignalMap, tshInOutPed);
-    FMaps->OnSaved = [this] {
-        FREFRESH_TCDV_TOD = true;
-        ShowHeldTCDV();
-    };
-    FMaps->FNameProvider = [this] {
-        return lblTCDV_NAME->text() + Tx(QStringLiteral("IDS_8")) + cbxGennType->currentText() + QStringLiteral(")");
-    };
-    FMaps->IsShown = [this] { return Shown(); };
-    // The search buttons of the map pages reload their page, or load the number typed.
-    FMaps->Search = [this](const std::function<void()> &reloadPage) {
-        if (!SearchShownNumber())
-            reloadPage();
-    };
-    // A signal-map save wrote the splits of the phases: the phase grid of the
-    // same intersection shows them (and the time plan's split limits follow).
-    FMaps->OnSignalMapSaved = [this] {
-        ShowHeldTCDV();
-        LoadPhaseGrid();
-    };
+    BuildMapPages();
 
     auto *page = new QVBoxLayout(tshPhase);
     gtvPhase = new TGridView(tshPhase);
@@ -321,6 +302,30 @@ void TFormTcdvTod::BuildWidgets()
     InstallIdEditKeys(edtTCDV, IdEditKindLc, lblTCDV_NAME, nullptr, [this](int n) { ChooseTCDV_ID(n); });
     connect(cbxGennType, qOverload<int>(&QComboBox::activated), this, [this](int index) { ChoosePLAN_CLSS(index); });
     connect(btnClose, &QPushButton::clicked, this, [this] { actCloseExecute(); });
+}
+
+void TFormTcdvTod::BuildMapPages()
+{
+    FMaps = new TTodMapPages(this, tshSignalMap, tshInOutPed);
+    FMaps->OnSaved = [this] {
+        FREFRESH_TCDV_TOD = true;
+        ShowHeldTCDV();
+    };
+    FMaps->FNameProvider = [this] {
+        return lblTCDV_NAME->text() + Tx(QStringLiteral("IDS_8")) + cbxGennType->currentText() + QStringLiteral(")");
+    };
+    FMaps->IsShown = [this] { return Shown(); };
+    // The search buttons of the map pages reload their page, or load the number typed.
+    FMaps->Search = [this](const std::function<void()> &reloadPage) {
+        if (!SearchShownNumber())
+            reloadPage();
+    };
+    // A signal-map save wrote the splits of the phases: the phase grid of the
+    // same intersection shows them (and the time plan's split limits follow).
+    FMaps->OnSignalMapSaved = [this] {
+        ShowHeldTCDV();
+        LoadPhaseGrid();
+    };
 }
 
 void TFormTcdvTod::BuildActions()

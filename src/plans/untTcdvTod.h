@@ -152,6 +152,8 @@ protected:
 private:
     void RaiseRefresh();
     void BuildWidgets();
+    // The signal-map and output-map pages and how they reach the window.
+    void BuildMapPages();
     void BuildActions();
     bool Shown() const; // an intersection is shown (its name is not the not-found text)
     void LoadPhaseGrid();
