@@ -287,7 +287,16 @@ void TDM::LoadConfig()
     G_MARKER_MAXZOOM_OFFSET = qint8(ini.ReadInteger(map, "G_MARKER_MAXZOOM_OFFSET", 4));
 
     G_L10N_SIL_FILE = ini.ReadString("L10N", "SIL_FILE", "");
-    G_L10N_LANGUAGE = ini.ReadString("L10N", "LANGUAGE", "");
+    // The language as one word whatever its case ("korean", "ENGLISH"): every reader
+    // of G_L10N_LANGUAGE (texts, pages, grids, the map) sees "Korean" or "English".
+    const QString language = ini.ReadString("L10N", "LANGUAGE", "");
+    bool knownLanguage = true;
+    G_L10N_LANGUAGE = language.isEmpty()
+        ? QString()
+        : TsiLangDispatcher::LanguageName(TsiLangDispatcher::LanguageFromName(language, &knownLanguage));
+    if (!knownLanguage)
+        qWarning("settings file %s: [L10N] LANGUAGE=%s is neither Korean nor English; the console runs in Korean",
+                 qPrintable(QDir::toNativeSeparators(ini.FileName())), qPrintable(language));
 
     QString tile = ini.ReadString(env, "TILE_URL", "../tiles");
     if (tile.endsWith(QLatin1Char('/')))
