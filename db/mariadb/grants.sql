@@ -1,7 +1,7 @@
 -- The rights of the console's database account, on the centre schema only. Run by
 -- the database administrator with the centre schema as the current database, e.g.
 --   mariadb -u root scsdb < grants.sql
--- after replacing scs with the console's account (README.md, "Database rights").
+-- after replacing scs with the console's account (README.md, "What it does not do").
 -- Statements the console runs and what they need:
 --   SELECT                   every window and list; information_schema (the
 --                            start-up check) shows the schema's own objects

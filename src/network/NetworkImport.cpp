@@ -237,6 +237,19 @@ const char *TooLong(TConvertFault *fault, const char *member, int width)
     return "text longer than its field";
 }
 
+// Whether the bytes are a UTF-8 byte-order mark in front of valid UTF-8 (ASCII
+// included): the mark is then no text of either reading, and an ASCII file with
+// one reads the same as UTF-8 and as ANSI.
+bool MarkedUtf8(const QByteArray &bytes)
+{
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return false;
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = dec.decode(QByteArrayView(bytes).sliced(3));
+    Q_UNUSED(text);
+    return !dec.hasError();
+}
+
 } // namespace
 
 QString DecodeFile(const QByteArray &bytes, bool utf8, bool *ok)
@@ -271,6 +284,9 @@ bool LoadImportFile(const QString &path, bool utf8, QByteArray *utf8Text, QStrin
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return Fail(error, f.errorString());
     QByteArray bytes = f.readAll();
+    // Both readings, and their samples where they part, start after the mark.
+    if (MarkedUtf8(bytes))
+        bytes.remove(0, 3);
     bool valid = true;
     const QString whole = DecodeFile(bytes, utf8, &valid);
     // Bytes the chosen encoding does not read, or UTF-8 text chosen as ANSI, are not
@@ -298,8 +314,6 @@ bool LoadImportFile(const QString &path, bool utf8, QByteArray *utf8Text, QStrin
     }
     // A UTF-8 file's text is its own bytes (checked by the decoding above), cut at
     // the same characters: the file is not encoded once more.
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
     if (QFileInfo(path).suffix().toLower() == QLatin1String("js")) {
         const qsizetype open = bytes.indexOf('{');
         bytes.truncate(bytes.lastIndexOf(';'));

@@ -15,6 +15,7 @@
 #include "core/workbook/GridExport.h"
 #include "core/workbook/XlsxTemplate.h"
 #include "core/texts/siLang.h"
+#include "foundation/XlsxText.h"
 #include "foundation/XlsxWriterLib.h"
 #include "plans/TcdvTodUnit.h"
 
@@ -909,8 +910,12 @@ bool WriteRingSheet(const TXlsxWriterApi *x, lxw_worksheet *ws, const QString &s
             cols << c;
     for (int i = 0; i < cols.size(); ++i) {
         const TGridColumn &col = model.Column(cols.at(i));
-        if (refused(x->worksheet_write_string(ws, 0, lxw_col_t(i), col.Band.toUtf8().constData(), nullptr), 0, i)
-            || refused(x->worksheet_write_string(ws, 1, lxw_col_t(i), col.Caption.toUtf8().constData(), nullptr), 1, i))
+        if (refused(
+                x->worksheet_write_string(ws, 0, lxw_col_t(i), XlsxTextEscaped(col.Band).toUtf8().constData(), nullptr),
+                0, i)
+            || refused(x->worksheet_write_string(ws, 1, lxw_col_t(i), XlsxTextEscaped(col.Caption).toUtf8().constData(),
+                                                 nullptr),
+                       1, i))
             return false;
     }
     for (int rec = 0; rec < model.RecordCount(); ++rec) {
@@ -922,7 +927,8 @@ bool WriteRingSheet(const TXlsxWriterApi *x, lxw_worksheet *ws, const QString &s
                 continue;
             lxw_error rc = LXW_NO_ERROR;
             if (IsLampColumn(col.Name)) {
-                rc = x->worksheet_write_string(ws, r, lxw_col_t(i), v.toString().toUtf8().constData(), nullptr);
+                rc = x->worksheet_write_string(ws, r, lxw_col_t(i), XlsxTextEscaped(v.toString()).toUtf8().constData(),
+                                               nullptr);
             } else if (col.Name == kEop) {
                 rc = x->worksheet_write_string(ws, r, lxw_col_t(i), IntOf(v) == 1 ? "Y" : "N", nullptr);
             } else {

@@ -27,9 +27,10 @@ if(CONSOLE_CLANGXX AND FUZZ_DEPS_FOUND AND CONSOLE_CLANG_FUZZER)
   add_custom_command(OUTPUT ${fuzz_out}
     COMMAND ${CONSOLE_CLANGXX} ${fuzz_flags} ${FUZZ_DEPS_CFLAGS} -I${CMAKE_SOURCE_DIR}/src
             ${CMAKE_CURRENT_LIST_DIR}/fuzz_xlsx_reader.cpp ${CMAKE_SOURCE_DIR}/src/core/workbook/XlsxReader.cpp
-            -o ${fuzz_out} ${FUZZ_DEPS_LDFLAGS}
+            ${CMAKE_SOURCE_DIR}/src/foundation/XlsxText.cpp -o ${fuzz_out} ${FUZZ_DEPS_LDFLAGS}
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/fuzz_xlsx_reader.cpp ${CMAKE_SOURCE_DIR}/src/core/workbook/XlsxReader.cpp
-            ${CMAKE_SOURCE_DIR}/src/core/workbook/XlsxReader.h
+            ${CMAKE_SOURCE_DIR}/src/core/workbook/XlsxReader.h ${CMAKE_SOURCE_DIR}/src/foundation/XlsxText.cpp
+            ${CMAKE_SOURCE_DIR}/src/foundation/XlsxText.h
     COMMENT "fuzz_xlsx_reader (clang, libFuzzer)"
     VERBATIM COMMAND_EXPAND_LISTS)
   add_custom_target(fuzz_xlsx_reader ALL DEPENDS ${fuzz_out})

@@ -465,6 +465,37 @@ private slots:
         }
     }
 
+    // A settings file others can read is its owner's only as soon as the console has
+    // started (here it ends at the connection box, long before any rewrite of its
+    // settings); one already private keeps its mode.
+    void settingsMadePrivateAtStart_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("after");
+        QTest::newRow("0644") << 0644 << 0600;
+        QTest::newRow("0640") << 0640 << 0600;
+        QTest::newRow("0604") << 0604 << 0600;
+        QTest::newRow("0666") << 0666 << 0600;
+        QTest::newRow("0600") << 0600 << 0600;
+        QTest::newRow("0400") << 0400 << 0400;
+    }
+    void settingsMadePrivateAtStart()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, after);
+        TestConsole::Folder folder("none", "[COM-ENV]\nDB_CONNECTION_TIMEOUT=1\n", unusedPort());
+        const QString key = folder.dir.filePath("signal-console.key");
+        QFile::copy(TestDb::sourceDir() + "/db/mariadb/demo.key", key);
+        QCOMPARE(::chmod(QFile::encodeName(key).constData(), 0600), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder.ini()).constData(), mode_t(mode)), 0);
+        const QString log = folder.dir.filePath("run.log");
+        QCOMPARE(runConsole(folder.path(), key, log), 1);
+        const QList<QStringList> b = boxes(log);
+        QCOMPARE(b.size(), 1);
+        QCOMPARE(b.at(0).value(2), tdm("IDS_1")); // the connection box: no window closed before it
+        QCOMPARE(modeOf(folder.ini()), after);
+    }
+
     void keyFileTextsInBothLanguages()
     {
         auto *d = TsiLangDispatcher::instance();

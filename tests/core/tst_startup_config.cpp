@@ -240,7 +240,18 @@ private slots:
         QTest::newRow("gbmap zoom") << QByteArray("[COM-ENV]\nMAP_NAME=GBMap\n") << "G_MAP_MAX_ZOOM" << "13";
         QTest::newRow("osm zoom") << QByteArray("[COM-ENV]\nMAP_NAME=osm\n") << "G_MAP_MAX_ZOOM" << "19";
         QTest::newRow("english pages") << QByteArray("[L10N]\nLANGUAGE=english\n") << "G_NODE_EDITOR_URL.file" << "node_editor.eng.html";
-        QTest::newRow("korean lower case pages") << QByteArray("[L10N]\nLANGUAGE=korean\n") << "G_TFDT_EDITOR_URL.file" << "tfdt_editor.eng.html";
+        // The language is one word whatever its case: the Korean pages for "korean".
+        QTest::newRow("korean lower case pages") << QByteArray("[L10N]\nLANGUAGE=korean\n") << "G_TFDT_EDITOR_URL.file"
+                                                 << "tfdt_editor.html";
+        QTest::newRow("korean lower case") << QByteArray("[L10N]\nLANGUAGE=korean\n") << "G_L10N_LANGUAGE"
+                                           << "Korean";
+        QTest::newRow("english upper case") << QByteArray("[L10N]\nLANGUAGE=ENGLISH\n") << "G_L10N_LANGUAGE"
+                                            << "English";
+        QTest::newRow("no language's word") << QByteArray("[L10N]\nLANGUAGE=Deutsch\n") << "G_L10N_LANGUAGE"
+                                            << "Korean";
+        QTest::newRow("no language's word: Korean pages")
+            << QByteArray("[L10N]\nLANGUAGE=Deutsch\n") << "G_NODE_EDITOR_URL.file"
+            << "node_editor.html";
         QTest::newRow("Korean pages") << QByteArray("[L10N]\nLANGUAGE=Korean\n") << "G_TFDT_EDITOR_URL.file" << "tfdt_editor.html";
         QTest::newRow("link editor one page") << QByteArray("[L10N]\nLANGUAGE=English\n") << "G_LINK_EDITOR_URL.file" << "link_editor.html";
         QTest::newRow("bounds cut to 20") << QByteArray("[MAP_BOUNDS]\nSOUTH=37.12345678901234567890123\n") << "G_MAP_BOUNDS.FSouth" << "37.12345678901234567";

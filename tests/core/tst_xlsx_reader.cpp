@@ -1,6 +1,7 @@
 // The workbook reader: each kind of cell a workbook can hold, in a workbook
 // assembled part by part here, and the text it shows; sheet order and names;
 // empty cells and rows keeping their place; files that are not workbooks.
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <quazip/quazip.h>
@@ -49,14 +50,18 @@ const QByteArray kWorkbook =
     "<sheets><sheet name=\"소속 교차로\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Second\" sheetId=\"2\" r:id=\"rId2\"/></sheets>"
     "</workbook>";
 
-// Shared strings: a plain one, a rich one of two runs with a phonetic run, one with spaces kept.
-const QByteArray kShared =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-    "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"3\" uniqueCount=\"3\">"
-    "<si><t>도산대로 축</t></si>"
-    "<si><r><rPr><b/></rPr><t>{\"type\":</t></r><r><t xml:space=\"preserve\"> \"Feature\"}</t></r><rPh sb=\"0\" eb=\"1\"><t>X</t></rPh></si>"
-    "<si><t xml:space=\"preserve\">  12  </t></si>"
-    "</sst>";
+// Shared strings: a plain one, a rich one of two runs with a phonetic run, one with
+// spaces kept; then escaped characters (_xHHHH_), plain and in the runs of a rich one.
+const QByteArray kShared
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"5\" uniqueCount=\"5\">"
+      "<si><t>도산대로 축</t></si>"
+      "<si><r><rPr><b/></rPr><t>{\"type\":</t></r><r><t xml:space=\"preserve\"> \"Feature\"}</t></r><rPh sb=\"0\" "
+      "eb=\"1\"><t>X</t></rPh></si>"
+      "<si><t xml:space=\"preserve\">  12  </t></si>"
+      "<si><t>{_x000D_}_x005F_x0041_</t></si>"
+      "<si><r><t>a_x0001_</t></r><r><t>_x0009_b</t></r><rPh sb=\"0\" eb=\"1\"><t>_x0002_</t></rPh></si>"
+      "</sst>";
 
 // Cell formats 0..8: General, h:mm, hh:mm, the built-in date, a date of its own,
 // a number format without date or time, h:mm:ss, elapsed hours, twelve hours.
@@ -137,6 +142,37 @@ private slots:
             << QByteArray("<c r=\"B2\" t=\"s\" s=\"1\"><v>0</v></c>") << QString("도산대로 축");
         QTest::newRow("time of a date-time, rounded to the second")
             << QByteArray("<c r=\"B2\" s=\"1\"><v>46367.3124999</v></c>") << QString("7:30");
+        // Characters XML cannot carry, as _xHHHH_ (four hex digits of the code);
+        // "_x005F_" is the escape of a literal "_" that would start one.
+        auto inlineText
+            = [](const char *t) { return QByteArray("<c r=\"B2\" t=\"inlineStr\"><is><t>") + t + "</t></is></c>"; };
+        QTest::newRow("shared string with escapes")
+            << QByteArray("<c r=\"B2\" t=\"s\"><v>3</v></c>") << QString("{\r}_x0041_");
+        QTest::newRow("rich shared string with escapes in its runs")
+            << QByteArray("<c r=\"B2\" t=\"s\"><v>4</v></c>") << QString("a\x01\tb");
+        QTest::newRow("escaped carriage return") << inlineText("{_x000D_\"a\":1}") << QString("{\r\"a\":1}");
+        QTest::newRow("escaped control character") << inlineText("a_x0001_b")
+                                                   << QString("a\x01"
+                                                              "b");
+        QTest::newRow("escaped NUL") << inlineText("a_x0000_b") << QString::fromUtf16(u"a\0b", 3);
+        QTest::newRow("lower-case hex digits") << inlineText("_x000d__x001f_") << QString("\r\x1f");
+        QTest::newRow("escaped letter") << inlineText("_x0041_") << QString("A");
+        QTest::newRow("escaped underscore before an escape's form")
+            << inlineText("_x005F_x0041_") << QString("_x0041_");
+        QTest::newRow("back to back") << inlineText("_x0031__x0032_") << QString("12");
+        QTest::newRow("surrogate pair") << inlineText("_xD83D__xDEA6_") << QString("🚦");
+        QTest::newRow("Hangul escaped") << inlineText("_xAC00_") << QString("가");
+        QTest::newRow("three digits: no escape") << inlineText("_x041_") << QString("_x041_");
+        QTest::newRow("no closing underscore") << inlineText("a_x0041") << QString("a_x0041");
+        QTest::newRow("capital X: no escape") << inlineText("_X0041_") << QString("_X0041_");
+        QTest::newRow("not hex: no escape") << inlineText("_x00G1_") << QString("_x00G1_");
+        QTest::newRow("an escape across two runs is none")
+            << QByteArray("<c r=\"B2\" t=\"inlineStr\"><is><r><t>_x00</t></r><r><t>41_</t></r></is></c>")
+            << QString("_x0041_");
+        QTest::newRow("character reference kept") << inlineText("a&#13;b") << QString("a\rb");
+        QTest::newRow("cached formula text with an escape")
+            << QByteArray("<c r=\"B2\" t=\"str\"><f>CHAR(1)</f><v>_x0001_</v></c>") << QString("\x01");
+        QTest::newRow("number is no text") << QByteArray("<c r=\"B2\"><v>1</v></c>") << QString("1");
     }
     void cellTexts()
     {
@@ -193,6 +229,39 @@ private slots:
         QCOMPARE(r.Rows(0).at(1), t.Rows[0]);
         QCOMPARE(r.Cell(0, 3, 1), QString("2"));
         QCOMPARE(r.Cell(0, 3, 3), QString());
+    }
+
+    // Every text the kit's writer writes reads back as it was: texts over the
+    // characters XML cannot carry, literal escapes and their parts, drawn at random
+    // (seeded) from those characters.
+    void writtenTextsComeBack()
+    {
+        const QString alphabet = QString::fromUtf16(u"_x05FDAa\r\n\t\x01\x1f\0가\uFFFF", 16);
+        QRandomGenerator random(20261214);
+        TXlsxTable t;
+        t.Header = {"n", "text"};
+        for (int r = 0; r < 400; ++r) {
+            QString text;
+            const int size = 1 + int(random.bounded(16));
+            for (int k = 0; k < size; ++k)
+                text += alphabet.at(int(random.bounded(alphabet.size())));
+            // An escape's whole form written as text, or its form without the closing
+            // "_" in front of a character that is written as an escape.
+            const QString form = QStringLiteral("_x%1").arg(random.bounded(0x10000), 4, 16, QLatin1Char('0'));
+            if (r % 4 == 0)
+                text.insert(int(random.bounded(text.size() + 1)), form + u'_');
+            else if (r % 4 == 1)
+                text.insert(int(random.bounded(text.size() + 1)), form + (r % 8 == 1 ? u'\r' : u'\x01'));
+            t.Rows << QStringList{QString::number(r + 1), text};
+        }
+        QTemporaryDir dir;
+        const QString file = dir.filePath("texts.xlsx");
+        QString error;
+        QVERIFY2(WriteXlsxTable(file, t, &error), qPrintable(error));
+        TXlsxReader reader;
+        QVERIFY2(reader.Open(file, &error), qPrintable(error));
+        for (int r = 0; r < t.Rows.size(); ++r)
+            QCOMPARE(reader.Cell(0, r + 2, 2), t.Rows[r][1]);
     }
 
     // One sheet part in the forms an XML writer may give it: what every cell shows

@@ -583,6 +583,29 @@ private slots:
         QTest::newRow("LibreOffice line break inside a text")
             << Form("outlines-string-linebreak-libreoffice.xlsx") << QStringList()
             << where("outlines-string-linebreak-libreoffice.xlsx", "outlines", "C2") + notPage;
+        // Texts with the format's escape _xHHHH_ of a character XML cannot carry: a
+        // carriage return between two JSON tokens loads as one; "_x005F_" keeps a
+        // literal "_x0031_"; a control character inside a JSON text is refused as the
+        // raw line break is.
+        const QStringList escaped
+            = {QStringLiteral(
+                   "1|도산대로 축|{\"type\":\"Feature\",\r\"properties\":{\"linkList\":\"1221000001,1221000002\"},"
+                   "\"geometry\":{\"type\":\"MultiLineString\",\"coordinates\":[[[127.0201567,37.5161727],"
+                   "[127.0245964,37.5175248]]]}}"),
+               QStringLiteral(
+                   "2|테헤란로_x0031_ 축|{\"type\":\"Feature\",\"properties\":{\"linkList\":\"1221000017\",\"name\":"
+                   "\"_x0041_\"},\"geometry\":{\"type\":\"MultiLineString\",\"coordinates\":[[[127.0281,37.4981],"
+                   "[127.0334,37.5004]]]}}")};
+        QTest::newRow("openpyxl escapes") << Form("outlines-escapes-openpyxl.xlsx") << escaped << QString();
+        QTest::newRow("LibreOffice escapes") << Form("outlines-escapes-libreoffice.xlsx") << escaped << QString();
+        const QString control = QStringLiteral("그룹 2: 지도가 읽을 수 없는 JSON입니다: 65자 뒤 문자열 안에 제어 문자 "
+                                               "U+0001가 그대로 있습니다.");
+        QTest::newRow("openpyxl escaped control character")
+            << Form("outlines-control-openpyxl.xlsx") << QStringList()
+            << where("outlines-control-openpyxl.xlsx", "outlines", "C2") + control;
+        QTest::newRow("LibreOffice escaped control character")
+            << Form("outlines-control-libreoffice.xlsx") << QStringList()
+            << where("outlines-control-libreoffice.xlsx", "outlines", "C2") + control;
     }
     void outlineForms()
     {
@@ -697,6 +720,77 @@ private slots:
         QVERIFY(w.actSaveToDBExecute());
         QCOMPARE(Column("SELECT HEX(SA_LATLNGS) FROM SCS_M_SAOPERATE WHERE SA_NO = 2"),
                  QStringList{QString::fromLatin1(cp949.toHex().toUpper())});
+    }
+
+    // A stored outline with a character XML cannot carry goes out to a workbook
+    // through Save to Excel and comes back through Load byte for byte (DB Insert
+    // stores the bytes it had), or Load refuses it naming the cell and the
+    // character; what the workbook holds reads as the stored text either way.
+    void outlineTextsRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // SA_LATLNGS of group 2 (CP949, ASCII here)
+        QTest::addColumn<QString>("refusal"); // the end of the detail; empty: loaded
+        const QByteArray feature = R"({"type":"Feature","properties":{"linkList":"1221000017","name":"%1"}})";
+        auto named = [&](const QByteArray &name) { return QByteArray(feature).replace("%1", name); };
+        const QString control
+            = QStringLiteral("셀 C3: 그룹 2: 지도가 읽을 수 없는 JSON입니다: %1자 뒤 문자열 안에 제어 "
+                             "문자 %2가 그대로 있습니다. 줄바꿈이나 탭은 문자열 안에서 이스케이프해야 "
+                             "합니다.");
+        QTest::newRow("carriage return between tokens") << QByteArray(R"({"type":"Feature",)"
+                                                                      "\r"
+                                                                      R"("properties":{"linkList":"1221000017"}})")
+                                                        << QString();
+        QTest::newRow("carriage return and line feed between tokens")
+            << QByteArray("{\r\n\"type\":\"Feature\",\r\n\"properties\":{\"linkList\":\"\"}\r\n}") << QString();
+        QTest::newRow("U+0001 inside a text") << named("a\x01"
+                                                       "b")
+                                              << control.arg(65).arg("U+0001");
+        QTest::newRow("U+001F inside a text") << named("a\x1f"
+                                                       "b")
+                                              << control.arg(65).arg("U+001F");
+        QTest::newRow("an escape's form as text") << named("_x0041__x005F_") << QString();
+        QTest::newRow("an escape's form before a control character")
+            << named("_x0041\x01") << control.arg(70).arg("U+0001");
+        QTest::newRow("tab between tokens") << QByteArray("{\t\"type\":\"Feature\"}") << QString();
+    }
+    void outlineTextsRoundTrip()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, refusal);
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.prepare("UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = :B WHERE SA_NO = 2"));
+        q.bindValue(":B", stored);
+        QVERIFY(q.exec());
+        const QStringList before = StoredHex();
+        ScriptedMsgDlg boxes;
+        TFormSaTool w;
+        QCOMPARE(w.OutlinesForTest().at(1).LatLngs.toLatin1(), stored);
+        const QString file = FTmp.filePath("texts.xlsx");
+        QFile::remove(file);
+        ScriptedFileDialog files;
+        files.enqueue(file);
+        boxes.setDefaultAnswerForTest(mrNo); // not opened in the office suite
+        QVERIFY(w.actSaveToExcelExecute());
+        TXlsxReader reader;
+        QVERIFY(reader.Open(file));
+        QCOMPARE(reader.Cell(0, 3, 3).toLatin1(), stored);
+        QVERIFY(EditorFixture::Exec("UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'x' WHERE SA_NO = 2"));
+        bool loaded = false;
+        LoadInTool(w, file, boxes, &loaded);
+        if (!refusal.isEmpty()) {
+            QVERIFY(!loaded);
+            QCOMPARE(boxes.count(), 1);
+            QVERIFY2(boxes.last().detail.endsWith(refusal), qPrintable(boxes.last().detail));
+            QVERIFY2(boxes.last().detail.startsWith(QStringLiteral("파일 \"%1\"").arg(file)),
+                     qPrintable(boxes.last().detail));
+            return;
+        }
+        QVERIFY(loaded);
+        QCOMPARE(boxes.count(), 0);
+        boxes.enqueue(mrYes);
+        QVERIFY(w.actSaveToDBExecute());
+        QCOMPARE(boxes.last().text, QStringLiteral("저장되었습니다."));
+        QCOMPARE(StoredHex(), before);
     }
 
     // Text CP949 cannot hold never reaches the database as "?": writing the

@@ -333,6 +333,66 @@ private slots:
         QCOMPARE(Rows("SELECT CONCAT_WS('|', NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG) FROM SCS_M_NODE"), nodes);
     }
 
+    // A UTF-8 byte-order mark is no text of either reading: an ASCII file with one
+    // reads the same as UTF-8 and as ANSI and is taken as chosen without a question;
+    // UTF-8 text with one chosen as ANSI is asked about, both readings shown where
+    // they part (at the first character beyond ASCII, as without the mark).
+    void byteOrderMarkChosenEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QString>("question"); // empty: none
+        QTest::addColumn<QString>("node"); // after Yes, Convert and DB Insert
+        const QByteArray bom("\xEF\xBB\xBF");
+        const QByteArray ascii = R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
+                                 R"({"NODE_ID":"31","NODE_NAME":"Gangnam"},"geometry":{"type":"Point",)"
+                                 R"("coordinates":[127.0495,37.4979]}}]})";
+        const QByteArray wide = QStringLiteral(R"({"type":"FeatureCollection","features":[{"type":"Feature",)"
+                                               R"("properties":{"NODE_ID":"31","NODE_NAME":"강남"},"geometry":)"
+                                               R"({"type":"Point","coordinates":[127.0495,37.4979]}}]})")
+                                    .toUtf8();
+        const QString asked = QStringLiteral("파일 \"marked.geojson\"의 바이트는 UTF-8 텍스트입니다. UTF-8로 읽으면 "
+                                             "\"DE_NAME\":\"강남\"},\"geometry\":{\"ty\", ANSI(CP949)로 읽으면 "
+                                             "\"DE_NAME\":\"媛뺣궓\"},\"geometry\":{\"t\"입니다.\n"
+                                             "UTF-8로 읽으시겠습니까? (아니요: ANSI로 읽습니다)");
+        const QString gangnam = QStringLiteral("31|Gangnam|37.4979|127.0495");
+        QTest::newRow("ASCII with a mark as ANSI") << bom + ascii << false << QString() << gangnam;
+        QTest::newRow("ASCII with a mark as UTF-8") << bom + ascii << true << QString() << gangnam;
+        QTest::newRow("ASCII without a mark as ANSI") << ascii << false << QString() << gangnam;
+        QTest::newRow("UTF-8 with a mark as ANSI") << bom + wide << false << asked << "31|강남|37.4979|127.0495";
+        QTest::newRow("UTF-8 without a mark as ANSI") << wide << false << asked << "31|강남|37.4979|127.0495";
+    }
+    void byteOrderMarkChosenEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, utf8);
+        QFETCH(QString, question);
+        QFETCH(QString, node);
+        const QString path = Written("marked.geojson", bytes);
+        QVERIFY(!path.isEmpty());
+        auto w = Tool(true);
+        (utf8 ? w->rbUtf8 : w->rbAnsi)->setChecked(true);
+        {
+            ScriptedFileDialog files;
+            files.enqueue(path);
+            FBoxes->enqueue(mrYes);
+            w->btnLoadClick();
+        }
+        if (question.isEmpty()) {
+            QCOMPARE(FBoxes->count(), 0);
+            FBoxes->clear();
+        } else {
+            QCOMPARE(FBoxes->count(), 1);
+            QCOMPARE(FBoxes->last().kind, mkQuestion);
+            QCOMPARE(FBoxes->last().text, question);
+        }
+        w->btnConvertClick();
+        QVERIFY(TestDb::runScript(kDb, "DELETE FROM SCS_M_NODE;"));
+        Insert(w.get());
+        QCOMPARE(Rows("SELECT CONCAT_WS('|', NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG) FROM SCS_M_NODE"),
+                 QStringList{node});
+    }
+
     // Bytes the chosen encoding does not read are refused at Load saying so (not
     // "The document is empty" at Convert); nothing of the file is held, and a DB
     // Insert after it changes no table.

@@ -1,6 +1,6 @@
 #pragma once
 // The rights the console's database account needs on its schema (README.md,
-// "Database rights"): read at start-up from the server's privilege tables, and the
+// "What it does not do"): read at start-up from the server's privilege tables, and the
 // texts that name a missing one.
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -218,13 +218,19 @@ void TDM::ReadDBSettings()
 {
     TIniFile ini(IniFileName());
     FDB = ::ReadDBSettings(ini, &G_ORA_FUNC);
-    // The settings hold the database password: said once (the data module reads them
-    // once, at start) when others may read them.
+    // The settings hold the database password: made their owner's only at start (the
+    // data module reads them once, then), as every rewrite makes them, and said once.
+    // A file of another account keeps its mode: only its owner can change it.
     QString mode;
     if (QFile::exists(ini.FileName()) && !PasswordKeyFileIsPrivate(ini.FileName(), &mode)) {
-        qWarning("settings file %s holds the database password and is readable by others (mode %s); "
-                 "make it readable by its owner only (chmod 600)",
-                 qPrintable(QDir::toNativeSeparators(ini.FileName())), qPrintable(mode));
+        if (QFile::setPermissions(ini.FileName(), QFile::ReadOwner | QFile::WriteOwner))
+            qWarning("settings file %s holds the database password and was readable by others (mode %s); "
+                     "it is made readable by its owner only (mode 0600)",
+                     qPrintable(QDir::toNativeSeparators(ini.FileName())), qPrintable(mode));
+        else
+            qWarning("settings file %s holds the database password and is readable by others (mode %s); "
+                     "make it readable by its owner only (chmod 600)",
+                     qPrintable(QDir::toNativeSeparators(ini.FileName())), qPrintable(mode));
     }
 }
 
@@ -281,7 +287,16 @@ void TDM::LoadConfig()
     G_MARKER_MAXZOOM_OFFSET = qint8(ini.ReadInteger(map, "G_MARKER_MAXZOOM_OFFSET", 4));
 
     G_L10N_SIL_FILE = ini.ReadString("L10N", "SIL_FILE", "");
-    G_L10N_LANGUAGE = ini.ReadString("L10N", "LANGUAGE", "");
+    // The language as one word whatever its case ("korean", "ENGLISH"): every reader
+    // of G_L10N_LANGUAGE (texts, pages, grids, the map) sees "Korean" or "English".
+    const QString language = ini.ReadString("L10N", "LANGUAGE", "");
+    bool knownLanguage = true;
+    G_L10N_LANGUAGE = language.isEmpty()
+        ? QString()
+        : TsiLangDispatcher::LanguageName(TsiLangDispatcher::LanguageFromName(language, &knownLanguage));
+    if (!knownLanguage)
+        qWarning("settings file %s: [L10N] LANGUAGE=%s is neither Korean nor English; the console runs in Korean",
+                 qPrintable(QDir::toNativeSeparators(ini.FileName())), qPrintable(language));
 
     QString tile = ini.ReadString(env, "TILE_URL", "../tiles");
     if (tile.endsWith(QLatin1Char('/')))

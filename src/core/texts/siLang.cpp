@@ -169,9 +169,13 @@ QString TsiLangDispatcher::LanguageName(int language)
     return language == LangEnglish ? QStringLiteral("English") : QStringLiteral("Korean");
 }
 
-int TsiLangDispatcher::LanguageFromName(const QString &name)
+int TsiLangDispatcher::LanguageFromName(const QString &name, bool *known)
 {
-    return name.toUpper() == QLatin1String("ENGLISH") ? LangEnglish : LangKorean;
+    const QString word = name.trimmed();
+    const bool english = word.compare(QLatin1String("English"), Qt::CaseInsensitive) == 0;
+    if (known)
+        *known = english || word.isEmpty() || word.compare(QLatin1String("Korean"), Qt::CaseInsensitive) == 0;
+    return english ? LangEnglish : LangKorean;
 }
 
 QString TsiLangDispatcher::FontFamily(int language)

@@ -47,8 +47,10 @@ public:
     void SetActiveLanguage(int language);
     // "Korean" for 1, "English" for 2.
     static QString LanguageName(int language);
-    // The language number for an INI value: 2 when it is "ENGLISH" in upper case, else 1.
-    static int LanguageFromName(const QString &name);
+    // The language number for a settings value, read as one word whatever its case:
+    // 2 for "English", 1 for "Korean" and for an empty value; any other word is 1
+    // with false in *known. Every reader of the language setting goes through it.
+    static int LanguageFromName(const QString &name, bool *known = nullptr);
     // Window font family of a language: Noto Sans CJK KR (Korean), DejaVu Sans (English).
     static QString FontFamily(int language);
     QString ActiveFontFamily() const { return FontFamily(FActiveLanguage); }

@@ -24,6 +24,7 @@
 
 #include "core/grid/GridView.h"
 #include "core/workbook/XlsxTemplate.h"
+#include "foundation/XlsxText.h"
 #include "foundation/XlsxWriterLib.h"
 
 // How a column's cells stand for their values: as the kit formats them (so that
@@ -760,7 +761,7 @@ bool TTableWriter::WriteHead(lxw_worksheet *to, const QByteArray &toName, lxw_ro
     if (!FTable.Bands.isEmpty()) {
         lxw_col_t col = 0;
         for (const auto &band : FTable.Bands) {
-            const QByteArray text = band.first.toUtf8();
+            const QByteArray text = XlsxTextEscaped(band.first).toUtf8();
             const lxw_error rc = band.second > 1 ? x->worksheet_merge_range(to, row, col, row,
                                                                             lxw_col_t(col + band.second - 1),
                                                                             text.constData(), w.Head)
@@ -772,7 +773,7 @@ bool TTableWriter::WriteHead(lxw_worksheet *to, const QByteArray &toName, lxw_ro
         ++row;
     }
     for (int c = 0; c < FTable.Header.size(); ++c) {
-        const QByteArray text = FTable.Header[c].toUtf8();
+        const QByteArray text = XlsxTextEscaped(FTable.Header[c]).toUtf8();
         if (w.Refused(x->worksheet_write_string(to, row, lxw_col_t(c), text.constData(), w.Head), toName, row,
                       lxw_col_t(c)))
             return false;
@@ -817,7 +818,7 @@ bool TTableWriter::WriteCell(lxw_worksheet *to, const QByteArray &toName, const 
     else if (s.isEmpty())
         rc = x->worksheet_write_blank(to, at, lxw_col_t(c), w.Cell);
     else {
-        FText = s.toUtf8();
+        FText = XlsxTextEscaped(s).toUtf8();
         rc = x->worksheet_write_string(to, at, lxw_col_t(c), FText.constData(), w.Cell);
     }
     return !w.Refused(rc, toName, at, lxw_col_t(c));

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/XlsxText.h"
+
 // Each workbook read or refused, with the reason: off unless asked for
 // (QT_LOGGING_RULES="console.workbook.info=true").
 Q_LOGGING_CATEGORY(lcWorkbookRead, "console.workbook", QtWarningMsg)
@@ -558,7 +560,7 @@ private:
         if (FKeep == depth) {
             FKeep = 0;
             if (FIs > 0)
-                FCell.Text += FText;
+                FCell.Text += XlsxTextDecoded(FText);
             else
                 FCell.Value = FText;
             return Read;
@@ -603,7 +605,8 @@ qint64 StatedSize(QuaZip &zip)
 }
 
 // The text of an <si> or <is> element: its <t> directly or the <t> of every run
-// (<r>); phonetic runs (<rPh>) are left out. The reader stands on the element's start.
+// (<r>), each with its _xHHHH_ escapes decoded; phonetic runs (<rPh>) are left
+// out. The reader stands on the element's start.
 QString StringItem(QXmlStreamReader &x)
 {
     const QString end = x.name().toString();
@@ -615,7 +618,7 @@ QString StringItem(QXmlStreamReader &x)
             if (x.name() == QLatin1String("rPh"))
                 ++phonetic;
             else if (x.name() == QLatin1String("t") && phonetic == 0)
-                text += x.readElementText();
+                text += XlsxTextDecoded(x.readElementText());
         } else if (x.isEndElement()) {
             if (x.name() == QLatin1String("rPh"))
                 --phonetic;
@@ -1658,7 +1661,9 @@ void TPackage<TSheetOut>::TSheetBuilder::CellEnd(const TCellRead &c)
         shown = c.Text;
     else if (c.Type == QLatin1String("s"))
         shown = SharedText(c.Value);
-    else if (c.Type == QLatin1String("str") || c.Type == QLatin1String("e"))
+    else if (c.Type == QLatin1String("str"))
+        shown = XlsxTextDecoded(c.Value);
+    else if (c.Type == QLatin1String("e"))
         shown = c.Value;
     else if (c.Type == QLatin1String("b"))
         shown = c.Value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");

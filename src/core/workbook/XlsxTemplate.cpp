@@ -1,6 +1,7 @@
 #include "core/workbook/XlsxTemplate.h"
 
 #include "core/workbook/XlsxReader.h"
+#include "foundation/XlsxText.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -586,14 +587,14 @@ QString TXlsxTemplate::CellText(int row, int col) const
         QString out;
         const QDomNodeList ts = parent.elementsByTagName("t");
         for (int i = 0; i < ts.size(); ++i)
-            out += ts.at(i).toElement().text();
+            out += XlsxTextDecoded(ts.at(i).toElement().text());
         return out;
     };
     if (type == "inlineStr")
         return texts(c.firstChildElement("is"));
     const QString v = c.firstChildElement("v").text();
     if (type != "s")
-        return v;
+        return type == "str" ? XlsxTextDecoded(v) : v;
     QDomDocument shared;
     if (!shared.setContent(m_parts.value(QStringLiteral("xl/sharedStrings.xml"))))
         return {};
@@ -642,7 +643,7 @@ void TXlsxTemplate::SetText(int row, int col, const QString &text, int format)
     QDomElement t = m_sheet.createElement("t");
     if (text.trimmed() != text)
         t.setAttribute("xml:space", "preserve");
-    t.appendChild(m_sheet.createTextNode(text));
+    t.appendChild(m_sheet.createTextNode(XlsxTextEscaped(text)));
     is.appendChild(t);
     c.appendChild(is);
 }

@@ -81,3 +81,13 @@ sheet = book.read('xl/worksheets/sheet1.xml').decode()
 head, tail = sheet.split('<sheetData>')[0], sheet.split('</sheetData>')[1]
 rezip('rows-xfd.xlsx', 'xl/worksheets/sheet1.xml',
       head + '<sheetData>' + '<row><c r="XFD1" s="1"/></row>' * 1048576 + '</sheetData>' + tail)
+
+# The format's escape _xHHHH_ in every partial and odd form, at the end of a text and
+# inside one: the reader decodes what is whole and keeps the rest as written.
+strings = book.read('xl/sharedStrings.xml').decode()
+odd = ['_x', '_x0', '_x00', '_x004', '_x0041', '_x0041_', '_X0041_', '_x00g1_', '_xD800_', '_xDFFF__xD800_',
+       '_x005F_', '_x005F_x0041_', '_xFFFF_', '_x0000_', 'a_x000D_', '__x0041__', '_x0041__x', '_']
+rezip('escapes-strings.xlsx', 'xl/sharedStrings.xml',
+      strings.replace('<t>{"type":"Feature","properties":{}}</t>',
+                      '<t>' + ''.join(odd) + '</t>')
+      .replace('<t>group 3</t>', '<t>' + '_x0041_' * 3000 + '_x</t>'))
