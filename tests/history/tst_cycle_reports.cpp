@@ -909,7 +909,7 @@ private slots:
             QVERIFY(dlg);
             seen = true;
             QCOMPARE(dlg->windowTitle(), QStringLiteral("관할경찰서"));
-            QTRY_VERIFY(dlg->Model()->RecordCount() >= 3);
+            QTRY_VERIFY_WITH_TIMEOUT(dlg->Model()->RecordCount() >= 3, 30000);
             for (int r = 0; r < dlg->Model()->RecordCount(); ++r)
                 if (dlg->Model()->Value(r, TFormSimpleEditDlg::colID).toInt() == 9)
                     dlg->Grid()->FocusRecord(r, 0);

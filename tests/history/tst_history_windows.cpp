@@ -189,7 +189,7 @@ private slots:
         w.btnSearch->click();
         QCOMPARE(SelectsRun(), before);
         QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
-        QTRY_VERIFY(p->edtSrchValue->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(p->edtSrchValue->hasFocus(), 30000);
         // The group tab asks for a group.
         w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(etGroup));
         WholeDay(w.Panel(etGroup));

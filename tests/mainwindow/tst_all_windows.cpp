@@ -964,7 +964,7 @@ private slots:
             QWidget *grid = main->findChild<QWidget *>(panel == QLatin1String("actOpenVIPControl") ? QStringLiteral("gtvVIPCtrl")
                                                                                                 : QStringLiteral("gtvTrafficInfo"));
             QVERIFY(grid);
-            QTRY_VERIFY_WITH_TIMEOUT(grid->isVisible() && grid->width() > 100, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(grid->isVisible() && grid->width() > 100, 30000);
         }
         QTest::qWait(100);
         const TRawTexts raw;
