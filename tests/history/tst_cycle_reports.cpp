@@ -948,7 +948,7 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         for (int round = 0; round < 3; ++round) {
-            const qint64 id = Number(QStringLiteral("SELECT CONNECTION_ID()"));
+            const qint64 id = ConsoleSessionId();
             {
                 QSqlDatabase other = TestDb::open(FDb.Name, QStringLiteral("killer"));
                 QSqlQuery q(other);
@@ -977,7 +977,7 @@ private slots:
             }
             QCOMPARE(boxes.count(), 0);
             QVERIFY(ReopenDataModuleConnection());
-            QVERIFY(Number(QStringLiteral("SELECT CONNECTION_ID()")) != id);
+            QVERIFY(ConsoleSessionId() != id);
         }
     }
 
