@@ -140,6 +140,8 @@ endif()
 # on sockets, the database and the event loop, and at -O1 a test file takes a
 # third longer to compile (the libraries they test keep the build's flags).
 set(CONSOLE_TEST_CXX_FLAGS "-O0" CACHE STRING "Compiler flags added to the test programs' own sources")
+set(CONSOLE_TEST_TIMEOUT_FACTOR 3 CACHE STRING
+    "How many times its time limit on an idle machine a test may take (a loaded machine runs it slower)")
 
 # The Qt headers that nearly every test program reads (Qt Test, widgets, SQL,
 # sockets) are parsed once into a precompiled header that the test programs
@@ -255,12 +257,17 @@ function(console_test name)
   # Windows come up on the screen (and no larger): the tests' screen is an operator's,
   # 1920 x 1080, not the platform's 800 x 600.
   set(env "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/support/offscreen-screen.json;QTWEBENGINE_DISABLE_SANDBOX=1;LC_ALL=C.UTF-8;SC_TEST_DB_DIR=${CMAKE_BINARY_DIR}/testdb;SC_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "${env}")
+  # TIMEOUT is what the program may take alone on an idle machine (300 s unless
+  # told); on two busy cores beside other tests it takes several times that, so
+  # ctest and Qt Test's watchdog (one test function) allow
+  # CONSOLE_TEST_TIMEOUT_FACTOR times it: a hang still ends the run.
+  set(limit 300)
   if(ARG_TIMEOUT)
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
-  else()
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    set(limit ${ARG_TIMEOUT})
   endif()
+  math(EXPR limit "${limit} * ${CONSOLE_TEST_TIMEOUT_FACTOR}")
+  string(APPEND env ";QTEST_FUNCTION_TIMEOUT=${limit}000")
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "${env}" TIMEOUT ${limit})
   if(ARG_DB)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED mariadb)
   endif()

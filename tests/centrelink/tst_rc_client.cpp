@@ -96,7 +96,7 @@ private slots:
         ConnectPair(5000);
         PeerSends("whole");
         peer->disconnectFromHost();
-        QTRY_VERIFY_WITH_TIMEOUT(!client->Poll(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!client->Poll(), 30000);
         QByteArray got(5, '\0');
         QVERIFY(client->ReceiveExact(got.data(), 5));
         QCOMPARE(got, QByteArray("whole"));

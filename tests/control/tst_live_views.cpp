@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "LiveViewFixture.h"
+#include "TestDb.h"
 #include "TestConsoleFolder.h"
 #include "control/EventCompareUnit.h"
 #include "control/LiveViewUnit.h"
@@ -51,7 +52,7 @@ QList<QStringList> readXlsx(const QString &file)
                                 "ensure_ascii=False))\n";
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), file});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!p.waitForFinished(TestDb::kProgramWaitMs) || p.exitCode() != 0)
         return {};
     QList<QStringList> rows;
     for (const auto &r : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {

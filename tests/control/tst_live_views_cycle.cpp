@@ -38,7 +38,7 @@ bool runCycle(TfrmMain &w)
 {
     QSignalSpy idle(w.Hub(), &TMonitorHub::idle);
     w.Hub()->StartCycle();
-    return idle.count() > 0 || idle.wait(10000);
+    return idle.count() > 0 || idle.wait(60000);
 }
 
 // The rows of an event grid as "number|event|current|previous".

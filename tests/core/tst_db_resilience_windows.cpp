@@ -580,10 +580,15 @@ private slots:
         QVERIFY(!id.isEmpty());
         TFormOvikEditor *w = OpenEmptyLayerEditor(page);
         QVERIFY(w);
+        // Loaded: the page, and every loader of each load so far (one per save) has
+        // answered; a loader still reading would meet the kill below and say so.
+        int loads = 0;
         const auto loaded = [&] {
-            return !w->Model().Rows(OvikLayer::Node).isEmpty() && !page->IsLoading() && !w->Model().AnyEdited();
+            return !w->Model().Rows(OvikLayer::Node).isEmpty() && !page->IsLoading() && !w->Model().AnyEdited()
+                && page->All().count(QStringLiteral("window.loadEndEx(\"")) >= 3 * loads;
         };
         for (const char *name : {"first", "second"}) {
+            ++loads;
             QTRY_VERIFY_WITH_TIMEOUT(loaded(), 30000);
             if (QByteArray(name) == "second") {
                 // every session of the database but the data module's and the test's own
@@ -605,6 +610,7 @@ private slots:
             QCOMPARE(boxes.last().kind, mkInformation);
             QCOMPARE(One(nameSql), QString("%1:%2 %1").arg(id, name));
         }
+        ++loads;
         QTRY_VERIFY_WITH_TIMEOUT(loaded(), 30000);
         CloseEmptyLayerEditor(w);
         if (QTest::currentTestFailed())

@@ -66,7 +66,7 @@ int runConsole(const QString &dir, const QString &keyFile, const QString &log)
     e.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(e);
     p.start(bin("signal-console"), {});
-    if (!p.waitForFinished(60000)) {
+    if (!p.waitForFinished(TestDb::kProgramWaitMs)) {
         p.kill();
         p.waitForFinished();
         return -1;
@@ -173,12 +173,12 @@ private slots:
         const QString key = dir.filePath("tool.key");
         QProcess gen;
         gen.start(bin("pwtool"), {"genkey", key});
-        QVERIFY(gen.waitForFinished(30000));
+        QVERIFY(gen.waitForFinished(TestDb::kProgramWaitMs));
         QCOMPARE(gen.exitCode(), 0);
         QCOMPARE(modeOf(key), 0600);
         QProcess again;
         again.start(bin("pwtool"), {"genkey", key});
-        QVERIFY(again.waitForFinished(30000));
+        QVERIFY(again.waitForFinished(TestDb::kProgramWaitMs));
         QCOMPARE(again.exitCode(), 1); // never overwritten
 
         QProcess enc;
@@ -186,7 +186,7 @@ private slots:
         QVERIFY(enc.waitForStarted());
         enc.write("  pass word \n");
         enc.closeWriteChannel();
-        QVERIFY(enc.waitForFinished(30000));
+        QVERIFY(enc.waitForFinished(TestDb::kProgramWaitMs));
         QCOMPARE(enc.exitCode(), 0);
         const QString stored = QString::fromUtf8(enc.readAllStandardOutput()).trimmed();
         QVERIFY(stored.startsWith("SC2:"));
@@ -196,14 +196,14 @@ private slots:
 
         QProcess dec;
         dec.start(bin("pwtool"), {"decrypt", key, "admin", stored});
-        QVERIFY(dec.waitForFinished(30000));
+        QVERIFY(dec.waitForFinished(TestDb::kProgramWaitMs));
         QCOMPARE(dec.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(dec.readAllStandardOutput()), QString("  pass word \n"));
 
         // A password on the command line is a usage error, and nothing is printed.
         QProcess arg;
         arg.start(bin("pwtool"), {"encrypt", key, "admin", "secret"});
-        QVERIFY(arg.waitForFinished(30000));
+        QVERIFY(arg.waitForFinished(TestDb::kProgramWaitMs));
         QCOMPARE(arg.exitCode(), 2);
         QVERIFY(arg.readAllStandardOutput().isEmpty());
         // No password on standard input: refused.
@@ -211,7 +211,7 @@ private slots:
         none.start(bin("pwtool"), {"encrypt", key, "admin"});
         QVERIFY(none.waitForStarted());
         none.closeWriteChannel();
-        QVERIFY(none.waitForFinished(30000));
+        QVERIFY(none.waitForFinished(TestDb::kProgramWaitMs));
         QCOMPARE(none.exitCode(), 1);
     }
 
@@ -307,7 +307,7 @@ private slots:
             env.insert(QString::fromLatin1(key), "1234");
         p.setProcessEnvironment(env);
         p.start("bash", {"-c", "umask 0; exec \"$0\" \"$1\"", TestDb::sourceDir() + "/scripts/demo-settings", demo});
-        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(p.waitForFinished(TestDb::kProgramWaitMs));
         QCOMPARE(p.exitCode(), 0);
         QCOMPARE(::stat(QFile::encodeName(demo).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 07777), 0600);

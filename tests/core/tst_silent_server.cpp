@@ -293,8 +293,15 @@ private slots:
 
         TRun silent;
         t.reset(run(60, &silent));
+        QElapsedTimer started;
+        started.start();
         t->start();
-        QTest::qWait(500);
+        // Paused once the statement runs on the server (not while it connects).
+        QTRY_VERIFY_WITH_TIMEOUT(RowsOf(Reader(), "SELECT ID, INFO FROM information_schema.PROCESSLIST"
+                                                  " WHERE INFO = 'SELECT SLEEP(60)'")
+                                     .contains("SLEEP(60)"),
+                                 60000);
+        const qint64 beforePause = started.elapsed();
         QVERIFY(FServer.Pause());
         const bool ended = t->wait(60000);
         QVERIFY(FServer.Resume());
@@ -302,7 +309,8 @@ private slots:
         QVERIFY(!silent.Ok);
         QVERIFY2(!silent.Error.startsWith("not a lost"), qPrintable(silent.Error));
         QVERIFY(silent.Cut);
-        QVERIFY2(silent.Ms < kBoundMs, qPrintable(QString::number(silent.Ms)));
+        // Cut within the bound from the pause (the run's clock started after this one).
+        QVERIFY2(silent.Ms - beforePause < kBoundMs, qPrintable(QString::number(silent.Ms - beforePause)));
     }
 
     void pausedServer_data()
@@ -385,9 +393,8 @@ private slots:
             };
             search();
         }
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown().isEmpty(), 30000);
         const QStringList edited = shown();
-        QVERIFY(!edited.isEmpty());
         QCOMPARE(Stored(), before);
         QCOMPARE(boxes.count(), 0);
 

@@ -3,7 +3,8 @@
 // for two days ending on a fixed day (400 intersection events a day; signal and
 // traffic rows for the intersections the caller asks, none by default), the data
 // module on it with the language file (Korean active), and a few helpers reading
-// rows as texts.
+// rows as texts: the checks on the test's own connection (CheckDb), the questions
+// about the console's session on the data module's.
 #include <QDate>
 #include <QProcess>
 #include <QSqlError>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <memory>
 
+#include "CheckDb.h"
 #include "EditorFixture.h"
 #include "core/grid/GridModel.h"
 
@@ -37,7 +39,7 @@ struct THistoryDb
                                              QStringLiteral("2"), QStringLiteral("--events"), QStringLiteral("400"),
                                              QStringLiteral("--signal-lcs"), QString::number(signalLcs)}
                       + extraArgs);
-        if (!gen.waitForFinished(60000) || gen.exitCode() != 0) {
+        if (!gen.waitForFinished(TestDb::kProgramWaitMs) || gen.exitCode() != 0) {
             qWarning("generator: %s", gen.readAllStandardError().constData());
             return false;
         }
@@ -65,16 +67,9 @@ inline bool ReopenDataModuleConnection()
     });
 }
 
-// Every row of a query on the data module's connection, its fields joined by "|"
-// (NULL as empty). A connection the server dropped in a test before (the windows
-// read on workers of their own, so nothing else may have opened it again) is
-// opened again and the query runs once more, as the data module's reads do.
-inline QStringList Rows(const QString &sql, const QVariantMap &params = {})
+// The rows of a query that ran, its fields joined by "|" (NULL as empty).
+inline QStringList RowTexts(QSqlQuery &q)
 {
-    QSqlQuery q(DM->Con());
-    QSqlError e;
-    if (!DM->ExecRead(q, sql, params, &e))
-        return {QStringLiteral("ERROR ") + e.text()};
     QStringList rows;
     while (q.next()) {
         QStringList f;
@@ -85,20 +80,74 @@ inline QStringList Rows(const QString &sql, const QVariantMap &params = {})
     return rows;
 }
 
+// Every row of a checking query, on the test's own connection: it waits as long as
+// the server takes, where the console's statements would give up at their time-out
+// (an error as the only row, "ERROR " and its text).
+inline QStringList Rows(const QString &sql, const QVariantMap &params = {})
+{
+    QSqlQuery q;
+    QSqlError e;
+    if (!CheckDb::Exec(q, sql, params, &e))
+        return {QStringLiteral("ERROR ") + e.text()};
+    return RowTexts(q);
+}
+
 inline qint64 Number(const QString &sql)
 {
     const QStringList r = Rows(sql);
     return r.isEmpty() ? -1 : r.first().toLongLong();
 }
 
-// SELECT statements this session has run so far.
+// The same on the data module's own session (its reads and time-outs, a connection
+// the server dropped opened again): for what concerns that session itself.
+inline QStringList ConsoleRows(const QString &sql)
+{
+    QSqlQuery q(DM->Con());
+    QSqlError e;
+    if (!DM->ExecRead(q, sql, {}, &e))
+        return {QStringLiteral("ERROR ") + e.text()};
+    return RowTexts(q);
+}
+
+inline qint64 ConsoleNumber(const QString &sql)
+{
+    const QStringList r = ConsoleRows(sql);
+    return r.isEmpty() ? -1 : r.first().toLongLong();
+}
+
+// The data module's session on the server.
+inline qint64 ConsoleSessionId()
+{
+    return ConsoleNumber(QStringLiteral("SELECT CONNECTION_ID()"));
+}
+
+// SELECT statements the data module's session has run so far.
 inline qint64 SelectsRun()
 {
-    const QStringList r = Rows(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"));
+    const QStringList r = ConsoleRows(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"));
     return r.isEmpty() ? -1 : r.first().section(QLatin1Char('|'), 1).toLongLong();
 }
 
-using EditorFixture::Exec;
+// Runs one statement of the test's set-up on the test's own connection (a large fill
+// takes as long as the server needs); one beyond the console's rights as the
+// administrative account (EditorFixture::Exec). A failure is logged.
+inline bool Exec(const QString &sql)
+{
+    if (TestDb::needsAdmin(sql))
+        return EditorFixture::Exec(sql);
+    QSqlQuery q;
+    QSqlError e;
+    if (CheckDb::Exec(q, sql, {}, &e))
+        return true;
+    qWarning("%s: %s", qPrintable(sql), qPrintable(e.text()));
+    return false;
+}
+
+// A statement on the data module's own session (a setting of that session).
+inline bool ConsoleExec(const QString &sql)
+{
+    return EditorFixture::Exec(sql);
+}
 
 // A column of the model as numbers, each divided by `divisor` (a chart's series).
 inline QList<double> Column(const TGridModel *m, const QString &name, double divisor = 1)

@@ -476,7 +476,7 @@ private slots:
         TickDetectors(w, {3});
         TickMeasures(w, {"chxTFDT_WGHVOL"});
         Period(w, kFrom, kTo);
-        const qint64 id = Number(QStringLiteral("SELECT CONNECTION_ID()"));
+        const qint64 id = ConsoleSessionId();
         {
             QSqlDatabase other = TestDb::open(FDb.Name, QStringLiteral("killer"));
             QSqlQuery q(other);
@@ -789,7 +789,7 @@ private slots:
             "print(json.dumps({'sheets': wb.sheetnames, 'pics': pics}, ensure_ascii=False))\n";
         QProcess p;
         p.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), file});
-        QVERIFY(p.waitForFinished(60000));
+        QVERIFY(p.waitForFinished(TestDb::kProgramWaitMs));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         const QJsonObject got = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
         QCOMPARE(got.value("sheets").toArray(), QJsonArray({QStringLiteral("교통정보분석")}));

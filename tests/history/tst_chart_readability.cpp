@@ -147,7 +147,7 @@ private slots:
         (void)chart.Picture();
         QCOMPARE(DrawnLeftLabels(chart.Chart()), labels);
         QVERIFY(QTest::qWaitForWindowExposed(&chart));
-        QTRY_COMPARE(DrawnLeftLabels(chart.Chart()), labels);
+        QTRY_COMPARE_WITH_TIMEOUT(DrawnLeftLabels(chart.Chart()), labels, 30000);
     }
 
     // The bottom axis's labels as the chart draws them: each whole (never cut to dots),
@@ -206,7 +206,7 @@ private slots:
                 return QStringLiteral("%1 labels drawn with step %2").arg(drawn.size()).arg(step);
             return QString();
         };
-        QTRY_COMPARE(check(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(check(), QString(), 30000);
     }
 
     // Eight series of the statistics window, seven of them low beside one of thousands:
@@ -232,7 +232,7 @@ private slots:
         }
         chart.SetBottomRange(0, 23);
         QList<TChartValueMark> marks;
-        QTRY_VERIFY((marks = chart.DrawnValueMarks()).size() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT((marks = chart.DrawnValueMarks()).size() > 0, 30000);
         QVERIFY(marks.size() < 8 * 24); // some had to go
         int volumeTexts = 0;
         for (int i = 0; i < marks.size(); ++i) {

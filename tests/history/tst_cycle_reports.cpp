@@ -909,7 +909,7 @@ private slots:
             QVERIFY(dlg);
             seen = true;
             QCOMPARE(dlg->windowTitle(), QStringLiteral("관할경찰서"));
-            QTRY_VERIFY(dlg->Model()->RecordCount() >= 3);
+            QTRY_VERIFY_WITH_TIMEOUT(dlg->Model()->RecordCount() >= 3, 30000);
             for (int r = 0; r < dlg->Model()->RecordCount(); ++r)
                 if (dlg->Model()->Value(r, TFormSimpleEditDlg::colID).toInt() == 9)
                     dlg->Grid()->FocusRecord(r, 0);
@@ -948,7 +948,7 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         for (int round = 0; round < 3; ++round) {
-            const qint64 id = Number(QStringLiteral("SELECT CONNECTION_ID()"));
+            const qint64 id = ConsoleSessionId();
             {
                 QSqlDatabase other = TestDb::open(FDb.Name, QStringLiteral("killer"));
                 QSqlQuery q(other);
@@ -977,7 +977,7 @@ private slots:
             }
             QCOMPARE(boxes.count(), 0);
             QVERIFY(ReopenDataModuleConnection());
-            QVERIFY(Number(QStringLiteral("SELECT CONNECTION_ID()")) != id);
+            QVERIFY(ConsoleSessionId() != id);
         }
     }
 

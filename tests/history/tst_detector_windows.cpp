@@ -344,7 +344,7 @@ private slots:
         ScriptedMsgDlg boxes;
         TfrmTFDT_NOW w;
         w.SetTCDV_ID(30);
-        const qint64 id = Number(QStringLiteral("SELECT CONNECTION_ID()"));
+        const qint64 id = ConsoleSessionId();
         {
             QSqlDatabase other = TestDb::open(FDb.Name, QStringLiteral("killer"));
             QSqlQuery q(other);
@@ -354,7 +354,7 @@ private slots:
         w.btnSearch->click();
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(w.Model->RecordCount(), 18);
-        QVERIFY(Number(QStringLiteral("SELECT CONNECTION_ID()")) != id);
+        QVERIFY(ConsoleSessionId() != id);
     }
 
     void statusExport()

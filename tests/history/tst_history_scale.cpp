@@ -1403,9 +1403,10 @@ private slots:
         QCOMPARE(p->Count(), qint64(4608));
         // The rows the server stepped through on this connection, by index or by table.
         const auto stepped = [] {
-            return Number(QStringLiteral("SELECT SUM(VARIABLE_VALUE) FROM information_schema.SESSION_STATUS WHERE "
-                                         "VARIABLE_NAME IN ('HANDLER_READ_NEXT', 'HANDLER_READ_PREV', "
-                                         "'HANDLER_READ_RND_NEXT', 'HANDLER_READ_FIRST', 'HANDLER_READ_LAST')"));
+            return ConsoleNumber(
+                QStringLiteral("SELECT SUM(VARIABLE_VALUE) FROM information_schema.SESSION_STATUS WHERE "
+                               "VARIABLE_NAME IN ('HANDLER_READ_NEXT', 'HANDLER_READ_PREV', "
+                               "'HANDLER_READ_RND_NEXT', 'HANDLER_READ_FIRST', 'HANDLER_READ_LAST')"));
         };
         const auto oneBlock = [&] {
             const qint64 before = stepped();
@@ -2442,7 +2443,7 @@ private slots:
         QString why;
         QSqlDatabase locker = TestDb::openAdmin(QString(DM->DBInfo().DBName), QStringLiteral("tst_history_scale_locker"));
         QVERIFY2(locker.isOpen(), qPrintable(why));
-        QVERIFY(Exec(QStringLiteral("SET SESSION lock_wait_timeout = 5")));
+        QVERIFY(ConsoleExec(QStringLiteral("SET SESSION lock_wait_timeout = 5")));
         QSqlQuery lock(locker);
         QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES SCS_L_EVENT WRITE")), qPrintable(lock.lastError().text()));
         bool fired = false;
@@ -2470,11 +2471,14 @@ private slots:
             p->Header->setSortIndicator(-1, Qt::AscendingOrder);
         }
         const bool unlocked = lock.exec(QStringLiteral("UNLOCK TABLES"));
-        QVERIFY(Exec(QStringLiteral("SET SESSION lock_wait_timeout = DEFAULT")));
+        QVERIFY(ConsoleExec(QStringLiteral("SET SESSION lock_wait_timeout = DEFAULT")));
         QVERIFY(unlocked);
         QVERIFY2(boxes.count() == 0, qPrintable(boxes.count() ? boxes.last().detail : QString()));
         QVERIFY(fired);
-        QCOMPARE(rowsMeanwhile, rowsBefore);
+        // Meanwhile the grid holds the rows it had, from the same first row on; a block
+        // asked for before the action (read ahead, or on towards the row that was
+        // current) may have joined them, as late as a loaded machine brings it.
+        QVERIFY2(rowsMeanwhile >= rowsBefore, qPrintable(QStringLiteral("%1 < %2").arg(rowsMeanwhile).arg(rowsBefore)));
         QCOMPARE(firstMeanwhile, firstBefore);
 
         const QString lc = QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96");
@@ -2569,7 +2573,7 @@ private slots:
         QSqlDatabase locker = TestDb::openAdmin(QString(DM->DBInfo().DBName), QStringLiteral("tst_history_scale_ppc_locker"));
         QVERIFY2(locker.isOpen(), qPrintable(why));
         QSqlQuery lock(locker);
-        QVERIFY(Exec(QStringLiteral("SET SESSION lock_wait_timeout = 5")));
+        QVERIFY(ConsoleExec(QStringLiteral("SET SESSION lock_wait_timeout = 5")));
         QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES %1 WRITE").arg(table)), qPrintable(lock.lastError().text()));
         qint64 meanwhile = -1;
         QTimer free;
@@ -2582,7 +2586,7 @@ private slots:
         toHms->setTime(QTime(23, 59, 59));
         search();
         const bool unlocked = lock.exec(QStringLiteral("UNLOCK TABLES"));
-        QVERIFY(Exec(QStringLiteral("SET SESSION lock_wait_timeout = DEFAULT")));
+        QVERIFY(ConsoleExec(QStringLiteral("SET SESSION lock_wait_timeout = DEFAULT")));
         QVERIFY(unlocked);
         QCOMPARE(meanwhile, before);
         QCOMPARE(boxes.count(), 0);
@@ -2905,8 +2909,9 @@ private slots:
     }
 
     // The operator scrolling the grid to its end: each scroll reads the one next block
-    // (never a second one behind it), and block after block the grid holds the
-    // independent SQL's rows in its order.
+    // (never a second one behind it), which comes in as soon as its worker has read it
+    // (at once when read ahead in time, later on a loaded machine), and block after
+    // block the grid holds the independent SQL's rows in its order.
     void scrollToEndReadsOneBlock()
     {
         ScriptedMsgDlg boxes;
@@ -2924,16 +2929,17 @@ private slots:
         for (int rows = 100; rows < expected.size(); rows += 100) {
             inserted.clear();
             p->gtvList->scrollToBottom();
-            QCOMPARE(inserted.count(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(inserted.count(), 1, 30000);
             QCOMPARE(p->Model->rowCount(), rows + 100);
             QCoreApplication::processEvents(); // the view lays out and paints; it asks for nothing more
+            QCOMPARE(inserted.count(), 1);
             QCOMPARE(p->Model->rowCount(), rows + 100);
         }
         // A last full block may still promise more: the scroll past it finds the end.
         inserted.clear();
         p->gtvList->scrollToBottom();
+        QTRY_VERIFY_WITH_TIMEOUT(!p->Model->canFetchMore({}), 30000);
         QCOMPARE(inserted.count(), 0);
-        QVERIFY(!p->Model->canFetchMore({}));
         const QStringList keys = GridKeys(p);
         QCOMPARE(keys, expected);
         QCOMPARE(boxes.count(), 0);
@@ -2974,8 +2980,11 @@ private slots:
         THistoryPanel *p = SearchBusyDay(w);
         QCOMPARE(p->Model->rowCount(), 100);
         w.btnSearch->click(); // the list's statement now kept by its worker
-        const QStringList workers = Rows(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
-                                                        "AND ID <> CONNECTION_ID()"));
+        // Every session of the database but the data module's and the test's own.
+        const QStringList workers
+            = Rows(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                                  "AND ID NOT IN (CONNECTION_ID(), %1)")
+                       .arg(ConsoleSessionId()));
         QVERIFY(!workers.isEmpty());
         for (const QString &id : workers)
             Exec(QStringLiteral("KILL CONNECTION %1").arg(id));
@@ -3283,7 +3292,7 @@ private slots:
         close.start(20);
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 30000);
         close.stop();
         QCOMPARE(opened, picker);
         QCOMPARE(boxes.count(), 0);

@@ -189,7 +189,7 @@ private slots:
         w.btnSearch->click();
         QCOMPARE(SelectsRun(), before);
         QCOMPARE(boxes.last().text, KIT_T(T_SelectIntMsg));
-        QTRY_VERIFY(p->edtSrchValue->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(p->edtSrchValue->hasFocus(), 30000);
         // The group tab asks for a group.
         w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(etGroup));
         WholeDay(w.Panel(etGroup));
@@ -256,7 +256,7 @@ private slots:
     {
         ScriptedMsgDlg boxes;
         TfrmEventHistory w;
-        const qint64 id = Number(QStringLiteral("SELECT CONNECTION_ID()"));
+        const qint64 id = ConsoleSessionId();
         {
             QSqlDatabase other = TestDb::open(FDb.Name, QStringLiteral("killer"));
             QSqlQuery q(other);
@@ -266,7 +266,7 @@ private slots:
         THistoryPanel *p = SearchAllDay(w);
         QCOMPARE(boxes.count(), 0);
         QVERIFY(p->Count() > 250);
-        QVERIFY(Number(QStringLiteral("SELECT CONNECTION_ID()")) != id);
+        QVERIFY(ConsoleSessionId() != id);
     }
 
     void exports()
@@ -480,7 +480,7 @@ private slots:
         gen.start(QStringLiteral("python3"), {TestDb::sourceDir() + QStringLiteral("/db/mariadb/gen-demo-history.py"),
                                              QStringLiteral("--days"), QStringLiteral("1"), QStringLiteral("--events"),
                                              QStringLiteral("200")});
-        QVERIFY(gen.waitForFinished(60000) && gen.exitCode() == 0);
+        QVERIFY(gen.waitForFinished(TestDb::kProgramWaitMs) && gen.exitCode() == 0);
         QVERIFY(TestDb::runScript(FDb.Name, QString::fromUtf8(gen.readAllStandardOutput())));
         const TWindowClassHooks *hooks = TMainOpeners::Hooks(QStringLiteral("TfrmEventHistory"));
         QVERIFY(hooks && hooks->Create);

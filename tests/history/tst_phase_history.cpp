@@ -397,7 +397,7 @@ private slots:
         TfrmTCDV_HS_Phase w;
         w.SetTCDV_ID(1);
         Day(w);
-        const qint64 id = Number(QStringLiteral("SELECT CONNECTION_ID()"));
+        const qint64 id = ConsoleSessionId();
         {
             QSqlDatabase other = TestDb::open(FDb.Name, QStringLiteral("killer"));
             QSqlQuery q(other);

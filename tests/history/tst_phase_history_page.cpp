@@ -86,13 +86,15 @@ private slots:
         QVERIFY(ctl);
         w->show();
         QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("typeof mvmt000", 20000).toString(), QString("object"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("typeof mvmt000", 20000).toString(), QString("object"),
+                                  30000);
         w->cbxGennType->setCurrentIndex(1);
         w->edtFromYmd->setDate(QDate(2026, 3, 14));
         w->edtToYmd->setDate(QDate(2026, 3, 14));
         w->actSearch->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("MvmtLayer.getLayers().length", 20000).toInt(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("MvmtLayer.getLayers().length", 20000).toInt(), 2,
+                                  30000);
         for (const char *name : {"mvmt170", "mvmt121"})
             QCOMPARE(ctl->EvaluateJavaScriptForTest(QStringLiteral("MvmtLayer.hasLayer(%1)").arg(QString::fromLatin1(name)), 20000)
                          .toBool(),
@@ -102,7 +104,7 @@ private slots:
         QVERIFY2(page.Uncaught().isEmpty(), qPrintable(page.Errors.join('\n')));
         QCOMPARE(boxes.count(), 0);
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 };
 

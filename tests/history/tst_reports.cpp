@@ -18,7 +18,6 @@
 
 #include <QDateEdit>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -220,7 +219,7 @@ QJsonObject ReadReportWorkbook(const QString &file, int fromRow)
         "print(json.dumps({'title': ws.title, 'rows': rows, 'fmts': fmts}, ensure_ascii=False))\n");
     QProcess p;
     p.start(CoreKit::Python(), {QStringLiteral("-c"), script, file, QString::number(fromRow)});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(TestDb::kProgramWaitMs) || p.exitCode() != 0) {
         qWarning("openpyxl: %s", p.readAllStandardError().constData());
         return {};
     }
@@ -544,9 +543,10 @@ private slots:
         const QString searched = w.StatusPaneSearchedDateTime->text();
         QCOMPARE(pane, QStringLiteral("3") + KIT_T(T_SearchResultMsg));
 
-        // A statement that would run a minute; the test's timer keeps firing meanwhile
-        // and cancels once the progress window is up.
-        w.Sql = QStringLiteral("SELECT INT_LCNO, INT_NAME FROM SCS_M_INTLC WHERE SLEEP(60) = 0 AND INT_LCNO = 1");
+        // A statement that would run for an hour (waited out, the test would outlast its
+        // time limit); the test's timer keeps firing meanwhile and cancels once the
+        // progress window is up.
+        w.Sql = QStringLiteral("SELECT INT_LCNO, INT_NAME FROM SCS_M_INTLC WHERE SLEEP(3600) = 0 AND INT_LCNO = 1");
         int ticks = 0;
         bool searchOffMeanwhile = false;
         QTimer poll;
@@ -561,12 +561,12 @@ private slots:
             }
         });
         poll.start(20);
-        QElapsedTimer waited;
-        waited.start();
         w.actSearch->trigger();
         poll.stop();
-        // Stopped on the server, not waited out (the statement sleeps a minute).
-        QVERIFY(waited.elapsed() < 45000);
+        // Stopped on the server, not left running there.
+        QTRY_COMPARE_WITH_TIMEOUT(Number(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                                        "WHERE INFO LIKE '%SLEEP(3600)%' AND ID <> CONNECTION_ID()")),
+                                  qint64(0), 30000);
         QVERIFY(ticks > 0);
         QVERIFY(searchOffMeanwhile);
         QVERIFY(w.actSearch->isEnabled());
@@ -876,7 +876,7 @@ private slots:
         auto read = [&](const QString &file) {
             QProcess p;
             p.start(CoreKit::Python(), {QStringLiteral("-c"), probe, file});
-            if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            if (!p.waitForFinished(TestDb::kProgramWaitMs) || p.exitCode() != 0)
                 qWarning("openpyxl: %s", p.readAllStandardError().constData());
             return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
         };
@@ -912,7 +912,7 @@ private slots:
         QProcess lo;
         lo.start(office, {QStringLiteral("-env:UserInstallation=file://") + out.filePath("profile"), "--headless",
                           "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir", out.path(), file});
-        QVERIFY(lo.waitForFinished(180000));
+        QVERIFY(lo.waitForFinished(TestDb::kProgramWaitMs));
         QFile csv(out.filePath("formulas.csv"));
         QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(QString::fromUtf8(lo.readAllStandardError())));
         const QList<QByteArray> lines = csv.readAll().split('\n');
@@ -1160,7 +1160,7 @@ private slots:
         w.Tree()->actSelAllNode->trigger();
         w.edtYmd->setDate(kDay);
         {
-            const qint64 id = Number(QStringLiteral("SELECT CONNECTION_ID()"));
+            const qint64 id = ConsoleSessionId();
             QSqlDatabase other = TestDb::open(FDb.Name, QStringLiteral("killer"));
             QSqlQuery q(other);
             QVERIFY(q.exec(QStringLiteral("KILL %1").arg(id)));

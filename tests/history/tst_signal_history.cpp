@@ -416,7 +416,7 @@ private slots:
         const qint64 dayRows =
             Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_INTOPERATERST WHERE INT_LCNO = 1 AND DATE(INT_CREDATE) = '2026-03-14'"));
         QVERIFY(dayRows > 100);
-        const qint64 id = Number(QStringLiteral("SELECT CONNECTION_ID()"));
+        const qint64 id = ConsoleSessionId();
         {
             QSqlDatabase other = TestDb::open(FDb.Name, QStringLiteral("killer"));
             QSqlQuery q(other);

@@ -224,7 +224,7 @@ private slots:
                     t << QString::number(m.Position) + ':' + m.Text;
             return t;
         };
-        QTRY_COMPARE(texts(a), (QStringList{"0:1,234.5", "1:20", "2:1,500.25"}));
+        QTRY_COMPARE_WITH_TIMEOUT(texts(a), (QStringList{"0:1,234.5", "1:20", "2:1,500.25"}), 30000);
         QCOMPARE(texts(b), (QStringList{"0:0.124", "1:1,000", "2:2"}));
         for (QAbstractSeries *s : chart.Chart()->series())
             if (auto *line = qobject_cast<QLineSeries *>(s))
@@ -249,7 +249,7 @@ private slots:
         // the axis's ends the bar beyond the end is not shown, nor is its text.
         chart.SetKind(a, TChartKind::Bar);
         chart.SetKind(b, TChartKind::Bar);
-        QTRY_COMPARE(texts(b), (QStringList{"0:0.124", "1:1,000"}));
+        QTRY_COMPARE_WITH_TIMEOUT(texts(b), (QStringList{"0:0.124", "1:1,000"}), 30000);
         QCOMPARE(texts(a), (QStringList{"1:20", "2:1,500.25"}));
         QBarSeries *group = nullptr;
         for (QAbstractSeries *s : chart.Chart()->series())

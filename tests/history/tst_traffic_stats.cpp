@@ -534,7 +534,7 @@ private slots:
         TfrmTCDV_TR_Stt w;
         w.SetTCDV_ID(3);
         SetPeriod(w, 3, QDate(2026, 3, 14));
-        const qint64 id = Number(QStringLiteral("SELECT CONNECTION_ID()"));
+        const qint64 id = ConsoleSessionId();
         {
             QSqlDatabase other = TestDb::open(FDb.Name, QStringLiteral("killer"));
             QSqlQuery q(other);
@@ -544,7 +544,7 @@ private slots:
         QVERIFY(w.Search());
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(w.qryList->RecordCount(), 8);
-        QVERIFY(Number(QStringLiteral("SELECT CONNECTION_ID()")) != id);
+        QVERIFY(ConsoleSessionId() != id);
     }
 
     // ---------------------------------------------------------------- detector statistics

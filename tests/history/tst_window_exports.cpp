@@ -818,7 +818,7 @@ private slots:
             const QList<QImage> pictures = XlsxProbe::Pictures(file);
             QCOMPARE(pictures.size(), 1);
             QColor screen;
-            QTRY_VERIFY((screen = SeriesColourIn(c.Screen(w.get()))).isValid());
+            QTRY_VERIFY_WITH_TIMEOUT((screen = SeriesColourIn(c.Screen(w.get()))).isValid(), 30000);
             const QColor sheet = SeriesColourIn(pictures.first());
             QVERIFY2(sheet.isValid(), qPrintable(where));
             QVERIFY2(ContrastOnWhite(screen) >= 3, qPrintable(where + QLatin1Char(' ') + screen.name()));
@@ -851,7 +851,7 @@ private slots:
         QVERIFY(w.qryList->RecordCount() > 0);
         QCOMPARE(w.DBChart->SeriesCount(), 8);
         QList<TChartValueMark> marks;
-        QTRY_VERIFY((marks = w.DBChart->DrawnValueMarks()).size() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT((marks = w.DBChart->DrawnValueMarks()).size() > 0, 30000);
         const QRectF plot = w.DBChart->Chart()->plotArea();
         QSet<int> series;
         for (int i = 0; i < marks.size(); ++i) {

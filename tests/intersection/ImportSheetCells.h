@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "CheckDb.h"
 #include "core/workbook/XlsxReader.h"
 #include "core/db/untDM.h"
 #include "foundation/XlsxWriterLib.h"
@@ -64,7 +65,7 @@ inline QMap<QString, QString> Checksums()
 {
     QMap<QString, QString> sums;
     for (const QString &t : kTables) {
-        QSqlQuery q(DM->Con());
+        QSqlQuery q(CheckDb::Connection());
         if (q.exec("CHECKSUM TABLE " + t + " EXTENDED") && q.next())
             sums[t] = q.value(1).toString();
     }

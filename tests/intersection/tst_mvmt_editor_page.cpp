@@ -110,9 +110,10 @@ private slots:
                 });
         w->show();
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(w->MvmtListForTest(), QStringList({"mvmt111", "mvmt122"}), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->MvmtListForTest(), QStringList({"mvmt111", "mvmt122"}), 30000);
         // The page holds exactly the drawn arrows, each a movement object of its name.
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("MvmtLayer.getLayers().length", 20000).toInt(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("MvmtLayer.getLayers().length", 20000).toInt(), 2,
+                                  30000);
         for (const QString &name : {QString("mvmt111"), QString("mvmt122")})
             QCOMPARE(ctl->EvaluateJavaScriptForTest(name + ".name", 20000).toString(), name);
         QCOMPARE(ctl->EvaluateJavaScriptForTest("selectedMovemet ? selectedMovemet.name : ''", 20000).toString(),
@@ -127,12 +128,12 @@ private slots:
                 });
         w->actMove->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("selectedMovemet._handles.length", 20000).toInt() > 0,
-                                 20000);
+                                 30000);
         ctl->ExecuteJavaScript("selectedMovemet._handles[0].fire('dragend');");
-        QTRY_COMPARE_WITH_TIMEOUT(pageEdits, QStringList{"handled"}, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageEdits, QStringList{"handled"}, 30000);
 
         w->btnSave->click();
-        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
         QCOMPARE(saved.size(), 2);
         QStringList names;
         for (const QString &m : saved) {
@@ -148,7 +149,7 @@ private slots:
         }
         QCOMPARE(names, QStringList({"mvmt111", "mvmt122"}));
         // The editor saved them: one success box, the points as they were drawn.
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 30000);
         QCOMPARE(boxes.last().caption, QString("저장 성공"));
         QCOMPARE(Column("SELECT CONCAT_WS('|', INT_HEAD_LAT, INT_HEAD_LNG, INT_END_LAT, INT_LABEL_LNG) FROM "
                         "SCS_M_INTPHASE WHERE INT_LCNO = 5 AND INT_PLANCLSS = 1 ORDER BY INT_PHASENO"),

@@ -425,7 +425,7 @@ private slots:
         QTest::keyClicks(edit, enter ? typed.chopped(1) : typed);
         if (enter) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QTRY_VERIFY_WITH_TIMEOUT(boxes.count() > 0, 10000); // the grid commits after the key
+            QTRY_VERIFY_WITH_TIMEOUT(boxes.count() > 0, 30000); // the grid commits after the key
         } else {
             view->PostEdit();
         }

@@ -27,7 +27,8 @@ if(TARGET rcsimlib)
 endif()
 # The demo's build needs no test program or benchmark (label operatorday).
 add_test(NAME demo_builds_no_tests COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/demo_targets.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
-set_tests_properties(demo_builds_no_tests PROPERTIES LABELS operatorday TIMEOUT 120)
+math(EXPR limit "120 * ${CONSOLE_TEST_TIMEOUT_FACTOR}")
+set_tests_properties(demo_builds_no_tests PROPERTIES LABELS operatorday TIMEOUT ${limit})
 # The console's manual: both help actions open a page of it in each language, a
 # missing page is reported, its pages and links are whole (label operatorday).
 console_test(tst_manual LABEL operatorday DB

@@ -907,7 +907,8 @@ private slots:
                                               QStringLiteral("--day"), QDate::currentDate().toString(Qt::ISODate),
                                               QStringLiteral("--days"), QStringLiteral("1"), QStringLiteral("--events"),
                                               QStringLiteral("400"), QStringLiteral("--signal-lcs"), QStringLiteral("0")});
-        QVERIFY2(gen.waitForFinished(60000) && gen.exitCode() == 0, gen.readAllStandardError().constData());
+        QVERIFY2(gen.waitForFinished(TestDb::kProgramWaitMs) && gen.exitCode() == 0,
+                 gen.readAllStandardError().constData());
         QString error;
         QVERIFY2(TestDb::runScript(QString::fromLatin1(kDb), QString::fromUtf8(gen.readAllStandardOutput()), &error),
                  qPrintable(error));
@@ -964,7 +965,7 @@ private slots:
             QWidget *grid = main->findChild<QWidget *>(panel == QLatin1String("actOpenVIPControl") ? QStringLiteral("gtvVIPCtrl")
                                                                                                 : QStringLiteral("gtvTrafficInfo"));
             QVERIFY(grid);
-            QTRY_VERIFY_WITH_TIMEOUT(grid->isVisible() && grid->width() > 100, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(grid->isVisible() && grid->width() > 100, 30000);
         }
         QTest::qWait(100);
         const TRawTexts raw;

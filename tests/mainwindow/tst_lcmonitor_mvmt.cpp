@@ -67,7 +67,7 @@ class TstLcMonitorMvmt : public QObject
 {
     Q_OBJECT
 
-    static bool WaitCycle(TfrmMain &w, int timeoutMs = 8000)
+    static bool WaitCycle(TfrmMain &w, int timeoutMs = 60000)
     {
         QSignalSpy spy(w.Hub(), &TMonitorHub::monitorRefreshed);
         return spy.wait(timeoutMs);

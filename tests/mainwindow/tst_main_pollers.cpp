@@ -43,7 +43,7 @@ private:
     QStringList FScripts;
 };
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
 {
     QElapsedTimer t;
     t.start();

@@ -113,7 +113,7 @@ class TestMainWindow : public QObject
         dm->G_APP_USER.Bookmarks = "{\"B1\":{\"zoom\":15,\"latlng\":[37.49794,127.02762]}}";
     }
 
-    bool waitRefresh(TfrmMain &w, bool monitored, int timeoutMs = 8000)
+    bool waitRefresh(TfrmMain &w, bool monitored, int timeoutMs = 60000)
     {
         QSignalSpy spy(w.Hub(), &TMonitorHub::monitorRefreshed);
         QElapsedTimer t;
@@ -501,7 +501,7 @@ private slots:
         QVERIFY(anyLineEndsWith(logLines(), "RC MONITOR PORT 연결실패"));
         QCOMPARE(w.Hub()->Timer()->interval(), 2000);
         sim->clearFailure();
-        QVERIFY(waitRefresh(w, true, 10000));
+        QVERIFY(waitRefresh(w, true));
         QCOMPARE(w.Hub()->Timer()->interval(), 1000);
         boxes->enqueue(mrYes);
         QVERIFY(w.close());

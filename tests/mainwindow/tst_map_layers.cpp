@@ -196,8 +196,8 @@ void TstMapLayers::layerThreadsHandOverScripts()
     QSignalSpy linkGone(link, &QObject::destroyed);
     node->Start();
     link->Start();
-    QTRY_COMPARE_WITH_TIMEOUT(nodeGone.count(), 1, 20000); // frees itself
-    QTRY_COMPARE_WITH_TIMEOUT(linkGone.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(nodeGone.count(), 1, 30000); // frees itself
+    QTRY_COMPARE_WITH_TIMEOUT(linkGone.count(), 1, 30000);
     QCOMPARE(nodeJson.count(), 1);
     QCOMPARE(linkJson.count(), 1);
     QString expectedNodes;
@@ -220,7 +220,7 @@ void TstMapLayers::layerThreadReportsQueryError()
     QSignalSpy failed(node, &TNodeThread::queryFailed);
     QSignalSpy gone(node, &QObject::destroyed);
     node->Start();
-    QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 30000);
     QCOMPARE(failed.count(), 1);
     QCOMPARE(json.at(0).at(0).toString(), MapLayerGeoJson::EmptyCollection());
 }
@@ -244,14 +244,14 @@ void TstMapLayers::detectorThreadRefreshesLabels()
 {
     QLabel oper, fail, unused;
     auto *t = new TTfdtInfoThread(Factory(), 200, &oper, &fail, &unused);
-    QTRY_COMPARE_WITH_TIMEOUT(oper.text(), QStringLiteral("3"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(oper.text(), QStringLiteral("3"), 30000);
     QCOMPARE(fail.text(), QStringLiteral("1"));
     QCOMPARE(unused.text(), QStringLiteral("2"));
     // A new failure shows at the next round.
     QVERIFY(TestDb::runScript(QString::fromLatin1(kDb),
                               QStringLiteral("INSERT INTO SCS_L_TFDT (INT_LCNO, TFDT_NO, TFDT_CREDATE, TFDT_STATUS1) "
                                              "VALUES (1, 2, NOW(), 0);")));
-    QTRY_COMPARE_WITH_TIMEOUT(fail.text(), QStringLiteral("2"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(fail.text(), QStringLiteral("2"), 30000);
     t->Stop();
     QVERIFY(t->isFinished());
     delete t;
@@ -266,7 +266,7 @@ void TstMapLayers::detectorThreadSurvivesNoDatabase()
     // thread goes on until it is stopped.
     auto *t = new TTfdtInfoThread(Factory(FreePort()), 100, nullptr, nullptr, nullptr);
     QSignalSpy counts(t, &TTfdtInfoThread::countsReady);
-    QTRY_VERIFY_WITH_TIMEOUT(counts.count() >= 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(counts.count() >= 2, 30000);
     for (const auto &c : counts)
         QCOMPARE(c, (QVariantList{0, 0, 0}));
     QVERIFY(t->isRunning());
@@ -336,7 +336,7 @@ void TstMapLayers::appServerProcessTakesCommands()
     QNetworkReply *reply = net.get(QNetworkRequest(
         QUrl(QStringLiteral("http://127.0.0.1:%1/datasnap/rest/TServerMethods/LCList/%2").arg(httpPort).arg(QString::fromLatin1(kBox)))));
     QSignalSpy done(reply, &QNetworkReply::finished);
-    QVERIFY(done.wait(20000));
+    QVERIFY(done.wait(60000));
     QCOMPARE(reply->error(), QNetworkReply::NoError);
     QCOMPARE(reply->rawHeader("Access-Control-Allow-Origin"), QByteArray("file://")); // only the console's pages
     const QJsonObject env = QJsonDocument::fromJson(reply->readAll()).object();
@@ -388,7 +388,7 @@ void TstMapLayers::startOnlyWhenPresent()
     QVERIFY(r.Connected);
     QVERIFY(r.Ok());
     // The pipe goes away with the process.
-    QTRY_VERIFY_WITH_TIMEOUT(!TAppServerClient::SendCommand(QStringLiteral("Reconnect"), pipe, 200).Connected, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!TAppServerClient::SendCommand(QStringLiteral("Reconnect"), pipe, 200).Connected, 30000);
 }
 
 QTEST_MAIN(TstMapLayers)

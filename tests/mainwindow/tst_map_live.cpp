@@ -172,7 +172,7 @@ private slots:
                                                 "SA");
             QVERIFY(!groups.isEmpty());
             // (the outlines are drawn once the first markers are shown)
-            QTRY_COMPARE_WITH_TIMEOUT(ToSet(Js(w, "Object.keys(saObj).join(',')").toString()), groups, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(ToSet(Js(w, "Object.keys(saObj).join(',')").toString()), groups, 30000);
             QVERIFY(Js(w, "SALayer.getLayers().length > 0 && map.hasLayer(SALayer)").toBool());
 
             // A monitoring cycle asks the page for its visible markers; the server lists

@@ -224,14 +224,16 @@ void TstMapPage::initialisationBuildsMarkersAndOutlines()
     }
     // One outline per stored group outline, in the group layer (drawn once the first
     // markers are shown).
-    QTRY_COMPARE_WITH_TIMEOUT(Js(QStringLiteral("Object.keys(saObj).sort().join(',')")).toString(),
-             [this] {
-                 QStringList k;
-                 for (const auto &o : FOutlines)
-                     k << QStringLiteral("SA%1").arg(o.first);
-                 k.sort();
-                 return k.join(QLatin1Char(','));
-             }(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Js(QStringLiteral("Object.keys(saObj).sort().join(',')")).toString(),
+        [this] {
+            QStringList k;
+            for (const auto &o : FOutlines)
+                k << QStringLiteral("SA%1").arg(o.first);
+            k.sort();
+            return k.join(QLatin1Char(','));
+        }(),
+        30000);
     QVERIFY(Js(QStringLiteral("SALayer.getLayers().length > 0")).toBool());
     // Panes, layer control and the network registries from the stored layers.
     QCOMPARE(Js(QStringLiteral("map.getPane('paneLC').style.zIndex")).toString(), QStringLiteral("440"));
@@ -256,7 +258,7 @@ void TstMapPage::listedIntersectionsComeBackAsDrawLC()
     FCtl->RegisterNative(QStringLiteral("drawLC"),
                          [&received](const QVariantList &a) { received << NativeArgStr(a, 0); });
     FCtl->ExecuteJavaScript(QStringLiteral("getAxLCLayer()"));
-    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 30000);
     FCtl->UnregisterNativeForTest(QStringLiteral("drawLC"));
 
     const QString box = Js(QStringLiteral("map.getBounds().toBBoxString()")).toString();
@@ -285,7 +287,7 @@ void TstMapPage::intersectionLayerFollowsZoomAndList()
     // Over a part of the map without intersections the server lists none: the layer
     // empties and every marker stops blinking.
     Js(QStringLiteral("map.setView([37.62, 127.15], 16, { animate: false }); getAxLCLayer(); 0"));
-    QTRY_VERIFY_WITH_TIMEOUT(!Js(QStringLiteral("LC%1.blinking()").arg(lc)).toBool(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Js(QStringLiteral("LC%1.blinking()").arg(lc)).toBool(), 30000);
     QCOMPARE(Js(QStringLiteral("LCLayer.getLayers().length")).toInt(), 0);
     // At the threshold zoom (maximum minus the intersection offset) both layers are
     // cleared without asking the server.
@@ -360,7 +362,7 @@ void TstMapPage::flashingMarkerBlinks()
     const QString off = Js(QStringLiteral("LC%1.options.blinkColor").arg(lc)).toString();
     QCOMPARE(off.toUpper(), QLatin1Char('#') + TColorToHex(TMapLegend::Defaults().Status.State[2]));
     QTRY_COMPARE_WITH_TIMEOUT(Js(QStringLiteral("LC%1._path.getAttribute('fill').toUpperCase()").arg(lc)).toString(),
-                              off.toUpper(), 5000);
+                              off.toUpper(), 30000);
     // Back to steady: the blinking stops and the state colour stays.
     info->flash = 0;
     info->opr_stat = 1;
@@ -576,7 +578,7 @@ void TstMapPage::markerUnderItsArrowsTakesThePointer()
   return el === LC%1._path ? 'marker' : el.tagName;
 })())JS").arg(lc)).toString();
     QCOMPARE(hit, QStringLiteral("marker"));
-    QTRY_VERIFY_WITH_TIMEOUT(got.contains(QStringLiteral("DoubleClicked=0")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(got.contains(QStringLiteral("DoubleClicked=0")), 30000);
     QVERIFY(got.contains(QStringLiteral("SelectedLC=LC%1").arg(lc)));
     QCOMPARE(Js(QStringLiteral("selectedLC")).toString(), QStringLiteral("LC%1").arg(lc));
     for (const char *k : {"SelectedLC", "DoubleClicked"})
@@ -713,7 +715,7 @@ void TstMapPage::typedNativeCalls()
     // Numbers as numbers and as text, a Boolean, two texts, and a name nobody handles.
     FCtl->ExecuteJavaScript(QStringLiteral("window.mouseMove(37.25, '127.5'); window.zoomEnd('17');"
                                            " window.bookmark(3); window.moving(false); window.selectTcdv();"));
-    QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 5, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(calls.count(), 5, 30000);
     QCOMPARE(lat, QStringLiteral("37.25"));
     QCOMPARE(lng, QStringLiteral("127.5"));
     QCOMPARE(zoom, 17);
@@ -728,12 +730,12 @@ void TstMapPage::typedNativeCalls()
     FCtl->ExecuteJavaScript(QStringLiteral(
         "$('input.leaflet-control-layers-selector').filter(function () {"
         " return $(this).parent().text().trim() === 'Node'; }).click();"));
-    QTRY_COMPARE_WITH_TIMEOUT(visibleState, QStringLiteral("Invisible"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleState, QStringLiteral("Invisible"), 30000);
     QCOMPARE(MainMapPage::ChangeVisibleTarget(visibleLabel, FConfig.TextDetector, FConfig.TextMvmt), MainMapPage::vtNode);
     FCtl->ExecuteJavaScript(QStringLiteral(
         "$('input.leaflet-control-layers-selector').filter(function () {"
         " return $(this).parent().text().trim() === 'Node'; }).click();"));
-    QTRY_COMPARE_WITH_TIMEOUT(visibleState, QStringLiteral("Visible"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleState, QStringLiteral("Visible"), 30000);
     for (const char *n : {"mouseMove", "zoomEnd", "bookmark", "moving", "changeVisible"})
         FCtl->UnregisterNativeForTest(QLatin1String(n));
 }
@@ -751,7 +753,7 @@ void TstMapPage::consoleMessagesFromMarkers()
                                            " LC%1.fire('dblclick'); LC%1.fire('contextmenu'); SA%2.fire('click');")
                                 .arg(lc)
                                 .arg(sa));
-    QTRY_COMPARE_WITH_TIMEOUT(got.size(), 5, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(got.size(), 5, 30000);
     QCOMPARE(got, (QStringList{QStringLiteral("SelectedLC=LC%1").arg(lc), QStringLiteral("DoubleClicked=0"),
                                QStringLiteral("SelectedLC=LC%1").arg(lc), QStringLiteral("PopupMenu=0"),
                                QStringLiteral("SelectedSA=SA%1").arg(sa)}));
@@ -764,9 +766,9 @@ void TstMapPage::copyToClipboard()
 {
     QApplication::clipboard()->clear();
     FCtl->ExecuteJavaScript(QStringLiteral("app.CopyToClipboard('1220-000-001');"));
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), QStringLiteral("1220000001"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), QStringLiteral("1220000001"), 30000);
     FCtl->ExecuteJavaScript(QStringLiteral("app.CopyToClipboard('plain');"));
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), QStringLiteral("plain"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), QStringLiteral("plain"), 30000);
 }
 
 void TstMapPage::viewTakesFocusUnderMouse()
@@ -808,7 +810,7 @@ void TstMapPage::scriptFromWorkerThread()
     worker->start();
     QVERIFY(worker->wait(10000));
     delete worker;
-    QTRY_COMPARE_WITH_TIMEOUT(Js(QStringLiteral("window.ovikFromWorker || 0")).toInt(), 6, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(Js(QStringLiteral("window.ovikFromWorker || 0")).toInt(), 6, 30000);
 }
 
 void TstMapPage::namesWithQuotesAndLineBreaks()
@@ -864,7 +866,7 @@ void TstMapPage::trafficInfoPanel()
     QVERIFY(Js(QStringLiteral("showTiPanel")).toBool());
     QCOMPARE(Js(QStringLiteral("TrafficInfoLayerGroup.getLayers().length")).toInt(), withDetectors);
     FCtl->ExecuteJavaScript(QStringLiteral("trafficInfoObj[%1].fire('click'); trafficInfoObj[%1].fire('click');").arg(first));
-    QTRY_COMPARE_WITH_TIMEOUT(got.size(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(got.size(), 2, 30000);
     QCOMPARE(got, (QStringList{QStringLiteral("+%1").arg(first), QStringLiteral("-%1").arg(first)}));
     FCtl->ExecuteJavaScript(MainMapPage::TrafficInfoHideScript());
     QVERIFY(!Js(QStringLiteral("showTiPanel")).toBool());
@@ -951,7 +953,7 @@ void TstMapPage::panelScriptsRunInThePage()
     });
     QCOMPARE(Run(AppEmergencyScript::NewMarker(QStringLiteral("S261211070100"), QStringLiteral("상황 위치로 옮겨주세요"))),
              QStringLiteral("ok"));
-    QTRY_COMPARE_WITH_TIMEOUT(dragged.size(), 3, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(dragged.size(), 3, 30000);
     QCOMPARE(dragged.first(), QStringLiteral("S261211070100"));
     QCOMPARE(dragged.at(1), Js(QStringLiteral("String(map.getCenter().lat)")).toString());
     FCtl->UnregisterNativeForTest(QStringLiteral("dragEnd"));
@@ -989,11 +991,11 @@ void TstMapPage::panelScriptsRunInThePage()
     QCOMPARE(Js(QStringLiteral("bookmarkFlag.getTooltip().getElement().textContent")).toString(),
              QStringLiteral("Bookmark #4 registered"));
     QCOMPARE(Run(RecallBookmarkScript(bookmarks, 4, QStringLiteral("KO"))), QStringLiteral("ok"));
-    QTRY_COMPARE_WITH_TIMEOUT(Js(QStringLiteral("bookmarkFlag ? bookmarkFlag.getTooltip().getElement().textContent : ''"))
-                                  .toString(),
-                              QStringLiteral("북마크 #4"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Js(QStringLiteral("bookmarkFlag ? bookmarkFlag.getTooltip().getElement().textContent : ''")).toString(),
+        QStringLiteral("북마크 #4"), 30000);
     QCOMPARE(Js(QStringLiteral("map.getCenter().lat.toFixed(2)")).toString(), QStringLiteral("37.52"));
-    QTRY_VERIFY_WITH_TIMEOUT(Js(QStringLiteral("bookmarkFlag === undefined")).toBool(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Js(QStringLiteral("bookmarkFlag === undefined")).toBool(), 30000);
     QVERIFY2(FErrors.filter(QStringLiteral("Uncaught")).isEmpty(), qPrintable(FErrors.join(QLatin1Char('\n'))));
 }
 
@@ -1003,14 +1005,14 @@ void TstMapPage::layerThreadDrawsNodes()
     auto *t = new TNodeThread(box, Factory(), FCtl);
     QSignalSpy json(t, &TNodeThread::geoJsonReady);
     t->Start();
-    QTRY_COMPARE_WITH_TIMEOUT(json.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(json.count(), 1, 30000);
     const int features = QJsonDocument::fromJson(json.at(0).at(0).toString().toUtf8())
                              .object()
                              .value(QStringLiteral("features"))
                              .toArray()
                              .size();
     QVERIFY(features > 0);
-    QTRY_COMPARE_WITH_TIMEOUT(Js(QStringLiteral("nodeLayer.getLayers().length")).toInt(), features, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(Js(QStringLiteral("nodeLayer.getLayers().length")).toInt(), features, 30000);
     QVERIFY(Js(QStringLiteral("map.hasLayer(nodeLayer)")).toBool());
 }
 
@@ -1036,8 +1038,8 @@ void TstMapPage::otherAddressRunsNoInitialisation()
     QSignalSpy loaded(FCtl->MapView(), &QWebEngineView::loadFinished);
     const QUrl other = QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("html/libs/ovik-map.js")));
     FCtl->ExecuteJavaScript(QStringLiteral("window.open(%1, '_blank');").arg(QLatin1Char('"') + other.toString() + QLatin1Char('"')));
-    QTRY_VERIFY_WITH_TIMEOUT(FCtl->MapView()->url() == other, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(FCtl->MapView()->url() == other, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 1, 30000);
     QCOMPARE(FInitRuns, before);
     QCOMPARE(QApplication::topLevelWidgets().size(), windows);
 }

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "CheckDb.h"
 #include "CoreKitSupport.h"
 #include "core/db/untDM.h"
 #include "mapview/MapViewControllerUnit.h"
@@ -47,7 +48,7 @@ inline QString OvikNum(double v) { return QString::number(v, 'g', QLocale::Float
 inline QStringList StoredOvikNodes()
 {
     QStringList out;
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     if (!q.exec("SELECT NODE_ID, NODE_LAT, NODE_LNG FROM SCS_M_NODE"))
         return {q.lastError().text()};
     while (q.next())
@@ -58,7 +59,7 @@ inline QStringList StoredOvikNodes()
 inline QStringList StoredOvikLinks()
 {
     QMap<QString, QStringList> points;
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     if (!q.exec("SELECT L.LINK_ID, D.POINT_LNG, D.POINT_LAT FROM SCS_M_LINK L JOIN SCS_M_LINK_DETAIL D "
                 "ON D.LINK_ID = L.LINK_ID ORDER BY L.LINK_ID, D.GROUP_NUM, D.NUM"))
         return {q.lastError().text()};

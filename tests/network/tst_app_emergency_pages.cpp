@@ -92,7 +92,7 @@ private slots:
         w->actSearch->trigger();
         QCOMPARE(w->gtvAppEmergencyLog->GridModel()->RecordCount(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("car.getPopup().getContent()").toString(),
-                                  QString("say \"go\"\nnow"), 10000);
+                                  QString("say \"go\"\nnow"), 30000);
         QCOMPARE(ctl->EvaluateJavaScriptForTest("routeLayer.getLayers().length").toInt(), 1);
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
         w->close();
@@ -111,8 +111,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 60000);
         w->actSearch->trigger();
         QVERIFY(w->IsLoading());
-        QTRY_COMPARE_WITH_TIMEOUT(w->gtvAppEmergency->GridModel()->RecordCount(), 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->gtvAppEmergency->GridModel()->RecordCount(), 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 30000);
         QCOMPARE(ctl->EvaluateJavaScriptForTest("imeiList.length").toInt(), 1);
         QCOMPARE(ctl->EvaluateJavaScriptForTest("imeiList[0].properties.deviceName").toString(), QString("A\"1"));
         QCOMPARE(ctl->EvaluateJavaScriptForTest("String(imeiList[0].geometry.coordinates[0][1])").toString(),
@@ -159,8 +159,8 @@ private slots:
         w->edtSearchValue->setText("NOBODY");
         w->actSearch->trigger();
         QCOMPARE(w->gtvAppEmergency->GridModel()->RecordCount(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("playbackControl === null").toBool(), true, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("playbackControl === null").toBool(), true, 30000);
         w->actSearchUpdate();
         QVERIFY(w->actSearch->isEnabled());
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));

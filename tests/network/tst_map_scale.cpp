@@ -206,10 +206,10 @@ private slots:
         // Play runs on, pause stops it.
         ctl->EvaluateJavaScriptForTest("playbackControl._speedBox.value = '600'; playbackControl._speedBox.onchange();"
                                 " playbackControl._play.onclick(); 0");
-        QTRY_VERIFY_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest(QStringLiteral("playbackControl._now > %1")
-                                                             .arg((kStart + 3600) * 1000))
-                                     .toBool(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ctl->EvaluateJavaScriptForTest(QStringLiteral("playbackControl._now > %1").arg((kStart + 3600) * 1000))
+                .toBool(),
+            30000);
         ctl->EvaluateJavaScriptForTest("playbackControl._play.onclick(); 0");
         QVERIFY(ctl->EvaluateJavaScriptForTest("playbackControl._timer === null").toBool());
         qInfo("one slider step over %d positions: %.2f ms in the page", kDevices * kMinutes * kPerBatch, took);
@@ -268,9 +268,11 @@ private slots:
         QCOMPARE(ctl->EvaluateJavaScriptForTest("historyLayer.getLayers().length").toInt(), 2);
         // Drawn: at least one dot of each kind is on the canvas, fewer than the positions
         // where they share a pixel at this zoom.
-        QTRY_VERIFY(ctl->EvaluateJavaScriptForTest("historyLayer.getLayers().every(function (l) {"
-                                            " return l.drawnCount() > 0 && l.drawnCount() <= l.count(); })")
-                        .toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ctl->EvaluateJavaScriptForTest("historyLayer.getLayers().every(function (l) {"
+                                           " return l.drawnCount() > 0 && l.drawnCount() <= l.count(); })")
+                .toBool(),
+            30000);
         // The newest position first (the grid's order): its popup holds the texts as text.
         QCOMPARE(ctl->EvaluateJavaScriptForTest("historyLayer.getLayers()[0].popupContent(0).textContent").toString(),
                  QStringLiteral("OBE ID<b>OBE</b>발생일시2024-05-02 07:59:59X 축38.5836663Y 축129.046374RSE IDRSE9"));
@@ -322,9 +324,11 @@ private slots:
                  QStringLiteral("OBE IDOBE-FEW발생일시2024-05-03 09:59:59X 축-0.5Y 축0.001RSE ID"));
         QCOMPARE(eval(QStringLiteral("historyLayer.getLayers()[0].popupContent(2).textContent")),
                  QStringLiteral("OBE IDOBE-FEW발생일시2024-05-03 09:00:00X 축37.5000137Y 축127.000026RSE IDRSE1"));
-        QTRY_VERIFY(ctl->EvaluateJavaScriptForTest(QStringLiteral("historyLayer.getLayers().every(function (l) {"
-                                                                  " return l.drawnCount() > 0; })"))
-                        .toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ctl->EvaluateJavaScriptForTest(QStringLiteral("historyLayer.getLayers().every(function (l) {"
+                                                          " return l.drawnCount() > 0; })"))
+                .toBool(),
+            30000);
         // Only the corrected kind.
         w->chkRaw->setChecked(false);
         w->btnViewMapClick();
@@ -347,7 +351,7 @@ private slots:
                  QStringLiteral("OBE IDU발생일시2024-05-01 09:00:00X 축-127Y 축2.0000001RSE IDS"));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
     // The batches of a search reach the page in the order the parts' reads deliver
@@ -389,7 +393,7 @@ private slots:
         }
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
     // Search pressed again while the first search still reads (the table held by
@@ -439,7 +443,7 @@ private slots:
         QCOMPARE(DrawnLatitudes(ctl), QStringLiteral("[[6,5]]"));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 
     // A run whose stored route has 20,000 points and fifty events: the route is sent

@@ -396,7 +396,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size() == kLinks && !w->Model().AnyEdited(), 120000);
         for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
         QVERIFY(w->close());
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
 };
 

@@ -496,7 +496,7 @@ private slots:
             }
             QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '30'"), QStringList{"2"});
             // reloaded from the tables
-            QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size(), 3, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size(), 3, 30000);
             for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
             QVERIFY(w->close());
         } else {

@@ -496,7 +496,7 @@ private slots:
                  vertices);
         // link 11, not edited, keeps its NULL road name
         QCOMPARE(Rows("SELECT COUNT(*) FROM SCS_M_LINK WHERE LINK_ID = '11' AND ROAD_NAME IS NULL"), QStringList{"1"});
-        QTRY_VERIFY_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size() == 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size() == 2, 30000);
         for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         QVERIFY(w->close());

@@ -215,7 +215,8 @@ private slots:
         const bool larger = before == QLatin1String("larger window");
         FOpen->resize(larger ? screen * 2 : QSize(1200, 800));
         if (larger) {
-            QTRY_VERIFY_WITH_TIMEOUT(js("map.invalidateSize({animate: false}); map.getSize().x > window.screen.width").toBool(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                js("map.invalidateSize({animate: false}); map.getSize().x > window.screen.width").toBool(), 30000);
         } else {
             js("map.invalidateSize({animate: false}); 1");
         }
@@ -227,7 +228,7 @@ private slots:
         js(QStringLiteral("editLayer.clearLayers(); map.setView([37.052, %1], 17, {animate: false}); 1")
                .arg(127.0002 + base * 1e-5, 0, 'f', 4));
         // what the layer server answers for the view (once its own answers for a moved view are in)
-        QTRY_VERIFY_WITH_TIMEOUT(js("$.active === 0").toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(js("$.active === 0").toBool(), 30000);
         js(QStringLiteral("ovikShowListed(NODE, [%1, %2]); ovikShowListed(LINK, [%3, %4]); linkStore.canvas.paint(); "
                           "nodeStore.canvas.paint(); 1")
                .arg(51 + base).arg(53 + base).arg(50 + base).arg(52 + base));
@@ -253,7 +254,7 @@ private slots:
         const QString inEdit = js("editLayer.getLayers().map(function (l) { return (l instanceof L.NodeCircle ? 'node ' : "
                                   "'link ') + l._ovikKey; }).join(',')").toString();
         QCOMPARE(inEdit, picked);
-        QTRY_COMPARE_WITH_TIMEOUT(FOpen->Model().SelectedLayer, picked.section(' ', 0, 0), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(FOpen->Model().SelectedLayer, picked.section(' ', 0, 0), 30000);
     }
 };
 

@@ -71,14 +71,16 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             emit nodes->RecordDoubleClicked(round);
             QTRY_VERIFY2_WITH_TIMEOUT(
-                ctl->EvaluateJavaScriptForTest("imhereMarker instanceof L.Marker && map.hasLayer(imhereMarker)").toBool(),
-                qPrintable(errors.join('\n') + QStringLiteral(" / ")
-                           + ctl->EvaluateJavaScriptForTest("typeof imhereMarker + ' ' + (imhereMarker instanceof L.Marker)")
-                                 .toString()),
-                10000);
+                ctl->EvaluateJavaScriptForTest("imhereMarker instanceof L.Marker && map.hasLayer(imhereMarker)")
+                    .toBool(),
+                qPrintable(
+                    errors.join('\n') + QStringLiteral(" / ")
+                    + ctl->EvaluateJavaScriptForTest("typeof imhereMarker + ' ' + (imhereMarker instanceof L.Marker)")
+                          .toString()),
+                30000);
             // the marker goes after three seconds
             QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("map.hasLayer(imhereMarker)").toBool(), false,
-                                      10000);
+                                      30000);
         }
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
         FBoxes->setDefaultAnswerForTest(mrYes);

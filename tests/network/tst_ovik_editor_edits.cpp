@@ -174,7 +174,7 @@ private slots:
         const double lat = to.at(0).toDouble(), lng = to.at(1).toDouble();
 
         // The grid: both rows updated in place, with the new position and vertices.
-        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).at(nodeRow).State, QString("M"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).at(nodeRow).State, QString("M"), 30000);
         const TNetRow node = w->Model().Rows(OvikLayer::Node).at(nodeRow);
         QCOMPARE(node.Lat.toDouble(), lat);
         QCOMPARE(node.Lng.toDouble(), lng);
@@ -200,7 +200,7 @@ private slots:
             }
         }
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean);
-        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).at(linkRow).State, QString("M"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).at(linkRow).State, QString("M"), 30000);
         QVERIFY2(w->Model().Rows(OvikLayer::Link).at(linkRow).Detail.startsWith("LINESTRING(127.01 37.51,"),
                  qPrintable(w->Model().Rows(OvikLayer::Link).at(linkRow).Detail));
 
@@ -208,7 +208,7 @@ private slots:
         int loads = 0;
         connect(ctl, &TMapViewController::pageInitialised, this, [&loads] { ++loads; });
         js("makeJSFile(true); 1");
-        QTRY_COMPARE_WITH_TIMEOUT(loads, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(loads, 1, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         const QStringList stored = Row("SELECT NODE_LAT, NODE_LNG FROM SCS_M_NODE WHERE NODE_ID = " + nodeId);
         QCOMPARE(stored.value(0).toDouble(), lat);
@@ -268,7 +268,7 @@ private slots:
                 [&asked](const QString &name, const QVariantList &, bool) { asked = asked || name == "saveToDBEx"; });
         FBoxes->clear();
         w->actSaveToJS->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(asked, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(asked, 30000);
         QVERIFY(apply->isHidden());
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
@@ -316,12 +316,12 @@ private slots:
             return 'moved';
           } catch (e) { return 'failed: ' + e; } })())JS").arg(nodeId)).toString();
         QCOMPARE(moved, QStringLiteral("moved"));
-        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).at(nodeRow).State, QString("M"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).at(nodeRow).State, QString("M"), 30000);
 
         FBoxes->clear();
         w->actSaveToJS->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(answers, 1, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(answers, 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 30000);
         QCOMPARE(FBoxes->last().kind, mkWarning);
         QCOMPARE(FBoxes->last().text, QStringLiteral("저장하지 않은 변경 내용이 있어 반영하지 않았습니다. 먼저 저장하세요."));
         QVERIFY(FBoxes->last().caption != QStringLiteral("반영 성공"));
@@ -337,8 +337,8 @@ private slots:
         QVERIFY(!w->Model().AnyEdited());
         FBoxes->clear();
         w->actSaveToJS->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(answers, 2, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(answers, 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 30000);
         QCOMPARE(FBoxes->last().kind, mkInformation);
         QCOMPARE(FBoxes->last().text, QStringLiteral("변경내용이 반영되었습니다."));
         QCOMPARE(FBoxes->last().caption, QStringLiteral("반영 성공"));

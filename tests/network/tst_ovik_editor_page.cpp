@@ -92,12 +92,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         QCOMPARE(w->Model().Rows(OvikLayer::Node).size(), Count("SCS_M_NODE"));
         QCOMPARE(w->Model().Rows(OvikLayer::Link).size(), Count("SCS_M_LINK"));
-        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Tfdt).size(), Count("SCS_M_TFDT"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Tfdt).size(), Count("SCS_M_TFDT"), 30000);
 
         // The files-only refresh: two collections that parse (the files go to the program folder).
         QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
         w->actSaveToJS->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 3, 30000);
         for (int i = 0; i < 2; ++i) {
             QJsonParseError pe;
             const QJsonDocument d = QJsonDocument::fromJson(saved.at(i).toString().toUtf8(), &pe);
@@ -121,7 +121,7 @@ private slots:
                   "\"coordinates\":[127.0,37.5]}}]}");
         odd.close();
         QVERIFY(w->LoadControllerFile(odd.fileName()));
-        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 30000);
         QCOMPARE(ctl->EvaluateJavaScriptForTest("typeof window.evil").toString(), QStringLiteral("undefined"));
         QCOMPARE(w->Model().Rows(OvikLayer::Tcdv).size(), 1);
         QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
@@ -151,7 +151,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         QCOMPARE(loads, 1);
         bridge->Controller()->ExecuteJavaScript("makeJSFile(true)");
-        QTRY_COMPARE_WITH_TIMEOUT(loads, 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(loads, 2, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         auto ids = [](const QString &file, const char *prefix, const char *idName) {
             QFile f(file);
@@ -220,7 +220,7 @@ private slots:
         const QString draw = QStringLiteral("map.fire(L.Draw.Event.CREATED, {layerType: 'circlemarker', "
                                             "layer: L.circleMarker([%1, 127.05])}); Object.keys(nodeObj).length");
         QCOMPARE(ctl->EvaluateJavaScriptForTest(draw.arg("37.45")).toInt(), features.size() + 1);
-        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).size(), 1, 30000);
         QCOMPARE(w->Model().Rows(OvikLayer::Node).at(0).ID, QString::number(highest + 1));
         StartOvikLoaders(held.first());
         QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).size(), Count("SCS_M_NODE") + 1, 30000);
@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(w->Model().Rows(OvikLayer::Node).at(0).State, QStringLiteral("I"));
         // the loader's counter came and went: the next drawn node takes the number after
         QCOMPARE(ctl->EvaluateJavaScriptForTest(draw.arg("37.46")).toInt(), features.size() + 2);
-        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).size(), Count("SCS_M_NODE") + 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).size(), Count("SCS_M_NODE") + 2, 30000);
         QCOMPARE(w->Model().Rows(OvikLayer::Node).at(0).ID, QString::number(highest + 2));
         SetOvikEditorHost(OvikEditorHostOfProgram());
         FBoxes->enqueue(mrYes); // drop the drawn nodes
@@ -304,7 +304,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
         w->actSaveToJS->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 3, 30000);
         QCOMPARE(saved.at(0).toString(), nodesBack);
         QCOMPARE(saved.at(1).toString(), linksBack);
         w->close();

@@ -183,7 +183,7 @@ private slots:
                  QStringList{"LINESTRING(37.5 127.1,37.6 127.2)"});
         QVERIFY(DM->G_LinkGeoJson.contains("\"LINK_ID\":\"12\""));
         QCOMPARE(FPage->Loads, loads + 1); // reloaded
-        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size(), 2, 30000);
         for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
         QVERIFY(w->close());
     }
@@ -223,11 +223,11 @@ private slots:
         w->SetLat("37.5");
         w->SetLng("127.1");
         w->show();
-        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 30000);
         QCOMPARE(FBoxes->last().text, KIT_T(T_QueryFailMsg));
         QVERIFY(FBoxes->last().detail.contains("SCS_M_LINK"));
         QVERIFY(w->Model().LoadFlagForTest(OvikLayer::Link));
-        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).size(), 3, 30000);
         QVERIFY(FPage->IsLoading());
         w->PageMessage("loadEndEx", {"node"});
         w->PageMessage("loadEndEx", {"tfdt"});
@@ -260,12 +260,12 @@ private slots:
         QSqlQuery kill(admin);
         QVERIFY2(kill.exec("KILL CONNECTION " + session), qPrintable(kill.lastError().text()));
         QVERIFY(lock.exec("UNLOCK TABLES"));
-        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 30000);
         QCOMPARE(FBoxes->last().text, KIT_T(T_QueryFailMsg));
         QCOMPARE(FBoxes->last().kind, mkError);
         QVERIFY(!FBoxes->last().detail.isEmpty());
         QVERIFY(w->Model().LoadFlagForTest(OvikLayer::Link));
-        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).size(), 3, 30000);
         QVERIFY(w->Model().Rows(OvikLayer::Link).isEmpty());
         QCOMPARE(w->GridModel(OvikLayer::Link)->RecordCount(), 0);
         QVERIFY(!FPage->All().contains("window.loadEndEx(\"link\")"));
@@ -288,7 +288,7 @@ private slots:
         QVERIFY(TestDb::runScript(kDb, "DELETE FROM SCS_M_LINK WHERE LINK_ID = '11'; DELETE FROM SCS_M_NODE WHERE NODE_ID = 17;"));
         const qsizetype mark = FPage->Scripts.size();
         w->Reload();
-        QTRY_VERIFY_WITH_TIMEOUT(FPage->Scripts.mid(mark).join('\n').count("window.loadEndEx(\"") == 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(FPage->Scripts.mid(mark).join('\n').count("window.loadEndEx(\"") == 3, 30000);
         QTest::qWait(300); // a late answer of the reload before would come meanwhile
         const QString after = FPage->Scripts.mid(mark).join('\n');
         for (const char *kind : {"node", "link", "tfdt"})
@@ -340,7 +340,7 @@ private slots:
         w->SetLat("37.5");
         w->SetLng("127.1");
         w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(FPage->All().count("window.loadEndEx(\"") == 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(FPage->All().count("window.loadEndEx(\"") == 3, 30000);
         for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
         QVERIFY(linksLoaded(w, 1502));
         QVERIFY(TestDb::runScript(kDb, change));
@@ -350,7 +350,7 @@ private slots:
         while (q.next()) table << QVariantList{q.value(0), q.value(1), q.value(2), q.value(3)};
         const qsizetype mark = FPage->Scripts.size();
         w->Reload();
-        QTRY_VERIFY_WITH_TIMEOUT(FPage->Scripts.mid(mark).join('\n').count("window.loadEndEx(\"") == 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(FPage->Scripts.mid(mark).join('\n').count("window.loadEndEx(\"") == 3, 30000);
         for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
         QVERIFY(linksLoaded(w, table.size()));
         const TGridModel *m = w->GridModel(OvikLayer::Link);
@@ -488,7 +488,7 @@ private slots:
         QCOMPARE(v->GridModel()->RecordCount(), 0);
         QVERIFY(!w->actSave->isEnabled());
         for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
-        QTRY_COMPARE_WITH_TIMEOUT(v->GridModel()->RecordCount(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(v->GridModel()->RecordCount(), 3, 30000);
         QVERIFY(!w->actSave->isEnabled());
         QVERIFY(w->close());
     }

@@ -357,7 +357,7 @@ private slots:
         QStringList errors;
         TMapViewController *ctl = Opened(w.data(), "15", &errors);
         QVERIFY(ctl);
-        QTRY_VERIFY_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Tfdt).size() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Tfdt).size() > 0, 30000);
 
         TTips nodes = OpenTooltips(ctl, QStringLiteral("nodeObj"));
         QCOMPARE(nodes.Markup, 0);
@@ -467,7 +467,8 @@ private slots:
         tips.Texts.sort();
         QCOMPARE(tips.Texts, expected);
         // The route's list: the link's number as text, in its cells and its row's data.
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("$('#selectedLCTable > tbody > tr').length").toInt(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("$('#selectedLCTable > tbody > tr').length").toInt(),
+                                  1, 30000);
         QCOMPARE(ctl->EvaluateJavaScriptForTest("$('#selectedLCTable > tbody > tr > td').eq(1).text()").toString(), kRouteLink);
         QCOMPARE(ctl->EvaluateJavaScriptForTest("$('#selectedLCTable > tbody > tr').attr('data-link')").toString(), kRouteLink);
         QCOMPARE(ctl->EvaluateJavaScriptForTest("document.querySelectorAll('#selectedLCTable b').length").toInt(), 0);
@@ -526,7 +527,7 @@ private slots:
         TMapViewController *ctl = OpenedForSearch(w.data(), &errors);
         QVERIFY(ctl);
         w->actSearch->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->actSearch->isEnabled(), 30000);
         QVERIFY(ctl->EvaluateJavaScriptForTest("imeiList.length").toInt() >= 1);
         const TTips tips = OpenTooltips(ctl, QStringLiteral("playbackControl._tracks.map(function (t) { return t.marker; })"));
         QCOMPARE(tips.Markup, 0);
@@ -555,7 +556,7 @@ private slots:
         const QString popup = QStringLiteral("(function () { var e = car.getPopup() && car.getPopup().getElement();"
                                              " return e ? e.querySelector('.leaflet-popup-content').textContent : ''; })()");
         const QString shown = QStringLiteral("교차로[3] : 속도 40km/h, ") + kImg;
-        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest(popup).toString(), shown, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest(popup).toString(), shown, 30000);
         QCOMPARE(ctl->EvaluateJavaScriptForTest("car.getPopup().getElement().querySelectorAll('.leaflet-popup-content *').length")
                      .toInt(),
                  0);

@@ -103,14 +103,14 @@ private slots:
 
         // A point added on the map; a second one taken back by a right-click.
         ctl->ExecuteJavaScript("setMode('addNode'); map.fire('click', {latlng: L.latLng(37.55, 127.15)});");
-        QTRY_COMPARE_WITH_TIMEOUT(rows.size(), 4, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows.size(), 4, 30000);
         QCOMPARE(rows.first().State, QStringLiteral("I"));
         QVERIFY(rows.first().ID.isEmpty() && rows.first().Name.isEmpty());
         QCOMPARE(rows.first().Lat, QStringLiteral("37.55"));
         ctl->ExecuteJavaScript("map.fire('click', {latlng: L.latLng(37.56, 127.16)});");
-        QTRY_COMPARE_WITH_TIMEOUT(rows.size(), 5, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows.size(), 5, 30000);
         ctl->ExecuteJavaScript("map.fire('contextmenu', {latlng: L.latLng(37.5, 127.1)});");
-        QTRY_COMPARE_WITH_TIMEOUT(rows.size(), 4, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows.size(), 4, 30000);
         QCOMPARE(rows.first().Lat, QStringLiteral("37.55"));
         QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest("mode").toString(), QString(), 30000);
 
@@ -121,23 +121,23 @@ private slots:
 
         // A stored node dragged: M.
         ctl->ExecuteJavaScript("var n = nodeLayer.getLayers()[0]; n.setLatLng([37.45, 127.05]); n.fire('dragend');");
-        QTRY_VERIFY_WITH_TIMEOUT(rows.at(1).State == QLatin1String("M"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rows.at(1).State == QLatin1String("M"), 30000);
         QCOMPARE(rows.at(1).Lat, QStringLiteral("37.45"));
 
         // The save refuses the unnamed point, then takes it once filled in.
         w->actSave->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 30000);
         QCOMPARE(FBoxes->last().text, KIT_T(T_CheckRequiredField));
         QVERIFY(w->EditCell(0, 0, "18"));
         QVERIFY(w->EditCell(0, 1, "새 \"노드\""));
         // the new point's tooltip follows its cells, the name as typed
         const QString newTip = QStringLiteral("map._layers[%1].getTooltip().getContent()").arg(rows.first().KeyValue);
         QTRY_COMPARE_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest(newTip + ".textContent").toString(),
-                                  QStringLiteral("새 \"노드\"(18)"), 5000);
+                                  QStringLiteral("새 \"노드\"(18)"), 30000);
         w->actSave->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 30000);
         QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
-        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 30000);
         QCOMPARE(Count("SCS_M_NODE"), 4);
         QCOMPARE(rows.size(), 4);
         QSqlQuery q(DM->Con());

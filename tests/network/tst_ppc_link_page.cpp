@@ -101,12 +101,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             eval("$('#selectedLCTable > tbody > tr').map(function () { return $(this).children('td').eq(1).text() + "
                  "':' + $(this).children('td').eq(3).text(); }).get().join(',')"),
-            QStringLiteral("1221000025:Y,1221000027:Y,1221000029:N,1221000031:N"), 10000);
+            QStringLiteral("1221000025:Y,1221000027:Y,1221000029:N,1221000031:N"), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(eval("detailPoints.map(function (p) { return p.link + '/' + p.num + '/' + p.stops; })"
                                        ".join(',')"),
                                   QStringLiteral("1221000025/1/1.7.30.20/2.18.0.30,1221000025/2/,"
                                                  "1221000027/1/1.7.30.20/2.18.0.30,1221000027/2/"),
-                                  10000);
+                                  30000);
         QCOMPARE(eval("String(linkLayer.getLayers().filter(function (l) { return l.options.color == linkSelColor; })"
                       ".length)"),
                  QStringLiteral("4"));
@@ -118,7 +118,7 @@ private slots:
                                 " return String(l.feature.properties.LINK_ID) === '1221000031'; })[0].fire('click');";
         ctl->ExecuteJavaScript(QString::fromLatin1(clickLast));
         ctl->ExecuteJavaScript(QString::fromLatin1(clickLast));
-        QTRY_COMPARE_WITH_TIMEOUT(pageEdits, (QStringList{"handled", "handled"}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageEdits, (QStringList{"handled", "handled"}), 30000);
         FBoxes->clear();
         FBoxes->enqueue(mrNo);
         w->close();
@@ -130,11 +130,11 @@ private slots:
         FBoxes->clear();
         FBoxes->enqueue(mrYes);
         ctl->ExecuteJavaScript(QStringLiteral("window.saveToDB(routeText(), direction());"));
-        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 30000);
         QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
         QCOMPARE(Rows("SELECT CONCAT(LINK_SEQ, ':', LINK_ID) FROM SCS_M_PPCLINK WHERE RING_SEL = 'A' ORDER BY LINK_SEQ"),
                  QStringList({"1:1221000025", "2:1221000027", "3:1221000029", "4:1221000031"}));
-        QTRY_COMPARE_WITH_TIMEOUT(eval("String($('#detail').hasClass('active'))"), QStringLiteral("true"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(eval("String($('#detail').hasClass('active'))"), QStringLiteral("true"), 30000);
         QCOMPARE(Rows("SELECT COUNT(*) FROM SCS_M_PPCLINK_DETAIL WHERE RING_SEL = 'A'"), QStringList{"6"});
 
         // A route text without "@": refused, nothing changes, the page still answers.
@@ -142,7 +142,7 @@ private slots:
         FBoxes->clear();
         FBoxes->enqueue(mrYes);
         ctl->ExecuteJavaScript(QStringLiteral("window.saveToDB('1221000025|1|1', 'A');"));
-        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 30000);
         QCOMPARE(FBoxes->last().text, KIT_T(T_SaveFailMsg));
         QCOMPARE(Rows("SELECT CONCAT(LINK_ID, RING_SEL, LINK_SEQ) FROM SCS_M_PPCLINK ORDER BY 1"), before);
         QCOMPARE(eval("String(1 + 1)"), QStringLiteral("2"));
@@ -152,7 +152,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             eval("$('#selectedLCTable > tbody > tr').map(function () { return $(this).children('td').eq(1).text(); })"
                  ".get().join(',')"),
-            QStringLiteral("1221000032,1221000030,1221000028,1221000026"), 10000);
+            QStringLiteral("1221000032,1221000030,1221000028,1221000026"), 30000);
         QVERIFY2(page.Uncaught().isEmpty(), qPrintable(page.Errors.join('\n')));
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
@@ -177,43 +177,43 @@ private slots:
         const char *route = "$('#selectedLCTable > tbody > tr').map(function () { return $(this).children('td').eq(1)"
                             ".text(); }).get().join(',')";
         const char *shown = "$('.dir button.active').attr('id')";
-        QTRY_COMPARE_WITH_TIMEOUT(eval(route), QStringLiteral("1221000025,1221000027,1221000029,1221000031"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(eval(route), QStringLiteral("1221000025,1221000027,1221000029,1221000031"), 30000);
 
         // No edits: the switch asks nothing.
         FBoxes->clear();
         ctl->ExecuteJavaScript(QStringLiteral("$('#btn-downstream').click();"));
-        QTRY_COMPARE_WITH_TIMEOUT(eval(route), QStringLiteral("1221000032,1221000030,1221000028,1221000026"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(eval(route), QStringLiteral("1221000032,1221000030,1221000028,1221000026"), 30000);
         QCOMPARE(FBoxes->count(), 0);
         ctl->ExecuteJavaScript(QStringLiteral("$('#btn-upstream').click();"));
-        QTRY_COMPARE_WITH_TIMEOUT(eval(route), QStringLiteral("1221000025,1221000027,1221000029,1221000031"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(eval(route), QStringLiteral("1221000025,1221000027,1221000029,1221000031"), 30000);
         QCOMPARE(FBoxes->count(), 0);
 
         // The last link of A clicked out: the page holds an edit.
         calls.clear();
         ctl->ExecuteJavaScript(QStringLiteral("linkLayer.getLayers().filter(function (l) { return "
                                               "String(l.feature.properties.LINK_ID) === '1221000031'; })[0].fire('click');"));
-        QTRY_VERIFY_WITH_TIMEOUT(calls.contains("pageDirty"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(calls.contains("pageDirty"), 30000);
         const QString edited = eval(route);
         QVERIFY(edited != QStringLiteral("1221000025,1221000027,1221000029,1221000031"));
 
         FBoxes->enqueue(mrNo);
         calls.clear();
         ctl->ExecuteJavaScript(QStringLiteral("$('#btn-downstream').click();"));
-        QTRY_VERIFY_WITH_TIMEOUT(calls.contains("loadStream:B-detail"), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(eval(shown), QStringLiteral("btn-upstream"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(calls.contains("loadStream:B-detail"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(eval(shown), QStringLiteral("btn-upstream"), 30000);
         QCOMPARE(FBoxes->count(), 1);
         QCOMPARE(FBoxes->last().kind, mkQuestion);
         QCOMPARE(eval(route), edited);
 
         FBoxes->enqueue(mrYes);
         ctl->ExecuteJavaScript(QStringLiteral("$('#btn-downstream').click();"));
-        QTRY_COMPARE_WITH_TIMEOUT(eval(route), QStringLiteral("1221000032,1221000030,1221000028,1221000026"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(eval(route), QStringLiteral("1221000032,1221000030,1221000028,1221000026"), 30000);
         QCOMPARE(eval(shown), QStringLiteral("btn-downstream"));
         QCOMPARE(FBoxes->count(), 2);
 
         // The stored route shown: closing asks nothing.
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
         QCOMPARE(FBoxes->count(), 2);
     }
 
@@ -231,10 +231,10 @@ private slots:
         QVERIFY(w->gtvGrid->GridModel()->RecordCount() >= 1);
         w->btnViewMapClick();
         const auto eval = [&page](const char *js) { return page.Eval(QString::fromLatin1(js)); };
-        QTRY_VERIFY_WITH_TIMEOUT(eval("String(historyLayer.getLayers().length ? historyLayer.getLayers()[0].count() : 0)")
-                                         .toInt()
-                                     == w->gtvGrid->GridModel()->RecordCount(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            eval("String(historyLayer.getLayers().length ? historyLayer.getLayers()[0].count() : 0)").toInt()
+                == w->gtvGrid->GridModel()->RecordCount(),
+            30000);
         const char *popup = "(function () { var l = historyLayer.getLayers()[0]; "
                             "var i = l._lat.findIndex(function (v) { return Math.abs(v - 37.5673627) < 1e-9; }); "
                             "var d = l.popupContent(i); "

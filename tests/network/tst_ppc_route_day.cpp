@@ -176,17 +176,17 @@ private slots:
         QFETCH(QString, routeA);
         StoreCase(oneLink);
         QVERIFY(Open());
-        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), routeA, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), routeA, 30000);
         QCOMPARE(Eval("$('.dir button.active').attr('id')"), QStringLiteral("btn-upstream"));
         for (const char *id : {"selectedLCTable", "btn-upstream", "btn-downstream", "btn-save", "sidebar-handle"})
             QVERIFY2(OnTop(id) == "on top", qPrintable(QStringLiteral("%1: %2").arg(id, OnTop(id))));
         QCOMPARE(Eval("$('#sidebar-handle').text()"), QStringLiteral("☰ 노선"));
 
         Run("document.getElementById('sidebar-handle').click();");
-        QTRY_COMPARE_WITH_TIMEOUT(OnTop("btn-save"), QStringLiteral("not drawn"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(OnTop("btn-save"), QStringLiteral("not drawn"), 30000);
         QCOMPARE(OnTop("sidebar-handle"), QStringLiteral("on top"));
         Run("document.getElementById('sidebar-handle').click();");
-        QTRY_COMPARE_WITH_TIMEOUT(OnTop("btn-save"), QStringLiteral("on top"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(OnTop("btn-save"), QStringLiteral("on top"), 30000);
         QCOMPARE(Eval(kTable), routeA);
         QCOMPARE(FBoxes->count(), 0);
         CloseWithoutEdits();
@@ -215,9 +215,9 @@ private slots:
         QVERIFY(opened);
         const QString shown = "[$('#sidebar-handle').text(), $('#btn-save').text(), "
                               "$('#selectedLCTable > thead th').eq(1).text()].join('|')";
-        QTRY_COMPARE_WITH_TIMEOUT(Eval(shown), texts.mid(0, 3).join('|'), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Eval(shown), texts.mid(0, 3).join('|'), 30000);
         lang->SetActiveLanguage(TsiLangDispatcher::LangKorean + TsiLangDispatcher::LangEnglish - language);
-        QTRY_COMPARE_WITH_TIMEOUT(Eval(shown), texts.mid(3, 3).join('|'), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Eval(shown), texts.mid(3, 3).join('|'), 30000);
         lang->SetActiveLanguage(TsiLangDispatcher::LangKorean);
         CloseWithoutEdits();
     }
@@ -230,16 +230,16 @@ private slots:
         QFETCH(QString, routeA);
         StoreCase(oneLink);
         QVERIFY(Open());
-        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), routeA, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), routeA, 30000);
         Run("document.getElementById('btn-downstream').click();");
         QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable),
-                                  QStringLiteral("1:1221000032:Y,2:1221000030:Y,3:1221000028:N,4:1221000026:N"), 10000);
+                                  QStringLiteral("1:1221000032:Y,2:1221000030:Y,3:1221000028:N,4:1221000026:N"), 30000);
         QCOMPARE(Eval("$('.dir button.active').attr('id')"), QStringLiteral("btn-downstream"));
         QCOMPARE(Eval(LinkColour("1221000025")), QStringLiteral("default"));
         QCOMPARE(Eval(LinkColour("1221000032")), QStringLiteral("selected"));
         QCOMPARE(OnTop("btn-save"), QStringLiteral("on top"));
         Run("document.getElementById('btn-upstream').click();");
-        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), routeA, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), routeA, 30000);
         QCOMPARE(Eval("$('.dir button.active').attr('id')"), QStringLiteral("btn-upstream"));
         QCOMPARE(Eval(LinkColour("1221000025")), QStringLiteral("selected"));
         QCOMPARE(Eval(LinkColour("1221000032")), QStringLiteral("default"));
@@ -257,26 +257,26 @@ private slots:
         QFETCH(QString, routeA);
         StoreCase(oneLink);
         QVERIFY(Open());
-        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), routeA, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), routeA, 30000);
         const int rows = routeA.count(',') + 1;
         Run("document.getElementById('sidebar-handle').click();");
-        QTRY_COMPARE_WITH_TIMEOUT(OnTop("btn-save"), QStringLiteral("not drawn"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(OnTop("btn-save"), QStringLiteral("not drawn"), 30000);
 
         Run(ClickLink("1221000033"));
         const QString added = routeA + QStringLiteral(",%1:1221000033:N").arg(rows + 1);
-        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), added, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), added, 30000);
         QCOMPARE(Eval(LinkColour("1221000033")), QStringLiteral("selected"));
-        QTRY_COMPARE_WITH_TIMEOUT(OnTop("btn-save"), QStringLiteral("on top"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(OnTop("btn-save"), QStringLiteral("on top"), 30000);
 
         // The new row's remove button: the link leaves the route and the map's selection.
         Run("$('#selectedLCTable > tbody > tr[data-link=\"1221000033\"] button.remove').click();");
-        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), routeA, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), routeA, 30000);
         QCOMPARE(Eval(LinkColour("1221000033")), QStringLiteral("default"));
 
         // A click on the route's first link takes it out; the rest move up.
         Run(ClickLink("1221000025"));
         const QString rest = oneLink ? QString() : QStringLiteral("1:1221000027:Y,2:1221000029:N,3:1221000031:N");
-        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), rest, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), rest, 30000);
         QCOMPARE(Eval(LinkColour("1221000025")), QStringLiteral("default"));
         QCOMPARE(OnTop("btn-save"), QStringLiteral("on top"));
         // Nothing was stored.
@@ -298,16 +298,16 @@ private slots:
         QFETCH(QString, routeA);
         StoreCase(oneLink);
         QVERIFY(Open());
-        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), routeA, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), routeA, 30000);
         const int rows = routeA.count(',') + 1;
         Run(ClickLink("1221000033"));
-        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), routeA + QStringLiteral(",%1:1221000033:N").arg(rows + 1), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), routeA + QStringLiteral(",%1:1221000033:N").arg(rows + 1), 30000);
         const QString length = Eval("$('#selectedLCTable > tbody > tr[data-link=\"1221000033\"] > td').eq(2).text()");
         QVERIFY2(length.toInt() > 300 && length.toInt() < 500, qPrintable(length)); // the link is 420 m
 
         FBoxes->enqueue(mrYes);
         Run("document.getElementById('btn-save').click();");
-        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 30000);
         QCOMPARE(FBoxes->requests().at(0).kind, mkQuestion);
         QCOMPARE(FBoxes->last().text, QStringLiteral("저장되었습니다."));
         QStringList stored = oneLink ? QStringList{"1:1221000025"}
@@ -322,7 +322,7 @@ private slots:
                       "WHERE RING_SEL = 'A' AND LINK_ID = '1221000033'"),
                  QStringList{QStringLiteral("%1:1").arg(rows + 1)});
         QTRY_COMPARE_WITH_TIMEOUT(Eval("String($('#detail').hasClass('active') && $('#sidebar').is(':visible'))"),
-                                  QStringLiteral("true"), 10000);
+                                  QStringLiteral("true"), 30000);
         // Saved: closing asks nothing.
         CloseWithoutEdits();
         QCOMPARE(FBoxes->count(), 2);
@@ -331,7 +331,7 @@ private slots:
         QVERIFY(Open());
         QStringList shown;
         for (int i = 0; i < stored.size(); ++i) shown << stored.at(i) + QStringLiteral(":Y");
-        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), shown.join(','), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), shown.join(','), 30000);
         QCOMPARE(OnTop("btn-save"), QStringLiteral("on top"));
         CloseWithoutEdits();
         QCOMPARE(FBoxes->count(), 2);
@@ -346,12 +346,12 @@ private slots:
         QFETCH(QString, routeA);
         StoreCase(oneLink);
         QVERIFY(Open());
-        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), routeA, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), routeA, 30000);
         const QStringList before =
             Rows("SELECT CONCAT(RING_SEL, LINK_SEQ, ':', LINK_ID) FROM SCS_M_PPCLINK ORDER BY RING_SEL, LINK_SEQ");
         Run(ClickLink("1221000033"));
         const QString edited = routeA + QStringLiteral(",%1:1221000033:N").arg(routeA.count(',') + 2);
-        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), edited, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Eval(kTable), edited, 30000);
 
         FBoxes->enqueue(mrNo);
         FWindow->close();

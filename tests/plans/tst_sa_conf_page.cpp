@@ -145,7 +145,7 @@ private slots:
         TOpen o;
         Open(o);
         o.Ctl->EvaluateJavaScriptForTest("linkObj['101'].fire('click'); 1");
-        QTRY_COMPARE_WITH_TIMEOUT(LinkListOf(o.W->SAGeoJSON()), QString("101,102"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(LinkListOf(o.W->SAGeoJSON()), QString("101,102"), 30000);
         QVERIFY(o.W->LCEdited());
         const QJsonObject outline = QJsonDocument::fromJson(o.W->SAGeoJSON().toUtf8()).object();
         QCOMPARE(outline.value("type").toString(), QString("Feature"));
@@ -159,13 +159,13 @@ private slots:
         QCOMPARE(o.Ctl->EvaluateJavaScriptForTest("linkObj['102'].options.color").toString(), QString("#ff0000"));
 
         o.Ctl->EvaluateJavaScriptForTest("linkObj['102'].fire('click'); 1");
-        QTRY_COMPARE_WITH_TIMEOUT(LinkListOf(o.W->SAGeoJSON()), QString(""), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(LinkListOf(o.W->SAGeoJSON()), QString(""), 30000);
         QVERIFY(o.W->SAGeoJSON().contains("\"linkList\":\"\""));
         QCOMPARE(o.Ctl->EvaluateJavaScriptForTest("LCList.length").toInt(), 0);
         QCOMPARE(o.Ctl->EvaluateJavaScriptForTest("linkObj['101'].options.color").toString(), QString("#548cba"));
 
         o.Ctl->EvaluateJavaScriptForTest("linkObj['103'].fire('click'); 1");
-        QTRY_COMPARE_WITH_TIMEOUT(LinkListOf(o.W->SAGeoJSON()), QString("103"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(LinkListOf(o.W->SAGeoJSON()), QString("103"), 30000);
         // The chosen links are an unsaved outline: closing asks before it is dropped.
         ScriptedMsgDlg boxes;
         boxes.enqueue(mrYes);
@@ -184,10 +184,10 @@ private slots:
         TOpen o;
         Open(o);
         QCOMPARE(o.W->SelectedSANoForTest(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(o.Ctl->EvaluateJavaScriptForTest("LCList.length").toInt(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(o.Ctl->EvaluateJavaScriptForTest("LCList.length").toInt(), 2, 30000);
         QCOMPARE(o.Ctl->EvaluateJavaScriptForTest("sel.join(',')").toString(), QString("101,102"));
         o.W->gtvSAList->FocusRecord(1);
-        QTRY_COMPARE_WITH_TIMEOUT(o.Ctl->EvaluateJavaScriptForTest("LCList.length").toInt(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(o.Ctl->EvaluateJavaScriptForTest("LCList.length").toInt(), 0, 30000);
         Close(o);
     }
 };

@@ -165,8 +165,11 @@ private slots:
         QVERIFY(LoadTable(w, t));
         QCOMPARE(w.OutlinesForTest().size(), 5004); // the list shows every row, as read
         auto updates = [] {
-            return Column("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
-                          "WHERE VARIABLE_NAME = 'COM_UPDATE'").value(0).toInt();
+            return Column(DM->Con(),
+                          "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
+                          "WHERE VARIABLE_NAME = 'COM_UPDATE'")
+                .value(0)
+                .toInt();
         };
         const int before = updates();
         boxes.enqueue(mrYes);

@@ -63,7 +63,7 @@ inline QList<QStringList> ReadXlsxCells(const QString &file, const char *cellTex
         + QStringLiteral("print(json.dumps([[t(c) for c in r] for r in ws.iter_rows(values_only=True)], ensure_ascii=False))\n");
     QProcess p;
     p.start(Python(), {"-c", script, file, QString::number(sheet)});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(TestDb::kProgramWaitMs) || p.exitCode() != 0) {
         qWarning("openpyxl: %s", p.readAllStandardError().constData());
         return {};
     }
@@ -131,7 +131,7 @@ inline QJsonObject ReadWorkbook(const QString &file)
         "print(json.dumps(out, ensure_ascii=False))\n";
     QProcess p;
     p.start(Python(), {"-c", QString::fromLatin1(script), file});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(TestDb::kProgramWaitMs) || p.exitCode() != 0) {
         qWarning("openpyxl: %s", p.readAllStandardError().constData());
         return {};
     }

@@ -1,13 +1,15 @@
 #pragma once
 // Shared set-up of the intersection editor tests: a fixture database (with or
 // without the demo city), the data module on it and the language file (Korean
-// active), and reading one column of a query or running a statement.
+// active), and reading one column of a query (on the test's own connection,
+// CheckDb) or running a statement.
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <memory>
 
+#include "CheckDb.h"
 #include "CoreKitSupport.h"
 #include "TestDbAdmin.h"
 
@@ -46,10 +48,19 @@ inline QStringList Column(QSqlDatabase db, const QString &sql)
     return list;
 }
 
-// The same on the data module's connection.
+// The same on the test's own connection beside the data module's (CheckDb): a
+// check waits as long as the server takes. A question about the console's own
+// session goes to Column(DM->Con(), sql).
 inline QStringList Column(const QString &sql)
 {
-    return Column(DM->Con(), sql);
+    QSqlQuery q;
+    QSqlError e;
+    if (!CheckDb::Exec(q, sql, {}, &e))
+        return {e.text()};
+    QStringList list;
+    while (q.next())
+        list << (q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString());
+    return list;
 }
 
 // Runs one statement on the data module's connection (a set-up beyond the

@@ -32,8 +32,11 @@ public:
     TPageScripts &operator=(const TPageScripts &) = delete;
 
     // A script's value (waits up to timeoutMs for it).
-    QVariant Value(const QString &js, int timeoutMs = 10000) const { return Ctl->EvaluateJavaScriptForTest(js, timeoutMs); }
-    QString Eval(const QString &js, int timeoutMs = 10000) const { return Value(js, timeoutMs).toString(); }
+    QVariant Value(const QString &js, int timeoutMs = 60000) const
+    {
+        return Ctl->EvaluateJavaScriptForTest(js, timeoutMs);
+    }
+    QString Eval(const QString &js, int timeoutMs = 60000) const { return Value(js, timeoutMs).toString(); }
     // A script run for what it does.
     void Run(const QString &js) const { Ctl->ExecuteJavaScript(js); }
     // The errors the page's scripts did not catch, one a line (empty: none).

@@ -56,13 +56,13 @@ static bool runClient(const QString &db, const QByteArray &input, QString *error
     if (!db.isEmpty())
         args << db;
     p.start("mariadb", args);
-    if (!p.waitForStarted(10000)) {
+    if (!p.waitForStarted(kProgramWaitMs)) {
         if (error) *error = "mariadb client did not start";
         return false;
     }
     p.write(input);
     p.closeWriteChannel();
-    p.waitForFinished(120000);
+    p.waitForFinished(kProgramWaitMs);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         if (error) *error = QString::fromUtf8(p.readAllStandardError());
         return false;

@@ -5,6 +5,10 @@
 
 namespace TestDb {
 
+// How long a test waits for a program it runs (the database client, python, a
+// generator): however long a loaded machine takes; the bound only ends a hang.
+constexpr int kProgramWaitMs = 10 * 60 * 1000;
+
 // Folder of the running fixture server (socket, port file).
 QString serverDir();
 int port();

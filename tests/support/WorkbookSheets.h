@@ -29,7 +29,7 @@ inline QList<TSheet> ReadSheets(const QString &file)
         " for ws in wb.worksheets], ensure_ascii=False))\n";
     QProcess p;
     p.start(CoreKit::Python(), {"-c", script, file});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(TestDb::kProgramWaitMs) || p.exitCode() != 0) {
         qWarning("openpyxl: %s", p.readAllStandardError().constData());
         return {};
     }

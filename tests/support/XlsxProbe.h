@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "TestDb.h"
+
 namespace XlsxProbe {
 
 // {"title", "names": {name: reference}, "merges": [...], "cells": {ref: {...}},
@@ -76,7 +78,7 @@ print(json.dumps(out, ensure_ascii=False))
     QProcess p;
     p.start(QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
             QStringList{"-c", script, file} + cells);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(TestDb::kProgramWaitMs) || p.exitCode() != 0) {
         qWarning("workbook probe: %s", p.readAllStandardError().constData());
         return {};
     }
@@ -112,7 +114,7 @@ print(json.dumps({'title': ws.title, 'merges': sorted(str(r) for r in ws.merged_
     QProcess p;
     p.start(QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
             QStringList{"-c", script, file, QString::number(sheet)});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(TestDb::kProgramWaitMs) || p.exitCode() != 0) {
         qWarning("workbook probe: %s", p.readAllStandardError().constData());
         return {};
     }
@@ -131,7 +133,7 @@ print(json.dumps([base64.b64encode(z.read(n)).decode() for n in sorted(z.namelis
     p.start(QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
             QStringList{"-c", script, file});
     QList<QImage> pictures;
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(TestDb::kProgramWaitMs) || p.exitCode() != 0) {
         qWarning("workbook probe: %s", p.readAllStandardError().constData());
         return pictures;
     }

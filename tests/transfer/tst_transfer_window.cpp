@@ -1007,7 +1007,7 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(editor->text(), QStringLiteral("7"));
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(dlg.ItemValue(2, 3), 7);
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.ItemValue(2, 3), 7, 30000);
         QVERIFY(dlg.SetItemText(2, 3, QString()));
         QCOMPARE(dlg.ItemValue(2, 3), -1);
         // Enter: down the column, then from the last row to the next editable column.
