@@ -31,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QMap>
+#include <QPixmapCache>
 #include <QSet>
 #include <QTimer>
 #include <cstdio>
@@ -302,6 +303,22 @@ int Threads()
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
+// The allocator's arenas (the main one and one for each group of threads that
+// allocated at the same time).
+int Arenas()
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *f = open_memstream(&text, &size);
+    if (!f)
+        return -1;
+    malloc_info(0, f);
+    std::fclose(f);
+    const int n = int(QByteArray(text, qsizetype(size)).count("<heap nr="));
+    std::free(text);
+    return n;
+}
+
 // The heap's live bytes (in use) and those the allocator holds from the system, in
 // MB: the small blocks of every arena and the large ones mapped each on its own.
 struct THeap
@@ -370,6 +387,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(2, atoi(argv[1])) : 200;
     const int minutes = argc > 2 ? std::max(1, atoi(argv[2])) : 15;
+    // SOAK_PIXMAPS: the style's pixmap cache limited to this many KB (the cache's
+    // share of the growth).
+    if (qEnvironmentVariableIsSet("SOAK_PIXMAPS"))
+        QPixmapCache::setCacheLimit(qEnvironmentVariableIntValue("SOAK_PIXMAPS"));
     TSoakConsole console;
     const QString failed = console.Start();
     if (!failed.isEmpty()) {
@@ -391,6 +412,8 @@ int main(int argc, char *argv[])
     t.start();
     qint64 first = 0, last = 0;
     THeap firstHeap, lastHeap;
+    QList<qint64> residents;
+    QList<THeap> heaps;
     int done = 0;
     QMap<QString, int> objects;
     // SOAK_IDLE=1: rounds of ten seconds that open nothing (the console's own growth
@@ -418,13 +441,15 @@ int main(int argc, char *argv[])
             first = last;
             firstHeap = lastHeap;
         }
+        residents << last;
+        heaps << lastHeap;
         // The heap: in use, and held (a growth of what is held but not in use is the
         // allocator's fragments, not objects kept).
         std::printf("round %3d: %8.1f MB resident, heap %.2f MB in use, %.2f MB held, %lld widgets, %lld top-level, "
-                    "%d threads, %lld connections (%.0f s)\n",
+                    "%d threads, %lld connections, %d arenas (%.0f s)\n",
                     done, Mb(last), lastHeap.InUse, lastHeap.Held, (long long)QApplication::allWidgets().size(),
                     (long long)QApplication::topLevelWidgets().size(), Threads(),
-                    (long long)QSqlDatabase::connectionNames().size(), t.elapsed() / 1000.0);
+                    (long long)QSqlDatabase::connectionNames().size(), Arenas(), t.elapsed() / 1000.0);
         if (qEnvironmentVariableIsSet("SOAK_LIST") && done <= 3) {
             // What a round leaves: the top-level widgets by class.
             QMap<QString, int> kinds;
@@ -458,6 +483,17 @@ int main(int argc, char *argv[])
                 firstHeap.InUse, done, lastHeap.InUse, firstHeap.Held, lastHeap.Held);
     std::printf("live heap growth after the first round: %.2f MB, ratio %.4f (goal 0.01 at most)%s%s\n", heapGrowth,
                 heapRatio, heapRatio > 0.01 ? "  OVER" : "", qPrintable(cut));
+    if (done >= 4) {
+        // The rounds' own share: the second half of the run, after the caches of the
+        // style, the fonts and the allocator's threads have filled in the first.
+        const int half = done / 2 - 1;
+        const double residentHalf = double(last - residents.at(half)) / double(residents.at(half));
+        const double heapHalf = (lastHeap.InUse - heaps.at(half).InUse) / heaps.at(half).InUse;
+        std::printf("growth from round %d to round %d: resident %.1f MB, ratio %.4f (goal 0.05); live heap %.2f MB, "
+                    "ratio %.4f (goal 0.01)%s\n",
+                    half + 1, done, Mb(last - residents.at(half)), residentHalf, lastHeap.InUse - heaps.at(half).InUse,
+                    heapHalf, residentHalf > 0.05 || heapHalf > 0.01 ? "  OVER" : "");
+    }
     if (qEnvironmentVariableIsSet("SOAK_NOSTOP")) {
         // Everything held is left as it is (a heap profiler then lists what the rounds
         // left behind).
