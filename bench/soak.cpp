@@ -1,21 +1,37 @@
 // A console that runs for weeks: the main window on the demo city widened to 1,024
 // intersections in use, the centre-server simulator sending their states every
-// second, and every window the console can open (the main window's items and the
-// registered window classes) opened and closed, round after round. The console's
-// resident size is printed after login, after the first round and after the last,
-// with the growth after the first round beside its limit (goal: at most 5 % and at
-// most 50 MB; a window, page or worker that a closed window leaves behind grows it
-// every round).
+// second, and an operator's round done again and again: today's 276,260 events
+// searched over every intersection and scrolled 10,000 rows deep, sorted by a
+// header (the ordered copy made, scrolled and dropped with the window), a search in
+// the intersection traffic statistics window (its reads on workers) and the network
+// editor opened and closed. With SOAK_WINDOWS=1 every window the console can open
+// (the main window's items and the registered window classes) is opened and closed
+// in each round as well. The console's resident size and its live heap (in use, and
+// held by the allocator) are printed after login and after rounds, with the growth
+// after the first round beside its limit (goal: live heap at most 1 %, resident at
+// most 5 % and 50 MB; a window, page, worker or connection that a round leaves
+// behind grows them every round).
 //   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-soak [rounds] [minutes]
 // The run stops after `minutes` (default 15) at the end of a round; the figures are
-// then those of the rounds done, and the line says so. Each printed round also shows
-// the heap in use and the heap free but held; with SOAK_OBJECTS=1 it lists the
-// classes whose count of live objects changed since the round printed before.
+// then those of the rounds done, and the line says so. With SOAK_OBJECTS=1 it lists
+// the classes whose count of live objects changed since the round printed before.
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTime>
+#include <QTimeEdit>
+#include <QToolButton>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QMap>
+#include <QPixmapCache>
 #include <QSet>
 #include <QTimer>
 #include <cstdio>
@@ -27,8 +43,13 @@
 #include "ConsoleUnderTest.h"
 #include "DevicePlaybackDay.h"
 #include "TestDb.h"
+#include "core/grid/GridView.h"
 #include "core/texts/siLang.h"
+#include "history/untEventHistory.h"
+#include "history/untTCDV_TR_Stt.h"
 #include "mainwindow/MainActionsUnit.h"
+#include "windowkit/HistoryFrame.h"
+#include "windowkit/HistoryListModel.h"
 #include "mapview/MapViewControllerUnit.h"
 
 // Qt's table of hooks for tools that follow objects (QtCore exports it).
@@ -41,6 +62,8 @@ const QByteArray kDbName = qEnvironmentVariableIsSet("SOAK_DB") ? qgetenv("SOAK_
 const char *kDb = kDbName.constData();
 constexpr int kGroup = 1;
 constexpr int kLc = 1;
+// Today's events of a city's centre, as the operator searches them.
+constexpr int kEvents = 276260;
 
 QSet<QWidget *> ShownWindows()
 {
@@ -75,12 +98,29 @@ struct TSoakConsole : TConsoleUnderTest
         QString error;
         if (!TestDb::create(QString::fromLatin1(kDb), true))
             return QStringLiteral("no test database (start tests/fixture/mariadb.sh first)");
-        if (!TestDb::runScript(QString::fromLatin1(kDb),
-                               QStringLiteral("INSERT IGNORE INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO, INT_SAINDEX, "
-                                              "INT_REGFLAG, POLICE_CODE) SELECT seq, CONCAT('교차로 ', seq), 1 + seq MOD 4, "
-                                              "1 + seq DIV 4, 1, 1 + seq MOD 2 FROM seq_1_to_1024;\n"
-                                              "UPDATE SCS_M_INTLC SET INT_REGFLAG = 1 WHERE INT_LCNO <= 1024;\n"),
-                               &error))
+        if (!TestDb::runScript(
+                QString::fromLatin1(kDb),
+                QStringLiteral("INSERT IGNORE INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO, INT_SAINDEX, "
+                               "INT_REGFLAG, POLICE_CODE) SELECT seq, CONCAT('교차로 ', seq), 1 + seq MOD 4, "
+                               "1 + seq DIV 4, 1, 1 + seq MOD 2 FROM seq_1_to_1024;\n"
+                               "UPDATE SCS_M_INTLC SET INT_REGFLAG = 1 WHERE INT_LCNO <= 1024;\n"),
+                &error))
+            return error;
+        // Today's events over the day so far, every intersection.
+        if (!TestDb::runScript(
+                QString::fromLatin1(kDb),
+                // In the key's order, with the server's buffer pool widened as a
+                // centre's server keeps it: made in seconds, not minutes.
+                QStringLiteral(
+                    "SET GLOBAL innodb_buffer_pool_size = 536870912;\n"
+                    "DELETE FROM SCS_L_EVENT;\n"
+                    "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, "
+                    "EVENT_VALUE, EVENT_DESC) SELECT CURDATE() + INTERVAL ((seq * 7919) MOD "
+                    "GREATEST(TIME_TO_SEC(CURTIME()), 60)) SECOND, 2, 2, 1 + (seq * 31) MOD 1024, "
+                    "IF(seq MOD 3 = 0, 33, 32), seq MOD 6, CONCAT('soak ', seq MOD 40) FROM seq_1_to_%1 ORDER BY 1;\n"
+                    "ANALYZE TABLE SCS_L_EVENT;\n")
+                    .arg(kEvents),
+                &error))
             return error;
         if (!MainTest::LoadLanguage())
             return QStringLiteral("the language file does not load");
@@ -101,7 +141,9 @@ struct TSoakConsole : TConsoleUnderTest
         });
         boxes = std::make_unique<ScriptedMsgDlg>();
         folder = std::make_unique<MainTest::ConsoleFolder>(
-            kDb, QString("[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=%1\nRC_MNTR_PERIOD=1\nADMIN_MODE=1\n").arg(sim->mntrPort()));
+            kDb,
+            QString("[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=%1\nRC_MNTR_PERIOD=1\nADMIN_MODE=1\n")
+                .arg(sim->mntrPort()));
         dm = MainTest::OpenAdminDataModule(folder->path());
         if (!dm)
             return QStringLiteral("the data module does not start");
@@ -182,7 +224,112 @@ void OpenAndClose(TSoakConsole &c, const TTarget &t)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-double Mb(qint64 kb) { return kb / 1024.0; }
+double Mb(qint64 kb)
+{
+    return kb / 1024.0;
+}
+
+// Reads blocks into the history grid, its events processed after each, until it
+// holds `rows` rows or the list's end.
+void ScrollHistory(THistoryPanel *p, int rows)
+{
+    while (p->Model->rowCount() < rows && p->Model->canFetchMore({})) {
+        p->Model->fetchMore({});
+        QCoreApplication::processEvents();
+    }
+    p->gtvList->scrollToBottom();
+    QCoreApplication::processEvents();
+}
+
+// The operator's round in the windows that read on workers: today's events over
+// every intersection searched and scrolled deep, sorted by the name's header (the
+// ordered copy made on a session of its own) and scrolled again, the window closed
+// (the copy dropped with its session); then a search in the intersection traffic
+// statistics window.
+// SOAK_PARTS (a list of search, sort, stats, editor) does only those parts of the
+// round, to tell what each part leaves behind.
+bool Part(const char *name)
+{
+    static const QStringList parts
+        = qEnvironmentVariable("SOAK_PARTS", QStringLiteral("search,sort,stats,editor")).split(QLatin1Char(','));
+    return parts.contains(QLatin1String(name));
+}
+
+void OperatorRound(TSoakConsole &c)
+{
+    if (Part("search") || Part("sort")) {
+        TfrmEventHistory w(c.main.get());
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(etIntersection));
+        THistoryPanel *p = w.Panel(etIntersection);
+        p->cbxSearchType->setCurrentIndex(1); // every intersection
+        p->edtFromYmd->setDate(QDate::currentDate());
+        p->edtFromHms->setTime(QTime(0, 0, 0));
+        p->edtToYmd->setDate(QDate::currentDate());
+        p->edtToHms->setTime(QTime(23, 59, 59));
+        w.btnSearch->click();
+        if (Part("search"))
+            ScrollHistory(p, 10000);
+        if (Part("sort")) {
+            const int name = p->Model->ColumnIndex(QStringLiteral("LC_NAME"));
+            p->Header->setSortIndicator(name >= 0 ? name : 1, Qt::AscendingOrder);
+            ScrollHistory(p, 2000);
+        }
+        static bool told = false;
+        if (!told) {
+            // What the round does, told once.
+            told = true;
+            std::printf("history: %lld events found, %d rows read in the sort's order, ordered copy %s\n",
+                        (long long)p->Count(), p->Model->rowCount(), p->State.SortTable.isEmpty() ? "none" : "made");
+        }
+        w.close();
+    }
+    if (Part("stats")) {
+        TfrmTCDV_TR_Stt w(c.main.get());
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        w.SetTCDV_ID(kLc);
+        w.Search();
+        w.close();
+    }
+    c.boxes->clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The threads of the process.
+int Threads()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// The allocator's arenas (the main one and one for each group of threads that
+// allocated at the same time).
+int Arenas()
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *f = open_memstream(&text, &size);
+    if (!f)
+        return -1;
+    malloc_info(0, f);
+    std::fclose(f);
+    const int n = int(QByteArray(text, qsizetype(size)).count("<heap nr="));
+    std::free(text);
+    return n;
+}
+
+// The heap's live bytes (in use) and those the allocator holds from the system, in
+// MB: the small blocks of every arena and the large ones mapped each on its own.
+struct THeap
+{
+    double InUse = 0, Held = 0;
+};
+THeap Heap()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return THeap{(m.uordblks + m.hblkhd) / 1048576.0, (m.arena + m.hblkhd) / 1048576.0};
+}
 
 // SOAK_OBJECTS=1: the live objects by class, counted through Qt's object hooks (the
 // classes whose count a round grows are what a closed window leaves behind).
@@ -240,6 +387,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(2, atoi(argv[1])) : 200;
     const int minutes = argc > 2 ? std::max(1, atoi(argv[2])) : 15;
+    // SOAK_PIXMAPS: the style's pixmap cache limited to this many KB (the cache's
+    // share of the growth).
+    if (qEnvironmentVariableIsSet("SOAK_PIXMAPS"))
+        QPixmapCache::setCacheLimit(qEnvironmentVariableIntValue("SOAK_PIXMAPS"));
     TSoakConsole console;
     const QString failed = console.Start();
     if (!failed.isEmpty()) {
@@ -249,22 +400,35 @@ int main(int argc, char *argv[])
     // Logged in: the first states in, the main window drawn.
     QTest::qWait(3000);
     const qint64 login = DevicePlaybackDay::ResidentKb();
-    const QList<TTarget> targets = Targets();
-    std::printf("%lld windows a round, %d rounds at most, %d minutes at most\n", (long long)targets.size(), rounds, minutes);
+    const THeap loginHeap = Heap();
+    const bool everyWindow = qEnvironmentVariableIsSet("SOAK_WINDOWS");
+    const QList<TTarget> targets = everyWindow ? Targets() : QList<TTarget>();
+    const TTarget editor{QStringLiteral("actOpenOvikEditor"), QStringLiteral("TFormOvikEditor")};
+    std::printf("the operator's round%s, %d rounds at most, %d minutes at most\n",
+                everyWindow ? qPrintable(QStringLiteral(" and %1 windows").arg(targets.size())) : "", rounds, minutes);
+    std::printf("after login: %.1f MB resident, heap %.1f MB in use, %.1f MB held\n", Mb(login), loginHeap.InUse,
+                loginHeap.Held);
     QElapsedTimer t;
     t.start();
     qint64 first = 0, last = 0;
+    THeap firstHeap, lastHeap;
+    QList<qint64> residents;
+    QList<THeap> heaps;
     int done = 0;
     QMap<QString, int> objects;
     // SOAK_IDLE=1: rounds of ten seconds that open nothing (the console's own growth
-    // over the same time, to tell it from the windows').
+    // over the same time, to tell it from the rounds').
     const bool idle = qEnvironmentVariableIsSet("SOAK_IDLE");
     for (int r = 0; r < rounds; ++r) {
-        if (idle)
+        if (idle) {
             QTest::qWait(10000);
-        else
+        } else {
+            OperatorRound(console);
+            if (Part("editor"))
+                OpenAndClose(console, editor);
             for (const TTarget &target : targets)
                 OpenAndClose(console, target);
+        }
         TWindowRegistry::CloseAllForTest();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The console returns the freed pages itself half a second after a window
@@ -272,18 +436,20 @@ int main(int argc, char *argv[])
         QTest::qWait(800);
         ++done;
         last = DevicePlaybackDay::ResidentKb();
-        if (r == 0)
+        lastHeap = Heap();
+        if (r == 0) {
             first = last;
-        if (done <= 3 || done % 10 == 0) {
-            // The heap: in use, and free but held (a growth of what is free is the
-            // allocator's fragments, not objects kept).
-            const struct mallinfo2 heap = mallinfo2();
-            std::printf("round %3d: %8.1f MB resident, %lld widgets, %lld top-level, heap %.1f MB in use, %.1f MB free "
-                        "(%.0f s)\n",
-                        done, Mb(last), (long long)QApplication::allWidgets().size(),
-                        (long long)QApplication::topLevelWidgets().size(), heap.uordblks / 1048576.0,
-                        heap.fordblks / 1048576.0, t.elapsed() / 1000.0);
+            firstHeap = lastHeap;
         }
+        residents << last;
+        heaps << lastHeap;
+        // The heap: in use, and held (a growth of what is held but not in use is the
+        // allocator's fragments, not objects kept).
+        std::printf("round %3d: %8.1f MB resident, heap %.2f MB in use, %.2f MB held, %lld widgets, %lld top-level, "
+                    "%d threads, %lld connections, %d arenas (%.0f s)\n",
+                    done, Mb(last), lastHeap.InUse, lastHeap.Held, (long long)QApplication::allWidgets().size(),
+                    (long long)QApplication::topLevelWidgets().size(), Threads(),
+                    (long long)QSqlDatabase::connectionNames().size(), Arenas(), t.elapsed() / 1000.0);
         if (qEnvironmentVariableIsSet("SOAK_LIST") && done <= 3) {
             // What a round leaves: the top-level widgets by class.
             QMap<QString, int> kinds;
@@ -302,14 +468,32 @@ int main(int argc, char *argv[])
         if (t.elapsed() > qint64(minutes) * 60000)
             break;
     }
+    const QString cut = done < rounds
+        ? QStringLiteral("  (%1 of %2 rounds done in %3 minutes)").arg(done).arg(rounds).arg(minutes)
+        : QString();
     const double growth = double(last - first);
     const double ratio = first > 0 ? growth / double(first) : 0;
-    std::printf("resident after login %.1f MB, after the first round %.1f MB, after round %d %.1f MB\n", Mb(login), Mb(first),
-                done, Mb(last));
-    std::printf("growth after the first round: %.1f MB, ratio %.3f (goal 0.05 and 50 MB at most)%s%s\n", Mb(qint64(growth)),
-                ratio, ratio > 0.05 || growth > 50 * 1024 ? "  OVER" : "",
-                done < rounds ? qPrintable(QStringLiteral("  (%1 of %2 rounds done in %3 minutes)").arg(done).arg(rounds).arg(minutes))
-                              : "");
+    std::printf("resident after login %.1f MB, after the first round %.1f MB, after round %d %.1f MB\n", Mb(login),
+                Mb(first), done, Mb(last));
+    std::printf("resident growth after the first round: %.1f MB, ratio %.4f (goal 0.05 and 50 MB at most)%s%s\n",
+                Mb(qint64(growth)), ratio, ratio > 0.05 || growth > 50 * 1024 ? "  OVER" : "", qPrintable(cut));
+    const double heapGrowth = lastHeap.InUse - firstHeap.InUse;
+    const double heapRatio = firstHeap.InUse > 0 ? heapGrowth / firstHeap.InUse : 0;
+    std::printf("live heap after the first round %.2f MB, after round %d %.2f MB (held %.2f -> %.2f MB)\n",
+                firstHeap.InUse, done, lastHeap.InUse, firstHeap.Held, lastHeap.Held);
+    std::printf("live heap growth after the first round: %.2f MB, ratio %.4f (goal 0.01 at most)%s%s\n", heapGrowth,
+                heapRatio, heapRatio > 0.01 ? "  OVER" : "", qPrintable(cut));
+    if (done >= 4) {
+        // The rounds' own share: the second half of the run, after the caches of the
+        // style, the fonts and the allocator's threads have filled in the first.
+        const int half = done / 2 - 1;
+        const double residentHalf = double(last - residents.at(half)) / double(residents.at(half));
+        const double heapHalf = (lastHeap.InUse - heaps.at(half).InUse) / heaps.at(half).InUse;
+        std::printf("growth from round %d to round %d: resident %.1f MB, ratio %.4f (goal 0.05); live heap %.2f MB, "
+                    "ratio %.4f (goal 0.01)%s\n",
+                    half + 1, done, Mb(last - residents.at(half)), residentHalf, lastHeap.InUse - heaps.at(half).InUse,
+                    heapHalf, residentHalf > 0.05 || heapHalf > 0.01 ? "  OVER" : "");
+    }
     if (qEnvironmentVariableIsSet("SOAK_NOSTOP")) {
         // Everything held is left as it is (a heap profiler then lists what the rounds
         // left behind).

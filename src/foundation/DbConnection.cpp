@@ -2,6 +2,7 @@
 #include "foundation/DbRights.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -9,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <QThreadPool>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -335,14 +337,90 @@ bool TuneConnectionSocket(const QSqlDatabase &db)
 // A long statement watched
 // ---------------------------------------------------------------------------
 
-struct TLongStatementWatch::TState
+namespace {
+
+// What a watch and the thread that asks for it share.
+struct TWatchState
 {
     QMutex Lock;
     QWaitCondition Wake;
+    QWaitCondition Done;
     bool Stop = false;
+    bool Finished = false;
     std::atomic<bool> Cut{false};
     int Socket = -1;
 };
+
+// The threads the watches ask on, kept between statements: every read of a history
+// window's block is watched like a count over months, and a thread made for each
+// would be made and ended many times a second while the operator scrolls. Ended
+// before the application object goes, while the drivers are still loaded.
+QThreadPool &WatchThreads()
+{
+    static QThreadPool *pool = nullptr;
+    static QMutex made;
+    QMutexLocker lock(&made);
+    if (!pool) {
+        pool = new QThreadPool;
+        pool->setExpiryTimeout(-1);
+        // A watch never waits for another's thread.
+        pool->setMaxThreadCount(1024);
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] {
+                QMutexLocker lock(&made);
+                delete std::exchange(pool, nullptr);
+            });
+    }
+    return *pool;
+}
+
+// Asks the server every second on a connection of the watch's own until the watch
+// stops, cutting the watched connection when a question stays unanswered.
+void AskWhileWatched(TWatchState &state, const TDBConnectionFactory &asking)
+{
+    static QAtomicInt serial;
+    const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("LongStatementWatch"))
+        + QLatin1Char('_') + QString::number(serial.fetchAndAddRelaxed(1));
+    for (;;) {
+        {
+            QMutexLocker lock(&state.Lock);
+            if (!state.Stop)
+                state.Wake.wait(&state.Lock, 1000);
+            if (state.Stop)
+                break;
+        }
+        bool answered = false;
+        {
+            QSqlDatabase ask = asking.Ensure(name);
+            if (ask.isOpen()) {
+                QSqlQuery q(ask);
+                answered = q.exec(QStringLiteral("SELECT 1"))
+                    || ClassifyDbError(StatementError(q), true) != TDbErrorClass::Connection;
+                if (!answered)
+                    ask.close();
+            } else {
+                // A server that answers with a refusal of its own (too many
+                // connections) still answers.
+                answered = ClassifyDbError(ask.lastError(), true) != TDbErrorClass::Connection;
+            }
+        }
+        if (!answered) {
+            QMutexLocker lock(&state.Lock);
+            if (!state.Stop) {
+                // The statement's read returns at once, as from a server gone.
+                state.Cut = true;
+                ::shutdown(state.Socket, SHUT_RDWR);
+            }
+            break;
+        }
+    }
+    TDBConnectionFactory::Close(name);
+}
+
+} // namespace
+
+struct TLongStatementWatch::TState : TWatchState
+{ };
 
 TLongStatementWatch::TLongStatementWatch(const TDBConnectionFactory &factory, const QSqlDatabase &db)
     : FState(std::make_shared<TState>())
@@ -353,60 +431,25 @@ TLongStatementWatch::TLongStatementWatch(const TDBConnectionFactory &factory, co
     // The questions wait the ordinary statement time-out, whatever the watched
     // connection waits.
     const TDBConnectionFactory asking(factory.DBInfo(), factory.TimeoutSecondsForTest());
-    FThread = QThread::create([state = FState, asking] {
-        static QAtomicInt serial;
-        const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("LongStatementWatch"))
-            + QLatin1Char('_') + QString::number(serial.fetchAndAddRelaxed(1));
-        for (;;) {
-            {
-                QMutexLocker lock(&state->Lock);
-                if (!state->Stop)
-                    state->Wake.wait(&state->Lock, 1000);
-                if (state->Stop)
-                    break;
-            }
-            bool answered = false;
-            {
-                QSqlDatabase ask = asking.Ensure(name);
-                if (ask.isOpen()) {
-                    QSqlQuery q(ask);
-                    answered = q.exec(QStringLiteral("SELECT 1"))
-                        || ClassifyDbError(StatementError(q), true) != TDbErrorClass::Connection;
-                    if (!answered)
-                        ask.close();
-                } else {
-                    // A server that answers with a refusal of its own (too many
-                    // connections) still answers.
-                    answered = ClassifyDbError(ask.lastError(), true) != TDbErrorClass::Connection;
-                }
-            }
-            if (!answered) {
-                QMutexLocker lock(&state->Lock);
-                if (!state->Stop) {
-                    // The statement's read returns at once, as from a server gone.
-                    state->Cut = true;
-                    ::shutdown(state->Socket, SHUT_RDWR);
-                }
-                break;
-            }
-        }
-        TDBConnectionFactory::Close(name);
+    WatchThreads().start([state = FState, asking] {
+        AskWhileWatched(*state, asking);
+        QMutexLocker lock(&state->Lock);
+        state->Finished = true;
+        state->Done.wakeAll();
     });
-    FThread->start();
 }
 
 TLongStatementWatch::~TLongStatementWatch()
 {
-    if (!FThread)
+    if (FState->Socket < 0)
         return;
-    {
-        QMutexLocker lock(&FState->Lock);
-        FState->Stop = true;
-        FState->Wake.wakeAll();
-    }
-    // A question under way ends within the statement time-out.
-    FThread->wait();
-    delete FThread;
+    QMutexLocker lock(&FState->Lock);
+    FState->Stop = true;
+    FState->Wake.wakeAll();
+    // A question under way ends within the statement time-out; its connection is
+    // closed before the watch is done.
+    while (!FState->Finished)
+        FState->Done.wait(&FState->Lock);
 }
 
 bool TLongStatementWatch::Cut() const

@@ -397,6 +397,7 @@ bool THistoryPanel::RunWithSortProgress(const QString &label, const TSortWork &w
     const QString texts = QStringLiteral("THistoryPanel");
     QProgressDialog progress(label, siText(texts, QStringLiteral("strExportCancel")), 0, 0, window());
     progress.setObjectName(QStringLiteral("SortProgress"));
+    progress.setWindowTitle(KitAppTitle());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.show();
