@@ -373,6 +373,11 @@ private slots:
         FBoxes->enqueue(mrYes);
         w->btnInsertClick();
         QCOMPARE(FBoxes->last().text, message);
+        // refused before the question "existing data will be deleted", in a box with a caption
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().kind, mkWarning);
+        QCOMPARE(FBoxes->last().caption, KIT_T(T_DialogCaption));
+        FBoxes->clear();
         QCOMPARE(counted(), before);
         QCOMPARE(Rows("SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK UNION ALL "
                       "SELECT NODE_ID, NODE_NAME, NODE_LAT FROM SCS_M_NODE UNION ALL "
@@ -879,6 +884,214 @@ private slots:
         QCOMPARE(b->Model().Rows().at(0).State, QStringLiteral("I"));
         QCOMPARE(b->Model().Rows().at(0).Name, QStringLiteral("by B"));
         b->Model().Edited = false; // dropped unsaved
+    }
+
+    // Steps of the operator in a network editor, "|" between steps, ";" between
+    // fields: "ctl;<layer>;<operation>;<ID>;<2nd>;<3rd>;<4th>;<5th>;<key>" a page
+    // message, "cell;<layer>;<ID>;<column>;<value>" a typed cell, "save" a save
+    // (it succeeds) and the reload after it.
+    void Steps(TFormOvikEditor *w, const QString &steps)
+    {
+        for (const QString &step : steps.split('|', Qt::SkipEmptyParts)) {
+            const QStringList f = step.split(';');
+            if (f.at(0) == "save") {
+                FBoxes->clear();
+                w->Save();
+                QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+                QCOMPARE(LayerMismatch(FOwn), QString());
+                const int links = Rows("SELECT COUNT(*) FROM SCS_M_LINK").value(0).toInt();
+                const int nodes = Rows("SELECT COUNT(*) FROM SCS_M_NODE").value(0).toInt();
+                QTRY_VERIFY_WITH_TIMEOUT(!w->Model().AnyEdited() && w->Model().Rows(OvikLayer::Link).size() == links
+                                             && w->Model().Rows(OvikLayer::Node).size() == nodes,
+                                         10000);
+                for (const char *k : {"node", "link", "tfdt"})
+                    w->PageMessage("loadEndEx", {k});
+                PageDetectors(w);
+                continue;
+            }
+            if (f.at(0) == "ctl") {
+                w->PageMessage(
+                    "controller",
+                    {f.at(1).toInt(), f.at(2).toInt(), f.at(3), f.at(4), f.at(5), f.at(6), f.at(7), f.at(8)});
+                continue;
+            }
+            const int layer = f.at(1).toInt();
+            const TOvikCol col = f.at(3) == "ID" ? TOvikCol::ID
+                : f.at(3) == "Name"              ? TOvikCol::Name
+                : f.at(3) == "TNode"             ? TOvikCol::TNode
+                                                 : TOvikCol::Lat;
+            const int row = Row(w, layer, qPrintable(f.at(2)));
+            QVERIFY2(row >= 0, qPrintable(step));
+            w->EditCell(layer, row, col, f.at(4));
+        }
+    }
+
+    // Rows another console deleted, a number one console gives up and takes again,
+    // a row deleted in two consoles: each save acts on the row as its console read
+    // it, names what another console did as what it is, asks only about that, and
+    // leaves the stored layers equal to the tables. A console (A, when it has steps)
+    // saves first; B, loaded before, saves then with the answer given.
+    void rowsAsRead_data()
+    {
+        QTest::addColumn<QString>("stepsA");
+        QTest::addColumn<QString>("stepsB");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("question"); // B's; empty: none
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("rows");
+        const QString deleted
+            = "이 창이 불러온 뒤 다른 콘솔에서 삭제한 항목이 있습니다.\n%1\n이 창의 내용으로 덮어쓰시겠습니까?";
+        const QString links
+            = "SELECT L.LINK_ID, NODE_FID, NODE_TID, COALESCE(ROAD_NAME, '~'), "
+              "(SELECT GROUP_CONCAT(CONCAT(POINT_LAT, ' ', POINT_LNG) ORDER BY NUM SEPARATOR ',') "
+              "FROM SCS_M_LINK_DETAIL D WHERE D.LINK_ID = L.LINK_ID) FROM SCS_M_LINK L ORDER BY L.LINK_ID";
+        const QString nodes = "SELECT NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG FROM SCS_M_NODE ORDER BY NODE_ID";
+        const QString tfdts = "SELECT TFDT_ID, TFDT_NAME, TFDT_LAT FROM SCS_M_TFDT ORDER BY TFDT_ID";
+        QTest::newRow("one console: a renumbered link and a drawn link that takes its old number")
+            << QString() << "cell;2;10;ID;13|ctl;2;2;12;15;17;5;LINESTRING(127.1 37.5,127.3 37.7);12|cell;2;12;ID;10"
+            << int(mrYes) << QString() << links
+            << QStringList{"10|15|17|~|37.5 127.1,37.7 127.3", "11|16|17|~|37.6 127.2,37.7 127.3",
+                           "13|15|16|Main|37.5 127.1,37.6 127.2"};
+        QTest::newRow("Yes over a link another console deleted")
+            << "ctl;2;4;10;;;;;10|save"
+            << "ctl;2;3;10;15;16;15000;LINESTRING(127.1 37.5,127.15 37.55,127.2 37.6);10" << int(mrYes)
+            << deleted.arg("링크: 10") << links
+            << QStringList{"10|15|16|Main|37.5 127.1,37.55 127.15,37.6 127.2", "11|16|17|~|37.6 127.2,37.7 127.3"};
+        QTest::newRow("No over a link another console deleted")
+            << "ctl;2;4;10;;;;;10|save"
+            << "ctl;2;3;10;15;16;15000;LINESTRING(127.1 37.5,127.15 37.55,127.2 37.6);10" << int(mrNo)
+            << deleted.arg("링크: 10") << links << QStringList{"11|16|17|~|37.6 127.2,37.7 127.3"};
+        QTest::newRow("a link deleted in both consoles")
+            << "ctl;2;4;10;;;;;10|save"
+            << "ctl;2;4;10;;;;;10|cell;2;11;TNode;15" << int(mrYes) << QString() << links
+            << QStringList{"11|16|15|~|37.6 127.2,37.7 127.3"};
+        QTest::newRow("Yes over a node another console deleted")
+            << "ctl;1;4;17;;;;;17|save"
+            << "ctl;1;3;17;North;37.77;127.3;;17" << int(mrYes) << deleted.arg("노드: 17") << nodes
+            << QStringList{"15|City Hall|37.5|127.1", "16|East|37.6|127.2", "17|North|37.77|127.3"};
+        QTest::newRow("a node deleted in both consoles")
+            << "ctl;1;4;17;;;;;17|save"
+            << "ctl;1;4;17;;;;;17|ctl;1;3;16;East;37.66;127.2;;16" << int(mrYes) << QString() << nodes
+            << QStringList{"15|City Hall|37.5|127.1", "16|East|37.66|127.2"};
+        QTest::newRow("Yes over a detector another console deleted")
+            << "ctl;3;4;4;;;;;4|save"
+            << "cell;3;4;Name;renamed by B" << int(mrYes) << deleted.arg("검지기: 4") << tfdts
+            << QStringList{"4|renamed by B|37.51", "7|D7|37.52"};
+        QTest::newRow("a changed and a deleted row named each as what it is")
+            << "ctl;2;4;10;;;;;10|cell;2;11;TNode;15|save"
+            << "ctl;2;3;10;15;16;15000;LINESTRING(127.1 37.5,127.15 37.55,127.2 37.6);10|cell;2;11;TNode;16"
+            << int(mrYes)
+            << "이 창이 불러온 뒤 다른 콘솔에서 변경한 항목이 있습니다.\n링크: 11\n"
+               "이 창이 불러온 뒤 다른 콘솔에서 삭제한 항목이 있습니다.\n링크: 10\n이 창의 내용으로 덮어쓰시겠습니까?"
+            << links
+            << QStringList{"10|15|16|Main|37.5 127.1,37.55 127.15,37.6 127.2", "11|16|16|~|37.6 127.2,37.7 127.3"};
+        // A deletes link 11, then draws a new link that takes the number 11 (as a
+        // console opened after the delete would); B had read the old link 11.
+        const QString reused = "ctl;2;4;11;;;;;11|save|ctl;2;2;11;17;15;5;LINESTRING(127.3 37.7,127.1 37.5);11|save";
+        const QString taken = "이 창이 불러온 뒤 다른 콘솔에서 삭제하고 그 번호로 새 항목을 저장했습니다.\n링크: 11\n"
+                              "이 창의 내용으로 덮어쓰시겠습니까?";
+        QTest::newRow("a number used again after a delete, B reshapes its old row: named number taken, No")
+            << reused << "ctl;2;3;11;16;17;15000;LINESTRING(127.2 37.6,127.25 37.65,127.3 37.7);11" << int(mrNo)
+            << taken << links << QStringList{"10|15|16|Main|37.5 127.1,37.6 127.2", "11|17|15|~|37.7 127.3,37.5 127.1"};
+        QTest::newRow("a number used again after a delete, B deletes its old row: nothing asked, the new row stays")
+            << reused << "ctl;2;4;11;;;;;11|cell;2;10;TNode;17" << int(mrYes) << QString() << links
+            << QStringList{"10|15|17|Main|37.5 127.1,37.6 127.2", "11|17|15|~|37.7 127.3,37.5 127.1"};
+        QTest::newRow("a node number used again after a delete, B moves its old node: named number taken")
+            << "ctl;1;4;17;;;;;17|save|ctl;1;2;17;New North;37.71;127.31;;17|save"
+            << "ctl;1;3;17;North;37.77;127.3;;17" << int(mrNo)
+            << "이 창이 불러온 뒤 다른 콘솔에서 삭제하고 그 번호로 새 항목을 저장했습니다.\n노드: 17\n"
+               "이 창의 내용으로 덮어쓰시겠습니까?"
+            << nodes << QStringList{"15|City Hall|37.5|127.1", "16|East|37.6|127.2", "17|New North|37.71|127.31"};
+    }
+    void rowsAsRead()
+    {
+        QFETCH(QString, stepsA);
+        QFETCH(QString, stepsB);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        QFETCH(QString, query);
+        QFETCH(QStringList, rows);
+        QVERIFY(TestDb::runScript(kDb, Detectors()));
+        TFormOvikEditor *a = OpenEditor();
+        TFormOvikEditor *b = OpenEditor();
+        PageDetectors(a);
+        PageDetectors(b);
+        Steps(a, stepsA);
+        FBoxes->clear();
+        Steps(b, stepsB);
+        FBoxes->enqueue(answer);
+        b->Save();
+        if (question.isEmpty()) {
+            QCOMPARE(FBoxes->count(), 1);
+            QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        } else {
+            QCOMPARE(FBoxes->requests().at(0).kind, mkQuestion);
+            QCOMPARE(FBoxes->requests().at(0).text, question);
+            QCOMPARE(FBoxes->last().text, answer == mrYes ? KIT_T(T_SaveSuccessMsg) : question);
+        }
+        QCOMPARE(Rows(query), rows);
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        if (answer == mrNo) {
+            // nothing written: B's edit stays in its grid
+            QVERIFY(b->Model().AnyEdited());
+            b->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete b; // dropped unsaved
+            Close({a});
+            return;
+        }
+        Close({a, b});
+    }
+
+    // The node and detector editors beside the network editor: their saves keep
+    // the stored node layer equal to the table, and a point another console
+    // deleted is asked about as deleted; Yes stores it whole.
+    void pointEditorsRowsAsRead_data()
+    {
+        QTest::addColumn<bool>("nodes");
+        QTest::addColumn<bool>("deletedByA");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("rows");
+        const QString deleted
+            = "이 창이 불러온 뒤 다른 콘솔에서 삭제한 항목이 있습니다.\n%1\n이 창의 내용으로 덮어쓰시겠습니까?";
+        QTest::newRow("node editor: the stored node layer follows its save")
+            << true << false << QString() << QStringList{"15|renamed by B|37.5", "16|East|37.6", "17|North|37.7"};
+        QTest::newRow("node editor: Yes over a node another console deleted")
+            << true << true << deleted.arg("노드: 15")
+            << QStringList{"15|renamed by B|37.5", "16|East|37.6", "17|North|37.7"};
+        QTest::newRow("detector editor: Yes over a detector another console deleted")
+            << false << true << deleted.arg("검지기: 4") << QStringList{"4|renamed by B|37.51", "7|D7|37.52"};
+    }
+    void pointEditorsRowsAsRead()
+    {
+        QFETCH(bool, nodes);
+        QFETCH(bool, deletedByA);
+        QFETCH(QString, question);
+        QFETCH(QStringList, rows);
+        QVERIFY(TestDb::runScript(kDb, Detectors()));
+        auto [a, b] = TwoPointEditors(nodes);
+        const QString collection = NetworkData::EmptyCollection();
+        if (deletedByA) {
+            a->PageMessage("deleteNode", {101});
+            a->PageMessage("saveToFile", {collection});
+            QCOMPARE(LayerMismatch(FOwn), QString());
+        }
+        FBoxes->clear();
+        QVERIFY(b->EditCell(0, 1, "renamed by B"));
+        FBoxes->enqueue(mrYes);
+        b->PageMessage("saveToFile", {collection});
+        if (question.isEmpty()) {
+            QCOMPARE(FBoxes->count(), 0);
+        } else {
+            QCOMPARE(FBoxes->requests().at(0).kind, mkQuestion);
+            QCOMPARE(FBoxes->requests().at(0).text, question);
+        }
+        QCOMPARE(Rows(nodes ? "SELECT NODE_ID, NODE_NAME, NODE_LAT FROM SCS_M_NODE ORDER BY NODE_ID"
+                            : "SELECT TFDT_ID, TFDT_NAME, TFDT_LAT FROM SCS_M_TFDT ORDER BY TFDT_ID"),
+                 rows);
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        // the console holds the stored node layer
+        if (nodes)
+            QVERIFY(DM->G_NodeGeoJson.contains("renamed by B"));
     }
 
     // A save followed at once by an edit of the same link, while the page is still
