@@ -639,6 +639,33 @@ QHash<QString, QString> TakeNewNumbers(QSqlDatabase db, QList<TNetRow> &rows, co
     return taken;
 }
 
+// The new numbers of renumbered rows that a stored row holds which this save
+// neither deletes nor renumbers away: another console stored it since.
+QStringList RenumberedOntoStored(QSqlDatabase db, const QList<TNetRow> &rows, const char *table, const char *idCol)
+{
+    QStringList targets;
+    QSet<QString> freed;
+    for (const TNetRow &r : rows) {
+        if (r.State == QLatin1String("M") && r.TmpID != r.ID) {
+            targets << r.ID;
+            freed << r.TmpID;
+        } else if (r.State == QLatin1String("D")) {
+            freed << r.TmpID;
+        }
+    }
+    QStringList out;
+    if (targets.isEmpty())
+        return out;
+    ForKeys(db,
+            QStringLiteral(" SELECT %1 FROM %2 WHERE %1 %3 ")
+                .arg(QLatin1String(idCol), QLatin1String(table), QStringLiteral("%1")),
+            targets, [&](QSqlQuery &q) {
+                if (!freed.contains(q.value(0).toString()))
+                    out << q.value(0).toString();
+            });
+    return out;
+}
+
 // The stored layer rows, locked until the save ends (node before link, as every
 // save takes them), so that saves of two consoles patch them one after the other.
 struct TStoredLayers
@@ -1564,6 +1591,13 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
                 ConRollback(db);
             return res;
         }
+        // A row renumbered onto a number another console stored meanwhile is named
+        // (never a bare key error); nothing is written.
+        const QStringList ontoNodes = RenumberedOntoStored(db, in.Nodes, "SCS_M_NODE", "NODE_ID"),
+                          ontoLinks = RenumberedOntoStored(db, in.Links, "SCS_M_LINK", "LINK_ID"),
+                          ontoTfdts = RenumberedOntoStored(db, in.Tfdts, "SCS_M_TFDT", "TFDT_ID");
+        if (!ontoNodes.isEmpty() || !ontoLinks.isEmpty() || !ontoTfdts.isEmpty())
+            throw EGridSaveError(OvikTakenText(ontoNodes, ontoLinks, ontoTfdts));
         // Their texts: those loaded when the rows hold them (as they mostly do),
         // read from the rows only when another console stored others since.
         // (a row whose digest matched holds the loaded layer: not compared again)

@@ -1002,6 +1002,13 @@ private slots:
             << "이 창이 불러온 뒤 다른 콘솔에서 삭제하고 그 번호로 새 항목을 저장했습니다.\n노드: 17\n"
                "이 창의 내용으로 덮어쓰시겠습니까?"
             << nodes << QStringList{"15|City Hall|37.5|127.1", "16|East|37.6|127.2", "17|New North|37.71|127.31"};
+        // B renumbers its node 16 to 18, which A stored as a new node meanwhile:
+        // named, nothing written (no bare key error).
+        QTest::newRow("a node renumbered onto a number another console stored: named, nothing written")
+            << "ctl;1;2;18;by A;37.8;127.4;;18|save"
+            << "cell;1;16;ID;18" << int(mrYes) << QString() << nodes
+            << QStringList{"15|City Hall|37.5|127.1", "16|East|37.6|127.2", "17|North|37.7|127.3",
+                           "18|by A|37.8|127.4"};
     }
     void rowsAsRead()
     {
@@ -1021,7 +1028,14 @@ private slots:
         Steps(b, stepsB);
         FBoxes->enqueue(answer);
         b->Save();
-        if (question.isEmpty()) {
+        if (QString(QTest::currentDataTag()).contains("renumbered onto")) {
+            // the failure box names the number
+            QCOMPARE(FBoxes->count(), 1);
+            QCOMPARE(FBoxes->last().kind, mkError);
+            QCOMPARE(FBoxes->last().detail,
+                     "이 창이 불러온 뒤 다른 콘솔에서 같은 번호로 새 항목을 저장했습니다.\n노드: 18\n"
+                     "다른 번호를 입력한 뒤 다시 저장하세요. 아무것도 저장하지 않았습니다.");
+        } else if (question.isEmpty()) {
             QCOMPARE(FBoxes->count(), 1);
             QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
         } else {
@@ -1031,7 +1045,7 @@ private slots:
         }
         QCOMPARE(Rows(query), rows);
         QCOMPARE(LayerMismatch(FOwn), QString());
-        if (answer == mrNo) {
+        if (answer == mrNo || FBoxes->last().kind == mkError) {
             // nothing written: B's edit stays in its grid
             QVERIFY(b->Model().AnyEdited());
             b->setAttribute(Qt::WA_DeleteOnClose, false);
