@@ -1119,6 +1119,7 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
         throw;
     }
     TLayerRow row = layer.get();
+    ForgetRecreated(db, in.DBType, "LINK", in.Links);
     StoreLayer(db, "LINK", row.Utf8, row.Bytes, newText);
     row.Bytes = QByteArray();
     KeepBuffer(std::move(row.Utf8));
@@ -1461,6 +1462,42 @@ QSet<QString> TakenSince(QSqlDatabase db, const char *kind, const QList<TNetRow>
     return out;
 }
 
+void ForgetRecreated(QSqlDatabase db, TDBType type, const char *kind, const QList<TNetRow> &rows)
+{
+    QStringList ids;
+    for (const TNetRow &r : rows)
+        if (r.State == QLatin1String("I") || r.State == QLatin1String("M"))
+            ids << r.ID;
+    if (ids.isEmpty())
+        return;
+    QHash<QString, QByteArray> noted;
+    ForKeys(db,
+            QStringLiteral(" SELECT ID, PRINT_MD5 FROM SCS_M_NET_GONE WHERE KIND = '%1' AND ID %2 ")
+                .arg(QLatin1String(kind), QStringLiteral("%1")),
+            ids,
+            [&](QSqlQuery &q) { noted.insert(q.value(0).toString(), q.value(1).toByteArray().trimmed().toLower()); });
+    if (noted.isEmpty())
+        return;
+    QHash<QString, QString> prints;
+    if (qstrcmp(kind, "LINK") == 0) {
+        const TStoredLinks links = ReadStoredLinks(db, noted.keys());
+        for (auto it = links.cbegin(); it != links.cend(); ++it)
+            prints.insert(it.key(), it->Print);
+    } else {
+        prints = ReadStoredPoints(db, kind, noted.keys());
+    }
+    QVariantList drop;
+    for (auto it = noted.cbegin(); it != noted.cend(); ++it)
+        if (prints.contains(it.key())
+            && QCryptographicHash::hash(prints.value(it.key()).toUtf8(), QCryptographicHash::Md5).toHex() == it.value())
+            drop << it.key();
+    if (!drop.isEmpty())
+        ExecForKeysOrThrow(db, type,
+                           QStringLiteral(" DELETE FROM SCS_M_NET_GONE WHERE KIND = '%1' AND ID %2 ")
+                               .arg(QLatin1String(kind), QStringLiteral("%1")),
+                           drop);
+}
+
 void WritePointRows(QSqlDatabase db, TDBType type, const char *kind, const QList<TNetRow> &rows,
                     const QHash<QString, QString> &stored)
 {
@@ -1503,6 +1540,7 @@ void WritePointRows(QSqlDatabase db, TDBType type, const char *kind, const QList
     for (const TNetRow &r : rows)
         if (r.State == QLatin1String("I"))
             ExecSqlOrThrow(db, insert, values(r));
+    ForgetRecreated(db, type, kind, rows);
 }
 
 QString GonePrint()

@@ -185,6 +185,10 @@ void WritePointRows(QSqlDatabase db, TDBType type, const char *kind, const QList
 // Notes rows a save deletes or renumbers away: `prints` the print of each row as
 // it was stored, by number (SCS_M_NET_GONE keeps each number's last).
 void NoteGone(QSqlDatabase db, TDBType type, const char *kind, const QHash<QString, QString> &prints);
+// A number noted gone whose row a save stores again exactly as it was noted is
+// forgotten: a console that read the row then finds it as it read it. `rows` the
+// rows of the save (state I and M), after their statements.
+void ForgetRecreated(QSqlDatabase db, TDBType type, const char *kind, const QList<TNetRow> &rows);
 // The modified and deleted rows of `rows` whose row as read (Loaded) another
 // console deleted, and whose number a new row took since: stored under their
 // number (`stored`, by number) is a row other than the one read.
