@@ -1203,7 +1203,12 @@ private slots:
             PageDetectors(w[i]);
             read << Stored();
         }
-        QList<QSet<QString>> deletedSince(3); // numbers other consoles deleted since each console read
+        // the fourth console: the node editor beside the network editors
+        PointEditorSteps::InstallRecordingPages(&FPointPage);
+        std::unique_ptr<TSimplePointEditor> ne = PointEditorSteps::Open(true);
+        PointEditorSteps::AppendStored(ne.get());
+        read << Stored();
+        QList<QSet<QString>> deletedSince(4); // numbers other consoles deleted since each console read
         qint64 nextKey = 900000;
         const auto pick = [&](TFormOvikEditor *e, int layer) -> int {
             QList<int> rows;
@@ -1240,12 +1245,33 @@ private slots:
             return QString();
         };
         for (int step = 0; step < steps; ++step) {
-            const int c = rnd.bounded(3);
-            TFormOvikEditor *e = w[c];
-            const int op = rnd.bounded(12);
+            const int c = rnd.bounded(4);
+            const bool pointEd = c == 3;
+            TFormOvikEditor *e = pointEd ? nullptr : w[c];
+            const int op = pointEd ? (rnd.bounded(4) == 0 ? 11 : 20 + rnd.bounded(3)) : rnd.bounded(12);
             const QString name = QStringLiteral("s%1").arg(step);
             QString did;
-            if (op == 0 || op == 1) { // move or rename a node
+            if (op >= 20) { // the node editor moves, renames or deletes a node
+                QList<int> rows;
+                for (int i = 0; i < ne->Model().Rows().size(); ++i)
+                    if (ne->Model().Rows().at(i).State != "D")
+                        rows << i;
+                if (rows.isEmpty())
+                    continue;
+                const int r = rows[rnd.bounded(int(rows.size()))];
+                const TNetRow n = ne->Model().Rows().at(r);
+                if (op == 20)
+                    ne->PageMessage("updateNode", {coord(37.5), coord(127.1), n.KeyValue});
+                else if (op == 21)
+                    ne->EditCell(r, 1, name);
+                else
+                    ne->PageMessage("deleteNode", {n.KeyValue});
+                did = QStringLiteral("node editor: %1 node %2")
+                          .arg(op == 20       ? "move"
+                                   : op == 21 ? "rename"
+                                              : "delete",
+                               n.ID);
+            } else if (op == 0 || op == 1) { // move or rename a node
                 const int r = pick(e, OvikLayer::Node);
                 if (r < 0)
                     continue;
@@ -1304,8 +1330,9 @@ private slots:
             } else { // save, with random answers
                 log << QStringLiteral("console %1: save").arg(c);
                 const QHash<QString, QString> before = Stored();
-                const QList<TNetRow> nodes = e->Model().Rows(OvikLayer::Node), links = e->Model().Rows(OvikLayer::Link),
-                                     tfdts = e->Model().Rows(OvikLayer::Tfdt);
+                const QList<TNetRow> nodes = pointEd ? ne->Model().Rows() : e->Model().Rows(OvikLayer::Node),
+                                     links = pointEd ? QList<TNetRow>() : e->Model().Rows(OvikLayer::Link),
+                                     tfdts = pointEd ? QList<TNetRow>() : e->Model().Rows(OvikLayer::Tfdt);
                 // what the question is to name: rows changed here that another console
                 // changed or deleted since this console read them
                 QSet<QString> due, dueGone, mayBe;
@@ -1337,7 +1364,10 @@ private slots:
                     answers << (rnd.bounded(2) ? mrYes : mrNo);
                 for (const int a : answers)
                     FBoxes->enqueue(a);
-                e->Save();
+                if (pointEd)
+                    ne->PageMessage("saveToFile", {NetworkData::EmptyCollection()});
+                else
+                    e->Save();
                 QString asked;
                 int answer = mrYes, q = 0;
                 bool validation = false, renumbered = false;
@@ -1365,7 +1395,11 @@ private slots:
                 for (const QString &k : named)
                     if (!due.contains(k) && !mayBe.contains(k))
                         return fail("asked about a row nobody else changed: " + k);
-                const bool saved = !validation && FBoxes->last().text.startsWith(KIT_T(T_SaveSuccessMsg));
+                const bool failed = std::any_of(FBoxes->requests().cbegin(), FBoxes->requests().cend(),
+                                                [](const TMsgDlgRequest &r) { return r.kind == mkError; });
+                // (the node editor loads its page again after a save, and says so once it has)
+                const bool saved = pointEd ? !failed && ne->Model().Rows().isEmpty()
+                                           : !validation && FBoxes->last().text.startsWith(KIT_T(T_SaveSuccessMsg));
                 for (const QString &k : due)
                     if (!named.contains(k) && saved)
                         return fail("another console's change overwritten without a question: " + k);
@@ -1425,10 +1459,12 @@ private slots:
                     }
                 for (const QString &k : std::as_const(gone))
                     recentlyDeleted << k;
-                for (int o = 0; o < 3; ++o)
+                for (int o = 0; o < 4; ++o)
                     if (o != c)
                         deletedSince[o] += gone;
-                if (!WaitReloaded(e))
+                if (pointEd)
+                    PointEditorSteps::AppendStored(ne.get());
+                else if (!WaitReloaded(e))
                     return fail("the console did not load again");
                 read[c] = Stored();
                 deletedSince[c].clear();
