@@ -245,11 +245,6 @@ public:
         FSlots.resize(FSpans.Items.size());
     }
 
-    void Remove(const QString &key)
-    {
-        Build();
-        for (const int i : FAt.take(key)) FSlots[i].Removed = true;
-    }
     // The features of `key`, no longer found by it (RemoveAt or ReplaceAt follows).
     QList<int> Take(const QString &key)
     {
@@ -277,19 +272,6 @@ public:
             feature.Set("geometry", geometry);
         }
         FAt[newKey] += at;
-    }
-    void Replace(const QString &key, const QString &newKey, const TNetJson &properties, const TNetJson &geometry)
-    {
-        Build();
-        const QList<int> at = FAt.take(key);
-        for (const int i : at) {
-            TNetJson &feature = Tree(i);
-            feature.Remove("properties");
-            feature.Remove("geometry");
-            feature.Set("properties", properties);
-            feature.Set("geometry", geometry);
-        }
-        if (!at.isEmpty()) FAt[newKey] += at;
     }
     void Append(const QString &key, const TNetJson &properties, const TNetJson &geometry)
     {
@@ -803,10 +785,10 @@ void FindStale(const TSaveInput &in, const TLayerBase &link, const QHash<QString
         QHash<QString, QString> *Seen;
     };
     const auto asked = [&](const TNetRow &r, const QString &now, bool changedHere, const TNamed &n) {
-        if (r.State == QLatin1String("D") && now == gone)
+        // (a row not read from the table, or deleted here and by another console too)
+        if (r.Loaded.isEmpty() || (r.State == QLatin1String("D") && now == gone))
             return;
-        const bool same = r.Loaded.isEmpty() ? now != gone : (now == r.Loaded && !changedHere);
-        if (same || n.Accepted.value(r.TmpID, gone + gone) == now)
+        if ((now == r.Loaded && !changedHere) || n.Accepted.value(r.TmpID, gone + gone) == now)
             return;
         *n.Stale << r.TmpID;
         if (now == gone)
@@ -878,7 +860,6 @@ public:
     }
     void Insert(const TNetRow &r, qint64 metres, const QList<TNetVertex> &vertices, const QVariant &roadName)
     {
-        FInserted.insert(r.ID);
         QVariantList link{r.ID, r.FNode, r.TNode, QStringLiteral("LineString"), metres,
                           roadName.isValid() ? roadName : QVariant(QMetaType(QMetaType::QString))};
         QList<std::pair<QString, QString>> line;
@@ -909,7 +890,6 @@ public:
             throw EGridSaveError(error);
         }
         FDeleted.clear();
-        FInserted.clear();
         FDeletedKeys.clear();
         FLinks.clear();
         FDetails.clear();
@@ -920,7 +900,7 @@ private:
     QSqlDatabase FDb;
     const TSaveInput &FIn;
     const QString FGeomValue; // GEOM's value in the insert, or empty: rebuilt after it
-    QSet<QString> FDeleted, FInserted;
+    QSet<QString> FDeleted;
     QVariantList FDeletedKeys;
     QList<QVariantList> FLinks, FDetails;
     QStringList FGeom;
@@ -1061,10 +1041,23 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
     // new link that takes its old number are two links. The layer's change (its
     // read, the new features and its text) runs on a thread of its own while the
     // statements run.
+    // Two rows of one save written under one number: the later one stands, as if
+    // one row were written after the other (the earlier one only gives up its key).
+    QHash<QString, const TNetRow *> lastUnder;
+    for (const TNetRow &r : in.Links)
+        if (r.State == QLatin1String("I") || r.State == QLatin1String("M"))
+            lastUnder.insert(r.ID, &r);
     for (const TNetRow &r : in.Links) {
         if (!IsChanged(r.State)) continue;
         const QString key = r.TmpID;
         const bool isNew = r.State == QLatin1String("I");
+        if (r.State != QLatin1String("D") && lastUnder.value(r.ID) != &r) {
+            if (!isNew && stored.contains(key))
+                batch.Delete(key);
+            if (!isNew)
+                changes.push_back({TFeatureChange::Remove, key, nullptr, {}});
+            continue;
+        }
         const auto found = stored.constFind(key);
         const bool isStored = !isNew && found != stored.cend();
         qint64 metres = 0;

@@ -413,8 +413,9 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
             const QString now = stored.value(k, gone);
             if (row.State == QLatin1String("D") && now == gone)
                 continue;
-            const bool loaded = check.Loaded.contains(k);
-            if ((loaded ? now == check.Loaded.value(k) : now != gone) || check.Accepted.value(k, gone + gone) == now)
+            // (a row not read from the table is not asked about)
+            if (!check.Loaded.contains(k) || now == check.Loaded.value(k)
+                || check.Accepted.value(k, gone + gone) == now)
                 continue;
             res.Stale << k;
             if (now == gone)
