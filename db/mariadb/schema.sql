@@ -1024,6 +1024,10 @@ CREATE TABLE IF NOT EXISTS SCS_M_LINK_DETAIL (
 -- Map layers as GeoJSON FeatureCollections in CP949 text: "NODE" and "LINK".
 -- (Created with the same statement as the start-up schema check.)
 CREATE TABLE IF NOT EXISTS SCS_M_LAYER ( LAYER_NAME CHAR(4) NOT NULL, GEOJSON LONGBLOB DEFAULT NULL, PRIMARY KEY (LAYER_NAME) ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+-- The network rows a save deleted or renumbered away: each number's last, with the
+-- digest of the row it held (a console tells a deleted row whose number was taken
+-- from a changed one).
+CREATE TABLE IF NOT EXISTS SCS_M_NET_GONE ( KIND CHAR(4) NOT NULL, ID VARCHAR(10) NOT NULL, PRINT_MD5 CHAR(32) NOT NULL, PRIMARY KEY (KIND, ID) ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
 -- ===========================================================================
 -- Forced TOD plans (created with the same columns as the schema check)

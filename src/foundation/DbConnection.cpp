@@ -651,6 +651,15 @@ QString LayerTable(TDBType type)
                           " CONSTRAINT PK_SCS_M_LAYER PRIMARY KEY(LAYER_NAME) ) ");
 }
 
+QString GoneTable(TDBType type)
+{
+    if (type == dtMariaDB)
+        return QStringLiteral(" CREATE TABLE SCS_M_NET_GONE ( KIND CHAR(4) NOT NULL, ID VARCHAR(10) NOT NULL,"
+                              " PRINT_MD5 CHAR(32) NOT NULL, PRIMARY KEY (KIND, ID) ) ENGINE=InnoDB ");
+    return QStringLiteral(" CREATE TABLE SCS_M_NET_GONE ( KIND CHAR(4), ID VARCHAR2(10), PRINT_MD5 CHAR(32),"
+                          " CONSTRAINT PK_SCS_M_NET_GONE PRIMARY KEY(KIND, ID) ) ");
+}
+
 QString NarrowLayerColumn(TDBType type)
 {
     if (type != dtMariaDB)

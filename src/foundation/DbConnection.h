@@ -229,6 +229,10 @@ QString AddIndex(const TSchemaIndex &index);
 QString ExistTable(TDBType type);
 QString ExistColumn(TDBType type);
 QString LayerTable(TDBType type);      // empty for a type without DDL
+// The rows of the network that a save deleted (or renumbered away), each number's
+// last with the print of the row it held: what tells a console that the row it
+// read was deleted and its number taken by a new row, rather than changed.
+QString GoneTable(TDBType type);
 // A layer of a real city runs to tens of megabytes: a layer column made narrower
 // (MEDIUMBLOB holds 16 MB) is found by the first (a count, bound like ExistColumn)
 // and widened by the second. Both empty where the column is a BLOB already.

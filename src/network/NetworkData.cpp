@@ -245,15 +245,25 @@ public:
         FSlots.resize(FSpans.Items.size());
     }
 
-    void Remove(const QString &key)
+    // The features of `key`, no longer found by it (RemoveAt or ReplaceAt follows).
+    QList<int> Take(const QString &key)
     {
         Build();
-        for (const int i : FAt.take(key)) FSlots[i].Removed = true;
+        return FAt.take(key);
     }
-    void Replace(const QString &key, const QString &newKey, const TNetJson &properties, const TNetJson &geometry)
+    void RemoveAt(const QList<int> &at)
     {
-        Build();
-        const QList<int> at = FAt.take(key);
+        for (const int i : at)
+            FSlots[i].Removed = true;
+    }
+    // The features taken replaced, found by `newKey`; a feature appended when none was
+    // taken (the layer had none for the row: it is stored whole again).
+    void ReplaceAt(const QList<int> &at, const QString &newKey, const TNetJson &properties, const TNetJson &geometry)
+    {
+        if (at.isEmpty()) {
+            Append(newKey, properties, geometry);
+            return;
+        }
         for (const int i : at) {
             TNetJson &feature = Tree(i);
             feature.Remove("properties");
@@ -261,7 +271,7 @@ public:
             feature.Set("properties", properties);
             feature.Set("geometry", geometry);
         }
-        if (!at.isEmpty()) FAt[newKey] += at;
+        FAt[newKey] += at;
     }
     void Append(const QString &key, const TNetJson &properties, const TNetJson &geometry)
     {
@@ -356,6 +366,37 @@ private:
     bool FBuilt = false;
 };
 
+// One row's change of a layer: its features found by the identifier the row was
+// read with (Key), written under its number now (NewKey).
+struct TFeatureEdit
+{
+    enum { Remove, Replace, Append } Kind = Remove;
+    QString Key, NewKey;
+    TNetJson Properties, Geometry;
+};
+
+// The edits applied as one: every feature of a changed or deleted row is taken by
+// the identifier it was read with before any is written under a new number, so a
+// renumbered row and a new row that takes its old number, or two rows that swap
+// numbers, each keep their own feature; new rows are appended last.
+void ApplyEdits(TFeatureIndex &features, const std::vector<TFeatureEdit> &edits)
+{
+    std::vector<QList<int>> at(edits.size());
+    for (size_t i = 0; i < edits.size(); ++i)
+        if (edits[i].Kind != TFeatureEdit::Append)
+            at[i] = features.Take(edits[i].Key);
+    for (size_t i = 0; i < edits.size(); ++i) {
+        const TFeatureEdit &e = edits[i];
+        if (e.Kind == TFeatureEdit::Remove)
+            features.RemoveAt(at[i]);
+        else if (e.Kind == TFeatureEdit::Replace)
+            features.ReplaceAt(at[i], e.NewKey, e.Properties, e.Geometry);
+    }
+    for (const TFeatureEdit &e : edits)
+        if (e.Kind == TFeatureEdit::Append)
+            features.Append(e.NewKey, e.Properties, e.Geometry);
+}
+
 // A layer as a save patches it: its text, and the stored row's bytes when there is
 // a row (the layer as committed).
 struct TLayerBase
@@ -394,44 +435,45 @@ void StoreLayer(QSqlDatabase db, const char *name, const QByteArray &utf8, const
     *newText = text.get();
 }
 
-void NodeStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, QString *newText)
+// The node layer's edits of the changed node rows.
+std::vector<TFeatureEdit> NodeEdits(const QList<TNetRow> &rows)
+{
+    std::vector<TFeatureEdit> edits;
+    for (const TNetRow &r : rows) {
+        if (!IsChanged(r.State))
+            continue;
+        TFeatureEdit e;
+        e.Key = r.TmpID;
+        e.NewKey = r.ID;
+        if (r.State != QLatin1String("D")) {
+            e.Kind = r.State == QLatin1String("M") ? TFeatureEdit::Replace : TFeatureEdit::Append;
+            e.Properties = TNetJson::Obj();
+            e.Properties.Set("NODE_ID", TNetJson::Str(r.ID));
+            e.Properties.Set("NODE_NAME", TNetJson::Str(r.Name));
+            e.Geometry = PointGeometry(r.Lng, r.Lat);
+        }
+        edits.push_back(std::move(e));
+    }
+    return edits;
+}
+
+// The node layer patched for the changed rows and stored in its row.
+void NodeLayerStep(QSqlDatabase db, const QList<TNetRow> &rows, const TLayerBase &base, const QString &notCp949Msg,
+                   QString *newText)
 {
     // No node changed: the stored node layer stays as it is (a city's layer is not
     // read and written again for a save of links).
-    if (std::none_of(in.Nodes.cbegin(), in.Nodes.cend(), [](const TNetRow &r) { return IsChanged(r.State); })) {
+    if (std::none_of(rows.cbegin(), rows.cend(), [](const TNetRow &r) { return IsChanged(r.State); })) {
         *newText = base.Text;
         return;
     }
     QSet<QString> keys;
-    for (const TNetRow &r : in.Nodes)
+    for (const TNetRow &r : rows)
         if (IsChanged(r.State)) keys << r.TmpID << r.ID;
     TFeatureIndex features(base.Utf8(), "NODE_ID", std::move(keys));
-    for (const TNetRow &r : in.Nodes) {
-        const QString key = r.TmpID;
-        auto props = [&] {
-            TNetJson p = TNetJson::Obj();
-            p.Set("NODE_ID", TNetJson::Str(r.ID));
-            p.Set("NODE_NAME", TNetJson::Str(r.Name));
-            return p;
-        };
-        if (r.State == QLatin1String("M")) {
-            ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_NODE SET NODE_ID = :NODE_ID, NODE_NAME = :NODE_NAME, "
-                                              "NODE_LAT = :NODE_LAT, NODE_LNG = :NODE_LNG WHERE NODE_ID = :KEY_VALUE "),
-                           {{":NODE_ID", r.ID}, {":NODE_NAME", r.Name}, {":NODE_LAT", r.Lat},
-                            {":NODE_LNG", r.Lng}, {":KEY_VALUE", key}});
-            features.Replace(key, r.ID, props(), PointGeometry(r.Lng, r.Lat));
-        } else if (r.State == QLatin1String("I")) {
-            ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_NODE ( NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG ) "
-                                              "VALUES ( :NODE_ID, :NODE_NAME, :NODE_LAT, :NODE_LNG ) "),
-                           {{":NODE_ID", r.ID}, {":NODE_NAME", r.Name}, {":NODE_LAT", r.Lat}, {":NODE_LNG", r.Lng}});
-            features.Append(r.ID, props(), PointGeometry(r.Lng, r.Lat));
-        } else if (r.State == QLatin1String("D")) {
-            ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_NODE WHERE NODE_ID = :KEY_VALUE "), {{":KEY_VALUE", key}});
-            features.Remove(key);
-        }
-    }
+    ApplyEdits(features, NodeEdits(rows));
     QByteArray utf8 = features.Write();
-    StoreLayer(db, "NODE", utf8, LayerRowBytes(utf8, in.NotCp949Msg), newText);
+    StoreLayer(db, "NODE", utf8, LayerRowBytes(utf8, notCp949Msg), newText);
     KeepBuffer(std::move(utf8));
 }
 
@@ -510,12 +552,12 @@ QHash<QString, QString> ReadStoredNodes(QSqlDatabase db, const QStringList &keys
     return ReadStoredPoints(db, "NODE", keys);
 }
 
-// The rows of a save that are modified or deleted and were loaded: their keys.
-QStringList LoadedChangedKeys(const QList<TNetRow> &rows)
+// The rows of a save that are modified or deleted: the numbers they were read with.
+QStringList ChangedKeys(const QList<TNetRow> &rows)
 {
     QStringList keys;
     for (const TNetRow &r : rows)
-        if (!r.Loaded.isEmpty() && (r.State == QLatin1String("M") || r.State == QLatin1String("D")))
+        if (r.State == QLatin1String("M") || r.State == QLatin1String("D"))
             keys << r.TmpID;
     keys.removeDuplicates();
     return keys;
@@ -577,6 +619,33 @@ QHash<QString, QString> TakeNewNumbers(QSqlDatabase db, QList<TNetRow> &rows, co
         r.TmpID = r.ID;
     }
     return taken;
+}
+
+// The new numbers of renumbered rows that a stored row holds which this save
+// neither deletes nor renumbers away: another console stored it since.
+QStringList RenumberedOntoStored(QSqlDatabase db, const QList<TNetRow> &rows, const char *table, const char *idCol)
+{
+    QStringList targets;
+    QSet<QString> freed;
+    for (const TNetRow &r : rows) {
+        if (r.State == QLatin1String("M") && r.TmpID != r.ID) {
+            targets << r.ID;
+            freed << r.TmpID;
+        } else if (r.State == QLatin1String("D")) {
+            freed << r.TmpID;
+        }
+    }
+    QStringList out;
+    if (targets.isEmpty())
+        return out;
+    ForKeys(db,
+            QStringLiteral(" SELECT %1 FROM %2 WHERE %1 %3 ")
+                .arg(QLatin1String(idCol), QLatin1String(table), QStringLiteral("%1")),
+            targets, [&](QSqlQuery &q) {
+                if (!freed.contains(q.value(0).toString()))
+                    out << q.value(0).toString();
+            });
+    return out;
 }
 
 // The stored layer rows, locked until the save ends (node before link, as every
@@ -693,28 +762,54 @@ QHash<QString, QByteArray> FeatureTexts(const QString &text, const QSet<QString>
 // Rows of the save that another console changed since they were loaded (their
 // stored print, or a link's stored feature, differs from what was loaded) and
 // that the operator has not agreed to overwrite as they now stand.
-void FindStale(const TSaveInput &in, const TLayerBase &link, const QHash<QString, QString> &nodes,
-               const TStoredLinks &links, const QHash<QString, QString> &tfdts, TSaveResult *res)
+// Rows whose row as read another console deleted, and whose number a new row took.
+struct TTakenRows
 {
-    const QString gone = QStringLiteral("\x02");
-    const auto points
-        = [&](const QList<TNetRow> &rows, const QHash<QString, QString> &stored,
-              const QHash<QString, QString> &accepted, QStringList *stale, QHash<QString, QString> *seen) {
-              for (const TNetRow &r : rows) {
-                  if (r.Loaded.isEmpty() || (r.State != QLatin1String("M") && r.State != QLatin1String("D")))
-                      continue;
-                  const QString now = stored.value(r.TmpID, gone);
-                  if (now == r.Loaded || accepted.value(r.TmpID, gone + gone) == now)
-                      continue;
-                  *stale << r.TmpID;
-                  seen->insert(r.TmpID, now);
-              }
-          };
-    points(in.Nodes, nodes, in.AcceptedNodes, &res->StaleNodes, &res->SeenNodes);
-    points(in.Tfdts, tfdts, in.AcceptedTfdts, &res->StaleTfdts, &res->SeenTfdts);
+    QSet<QString> Nodes, Links, Tfdts;
+};
+
+void FindStale(const TSaveInput &in, const TLayerBase &link, const QHash<QString, QString> &nodes,
+               const TStoredLinks &links, const QHash<QString, QString> &tfdts, const TTakenRows &taken,
+               TSaveResult *res)
+{
+    const QString gone = GonePrint();
+    // Whether the row is asked about: a modified or deleted row (by the number it
+    // was read with) whose stored row differs from what was read, or is no longer
+    // stored, and was not agreed to as it now stands. A row deleted here and
+    // deleted by another console too is not asked about.
+    struct TNamed
+    {
+        const QHash<QString, QString> &Accepted;
+        const QSet<QString> &Taken;
+        QStringList *Stale, *Gone, *TakenList;
+        QHash<QString, QString> *Seen;
+    };
+    const auto asked = [&](const TNetRow &r, const QString &now, bool changedHere, const TNamed &n) {
+        // (a row not read from the table, or deleted here and by another console too)
+        if (r.Loaded.isEmpty() || (r.State == QLatin1String("D") && now == gone))
+            return;
+        if ((now == r.Loaded && !changedHere) || n.Accepted.value(r.TmpID, gone + gone) == now)
+            return;
+        *n.Stale << r.TmpID;
+        if (now == gone)
+            *n.Gone << r.TmpID;
+        else if (n.Taken.contains(r.TmpID))
+            *n.TakenList << r.TmpID;
+        n.Seen->insert(r.TmpID, now);
+    };
+    const auto points = [&](const QList<TNetRow> &rows, const QHash<QString, QString> &stored, const TNamed &n) {
+        for (const TNetRow &r : rows)
+            if (r.State == QLatin1String("M") || r.State == QLatin1String("D"))
+                asked(r, stored.value(r.TmpID, gone), false, n);
+    };
+    points(in.Nodes, nodes,
+           {in.AcceptedNodes, taken.Nodes, &res->StaleNodes, &res->GoneNodes, &res->TakenNodes, &res->SeenNodes});
+    points(in.Tfdts, tfdts,
+           {in.AcceptedTfdts, taken.Tfdts, &res->StaleTfdts, &res->GoneTfdts, &res->TakenTfdts, &res->SeenTfdts});
     QSet<QString> keys;
     for (const TNetRow &r : in.Links)
-        if (!r.Loaded.isEmpty() && (r.State == QLatin1String("M") || r.State == QLatin1String("D"))) keys.insert(r.TmpID);
+        if (r.State == QLatin1String("M") || r.State == QLatin1String("D"))
+            keys.insert(r.TmpID);
     if (keys.isEmpty()) return;
     // A geometry changed elsewhere shows in the stored layer, which every save
     // keeps equal to the tables: it is looked at only when it is not the one loaded.
@@ -724,17 +819,21 @@ void FindStale(const TSaveInput &in, const TLayerBase &link, const QHash<QString
         storedFeatures = FeatureTexts(link.Text, keys);
         loadedFeatures = FeatureTexts(in.LinkGeoJson, keys);
     }
+    // Each modified or deleted row by the number it was read with (a new row that
+    // took a number this console renumbered or deleted is no such row).
     for (const TNetRow &r : in.Links) {
-        if (!keys.contains(r.TmpID)) continue;
-        keys.remove(r.TmpID);
+        if (r.State != QLatin1String("M") && r.State != QLatin1String("D"))
+            continue;
         const auto it = links.constFind(r.TmpID);
         const QString print = it == links.cend() ? gone : it->Print;
         const QByteArray feature = storedFeatures.value(r.TmpID);
-        const QString seen = print + QChar(0x1e) + QString::fromUtf8(feature);
-        const bool changed = print != r.Loaded || (layerMoved && feature != loadedFeatures.value(r.TmpID));
-        if (!changed || in.AcceptedLinks.value(r.TmpID, gone) == seen) continue;
-        res->StaleLinks << r.TmpID;
-        res->SeenLinks.insert(r.TmpID, seen);
+        const QString now = print == gone ? gone : print + QChar(0x1e) + QString::fromUtf8(feature);
+        const bool moved = print != gone && layerMoved && feature != loadedFeatures.value(r.TmpID);
+        TNetRow compared = r;
+        if (print != gone && !r.Loaded.isEmpty())
+            compared.Loaded = r.Loaded + QChar(0x1e) + QString::fromUtf8(feature);
+        asked(compared, now, moved,
+              {in.AcceptedLinks, taken.Links, &res->StaleLinks, &res->GoneLinks, &res->TakenLinks, &res->SeenLinks});
     }
 }
 
@@ -753,9 +852,7 @@ class TLinkBatch
 public:
     TLinkBatch(QSqlDatabase db, const TSaveInput &in)
         : FDb(db), FIn(in), FGeomValue(in.GeometryFunc ? LinkGeometry::InsertValueSql(in.DBType) : QString())
-    {
-    }
-    bool Touches(const QString &key) const { return FDeleted.contains(key) || FInserted.contains(key); }
+    { }
     void Delete(const QString &key)
     {
         if (!FDeleted.contains(key)) FDeletedKeys << key;
@@ -763,7 +860,6 @@ public:
     }
     void Insert(const TNetRow &r, qint64 metres, const QList<TNetVertex> &vertices, const QVariant &roadName)
     {
-        FInserted.insert(r.ID);
         QVariantList link{r.ID, r.FNode, r.TNode, QStringLiteral("LineString"), metres,
                           roadName.isValid() ? roadName : QVariant(QMetaType(QMetaType::QString))};
         QList<std::pair<QString, QString>> line;
@@ -794,7 +890,6 @@ public:
             throw EGridSaveError(error);
         }
         FDeleted.clear();
-        FInserted.clear();
         FDeletedKeys.clear();
         FLinks.clear();
         FDetails.clear();
@@ -805,7 +900,7 @@ private:
     QSqlDatabase FDb;
     const TSaveInput &FIn;
     const QString FGeomValue; // GEOM's value in the insert, or empty: rebuilt after it
-    QSet<QString> FDeleted, FInserted;
+    QSet<QString> FDeleted;
     QVariantList FDeletedKeys;
     QList<QVariantList> FLinks, FDetails;
     QStringList FGeom;
@@ -816,7 +911,7 @@ private:
 struct TFeatureChange
 {
     enum { Remove, Replace, Append } Kind = Remove;
-    QString Key;                 // the identifier as loaded
+    QString Key; // the identifier as read
     const TNetRow *Row = nullptr; // the link replaced or added
     std::vector<double> LngLat;   // its vertices, longitude and latitude each
 };
@@ -873,12 +968,18 @@ TLayerRow ChangedLinkLayer(const TLayerBase &stored, TLoadedScanFuture *loaded, 
         located.emplace(stored.Utf8(), "LINK_ID", std::move(keys));
     }
     TFeatureIndex &features = *located;
+    std::vector<TFeatureEdit> edits;
+    edits.reserve(changes.size());
     for (const TFeatureChange &c : changes) {
+        TFeatureEdit e;
+        e.Key = c.Key;
         if (c.Kind == TFeatureChange::Remove) {
-            features.Remove(c.Key);
+            edits.push_back(std::move(e));
             continue;
         }
         const TNetRow &r = *c.Row;
+        e.Kind = c.Kind == TFeatureChange::Replace ? TFeatureEdit::Replace : TFeatureEdit::Append;
+        e.NewKey = r.ID;
         TNetJson coords = TNetJson::Arr();
         for (size_t i = 0; i + 1 < c.LngLat.size(); i += 2) {
             TNetJson pair = TNetJson::Arr();
@@ -886,27 +987,44 @@ TLayerRow ChangedLinkLayer(const TLayerBase &stored, TLoadedScanFuture *loaded, 
             pair.Append(TNetJson::Num(RoundedCoordinate(c.LngLat[i + 1])));
             coords.Append(std::move(pair));
         }
-        TNetJson props = TNetJson::Obj();
-        props.Set("LINK_ID", TNetJson::Str(r.ID));
-        props.Set("F_NODE", TNetJson::Str(r.FNode));
-        props.Set("T_NODE", TNetJson::Str(r.TNode));
-        props.Set("ROAD_NAME", TNetJson::Str(QStringLiteral("-")));
-        TNetJson geom = TNetJson::Obj();
-        geom.Set("type", TNetJson::Str(QStringLiteral("LineString")));
-        geom.Set("coordinates", std::move(coords));
-        if (c.Kind == TFeatureChange::Replace)
-            features.Replace(c.Key, r.ID, props, geom);
-        else
-            features.Append(r.ID, props, geom);
+        e.Properties = TNetJson::Obj();
+        e.Properties.Set("LINK_ID", TNetJson::Str(r.ID));
+        e.Properties.Set("F_NODE", TNetJson::Str(r.FNode));
+        e.Properties.Set("T_NODE", TNetJson::Str(r.TNode));
+        e.Properties.Set("ROAD_NAME", TNetJson::Str(QStringLiteral("-")));
+        e.Geometry = TNetJson::Obj();
+        e.Geometry.Set("type", TNetJson::Str(QStringLiteral("LineString")));
+        e.Geometry.Set("coordinates", std::move(coords));
+        edits.push_back(std::move(e));
     }
+    ApplyEdits(features, edits);
     TLayerRow row;
     row.Utf8 = features.Write();
     row.Bytes = LayerRowBytes(row.Utf8, notCp949Msg);
     return row;
 }
 
+// The vertices of a link's feature in a layer text, as their texts; empty when
+// the layer has none.
+QList<TNetVertex> FeatureVertices(const QString &layer, const QString &key)
+{
+    QList<TNetVertex> out;
+    const QByteArray text = FeatureTexts(layer, {key}).value(key);
+    TNetJson feature;
+    if (text.isEmpty() || !TNetJson::Parse(text.left(text.indexOf('\n')), &feature))
+        return out;
+    const TNetJson *geometry = feature.Member("geometry");
+    const TNetJson *coords = geometry && geometry->IsObject() ? geometry->Member("coordinates") : nullptr;
+    if (!coords || !coords->IsArray())
+        return out;
+    for (const TNetJson &pair : coords->Items())
+        if (pair.IsArray() && pair.Items().size() >= 2)
+            out.append({pair.Items()[1].Text(), pair.Items()[0].Text()});
+    return out;
+}
+
 void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLoadedScanFuture *loaded,
-              TStoredLinks stored, QString *newText)
+              const TStoredLinks &stored, QString *newText)
 {
     // No link changed: the stored link layer stays as it is (a city's layer is not
     // read and written again for a save of nodes or detectors).
@@ -917,28 +1035,41 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
     TLinkBatch batch(db, in);
     std::vector<TFeatureChange> changes;
     QString error;
-    // The rows are checked in order and their statements gathered; the layer's
-    // change (its read, the new features and its text) runs on a thread of its own
-    // while the statements run.
+    // Each modified or deleted row acts on the stored link of the number it was read
+    // with, as stored before this save wrote anything: all of them are deleted
+    // first, then the modified and new links inserted, so a renumbered link and a
+    // new link that takes its old number are two links. The layer's change (its
+    // read, the new features and its text) runs on a thread of its own while the
+    // statements run.
+    // Two rows of one save written under one number: the later one stands, as if
+    // one row were written after the other (the earlier one only gives up its key).
+    QHash<QString, const TNetRow *> lastUnder;
+    for (const TNetRow &r : in.Links)
+        if (r.State == QLatin1String("I") || r.State == QLatin1String("M"))
+            lastUnder.insert(r.ID, &r);
     for (const TNetRow &r : in.Links) {
         if (!IsChanged(r.State)) continue;
         const QString key = r.TmpID;
-        if (batch.Touches(key)) {
-            // an earlier row of this save wrote this key: what is stored now is its
-            batch.Write();
-            stored.remove(key);
-            const TStoredLinks now = ReadStoredLinks(db, {key});
-            if (now.contains(key)) stored.insert(key, now.value(key));
+        const bool isNew = r.State == QLatin1String("I");
+        if (r.State != QLatin1String("D") && lastUnder.value(r.ID) != &r) {
+            if (!isNew && stored.contains(key))
+                batch.Delete(key);
+            if (!isNew)
+                changes.push_back({TFeatureChange::Remove, key, nullptr, {}});
+            continue;
         }
+        const auto found = stored.constFind(key);
+        const bool isStored = !isNew && found != stored.cend();
         qint64 metres = 0;
         QList<TNetVertex> vertices;
-        const TStoredLink was = stored.value(key);
+        const TStoredLink was = isStored ? *found : TStoredLink();
         if (r.State != QLatin1String("D")) {
             if (!LengthMetres(r.Length, &metres))
                 throw EGridSaveError(EditorText("strLengthFmt", "링크 길이: '%1'").arg(r.Length.toString()));
             if (r.State == QLatin1String("M") && r.Detail.isEmpty()) {
-                // Only the attributes changed: the link keeps its stored vertices.
-                vertices = was.Vertices;
+                // Only the attributes changed: the link keeps its stored vertices (those
+                // this console showed when another console deleted it).
+                vertices = isStored ? was.Vertices : FeatureVertices(in.LinkGeoJson, key);
                 if (vertices.isEmpty()) throw EGridSaveError(VertexErrorMsg());
             } else {
                 Check(ParseVertexText(r.Detail, &vertices, &error), error);
@@ -946,13 +1077,13 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
                 if (r.State == QLatin1String("M")) vertices = KeepStoredVertices(vertices, was.Vertices);
             }
         }
-        batch.Delete(key);
+        if (isStored)
+            batch.Delete(key);
         if (r.State == QLatin1String("D")) {
             changes.push_back({TFeatureChange::Remove, key, nullptr, {}});
             continue;
         }
-        TFeatureChange change{r.State == QLatin1String("M") ? TFeatureChange::Replace : TFeatureChange::Append, key,
-                              &r, {}};
+        TFeatureChange change{isNew ? TFeatureChange::Append : TFeatureChange::Replace, key, &r, {}};
         change.LngLat.reserve(size_t(vertices.size()) * 2);
         for (const TNetVertex &v : vertices) {
             bool okLng = false, okLat = false;
@@ -960,10 +1091,17 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
             change.LngLat.push_back(CoordinateOf(v.Lat, &okLat));
             if (!okLng || !okLat) throw EGridSaveError(VertexErrorMsg());
         }
-        // a modified link keeps its stored road name (the page knows none)
-        batch.Insert(r, metres, vertices, r.State == QLatin1String("M") ? was.RoadName : QVariant());
+        // a modified link keeps its stored road name (the page knows none); one that
+        // another console deleted is stored with the road name this console read
+        batch.Insert(r, metres, vertices, isNew ? QVariant() : isStored ? was.RoadName : r.Road);
         changes.push_back(std::move(change));
     }
+    QHash<QString, QString> gone; // links deleted or renumbered away, as stored
+    for (const TNetRow &r : in.Links)
+        if ((r.State == QLatin1String("D") || (r.State == QLatin1String("M") && r.TmpID != r.ID))
+            && stored.contains(r.TmpID))
+            gone.insert(r.TmpID, stored.value(r.TmpID).Print);
+    NoteGone(db, in.DBType, "LINK", gone);
     std::future<TLayerRow> layer = Aside([&] { return ChangedLinkLayer(base, loaded, changes, in.NotCp949Msg); });
     try {
         batch.Write();
@@ -974,29 +1112,10 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
         throw;
     }
     TLayerRow row = layer.get();
+    ForgetRecreated(db, in.DBType, "LINK", in.Links);
     StoreLayer(db, "LINK", row.Utf8, row.Bytes, newText);
     row.Bytes = QByteArray();
     KeepBuffer(std::move(row.Utf8));
-}
-
-void TfdtStep(QSqlDatabase db, const TSaveInput &in)
-{
-    for (const TNetRow &r : in.Tfdts) {
-        const QVariantMap values{{":TFDT_ID", r.ID}, {":TFDT_NAME", r.Name}, {":TFDT_LAT", r.Lat},
-                                 {":TFDT_LNG", r.Lng}};
-        if (r.State == QLatin1String("M")) {
-            QVariantMap p = values;
-            p.insert(":KEY_VALUE", r.TmpID);
-            ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_TFDT SET TFDT_ID = :TFDT_ID, TFDT_NAME = :TFDT_NAME, "
-                                              "TFDT_LAT = :TFDT_LAT, TFDT_LNG = :TFDT_LNG WHERE TFDT_ID = :KEY_VALUE "), p);
-        } else if (r.State == QLatin1String("I")) {
-            ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_TFDT ( TFDT_ID, TFDT_NAME, TFDT_LAT, TFDT_LNG ) "
-                                              "VALUES ( :TFDT_ID, :TFDT_NAME, :TFDT_LAT, :TFDT_LNG ) "), values);
-        } else if (r.State == QLatin1String("D")) {
-            ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_TFDT WHERE TFDT_ID = :KEY_VALUE "),
-                           {{":KEY_VALUE", r.TmpID}});
-        }
-    }
 }
 
 // The two layer files written beside their places; put in place by Commit.
@@ -1292,6 +1411,155 @@ void ForKeyRows(QSqlDatabase db, const QString &sql, const QStringList &keys,
     ForKeys(db, sql, keys, row);
 }
 
+void NoteGone(QSqlDatabase db, TDBType type, const char *kind, const QHash<QString, QString> &prints)
+{
+    if (prints.isEmpty())
+        return;
+    QVariantList keys;
+    QList<QVariantList> rows;
+    for (auto it = prints.cbegin(); it != prints.cend(); ++it) {
+        keys << it.key();
+        rows << QVariantList{QLatin1String(kind), it.key(),
+                             QCryptographicHash::hash(it.value().toUtf8(), QCryptographicHash::Md5).toHex()};
+    }
+    ExecForKeysOrThrow(db, type,
+                       QStringLiteral(" DELETE FROM SCS_M_NET_GONE WHERE KIND = '%1' AND ID %2 ")
+                           .arg(QLatin1String(kind), QStringLiteral("%1")),
+                       keys);
+    InsertRowsOrThrow(db, type, QStringLiteral("SCS_M_NET_GONE"), {"KIND", "ID", "PRINT_MD5"}, rows);
+}
+
+QSet<QString> TakenSince(QSqlDatabase db, const char *kind, const QList<TNetRow> &rows,
+                         const QHash<QString, QString> &stored)
+{
+    QSet<QString> out;
+    QHash<QString, QByteArray> read; // number -> digest of the row as read
+    for (const TNetRow &r : rows) {
+        if ((r.State != QLatin1String("M") && r.State != QLatin1String("D")) || r.Loaded.isEmpty())
+            continue;
+        const auto it = stored.constFind(r.TmpID);
+        if (it == stored.cend() || *it == r.Loaded)
+            continue;
+        read.insert(r.TmpID, QCryptographicHash::hash(r.Loaded.toUtf8(), QCryptographicHash::Md5).toHex());
+    }
+    if (read.isEmpty())
+        return out;
+    ForKeys(db,
+            QStringLiteral(" SELECT ID, PRINT_MD5 FROM SCS_M_NET_GONE WHERE KIND = '%1' AND ID %2 ")
+                .arg(QLatin1String(kind), QStringLiteral("%1")),
+            read.keys(), [&](QSqlQuery &q) {
+                const QString id = q.value(0).toString();
+                if (q.value(1).toByteArray().trimmed().toLower() == read.value(id))
+                    out.insert(id);
+            });
+    return out;
+}
+
+void ForgetRecreated(QSqlDatabase db, TDBType type, const char *kind, const QList<TNetRow> &rows)
+{
+    QStringList ids;
+    for (const TNetRow &r : rows)
+        if (r.State == QLatin1String("I") || r.State == QLatin1String("M"))
+            ids << r.ID;
+    if (ids.isEmpty())
+        return;
+    QHash<QString, QByteArray> noted;
+    ForKeys(db,
+            QStringLiteral(" SELECT ID, PRINT_MD5 FROM SCS_M_NET_GONE WHERE KIND = '%1' AND ID %2 ")
+                .arg(QLatin1String(kind), QStringLiteral("%1")),
+            ids,
+            [&](QSqlQuery &q) { noted.insert(q.value(0).toString(), q.value(1).toByteArray().trimmed().toLower()); });
+    if (noted.isEmpty())
+        return;
+    QHash<QString, QString> prints;
+    if (qstrcmp(kind, "LINK") == 0) {
+        const TStoredLinks links = ReadStoredLinks(db, noted.keys());
+        for (auto it = links.cbegin(); it != links.cend(); ++it)
+            prints.insert(it.key(), it->Print);
+    } else {
+        prints = ReadStoredPoints(db, kind, noted.keys());
+    }
+    QVariantList drop;
+    for (auto it = noted.cbegin(); it != noted.cend(); ++it)
+        if (prints.contains(it.key())
+            && QCryptographicHash::hash(prints.value(it.key()).toUtf8(), QCryptographicHash::Md5).toHex() == it.value())
+            drop << it.key();
+    if (!drop.isEmpty())
+        ExecForKeysOrThrow(db, type,
+                           QStringLiteral(" DELETE FROM SCS_M_NET_GONE WHERE KIND = '%1' AND ID %2 ")
+                               .arg(QLatin1String(kind), QStringLiteral("%1")),
+                           drop);
+}
+
+void WritePointRows(QSqlDatabase db, TDBType type, const char *kind, const QList<TNetRow> &rows,
+                    const QHash<QString, QString> &stored)
+{
+    const QString t = QLatin1String(kind);
+    QHash<QString, QString> gone;
+    for (const TNetRow &r : rows)
+        if ((r.State == QLatin1String("D") || (r.State == QLatin1String("M") && r.TmpID != r.ID))
+            && stored.contains(r.TmpID))
+            gone.insert(r.TmpID, stored.value(r.TmpID));
+    NoteGone(db, type, kind, gone);
+    const auto values = [&t](const TNetRow &r) {
+        return QVariantMap{
+            {":" + t + "_ID", r.ID}, {":" + t + "_NAME", r.Name}, {":" + t + "_LAT", r.Lat}, {":" + t + "_LNG", r.Lng}};
+    };
+    const QString insert = QStringLiteral(" INSERT INTO SCS_M_%1 ( %1_ID, %1_NAME, %1_LAT, %1_LNG ) VALUES "
+                                          "( :%1_ID, :%1_NAME, :%1_LAT, :%1_LNG ) ")
+                               .arg(t);
+    // a row another console deleted meanwhile is not deleted again
+    for (const TNetRow &r : rows)
+        if (r.State == QLatin1String("D") && stored.contains(r.TmpID)
+            && ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_%1 WHERE %1_ID = :KEY_VALUE ").arg(t),
+                              {{QStringLiteral(":KEY_VALUE"), r.TmpID}})
+                != 1)
+            throw EGridSaveError(QStringLiteral("%1 %2: not deleted").arg(t, r.TmpID));
+    for (const TNetRow &r : rows) {
+        if (r.State != QLatin1String("M"))
+            continue;
+        if (!stored.contains(r.TmpID)) {
+            ExecSqlOrThrow(db, insert, values(r)); // stored whole again
+            continue;
+        }
+        QVariantMap p = values(r);
+        p.insert(QStringLiteral(":KEY_VALUE"), r.TmpID);
+        ExecSqlOrThrow(db,
+                       QStringLiteral(" UPDATE SCS_M_%1 SET %1_ID = :%1_ID, %1_NAME = :%1_NAME, %1_LAT = :%1_LAT, "
+                                      "%1_LNG = :%1_LNG WHERE %1_ID = :KEY_VALUE ")
+                           .arg(t),
+                       p);
+    }
+    for (const TNetRow &r : rows)
+        if (r.State == QLatin1String("I"))
+            ExecSqlOrThrow(db, insert, values(r));
+    ForgetRecreated(db, type, kind, rows);
+}
+
+QString GonePrint()
+{
+    return QStringLiteral("\x02");
+}
+
+void LockNetwork(QSqlDatabase db)
+{
+    QSqlQuery lock(db);
+    if (!lock.exec(QStringLiteral(" SELECT LAYER_NAME FROM SCS_M_LAYER WHERE LAYER_NAME IN ('NODE', 'LINK') "
+                                  "ORDER BY LAYER_NAME DESC FOR UPDATE ")))
+        ThrowStatementError(db, lock);
+}
+
+void StoreNodeLayerEdits(QSqlDatabase db, TDBType type, const QList<TNetRow> &rows, const QString &known,
+                         const QString &notCp949Msg, QString *newText)
+{
+    TLayerBase base;
+    QString stored, error;
+    if (!StoredLayerText(db, type, "NODE", known, &stored, &error))
+        throw EGridSaveError(error);
+    base.Text = stored;
+    NodeLayerStep(db, rows, base, notCp949Msg, newText);
+}
+
 bool AnyChanged(const QList<TNetRow> &rows)
 {
     return std::any_of(rows.cbegin(), rows.cend(), [](const TNetRow &r) { return IsChanged(r.State); });
@@ -1330,13 +1598,9 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
         TStoredLayers layers;
         if (nodesChanged || linksChanged) {
             layers = LockLayers(db, in.DBType, in.NodeGeoJson, in.LinkGeoJson);
-        } else if (std::any_of(in.Tfdts.cbegin(), in.Tfdts.cend(),
-                               [](const TNetRow &r) { return r.State == QLatin1String("I"); })) {
-            // new detectors take their numbers under the same lock as every save
-            QSqlQuery lock(db);
-            if (!lock.exec(QStringLiteral(" SELECT LAYER_NAME FROM SCS_M_LAYER WHERE LAYER_NAME IN ('NODE', 'LINK') "
-                                          "ORDER BY LAYER_NAME DESC FOR UPDATE ")))
-                ThrowStatementError(db, lock);
+        } else {
+            // a save of detectors takes the same lock as every save
+            LockNetwork(db);
         }
         // New rows whose numbers another console took meanwhile get free ones; the
         // links that name a renumbered node follow it.
@@ -1358,6 +1622,13 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
                 ConRollback(db);
             return res;
         }
+        // A row renumbered onto a number another console stored meanwhile is named
+        // (never a bare key error); nothing is written.
+        const QStringList ontoNodes = RenumberedOntoStored(db, in.Nodes, "SCS_M_NODE", "NODE_ID"),
+                          ontoLinks = RenumberedOntoStored(db, in.Links, "SCS_M_LINK", "LINK_ID"),
+                          ontoTfdts = RenumberedOntoStored(db, in.Tfdts, "SCS_M_TFDT", "TFDT_ID");
+        if (!ontoNodes.isEmpty() || !ontoLinks.isEmpty() || !ontoTfdts.isEmpty())
+            throw EGridSaveError(OvikTakenText(ontoNodes, ontoLinks, ontoTfdts));
         // Their texts: those loaded when the rows hold them (as they mostly do),
         // read from the rows only when another console stored others since.
         // (a row whose digest matched holds the loaded layer: not compared again)
@@ -1372,21 +1643,38 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
         const TLayerBase nodeBase = base(layers.HasNode, layers.Node, in.NodeGeoJson, layers.NodeIsLoaded);
         const TLayerBase linkBase = base(layers.HasLink, layers.Link, in.LinkGeoJson, layers.LinkIsLoaded);
         QStringList linkKeys;
-        const QStringList nodeKeys = LoadedChangedKeys(in.Nodes), tfdtKeys = LoadedChangedKeys(in.Tfdts);
+        const QStringList nodeKeys = ChangedKeys(in.Nodes), tfdtKeys = ChangedKeys(in.Tfdts);
         for (const TNetRow &r : in.Links)
             if (r.State == QLatin1String("M") || r.State == QLatin1String("D")) linkKeys << r.TmpID;
         linkKeys.removeDuplicates();
         const QHash<QString, QString> storedNodes = nodeKeys.isEmpty() ? QHash<QString, QString>() : ReadStoredNodes(db, nodeKeys);
-        TStoredLinks storedLinks = linkKeys.isEmpty() ? TStoredLinks() : ReadStoredLinks(db, linkKeys);
-        FindStale(in, linkBase, storedNodes, storedLinks, ReadStoredPoints(db, "TFDT", tfdtKeys), &res);
+        const TStoredLinks storedLinks = linkKeys.isEmpty() ? TStoredLinks() : ReadStoredLinks(db, linkKeys);
+        const QHash<QString, QString> storedTfdts = ReadStoredPoints(db, "TFDT", tfdtKeys);
+        QHash<QString, QString> linkPrints;
+        for (auto it = storedLinks.cbegin(); it != storedLinks.cend(); ++it)
+            linkPrints.insert(it.key(), it->Print);
+        TTakenRows taken{TakenSince(db, "NODE", in.Nodes, storedNodes), TakenSince(db, "LINK", in.Links, linkPrints),
+                         TakenSince(db, "TFDT", in.Tfdts, storedTfdts)};
+        // A row deleted here whose row as read another console deleted is deleted
+        // already: the new row under its number is the other console's and stays.
+        const auto deletedAlready = [](QList<TNetRow> &rows, const QSet<QString> &keys) {
+            for (TNetRow &r : rows)
+                if (r.State == QLatin1String("D") && keys.contains(r.TmpID))
+                    r.State = QStringLiteral("N");
+        };
+        deletedAlready(in.Nodes, taken.Nodes);
+        deletedAlready(in.Links, taken.Links);
+        deletedAlready(in.Tfdts, taken.Tfdts);
+        FindStale(in, linkBase, storedNodes, storedLinks, storedTfdts, taken, &res);
         if (res.Stale()) {
             // nothing written: the operator is asked first
             if (own) ConRollback(db);
             return res;
         }
-        NodeStep(db, in, nodeBase, &node);
-        LinkStep(db, in, linkBase, &loadedLinks, std::move(storedLinks), &link);
-        TfdtStep(db, in);
+        WritePointRows(db, in.DBType, "NODE", in.Nodes, storedNodes);
+        NodeLayerStep(db, in.Nodes, nodeBase, in.NotCp949Msg, &node);
+        LinkStep(db, in, linkBase, &loadedLinks, storedLinks, &link);
+        WritePointRows(db, in.DBType, "TFDT", in.Tfdts, storedTfdts);
         if (in.WriteFiles) {
             // The page's collections become files only as feature collections. When
             // rows were left out or took other numbers the page no longer holds what
@@ -1475,7 +1763,8 @@ bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString 
     *maxId = 0;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral(" SELECT LINK_ID, NODE_FID, NODE_TID, LINK_LENGTH  FROM SCS_M_LINK ORDER BY CAST(LINK_ID AS INT) DESC "))) {
+    if (!q.exec(QStringLiteral(" SELECT LINK_ID, NODE_FID, NODE_TID, LINK_LENGTH, ROAD_NAME FROM SCS_M_LINK ORDER BY "
+                               "CAST(LINK_ID AS INT) DESC "))) {
         *error = q.lastError().text();
         return false;
     }
@@ -1489,6 +1778,7 @@ bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString 
         r.FNode = from.Text;
         r.TNode = to.Text;
         if (!len.Null) r.Length = length;
+        r.Road = q.value(4);
         r.KeyValue = r.ID.toLongLong();
         r.TmpID = r.ID;
         r.Loaded = PrintOf({&id, &from, &to, &len});

@@ -7,6 +7,7 @@
 // and the scripts they hand to the page. No window here: tests drive it directly.
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QStringList>
 #include <QSqlDatabase>
@@ -33,6 +34,7 @@ struct TNetRow
     QString TmpID;            // the identifier as loaded (the save's key)
     QString TmpState;         // the state kept while a delete mark is on
     QString Loaded;           // the stored row as its loader read it (RowPrint); empty when not loaded
+    QVariant Road; // a link's stored road name as loaded (null stays null)
 };
 
 // One vertex of a link: its texts as they appeared.
@@ -132,6 +134,11 @@ struct TSaveResult
     // Rows (identifiers as loaded) that another console changed since this editor
     // loaded them: the save wrote nothing and waits for the operator's answer.
     QStringList StaleNodes, StaleLinks, StaleTfdts;
+    // Of those, the rows another console deleted (the question names them as deleted).
+    QStringList GoneNodes, GoneLinks, GoneTfdts;
+    // Of those, the rows whose row as read another console deleted and whose number
+    // a new row took since (named "number taken").
+    QStringList TakenNodes, TakenLinks, TakenTfdts;
     QHash<QString, QString> SeenNodes, SeenLinks, SeenTfdts; // their stored prints, for Accepted...
     bool Stale() const { return !StaleNodes.isEmpty() || !StaleLinks.isEmpty() || !StaleTfdts.isEmpty(); }
     // New rows whose number another console stored first: without TakeNewNumbers
@@ -151,6 +158,42 @@ bool AnyChanged(const QList<TNetRow> &rows);
 // row to `row`; a failed statement throws EGridSaveError with the database's error.
 void ForKeyRows(QSqlDatabase db, const QString &sql, const QStringList &keys,
                 const std::function<void(QSqlQuery &)> &row);
+
+// The print that stands for a row no longer stored (TSaveResult::Seen... of a
+// row another console deleted).
+QString GonePrint();
+// The lock every writer of the network takes first, in its transaction: the stored
+// layer rows, node before link. Throws EGridSaveError on failure.
+void LockNetwork(QSqlDatabase db);
+// The node layer patched for point rows the node editor saved (state I, M, D;
+// `gone` the modified rows it stored afresh because another console deleted them)
+// and stored in its row; inside the caller's transaction, after LockNetwork.
+// `known` is the node layer this console holds; *newText the stored layer's text.
+// Throws EGridSaveError on failure.
+void StoreNodeLayerEdits(QSqlDatabase db, TDBType type, const QList<TNetRow> &rows, const QString &known,
+                         const QString &notCp949Msg, QString *newText);
+// The statements of changed point rows of SCS_M_NODE or SCS_M_TFDT (`kind` "NODE"
+// or "TFDT"): deletes first, then updates, then inserts, so that a number one row
+// gives up may be taken by another row of the save. `stored` holds the rows of the
+// modified and deleted ones as they are stored now (read under the lock): a deleted
+// row no longer stored is left alone; a modified one no longer stored (another
+// console deleted it, the operator kept it) is stored whole again. A delete that
+// touches no row fails the save.
+// The rows the save deletes or renumbers away are noted (SCS_M_NET_GONE).
+void WritePointRows(QSqlDatabase db, TDBType type, const char *kind, const QList<TNetRow> &rows,
+                    const QHash<QString, QString> &stored);
+// Notes rows a save deletes or renumbers away: `prints` the print of each row as
+// it was stored, by number (SCS_M_NET_GONE keeps each number's last).
+void NoteGone(QSqlDatabase db, TDBType type, const char *kind, const QHash<QString, QString> &prints);
+// A number noted gone whose row a save stores again exactly as it was noted is
+// forgotten: a console that read the row then finds it as it read it. `rows` the
+// rows of the save (state I and M), after their statements.
+void ForgetRecreated(QSqlDatabase db, TDBType type, const char *kind, const QList<TNetRow> &rows);
+// The modified and deleted rows of `rows` whose row as read (Loaded) another
+// console deleted, and whose number a new row took since: stored under their
+// number (`stored`, by number) is a row other than the one read.
+QSet<QString> TakenSince(QSqlDatabase db, const char *kind, const QList<TNetRow> &rows,
+                         const QHash<QString, QString> &stored);
 
 // Runs the node, link and detector steps in one transaction on `db` (one the
 // caller has open is used and left open), then writes the layer files. Nothing

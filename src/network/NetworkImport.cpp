@@ -24,6 +24,7 @@
 #include "foundation/JsEscape.h"
 #include "foundation/LinkGeometry.h"
 #include "network/NetJson.h"
+#include "network/NetworkData.h"
 #include "network/OvikEditor.h"
 
 namespace NetworkImport {
@@ -168,6 +169,8 @@ void InsertChunks(QSqlDatabase db, TDBType type, const QString &table, const QSt
 
 void ReplaceLayer(QSqlDatabase db, const char *name, const QByteArray &cp949)
 {
+    // every row is replaced: no console's read of one is current any more
+    ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_NET_GONE WHERE KIND = '%1' ").arg(QLatin1String(name)), {});
     ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_LAYER WHERE LAYER_NAME = '%1' ").arg(QLatin1String(name)), {});
     ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_LAYER VALUES ('%1', :GEOJSON) ").arg(QLatin1String(name)),
                    {{QStringLiteral(":GEOJSON"), cp949}});
@@ -810,6 +813,7 @@ bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &
     if (!fits) return Fail(error, QStringLiteral("the layer text does not fit CP949"));
     const QString table = QuotedTable(db, in.Table), detailTable = QuotedTable(db, in.DetailTable);
     const TTransactionResult r = RunInTransaction(db, [&] {
+        NetworkData::LockNetwork(db); // the lock every writer of the network takes first
         ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM ") + table, {});
         ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM ") + detailTable, {});
         ReplaceLayer(db, "LINK", layer);
@@ -840,12 +844,14 @@ bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &
     if (!fits) return Fail(error, QStringLiteral("the layer text does not fit CP949"));
     const QString table = QuotedTable(db, in.Table);
     const TTransactionResult r = RunInTransaction(db, [&] {
+        NetworkData::LockNetwork(db); // the lock every writer of the network takes first
         // The group editor owns NODE_SANO: nodes that stay keep theirs.
         QHash<QString, QVariant> groups;
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral(" SELECT NODE_ID, NODE_SANO FROM %1 WHERE NODE_SANO IS NOT NULL ").arg(table)))
             throw EGridSaveError(q.lastError().text());
-        while (q.next()) groups.insert(Key(q.value(0).toString()), q.value(1));
+        while (q.next())
+            groups.insert(Key(q.value(0).toString()), q.value(1));
         ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM ") + table, {});
         ReplaceLayer(db, "NODE", layer);
         QList<QVariantList> rows;

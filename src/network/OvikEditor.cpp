@@ -858,21 +858,35 @@ QString OvikListedKeys(const QStringList &keys, int most, const QString &moreFor
 }
 
 QString OvikStaleQuestion(const QStringList &nodes, const QStringList &links, const QStringList &tfdts,
-                          bool othersSaved)
+                          bool othersSaved, const TOvikNamedRows &gone, const TOvikNamedRows &taken)
 {
     const auto tx = [](const char *key) {
         return TsiLangDispatcher::instance()->Text(QStringLiteral("TFormOvikEditor"), QLatin1String(key));
     };
-    QStringList lines{tx("strStaleChanged")};
+    QStringList lines;
     // at most twenty numbers a line: the box keeps its buttons on the screen
     constexpr int kMost = 20;
     const auto list = [&](const QStringList &keys, const char *key) {
         if (!keys.isEmpty())
             lines << tx(key).arg(OvikListedKeys(keys, kMost, tx("strStaleMore")));
     };
-    list(nodes, "strStaleNodes");
-    list(links, "strStaleLinks");
-    list(tfdts, "strStaleTfdts");
+    const auto without = [](QStringList keys, const QStringList &named) {
+        for (const QString &k : named)
+            keys.removeAll(k);
+        return keys;
+    };
+    const auto section = [&](const char *head, const QStringList &n, const QStringList &l, const QStringList &t) {
+        if (n.isEmpty() && l.isEmpty() && t.isEmpty())
+            return;
+        lines << tx(head);
+        list(n, "strStaleNodes");
+        list(l, "strStaleLinks");
+        list(t, "strStaleTfdts");
+    };
+    section("strStaleChanged", without(without(nodes, gone.Nodes), taken.Nodes),
+            without(without(links, gone.Links), taken.Links), without(without(tfdts, gone.Tfdts), taken.Tfdts));
+    section("strStaleDeleted", gone.Nodes, gone.Links, gone.Tfdts);
+    section("strStaleTaken", taken.Nodes, taken.Links, taken.Tfdts);
     lines << tx("strStaleOverwrite");
     if (othersSaved)
         lines << tx("strStaleNoSavesOthers");

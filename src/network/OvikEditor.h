@@ -46,10 +46,16 @@ QString OvikClashText(const QStringList &nodes, const QStringList &links, const 
 // The same numbers where the operator typed them: other numbers are to be entered.
 QString OvikTakenText(const QStringList &nodes, const QStringList &links, const QStringList &tfdts);
 // The question before a save overwrites rows another console stored since they
-// were loaded, naming them (identifiers as loaded); `othersSaved`: No still saves
-// the other edits, and the question says so.
+// were loaded, naming them (identifiers as loaded): those it changed, those it
+// deleted (`gone`), those it deleted and whose numbers new rows took (`taken`),
+// both parts of the lists; `othersSaved`: No still saves the
+// other edits, and the question says so.
+struct TOvikNamedRows
+{
+    QStringList Nodes, Links, Tfdts;
+};
 QString OvikStaleQuestion(const QStringList &nodes, const QStringList &links, const QStringList &tfdts,
-                          bool othersSaved);
+                          bool othersSaved, const TOvikNamedRows &gone = {}, const TOvikNamedRows &taken = {});
 
 class TOvikEditorModel
 {

@@ -1076,7 +1076,8 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
 
 QString TFormOvikEditor::StaleQuestion(const NetworkData::TSaveResult &r, bool othersSaved) const
 {
-    return OvikStaleQuestion(r.StaleNodes, r.StaleLinks, r.StaleTfdts, othersSaved);
+    return OvikStaleQuestion(r.StaleNodes, r.StaleLinks, r.StaleTfdts, othersSaved,
+                             {r.GoneNodes, r.GoneLinks, r.GoneTfdts}, {r.TakenNodes, r.TakenLinks, r.TakenTfdts});
 }
 
 void TFormOvikEditor::ShowSaved()

@@ -376,13 +376,16 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
     }
     const QString t = node ? QStringLiteral("NODE") : QStringLiteral("TFDT");
     const TTransactionResult r = RunInTransaction(db, [&] {
+        // The lock every writer of the network takes first: a save of the network
+        // editor and this one run one after the other.
+        NetworkData::LockNetwork(db);
         // The rows this save overwrites or deletes, locked, as they are stored now:
-        // one another console changed since they were loaded is not written over
-        // unless the operator agreed to it as it now stands.
+        // one another console changed or deleted since it was loaded is not written
+        // over unless the operator agreed to it as it now stands; one deleted here and
+        // there too is not asked about.
         QStringList keys;
         for (const TNetRow &row : rows)
-            if ((row.State == QLatin1String("M") || row.State == QLatin1String("D"))
-                && check.Loaded.contains(row.TmpID))
+            if (row.State == QLatin1String("M") || row.State == QLatin1String("D"))
                 keys << row.TmpID;
         QHash<QString, QString> stored;
         NetworkData::ForKeyRows(
@@ -393,12 +396,32 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
                 stored.insert(q.value(0).toString(),
                               NetworkData::RowPrint({q.value(0), q.value(1), q.value(2), q.value(3)}));
             });
-        const QString gone = QStringLiteral("\x02");
-        for (const QString &k : std::as_const(keys)) {
+        // A row deleted here whose row as read another console deleted is deleted
+        // already: the new row under its number is the other console's and stays.
+        QList<TNetRow> rowsNow = rows;
+        for (TNetRow &row : rowsNow)
+            row.Loaded = check.Loaded.value(row.TmpID);
+        const QSet<QString> takenSince = NetworkData::TakenSince(db, qPrintable(t), rowsNow, stored);
+        for (TNetRow &row : rowsNow)
+            if (row.State == QLatin1String("D") && takenSince.contains(row.TmpID))
+                row.State = QStringLiteral("N");
+        const QString gone = NetworkData::GonePrint();
+        for (const TNetRow &row : rowsNow) {
+            if (row.State != QLatin1String("M") && row.State != QLatin1String("D"))
+                continue;
+            const QString k = row.TmpID;
             const QString now = stored.value(k, gone);
-            if (now == check.Loaded.value(k) || check.Accepted.value(k, gone + gone) == now)
+            if (row.State == QLatin1String("D") && now == gone)
+                continue;
+            // (a row not read from the table is not asked about)
+            if (!check.Loaded.contains(k) || now == check.Loaded.value(k)
+                || check.Accepted.value(k, gone + gone) == now)
                 continue;
             res.Stale << k;
+            if (now == gone)
+                res.Gone << k;
+            else if (takenSince.contains(k))
+                res.Taken << k;
             res.Seen.insert(k, now);
         }
         if (!res.Stale.isEmpty())
@@ -407,7 +430,7 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
         // deletes or renumbers) is named: it never fails as a bare key error.
         QStringList added;
         QSet<QString> freed;
-        for (const TNetRow &row : rows) {
+        for (const TNetRow &row : rowsNow) {
             if (row.State == QLatin1String("I"))
                 added << row.ID;
             else if (row.State == QLatin1String("D") || (row.State == QLatin1String("M") && row.TmpID != row.ID))
@@ -422,25 +445,11 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
             });
         if (!taken.isEmpty())
             throw EGridSaveError(node ? OvikTakenText(taken, {}, {}) : OvikTakenText({}, {}, taken));
-        // The deleted rows go first: a number the operator deleted may be given to
-        // another point in the same save (the check before the save allows it).
-        for (const TNetRow &row : rows)
-            if (row.State == QLatin1String("D"))
-                ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_%1 WHERE %1_ID = :KEY_VALUE ").arg(t),
-                               {{QStringLiteral(":KEY_VALUE"), row.TmpID}});
-        for (const TNetRow &row : rows) {
-            const QVariantMap values{{":" + t + "_ID", row.ID}, {":" + t + "_NAME", row.Name},
-                                     {":" + t + "_LAT", row.Lat}, {":" + t + "_LNG", row.Lng}};
-            if (row.State == QLatin1String("M")) {
-                QVariantMap p = values;
-                p.insert(QStringLiteral(":KEY_VALUE"), row.TmpID);
-                ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_%1 SET %1_ID = :%1_ID, %1_NAME = :%1_NAME, %1_LAT = :%1_LAT, "
-                                                  "%1_LNG = :%1_LNG WHERE %1_ID = :KEY_VALUE ").arg(t), p);
-            } else if (row.State == QLatin1String("I")) {
-                ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_%1 ( %1_ID, %1_NAME, %1_LAT, %1_LNG ) VALUES "
-                                                  "( :%1_ID, :%1_NAME, :%1_LAT, :%1_LNG ) ").arg(t), values);
-            }
-        }
+        NetworkData::WritePointRows(db, check.DBType, node ? "NODE" : "TFDT", rowsNow, stored);
+        // the stored node layer follows the table in the same transaction
+        if (node)
+            NetworkData::StoreNodeLayerEdits(db, check.DBType, rowsNow, check.NodeLayer, check.NotCp949Msg,
+                                             &res.NodeLayer);
         if (node && check.FromTable) {
             QString text, error;
             if (!PointCollection(db, kind, &text, &error, nullptr))

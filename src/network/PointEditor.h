@@ -118,6 +118,11 @@ struct TPointCheck
     // no longer holds what is stored, so the layer file is made from the table as
     // the save leaves it.
     bool FromTable = false;
+    // The node layer this console holds, what the save patches when the stored
+    // layer row holds it (nodes only), and the database's type.
+    QString NodeLayer;
+    TDBType DBType = TDBType::dtMariaDB;
+    QString NotCp949Msg; // message of a node layer CP949 cannot hold
 };
 
 struct TPointSaveResult
@@ -129,7 +134,10 @@ struct TPointSaveResult
     // Modified or deleted rows (identifiers as loaded) another console changed since
     // they were loaded, not accepted: nothing was written. Seen: their stored prints.
     QStringList Stale;
+    QStringList Gone; // of those, the rows another console deleted
+    QStringList Taken; // ... and those it deleted whose numbers new rows took
     QHash<QString, QString> Seen;
+    QString NodeLayer; // nodes: the stored node layer as the save left it
 };
 // The changed rows (M, I, D) in one transaction; for nodes the page's collection
 // becomes layers/nodeGeoJson.js under appPath, put in place only after the commit.

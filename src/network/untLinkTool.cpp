@@ -264,11 +264,13 @@ bool TNetworkToolForm::TableNamesValid()
 {
     for (const QString &n : TableNames()) {
         if (n.isEmpty()) {
-            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx("IDS_0"), QString(), QString(), mkInformation);
+            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx("IDS_0"), DM ? KIT_T(T_DialogCaption) : QString(),
+                       QString(), mkInformation);
             return false;
         }
         if (!NetworkImport::IsTableName(n)) {
-            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx("strBadTableName"), QString(), n, mkWarning);
+            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx("strBadTableName"),
+                       DM ? KIT_T(T_DialogCaption) : QString(), n, mkWarning);
             return false;
         }
     }
@@ -376,8 +378,36 @@ void TNetworkToolForm::btnConvertClick()
     Retranslate();
 }
 
+bool TNetworkToolForm::TablesAccepted()
+{
+    if (!TableNamesValid())
+        return false;
+    if (!DM)
+        return true;
+    // The catalogue is read before the question: a table the tool may not write is
+    // refused before the operator is asked to delete anything. (The insert checks
+    // again inside its transaction.)
+    const QStringList names = TableNames();
+    for (int i = 0; i < names.size(); ++i) {
+        const QStringList &columns = !edtTableName2 ? NetworkImport::kNodeColumns
+            : i == 0                                ? NetworkImport::kLinkColumns
+                                                    : NetworkImport::kDetailColumns;
+        NetworkImport::TTableRefusal refusal;
+        QString error;
+        if (!NetworkImport::CheckToolTable(DM->Con(), DM->DBInfo().DBType, names[i], columns, &refusal, &error)
+            && refusal.Reason != NetworkImport::TTableRefusal::trNone) {
+            ShowMsgDlg(this, DM->G_APP_TITLE, RefusalText(refusal), KIT_T(T_DialogCaption), refusal.Table, mkWarning);
+            return false;
+        }
+    }
+    return true;
+}
+
 void TNetworkToolForm::btnInsertClick()
 {
+    // The tables are checked before the question.
+    if (!TablesAccepted())
+        return;
     const QStringList q = QuestionKeys().split(QLatin1Char('|'));
     // The question says what the insert would lose before anything is deleted.
     const QString note = FGeoJSON.isEmpty() ? QString() : QuestionNote();
@@ -386,8 +416,8 @@ void TNetworkToolForm::btnInsertClick()
                        + Tx(qPrintable(q.value(1))),
                    DM ? KIT_T(T_DialogCaption) : QString(), QString(), mkQuestion) != mrYes)
         return;
-    if (FModels.isEmpty() || FModels.first()->rowCount() == 0 || FGeoJSON.isEmpty() || !DM) return;
-    if (!TableNamesValid()) return;
+    if (FModels.isEmpty() || FModels.first()->rowCount() == 0 || FGeoJSON.isEmpty() || !DM)
+        return;
     // A city's network takes seconds to store: the insert runs on a worker with a
     // connection of its own while the console goes on. Once started it runs to its
     // end (a transaction, stored whole or not at all), Cancel or not.

@@ -91,6 +91,9 @@ protected:
     QString RefusalText(const NetworkImport::TTableRefusal &refusal) const;
     // Whether the table-name boxes hold names only; a message otherwise.
     bool TableNamesValid();
+    // The names, then each table in the catalogue: a table the tool may not write
+    // is refused with its message (before any question).
+    bool TablesAccepted();
     QStringList TableNames() const;
 
     // The conversion a grid showed before, freed on a worker: a city's rows are

@@ -291,6 +291,8 @@ void TSimplePointEditor::SaveToFile(const QString &collection)
     PointEditorData::TPointSaveResult r;
     PointEditorData::TPointCheck check;
     check.Loaded = FLoadedPrints;
+    check.NodeLayer = DM->G_NodeGeoJson;
+    check.DBType = DM->DBInfo().DBType;
     QList<TNetRow> rows = FModel.Rows();
     for (;;) {
         {
@@ -307,7 +309,8 @@ void TSimplePointEditor::SaveToFile(const QString &collection)
         const bool others = NetworkData::LeaveOut(left, r.Stale);
         if (ShowMsgDlg(this, DM->G_APP_TITLE,
                        OvikStaleQuestion(node ? r.Stale : QStringList(), QStringList(), node ? QStringList() : r.Stale,
-                                         others),
+                                         others, {node ? r.Gone : QStringList(), {}, node ? QStringList() : r.Gone},
+                                         {node ? r.Taken : QStringList(), {}, node ? QStringList() : r.Taken}),
                        KIT_T(T_DialogCaption), QString(), mkQuestion)
             == mrYes) {
             check.Accepted.insert(r.Seen);
@@ -332,6 +335,8 @@ void TSimplePointEditor::SaveToFile(const QString &collection)
     }
     // committed: a layer file that failed afterwards is named with the success
     FLayerFailure = r.Msg;
+    if (FKind == TPointKind::Node && !r.NodeLayer.isEmpty())
+        DM->G_NodeGeoJson = r.NodeLayer;
     FModel.Edited = false;
     FModel.Saved = true;
     Reload();

@@ -89,9 +89,9 @@ QStringList columns(QSqlDatabase db, const QString &schema, const QStringList &t
     return out;
 }
 
-const QStringList kCheckedTables = {"SCS_M_LAYER", "SCS_M_INTFORCETOD", "SCS_M_LINK", "SCS_M_INTLC",
-                                    "SCS_M_TFDTOPERATE", "SCS_M_INTALGORITHM", "SCS_M_INTSPILLBACK",
-                                    "SCS_M_INTPHASE", "SCS_M_INTOUTPED", "SCS_M_USER"};
+const QStringList kCheckedTables = {"SCS_M_LAYER",    "SCS_M_NET_GONE",    "SCS_M_INTFORCETOD",  "SCS_M_LINK",
+                                    "SCS_M_INTLC",    "SCS_M_TFDTOPERATE", "SCS_M_INTALGORITHM", "SCS_M_INTSPILLBACK",
+                                    "SCS_M_INTPHASE", "SCS_M_INTOUTPED",   "SCS_M_USER"};
 
 int userControlRows(QSqlDatabase db)
 {
@@ -175,11 +175,13 @@ private slots:
                 addAll << QString("SET %1 =").arg(c.Column);
         }
         QTest::newRow("everything missing")
-            << (QStringList{"DROP TABLE SCS_M_LAYER", "DROP TABLE SCS_M_INTFORCETOD",
-                            "ALTER TABLE SCS_M_LINK DROP COLUMN GEOM"} + dropAllColumns)
+            << (QStringList{"DROP TABLE SCS_M_LAYER", "DROP TABLE SCS_M_NET_GONE", "DROP TABLE SCS_M_INTFORCETOD",
+                            "ALTER TABLE SCS_M_LINK DROP COLUMN GEOM"}
+                + dropAllColumns)
             << QString()
-            << (QStringList{"CREATE TABLE SCS_M_LAYER", "CREATE TABLE SCS_M_INTFORCETOD",
-                            "ADD COLUMN GEOM LINESTRING DEFAULT NULL AFTER LINK_TYPE", "UPDATE SCS_M_LINK A"} + addAll)
+            << (QStringList{"CREATE TABLE SCS_M_LAYER", "CREATE TABLE SCS_M_NET_GONE", "CREATE TABLE SCS_M_INTFORCETOD",
+                            "ADD COLUMN GEOM LINESTRING DEFAULT NULL AFTER LINK_TYPE", "UPDATE SCS_M_LINK A"}
+                + addAll)
             << true;
         QTest::newRow("password columns missing")
             << QStringList{"ALTER TABLE SCS_M_USER DROP COLUMN USER_UPDATE", "ALTER TABLE SCS_M_USER DROP COLUMN USER_CHECK"}
@@ -189,6 +191,8 @@ private slots:
             << true;
         QTest::newRow("layer table missing") << QStringList{"DROP TABLE SCS_M_LAYER"} << QString()
                                              << QStringList{"CREATE TABLE SCS_M_LAYER"} << true;
+        QTest::newRow("table of deleted network rows missing") << QStringList{"DROP TABLE SCS_M_NET_GONE"} << QString()
+                                                               << QStringList{"CREATE TABLE SCS_M_NET_GONE"} << true;
         QTest::newRow("geometry off: link untouched")
             << QStringList{"ALTER TABLE SCS_M_LINK DROP COLUMN GEOM"} << QString("GEOMETRY_FUNC=0\n")
             << QStringList() << false;

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTest>
 #include <cmath>
@@ -38,25 +39,30 @@ const char *const kDb = "tst_network_consoles";
 const char *const kOther = "tst_network_consoles_other";
 
 // Three nodes and two links whose stored layers say what the tables hold.
-const char *const kNetwork =
-    "DELETE FROM SCS_M_NODE; DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL; DELETE FROM SCS_M_TFDT; "
-    "DELETE FROM SCS_M_LAYER; "
-    "INSERT INTO SCS_M_NODE (NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG) VALUES "
-    "('15', 'City Hall', 37.5, 127.1), ('16', 'East', 37.6, 127.2), ('17', 'North', 37.7, 127.3); "
-    "INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH, ROAD_NAME) VALUES "
-    "('10', '15', '16', 'LineString', 14000, 'Main'), ('11', '16', '17', 'LineString', 14000, NULL); "
-    "INSERT INTO SCS_M_LINK_DETAIL (LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG) VALUES "
-    "('10', 1, 1, 37.5, 127.1), ('10', 2, 1, 37.6, 127.2), ('11', 1, 1, 37.6, 127.2), ('11', 2, 1, 37.7, 127.3); "
-    "INSERT INTO SCS_M_LAYER (LAYER_NAME, GEOJSON) VALUES "
-    "('NODE', '{\"type\":\"FeatureCollection\",\"features\":["
-    "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"15\",\"NODE_NAME\":\"City Hall\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.1,37.5]}},"
-    "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"16\",\"NODE_NAME\":\"East\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.2,37.6]}},"
-    "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"17\",\"NODE_NAME\":\"North\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.3,37.7]}}]}'), "
-    "('LINK', '{\"type\":\"FeatureCollection\",\"features\":["
-    "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"10\",\"F_NODE\":\"15\",\"T_NODE\":\"16\",\"ROAD_NAME\":\"-\"},"
-    "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.1,37.5],[127.2,37.6]]}},"
-    "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"11\",\"F_NODE\":\"16\",\"T_NODE\":\"17\",\"ROAD_NAME\":\"-\"},"
-    "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.2,37.6],[127.3,37.7]]}}]}');";
+const char *const kNetwork
+    = "DELETE FROM SCS_M_NODE; DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL; DELETE FROM SCS_M_TFDT; "
+      "DELETE FROM SCS_M_LAYER; DELETE FROM SCS_M_NET_GONE; "
+      "INSERT INTO SCS_M_NODE (NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG) VALUES "
+      "('15', 'City Hall', 37.5, 127.1), ('16', 'East', 37.6, 127.2), ('17', 'North', 37.7, 127.3); "
+      "INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH, ROAD_NAME) VALUES "
+      "('10', '15', '16', 'LineString', 14000, 'Main'), ('11', '16', '17', 'LineString', 14000, NULL); "
+      "INSERT INTO SCS_M_LINK_DETAIL (LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG) VALUES "
+      "('10', 1, 1, 37.5, 127.1), ('10', 2, 1, 37.6, 127.2), ('11', 1, 1, 37.6, 127.2), ('11', 2, 1, 37.7, 127.3); "
+      "INSERT INTO SCS_M_LAYER (LAYER_NAME, GEOJSON) VALUES "
+      "('NODE', '{\"type\":\"FeatureCollection\",\"features\":["
+      "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"15\",\"NODE_NAME\":\"City "
+      "Hall\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.1,37.5]}},"
+      "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"16\",\"NODE_NAME\":\"East\"},\"geometry\":{\"type\":"
+      "\"Point\",\"coordinates\":[127.2,37.6]}},"
+      "{\"type\":\"Feature\",\"properties\":{\"NODE_ID\":\"17\",\"NODE_NAME\":\"North\"},\"geometry\":{\"type\":"
+      "\"Point\",\"coordinates\":[127.3,37.7]}}]}'), "
+      "('LINK', '{\"type\":\"FeatureCollection\",\"features\":["
+      "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"10\",\"F_NODE\":\"15\",\"T_NODE\":\"16\",\"ROAD_NAME\":\"-"
+      "\"},"
+      "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.1,37.5],[127.2,37.6]]}},"
+      "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"11\",\"F_NODE\":\"16\",\"T_NODE\":\"17\",\"ROAD_NAME\":\"-"
+      "\"},"
+      "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.2,37.6],[127.3,37.7]]}}]}');";
 
 // A page that records what it is told; told to wait, a load does not end (its
 // set-up waits for Init) until the test says so.
@@ -373,6 +379,11 @@ private slots:
         FBoxes->enqueue(mrYes);
         w->btnInsertClick();
         QCOMPARE(FBoxes->last().text, message);
+        // refused before the question "existing data will be deleted", in a box with a caption
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->last().kind, mkWarning);
+        QCOMPARE(FBoxes->last().caption, KIT_T(T_DialogCaption));
+        FBoxes->clear();
         QCOMPARE(counted(), before);
         QCOMPARE(Rows("SELECT LINK_ID, NODE_FID, NODE_TID FROM SCS_M_LINK UNION ALL "
                       "SELECT NODE_ID, NODE_NAME, NODE_LAT FROM SCS_M_NODE UNION ALL "
@@ -879,6 +890,615 @@ private slots:
         QCOMPARE(b->Model().Rows().at(0).State, QStringLiteral("I"));
         QCOMPARE(b->Model().Rows().at(0).Name, QStringLiteral("by B"));
         b->Model().Edited = false; // dropped unsaved
+    }
+
+    // Steps of the operator in a network editor, "|" between steps, ";" between
+    // fields: "ctl;<layer>;<operation>;<ID>;<2nd>;<3rd>;<4th>;<5th>;<key>" a page
+    // message, "cell;<layer>;<ID>;<column>;<value>" a typed cell, "save" a save
+    // (it succeeds) and the reload after it.
+    void Steps(TFormOvikEditor *w, const QString &steps)
+    {
+        for (const QString &step : steps.split('|', Qt::SkipEmptyParts)) {
+            const QStringList f = step.split(';');
+            if (f.at(0) == "save") {
+                FBoxes->clear();
+                w->Save();
+                QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+                QCOMPARE(LayerMismatch(FOwn), QString());
+                const int links = Rows("SELECT COUNT(*) FROM SCS_M_LINK").value(0).toInt();
+                const int nodes = Rows("SELECT COUNT(*) FROM SCS_M_NODE").value(0).toInt();
+                QTRY_VERIFY_WITH_TIMEOUT(!w->Model().AnyEdited() && w->Model().Rows(OvikLayer::Link).size() == links
+                                             && w->Model().Rows(OvikLayer::Node).size() == nodes,
+                                         10000);
+                for (const char *k : {"node", "link", "tfdt"})
+                    w->PageMessage("loadEndEx", {k});
+                PageDetectors(w);
+                continue;
+            }
+            if (f.at(0) == "ctl") {
+                w->PageMessage(
+                    "controller",
+                    {f.at(1).toInt(), f.at(2).toInt(), f.at(3), f.at(4), f.at(5), f.at(6), f.at(7), f.at(8)});
+                continue;
+            }
+            const int layer = f.at(1).toInt();
+            const TOvikCol col = f.at(3) == "ID" ? TOvikCol::ID
+                : f.at(3) == "Name"              ? TOvikCol::Name
+                : f.at(3) == "TNode"             ? TOvikCol::TNode
+                                                 : TOvikCol::Lat;
+            const int row = Row(w, layer, qPrintable(f.at(2)));
+            QVERIFY2(row >= 0, qPrintable(step));
+            w->EditCell(layer, row, col, f.at(4));
+        }
+    }
+
+    // Rows another console deleted, a number one console gives up and takes again,
+    // a row deleted in two consoles: each save acts on the row as its console read
+    // it, names what another console did as what it is, asks only about that, and
+    // leaves the stored layers equal to the tables. A console (A, when it has steps)
+    // saves first; B, loaded before, saves then with the answer given.
+    void rowsAsRead_data()
+    {
+        QTest::addColumn<QString>("stepsA");
+        QTest::addColumn<QString>("stepsB");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("question"); // B's; empty: none
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("rows");
+        const QString deleted
+            = "이 창이 불러온 뒤 다른 콘솔에서 삭제한 항목이 있습니다.\n%1\n이 창의 내용으로 덮어쓰시겠습니까?";
+        const QString links
+            = "SELECT L.LINK_ID, NODE_FID, NODE_TID, COALESCE(ROAD_NAME, '~'), "
+              "(SELECT GROUP_CONCAT(CONCAT(POINT_LAT, ' ', POINT_LNG) ORDER BY NUM SEPARATOR ',') "
+              "FROM SCS_M_LINK_DETAIL D WHERE D.LINK_ID = L.LINK_ID) FROM SCS_M_LINK L ORDER BY L.LINK_ID";
+        const QString nodes = "SELECT NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG FROM SCS_M_NODE ORDER BY NODE_ID";
+        const QString tfdts = "SELECT TFDT_ID, TFDT_NAME, TFDT_LAT FROM SCS_M_TFDT ORDER BY TFDT_ID";
+        QTest::newRow("one console: a renumbered link and a drawn link that takes its old number")
+            << QString() << "cell;2;10;ID;13|ctl;2;2;12;15;17;5;LINESTRING(127.1 37.5,127.3 37.7);12|cell;2;12;ID;10"
+            << int(mrYes) << QString() << links
+            << QStringList{"10|15|17|~|37.5 127.1,37.7 127.3", "11|16|17|~|37.6 127.2,37.7 127.3",
+                           "13|15|16|Main|37.5 127.1,37.6 127.2"};
+        QTest::newRow("Yes over a link another console deleted")
+            << "ctl;2;4;10;;;;;10|save"
+            << "ctl;2;3;10;15;16;15000;LINESTRING(127.1 37.5,127.15 37.55,127.2 37.6);10" << int(mrYes)
+            << deleted.arg("링크: 10") << links
+            << QStringList{"10|15|16|Main|37.5 127.1,37.55 127.15,37.6 127.2", "11|16|17|~|37.6 127.2,37.7 127.3"};
+        QTest::newRow("No over a link another console deleted")
+            << "ctl;2;4;10;;;;;10|save"
+            << "ctl;2;3;10;15;16;15000;LINESTRING(127.1 37.5,127.15 37.55,127.2 37.6);10" << int(mrNo)
+            << deleted.arg("링크: 10") << links << QStringList{"11|16|17|~|37.6 127.2,37.7 127.3"};
+        QTest::newRow("a link deleted in both consoles")
+            << "ctl;2;4;10;;;;;10|save"
+            << "ctl;2;4;10;;;;;10|cell;2;11;TNode;15" << int(mrYes) << QString() << links
+            << QStringList{"11|16|15|~|37.6 127.2,37.7 127.3"};
+        QTest::newRow("Yes over a node another console deleted")
+            << "ctl;1;4;17;;;;;17|save"
+            << "ctl;1;3;17;North;37.77;127.3;;17" << int(mrYes) << deleted.arg("노드: 17") << nodes
+            << QStringList{"15|City Hall|37.5|127.1", "16|East|37.6|127.2", "17|North|37.77|127.3"};
+        QTest::newRow("a node deleted in both consoles")
+            << "ctl;1;4;17;;;;;17|save"
+            << "ctl;1;4;17;;;;;17|ctl;1;3;16;East;37.66;127.2;;16" << int(mrYes) << QString() << nodes
+            << QStringList{"15|City Hall|37.5|127.1", "16|East|37.66|127.2"};
+        QTest::newRow("Yes over a detector another console deleted")
+            << "ctl;3;4;4;;;;;4|save"
+            << "cell;3;4;Name;renamed by B" << int(mrYes) << deleted.arg("검지기: 4") << tfdts
+            << QStringList{"4|renamed by B|37.51", "7|D7|37.52"};
+        QTest::newRow("a changed and a deleted row named each as what it is")
+            << "ctl;2;4;10;;;;;10|cell;2;11;TNode;15|save"
+            << "ctl;2;3;10;15;16;15000;LINESTRING(127.1 37.5,127.15 37.55,127.2 37.6);10|cell;2;11;TNode;16"
+            << int(mrYes)
+            << "이 창이 불러온 뒤 다른 콘솔에서 변경한 항목이 있습니다.\n링크: 11\n"
+               "이 창이 불러온 뒤 다른 콘솔에서 삭제한 항목이 있습니다.\n링크: 10\n이 창의 내용으로 덮어쓰시겠습니까?"
+            << links
+            << QStringList{"10|15|16|Main|37.5 127.1,37.55 127.15,37.6 127.2", "11|16|16|~|37.6 127.2,37.7 127.3"};
+        // A deletes link 11, then draws a new link that takes the number 11 (as a
+        // console opened after the delete would); B had read the old link 11.
+        const QString reused = "ctl;2;4;11;;;;;11|save|ctl;2;2;11;17;15;5;LINESTRING(127.3 37.7,127.1 37.5);11|save";
+        const QString taken = "이 창이 불러온 뒤 다른 콘솔에서 삭제하고 그 번호로 새 항목을 저장했습니다.\n링크: 11\n"
+                              "이 창의 내용으로 덮어쓰시겠습니까?";
+        QTest::newRow("a number used again after a delete, B reshapes its old row: named number taken, No")
+            << reused << "ctl;2;3;11;16;17;15000;LINESTRING(127.2 37.6,127.25 37.65,127.3 37.7);11" << int(mrNo)
+            << taken << links << QStringList{"10|15|16|Main|37.5 127.1,37.6 127.2", "11|17|15|~|37.7 127.3,37.5 127.1"};
+        QTest::newRow("a number used again after a delete, B deletes its old row: nothing asked, the new row stays")
+            << reused << "ctl;2;4;11;;;;;11|cell;2;10;TNode;17" << int(mrYes) << QString() << links
+            << QStringList{"10|15|17|Main|37.5 127.1,37.6 127.2", "11|17|15|~|37.7 127.3,37.5 127.1"};
+        QTest::newRow("a node number used again after a delete, B moves its old node: named number taken")
+            << "ctl;1;4;17;;;;;17|save|ctl;1;2;17;New North;37.71;127.31;;17|save"
+            << "ctl;1;3;17;North;37.77;127.3;;17" << int(mrNo)
+            << "이 창이 불러온 뒤 다른 콘솔에서 삭제하고 그 번호로 새 항목을 저장했습니다.\n노드: 17\n"
+               "이 창의 내용으로 덮어쓰시겠습니까?"
+            << nodes << QStringList{"15|City Hall|37.5|127.1", "16|East|37.6|127.2", "17|New North|37.71|127.31"};
+        // B renumbers its node 16 to 18, which A stored as a new node meanwhile:
+        // named, nothing written (no bare key error).
+        QTest::newRow("a node renumbered onto a number another console stored: named, nothing written")
+            << "ctl;1;2;18;by A;37.8;127.4;;18|save"
+            << "cell;1;16;ID;18" << int(mrYes) << QString() << nodes
+            << QStringList{"15|City Hall|37.5|127.1", "16|East|37.6|127.2", "17|North|37.7|127.3",
+                           "18|by A|37.8|127.4"};
+    }
+    void rowsAsRead()
+    {
+        QFETCH(QString, stepsA);
+        QFETCH(QString, stepsB);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        QFETCH(QString, query);
+        QFETCH(QStringList, rows);
+        QVERIFY(TestDb::runScript(kDb, Detectors()));
+        TFormOvikEditor *a = OpenEditor();
+        TFormOvikEditor *b = OpenEditor();
+        PageDetectors(a);
+        PageDetectors(b);
+        Steps(a, stepsA);
+        FBoxes->clear();
+        Steps(b, stepsB);
+        FBoxes->enqueue(answer);
+        b->Save();
+        if (QString(QTest::currentDataTag()).contains("renumbered onto")) {
+            // the failure box names the number
+            QCOMPARE(FBoxes->count(), 1);
+            QCOMPARE(FBoxes->last().kind, mkError);
+            QCOMPARE(FBoxes->last().detail,
+                     "이 창이 불러온 뒤 다른 콘솔에서 같은 번호로 새 항목을 저장했습니다.\n노드: 18\n"
+                     "다른 번호를 입력한 뒤 다시 저장하세요. 아무것도 저장하지 않았습니다.");
+        } else if (question.isEmpty()) {
+            QCOMPARE(FBoxes->count(), 1);
+            QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        } else {
+            QCOMPARE(FBoxes->requests().at(0).kind, mkQuestion);
+            QCOMPARE(FBoxes->requests().at(0).text, question);
+            QCOMPARE(FBoxes->last().text, answer == mrYes ? KIT_T(T_SaveSuccessMsg) : question);
+        }
+        QCOMPARE(Rows(query), rows);
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        if (answer == mrNo || FBoxes->last().kind == mkError) {
+            // nothing written: B's edit stays in its grid
+            QVERIFY(b->Model().AnyEdited());
+            b->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete b; // dropped unsaved
+            Close({a});
+            return;
+        }
+        Close({a, b});
+    }
+
+    // The node and detector editors beside the network editor: their saves keep
+    // the stored node layer equal to the table, and a point another console
+    // deleted is asked about as deleted; Yes stores it whole.
+    void pointEditorsRowsAsRead_data()
+    {
+        QTest::addColumn<bool>("nodes");
+        QTest::addColumn<bool>("deletedByA");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("rows");
+        const QString deleted
+            = "이 창이 불러온 뒤 다른 콘솔에서 삭제한 항목이 있습니다.\n%1\n이 창의 내용으로 덮어쓰시겠습니까?";
+        QTest::newRow("node editor: the stored node layer follows its save")
+            << true << false << QString() << QStringList{"15|renamed by B|37.5", "16|East|37.6", "17|North|37.7"};
+        QTest::newRow("node editor: Yes over a node another console deleted")
+            << true << true << deleted.arg("노드: 15")
+            << QStringList{"15|renamed by B|37.5", "16|East|37.6", "17|North|37.7"};
+        QTest::newRow("detector editor: Yes over a detector another console deleted")
+            << false << true << deleted.arg("검지기: 4") << QStringList{"4|renamed by B|37.51", "7|D7|37.52"};
+    }
+    void pointEditorsRowsAsRead()
+    {
+        QFETCH(bool, nodes);
+        QFETCH(bool, deletedByA);
+        QFETCH(QString, question);
+        QFETCH(QStringList, rows);
+        QVERIFY(TestDb::runScript(kDb, Detectors()));
+        auto [a, b] = TwoPointEditors(nodes);
+        const QString collection = NetworkData::EmptyCollection();
+        if (deletedByA) {
+            a->PageMessage("deleteNode", {101});
+            a->PageMessage("saveToFile", {collection});
+            QCOMPARE(LayerMismatch(FOwn), QString());
+        }
+        FBoxes->clear();
+        QVERIFY(b->EditCell(0, 1, "renamed by B"));
+        FBoxes->enqueue(mrYes);
+        b->PageMessage("saveToFile", {collection});
+        if (question.isEmpty()) {
+            QCOMPARE(FBoxes->count(), 0);
+        } else {
+            QCOMPARE(FBoxes->requests().at(0).kind, mkQuestion);
+            QCOMPARE(FBoxes->requests().at(0).text, question);
+        }
+        QCOMPARE(Rows(nodes ? "SELECT NODE_ID, NODE_NAME, NODE_LAT FROM SCS_M_NODE ORDER BY NODE_ID"
+                            : "SELECT TFDT_ID, TFDT_NAME, TFDT_LAT FROM SCS_M_TFDT ORDER BY TFDT_ID"),
+                 rows);
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        // the console holds the stored node layer
+        if (nodes)
+            QVERIFY(DM->G_NodeGeoJson.contains("renamed by B"));
+    }
+
+    // --- a seeded run of three consoles ------------------------------------------
+
+    // The stored rows as an independent connection reads them, by "N:", "L:" or "T:"
+    // and number: a node's name and position, a link's nodes, length and vertices,
+    // a detector's name and position.
+    QHash<QString, QString> Stored()
+    {
+        QHash<QString, QString> out;
+        const auto take = [&](const char *kind, const QString &sql) {
+            for (const QString &row : Rows(sql)) {
+                const qsizetype bar = row.indexOf('|');
+                out.insert(QLatin1String(kind) + row.left(bar), row.mid(bar + 1));
+            }
+        };
+        take("N:", "SELECT NODE_ID, CONCAT_WS('|', NODE_NAME, NODE_LAT, NODE_LNG) FROM SCS_M_NODE");
+        take("L:",
+             "SELECT L.LINK_ID, CONCAT_WS('|', NODE_FID, NODE_TID, LINK_LENGTH, (SELECT GROUP_CONCAT(CONCAT("
+             "POINT_LAT, ' ', POINT_LNG) ORDER BY NUM SEPARATOR ',') FROM SCS_M_LINK_DETAIL D WHERE D.LINK_ID = "
+             "L.LINK_ID)) FROM SCS_M_LINK L");
+        take("T:", "SELECT TFDT_ID, CONCAT_WS('|', TFDT_NAME, TFDT_LAT, TFDT_LNG) FROM SCS_M_TFDT");
+        return out;
+    }
+    // The detectors the page of a network editor draws from the table.
+    void PageStoredDetectors(TFormOvikEditor *w)
+    {
+        for (const QString &row : Rows("SELECT TFDT_ID, TFDT_NAME, TFDT_LAT, TFDT_LNG FROM SCS_M_TFDT")) {
+            const QStringList f = row.split('|');
+            w->PageMessage("controller", {3, 1, f[0], f[1], f[2], f[3], "", f[0]});
+        }
+    }
+    // A network editor loaded again after its save: the grids hold the stored rows.
+    bool WaitReloaded(TFormOvikEditor *w)
+    {
+        const int links = Rows("SELECT COUNT(*) FROM SCS_M_LINK").value(0).toInt();
+        const int nodes = Rows("SELECT COUNT(*) FROM SCS_M_NODE").value(0).toInt();
+        if (!QTest::qWaitFor(
+                [&] {
+                    return !w->Model().AnyEdited() && w->Model().Rows(OvikLayer::Link).size() == links
+                        && w->Model().Rows(OvikLayer::Node).size() == nodes;
+                },
+                20000))
+            return false;
+        for (const char *k : {"node", "link", "tfdt"})
+            w->PageMessage("loadEndEx", {k});
+        PageStoredDetectors(w);
+        return true;
+    }
+    // The numbers a question names, by "N:", "L:", "T:".
+    static QSet<QString> Named(const QString &question)
+    {
+        QSet<QString> out;
+        for (const QString &line : question.split('\n')) {
+            const char *kind = line.startsWith("노드: ") ? "N:"
+                : line.startsWith("링크: ")              ? "L:"
+                : line.startsWith("검지기: ")            ? "T:"
+                                                         : nullptr;
+            if (!kind)
+                continue;
+            for (const QString &id : line.mid(line.indexOf(':') + 2).split(", "))
+                out.insert(kind + id);
+        }
+        return out;
+    }
+
+    // One seeded run: three network editors on connections of their own draw,
+    // move, rename, renumber and delete nodes, links and detectors, take numbers
+    // just deleted, and save in a random order with random answers. After every
+    // save, read independently: the layers equal the tables; the question names
+    // exactly the rows this console changed or deleted that another console
+    // changed since this one read them; a row another console deleted is named
+    // deleted; after Yes every row of the console is stored as it showed it.
+    // Returns the failure with the steps that led to it; empty when it held.
+    QString SeededRun(quint32 seed, int steps)
+    {
+        QRandomGenerator rnd(seed);
+        QStringList log;
+        const auto fail = [&](const QString &why) {
+            return QStringLiteral("seed %1, step %2: %3\nsteps:\n%4")
+                .arg(seed)
+                .arg(log.size())
+                .arg(why, log.join('\n'));
+        };
+        QList<TFormOvikEditor *> w;
+        QList<QHash<QString, QString>> read;
+        for (int i = 0; i < 3; ++i) {
+            w << OpenEditor();
+            PageDetectors(w[i]);
+            read << Stored();
+        }
+        // the fourth console: the node editor beside the network editors
+        PointEditorSteps::InstallRecordingPages(&FPointPage);
+        std::unique_ptr<TSimplePointEditor> ne = PointEditorSteps::Open(true);
+        PointEditorSteps::AppendStored(ne.get());
+        read << Stored();
+        QList<QSet<QString>> deletedSince(4); // numbers other consoles deleted since each console read
+        qint64 nextKey = 900000;
+        const auto pick = [&](TFormOvikEditor *e, int layer) -> int {
+            QList<int> rows;
+            const QList<TNetRow> &all = e->Model().Rows(layer);
+            for (int i = 0; i < all.size(); ++i)
+                if (all[i].State != "D")
+                    rows << i;
+            return rows.isEmpty() ? -1 : rows[rnd.bounded(int(rows.size()))];
+        };
+        const auto coord = [&](double base) { return QString::number(base + rnd.bounded(100000) / 1e6, 'f', 6); };
+        const auto line = [&]() {
+            QStringList v;
+            for (int i = 0, n = 2 + rnd.bounded(2); i < n; ++i)
+                v << coord(127.1) + " " + coord(37.5);
+            return "LINESTRING(" + v.join(',') + ")";
+        };
+        // a number for a new or renumbered row: just above the stored ones, or one
+        // just deleted; never one the console's grid holds
+        QStringList recentlyDeleted;
+        const auto newNumber = [&](TFormOvikEditor *e, int layer) {
+            const char *kind = layer == OvikLayer::Node ? "N:" : layer == OvikLayer::Link ? "L:" : "T:";
+            for (int tries = 0; tries < 20; ++tries) {
+                QString id;
+                if (!recentlyDeleted.isEmpty() && rnd.bounded(3) == 0) {
+                    const QString k = recentlyDeleted[rnd.bounded(int(recentlyDeleted.size()))];
+                    if (k.startsWith(kind))
+                        id = k.mid(2);
+                }
+                if (id.isEmpty())
+                    id = QString::number(20 + rnd.bounded(6));
+                if (e->Model().FindByID(layer, qPrintable(id)) < 0)
+                    return id;
+            }
+            return QString();
+        };
+        for (int step = 0; step < steps; ++step) {
+            const int c = rnd.bounded(4);
+            const bool pointEd = c == 3;
+            TFormOvikEditor *e = pointEd ? nullptr : w[c];
+            const int op = pointEd ? (rnd.bounded(4) == 0 ? 11 : 20 + rnd.bounded(3)) : rnd.bounded(12);
+            const QString name = QStringLiteral("s%1").arg(step);
+            QString did;
+            if (op >= 20) { // the node editor moves, renames or deletes a node
+                QList<int> rows;
+                for (int i = 0; i < ne->Model().Rows().size(); ++i)
+                    if (ne->Model().Rows().at(i).State != "D")
+                        rows << i;
+                if (rows.isEmpty())
+                    continue;
+                const int r = rows[rnd.bounded(int(rows.size()))];
+                const TNetRow n = ne->Model().Rows().at(r);
+                if (op == 20)
+                    ne->PageMessage("updateNode", {coord(37.5), coord(127.1), n.KeyValue});
+                else if (op == 21)
+                    ne->EditCell(r, 1, name);
+                else
+                    ne->PageMessage("deleteNode", {n.KeyValue});
+                did = QStringLiteral("node editor: %1 node %2")
+                          .arg(op == 20       ? "move"
+                                   : op == 21 ? "rename"
+                                              : "delete",
+                               n.ID);
+            } else if (op == 0 || op == 1) { // move or rename a node
+                const int r = pick(e, OvikLayer::Node);
+                if (r < 0)
+                    continue;
+                const TNetRow n = e->Model().Rows(OvikLayer::Node).at(r);
+                if (op == 0)
+                    e->PageMessage("controller", {1, 3, n.ID, n.Name, coord(37.5), coord(127.1), "", n.KeyValue});
+                else
+                    e->EditCell(OvikLayer::Node, r, TOvikCol::Name, name);
+                did = QStringLiteral("%1 node %2").arg(op == 0 ? "move" : "rename", n.ID);
+            } else if (op == 2) {
+                const int r = pick(e, OvikLayer::Node);
+                if (r < 0)
+                    continue;
+                const TNetRow n = e->Model().Rows(OvikLayer::Node).at(r);
+                e->PageMessage("controller", {1, 4, n.ID, "", "", "", "", n.KeyValue});
+                did = "delete node " + n.ID;
+            } else if (op == 3 || op == 4) { // a new node or link
+                const int layer = op == 3 ? OvikLayer::Node : OvikLayer::Link;
+                const QString id = newNumber(e, layer);
+                if (id.isEmpty())
+                    continue;
+                const qint64 key = ++nextKey;
+                if (op == 3)
+                    e->PageMessage("controller", {1, 2, id, name, coord(37.5), coord(127.1), "", key});
+                else
+                    e->PageMessage("controller", {2, 2, id, "15", "16", "100", line(), key});
+                did = QStringLiteral("new %1 %2").arg(op == 3 ? "node" : "link", id);
+            } else if (op == 5 || op == 6 || op == 7) { // reshape, delete, renumber a link
+                const int r = pick(e, OvikLayer::Link);
+                if (r < 0)
+                    continue;
+                const TNetRow l = e->Model().Rows(OvikLayer::Link).at(r);
+                if (op == 5) {
+                    e->PageMessage("controller", {2, 3, l.ID, l.FNode, l.TNode, "150", line(), l.KeyValue});
+                    did = "reshape link " + l.ID;
+                } else if (op == 6) {
+                    e->PageMessage("controller", {2, 4, l.ID, "", "", "", "", l.KeyValue});
+                    did = "delete link " + l.ID;
+                } else {
+                    const QString id = newNumber(e, OvikLayer::Link);
+                    if (id.isEmpty())
+                        continue;
+                    e->EditCell(OvikLayer::Link, r, TOvikCol::ID, id);
+                    did = QStringLiteral("renumber link %1 -> %2").arg(l.ID, id);
+                }
+            } else if (op == 8 || op == 9) { // rename or delete a detector
+                const int r = pick(e, OvikLayer::Tfdt);
+                if (r < 0)
+                    continue;
+                const TNetRow t = e->Model().Rows(OvikLayer::Tfdt).at(r);
+                if (op == 8)
+                    e->EditCell(OvikLayer::Tfdt, r, TOvikCol::Name, name);
+                else
+                    e->PageMessage("controller", {3, 4, t.ID, "", "", "", "", t.KeyValue});
+                did = QStringLiteral("%1 detector %2").arg(op == 8 ? "rename" : "delete", t.ID);
+            } else { // save, with random answers
+                log << QStringLiteral("console %1: save").arg(c);
+                const QHash<QString, QString> before = Stored();
+                const QList<TNetRow> nodes = pointEd ? ne->Model().Rows() : e->Model().Rows(OvikLayer::Node),
+                                     links = pointEd ? QList<TNetRow>() : e->Model().Rows(OvikLayer::Link),
+                                     tfdts = pointEd ? QList<TNetRow>() : e->Model().Rows(OvikLayer::Tfdt);
+                // what the question is to name: rows changed here that another console
+                // changed or deleted since this console read them
+                QSet<QString> due, dueGone, mayBe;
+                const auto expect = [&](const QList<TNetRow> &rows, const char *kind) {
+                    for (const TNetRow &r : rows) {
+                        if (r.State != "M" && r.State != "D")
+                            continue;
+                        const QString k = QLatin1String(kind) + r.TmpID;
+                        const bool now = before.contains(k);
+                        if (now && before.value(k) == read[c].value(k))
+                            continue;
+                        if (!now && r.State == "D")
+                            continue;
+                        if (r.State == "D" && deletedSince[c].contains(k)) {
+                            mayBe << k;
+                            continue;
+                        }
+                        due << k;
+                        if (!now)
+                            dueGone << k;
+                    }
+                };
+                expect(nodes, "N:");
+                expect(links, "L:");
+                expect(tfdts, "T:");
+                FBoxes->clear();
+                QList<int> answers;
+                for (int i = 0; i < 3; ++i)
+                    answers << (rnd.bounded(2) ? mrYes : mrNo);
+                for (const int a : answers)
+                    FBoxes->enqueue(a);
+                if (pointEd)
+                    ne->PageMessage("saveToFile", {NetworkData::EmptyCollection()});
+                else
+                    e->Save();
+                QString asked;
+                int answer = mrYes, q = 0;
+                bool validation = false, renumbered = false;
+                for (const TMsgDlgRequest &r : FBoxes->requests()) {
+                    if (r.kind == mkError && r.caption == KIT_T(T_ValidationCaption))
+                        validation = true;
+                    if (r.kind != mkQuestion)
+                        continue;
+                    const int a = answers.value(q++);
+                    if (r.text.contains("같은 번호로 새 항목") && a == mrYes)
+                        renumbered = true;
+                    if (r.text.contains("다른 콘솔에서 변경한") || r.text.contains("다른 콘솔에서 삭제")) {
+                        asked = r.text;
+                        answer = a;
+                    }
+                }
+                log.last()
+                    += QStringLiteral(" (answers %1%2)")
+                           .arg(QString(answers[0] == mrYes ? "Y" : "N") + (answers[1] == mrYes ? "Y" : "N"))
+                           .arg(asked.isEmpty() ? QString()
+                                                : QStringLiteral(", asked: ") + asked.split('\n').mid(1, 4).join(' '));
+                if (const QString m = LayerMismatch(FOwn); !m.isEmpty())
+                    return fail("layers differ from tables: " + m);
+                const QSet<QString> named = Named(asked);
+                for (const QString &k : named)
+                    if (!due.contains(k) && !mayBe.contains(k))
+                        return fail("asked about a row nobody else changed: " + k);
+                const bool failed = std::any_of(FBoxes->requests().cbegin(), FBoxes->requests().cend(),
+                                                [](const TMsgDlgRequest &r) { return r.kind == mkError; });
+                // (the node editor loads its page again after a save, and says so once it has)
+                const bool saved = pointEd ? !failed && ne->Model().Rows().isEmpty()
+                                           : !validation && FBoxes->last().text.startsWith(KIT_T(T_SaveSuccessMsg));
+                for (const QString &k : due)
+                    if (!named.contains(k) && saved)
+                        return fail("another console's change overwritten without a question: " + k);
+                for (const QString &k : dueGone)
+                    if (named.contains(k) && !asked.contains("삭제한 항목"))
+                        return fail("a deleted row not named as deleted: " + k);
+                const QHash<QString, QString> after = Stored();
+                if (!saved) {
+                    if (after != before)
+                        return fail("a save that failed or was declined changed the tables");
+                    continue;
+                }
+                // after Yes every row is stored as shown; after No the rows named keep
+                // the other console's state
+                const auto check = [&](const QList<TNetRow> &rows, const char *kind) -> QString {
+                    for (const TNetRow &r : rows) {
+                        const QString k = QLatin1String(kind) + r.TmpID;
+                        if (answer == mrNo && named.contains(k)) {
+                            if (after.value(k) != before.value(k))
+                                return "a row left out changed: " + k;
+                            continue;
+                        }
+                        if (r.State == "D" && after.contains(k) && !mayBe.contains(k)
+                            && !std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &o) {
+                                   return o.State != "D" && o.State != "N" && o.ID == r.TmpID;
+                               }))
+                            return "a deleted row still stored: " + k;
+                        // new rows whose numbers another console took went under the next free ones
+                        if (r.State != "M" && (r.State != "I" || renumbered))
+                            continue;
+                        const QString row = after.value(QLatin1String(kind) + r.ID);
+                        if (row.isEmpty() && !renumbered)
+                            return "a saved row not stored: " + QLatin1String(kind) + r.ID;
+                        if (kind[0] == 'N' && !row.isEmpty() && !row.startsWith(r.Name + "|"))
+                            return QStringLiteral("node %1 stored as %2, shown as %3").arg(r.ID, row, r.Name);
+                        if (kind[0] == 'T' && !row.isEmpty() && !row.startsWith(r.Name + "|"))
+                            return QStringLiteral("detector %1 stored as %2, shown as %3").arg(r.ID, row, r.Name);
+                    }
+                    return QString();
+                };
+                for (const QString &why : {check(nodes, "N:"), check(links, "L:"), check(tfdts, "T:")})
+                    if (!why.isEmpty())
+                        return fail(why);
+                // the numbers this save deleted or renumbered away
+                QSet<QString> gone;
+                for (auto it = before.cbegin(); it != before.cend(); ++it)
+                    if (!after.contains(it.key()) || after.value(it.key()) != it.value()) {
+                        const auto deletedHere = [&](const QList<TNetRow> &rows, const char *kind) {
+                            for (const TNetRow &r : rows)
+                                if ((r.State == "D" || (r.State == "M" && r.TmpID != r.ID))
+                                    && QLatin1String(kind) + r.TmpID == it.key())
+                                    return true;
+                            return false;
+                        };
+                        if (deletedHere(nodes, "N:") || deletedHere(links, "L:") || deletedHere(tfdts, "T:"))
+                            gone << it.key();
+                    }
+                for (const QString &k : std::as_const(gone))
+                    recentlyDeleted << k;
+                for (int o = 0; o < 4; ++o)
+                    if (o != c)
+                        deletedSince[o] += gone;
+                if (pointEd)
+                    PointEditorSteps::AppendStored(ne.get());
+                else if (!WaitReloaded(e))
+                    return fail("the console did not load again");
+                read[c] = Stored();
+                deletedSince[c].clear();
+                continue;
+            }
+            log << QStringLiteral("console %1: %2").arg(c).arg(did);
+        }
+        for (TFormOvikEditor *e : w) {
+            e->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete e;
+        }
+        return QString();
+    }
+
+    void seededConsoles_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        // seeds that ever failed stay here as rows of their own
+        const QList<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        for (const quint32 seed : seeds)
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+        // SC_CONSOLES_SEEDS=N runs N more seeds
+        const int more = qEnvironmentVariableIntValue("SC_CONSOLES_SEEDS");
+        for (int i = 0; i < more; ++i)
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(1000 + i))) << quint32(1000 + i);
+    }
+    void seededConsoles()
+    {
+        QFETCH(quint32, seed);
+        QVERIFY(TestDb::runScript(kDb, Detectors()));
+        const int steps
+            = qEnvironmentVariableIsSet("SC_CONSOLES_STEPS") ? qEnvironmentVariableIntValue("SC_CONSOLES_STEPS") : 200;
+        const QString failure = SeededRun(seed, steps);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     // A save followed at once by an edit of the same link, while the page is still

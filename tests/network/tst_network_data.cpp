@@ -415,9 +415,11 @@ private slots:
             << "D2 D3" << "{\"crs\":{\"properties\":{\"NODE_ID\":\"2\"}},\"features\":["
                           "{\"properties\":{\"a\":{\"NODE_ID\":\"2\"},\"NODE_ID\":\"1\"}}]}";
         QTest::newRow("blanks and escapes written plainly")
-            << "{ \"type\" : \"FeatureCollection\",\n \"features\" : [ " + f3 + " ,\n"
-               " {\"properties\":{\"NODE_ID\":\"\\u0031\",\"NODE_NAME\":\"\\\"q\\\" \\/\"}} ] }"
-            << "M2" << head + f3 + ",{\"properties\":{\"NODE_ID\":\"1\",\"NODE_NAME\":\"\\\"q\\\" /\"}}]}";
+            << "{ \"type\" : \"FeatureCollection\",\n \"features\" : [ " + f3
+                + " ,\n"
+                  " {\"properties\":{\"NODE_ID\":\"\\u0031\",\"NODE_NAME\":\"\\\"q\\\" \\/\"}} ] }"
+            // (node 2 had no feature: the layer gets one, so that it holds the table's rows)
+            << "M2" << head + f3 + ",{\"properties\":{\"NODE_ID\":\"1\",\"NODE_NAME\":\"\\\"q\\\" /\"}}," + b2 + "]}";
         QTest::newRow("features without identifier, only an insert")
             << head + "{\"properties\":{\"NODE_ID\":[2]}},7,\"a\\\",]b\",true]}" << "I9"
             << head + "{\"properties\":{\"NODE_ID\":[2]}},7,\"a\\\",]b\",true," + b9 + "]}";

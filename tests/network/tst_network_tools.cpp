@@ -407,12 +407,14 @@ private slots:
         const QStringList before = Snapshot();
         FBoxes->enqueue(mrYes);
         w->btnInsertClick();
-        QCOMPARE(FBoxes->count(), 2);
+        // refused before the question "existing data will be deleted"
+        QCOMPARE(FBoxes->count(), 1);
         QVERIFY(FBoxes->last().text.contains(QStringLiteral("테이블명")));
         QCOMPARE(Snapshot(), before);
+        FBoxes->clear();
         ScriptedFileDialog files;
         w->btnSaveJSClick();
-        QCOMPARE(FBoxes->count(), 3);
+        QCOMPARE(FBoxes->count(), 1);
         QVERIFY(FBoxes->last().text.contains(QStringLiteral("테이블명")));
         QVERIFY(files.requests().isEmpty());
         // An empty box asks for a name.

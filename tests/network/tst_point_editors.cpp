@@ -184,7 +184,7 @@ private slots:
 
     // A save writes the rows in one transaction and the page's collection as the
     // layer file (with BOM), reloads, and the next loadEnd shows the success box
-    // once; the layer row and text stay. Reopened, a moved node is drawn where it
+    // once; the stored node layer and the console's text follow the table. Reopened, a moved node is drawn where it
     // was put, and renaming it keeps that position.
     void nodeSave()
     {
@@ -206,8 +206,14 @@ private slots:
                  (QStringList{"15|시청앞|37.45|127.05", "16|East \"gate\"|37.6|127.2", "18|새 노드|37.8|127.4"}));
         QCOMPARE(FileBytes(QDir(DM->G_APP_PATH).filePath("layers/nodeGeoJson.js")),
                  QByteArray("\xEF\xBB\xBF") + "var nodeGeoJson = " + collection.toUtf8() + ";");
-        QCOMPARE(Column("SELECT HEX(GEOJSON) FROM SCS_M_LAYER WHERE LAYER_NAME = 'NODE'").join("").toLatin1(), layerRow);
-        QCOMPARE(DM->G_NodeGeoJson, layerText);
+        // the stored node layer follows the table, and the console holds it
+        QVERIFY(Column("SELECT HEX(GEOJSON) FROM SCS_M_LAYER WHERE LAYER_NAME = 'NODE'").join("").toLatin1()
+                != layerRow);
+        QCOMPARE(Column("SELECT HEX(GEOJSON) FROM SCS_M_LAYER WHERE LAYER_NAME = 'NODE'").join("").toLatin1(),
+                 ToCp949(DM->G_NodeGeoJson).toHex().toUpper());
+        QVERIFY(DM->G_NodeGeoJson != layerText);
+        QVERIFY(DM->G_NodeGeoJson.contains("\"NODE_ID\":\"18\",\"NODE_NAME\":\"새 노드\""));
+        QVERIFY(!DM->G_NodeGeoJson.contains("\"NODE_ID\":\"17\""));
         // The page reloads: the grid is empty until the page appends again.
         QVERIFY(w->Model().Rows().isEmpty());
         QVERIFY(FPage->All().contains("{\"NODE_ID\":\"15\",\"NODE_NAME\":\"시청앞\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[127.05,37.45]}"));

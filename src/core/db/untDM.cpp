@@ -1161,6 +1161,7 @@ bool TDM::CheckObjects()
     // 1, 2: tables
     const QList<QPair<QString, QString>> tables = {
         {QStringLiteral("SCS_M_LAYER"), SchemaSql::LayerTable(type)},
+        {QStringLiteral("SCS_M_NET_GONE"), SchemaSql::GoneTable(type)},
         {QStringLiteral("SCS_M_INTFORCETOD"), SchemaSql::ForceTodTable(type)},
     };
     for (const auto &t : tables) {
