@@ -446,6 +446,13 @@ private slots:
             return found;
         };
         const auto cleanUp = qScopeGuard([&] { qDeleteAll(windows()); });
+        // Opened once with the server answering (the data module's connection and
+        // lists ready, as in a console that has run a while), then closed.
+        if (DM->ConnectionLost())
+            DM->Reconnect();
+        QVERIFY(OpenActionWindow(*def, ctx, set, QRect()));
+        QCOMPARE(windows().size(), 1);
+        qDeleteAll(windows());
         QVERIFY(FServer.Pause());
         TWatchdog watchdog(FServer, 120);
         bool secondOpened = false, firstOpened = false;
