@@ -8,10 +8,7 @@
 class TWindowWaitHold : public QObject
 {
 public:
-    explicit TWindowWaitHold(QWidget *window) : QObject(window), FWindow(window)
-    {
-        window->installEventFilter(this);
-    }
+    explicit TWindowWaitHold(QWidget *window) : QObject(window), FWindow(window) { window->installEventFilter(this); }
     static TWindowWaitHold *Of(const QWidget *window)
     {
         for (QObject *child : window->children())
@@ -21,7 +18,7 @@ public:
     }
 
     QList<TWindowWait *> Waits;
-    bool Held = false;   // a deletion kept back, to be asked for again
+    bool Held = false; // a deletion kept back, to be asked for again
     bool Closed = false; // the window was closed while a wait held it: it goes
 
     // The last wait ended: the deletion kept back is asked for again from the
@@ -32,7 +29,8 @@ public:
         if (!Waits.isEmpty() || !Held || !FWindow)
             return;
         Held = false;
-        QMetaObject::invokeMethod(FWindow, [w = FWindow] { w->deleteLater(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            FWindow, [w = FWindow] { w->deleteLater(); }, Qt::QueuedConnection);
     }
 
 protected:
