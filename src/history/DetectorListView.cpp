@@ -67,15 +67,16 @@ TDetectorListBox::TDetectorListBox(QWidget *parent) : QWidget(parent)
 
 void TDetectorListBox::Load(const TDetectorCodeTexts &texts, int lc)
 {
-    TReportRows rows;
-    if (RunKeyReadsAside(this, {ReadWork(texts, lc, &rows)}))
-        Show(rows);
+    const auto rows = std::make_shared<TReportRows>();
+    if (RunKeyReadsAside(this, {ReadWork(texts, lc, rows)}))
+        Show(*rows);
 }
 
-THistoryAsideWork TDetectorListBox::ReadWork(const TDetectorCodeTexts &texts, int lc, TReportRows *rows)
+THistoryAsideWork TDetectorListBox::ReadWork(const TDetectorCodeTexts &texts, int lc,
+                                             const std::shared_ptr<TReportRows> &rows)
 {
     return [sql = DetectorListSql(texts), lc, rows](QSqlDatabase &db, QSqlError *error) {
-        return ReadRowsOn(db, {sql, {{QStringLiteral(":INT_LCNO"), lc}}}, rows, error);
+        return ReadRowsOn(db, {sql, {{QStringLiteral(":INT_LCNO"), lc}}}, rows.get(), error);
     };
 }
 

@@ -37,7 +37,8 @@ public:
     void Load(const TDetectorCodeTexts &texts, int lc);
     // The read of Load on a worker's connection, into *rows, for a window that reads
     // more beside it; Show puts the rows read in the list.
-    static THistoryAsideWork ReadWork(const TDetectorCodeTexts &texts, int lc, TReportRows *rows);
+    static THistoryAsideWork ReadWork(const TDetectorCodeTexts &texts, int lc,
+                                      const std::shared_ptr<TReportRows> &rows);
     void Show(const TReportRows &rows);
     // The ticked channel numbers, in list order.
     QList<int> Ticked() const;

@@ -547,20 +547,19 @@ void TfrmEmAnalysis::SetTCDV_ID(int id)
 
 void TfrmEmAnalysis::LoadNameAndDetectors(int lc)
 {
-    QString name;
-    TReportRows detectors;
+    const auto name = std::make_shared<QString>();
+    const auto detectors = std::make_shared<TReportRows>();
     const QString sql = AnalysisDetectorListSql(Tx(QStringLiteral("IDS_14")) + Tx(QStringLiteral("IDS_15")),
                                                 Tx(QStringLiteral("IDS_16")) + Tx(QStringLiteral("IDS_17")));
     const QList<THistoryAsideWork> reads{
-        LcNameRead(lc, &name),
-        [lc, &sql, &detectors](QSqlDatabase &db, QSqlError *error) {
-            return ReadRowsOn(db, {sql, {{QStringLiteral(":INT_LCNO"), lc}}}, &detectors, error);
+        LcNameRead(lc, name), [lc, sql, detectors](QSqlDatabase &db, QSqlError *error) {
+            return ReadRowsOn(db, {sql, {{QStringLiteral(":INT_LCNO"), lc}}}, detectors.get(), error);
         }};
     if (!RunKeyReadsAside(this, reads))
         return;
-    lblTCDV_NAME->setText(name);
+    lblTCDV_NAME->setText(*name);
     mmTFDT->Clear();
-    LoadReportRows(mmTFDT, detectors);
+    LoadReportRows(mmTFDT, *detectors);
 }
 
 void TfrmEmAnalysis::PickIntersection()
@@ -706,21 +705,23 @@ void TfrmEmAnalysis::DrawChart(TAnalysisSource source)
 
     // Read on a worker with the search's progress and Cancel: a server that does not
     // answer never holds the window.
-    QList<TAnalysisRow> rows;
+    // The rows are the read's own until it has ended.
+    const auto read = std::make_shared<QList<TAnalysisRow>>();
     {
         QSqlError e;
-        const THistoryAsideWork read = [&](QSqlDatabase &db, QSqlError *failure) {
+        const THistoryAsideWork readRows = [s, source, read](QSqlDatabase &db, QSqlError *failure) {
             QSqlQuery qry(db);
             qry.setForwardOnly(true);
             if (!HistoryExec(qry, s.Sql, s.Params, failure))
                 return false;
-            rows = ReadAnalysisRows(qry, source);
+            *read = ReadAnalysisRows(qry, source);
             if (!qry.lastError().isValid())
                 return true;
             *failure = qry.lastError(); // stopped while its rows were read
             return false;
         };
-        const TReportRead outcome = RunSearchReads(this, detectors ? actDrawTfdtChart : actDrawMvmtChart, {read}, &e);
+        const TReportRead outcome
+            = RunSearchReads(this, detectors ? actDrawTfdtChart : actDrawMvmtChart, {readRows}, &e);
         if (outcome != TReportRead::Read) {
             // The database's message, or that the connection was lost; the chart and the
             // legend of the last search stay, as after a cancel.
@@ -729,6 +730,7 @@ void TfrmEmAnalysis::DrawChart(TAnalysisSource source)
             return;
         }
     }
+    const QList<TAnalysisRow> rows = std::move(*read);
     TWaitCursor wait;
     ClearChart();
     if (rows.isEmpty())

@@ -757,15 +757,16 @@ void TfrmTCDV_HS_Phase::Search()
     // status pane stay as they were.
     // They run on a worker with the search's progress and Cancel: a server that does
     // not answer never holds the window; a cancel leaves everything as it was too.
-    TPhaseSearchRead read;
+    // What is read is the read's own until it has ended.
+    const auto reading = std::make_shared<TPhaseSearchRead>();
     QSqlError e;
     const TDBType type = DM->DBInfo().DBType;
     const int lc = FTCDV_ID;
     const int planClass = cbxGennType->currentIndex() + 1;
     const QVariantMap period = PeriodParams();
-    const THistoryAsideWork readAll = [&](QSqlDatabase &db, QSqlError *failure) {
-        read = TPhaseSearchRead();
-        return ReadSearch(db, type, lc, planClass, period, &read, failure);
+    const THistoryAsideWork readAll = [reading, type, lc, planClass, period](QSqlDatabase &db, QSqlError *failure) {
+        *reading = TPhaseSearchRead();
+        return ReadSearch(db, type, lc, planClass, period, reading.get(), failure);
     };
     const TReportRead outcome = RunSearchReads(this, actSearch, {readAll}, &e);
     if (outcome != TReportRead::Read) {
@@ -773,6 +774,7 @@ void TfrmTCDV_HS_Phase::Search()
             DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
         return;
     }
+    const TPhaseSearchRead read = std::move(*reading);
     FMapLink.Restart();
     LoadPage();
     // The layout drops the rows of the last search; the history read is shown below.

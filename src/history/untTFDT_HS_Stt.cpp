@@ -84,7 +84,7 @@ TDetectorCodeTexts TfrmTFDT_HS_Stt::ListTexts() const
 TStatsWindow::TNumberRead TfrmTFDT_HS_Stt::NumberEdited(int lc)
 {
     auto rows = std::make_shared<TReportRows>();
-    return {TDetectorListBox::ReadWork(ListTexts(), lc, rows.get()), [this, rows] { DetectorList->Show(*rows); }};
+    return {TDetectorListBox::ReadWork(ListTexts(), lc, rows), [this, rows] { DetectorList->Show(*rows); }};
 }
 
 bool TfrmTFDT_HS_Stt::CheckSearch()

@@ -26,6 +26,7 @@
 #include "core/grid/GridView.h"
 #include "core/db/LookupUnit.h"
 #include "core/services/Quorval.h"
+#include "core/progress/WindowWait.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
 #include "core/pickers/untTCDV_S.h"
@@ -271,7 +272,7 @@ bool TfrmTFDT_NOW::Export()
         ShowExportCancelled(this);
     if (outcome == TAsideWrite::Failed)
         ShowExportFailed(this, error);
-    if (outcome != TAsideWrite::Written)
+    if (outcome != TAsideWrite::Written || TWindowWait::Closing(this))
         return false;
     OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
     return true;

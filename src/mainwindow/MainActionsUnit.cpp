@@ -14,6 +14,7 @@
 #include "centrelink/RC2MMIUnit.h"
 #include "core/texts/KitTexts.h"
 #include "core/services/Quorval.h"
+#include "core/progress/WindowWait.h"
 #include "core/windows/WindowRegistry.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
@@ -243,6 +244,13 @@ bool OpenActionWindow(const TMainActionDef &def, const TOpenContext &ctx, const 
     QWidget *w = hooks->Create(ctx);
     if (!w)
         return false;
+    // A one-instance window is registered before anything it is handed may wait
+    // (the reads of a handed intersection serve input meanwhile): the action
+    // clicked again meanwhile finds this window rather than opening a second.
+    const bool oneInstance = def.Pattern != opModalFreed && def.Pattern != opModal;
+    if (oneInstance)
+        TWindowRegistry::Register(cls, w);
+    const QPointer<QWidget> opened(w);
     if (w->parentWidget() && !w->isWindow())
         w->setWindowFlag(Qt::Window, true);
     w->setWindowTitle(ctx.Caption);
@@ -266,8 +274,11 @@ bool OpenActionWindow(const TMainActionDef &def, const TOpenContext &ctx, const 
     TMainOpeners::Apply(*hooks, w, args);
     if (hooks->Placement == oplMainTopRight)
         w->move(mainGeometry.x() + mainGeometry.width() - w->width() - 14, mainGeometry.y() + 55);
-    if (hooks->BeforeShow)
+    if (hooks->BeforeShow && opened)
         hooks->BeforeShow(w, ctx);
+    // Gone while it was handed its selection (the console quits): nothing to show.
+    if (!opened || TWindowWait::Closing(w))
+        return true;
 
     switch (def.Pattern) {
     case opModalFreed: {
@@ -300,7 +311,6 @@ bool OpenActionWindow(const TMainActionDef &def, const TOpenContext &ctx, const 
     default:
         break;
     }
-    TWindowRegistry::Register(cls, w);
     TWindowRegistry::Show(w);
     if (hooks->AfterShow)
         hooks->AfterShow(w, ctx);

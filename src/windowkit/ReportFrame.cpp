@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMutex>
+#include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -36,6 +38,7 @@
 #include "core/services/Quorval.h"
 #include "core/texts/TextFormat.h"
 #include "core/progress/WaitCursor.h"
+#include "core/progress/WindowWait.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
 #include "foundation/DbConnection.h"
@@ -230,74 +233,172 @@ bool TReportWindow::HasRows() const { return Model->RecordCount() > 0; }
 
 void TReportWindow::UpdateActions() { actExport->setEnabled(HasRows()); }
 
-TReportRead RunSearchReads(QWidget *window, QAction *search, const QList<THistoryAsideWork> &works, QSqlError *error)
+namespace {
+
+// What a search's reads leave, shared with the workers: a search given up (Cancel,
+// its window closed, the console quitting) returns at once while its reads may
+// still run on a server that does not answer, and their ends land here.
+struct TSearchReads
+{
+    explicit TSearchReads(int n)
+        : Ok(n), Failures(n), Sessions(new std::atomic<qint64>[size_t(n)]), KillLocks(new QMutex[size_t(n)]), Count(n)
+    {
+        for (int i = 0; i < n; ++i)
+            Sessions[i] = 0;
+    }
+    QMutex Lock; // Remaining, Waiting, Ok, Failures
+    int Remaining = 0;
+    QEventLoop *Waiting = nullptr;
+    QList<bool> Ok;
+    QList<QSqlError> Failures;
+    std::atomic<bool> Cancelled{false};
+    // The session each read runs in while its work runs (0 otherwise). A cancel's
+    // KILL QUERY is sent holding the read's lock and a read ends only after taking
+    // it, so the KILL reaches the statements of that read or none: never a later
+    // statement of the same connection.
+    std::unique_ptr<std::atomic<qint64>[]> Sessions;
+    std::unique_ptr<QMutex[]> KillLocks;
+    int Count = 0;
+};
+
+// A read of the search, noting its session while it runs; a read not yet begun
+// when the search was cancelled does not run.
+THistoryAsideWork WatchedRead(const std::shared_ptr<TSearchReads> &reads, int i, const THistoryAsideWork &work,
+                              bool mariaDb)
+{
+    return [reads, i, work, mariaDb](QSqlDatabase &db, QSqlError *failure) {
+        qint64 id = 0;
+        if (mariaDb) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next())
+                id = q.value(0).toLongLong();
+        }
+        reads->Sessions[i] = id;
+        bool ok = false;
+        if (reads->Cancelled)
+            *failure = QSqlError(QStringLiteral("cancelled"), QString(), QSqlError::StatementError);
+        else
+            ok = work(db, failure);
+        QMutexLocker lock(&reads->KillLocks[i]);
+        reads->Sessions[i] = 0;
+        return ok;
+    };
+}
+
+// Stops the search's reads (once): each statement under way is killed from a
+// worker of its own, so a server that does not answer holds that worker, never
+// the window.
+void StopSearchReads(const std::shared_ptr<TSearchReads> &reads, const TDBConnectionFactory &factory)
+{
+    if (reads->Cancelled.exchange(true))
+        return;
+    for (int i = 0; i < reads->Count; ++i)
+        if (const qint64 id = reads->Sessions[i].load())
+            HistoryStartAside(factory, [reads, i, id](QSqlDatabase &db, QSqlError *) {
+                QMutexLocker lock(&reads->KillLocks[i]);
+                if (reads->Sessions[i].load() == id)
+                    QSqlQuery(db).exec(QStringLiteral("KILL QUERY %1").arg(id));
+                return true;
+            });
+}
+
+// The busy progress window of a search, over `window` when the reads take longer
+// than a moment (shown by `later`).
+QProgressDialog *SearchProgress(QWidget *window, QTimer *later)
 {
     const QString texts = QStringLiteral("TReportWindow");
-    QProgressDialog progress(siText(texts, QStringLiteral("strSearchProgress")),
-                             siText(texts, QStringLiteral("strSearchCancel")), 0, 0, window);
-    progress.setObjectName(QStringLiteral("SearchProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    progress.setMinimumDuration(std::numeric_limits<int>::max());
-    progress.hide();
-    // A quick search shows no progress window; a longer one shows it (modal over the
-    // window) until the rows are in.
-    QTimer later;
-    later.setSingleShot(true);
-    QObject::connect(&later, &QTimer::timeout, &progress, [&progress] {
-        if (!progress.wasCanceled())
-            progress.show();
+    auto *progress = new QProgressDialog(siText(texts, QStringLiteral("strSearchProgress")),
+                                         siText(texts, QStringLiteral("strSearchCancel")), 0, 0, window);
+    progress->setObjectName(QStringLiteral("SearchProgress"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoReset(false);
+    progress->setAutoClose(false);
+    progress->setMinimumDuration(std::numeric_limits<int>::max());
+    progress->hide();
+    later->setSingleShot(true);
+    QObject::connect(later, &QTimer::timeout, progress, [progress] {
+        if (!progress->wasCanceled())
+            progress->show();
     });
-    later.start(300);
+    later->start(300);
+    return progress;
+}
+
+// Waits for the reads; false when the wait was given up (Cancel, the window
+// closed, the console quitting).
+bool WaitSearchReads(const std::shared_ptr<TSearchReads> &reads, QEventLoop &loop, const TWindowWait &hold)
+{
+    for (;;) {
+        {
+            QMutexLocker lock(&reads->Lock);
+            if (reads->Remaining == 0) {
+                reads->Waiting = nullptr;
+                return true;
+            }
+        }
+        if (reads->Cancelled || hold.Gone() || !TWindowWait::Exec(loop))
+            break;
+    }
+    QMutexLocker lock(&reads->Lock);
+    reads->Waiting = nullptr;
+    return false;
+}
+
+} // namespace
+
+TReportRead RunSearchReads(QWidget *window, QAction *search, const QList<THistoryAsideWork> &works, QSqlError *error)
+{
     const int n = int(works.size());
-    // The sessions a cancel stops (0 until known), shared with the workers: a read
-    // may end after this call when the operator gave up on a server that is away.
-    const auto sessions = std::make_shared<std::vector<std::atomic<qint64>>>(std::max(n, 1));
-    const bool mariaDb = DM->DBInfo().DBType == dtMariaDB;
+    const auto reads = std::make_shared<TSearchReads>(n);
     const TDBConnectionFactory factory = DM->ConnectionFactory();
-    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [sessions, n, factory] {
-        // Stopped from a worker of its own: a server that does not answer holds
-        // that worker, never the window.
-        for (int i = 0; i < n; ++i)
-            if (const qint64 id = sessions->at(i).load())
-                HistoryStartAside(factory, [id](QSqlDatabase &db, QSqlError *) {
-                    QSqlQuery(db).exec(QStringLiteral("KILL QUERY %1").arg(id));
-                    return true;
-                });
+    QEventLoop loop;
+    reads->Remaining = n;
+    reads->Waiting = &loop;
+    // The window stays while the reads run: its close hides it and gives the wait up.
+    TWindowWait hold(window ? window->window() : nullptr);
+    hold.OnGone([&loop] { loop.quit(); });
+    // A quick search shows no progress window; a longer one shows it (modal over the
+    // window) until the rows are in. Its Cancel gives the window back at once.
+    QTimer later;
+    const QPointer<QProgressDialog> progress = SearchProgress(window, &later);
+    QObject::connect(progress, &QProgressDialog::canceled, &loop, [&loop, reads, factory] {
+        StopSearchReads(reads, factory);
+        loop.quit();
     });
+    const QPointer<QAction> searchAction(search);
     const bool searchWasEnabled = search && search->isEnabled();
     if (search)
         search->setEnabled(false);
-
-    QList<THistoryAsideWork> reads;
-    for (int i = 0; i < n; ++i)
-        reads << [&, i](QSqlDatabase &db, QSqlError *failure) {
-            if (mariaDb) {
-                QSqlQuery id(db);
-                if (id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next())
-                    sessions->at(i) = id.value(0).toLongLong();
-            }
-            return works.at(i)(db, failure);
-        };
+    const bool mariaDb = DM->DBInfo().DBType == dtMariaDB;
     // The reads run side by side; the window keeps painting and takes input (the
     // progress window's cancel) meanwhile.
-    QList<QSqlError> failures;
-    const QList<bool> done = HistoryRunAsideAll(factory, reads, &failures, true);
-    later.stop();
-    progress.hide();
-    if (search)
-        search->setEnabled(searchWasEnabled);
-    if (progress.wasCanceled())
-        return TReportRead::Cancelled;
     for (int i = 0; i < n; ++i)
-        if (!done[i]) {
+        HistoryStartAside(factory, WatchedRead(reads, i, works.at(i), mariaDb),
+                          [reads, i](bool ok, const QSqlError &e) {
+                              QMutexLocker lock(&reads->Lock);
+                              reads->Ok[i] = ok;
+                              reads->Failures[i] = e;
+                              if (--reads->Remaining == 0 && reads->Waiting)
+                                  QMetaObject::invokeMethod(reads->Waiting, "quit", Qt::QueuedConnection);
+                          });
+    const bool ended = WaitSearchReads(reads, loop, hold);
+    later.stop();
+    delete progress.data();
+    if (searchAction)
+        searchAction->setEnabled(searchWasEnabled);
+    if (!ended) {
+        // Nobody waits for the reads any more: what still runs of them is stopped.
+        StopSearchReads(reads, factory);
+        return TReportRead::Cancelled;
+    }
+    for (int i = 0; i < n; ++i)
+        if (!reads->Ok.at(i)) {
             // The outage is the data module's too: its status and reconnection
             // follow, as they do for a statement on its own connection.
-            if (IsConnectionLost(failures.at(i), true))
-                DM->WorkerFoundConnectionLost(failures.at(i));
+            if (IsConnectionLost(reads->Failures.at(i), true))
+                DM->WorkerFoundConnectionLost(reads->Failures.at(i));
             if (error)
-                *error = failures.at(i);
+                *error = reads->Failures.at(i);
             return TReportRead::Failed;
         }
     // The database answers again: the data module's connection is opened again now.
@@ -323,7 +424,7 @@ bool RunKeyReadsAside(QWidget *owner, const QList<THistoryAsideWork> &works)
     return outcome == TReportRead::Read;
 }
 
-THistoryAsideWork LcNameRead(int lc, QString *name)
+THistoryAsideWork LcNameRead(int lc, const std::shared_ptr<QString> &name)
 {
     return [lc, name, none = KIT_T(T_NotExist)](QSqlDatabase &db, QSqlError *error) {
         bool found = false;
@@ -364,15 +465,21 @@ bool ReadRowsOn(QSqlDatabase &db, const TReportStatement &statement, TReportRows
 TReportRead ReadReportRows(QWidget *window, QAction *search, const QList<TReportStatement> &statements,
                            QList<TReportRows> *rows, QSqlError *error)
 {
-    QList<TReportRows> read(statements.size());
+    // Each read's rows are its own until the search has ended.
+    QList<std::shared_ptr<TReportRows>> read;
     QList<THistoryAsideWork> works;
-    for (int i = 0; i < statements.size(); ++i)
-        works << [&, i](QSqlDatabase &db, QSqlError *failure) {
-            return ReadRowsOn(db, statements.at(i), &read[i], failure);
+    for (const TReportStatement &statement : statements) {
+        read << std::make_shared<TReportRows>();
+        works << [statement, into = read.last()](QSqlDatabase &db, QSqlError *failure) {
+            return ReadRowsOn(db, statement, into.get(), failure);
         };
+    }
     const TReportRead outcome = RunSearchReads(window, search, works, error);
-    if (outcome == TReportRead::Read)
-        *rows = std::move(read);
+    if (outcome == TReportRead::Read) {
+        rows->clear();
+        for (const std::shared_ptr<TReportRows> &r : std::as_const(read))
+            *rows << std::move(*r);
+    }
     return outcome;
 }
 
@@ -478,7 +585,7 @@ void TReportWindow::actExportExecute()
                                      QStringLiteral("xlsx"));
     if (file.isEmpty())
         return;
-    if (WriteExport(file))
+    if (WriteExport(file) && !TWindowWait::Closing(this))
         OpenExcel(this, file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
 }
 

@@ -15,6 +15,7 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "core/grid/GridModel.h"
 #include "core/db/untDM.h"
@@ -65,9 +66,12 @@ TReportRead ReadReportRows(QWidget *window, QAction *search, const QList<TReport
                            QList<TReportRows> *rows, QSqlError *error);
 // The reads of a search, as ReadReportRows runs its statements: each work on a
 // worker connection of its own and all at once, the window painting meanwhile, the
-// progress window over it after a moment and its cancel stopping the statements.
-// The works run to their end before this returns (a cancel included), so they may
-// write into what the caller holds. Failed with the first failed work's error.
+// progress window over it after a moment. Read when every work ended well; Failed
+// with the first failed work's error. Cancelled at once when the operator cancels,
+// the window is closed or the console quits: the works still under way are stopped
+// and end later on their own, so a work writes only into what it holds itself (a
+// shared result), never into the caller's frame or window. The window is not
+// deleted while this waits (core/progress/WindowWait.h).
 TReportRead RunSearchReads(QWidget *window, QAction *search, const QList<THistoryAsideWork> &works, QSqlError *error);
 // The reads that follow each key of a number typed (the name, the detector list),
 // run as RunSearchReads runs a search's: on workers, the window painting and taking
@@ -76,10 +80,11 @@ TReportRead RunSearchReads(QWidget *window, QAction *search, const QList<THistor
 // connection is shown in one box, saying the connection was lost and the rows
 // shown are kept, and none when the connection was known lost before the key, so
 // that typing brings no storm of boxes; another error in the box of a failed read.
+// False without a box when the window was closed meanwhile.
 bool RunKeyReadsAside(QWidget *owner, const QList<THistoryAsideWork> &works);
 // The read of an intersection's name on a worker's connection, into *name: the
 // name, or the text of a number that names none.
-THistoryAsideWork LcNameRead(int lc, QString *name);
+THistoryAsideWork LcNameRead(int lc, const std::shared_ptr<QString> &name);
 // Runs `statement` on `db` and takes every row it gives, with the field names.
 bool ReadRowsOn(QSqlDatabase &db, const TReportStatement &statement, TReportRows *rows, QSqlError *error);
 // Appends the rows to `model`, each column from the field of its name (none: empty),

@@ -93,14 +93,14 @@ TStatsWindow::TStatsWindow(QWidget *owner, const TStatsWindowDef &def) : QWidget
         // The reads that follow each key run on workers: one box for an outage,
         // saying the connection was lost; the name and rows shown stay.
         const int lc = edtSrchValue->text().trimmed().toInt();
-        QString name;
+        const auto name = std::make_shared<QString>();
         const TNumberRead more = NumberEdited(lc);
-        QList<THistoryAsideWork> reads{LcNameRead(lc, &name)};
+        QList<THistoryAsideWork> reads{LcNameRead(lc, name)};
         if (more.Read)
             reads << more.Read;
         if (!RunKeyReadsAside(this, reads))
             return;
-        lblTCDV_NAME->setText(name);
+        lblTCDV_NAME->setText(*name);
         if (more.Show)
             more.Show();
     });

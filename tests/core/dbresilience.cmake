@@ -24,3 +24,10 @@ console_test(tst_db_resilience_searches LABEL dbresilience
 # once the threads run (also in the sanitizer build, label threadenv).
 console_test(tst_export_beside_page LABEL dbresilience threadenv
              SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_export_beside_page.cpp LIBS mapview core TIMEOUT 180)
+# Every wait of the statistics, analysis and report windows with the window
+# closed, the wait cancelled or the console quitting on a paused server, and a
+# one-instance window's action clicked again while its opener waits (also in the
+# sanitizer build, label windowwaits).
+console_test(tst_window_waits LABEL windowwaits dbresilience
+             SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_window_waits.cpp ${CMAKE_CURRENT_LIST_DIR}/DbResilienceFixture.h
+             LIBS mainwindow history windowkit core TIMEOUT 900)

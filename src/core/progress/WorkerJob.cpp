@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/progress/WindowWait.h"
 #include "core/texts/siLang.h"
 #include "core/grid/GridSave.h"
 #include "foundation/DbConnection.h"
@@ -25,14 +26,18 @@ void RunWithProgress(QWidget *owner, const TWorkerJob &job, const std::function<
 {
     QEventLoop loop;
     QSemaphore ended;
-
-    QProgressDialog progress(job.Caption, siText(QStringLiteral("TWorkerJob"), QStringLiteral("btnCancel.Caption")), 0,
-                             100, owner ? owner->window() : nullptr);
-    progress.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
-    progress.setMinimumDuration(300);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setValue(0);
+    // The owner's window stays while the work runs (a close hides it and cancels the
+    // job); the progress window is not a part of this frame, so that whatever
+    // removes it (its parent, the console's end) leaves nothing here to free twice.
+    QWidget *window = owner ? owner->window() : nullptr;
+    TWindowWait hold(window);
+    const QPointer<QProgressDialog> progress = new QProgressDialog(
+        job.Caption, siText(QStringLiteral("TWorkerJob"), QStringLiteral("btnCancel.Caption")), 0, 100, window);
+    progress->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    progress->setMinimumDuration(300);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setValue(0);
     bool cancelled = false;
     auto cancel = [&] {
         if (cancelled)
@@ -41,22 +46,23 @@ void RunWithProgress(QWidget *owner, const TWorkerJob &job, const std::function<
         if (job.Cancel)
             job.Cancel();
     };
-    QObject::connect(&progress, &QProgressDialog::canceled, &progress, cancel);
+    QObject::connect(progress, &QProgressDialog::canceled, &loop, cancel);
+    hold.OnGone(cancel);
     QTimer tick;
     tick.setInterval(100);
-    QObject::connect(&tick, &QTimer::timeout, &progress, [&] {
-        if (progress.wasCanceled())
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (!progress || progress->wasCanceled())
             cancel(); // whichever way the window was cancelled (button, Esc, closed)
         if (cancelled)
             return; // the window went away with the Cancel; the work ends by itself
         if (job.Text)
-            progress.setLabelText(job.Text());
+            progress->setLabelText(job.Text());
         const int percent = job.Percent ? job.Percent() : -1;
         if (percent < 0)
-            progress.setRange(0, 0);
+            progress->setRange(0, 0);
         else {
-            progress.setRange(0, 100);
-            progress.setValue(qBound(0, percent, 99));
+            progress->setRange(0, 100);
+            progress->setValue(qBound(0, percent, 99));
         }
     });
     tick.start();
@@ -64,14 +70,20 @@ void RunWithProgress(QWidget *owner, const TWorkerJob &job, const std::function<
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         ended.release(); // the last touch of this frame by the worker
     });
-    if (!ended.tryAcquire())
-        loop.exec();
-    else
+    if (!ended.tryAcquire()) {
+        // The console told to quit runs no loop again: the job is cancelled and its
+        // end awaited without one.
+        while (ended.available() == 0)
+            if (!TWindowWait::Exec(loop)) {
+                cancel();
+                break;
+            }
+    } else {
         ended.release();
+    }
     ended.acquire();
     tick.stop();
-    QObject::disconnect(&progress, &QProgressDialog::canceled, nullptr, nullptr);
-    progress.close();
+    delete progress.data();
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "core/texts/KitTexts.h"
 #include "core/services/Quorval.h"
 #include "core/progress/WaitCursor.h"
+#include "core/progress/WindowWait.h"
 #include "core/progress/WorkerJob.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
@@ -146,12 +147,16 @@ bool GridExportRunning(const TGridView *view)
 
 void ShowExportCancelled(QWidget *owner)
 {
+    if (TWindowWait::Closing(owner))
+        return; // the window was closed meanwhile: its close stopped the export
     ShowMsgDlg(owner, KitAppTitle(), siText(QStringLiteral("TDM"), QStringLiteral("strExportCancelled")), QString(),
                QString(), mkInformation);
 }
 
 void ShowExportFailed(QWidget *owner, const QString &error)
 {
+    if (TWindowWait::Closing(owner))
+        return;
     ShowMsgDlg(owner, KitAppTitle(), siText(QStringLiteral("TDM"), QStringLiteral("strExportFailed")), QString(), error,
                mkError);
 }
@@ -159,6 +164,8 @@ void ShowExportFailed(QWidget *owner, const QString &error)
 bool ShowComposedExport(QWidget *owner, const QString &file, TAsideWrite outcome, TWorkbookSaveResult saved,
                         const QString &error, const QString &inUseText, const QString &inUseCaption)
 {
+    if (TWindowWait::Closing(owner))
+        return false; // the window was closed meanwhile: nothing more is said
     if (saved == TWorkbookSaveResult::TargetInUse)
         ShowMsgDlg(owner, KitAppTitle(), inUseText, inUseCaption, QString(), mkError);
     else if (outcome == TAsideWrite::Cancelled)

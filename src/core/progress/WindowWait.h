@@ -1,0 +1,49 @@
+#pragma once
+// A wait inside a window (reads on workers, a workbook written beside it) serves
+// the window's events, its close among them. While such a wait runs, the window is
+// not deleted under it: a close hides the window at once, and the deletion the
+// close asked for follows once the outermost wait of that window has returned and
+// its callers have given the event loop back. The wait learns that its window
+// went (closed or destroyed) and gives up, and so does a wait whose console quits.
+//
+//     TWindowWait hold(window);
+//     hold.OnGone([&loop] { loop.quit(); });
+//     while (!done && !hold.Gone())
+//         if (!TWindowWait::Exec(loop)) break; // the console quits
+#include <QEventLoop>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class TWindowWaitHold;
+
+class TWindowWait
+{
+public:
+    explicit TWindowWait(QWidget *window);
+    ~TWindowWait();
+    TWindowWait(const TWindowWait &) = delete;
+    TWindowWait &operator=(const TWindowWait &) = delete;
+
+    // The window was closed (its deletion waits for this wait) or destroyed.
+    bool Gone() const;
+    // `gone` runs (on this thread, once) when the window is closed or destroyed
+    // while this wait holds it.
+    void OnGone(std::function<void()> gone);
+    // Runs `loop` until it is quit. False when the console quits: every event loop
+    // of the thread was ended and none runs again, so the wait gives up at once.
+    static bool Exec(QEventLoop &loop, QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+    // The window (of `widget`) was closed while a wait held it, or the console
+    // quits: the window goes once the wait has returned, and says nothing more
+    // meanwhile (no box, no offer).
+    static bool Closing(const QWidget *widget);
+
+private:
+    friend class TWindowWaitHold;
+    QPointer<QWidget> FWindow;
+    QPointer<TWindowWaitHold> FHold;
+    QMetaObject::Connection FDestroyed;
+    std::function<void()> FGone;
+    bool FCalled = false;
+    void CallGone();
+};

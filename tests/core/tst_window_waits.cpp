@@ -1,0 +1,498 @@
+// Every wait of the statistics, analysis and report windows (a search's reads, the
+// reads after a typed number, a workbook written beside the window) on a server
+// that does not answer: the window closed in the middle of the wait goes without a
+// crash, a Cancel gives the window back at once, and the console told to quit in
+// the middle of the wait ends its event loop rather than waiting for the server.
+// The action of a one-instance window clicked again while its opener waits leaves
+// one window. A MariaDB server of this program alone, paused (SIGSTOP) while the
+// waits run, with the demo city and the history generator's rows.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimeEdit>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "TestConsoleFolder.h"
+#include "TestDb.h"
+#include "core/db/untDM.h"
+#include "core/grid/GridModel.h"
+#include "core/pickers/LcCheckTree.h"
+#include "core/services/FileDialogService.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/windows/MainContracts.h"
+#include "core/windows/WindowRegistry.h"
+#include "history/ActControlCountForm.h"
+#include "history/HistoryWindows.h"
+#include "history/untEmAnalysis.h"
+#include "history/untTCDV_HS_Phase.h"
+#include "history/untTCDV_TR_Stt.h"
+#include "history/untTFDT_HS_Stt.h"
+#include "history/untTFDT_NOW.h"
+#include "mainwindow/MainActionsUnit.h"
+
+namespace {
+const char *const kDb = "tst_window_waits";
+} // namespace
+
+#include "DbResilienceFixture.h"
+
+namespace {
+const QDate kDay(2026, 3, 14); // the generator's last day
+
+// One wait of a window: the window opened and set up (the server answering), and
+// what the operator does to start the wait.
+struct TWaitCase
+{
+    QString Name;
+    std::function<QWidget *()> Open;
+    std::function<void(QWidget *)> Start;
+    // Ready for the operator (the phase history's map page loaded: the window keeps
+    // itself open while its page loads).
+    std::function<bool(QWidget *)> Ready;
+};
+
+// A key typed at the end of a number edit: the reads of the new number.
+void TypeDigit(QLineEdit *edit, Qt::Key key)
+{
+    edit->setCursorPosition(int(edit->text().size()));
+    QTest::keyClick(edit, key);
+}
+
+QList<TWaitCase> WaitCases(const QString &exportFile)
+{
+    QList<TWaitCase> cases;
+    cases << TWaitCase{QStringLiteral("phase operation history, search"),
+                       [] {
+                           auto *w = new TfrmTCDV_HS_Phase;
+                           w->SetTCDV_ID(1);
+                           w->edtFromYmd->setDate(kDay);
+                           w->edtFromHms->setTime(QTime(0, 0, 0));
+                           w->edtToYmd->setDate(kDay);
+                           w->edtToHms->setTime(QTime(23, 59, 59));
+                           return w;
+                       },
+                       [](QWidget *w) { static_cast<TfrmTCDV_HS_Phase *>(w)->actSearch->trigger(); },
+                       [](QWidget *w) { return !static_cast<TfrmTCDV_HS_Phase *>(w)->IsLoading(); }};
+    cases << TWaitCase{QStringLiteral("detector status now, search"),
+                       [] {
+                           auto *w = new TfrmTFDT_NOW;
+                           w->SetTCDV_ID(13);
+                           return w;
+                       },
+                       [](QWidget *w) { static_cast<TfrmTFDT_NOW *>(w)->actSearch->trigger(); }};
+    const auto stats = [](TStatsWindow *w, int lc) {
+        w->SetTCDV_ID(lc);
+        w->cbxSearchType->setCurrentIndex(1); // the hours of the day
+        w->edtSttYmd->setDate(kDay);
+        return w;
+    };
+    const auto search = [](QWidget *w) { static_cast<TStatsWindow *>(w)->actSearch->trigger(); };
+    const auto typed = [](QWidget *w) { TypeDigit(static_cast<TStatsWindow *>(w)->edtSrchValue, Qt::Key_Backspace); };
+    cases << TWaitCase{QStringLiteral("intersection traffic statistics, search"),
+                       [stats] { return stats(new TfrmTCDV_TR_Stt, 3); }, search};
+    cases << TWaitCase{QStringLiteral("detector traffic statistics, search"),
+                       [stats] { return stats(new TfrmTFDT_HS_Stt, 30); }, search};
+    cases << TWaitCase{QStringLiteral("intersection traffic statistics, typed number"),
+                       [stats] { return stats(new TfrmTCDV_TR_Stt, 3); }, typed};
+    cases << TWaitCase{QStringLiteral("detector traffic statistics, typed number"),
+                       [stats] { return stats(new TfrmTFDT_HS_Stt, 30); }, typed};
+    const auto analysis = [] {
+        auto *w = new TfrmEmAnalysis;
+        w->SetTCDV_ID(13);
+        for (int r = 0; r < w->mmTFDT->RecordCount(); ++r)
+            w->mmTFDT->SetValue(r, 0, QList<int>{3, 5}.contains(w->mmTFDT->Value(r, 1).toInt()) ? "Y" : "N");
+        w->MeasureBox(QStringLiteral("chxTFDT_OCC"))->setChecked(true);
+        w->edtFromYmd->setDate(kDay.addDays(-1));
+        w->edtFromHms->setTime(QTime(22, 0, 0));
+        w->edtToYmd->setDate(kDay);
+        w->edtToHms->setTime(QTime(2, 0, 0));
+        return w;
+    };
+    cases << TWaitCase{QStringLiteral("traffic analysis, chart"), analysis,
+                       [](QWidget *w) { static_cast<TfrmEmAnalysis *>(w)->actDrawTfdtChart->trigger(); }};
+    cases << TWaitCase{QStringLiteral("traffic analysis, typed number"), analysis,
+                       [](QWidget *w) { TypeDigit(static_cast<TfrmEmAnalysis *>(w)->edtTCDV, Qt::Key_Backspace); }};
+    cases << TWaitCase{QStringLiteral("report window, search"),
+                       [] {
+                           auto *w = new TFormActControlCount(nullptr);
+                           w->SetTCDV_ID(1);
+                           w->edtYmd->setDate(kDay);
+                           return w;
+                       },
+                       [](QWidget *w) { static_cast<TFormActControlCount *>(w)->actSearch->trigger(); }};
+    // The export of a grid of many rows: the workbook is written on a worker while
+    // the window waits (no server involved).
+    cases << TWaitCase{QStringLiteral("report window, export"),
+                       [] {
+                           auto *w = new TFormActControlCount(nullptr);
+                           w->SetTCDV_ID(1);
+                           w->Model->BeginUpdate();
+                           for (int r = 0; r < 300000; ++r)
+                               w->Model->AddLoaded({r, QStringLiteral("교차로 %1").arg(r), r % 97});
+                           w->Model->EndUpdate();
+                           return w;
+                       },
+                       [exportFile](QWidget *w) {
+                           ScriptedFileDialog files;
+                           files.enqueue(exportFile);
+                           static_cast<TFormActControlCount *>(w)->actExport->trigger();
+                       }};
+    return cases;
+}
+
+// The boxes shown, but the map page's own (no map files where the tests run).
+QStringList WaitBoxes(const ScriptedMsgDlg &boxes)
+{
+    QStringList texts;
+    for (const TMsgDlgRequest &r : boxes.requests())
+        if (r.text != siText(QStringLiteral("TDM"), QStringLiteral("strMapViewCheckUrlMsg")))
+            texts << r.text;
+    return texts;
+}
+
+// The progress window of the wait under way in `w`, once the wait has begun.
+QProgressDialog *WaitProgress(QWidget *w)
+{
+    return w ? w->findChild<QProgressDialog *>() : nullptr;
+}
+
+enum class TAct { Close, CancelThenClose };
+
+// Ends the process's waits on a thread of its own when the test's own event loop
+// does not come back within `seconds`: the server resumed, so that a wait that held
+// on fails the row rather than the whole program.
+class TWatchdog
+{
+public:
+    TWatchdog(TOwnServer &server, int seconds)
+        : FThread([this, &server, seconds] {
+              std::unique_lock<std::mutex> lock(FLock);
+              if (!FWake.wait_for(lock, std::chrono::seconds(seconds), [this] { return FDone; })) {
+                  FFired = true;
+                  server.Resume();
+              }
+          })
+    { }
+    ~TWatchdog() { Stop(); }
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            FDone = true;
+        }
+        FWake.notify_all();
+        if (FThread.joinable())
+            FThread.join();
+    }
+    bool Fired() const { return FFired; }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FWake;
+    bool FDone = false;
+    std::atomic<bool> FFired{false};
+    std::thread FThread;
+};
+
+} // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The browser runtime's own teardown of a page (the phase history's map) frees an
+// object with a sized delete of another size (inside the runtime's library, none
+// of the console's): that one check is off in this program; every other stays as
+// the run sets it.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
+class TestWindowWaits : public QObject
+{
+    Q_OBJECT
+    TOwnServer FServer;
+    std::unique_ptr<TestConsole::Folder> FFolder;
+    std::unique_ptr<TDM> FDm;
+    QTemporaryDir FFiles;
+
+    // Opens the case's window (as the window registry does, freed on close), shown
+    // and ready for the operator; null when it did not get ready.
+    QPointer<QWidget> OpenWindow(const TWaitCase &c)
+    {
+        QPointer<QWidget> w = c.Open();
+        w->setAttribute(Qt::WA_DeleteOnClose, true);
+        w->show();
+        if (c.Ready && !QTest::qWaitFor([&] { return c.Ready(w); }, 60000)) {
+            delete w.data();
+            return nullptr;
+        }
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestConsole::LoadLanguage());
+        QVERIFY(SetUpServer(FServer, kDb));
+        QProcess gen;
+        gen.start(QStringLiteral("python3"),
+                  {TestDb::sourceDir() + QStringLiteral("/db/mariadb/gen-demo-history.py"), QStringLiteral("--day"),
+                   kDay.toString(Qt::ISODate), QStringLiteral("--days"), QStringLiteral("2"),
+                   QStringLiteral("--events"), QStringLiteral("400"), QStringLiteral("--signal-lcs"),
+                   QStringLiteral("0"), QStringLiteral("--signal-set"), QStringLiteral("1,2,3,16,20")});
+        QVERIFY(gen.waitForFinished(60000) && gen.exitCode() == 0);
+        QVERIFY(FServer.Run(gen.readAllStandardOutput(), kDb));
+        // A server that does not answer is found out only after minutes: the waits
+        // of these tests are pending for as long as the server stays paused.
+        FFolder = std::make_unique<TestConsole::Folder>(kDb, "[COM-ENV]\nDB_CONNECTION_TIMEOUT=300\n", FServer.Port);
+        FDm = std::make_unique<TDM>(FFolder->path(), "signal-console");
+        DM = FDm.get();
+        QVERIFY(FDm->DataModuleCreate());
+        FDm->SetErrorFilterActive(true);
+        RegisterHistoryWindows();
+    }
+    void cleanupTestCase()
+    {
+        FServer.Resume();
+        FDm.reset();
+        FServer.Stop();
+    }
+    void cleanup() { FServer.Resume(); }
+
+    // The window closed, or cancelled and then closed, while its wait is under way on
+    // a paused server (the export: while its workbook is written): the wait returns,
+    // the window goes once it has, and nothing is said about the wait given up.
+    void closedDuringWait_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("act");
+        const QList<TWaitCase> cases = WaitCases(QString());
+        for (int i = 0; i < cases.size(); ++i) {
+            QTest::newRow(qPrintable(cases.at(i).Name + QStringLiteral(", closed"))) << i << int(TAct::Close);
+            // (a cancelled export says so; its Cancel is not the wait's)
+            if (i < cases.size() - 1)
+                QTest::newRow(qPrintable(cases.at(i).Name + QStringLiteral(", cancelled then closed")))
+                    << i << int(TAct::CancelThenClose);
+        }
+    }
+    void closedDuringWait()
+    {
+        QFETCH(int, index);
+        QFETCH(int, act);
+        const TWaitCase c = WaitCases(FFiles.filePath(QStringLiteral("closed.xlsx"))).at(index);
+        ScriptedMsgDlg boxes;
+        QPointer<QWidget> w = OpenWindow(c);
+        QVERIFY(w);
+        QVERIFY(FServer.Pause());
+        TWatchdog watchdog(FServer, 120);
+        bool returned = false, cancelled = false;
+        // The operator's part, each turn of the wait's event loop: once the wait has
+        // begun, Cancel on its progress window (when shown) and the window closed.
+        QTimer operatorHand;
+        operatorHand.setInterval(10);
+        connect(&operatorHand, &QTimer::timeout, this, [&] {
+            QProgressDialog *progress = WaitProgress(w);
+            if (TAct(act) == TAct::CancelThenClose && !cancelled) {
+                if (!progress || !progress->isVisible())
+                    return;
+                cancelled = true;
+                QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+                return;
+            }
+            if (!w || (!progress && !cancelled))
+                return;
+            operatorHand.stop();
+            w->close();
+        });
+        operatorHand.start();
+        QTimer::singleShot(0, this, [&] {
+            c.Start(w);
+            returned = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(returned && !operatorHand.isActive(), 180000);
+        QTRY_VERIFY(w.isNull());
+        watchdog.Stop();
+        QVERIFY(!watchdog.Fired());
+        QVERIFY2(WaitBoxes(boxes).isEmpty(), qPrintable(WaitBoxes(boxes).join(QLatin1Char('|'))));
+        QVERIFY(FServer.Resume());
+    }
+
+    // Cancel on the progress window of a search on a paused server: the first event
+    // after the Cancel finds the wait returned, the search action enabled again, the
+    // window still there. One row per search and per typed number.
+    void cancelGivesTheWindowBack_data()
+    {
+        QTest::addColumn<int>("index");
+        const QList<TWaitCase> cases = WaitCases(QString());
+        for (int i = 0; i < cases.size() - 1; ++i) // the export is the workbook's, not the server's
+            QTest::newRow(qPrintable(cases.at(i).Name)) << i;
+    }
+    void cancelGivesTheWindowBack()
+    {
+        QFETCH(int, index);
+        const TWaitCase c = WaitCases(QString()).at(index);
+        ScriptedMsgDlg boxes;
+        QPointer<QWidget> w = OpenWindow(c);
+        const auto close = qScopeGuard([&w] { delete w.data(); });
+        QVERIFY(w);
+        QVERIFY(FServer.Pause());
+        bool returned = false, probed = false, returnedAtProbe = false;
+        QTimer operatorHand;
+        operatorHand.setInterval(10);
+        connect(&operatorHand, &QTimer::timeout, this, [&] {
+            QProgressDialog *progress = WaitProgress(w);
+            if (!progress || !progress->isVisible())
+                return;
+            operatorHand.stop();
+            QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+            // The next event: the wait must have returned by then. A wait still
+            // waiting is let go (the server resumed) after the note is taken.
+            QTimer::singleShot(0, this, [&] {
+                returnedAtProbe = returned;
+                probed = true;
+                if (!returned)
+                    FServer.Resume();
+            });
+        });
+        operatorHand.start();
+        QTimer::singleShot(0, this, [&] {
+            c.Start(w);
+            returned = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(returned && probed, 180000);
+        QVERIFY(returnedAtProbe);
+        QVERIFY(w);
+        const QList<QAction *> searches = w->findChildren<QAction *>(QStringLiteral("actSearch"));
+        for (QAction *a : searches)
+            QVERIFY(a->isEnabled());
+        QVERIFY2(WaitBoxes(boxes).isEmpty(), qPrintable(WaitBoxes(boxes).join(QLatin1Char('|'))));
+        QVERIFY(FServer.Resume());
+    }
+
+    // The console told to quit while a window waits (the server paused; the export
+    // writing its workbook): the application's event loop returns without waiting
+    // for the server, and nothing is said about the wait given up.
+    void quitDuringWait_data()
+    {
+        QTest::addColumn<int>("index");
+        const QList<TWaitCase> cases = WaitCases(QString());
+        for (int i = 0; i < cases.size(); ++i)
+            QTest::newRow(qPrintable(cases.at(i).Name)) << i;
+    }
+    void quitDuringWait()
+    {
+        QFETCH(int, index);
+        const TWaitCase c = WaitCases(FFiles.filePath(QStringLiteral("quit.xlsx"))).at(index);
+        ScriptedMsgDlg boxes;
+        QPointer<QWidget> w = OpenWindow(c);
+        const auto close = qScopeGuard([&w] { delete w.data(); });
+        QVERIFY(w);
+        QVERIFY(FServer.Pause());
+        bool returned = false;
+        QTimer operatorHand;
+        operatorHand.setInterval(10);
+        connect(&operatorHand, &QTimer::timeout, this, [&] {
+            if (!WaitProgress(w))
+                return;
+            operatorHand.stop();
+            QCoreApplication::quit();
+        });
+        QTimer::singleShot(0, this, [&] {
+            operatorHand.start();
+            c.Start(w);
+            returned = true;
+        });
+        {
+            // The console's own loop, as it runs in the program.
+            TWatchdog watchdog(FServer, 120);
+            QCoreApplication::exec();
+            watchdog.Stop();
+            QVERIFY2(!watchdog.Fired(), "the console waited for the server to quit");
+        }
+        QVERIFY(returned);
+        QVERIFY2(WaitBoxes(boxes).isEmpty(), qPrintable(WaitBoxes(boxes).join(QLatin1Char('|'))));
+        QVERIFY(FServer.Resume());
+    }
+
+    // The action of a one-instance window handed the selected intersection, clicked
+    // again while its opener reads that intersection's name and lists on a paused
+    // server: one window of it, the one registered.
+    void secondClickWhileOpenerWaits_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("windowClass");
+        QTest::newRow("detector traffic statistics") << "actOpenTFDT_HS_Stt"
+                                                     << "TfrmTFDT_HS_Stt";
+        QTest::newRow("intersection traffic statistics") << "actOpenTCDV_TR_Stt"
+                                                         << "TfrmTCDV_TR_Stt";
+        QTest::newRow("traffic analysis") << "actOpenEmAnalysis"
+                                          << "TfrmEmAnalysis";
+    }
+    void secondClickWhileOpenerWaits()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, windowClass);
+        ScriptedMsgDlg boxes;
+        TLC_INFO_SET set;
+        const TMainActionDef *def = FindMainActionDef(action);
+        QVERIFY(def);
+        TOpenContext ctx;
+        ctx.ActionName = action;
+        ctx.Caption = windowClass;
+        ctx.TCDV_ID = 13;
+        const auto windows = [windowClass] {
+            QList<QWidget *> found;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (windowClass == QLatin1String(w->metaObject()->className()))
+                    found << w;
+            return found;
+        };
+        const auto cleanUp = qScopeGuard([&] { qDeleteAll(windows()); });
+        // Opened once with the server answering (the data module's connection and
+        // lists ready, as in a console that has run a while), then closed.
+        if (DM->ConnectionLost())
+            DM->Reconnect();
+        QVERIFY(OpenActionWindow(*def, ctx, set, QRect()));
+        QCOMPARE(windows().size(), 1);
+        qDeleteAll(windows());
+        QVERIFY(FServer.Pause());
+        TWatchdog watchdog(FServer, 120);
+        bool secondOpened = false, firstOpened = false;
+        QTimer operatorHand;
+        operatorHand.setInterval(10);
+        connect(&operatorHand, &QTimer::timeout, this, [&] {
+            bool waiting = false;
+            for (QWidget *w : windows())
+                waiting = waiting || w->findChild<QProgressDialog *>() != nullptr;
+            if (!waiting)
+                return;
+            operatorHand.stop();
+            // The server answers the second opener (were there one) at once.
+            FServer.Resume();
+            secondOpened = OpenActionWindow(*def, ctx, set, QRect());
+        });
+        operatorHand.start();
+        QTimer::singleShot(0, this, [&] { firstOpened = OpenActionWindow(*def, ctx, set, QRect()); });
+        QTRY_VERIFY_WITH_TIMEOUT(firstOpened && secondOpened, 180000);
+        watchdog.Stop();
+        QVERIFY(!watchdog.Fired());
+        QCOMPARE(windows().size(), 1);
+        QVERIFY(windows().first()->isVisible());
+        QCOMPARE(TWindowRegistry::Find(windowClass), windows().first());
+    }
+};
+
+QTEST_MAIN(TestWindowWaits)
+#include "tst_window_waits.moc"
