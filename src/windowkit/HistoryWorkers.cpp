@@ -228,6 +228,7 @@ QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<
     struct TOutcome
     {
         QMutex Lock;
+        QWaitCondition Finished;
         qsizetype Remaining = 0;
         QEventLoop *Waiting = nullptr;
         QList<bool> Ok;
@@ -254,6 +255,7 @@ QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<
             // not started yet quits as soon as it does).
             if (--outcome->Remaining == 0 && outcome->Waiting)
                 QMetaObject::invokeMethod(outcome->Waiting, "quit", Qt::QueuedConnection);
+            outcome->Finished.wakeAll();
         });
     }
     // The window keeps painting and its timers keep running meanwhile.
@@ -265,7 +267,13 @@ QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<
                 break;
             }
         }
-        loop.exec(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        if (loop.exec(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) < 0) {
+            // The console ends (its loops return at once): the works are waited
+            // for without turning a loop that would only spin.
+            QMutexLocker lock(&outcome->Lock);
+            while (outcome->Remaining > 0)
+                outcome->Finished.wait(&outcome->Lock);
+        }
     }
     if (errors)
         *errors = outcome->Failures;
@@ -408,7 +416,9 @@ bool THistorySession::Run(const THistoryAsideWork &work, QSqlError *error, bool 
                 continue;
             }
             lock.unlock();
-            loop.exec(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+            // The console ending returns its loops at once: the work is then waited
+            // for without turning a loop that would only spin.
+            events = loop.exec(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) >= 0;
             lock.relock();
         }
         outcome->Waiting = nullptr;
