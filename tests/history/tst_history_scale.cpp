@@ -140,7 +140,7 @@ QStringList ReadKeys(const THistoryState &state, int *firstBlock = nullptr)
         model.fetchMore({});
     QStringList keys;
     for (int r = 0; r < model.rowCount(); ++r)
-        keys << model.KeyValue(r);
+        keys << HistoryFixture::ListKey(&model, r);
     return keys;
 }
 
@@ -756,8 +756,8 @@ private slots:
             model.fetchMore({});
         QStringList keys, records;
         for (int r = 0; r < model.rowCount(); ++r) {
-            keys << model.KeyValue(r);
-            records << model.KeyValue(r) + QLatin1Char('/') + model.Value(r, 1).toString();
+            keys << HistoryFixture::ListKey(&model, r);
+            records << HistoryFixture::ListKey(&model, r) + QLatin1Char('/') + HistoryFixture::ListValue(&model, r, 1).toString();
         }
         QCOMPARE(keys, statement);
         records.sort();
