@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -114,13 +115,16 @@ THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(p
     connect(cbxSearchType, &QComboBox::currentIndexChanged, this, &THistoryPanel::ApplySearchType);
     connect(Header, &QHeaderView::sortIndicatorChanged, this, &THistoryPanel::OnHeaderSort);
     Header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Header, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        ShowFilterMenu(Header->logicalIndexAt(pos), Header->mapToGlobal(pos));
-    });
+    connect(Header, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { ShowFilterMenu(Header->logicalIndexAt(pos), Header->mapToGlobal(pos)); });
     connect(btnPick, &QToolButton::clicked, this, &THistoryPanel::PickNumber);
     connect(Model, &THistoryListModel::BlockFailed, this, &THistoryPanel::ShowError);
     connect(Model, &THistoryListModel::CopyLost, this, &THistoryPanel::CopyLost);
-    connect(Model, &THistoryListModel::UnreadChanged, this, &THistoryPanel::UpdateStatus);
+    connect(Model, &THistoryListModel::UnreadChanged, this, [this] {
+        if (Model->UnreadFrom() < 0)
+            FOutageTold = false; // the server answers again
+        UpdateStatus();
+    });
     // A count that could not be read: the status pane says how many rows are read.
     connect(Model, &QAbstractItemModel::rowsInserted, this, [this] {
         if (!CountKnown())
@@ -128,6 +132,12 @@ THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(p
     });
     // A block that could not be read is read again when the operator scrolls.
     connect(gtvList->verticalScrollBar(), &QScrollBar::valueChanged, Model, &THistoryListModel::ReadFailedAgain);
+    // The key of the current row, taken while its rows are there: a re-sort looks
+    // for it without reading its block again on this thread.
+    connect(gtvList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                FCurrentKey = current.isValid() ? Model->KeyValue(current.row()) : QString();
+            });
     connect(edtSrchValue, &QLineEdit::textChanged, this, [this] { RefreshName(); });
     PeriodValid = [this] { return ValidateSearchDate(FromInstant(), ToInstant()); };
 }
@@ -280,7 +290,8 @@ QDateTime THistoryPanel::ToInstant() const
 
 QString THistoryPanel::FromText() const
 {
-    return edtFromYmd->date().toString(QStringLiteral("yyyyMMdd")) + edtFromHms->time().toString(QStringLiteral("HHmmss"));
+    return edtFromYmd->date().toString(QStringLiteral("yyyyMMdd"))
+        + edtFromHms->time().toString(QStringLiteral("HHmmss"));
 }
 
 QString THistoryPanel::ToText() const
@@ -303,6 +314,7 @@ static void NumberMessage(QWidget *owner, THistoryNumberKind kind)
 
 bool THistoryPanel::Search()
 {
+    const THistoryWaitGuard guard(window());
     if (FBusy)
         return false;
     if (PeriodValid && !PeriodValid()) {
@@ -372,7 +384,15 @@ void THistoryPanel::WidenColumnsToRows()
 void THistoryPanel::ShowError(const QSqlError &error)
 {
     // The operator's search, sort or filter: its box is shown even while the
-    // server is away (a lost connection says so and that the rows are kept).
+    // server is away (a lost connection says so and that the rows are kept), once
+    // for an outage: the blocks a scroll or a re-sort asks for meanwhile fail with
+    // it (the server gone, then the hand-shake of the next connection) and the
+    // status pane says which rows are unread. The next rows read end the outage.
+    if (IsConnectionLost(error, true)) {
+        if (FOutageTold)
+            return;
+        FOutageTold = true;
+    }
     DM->ShowOperationError(window(), error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
 }
 
@@ -388,8 +408,49 @@ static bool CountOn(QSqlDatabase &db, const QString &sql, const QVariantMap &par
 
 THistoryPanel::~THistoryPanel() = default;
 
-bool THistoryPanel::RunWithSortProgress(const QString &label, const TSortWork &work, bool *stopped,
-                                        QSqlError *error)
+THistoryWaitGuard::THistoryWaitGuard(QWidget *window, std::function<void()> cancel)
+    : FWindow(window), FCancel(std::move(cancel))
+{
+    if (!FWindow)
+        return;
+    // A close meanwhile hides the window and leaves it to this guard (the
+    // outermost one of nested waits) to delete.
+    FDeleteOnClose = FWindow->testAttribute(Qt::WA_DeleteOnClose);
+    FWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    FShown = FWindow->isVisible();
+    FWindow->installEventFilter(this);
+}
+
+THistoryWaitGuard::~THistoryWaitGuard()
+{
+    if (!FWindow)
+        return;
+    FWindow->removeEventFilter(this);
+    if (!FDeleteOnClose)
+        return;
+    FWindow->setAttribute(Qt::WA_DeleteOnClose, true);
+    if (Closed())
+        FWindow->deleteLater(); // once the caller is back in the loop it came from
+}
+
+bool THistoryWaitGuard::Closed() const
+{
+    return FClosed || (FWindow && FShown && !FWindow->isVisible());
+}
+
+bool THistoryWaitGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window was closed (or the console ends) during the wait: the wait is
+    // cancelled and the window goes once it has returned.
+    if (watched == FWindow && event->type() == QEvent::Close && !FClosed) {
+        FClosed = true;
+        if (FCancel)
+            FCancel();
+    }
+    return false;
+}
+
+bool THistoryPanel::RunWithSortProgress(const QString &label, const TSortWork &work, bool *stopped, QSqlError *error)
 {
     // The work runs beside the window, which keeps painting; the progress window is
     // modal over it from the start (nothing else of the window takes input
@@ -403,14 +464,20 @@ bool THistoryPanel::RunWithSortProgress(const QString &label, const TSortWork &w
     progress.show();
     std::atomic<qint64> connection{0};
     bool cancelled = false;
-    connect(&progress, &QProgressDialog::canceled, this, [&] {
+    const auto cancel = [&] {
+        if (cancelled)
+            return;
         cancelled = true;
-        // The session is the console's own: its account may stop it.
-        if (const qint64 id = connection.load()) {
-            QSqlQuery kill(DM->Con());
-            kill.exec(QStringLiteral("KILL QUERY %1").arg(id));
-        }
-    });
+        // The session is the console's own: its account may stop it. The statement
+        // is stopped from a worker, so that the window never waits for a quiet server.
+        if (const qint64 id = connection.load())
+            HistoryStartAside(DM->ConnectionFactory(), [id](QSqlDatabase &db, QSqlError *) {
+                QSqlQuery(db).exec(QStringLiteral("KILL QUERY %1").arg(id));
+                return true;
+            });
+    };
+    connect(&progress, &QProgressDialog::canceled, this, cancel);
+    const THistoryWaitGuard guard(window(), cancel);
     const bool ok = work(&connection, error);
     progress.hide();
     *stopped = cancelled;
@@ -418,13 +485,16 @@ bool THistoryPanel::RunWithSortProgress(const QString &label, const TSortWork &w
 }
 
 bool THistoryPanel::MakeSortCopy(const std::shared_ptr<THistorySession> &session, const QString &table, bool *stopped,
-                                 QSqlError *error, const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then)
+                                 QSqlError *error, const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then,
+                                 THistoryCopySum *sum)
 {
     const THistoryState state = State;
-    return RunWithSortProgress(siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortProgress")),
-                               [&](std::atomic<qint64> *connection, QSqlError *e) {
-        return HistoryMakeSortCopy(session, state, table, connection, e, true, then);
-    }, stopped, error);
+    return RunWithSortProgress(
+        siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortProgress")),
+        [&](std::atomic<qint64> *connection, QSqlError *e) {
+            return HistoryMakeSortCopy(session, state, table, connection, e, true, then, sum);
+        },
+        stopped, error);
 }
 
 bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocusKey, TReopenCount *count)
@@ -466,11 +536,11 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
         if (!THistoryListModel::ReadFirstBlock(db, type, list, columns, &first, error, refocusKey, RefocusRows))
             return false;
         if (early)
-            QMetaObject::invokeMethod(&handOver, [&adopt, block = first] { adopt(block); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &handOver, [&adopt, block = first] { adopt(block); }, Qt::QueuedConnection);
         if (count) {
             count->Rows = 0;
-            count->Ok = first.Rows.isEmpty()
-                || CountOn(db, countSql, countParams, &count->Rows, &count->Error);
+            count->Ok = first.Rows.isEmpty() || CountOn(db, countSql, countParams, &count->Rows, &count->Error);
         }
         return true;
     };
@@ -486,9 +556,12 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
         sorted.SortTable = table;
         sorted.SortSession = HistoryOpenSession(DM->ConnectionFactory());
         list = sorted.List(type);
-        if (MakeSortCopy(sorted.SortSession, table, &stopped, &e, readFirst)) {
+        THistoryCopySum sum;
+        if (MakeSortCopy(sorted.SortSession, table, &stopped, &e, readFirst, &sum)) {
             State.SortTable = table;
             State.SortSession = sorted.SortSession;
+            FCopySum = sum;
+            FCopyLost = false;
             copied = true;
         } else if (stopped || ClassifyDbError(e) == TDbErrorClass::Connection) {
             ok = false;
@@ -505,8 +578,9 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
                     *connection = id.value(0).toLongLong();
                 THistoryListModel::TCursor to;
                 first = THistoryListModel::TFirstBlock();
-                const bool read = THistoryListModel::ReadBlockOn(db, type, list, columns, THistoryListModel::TCursor(), 0,
-                                                                 &first.Rows, &to, error, HistorySortedRowsWithoutCopy);
+                const bool read
+                    = THistoryListModel::ReadBlockOn(db, type, list, columns, THistoryListModel::TCursor(), 0,
+                                                     &first.Rows, &to, error, HistorySortedRowsWithoutCopy);
                 *connection = 0;
                 if (!read)
                     return false;
@@ -522,9 +596,10 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
                 siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortBoundProgress"))
                     .arg(HistorySortedRowsWithoutCopy),
                 [&](std::atomic<qint64> *connection, QSqlError *error) {
-                    return HistoryRunAside(DM->ConnectionFactory(), [&](QSqlDatabase &db, QSqlError *failure) {
-                        return readBounded(db, failure, connection);
-                    }, error, true);
+                    return HistoryRunAside(
+                        DM->ConnectionFactory(),
+                        [&](QSqlDatabase &db, QSqlError *failure) { return readBounded(db, failure, connection); },
+                        error, true);
                 },
                 &stopped, &e);
             FSortBound = ok ? cut : 0;
@@ -582,18 +657,17 @@ bool THistoryPanel::RemakeSortCopy(QSqlError *error, bool *stopped, bool *change
     sorted.SortTable = table;
     sorted.SortSession = HistoryOpenSession(DM->ConnectionFactory());
     // The copy numbers the records of the search again in the same order: the
-    // blocks read go on at the same rows while it holds as many as were counted.
-    const qint64 counted = State.Filter.Active() ? (FFilteredKnown ? FFilteredCount : -1) : (FCountKnown ? FCount : -1);
-    qint64 copied = -1;
+    // blocks read (and the rows held from the copy gone) go on at the same rows
+    // while it holds the same records at the same numbers, as many as before with
+    // the same checksum.
+    THistoryCopySum copied;
     const bool wasBusy = FBusy;
     FBusy = true;
-    const bool ok = MakeSortCopy(sorted.SortSession, table, stopped, error, [&](QSqlDatabase &db, QSqlError *e) {
-        return CountOn(db, QStringLiteral("SELECT COUNT(*) FROM ") + table, {}, &copied, e);
-    });
+    const bool ok = MakeSortCopy(sorted.SortSession, table, stopped, error, {}, &copied);
     FBusy = wasBusy;
     if (!ok)
         return false;
-    if (counted >= 0 && copied != counted) {
+    if (!(copied == FCopySum)) {
         *changed = true;
         return false;
     }
@@ -604,15 +678,18 @@ bool THistoryPanel::RemakeSortCopy(QSqlError *error, bool *stopped, bool *change
 
 void THistoryPanel::ShowSearchAgain(const QSqlError &error)
 {
+    // Said once: the copy is not made again until the next search or sort.
+    FCopyLost = true;
     ShowMsgDlg(window(), DM->G_APP_TITLE, siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSearchAgainMsg")),
                DM->Text(QStringLiteral("IDS_4")), error.text(), mkWarning);
 }
 
 void THistoryPanel::CopyLost(const QSqlError &error)
 {
+    const THistoryWaitGuard guard(window());
     // Told again by the next block that cannot be read while this runs (or while an
     // export or a search holds the window): one remake at a time.
-    if (FRemaking || FBusy || State.SortTable.isEmpty())
+    if (FRemaking || FBusy || FCopyLost || State.SortTable.isEmpty())
         return;
     FRemaking = true;
     QSqlError e;
@@ -653,12 +730,13 @@ void THistoryPanel::UpdateStatus()
                   .arg(caption, State.Filter.Text,
                        FFilteredKnown ? QString::number(FFilteredCount) : QStringLiteral("?"));
     }
-    if (!State.FSQLOrderStr.isEmpty() && Header->sortIndicatorSection() >= 0) {
-        const int c = Header->sortIndicatorSection();
+    // The sort the rows have (the header shows the same).
+    if (!State.FSQLOrderStr.isEmpty() && FShownSort.first >= 0) {
+        const int c = FShownSort.first;
         text += QStringLiteral("  ")
             + siText(table, QStringLiteral("strSortStatus"))
                   .arg(Model->Columns().value(c).Caption
-                       + (Header->sortIndicatorOrder() == Qt::DescendingOrder ? QStringLiteral(" ▼") : QStringLiteral(" ▲")));
+                       + (FShownSort.second == Qt::DescendingOrder ? QStringLiteral(" ▼") : QStringLiteral(" ▲")));
         if (FSortBound > 0)
             text += QStringLiteral(" (") + siText(table, QStringLiteral("strSortBoundStatus")).arg(FSortBound)
                 + QLatin1Char(')');
@@ -685,31 +763,41 @@ void THistoryPanel::OnHeaderSort(int column, Qt::SortOrder order)
     Resort(sorted);
 }
 
+void THistoryPanel::ShowSortInForce()
+{
+    FInResort = true;
+    Header->setSortIndicator(FShownSort.first, FShownSort.second);
+    FInResort = false;
+    UpdateStatus();
+}
+
 void THistoryPanel::Resort(const QList<QPair<int, bool>> &sorted)
 {
-    if (!State.Searched() || FBusy)
+    const THistoryWaitGuard guard(window());
+    if (!State.Searched() || FBusy) {
+        // The header shows the order the rows have.
+        ShowSortInForce();
         return;
+    }
     QList<QPair<QString, bool>> names;
     for (const auto &s : sorted)
         if (s.first >= 0 && s.first < Model->Columns().size())
             names << qMakePair(Model->Columns().at(s.first).Name, s.second);
     const int row = gtvList->currentIndex().isValid() ? gtvList->currentIndex().row() : -1;
-    const QString key = Model->KeyValue(row);
+    const QString key = !FCurrentKey.isEmpty() || row < 0 ? FCurrentKey : Model->KeyValue(row);
     const THistoryState previous = State;
     State.FSQLOrderStr = THistoryState::OrderBy(names);
     {
         TWaitCursor wait;
         if (!Reopen(previous, key)) {
-            // The header shows the order the rows still have.
-            FInResort = true;
-            Header->setSortIndicator(FShownSort.first, FShownSort.second);
-            FInResort = false;
+            // The header and the status pane show the order the rows still have.
+            ShowSortInForce();
             return;
         }
     }
-    FShownSort = sorted.isEmpty() ? qMakePair(-1, Qt::AscendingOrder)
-                                  : qMakePair(sorted.first().first,
-                                              sorted.first().second ? Qt::DescendingOrder : Qt::AscendingOrder);
+    FShownSort = sorted.isEmpty()
+        ? qMakePair(-1, Qt::AscendingOrder)
+        : qMakePair(sorted.first().first, sorted.first().second ? Qt::DescendingOrder : Qt::AscendingOrder);
     // The row left is looked for in the first blocks only, read with the copy (on
     // the worker); farther away the list starts at its top.
     const int found = qMax(0, Model->AdoptedKeyRow());
@@ -717,13 +805,7 @@ void THistoryPanel::Resort(const QList<QPair<int, bool>> &sorted)
         gtvList->setCurrentIndex(Model->index(found, 0));
         gtvList->scrollTo(Model->index(found, 0));
     }
-    FInResort = true;
-    if (sorted.isEmpty())
-        Header->setSortIndicator(-1, Qt::AscendingOrder);
-    else
-        Header->setSortIndicator(sorted.first().first, sorted.first().second ? Qt::DescendingOrder : Qt::AscendingOrder);
-    FInResort = false;
-    UpdateStatus();
+    ShowSortInForce();
 }
 
 int THistoryPanel::TimeColumn() const
@@ -736,7 +818,8 @@ int THistoryPanel::TimeColumn() const
     // A seek column named with its table ("SCS_L_SAOPERATE.SA_CREDATE") whose time
     // text names the column alone.
     const QString column = State.Search.SeekColumn.section(QLatin1Char('.'), -1);
-    const QRegularExpression bare(QStringLiteral("(^|[^.\\w])") + QRegularExpression::escape(column) + QStringLiteral("\\b"));
+    const QRegularExpression bare(QStringLiteral("(^|[^.\\w])") + QRegularExpression::escape(column)
+                                  + QStringLiteral("\\b"));
     for (int c = 0; c < FFilterExprs.size(); ++c)
         if (bare.match(FFilterExprs.at(c)).hasMatch())
             return c;
@@ -745,6 +828,7 @@ int THistoryPanel::TimeColumn() const
 
 QList<THistoryFilterEntry> THistoryPanel::FilterEntries(int column, bool *more, bool *sampled, qint64 *leftOut)
 {
+    const THistoryWaitGuard guard(window());
     if (more)
         *more = false;
     if (leftOut)
@@ -763,20 +847,23 @@ QList<THistoryFilterEntry> THistoryPanel::FilterEntries(int column, bool *more, 
     const QString emptyText = siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterEmpty"));
     const bool time = column == TimeColumn();
     const THistoryState state = State;
-    const bool ok = HistoryRunAside(DM->ConnectionFactory(), [&](QSqlDatabase &db, QSqlError *error) {
-        QSqlQuery q(db);
-        if (time) {
-            // The time column: ranges between the first and the last record.
-            if (!HistoryExec(q, state.TimeSpanSql(type), state.ListParams(), error))
-                return false;
-            if (q.next())
-                entries = HistoryTimeRanges(q.value(0).toDateTime(), q.value(1).toDateTime(), column, state.Search.SeekColumn,
-                                            FilterListLimit);
-            return true;
-        }
-        return HistoryReadFilterList(db, type, state, column, expression, FilterListLimit, emptyText, &entries, more,
-                                     sampled, error, FilterListBudgetMs, FilterSampleRows, leftOut);
-    }, &e);
+    const bool ok = HistoryRunAside(
+        DM->ConnectionFactory(),
+        [&](QSqlDatabase &db, QSqlError *error) {
+            QSqlQuery q(db);
+            if (time) {
+                // The time column: ranges between the first and the last record.
+                if (!HistoryExec(q, state.TimeSpanSql(type), state.ListParams(), error))
+                    return false;
+                if (q.next())
+                    entries = HistoryTimeRanges(q.value(0).toDateTime(), q.value(1).toDateTime(), column,
+                                                state.Search.SeekColumn, FilterListLimit);
+                return true;
+            }
+            return HistoryReadFilterList(db, type, state, column, expression, FilterListLimit, emptyText, &entries,
+                                         more, sampled, error, FilterListBudgetMs, FilterSampleRows, leftOut);
+        },
+        &e);
     if (!ok)
         ShowError(e);
     FListed.insert(column, entries);
@@ -792,7 +879,8 @@ void THistoryPanel::ApplyFilter(int column, const QVariant &value)
     f.Column = column;
     f.Expression = FFilterExprs.at(column);
     f.Value = value;
-    f.Text = value.isNull() ? siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterEmpty")) : value.toString();
+    f.Text
+        = value.isNull() ? siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterEmpty")) : value.toString();
     // A value of the column's last list: with the codes read for it there.
     for (const THistoryFilterEntry &e : FListed.value(column))
         if (!value.isNull() && e.Filter.Kind == THistoryFilter::fkValue && e.Filter.Value == value) {
@@ -805,6 +893,7 @@ void THistoryPanel::ApplyFilter(int column, const QVariant &value)
 
 void THistoryPanel::ApplyFilter(const THistoryFilter &filter)
 {
+    const THistoryWaitGuard guard(window());
     if (!State.Searched() || FBusy)
         return;
     TWaitCursor wait;
@@ -906,11 +995,13 @@ bool THistoryPanel::Export(const QString &proposedName)
     QProgressDialog progress(siText(table, QStringLiteral("strExportProgress")).arg(0),
                              siText(table, QStringLiteral("strExportCancel")), 0, 0, window());
     progress.setObjectName(QStringLiteral("ExportProgress"));
+    progress.setWindowTitle(DM->G_APP_TITLE);
     progress.setWindowModality(Qt::WindowModal);
     // Shown at once: it is modal over the window while the rows are read.
     progress.setMinimumDuration(0);
     progress.show();
     connect(&progress, &QProgressDialog::canceled, this, [&cancel] { cancel = true; });
+    const THistoryWaitGuard guard(window(), [&cancel] { cancel = true; });
     QTimer tick;
     std::atomic<bool> writing{false};
     connect(&tick, &QTimer::timeout, this, [&] {
@@ -946,7 +1037,7 @@ bool THistoryPanel::Export(const QString &proposedName)
         // from it (the grid reads on from it too).
         lost = e;
         progress.hide();
-        remade = RemakeSortCopy(&e, &stopped, &changed);
+        remade = !FCopyLost && RemakeSortCopy(&e, &stopped, &changed);
         if (remade) {
             list = State.List(type);
             Model->ReplaceList(list);
@@ -1019,8 +1110,7 @@ void THistoryBar::TranslateBar(const QString &table)
     actClose->setText(siText(table, QStringLiteral("actClose.Caption")));
 }
 
-THistoryWindow::THistoryWindow(QWidget *owner, const QString &textTable)
-    : QWidget(owner, Qt::Window), FTable(textTable)
+THistoryWindow::THistoryWindow(QWidget *owner, const QString &textTable) : QWidget(owner, Qt::Window), FTable(textTable)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto *root = new QVBoxLayout(this);
@@ -1064,7 +1154,7 @@ void THistoryWindow::UpdateActions()
 
 QString AskExportFile(QWidget *owner, const QString &proposedName)
 {
-    const QString file = AskSaveFile(owner, QString(), proposedName, KIT_T(T_SAVEDIALOG_FILTER),
-                                     QStringLiteral("xlsx"));
+    const QString file
+        = AskSaveFile(owner, QString(), proposedName, KIT_T(T_SAVEDIALOG_FILTER), QStringLiteral("xlsx"));
     return file;
 }

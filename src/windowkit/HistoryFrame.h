@@ -8,6 +8,7 @@
 // panel's.
 #include <QDate>
 #include <QHash>
+#include <QPointer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,7 @@
 #include "windowkit/HistoryFilterList.h"
 #include "windowkit/HistoryListModel.h"
 #include "windowkit/HistoryQuery.h"
+#include "windowkit/HistorySortCopy.h"
 #include "windowkit/HistoryWorkers.h"
 
 class QComboBox;
@@ -37,10 +39,33 @@ enum class THistoryNumberKind { None, Group, Intersection, Detector };
 
 struct THistorySearchType
 {
-    QString Text;                                  // a T_SRCHTYPE_ text of the data module
+    QString Text; // a T_SRCHTYPE_ text of the data module
     THistoryNumberKind Kind = THistoryNumberKind::None; // None: over all numbers
-    bool Current = false;                          // reads latest-state rows: no period
-    bool NumberOptional = false;                   // 0 searches every number (no message)
+    bool Current = false; // reads latest-state rows: no period
+    bool NumberOptional = false; // 0 searches every number (no message)
+};
+
+// Holds a window while one of its waits (a search, a sort, an export) runs in a loop
+// of its own: a close meanwhile (its delete-on-close, the console ending) cancels
+// the wait with `cancel` and deletes the window once the wait has returned, so that
+// nothing the wait and its caller use goes with the window before.
+class THistoryWaitGuard : public QObject
+{
+public:
+    explicit THistoryWaitGuard(QWidget *window, std::function<void()> cancel = {});
+    ~THistoryWaitGuard() override;
+    // The window was closed during the wait.
+    bool Closed() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> FWindow;
+    std::function<void()> FCancel;
+    bool FDeleteOnClose = false;
+    bool FShown = false;
+    bool FClosed = false;
 };
 
 class THistoryPanel : public QWidget
@@ -148,14 +173,16 @@ signals:
 private:
     void ApplySearchType(int index);
     void OnHeaderSort(int column, Qt::SortOrder order);
+    // The header's indicator and the status pane name the sort the rows have.
+    void ShowSortInForce();
     void PickNumber();
     void RefreshName();
     // The count a reopen makes beside its first block, on the same worker.
     struct TReopenCount
     {
-        bool Ok = false;  // counted (an empty first block counts 0 without asking)
+        bool Ok = false; // counted (an empty first block counts 0 without asking)
         qint64 Rows = 0;
-        QSqlError Error;  // why the count failed
+        QSqlError Error; // why the count failed
     };
     // Opens the list of State (the operator's sort read once into an ordered copy,
     // whose blocks are read there until the row of `refocusKey` is among them); on a
@@ -172,7 +199,8 @@ private:
     // progress and cancel. `then` runs next on the session (the first block is read
     // there).
     bool MakeSortCopy(const std::shared_ptr<THistorySession> &session, const QString &table, bool *stopped,
-                      QSqlError *error, const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then);
+                      QSqlError *error, const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then,
+                      THistoryCopySum *sum);
     // How far a re-sort looks for the row that was current.
     static constexpr int RefocusRows = 10000;
     void ShowError(const QSqlError &error);
@@ -204,6 +232,15 @@ private:
     bool FCountKnown = true;
     bool FFilteredKnown = true;
     bool FRemaking = false;
+    // The rows of the ordered copy and their checksum, as it was made first.
+    THistoryCopySum FCopySum;
+    // The ordered copy cannot be made again as it was (the operator was told to
+    // search again): it is not tried again.
+    bool FCopyLost = false;
+    // A lost connection was told for the outage under way.
+    bool FOutageTold = false;
+    // The key of the current row (empty: none, or its rows were not there).
+    QString FCurrentKey;
     // The rows a sort without an ordered copy shows (its first ones; 0: all).
     int FSortBound = 0;
     bool FInResort = false;

@@ -274,11 +274,18 @@ bool THistoryListModel::WaitBounded(TRead &read, bool once)
     return read.Done;
 }
 
-void THistoryListModel::WaitDone(TRead &read)
+int THistoryListModel::ReadsUnderWay() const
 {
-    QMutexLocker lock(&read.Lock);
-    while (!read.Done)
-        read.Finished.wait(&read.Lock);
+    int n = 0;
+    const auto under = [](TRead &read) {
+        QMutexLocker lock(&read.Lock);
+        return !read.Done;
+    };
+    if (FAhead && under(*FAhead))
+        ++n;
+    for (const std::shared_ptr<TRead> &read : std::as_const(FAgain))
+        n += under(*read) ? 1 : 0;
+    return n;
 }
 
 bool THistoryListModel::IsDone(TRead &read)
@@ -304,12 +311,23 @@ void THistoryListModel::ReadDone(const std::shared_ptr<TRead> &read)
             TakeAhead();
         return;
     }
-    if (FAgain.value(read->Block) == read && TakeAgain(read->Block)) {
-        const int first = read->Block * HistoryBlockRows;
-        const int last = qMin(FRowCount, first + HistoryBlockRows) - 1;
-        if (last >= first && !FColumns.isEmpty())
-            emit dataChanged(index(first, 0), index(last, FColumns.size() - 1));
+    if (FAgain.value(read->Block) == read && TakeAgain(read->Block))
+        BlockChanged(read->Block);
+    // A block asked for while the reads under way were all this list may have: the
+    // grid asks for it again if it still shows it.
+    if (read->Ok && FNextAgain >= 0) {
+        const int next = FNextAgain;
+        FNextAgain = -1;
+        BlockChanged(next);
     }
+}
+
+void THistoryListModel::BlockChanged(int b)
+{
+    const int first = b * HistoryBlockRows;
+    const int last = qMin(FRowCount, first + HistoryBlockRows) - 1;
+    if (last >= first && !FColumns.isEmpty())
+        emit dataChanged(index(first, 0), index(last, FColumns.size() - 1));
 }
 
 bool THistoryListModel::TakeAhead()
@@ -408,17 +426,18 @@ void THistoryListModel::SetUnreadFrom(int row) const
 
 bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistoryList &list,
                                     const QList<THistoryColumn> &columns, const TCursor &from, int offset,
-                                    QVector<QVector<QVariant>> *block, TCursor *to, QSqlError *error,
-                                    int blockRows)
+                                    QVector<QVector<QVariant>> *block, TCursor *to, QSqlError *error, int blockRows)
 {
     // A list of a session's temporary table is read on that session.
     if (list.Session && !list.Session->OnSessionThread()) {
         THistoryList there = list;
         there.Session.reset();
         QSqlError e;
-        const bool ok = list.Session->Run([&](QSqlDatabase &own, QSqlError *failure) {
-            return ReadBlockOn(own, type, there, columns, from, offset, block, to, failure, blockRows);
-        }, &e, false, false);
+        const bool ok = list.Session->Run(
+            [&](QSqlDatabase &own, QSqlError *failure) {
+                return ReadBlockOn(own, type, there, columns, from, offset, block, to, failure, blockRows);
+            },
+            &e, false, false);
         if (!ok && error)
             *error = e;
         return ok;
@@ -440,8 +459,8 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
                                              + QStringLiteral(" ORDER BY ") + list.SeekColumn
                                              + (list.SeekDesc ? QStringLiteral(" DESC") : QString()),
                                          0, rows);
-        const QString far = (list.SeekDesc ? QStringLiteral("MIN") : QStringLiteral("MAX"))
-            + QStringLiteral("(HIST_BOUND)");
+        const QString far
+            = (list.SeekDesc ? QStringLiteral("MIN") : QStringLiteral("MAX")) + QStringLiteral("(HIST_BOUND)");
         QSqlQuery b(db);
         QVariantMap boundParams = list.Params;
         if (seek)
@@ -466,14 +485,16 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
     if (seek) {
         // Seek: the rows at or after the last row's value, past the ones already read
         // with that value (an index gives them in the same order each time).
-        sql = BlockSql(type,
-                       list.Sql + HistoryJoinCondition(list.HasWhere, bound.isEmpty() ? at : at + QStringLiteral(" AND ") + bound)
-                           + list.Order,
-                       from.Ties, blockRows);
+        sql = BlockSql(
+            type,
+            list.Sql + HistoryJoinCondition(list.HasWhere, bound.isEmpty() ? at : at + QStringLiteral(" AND ") + bound)
+                + list.Order,
+            from.Ties, blockRows);
         params.insert(QStringLiteral(":HIST_SEEK_AT"), from.LastSeek);
     } else {
-        sql = BlockSql(type, list.Sql + (bound.isEmpty() ? QString() : HistoryJoinCondition(list.HasWhere, bound)) + list.Order,
-                       offset, blockRows);
+        sql = BlockSql(
+            type, list.Sql + (bound.isEmpty() ? QString() : HistoryJoinCondition(list.HasWhere, bound)) + list.Order,
+            offset, blockRows);
     }
     // On a worker's connection (only its own thread uses it) the statement prepared
     // by an earlier read of the same list is run again with the new values.
@@ -536,6 +557,7 @@ void THistoryListModel::DropRows()
     FAgain.clear();
     FRowCount = 0;
     FFailedBlock = -1;
+    FNextAgain = -1;
     FUnreadFrom = -1;
     FAdoptedKeyRow = -1;
 }
@@ -588,8 +610,13 @@ const QVector<QVector<QVariant>> *THistoryListModel::BlockRows(int b) const
         // in the same order (the list's order names every row). A worker reads it;
         // its cells are drawn when it is there.
         if (!FAgain.contains(b)) {
-            if (FFailedBlock == b)
-                return nullptr; // told: read again on the next scroll
+            if (FFailedBlock >= 0)
+                return nullptr; // a read failed (told): read again on the next scroll
+            if (ReadsUnderWay() >= ReadsPerList) {
+                // Read once a read under way is done, if it is still looked at then.
+                FNextAgain = b;
+                return nullptr;
+            }
             TCursor from;
             from.LastSeek = block.FromSeek;
             from.Ties = block.FromTies;
@@ -598,14 +625,11 @@ const QVector<QVector<QVariant>> *THistoryListModel::BlockRows(int b) const
         }
         // A paint waits once for the blocks it shows (a paint over two blocks let go
         // waits for the first only), the other cells follow when their rows are
-        // there. A row asked for by the window's own code (a key, a value to act
-        // on) is waited for until the worker is done with it.
+        // there. The window's own code (a key, a value to act on) asks the same way:
+        // nothing on the window's thread waits for the server.
         TRead &read = *FAgain.value(b);
         bool done = false;
-        if (!FPainting) {
-            WaitDone(read);
-            done = true;
-        } else if (!FPaintWait.isValid() || FPaintWait.elapsed() >= PaintWaitSpacingMs) {
+        if (!FPaintWait.isValid() || FPaintWait.elapsed() >= PaintWaitSpacingMs) {
             FPaintWait.start();
             done = WaitBounded(read);
         } else {
@@ -658,8 +682,6 @@ QVariant THistoryListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    // The grid asks while it paints: a block let go is waited for a moment only.
-    const QScopedValueRollback<bool> painting(FPainting, true);
     if (role == Qt::DisplayRole)
         return Text(index.row(), index.column());
     if (role == Qt::EditRole)

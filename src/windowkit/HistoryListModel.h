@@ -35,8 +35,7 @@ public:
     // Opens a list: the first block is read at once. False (the list stays closed
     // and empty) when the statement fails; the error in *error.
     // A failed statement leaves the rows shown before as they were.
-    bool Open(QSqlDatabase db, TDBType type, const QString &sql, const QVariantMap &params,
-              QSqlError *error = nullptr);
+    bool Open(QSqlDatabase db, TDBType type, const QString &sql, const QVariantMap &params, QSqlError *error = nullptr);
     bool Open(QSqlDatabase db, TDBType type, const THistoryList &list, QSqlError *error = nullptr);
     // A first block read on another thread's connection (ReadFirstBlock), which a
     // list opened with Adopt starts with.
@@ -87,10 +86,14 @@ public:
     // How long the model's thread waits for a block a worker reads before it goes
     // on without it (its rows follow when the worker is done).
     static constexpr int BlockWaitMs = 30;
+    // The reads of one list under way at most: a scroll through thousands of rows
+    // on a server that does not answer leaves the blocks it passed unread (the
+    // grid asks for the ones it shows again as reads end), never a worker each.
+    static constexpr int ReadsPerList = 2;
 
     // A cell's value: a row of a block let go is read again on a worker, which the
-    // grid's paint waits for only briefly (the cell is drawn when the rows are there)
-    // and the window's own code until it is done.
+    // grid's paint and the window's own code alike wait for only briefly: an
+    // invalid value while it is read (the cell is drawn when the rows are there).
     QVariant Value(int row, int col) const;
     QVariant Value(int row, const QString &name) const { return Value(row, ColumnIndex(name)); }
     // The text a cell shows.
@@ -124,7 +127,7 @@ public:
     struct TCursor
     {
         QVariant LastSeek; // the seek value of the last row read
-        int Ties = 0;      // rows read with that value
+        int Ties = 0; // rows read with that value
         bool AtEnd = true;
     };
     // Reads the block of `blockRows` rows of `list` after `from` (by seek; by
@@ -145,9 +148,11 @@ private:
     // asked for: a paint asks for each cell); true when it is done.
     static bool WaitBounded(TRead &read, bool once = true);
     static bool IsDone(TRead &read);
-    static void WaitDone(TRead &read);
-    // The grid is asking for a cell (data): it waits for a block let go only briefly.
-    mutable bool FPainting = false;
+    // The reads of this list under way on workers (the block read ahead and the
+    // blocks let go read again).
+    int ReadsUnderWay() const;
+    // The rows of block `b` changed (read): the grid draws them again.
+    void BlockChanged(int b);
     // The last wait for a block let go, and how far apart two such waits are at least.
     mutable QElapsedTimer FPaintWait;
     static constexpr int PaintWaitSpacingMs = 100;
@@ -185,6 +190,8 @@ private:
     mutable QVector<int> FHeld;
     mutable quint64 FClock = 0;
     mutable int FFailedBlock = -1;
+    // A block asked for while ReadsPerList reads were under way (-1: none).
+    mutable int FNextAgain = -1;
     mutable int FUnreadFrom = -1;
     int FRowCount = 0;
     int FAdoptedKeyRow = -1;

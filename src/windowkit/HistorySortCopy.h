@@ -20,10 +20,20 @@
 // account without the CREATE TEMPORARY TABLES right gets the server's refusal,
 // which DbMissingRight names).
 // `then` (when set) runs next on the session once the copy is made (the copy's first
-// block is read there); when it fails the copy is dropped too.
+// block is read there); when it fails the copy is dropped too. With `sum`, the copy's
+// rows are counted and summed before (a copy made again after its session ended
+// holds the same rows in the same order when both agree).
+struct THistoryCopySum
+{
+    qint64 Rows = -1;
+    QString Sum;
+    bool operator==(const THistoryCopySum &) const = default;
+};
 bool HistoryMakeSortCopy(const std::shared_ptr<THistorySession> &session, const THistoryState &state,
-                         const QString &table, std::atomic<qint64> *connection, QSqlError *error, bool withInput = false,
-                         const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then = {});
+                         const QString &table, std::atomic<qint64> *connection, QSqlError *error,
+                         bool withInput = false,
+                         const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then = {},
+                         THistoryCopySum *sum = nullptr);
 // Whether a read of an ordered copy failed because the copy is gone: its session
 // ended (killed, timed out, the server restarted) and the read's new session does not
 // know the table.

@@ -20,9 +20,10 @@ namespace {
 class TAsideWorker : public QThread
 {
 public:
-    using TJob = std::function<void()>;
+    using TJob = std::function<void(TAsideWorker *self)>;
 
-    // Hands `job` over; the worker must be idle.
+    // Hands `job` over; the worker must be idle (or running the job that hands it
+    // its next one).
     void Give(TJob job)
     {
         QMutexLocker lock(&FLock);
@@ -50,7 +51,7 @@ protected:
                 job = std::move(FJob);
                 FJob = nullptr;
             }
-            job();
+            job(this);
         }
         HistoryDropKeptStatements();
         TDBConnectionFactory::Close(TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryAside")));
@@ -63,9 +64,12 @@ private:
     bool FQuit = false;
 };
 
-// The idle workers. A read takes one (or starts one when all are busy: reads of
-// several windows run side by side) and gives it back when done; a few stay, each
-// with its connection. They end with the application.
+// The workers. A read goes to the worker idle last (its connection and its kept
+// statements are the read's before), or to a new one while fewer than
+// HistoryAsideWorkers run; beyond that it waits for the first worker done, so that
+// a server that stops answering holds that many threads and sessions at most,
+// whatever the windows ask meanwhile. A few stay idle, each with its connection.
+// They end with the application.
 class TAsidePool
 {
 public:
@@ -87,30 +91,42 @@ public:
         return *pool;
     }
 
-    TAsideWorker *Take()
+    void Submit(TAsideWorker::TJob job)
     {
         QMutexLocker lock(&FLock);
-        if (!FIdle.isEmpty())
-            return FIdle.takeLast();
+        if (!FIdle.isEmpty()) {
+            FIdle.takeLast()->Give(std::move(job));
+            return;
+        }
         // Workers that ended while others were idle go now.
         for (qsizetype i = FAll.size() - 1; i >= 0; --i)
-            if (FAll.at(i)->isFinished())
+            if (FAll.at(i)->isFinished()) {
                 delete FAll.takeAt(i);
+                --FEnding;
+            }
+        if (FAll.size() - FEnding >= HistoryAsideWorkers) {
+            FWaiting << std::move(job);
+            return;
+        }
         auto *w = new TAsideWorker;
+        w->Give(std::move(job));
         w->start();
         FAll << w;
-        return w;
     }
-    // Back to the idle ones, or ended when enough are idle.
-    void Give(TAsideWorker *w)
+    // The worker is done with its job: it takes the next one waiting, else it goes
+    // back to the idle ones, or ends when enough are idle.
+    void Release(TAsideWorker *w)
     {
         QMutexLocker lock(&FLock);
-        if (FIdle.size() < kKept)
+        if (!FWaiting.isEmpty())
+            w->Give(FWaiting.takeFirst());
+        else if (FIdle.size() < kKept)
             FIdle << w;
-        else
+        else {
+            ++FEnding;
             w->Quit();
+        }
     }
-
     ~TAsidePool()
     {
         for (TAsideWorker *w : std::as_const(FAll)) {
@@ -125,14 +141,16 @@ private:
     static constexpr int kKept = 3;
     QMutex FLock;
     QList<TAsideWorker *> FIdle, FAll;
+    QList<TAsideWorker::TJob> FWaiting;
+    int FEnding = 0; // told to end, not yet reaped
 };
 
 // The settings a kept connection was opened with.
 QString ConnectionSettings(const TDBConnectionFactory &factory)
 {
     const TDBConnectionParams p = factory.Params();
-    return QStringList{p.Driver, p.HostName, QString::number(p.Port), p.DatabaseName, p.UserName, p.Password,
-                       p.ConnectOptions}
+    return QStringList{p.Driver,   p.HostName, QString::number(p.Port), p.DatabaseName,
+                       p.UserName, p.Password, p.ConnectOptions}
         .join(QChar(0));
 }
 
@@ -189,15 +207,14 @@ void HistoryStartAside(const TDBConnectionFactory &factory, const THistoryAsideW
                        const THistoryAsideDone &done)
 {
     TAsidePool &pool = TAsidePool::Instance();
-    TAsideWorker *worker = pool.Take();
     // The factory and the work are the job's own: nothing of the caller needs to
     // outlive this call.
-    worker->Give([factory, settings = ConnectionSettings(factory), work, done, worker, &pool] {
+    pool.Submit([factory, settings = ConnectionSettings(factory), work, done, &pool](TAsideWorker *worker) {
         QSqlError failure;
         const bool ok = RunOnWorkerConnection(factory, settings, work, &failure);
         // Idle again before the caller learns of it: its next read takes this worker
         // (the job was taken out of the worker's slot before it ran).
-        pool.Give(worker);
+        pool.Release(worker);
         if (done)
             done(ok, failure);
     });
@@ -211,6 +228,7 @@ QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<
     struct TOutcome
     {
         QMutex Lock;
+        QWaitCondition Finished;
         qsizetype Remaining = 0;
         QEventLoop *Waiting = nullptr;
         QList<bool> Ok;
@@ -225,12 +243,11 @@ QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<
     TAsidePool &pool = TAsidePool::Instance();
     const QString settings = ConnectionSettings(factory);
     for (qsizetype i = 0; i < works.size(); ++i) {
-        TAsideWorker *worker = pool.Take();
-        worker->Give([&, i, outcome, worker] {
+        pool.Submit([&, i, outcome](TAsideWorker *worker) {
             QSqlError failure;
             const bool ok = RunOnWorkerConnection(factory, settings, works.at(i), &failure);
             // Idle again before the caller learns of it: its next read takes this worker.
-            pool.Give(worker);
+            pool.Release(worker);
             QMutexLocker lock(&outcome->Lock);
             outcome->Ok[i] = ok;
             outcome->Failures[i] = failure;
@@ -238,6 +255,7 @@ QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<
             // not started yet quits as soon as it does).
             if (--outcome->Remaining == 0 && outcome->Waiting)
                 QMetaObject::invokeMethod(outcome->Waiting, "quit", Qt::QueuedConnection);
+            outcome->Finished.wakeAll();
         });
     }
     // The window keeps painting and its timers keep running meanwhile.
@@ -249,7 +267,13 @@ QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<
                 break;
             }
         }
-        loop.exec(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        if (loop.exec(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) < 0) {
+            // The console ends (its loops return at once): the works are waited
+            // for without turning a loop that would only spin.
+            QMutexLocker lock(&outcome->Lock);
+            while (outcome->Remaining > 0)
+                outcome->Finished.wait(&outcome->Lock);
+        }
     }
     if (errors)
         *errors = outcome->Failures;
@@ -392,7 +416,9 @@ bool THistorySession::Run(const THistoryAsideWork &work, QSqlError *error, bool 
                 continue;
             }
             lock.unlock();
-            loop.exec(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+            // The console ending returns its loops at once: the work is then waited
+            // for without turning a loop that would only spin.
+            events = loop.exec(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) >= 0;
             lock.relock();
         }
         outcome->Waiting = nullptr;

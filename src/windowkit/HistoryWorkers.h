@@ -31,6 +31,10 @@ bool HistoryRunAside(const TDBConnectionFactory &factory, const THistoryAsideWor
 using THistoryAsideDone = std::function<void(bool ok, const QSqlError &error)>;
 void HistoryStartAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work,
                        const THistoryAsideDone &done = {});
+// The workers at most, with a connection each: reads beyond them wait for the first
+// worker done (a server that stops answering holds this many threads and sessions
+// of the history, statistics and report windows, however far the lists scroll).
+constexpr int HistoryAsideWorkers = 8;
 // The works side by side, each on a worker of its own, as HistoryRunAside does;
 // returns when all are done: whether each succeeded, and each one's error in *errors.
 QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<THistoryAsideWork> &works,

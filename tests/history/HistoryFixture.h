@@ -6,6 +6,7 @@
 // rows as texts: the checks on the test's own connection (CheckDb), the questions
 // about the console's session on the data module's.
 #include <QDate>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,6 +17,7 @@
 #include "CheckDb.h"
 #include "EditorFixture.h"
 #include "core/grid/GridModel.h"
+#include "windowkit/HistoryListModel.h"
 
 namespace HistoryFixture {
 
@@ -150,6 +152,35 @@ inline bool ConsoleExec(const QString &sql)
 }
 
 // A column of the model as numbers, each divided by `divisor` (a chart's series).
+// A cell of a history list as the window's code reads it: a row of a block let go is
+// read again on a worker (the model gives nothing until it is there), asked for
+// again as the operator's scroll would until it is (30 s at most).
+inline QVariant ListValue(THistoryListModel *m, int row, int col)
+{
+    const int key = m->ColumnIndex(QStringLiteral("KEYVALUE"));
+    const int probe = key >= 0 ? key : col;
+    QElapsedTimer t;
+    t.start();
+    while (row >= 0 && row < m->rowCount() && !m->Value(row, probe).isValid() && t.elapsed() < 30000) {
+        m->ReadFailedAgain();
+        QTest::qWait(2);
+    }
+    return m->Value(row, col);
+}
+inline QVariant ListValue(THistoryListModel *m, int row, const QString &name)
+{
+    return ListValue(m, row, m->ColumnIndex(name));
+}
+inline QString ListKey(THistoryListModel *m, int row)
+{
+    return ListValue(m, row, QStringLiteral("KEYVALUE")).toString();
+}
+inline QString ListText(THistoryListModel *m, int row, int col)
+{
+    ListValue(m, row, col);
+    return m->Text(row, col);
+}
+
 inline QList<double> Column(const TGridModel *m, const QString &name, double divisor = 1)
 {
     QList<double> out;

@@ -263,7 +263,7 @@ private slots:
             QCOMPARE(p->Model->rowCount(), HistorySortedRowsWithoutCopy);
             QVERIFY(!p->Model->canFetchMore({}));
             for (int r = 1; r < p->Model->rowCount(); ++r)
-                QVERIFY2(p->Model->Text(r - 1, name) >= p->Model->Text(r, name), qPrintable(QString::number(r)));
+                QVERIFY2(HistoryFixture::ListText(p->Model, r - 1, name) >= HistoryFixture::ListText(p->Model, r, name), qPrintable(QString::number(r)));
             QVERIFY2(p->spStatus->text().contains(QString::number(HistorySortedRowsWithoutCopy)),
                      qPrintable(p->spStatus->text()));
         } else {
@@ -331,8 +331,8 @@ private slots:
             QCOMPARE(qint64(p->Model->rowCount()), qint64(kDays) * kPerDay);
             QSet<QString> keys;
             for (int r = 0; r < p->Model->rowCount(); ++r) {
-                keys.insert(p->Model->Text(r, key));
-                if (r > 0 && p->Model->Text(r - 1, name) < p->Model->Text(r, name))
+                keys.insert(HistoryFixture::ListText(p->Model, r, key));
+                if (r > 0 && HistoryFixture::ListText(p->Model, r - 1, name) < HistoryFixture::ListText(p->Model, r, name))
                     QFAIL(qPrintable(QStringLiteral("row %1 out of order").arg(r)));
             }
             QCOMPARE(qint64(keys.size()), qint64(kDays) * kPerDay);

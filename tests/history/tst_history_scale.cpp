@@ -140,7 +140,7 @@ QStringList ReadKeys(const THistoryState &state, int *firstBlock = nullptr)
         model.fetchMore({});
     QStringList keys;
     for (int r = 0; r < model.rowCount(); ++r)
-        keys << model.KeyValue(r);
+        keys << HistoryFixture::ListKey(&model, r);
     return keys;
 }
 
@@ -227,7 +227,7 @@ QStringList GridKeys(THistoryPanel *p)
 {
     QStringList keys;
     for (int r = 0; r < p->Model->rowCount(); ++r)
-        keys << p->Model->KeyValue(r);
+        keys << HistoryFixture::ListKey(p->Model, r);
     return keys;
 }
 
@@ -236,7 +236,7 @@ QStringList ColumnTexts(THistoryPanel *p, int column)
     FetchAll(p);
     QStringList out;
     for (int r = 0; r < p->Model->rowCount(); ++r)
-        out << p->Model->Text(r, column);
+        out << HistoryFixture::ListText(p->Model, r, column);
     return out;
 }
 
@@ -528,8 +528,8 @@ QString SheetDiffersFromPanel(const QList<QStringList> &sheet, THistoryPanel *p)
             for (int line = 0; line < perRecord; ++line) {
                 const int c = line == 0 ? visible.at(i) : under.at(i);
                 const QString cell = sheet.at(perRecord * r + line + head).value(i);
-                const QString text = c >= 0 ? p->Model->Text(r, c) : QString();
-                if (!CellShows(cell, text, c >= 0 ? p->Model->Value(r, c) : QVariant()))
+                const QString text = c >= 0 ? HistoryFixture::ListText(p->Model, r, c) : QString();
+                if (!CellShows(cell, text, c >= 0 ? HistoryFixture::ListValue(p->Model, r, c) : QVariant()))
                     return QStringLiteral("row %1 column %2 line %3: %4 / %5").arg(r).arg(c).arg(line).arg(cell, text);
             }
     return {};
@@ -756,8 +756,8 @@ private slots:
             model.fetchMore({});
         QStringList keys, records;
         for (int r = 0; r < model.rowCount(); ++r) {
-            keys << model.KeyValue(r);
-            records << model.KeyValue(r) + QLatin1Char('/') + model.Value(r, 1).toString();
+            keys << HistoryFixture::ListKey(&model, r);
+            records << HistoryFixture::ListKey(&model, r) + QLatin1Char('/') + HistoryFixture::ListValue(&model, r, 1).toString();
         }
         QCOMPARE(keys, statement);
         records.sort();
@@ -1090,8 +1090,8 @@ private slots:
         const QList<QStringList> rows = CoreKit::ReadXlsxTyped(file);
         QCOMPARE(qint64(rows.size()), filtered + 1);
         for (int r = 0; r < p->Model->rowCount(); ++r) {
-            QCOMPARE(rows.at(r + 1).at(colTime), QStringLiteral("s:") + p->Model->Text(r, colTime));
-            QCOMPARE(rows.at(r + 1).at(colValue), QStringLiteral("s:") + p->Model->Text(r, colValue));
+            QCOMPARE(rows.at(r + 1).at(colTime), QStringLiteral("s:") + HistoryFixture::ListText(p->Model, r, colTime));
+            QCOMPARE(rows.at(r + 1).at(colValue), QStringLiteral("s:") + HistoryFixture::ListText(p->Model, r, colValue));
         }
         QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
 
@@ -1142,7 +1142,7 @@ private slots:
         const QStringList descs = ColumnTexts(p, colDesc);
         QCOMPARE(qint64(descs.size()), nulls);
         for (int r = 0; r < p->Model->rowCount(); ++r)
-            QVERIFY(p->Model->Value(r, colDesc).isNull());
+            QVERIFY(HistoryFixture::ListValue(p->Model, r, colDesc).isNull());
         QVERIFY(p->spStatus->text().contains(QStringLiteral("(%1").arg(nulls)));
         QCOMPARE(boxes.count(), 0);
     }
@@ -1613,7 +1613,7 @@ private slots:
             }
             expected.clear();
             for (int r = 0; r < total; ++r) {
-                const QVariant v = p->Model->Value(r, column);
+                const QVariant v = HistoryFixture::ListValue(p->Model, r, column);
                 if (filter.Kind == THistoryFilter::fkNull ? v.isNull() : (!v.isNull() && v == filter.Value))
                     expected << keys.at(r);
             }
@@ -1628,7 +1628,7 @@ private slots:
             const THistoryFilter range = times.first().Filter;
             QStringList inRange;
             for (int r = 0; r < total; ++r) {
-                const QVariant v = p->Model->Value(r, 0);
+                const QVariant v = HistoryFixture::ListValue(p->Model, r, 0);
                 const QDateTime t = v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate
                     ? v.toDateTime()
                     : QDateTime::fromString(QStringLiteral("20") + v.toString(), QStringLiteral("yyyy-MM-dd, HH:mm:ss"));
@@ -1824,7 +1824,7 @@ private slots:
             QStringList keys;
             if (panel) {
                 for (int r = 0; r < panel->Model->rowCount(); ++r)
-                    keys << keyOf([&](const QString &c) { return panel->Model->Value(r, c); });
+                    keys << keyOf([&](const QString &c) { return HistoryFixture::ListValue(panel->Model, r, c); });
                 return keys;
             }
             TGridModel *m = grid->GridModel();
@@ -2364,7 +2364,7 @@ private slots:
         const int rows = p->Model->rowCount();
         const qint64 count = p->Count();
         const QString status = p->spStatus->text();
-        const QString first = p->Model->KeyValue(0);
+        const QString first = HistoryFixture::ListKey(p->Model, 0);
         QVERIFY(rows > 0);
         QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_EVENT TO SCS_L_EVENT_AWAY")));
         w.btnSearch->click();
@@ -2374,7 +2374,7 @@ private slots:
         QCOMPARE(boxes.last().kind, mkError);
         QVERIFY(!boxes.last().detail.isEmpty());
         QCOMPARE(p->Model->rowCount(), rows);
-        QCOMPARE(p->Model->KeyValue(0), first);
+        QCOMPARE(HistoryFixture::ListKey(p->Model, 0), first);
         QCOMPARE(p->Count(), count);
         QCOMPARE(p->spStatus->text(), status);
         QVERIFY(p->spStatus->text() != KIT_T(T_SearchNoResultMsg));
@@ -2384,7 +2384,7 @@ private slots:
         p->Header->setSortIndicator(colName, Qt::AscendingOrder);
         QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_EVENT_AWAY TO SCS_L_EVENT")));
         QCOMPARE(boxes.count(), 2);
-        QCOMPARE(p->Model->KeyValue(0), first);
+        QCOMPARE(HistoryFixture::ListKey(p->Model, 0), first);
         QCOMPARE(p->Header->sortIndicatorSection(), -1);
         QVERIFY(p->State.FSQLOrderStr.isEmpty());
 
@@ -2396,7 +2396,7 @@ private slots:
         QCOMPARE(boxes.count(), 3);
         QCOMPARE(boxes.last().kind, mkError);
         QCOMPARE(p->Model->rowCount(), rows);
-        QCOMPARE(p->Model->KeyValue(0), first);
+        QCOMPARE(HistoryFixture::ListKey(p->Model, 0), first);
         QVERIFY(!p->State.Filter.Active());
         QCOMPARE(p->spStatus->text(), status);
     }
@@ -2438,7 +2438,7 @@ private slots:
             p->Header->setSortIndicator(colName, Qt::AscendingOrder);
         QCOMPARE(boxes.count(), 0);
         const int rowsBefore = p->Model->rowCount();
-        const QString firstBefore = p->Model->KeyValue(0);
+        const QString firstBefore = HistoryFixture::ListKey(p->Model, 0);
 
         QString why;
         QSqlDatabase locker = TestDb::openAdmin(QString(DM->DBInfo().DBName), QStringLiteral("tst_history_scale_locker"));
@@ -2456,7 +2456,7 @@ private slots:
         connect(&free, &QTimer::timeout, this, [&] {
             fired = true;
             rowsMeanwhile = p->Model->rowCount();
-            firstMeanwhile = p->Model->KeyValue(0);
+            firstMeanwhile = HistoryFixture::ListKey(p->Model, 0);
             lock.exec(QStringLiteral("UNLOCK TABLES"));
         });
         free.start(0);
@@ -2488,8 +2488,8 @@ private slots:
         // A sort's removal reads on to the row that was current; the others one block.
         QVERIFY(action == QLatin1String("unsort") ? p->Model->rowCount() >= first.size()
                                                   : p->Model->rowCount() == first.size());
-        QCOMPARE(p->Model->KeyValue(0), first.first());
-        QCOMPARE(p->Model->KeyValue(first.size() - 1), first.last());
+        QCOMPARE(HistoryFixture::ListKey(p->Model, 0), first.first());
+        QCOMPARE(HistoryFixture::ListKey(p->Model, first.size() - 1), first.last());
         QCOMPARE(p->Count(), count);
         QCOMPARE(p->State.Filter.Active(), filtered >= 0);
         QVERIFY(p->spStatus->text().startsWith(QString::number(count) + KIT_T(T_SearchResultMsg)));
@@ -2840,11 +2840,11 @@ private slots:
         p->edtToYmd->setDate(QDate(2026, 3, 8));
         w.btnSearch->click();
         QCOMPARE(p->Model->rowCount(), 2);
-        QVERIFY(p->Model->KeyValue(0) != p->Model->KeyValue(1));
-        const int eleven = p->Model->Value(0, colNo).toInt() == 11 ? 0 : 1;
+        QVERIFY(HistoryFixture::ListKey(p->Model, 0) != HistoryFixture::ListKey(p->Model, 1));
+        const int eleven = HistoryFixture::ListValue(p->Model, 0, colNo).toInt() == 11 ? 0 : 1;
         p->gtvList->setCurrentIndex(p->Model->index(eleven, 0));
         p->Header->setSortIndicator(colDesc, Qt::DescendingOrder); // 'b' first
-        QCOMPARE(p->Model->Value(p->gtvList->currentIndex().row(), colNo).toInt(), 11);
+        QCOMPARE(HistoryFixture::ListValue(p->Model, p->gtvList->currentIndex().row(), colNo).toInt(), 11);
         QCOMPARE(p->gtvList->currentIndex().row(), 1);
     }
 
@@ -2869,14 +2869,14 @@ private slots:
         QVERIFY(p);
         QTRY_COMPARE_WITH_TIMEOUT(p->Model->rowCount(), 2, 30000);
         QCOMPARE(boxes.count(), 0);
-        QVERIFY(p->Model->KeyValue(0) != p->Model->KeyValue(1));
+        QVERIFY(HistoryFixture::ListKey(p->Model, 0) != HistoryFixture::ListKey(p->Model, 1));
         const int cycle = 3;
         QCOMPARE(p->Model->Columns().value(cycle).Name, QStringLiteral("INT_CYCLE"));
-        const int of120 = p->Model->Value(0, cycle).toInt() == 120 ? 0 : 1;
+        const int of120 = HistoryFixture::ListValue(p->Model, 0, cycle).toInt() == 120 ? 0 : 1;
         p->gtvList->setCurrentIndex(p->Model->index(of120, 0));
         p->Header->setSortIndicator(cycle, Qt::DescendingOrder); // 150 first
-        QTRY_COMPARE_WITH_TIMEOUT(p->Model->Value(0, cycle).toInt(), 150, 30000);
-        QCOMPARE(p->Model->Value(p->gtvList->currentIndex().row(), cycle).toInt(), 120);
+        QTRY_COMPARE_WITH_TIMEOUT(HistoryFixture::ListValue(p->Model, 0, cycle).toInt(), 150, 30000);
+        QCOMPARE(HistoryFixture::ListValue(p->Model, p->gtvList->currentIndex().row(), cycle).toInt(), 120);
         QCOMPARE(p->gtvList->currentIndex().row(), 1);
     }
 
@@ -2898,14 +2898,14 @@ private slots:
         FetchAll(p);
         int row = -1;
         for (int r = 0; r < p->Model->rowCount() && row < 0; ++r)
-            if (p->Model->KeyValue(r) == last)
+            if (HistoryFixture::ListKey(p->Model, r) == last)
                 row = r;
         QVERIFY(row >= 0);
         p->gtvList->setCurrentIndex(p->Model->index(row, 0));
         p->Header->setSortIndicator(colName, Qt::DescendingOrder);
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(p->gtvList->currentIndex().row(), int(byName.size()) - 1);
-        QCOMPARE(p->Model->KeyValue(p->gtvList->currentIndex().row()), last);
+        QCOMPARE(HistoryFixture::ListKey(p->Model, p->gtvList->currentIndex().row()), last);
     }
 
     // The operator scrolling the grid to its end: each scroll reads the one next block

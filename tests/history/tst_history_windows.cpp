@@ -105,12 +105,12 @@ private slots:
 
         // A re-sort keeps the focused row.
         p->gtvList->setCurrentIndex(p->Model->index(150, 0));
-        const QString key = p->Model->KeyValue(150);
+        const QString key = HistoryFixture::ListKey(p->Model, 150);
         const int nameCol = p->Model->ColumnIndex(QStringLiteral("LC_NAME"));
         p->Header->setSortIndicator(nameCol, Qt::DescendingOrder);
         QCOMPARE(p->State.FSQLOrderStr, QStringLiteral("ORDER BY LC_NAME DESC"));
-        QCOMPARE(p->Model->KeyValue(p->gtvList->currentIndex().row()), key);
-        QCOMPARE(p->Model->Text(0, nameCol), Rows(QStringLiteral("SELECT MAX(I.INT_NAME) FROM SCS_L_EVENT E JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO WHERE E.")
+        QCOMPARE(HistoryFixture::ListKey(p->Model, p->gtvList->currentIndex().row()), key);
+        QCOMPARE(HistoryFixture::ListText(p->Model, 0, nameCol), Rows(QStringLiteral("SELECT MAX(I.INT_NAME) FROM SCS_L_EVENT E JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO WHERE E.")
                                                         + kDayWhere + QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96")).value(0));
         // The sort carries into the next search.
         w.btnSearch->click();
@@ -119,7 +119,7 @@ private slots:
 
         // The focused row gone: the first row gets the focus.
         p->gtvList->setCurrentIndex(p->Model->index(5, 0));
-        const QString gone = p->Model->KeyValue(5);
+        const QString gone = HistoryFixture::ListKey(p->Model, 5);
         QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_L_EVENT WHERE CONCAT_WS('|', DATE_FORMAT(EVENT_CREDATE, '%Y%m%d%H%i%s'), EVENT_CODE, "
                                     "COALESCE(EVENT_ALL, ''), EVENT_NO, COALESCE(EVENT_VALUE, '')) = '")
                      + gone + QStringLiteral("'")));
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(qint64(p->Model->rowCount()), Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT WHERE ") + kDayWhere
                                                       + QStringLiteral(" AND EVENT_KIND = 2 AND EVENT_CODE <> 96 AND EVENT_DESC = 'door ''A'' open'")));
         for (int r = 0; r < p->Model->rowCount(); ++r)
-            QCOMPARE(p->Model->Text(r, 5), QStringLiteral("door 'A' open"));
+            QCOMPARE(HistoryFixture::ListText(p->Model, r, 5), QStringLiteral("door 'A' open"));
         QCOMPARE(p->Count(), total); // not counted again
         p->ClearFilter();
         QCOMPARE(p->Model->rowCount(), 100);
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(p->Count(), Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT WHERE ") + kDayWhere
                                     + QStringLiteral(" AND EVENT_KIND = 2 AND EVENT_CODE <> 96 AND EVENT_NO = 7")));
         for (int r = 0; r < p->Model->rowCount(); ++r)
-            QCOMPARE(p->Model->Value(r, QStringLiteral("EVENT_NO")).toInt(), 7);
+            QCOMPARE(HistoryFixture::ListValue(p->Model, r, QStringLiteral("EVENT_NO")).toInt(), 7);
         const qint64 count = p->Count();
         p->edtSrchValue->clear();
         w.btnSearch->click();
@@ -290,9 +290,9 @@ private slots:
             p->Model->fetchMore({});
         for (int r = 0; r < p->Model->rowCount(); ++r) {
             const QStringList &row = rows.at(r + 1);
-            QCOMPARE(row.at(0), QStringLiteral("s:") + p->Model->Text(r, 0));
-            QCOMPARE(row.at(1), QStringLiteral("n:") + p->Model->Text(r, 1));
-            QCOMPARE(row.at(5), p->Model->Text(r, 5).isEmpty() ? QString() : QStringLiteral("s:") + p->Model->Text(r, 5));
+            QCOMPARE(row.at(0), QStringLiteral("s:") + HistoryFixture::ListText(p->Model, r, 0));
+            QCOMPARE(row.at(1), QStringLiteral("n:") + HistoryFixture::ListText(p->Model, r, 1));
+            QCOMPARE(row.at(5), HistoryFixture::ListText(p->Model, r, 5).isEmpty() ? QString() : QStringLiteral("s:") + HistoryFixture::ListText(p->Model, r, 5));
         }
 
         // The group history: the band row, caption(number)_date, no parentheses
@@ -356,7 +356,7 @@ private slots:
             QVERIFY(p->Model->rowCount() > 0);
             QSet<QString> seen;
             for (int r = 0; r < p->Model->rowCount(); ++r) {
-                const QString value = p->Model->Value(r, QStringLiteral("EVENT_VALUE")).toString();
+                const QString value = HistoryFixture::ListValue(p->Model, r, QStringLiteral("EVENT_VALUE")).toString();
                 const QVariant bg = p->Model->data(p->Model->index(r, 0), Qt::BackgroundRole);
                 const QVariant bg2 = p->Model->data(p->Model->index(r, 3), Qt::BackgroundRole);
                 QCOMPARE(bg, bg2);
@@ -498,7 +498,7 @@ private slots:
         auto *ev = qobject_cast<TfrmEventHistory *>(mw.data());
         QVERIFY(ev->Panel(etIntersection)->Model->rowCount() > 0);
         for (int r = 0; r < ev->Panel(etIntersection)->Model->rowCount(); ++r)
-            QCOMPARE(ev->Panel(etIntersection)->Model->Value(r, QStringLiteral("EVENT_NO")).toInt(), 7);
+            QCOMPARE(HistoryFixture::ListValue(ev->Panel(etIntersection)->Model, r, QStringLiteral("EVENT_NO")).toInt(), 7);
         delete mw.data();
     }
 };

@@ -9,13 +9,24 @@
 //     100 ms, the lists keep every row they had and their status says which rows are
 //     still unread; once the server is back the next search and scroll work;
 //   - a count that cannot be read is said so in the status pane, never taken from
-//     the rows read.
+//     the rows read;
+//   - a day of 20,000 events scrolled back on a paused server: the workers and their
+//     sessions stay within their bound and one box tells the outage; a header
+//     clicked there never holds the window's thread;
+//   - an ordered copy made again after its session ended over records that changed
+//     meanwhile: the rows of a plain read or the one "search again" box;
+//   - the window closed during each of its waits on a paused server.
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -37,6 +48,7 @@
 #include "history/untEventHistory.h"
 #include "windowkit/HistoryFrame.h"
 #include "windowkit/HistoryListModel.h"
+#include "windowkit/HistoryWorkers.h"
 
 namespace {
 const char *const kDb = "tst_history_list_resilience";
@@ -56,18 +68,44 @@ constexpr int kEvents = 2800;
 const QString kDayWhere = QStringLiteral(" E.EVENT_CREDATE BETWEEN '2031-05-20 00:00:00' AND '2031-05-20 23:59:59'"
                                          " AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ");
 
-// The intersection tab over the day, every intersection, searched.
-THistoryPanel *SearchDay(TfrmEventHistory &w)
+// A busier day: an event every 4 s, 20,000 of them.
+const QDate kBusyDay(2031, 5, 21);
+constexpr int kBusyEvents = 20000;
+const QString kSearchAgain = QStringLiteral("정렬된 목록을 다시 만들 수 없습니다. 다시 검색하십시오.");
+
+QString DayWhere(const QDate &day)
+{
+    QString where = kDayWhere;
+    return where.replace(kEventDay.toString(QStringLiteral("yyyy-MM-dd")), day.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+// The intersection tab over the day, every intersection, set up (searched with `search`).
+THistoryPanel *SearchDay(TfrmEventHistory &w, const QDate &day = kEventDay, bool search = true)
 {
     w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(etIntersection));
     THistoryPanel *p = w.Panel(etIntersection);
     p->cbxSearchType->setCurrentIndex(1);
-    p->edtFromYmd->setDate(kEventDay);
+    p->edtFromYmd->setDate(day);
     p->edtFromHms->setTime(QTime(0, 0, 0));
-    p->edtToYmd->setDate(kEventDay);
+    p->edtToYmd->setDate(day);
     p->edtToHms->setTime(QTime(23, 59, 59));
-    w.btnSearch->click();
+    if (search)
+        w.btnSearch->click();
     return p;
+}
+
+// The threads of this program now.
+int Threads()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Clicks the header of column `name` as the operator does.
+void ClickHeader(THistoryPanel *p, const QString &name)
+{
+    const int c = p->Model->ColumnIndex(name);
+    const QPoint at(p->Header->sectionViewportPosition(c) + p->Header->sectionSize(c) / 2, p->Header->height() / 2);
+    QTest::mouseClick(p->Header->viewport(), Qt::LeftButton, {}, at);
 }
 
 void SortByName(THistoryPanel *p)
@@ -125,13 +163,13 @@ class TestHistoryListResilience : public QObject
 
     // The rows of the day read in one plain statement: newest first, or by the
     // intersection's name (equal names newest first).
-    QStringList Plain(bool byName)
+    QStringList Plain(bool byName, const QDate &day = kEventDay)
     {
         QSqlQuery q(Reader());
         const bool ok
             = q.exec(QStringLiteral("SELECT DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'), I.INT_NAME FROM SCS_L_EVENT E"
                                     " JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO WHERE")
-                     + kDayWhere
+                     + DayWhere(day)
                      + (byName ? QStringLiteral(" ORDER BY I.INT_NAME, E.EVENT_CREDATE DESC")
                                : QStringLiteral(" ORDER BY E.EVENT_CREDATE DESC")));
         if (!ok)
@@ -157,6 +195,7 @@ class TestHistoryListResilience : public QObject
         QVERIFY(ids.size() >= 2);
         for (const qint64 id : ids)
             QSqlQuery(killer).exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+        killer.close(); // not a session of the console's account to count later
     }
 
     // The workbook's rows as "record time|intersection name", read with openpyxl: the
@@ -190,6 +229,16 @@ private slots:
                 " CONCAT('event ', s.seq) FROM seq_1_to_%1 s JOIN (SELECT INT_LCNO, ROW_NUMBER() OVER"
                 " (ORDER BY INT_LCNO) - 1 AS N, COUNT(*) OVER () AS C FROM SCS_M_INTLC) l ON l.N = s.seq MOD l.C;")
                 .arg(kEvents)
+                .toUtf8(),
+            kDb));
+        QVERIFY(FServer.Run(
+            QStringLiteral(
+                "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, "
+                "EVENT_DESC)"
+                " SELECT TIMESTAMP('2031-05-21 00:00:00') + INTERVAL s.seq * 4 SECOND, 2, 0, l.INT_LCNO, 1, s.seq,"
+                " CONCAT('event ', s.seq) FROM seq_1_to_%1 s JOIN (SELECT INT_LCNO, ROW_NUMBER() OVER"
+                " (ORDER BY INT_LCNO) - 1 AS N, COUNT(*) OVER () AS C FROM SCS_M_INTLC) l ON l.N = s.seq MOD l.C;")
+                .arg(kBusyEvents)
                 .toUtf8(),
             kDb));
         FFolder = std::make_unique<TestConsole::Folder>(kDb, "[COM-ENV]\nDB_CONNECTION_TIMEOUT=5\n", FServer.Port);
@@ -330,6 +379,197 @@ private slots:
         QCOMPARE(pu->Model->UnreadFrom(), -1);
         QCOMPARE(ps->Model->UnreadFrom(), -1);
         QCOMPARE(boxes.count(), 0);
+    }
+
+    // The busy day scrolled to its end, then back to its top a page at a time
+    // while the server is paused: the reads stay within the workers' bound, each
+    // block is read once at a time, one box tells the outage; once the server
+    // answers, the rows are those of a plain read.
+    void pausedScrollBackThroughTwentyThousandRows()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchDay(w, kBusyDay);
+        QCOMPARE(p->Count(), qint64(kBusyEvents));
+        ScrollTo(p, kBusyEvents, 300000);
+        QCOMPARE(p->Model->rowCount(), kBusyEvents);
+        QCOMPARE(boxes.count(), 0);
+        const int threadsBefore = Threads();
+
+        QVERIFY(FServer.Pause());
+        int threads = Threads();
+        for (int row = kBusyEvents - 1; row >= 0; row -= 150) {
+            p->gtvList->scrollTo(p->Model->index(row, 0), QAbstractItemView::PositionAtTop);
+            QTest::qWait(5);
+            threads = qMax(threads, Threads());
+        }
+        p->gtvList->scrollToTop();
+        // The reads under way fail within the pause (the connections' read time).
+        QTRY_VERIFY_WITH_TIMEOUT(p->Model->UnreadFrom() >= 0, 60000);
+        threads = qMax(threads, Threads());
+        qInfo("threads: %d before the pause, at most %d during it", threadsBefore, threads);
+        QVERIFY2(threads <= threadsBefore + HistoryAsideWorkers,
+                 qPrintable(QStringLiteral("%1 threads, %2 before").arg(threads).arg(threadsBefore)));
+        QVERIFY(FServer.Resume());
+
+        // The console's sessions once the server answers: the data module's and the
+        // workers' at most.
+        QSqlQuery q(Reader());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '%1'"
+                                      " AND ID <> CONNECTION_ID()")
+                           .arg(TestDb::user())));
+        QVERIFY(q.next());
+        qInfo("console sessions after the pause: %d", q.value(0).toInt());
+        QVERIFY2(q.value(0).toInt() <= HistoryAsideWorkers + 1, qPrintable(q.value(0).toString()));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().caption, kLostCaption);
+        QCOMPARE(boxes.last().text, kLostRead);
+        QCOMPARE(ReadAll(p, kBusyEvents), Plain(false, kBusyDay));
+        QCOMPARE(boxes.count(), 1);
+    }
+
+    // Row 0 current, the list scrolled to its end (the first block let go), the
+    // server paused, a header clicked: the window's thread goes on turning while
+    // the re-sort waits; the header and the status pane then name the order the
+    // rows have (none), and one box tells the outage.
+    void headerClickAfterScrollOnPausedServer()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchDay(w, kBusyDay);
+        QCOMPARE(p->gtvList->currentIndex().row(), 0);
+        ScrollTo(p, kBusyEvents, 300000);
+        p->gtvList->scrollToBottom();
+        QTest::qWait(20);
+        QVERIFY(p->Model->HeldRowsForTest() < kBusyEvents);
+
+        QVERIFY(FServer.Pause());
+        TThreadStallMeter meter;
+        ClickHeader(p, QStringLiteral("LC_NAME"));
+        meter.Stop();
+        QVERIFY(FServer.Resume());
+        qInfo("longest stall of the window's thread: %lld ms (%lld ms with the processor waits)", meter.LongestMs(),
+              meter.LongestWallMs());
+        QVERIFY2(meter.LongestMs() < 100, qPrintable(QStringLiteral("stalled %1 ms").arg(meter.LongestMs())));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, kLostRead);
+        QCOMPARE(p->Header->sortIndicatorSection(), -1);
+        QVERIFY2(!p->spStatus->text().contains(QStringLiteral("정렬")), qPrintable(p->spStatus->text()));
+    }
+
+    // Sorted by name and scrolled to row 1,400, the console's sessions killed (the
+    // ordered copy with them), the records changed: the copy made again is shown
+    // only when it holds the same rows; otherwise the window says once, over ten
+    // scroll steps, that the list must be searched again.
+    void copyMadeAgainOverChangedRecords_data()
+    {
+        QTest::addColumn<bool>("countKept");
+        QTest::newRow("one deleted near the top, one added last (count kept)") << true;
+        QTest::newRow("one deleted near the top (count changed)") << false;
+    }
+    void copyMadeAgainOverChangedRecords()
+    {
+        QFETCH(bool, countKept);
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchDay(w);
+        SortByName(p);
+        QVERIFY(!p->State.SortTable.isEmpty());
+        ScrollTo(p, 1500);
+        p->gtvList->scrollTo(p->Model->index(1400, 0), QAbstractItemView::PositionAtTop);
+        QTest::qWait(20);
+        QCOMPARE(boxes.count(), 0);
+
+        // The first record of the sort goes; one that sorts last comes (kept aside
+        // and put back by the server's administrator).
+        const QString first = Plain(true).first().section(QLatin1Char('|'), 0, 0);
+        QVERIFY(FServer.Run(QStringLiteral("CREATE TABLE KEPT_EVENT AS SELECT * FROM SCS_L_EVENT WHERE EVENT_KIND = 2"
+                                           " AND EVENT_CREDATE = '%1'; DELETE FROM SCS_L_EVENT WHERE EVENT_KIND = 2"
+                                           " AND EVENT_CREDATE = '%1';")
+                                .arg(first)
+                                .toUtf8(),
+                            kDb));
+        const auto restore = qScopeGuard([this] {
+            FServer.Run("DELETE FROM SCS_L_EVENT WHERE EVENT_CREDATE = '2031-05-20 00:00:01';"
+                        " INSERT INTO SCS_L_EVENT SELECT * FROM KEPT_EVENT; DROP TABLE KEPT_EVENT;",
+                        kDb);
+        });
+        if (countKept)
+            QVERIFY(FServer.Run("INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE,"
+                                " EVENT_VALUE, EVENT_DESC) SELECT '2031-05-20 00:00:01', 2, 0, INT_LCNO, 1, 0, 'added'"
+                                " FROM SCS_M_INTLC ORDER BY INT_NAME DESC LIMIT 1;",
+                                kDb));
+        QCOMPARE(Plain(true).size(), countKept ? kEvents : kEvents - 1);
+        KillConsole();
+
+        // Ten scroll steps back over the blocks let go, each read from the copy: a
+        // step ends with its rows, or with the copy found gone.
+        QSignalSpy gone(p->Model, &THistoryListModel::CopyLost);
+        for (int step = 0; step < 10; ++step) {
+            const int row = 1400 - 140 * step;
+            const qsizetype before = gone.count();
+            p->gtvList->scrollTo(p->Model->index(row, 0), QAbstractItemView::PositionAtTop);
+            QTRY_VERIFY_WITH_TIMEOUT(gone.count() > before || p->Model->Value(row, 0).isValid(), 30000);
+        }
+        if (boxes.count() == 0) {
+            QCOMPARE(ReadAll(p, p->Model->rowCount()), Plain(true));
+            return;
+        }
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, kSearchAgain);
+    }
+
+    // The window closed during each wait of the list on a paused server: nothing
+    // crashes, the window goes once its wait has returned.
+    void windowClosedDuringItsWait_data()
+    {
+        QTest::addColumn<QString>("wait");
+        QTest::newRow("search") << QStringLiteral("search");
+        QTest::newRow("re-sort") << QStringLiteral("re-sort");
+        QTest::newRow("export") << QStringLiteral("export");
+        QTest::newRow("block") << QStringLiteral("block");
+    }
+    void windowClosedDuringItsWait()
+    {
+        QFETCH(QString, wait);
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        files.enqueue(FFiles.filePath(QStringLiteral("closed.xlsx")));
+        QPointer<TfrmEventHistory> w = new TfrmEventHistory;
+        w->show();
+        THistoryPanel *p = SearchDay(*w, kEventDay, wait != QStringLiteral("search"));
+        QVERIFY(FServer.Pause());
+        // Closed as soon as the wait is under way (its progress window shown, or the
+        // statement given to a worker), from within the wait's own loop.
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            const auto *progress = w ? w->findChild<QProgressDialog *>() : nullptr;
+            if (w
+                && (wait == QStringLiteral("search") || wait == QStringLiteral("block")
+                    || (progress && progress->isVisible()))) {
+                closer.stop();
+                w->close();
+            }
+        });
+        closer.start();
+        if (wait == QStringLiteral("search"))
+            w->btnSearch->click();
+        else if (wait == QStringLiteral("re-sort"))
+            ClickHeader(p, QStringLiteral("LC_NAME"));
+        else if (wait == QStringLiteral("export"))
+            w->actExport->trigger();
+        else
+            p->gtvList->scrollToBottom();
+        QTRY_VERIFY_WITH_TIMEOUT(!w, 60000);
+        QVERIFY(FServer.Resume());
+        // The workers go on with the next window.
+        TfrmEventHistory next;
+        next.show();
+        QCOMPARE(SearchDay(next)->Count(), qint64(kEvents));
     }
 
     // A list whose count cannot be read (its search part names a column of the select
