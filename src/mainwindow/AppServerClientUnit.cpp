@@ -359,14 +359,21 @@ int FreeLoopbackPort()
     return probe.listen(QHostAddress::LocalHost, 0) ? int(probe.serverPort()) : 0;
 }
 
-// The pipe of this console's own server when `configured` serves another console:
-// one per program folder (a folder runs one console at a time, so a server of an
-// earlier run of this folder is a leftover and is ended), else one of this run.
-QString OwnAppServerPipe(const QString &configured)
+// The pipe of this program folder's server when `configured` serves another console
+// (a folder runs one console at a time).
+QString InstallAppServerPipe(const QString &configured)
 {
     const QByteArray folder = QFile::encodeName(QDir(DM->G_APP_PATH).absolutePath());
-    const QString install = configured + QLatin1Char('-')
+    return configured + QLatin1Char('-')
         + QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(12));
+}
+
+// The pipe of this console's own server when `configured` serves another console: the
+// folder's (a server of an earlier run of this folder there is a leftover and is
+// ended), else one of this run.
+QString OwnAppServerPipe(const QString &configured)
+{
+    const QString install = InstallAppServerPipe(configured);
     if (TAppServerClient::EndLeftover(install) != lfInUse)
         return install;
     return configured + QStringLiteral("-%1").arg(QCoreApplication::applicationPid());
@@ -407,6 +414,9 @@ void StartMainAppServer()
             args << QStringLiteral("--port") << QString::number(port);
         }
         qInfo("the layer service of this console serves \"%s\" on port %d", qPrintable(pipe), DM->G_APP_CTRL_PORT);
+    } else {
+        // A server an earlier run of this folder left on the folder's own pipe.
+        TAppServerClient::EndLeftover(InstallAppServerPipe(configured));
     }
     runServer = {DM->IniFileName(), configured, pipe};
     args = TAppServerClient::ArgumentsFor(DM->IniFileName(), pipe) + args;
