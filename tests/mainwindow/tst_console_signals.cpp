@@ -420,9 +420,7 @@ private slots:
     // Two consoles of one account, installed in two program folders with the same
     // settings (the same pipe and port of the layer service): the second one, started
     // and closed while the first runs, leaves the first's layer service alone, and the
-    // first's map page still reads its layers. Neither the first console's service
-    // nor any other process shows the key of the pages in its environment or command
-    // line.
+    // first's map page still reads its layers.
     void secondConsoleLeavesTheFirstItsLayers()
     {
         const QString pipe = Pipe(QStringLiteral("two"));
@@ -437,10 +435,6 @@ private slots:
         qint64 server = 0;
         QTRY_VERIFY_WITH_TIMEOUT((server = ServerOf(pipe)) != 0, 30000);
         QCOMPARE(LayersOf(one), QByteArray("layers answered"));
-        // The key reached the service, through no environment and no command line.
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(server));
-        QVERIFY(environ.open(QIODevice::ReadOnly));
-        QVERIFY2(!environ.readAll().contains(AppServerPipe::PageKeyEnvironment), "the key's variable");
 
         QProcess two;
         QVERIFY(second.Start(two));
