@@ -277,6 +277,23 @@ struct TEndAll
     }
 };
 
+// "<pid>:<start time>" of a process that was killed (as a console names itself to
+// the layer service it starts).
+QString KilledProcess()
+{
+    QProcess process;
+    process.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    if (!process.waitForStarted(10000))
+        return QString();
+    const qint64 pid = process.processId();
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    process.kill();
+    process.waitForFinished(10000);
+    return QStringLiteral("%1:%2").arg(pid).arg(QString::fromLatin1(fields.value(19)));
+}
+
 // What the main window's map page of a console (started by TConsoleHome) reads from
 // its layer service: "answered" or "failed".
 QByteArray LayersOf(QProcess &console)
@@ -330,24 +347,26 @@ private slots:
     {
         QTest::addColumn<int>("signal");
         QTest::addColumn<int>("then"); // a second signal 1 ms after the first (0: none)
-        QTest::addColumn<bool>("leftover"); // a layer service of an earlier run serves the pipe
+        // A layer service of an earlier run serves the pipe: 0 none, 1 one started
+        // without a console, 2 one whose console has ended (killed).
+        QTest::addColumn<int>("leftover");
         QTest::addColumn<bool>("modal"); // a modal window of the main window is open
-        QTest::newRow("SIGTERM, beside a leftover layer service") << int(SIGTERM) << 0 << true << false;
-        QTest::newRow("SIGINT") << int(SIGINT) << 0 << false << false;
-        QTest::newRow("SIGHUP") << int(SIGHUP) << 0 << false << false;
-        QTest::newRow("SIGTERM, a modal window open") << int(SIGTERM) << 0 << false << true;
-        QTest::newRow("SIGTERM, then SIGHUP 1 ms later") << int(SIGTERM) << int(SIGHUP) << false << false;
-        QTest::newRow("SIGINT, then SIGTERM 1 ms later") << int(SIGINT) << int(SIGTERM) << false << false;
-        QTest::newRow("SIGHUP, then SIGINT 1 ms later, a modal window open")
-            << int(SIGHUP) << int(SIGINT) << false << true;
+        QTest::newRow("SIGTERM, beside a leftover layer service") << int(SIGTERM) << 0 << 1 << false;
+        QTest::newRow("SIGTERM, beside the layer service of a killed console") << int(SIGTERM) << 0 << 2 << false;
+        QTest::newRow("SIGINT") << int(SIGINT) << 0 << 0 << false;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << 0 << 0 << false;
+        QTest::newRow("SIGTERM, a modal window open") << int(SIGTERM) << 0 << 0 << true;
+        QTest::newRow("SIGTERM, then SIGHUP 1 ms later") << int(SIGTERM) << int(SIGHUP) << 0 << false;
+        QTest::newRow("SIGINT, then SIGTERM 1 ms later") << int(SIGINT) << int(SIGTERM) << 0 << false;
+        QTest::newRow("SIGHUP, then SIGINT 1 ms later, a modal window open") << int(SIGHUP) << int(SIGINT) << 0 << true;
     }
     void endedBySignal()
     {
         QFETCH(int, signal);
         QFETCH(int, then);
-        QFETCH(bool, leftover);
+        QFETCH(int, leftover);
         QFETCH(bool, modal);
-        const QString pipe = Pipe(QStringLiteral("%1_%2_%3").arg(signal).arg(then).arg(modal ? 1 : 0));
+        const QString pipe = Pipe(QStringLiteral("%1_%2_%3_%4").arg(signal).arg(then).arg(leftover).arg(modal ? 1 : 0));
         TConsoleHome home(pipe, FreePort());
         QVERIFY(home.Make());
         const TEndAll endAll;
@@ -355,7 +374,10 @@ private slots:
 
         qint64 earlier = 0;
         if (leftover) {
-            QVERIFY(TAppServerClient::StartIfPresent(bin, TAppServerClient::ArgumentsFor(home.Ini, pipe), &earlier));
+            QStringList args = TAppServerClient::ArgumentsFor(home.Ini, pipe);
+            if (leftover == 2)
+                args << QStringLiteral("--console") << KilledProcess();
+            QVERIFY(TAppServerClient::StartIfPresent(bin, args, &earlier));
             QTRY_COMPARE_WITH_TIMEOUT(ServerOf(pipe), earlier, 30000);
         }
         const int logouts = LogoutRows(db);
