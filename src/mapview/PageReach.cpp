@@ -145,7 +145,10 @@ void TPageReach::RegisterTileScheme()
     done = true;
     QWebEngineUrlScheme scheme(TileScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+    // Local like the files it serves: the pages, themselves local files, may load it, and no
+    // page of the network may.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme
+                    | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 

@@ -290,9 +290,37 @@ private slots:
         }
     }
 
-    // The map itself draws the tile at the default setting.
+    // The map itself draws the tile at the default setting, with the browser's web
+    // security off (the main window, the windows of the page link) and on (the other
+    // map windows).
+    void defaultTilesDrawn_data()
+    {
+        QTest::addColumn<bool>("secure");
+        QTest::newRow("web security off") << false;
+        QTest::newRow("web security on") << true;
+    }
     void defaultTilesDrawn()
     {
+        QFETCH(bool, secure);
+        struct TSecurity
+        {
+            TstPageReach *Test;
+            bool Reload;
+            bool Load(bool enabled)
+            {
+                Test->page->SetWebSecurity(enabled);
+                QSignalSpy loaded(Test->page, &TMapViewController::pageInitialised);
+                Test->page->Load(QUrl::fromLocalFile(Test->app.filePath("html/min.html")));
+                return loaded.wait(60000);
+            }
+            ~TSecurity()
+            {
+                if (Reload)
+                    Load(false);
+            }
+        } security{this, secure};
+        if (secure)
+            QVERIFY(security.Load(true));
         const QString tileUrl = DefaultTileUrl();
         const TTileUrl setting(dm.get(), tileUrl);
         // The centre of tile 15/27947/12696.
