@@ -256,6 +256,11 @@ struct TConsoleHome
         env.insert("SC_PASSWORD_KEY_FILE", Key);
         env.insert("SC_MSGDLG_LOG", Folder.dir.filePath("boxes.log")); // a question would be answered No
         env.insert(extra);
+        // In the sanitizer build: the browser engine of this Qt frees objects of its own
+        // through a type of another size when a page closes; that one check is off in
+        // the console's process only (this program and the layer service keep it).
+        const QString asan = env.value("ASAN_OPTIONS");
+        env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "new_delete_type_mismatch=0");
         console.setProcessEnvironment(env);
         console.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         console.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--console")});
