@@ -4,6 +4,9 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace AppServerPipe {
 
 QByteArray PageKey()
@@ -14,6 +17,22 @@ QByteArray PageKey()
         return bytes.toHex();
     }();
     return key;
+}
+
+QByteArray ReadPageKey(int fd)
+{
+    QByteArray text;
+    char buffer[256];
+    while (!text.contains('\n') && text.size() < 4096) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, n);
+    }
+    ::close(fd);
+    return text.left(text.indexOf('\n')).trimmed();
 }
 
 QByteArray EncodeRequest(const TRequest &request)

@@ -6,7 +6,8 @@
 // Request (one line of JSON, UTF-8):  {"id":"<date and time>","fields":{"Command":"AppClose"}}
 // Answer  (one line of JSON, UTF-8):  {"id":"<same>","error":0,"text":"OK"}
 // Commands: "AppClose" (the server quits after answering), "Reconnect" (the server
-// reopens its database connection). Error codes of the answer: 0 done, 1 unknown
+// reopens its database connection), "Console" (the answer's text names the console
+// the server belongs to, as that console gave it; empty: none). Error codes of the answer: 0 done, 1 unknown
 // command, 2 malformed request, 3 the command failed (text says why).
 #include <QByteArray>
 #include <QMap>
@@ -17,6 +18,7 @@ namespace AppServerPipe {
 constexpr const char *DefaultName = "OvikAppSvr";
 constexpr const char *CmdAppClose = "AppClose";
 constexpr const char *CmdReconnect = "Reconnect";
+constexpr const char *CmdConsole = "Console";
 
 enum TErrorCode { ecNone = 0, ecUnknownCommand = 1, ecMalformed = 2, ecFailed = 3 };
 
@@ -35,11 +37,16 @@ struct TReply
 };
 
 // The key by which the layer service knows the requests of this console's pages:
-// made at random once per run, handed to the server it starts in its environment
-// (PageKeyEnvironment, readable by the console's account only) and added by the
-// console's browser to every request of a page to the layer service (PageKeyHeader).
-// Another local process can send any origin, never this key.
+// made at random once per run, handed to the server it starts as one line in a pipe
+// whose reading end only the server holds (its descriptor named by the option
+// --PageKeyOption; read and closed at start) and added by the console's browser to
+// every request of a page to the layer service (PageKeyHeader). It stands in no
+// environment and on no command line, so another local process can send any origin,
+// never this key. An environment variable of the old name is never handed on.
 constexpr const char *PageKeyEnvironment = "OVIK_APPSVR_PAGE_KEY";
+constexpr const char *PageKeyOption = "page-key-fd";
+// Reads the key line from descriptor `fd` and closes it (empty when none came).
+QByteArray ReadPageKey(int fd);
 constexpr const char *PageKeyHeader = "Sec-Ovik-Page-Key";
 QByteArray PageKey();
 

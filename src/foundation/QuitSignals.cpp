@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,18 +10,16 @@
 namespace {
 
 int signalFds[2] = {-1, -1};
-volatile sig_atomic_t signalsSeen = 0;
+std::atomic<bool> signalSeen{false}; // lock-free: safe in a handler
 int quitSignal = 0;
 TQuitSignals *installed = nullptr;
 
 void onQuitSignal(int sig)
 {
-    // Only calls that are safe in a handler: a second signal ends at once.
-    if (signalsSeen++ > 0) {
-        ::signal(sig, SIG_DFL);
-        ::raise(sig);
+    // Only calls that are safe in a handler. The program is ending already: a further
+    // signal (a session manager sends SIGTERM, then SIGHUP) leaves that end to finish.
+    if (signalSeen.exchange(true))
         return;
-    }
     const unsigned char c = static_cast<unsigned char>(sig);
     (void)!::write(signalFds[0], &c, 1);
 }

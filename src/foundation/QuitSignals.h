@@ -2,7 +2,8 @@
 // SIGTERM, SIGINT and SIGHUP (a logout, a shutdown, a window manager, Ctrl+C) ask a
 // program of the console to end the way it ends by itself. The handler only writes
 // the signal's number into a socket pair; the event loop reads it and raises
-// quitRequested. A second signal while the program is still ending ends it at once.
+// quitRequested. Further signals while the program is ending are ignored: its end
+// (the logout row, the settings, its services closed) runs to its close.
 #include <QObject>
 
 class TQuitSignals : public QObject

@@ -6,12 +6,16 @@
 #include "foundation/IniFile.h"
 #include "mainwindow/MainServices.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QLocalSocket>
+#include <QTcpServer>
 #include <QWidget>
 #include <cerrno>
 #include <csignal>
@@ -58,31 +62,46 @@ void CloseOnExecFrom(int first)
 // memory, log file and sockets end with the console, whatever opened them.
 bool StartDetachedAlone(const QString &program, const QStringList &arguments, const QString &workingDir, qint64 *pid)
 {
+    // The key of the console's pages waits in a pipe whose reading end only the server
+    // keeps (its number on the command line, the key itself nowhere else).
+    int key[2];
+    if (::pipe2(key, O_CLOEXEC) != 0)
+        return false;
+    const QByteArray keyLine = AppServerPipe::PageKey() + '\n';
+    const bool keyWritten = ::write(key[1], keyLine.constData(), size_t(keyLine.size())) == keyLine.size();
+    ::close(key[1]);
+    if (!keyWritten) {
+        ::close(key[0]);
+        return false;
+    }
     // Everything the child needs is made before it exists.
     const QByteArray path = QFile::encodeName(program);
     const QByteArray dir = QFile::encodeName(workingDir);
     QList<QByteArray> args{path};
     for (const QString &a : arguments)
         args << a.toLocal8Bit();
+    args << QByteArray("--") + AppServerPipe::PageKeyOption << QByteArray::number(key[0]);
     std::vector<char *> argv;
     for (QByteArray &a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    // The console's environment with the key of its pages.
+    // The console's environment, without any key of its pages: the key goes through a
+    // pipe that only the server holds (an environment stays readable in /proc).
     const QByteArray keyName = QByteArray(AppServerPipe::PageKeyEnvironment) + '=';
-    QByteArray keyEntry = keyName + AppServerPipe::PageKey();
     std::vector<char *> envp;
     for (char **e = environ; e && *e; ++e)
         if (qstrncmp(*e, keyName.constData(), size_t(keyName.size())) != 0)
             envp.push_back(*e);
-    envp.push_back(keyEntry.data());
     envp.push_back(nullptr);
 
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        ::close(key[0]);
         return false;
+    }
     const pid_t middle = ::fork();
     if (middle < 0) {
+        ::close(key[0]);
         ::close(report[0]);
         ::close(report[1]);
         return false;
@@ -94,6 +113,7 @@ bool StartDetachedAlone(const QString &program, const QStringList &arguments, co
             ::signal(SIGPIPE, SIG_DFL);
             if (dir.isEmpty() || ::chdir(dir.constData()) == 0) {
                 CloseOnExecFrom(3);
+                ::fcntl(key[0], F_SETFD, 0); // the one descriptor the server keeps
                 ::execve(path.constData(), argv.data(), envp.data());
             }
             const int error = errno;
@@ -103,6 +123,7 @@ bool StartDetachedAlone(const QString &program, const QStringList &arguments, co
         [[maybe_unused]] const ssize_t n = ::write(report[1], &server, sizeof server);
         ::_exit(server > 0 ? 0 : 1);
     }
+    ::close(key[0]);
     ::close(report[1]);
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
@@ -136,15 +157,31 @@ pid_t PeerProcess(const QLocalSocket &socket)
     return peer.pid;
 }
 
-// The process has ended: it is gone, or only its exit status waits for its parent.
-bool ProcessEnded(pid_t pid)
+// The state of a process ('X': gone) and its start time in clock ticks since boot.
+struct TProcStat
+{
+    char State = 'X';
+    QByteArray Start;
+};
+TProcStat ProcStat(pid_t pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return true;
+        return {};
     const QByteArray text = stat.readAll();
     const qsizetype close = text.lastIndexOf(')');
-    const char state = close > 0 && close + 2 < text.size() ? text.at(close + 2) : 'X';
+    if (close <= 0 || close + 2 >= text.size())
+        return {};
+    // After the name: state, then fields 4 to 21, then the start time (field 22).
+    const QList<QByteArray> rest = text.mid(close + 2).split(' ');
+    const QByteArray state = rest.value(0);
+    return {state.isEmpty() ? 'X' : state.at(0), rest.value(19)};
+}
+
+// The process has ended: it is gone, or only its exit status waits for its parent.
+bool ProcessEnded(pid_t pid)
+{
+    const char state = ProcStat(pid).State;
     return state == 'Z' || state == 'X';
 }
 
@@ -170,29 +207,50 @@ bool IsAppServer(pid_t pid)
 
 } // namespace
 
-bool TAppServerClient::EndLeftover(const QString &pipeName)
+QString TAppServerClient::ProcessIdentity(qint64 pid)
+{
+    const TProcStat stat = ProcStat(pid_t(pid));
+    if (stat.State == 'Z' || stat.State == 'X' || stat.Start.isEmpty())
+        return QString();
+    return QStringLiteral("%1:%2").arg(pid).arg(QString::fromLatin1(stat.Start));
+}
+
+bool TAppServerClient::ConsoleRuns(const QString &identity)
+{
+    const qint64 pid = identity.section(QLatin1Char(':'), 0, 0).toLongLong();
+    return pid > 0 && ProcessIdentity(pid) == identity;
+}
+
+TLeftover TAppServerClient::EndLeftover(const QString &pipeName)
 {
     pid_t pid = 0;
     {
         QLocalSocket probe;
         probe.connectToServer(pipeName);
         if (!probe.waitForConnected(200))
-            return false; // nobody serves the pipe (a socket file left behind is replaced)
+            return lfNone; // nobody serves the pipe (a socket file left behind is replaced)
         pid = PeerProcess(probe);
         probe.abort();
+    }
+    // The service of a console that runs is in use, whichever console it is.
+    const TAppServerResult owner = SendCommand(QString::fromLatin1(AppServerPipe::CmdConsole), pipeName, 500, 2000);
+    if (owner.Ok() && ConsoleRuns(owner.Text)) {
+        qInfo("the layer service serving \"%s\" belongs to the console running as process %s: it is left to it",
+              qPrintable(pipeName), qPrintable(owner.Text.section(QLatin1Char(':'), 0, 0)));
+        return lfInUse;
     }
     qWarning("a layer service left by an earlier run serves \"%s\" (process %d): it is ended", qPrintable(pipeName),
              int(pid));
     SendCommand(QString::fromLatin1(AppServerPipe::CmdAppClose), pipeName, 500, 1000);
     if (pid <= 0 || WaitEnded(pid, 3000) || !IsAppServer(pid))
-        return true;
+        return lfEnded;
     // It does not answer (stopped, hung): ended by signal.
     ::kill(pid, SIGTERM);
     if (!WaitEnded(pid, 2000)) {
         ::kill(pid, SIGKILL);
         WaitEnded(pid, 2000);
     }
-    return true;
+    return lfEnded;
 }
 
 bool TAppServerClient::StartIfPresent(const QString &appDir, const QStringList &arguments, qint64 *pid)
@@ -274,7 +332,17 @@ TAppServerResult SendAppServerCommand(QWidget *owner, const QString &command, co
     return r;
 }
 
-QString MainAppServerPipe()
+namespace {
+// The pipe and port this run's server took when they are not those of the settings
+// (the settings' pipe serves another console that runs).
+struct TRunServer
+{
+    QString Ini;
+    QString Configured;
+    QString Pipe;
+} runServer;
+
+QString ConfiguredAppServerPipe()
 {
     const QString fallback = QLatin1String(AppServerPipe::DefaultName);
     if (!DM)
@@ -282,6 +350,42 @@ QString MainAppServerPipe()
     const QString name =
         TIniFile(DM->IniFileName()).ReadString(QStringLiteral("COM-ENV"), QStringLiteral("APP_PIPE_NAME"), QString()).trimmed();
     return name.isEmpty() ? fallback : name;
+}
+
+// A port of the loopback interface that nothing holds now.
+int FreeLoopbackPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? int(probe.serverPort()) : 0;
+}
+
+// The pipe of this program folder's server when `configured` serves another console
+// (a folder runs one console at a time).
+QString InstallAppServerPipe(const QString &configured)
+{
+    const QByteArray folder = QFile::encodeName(QDir(DM->G_APP_PATH).absolutePath());
+    return configured + QLatin1Char('-')
+        + QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(12));
+}
+
+// The pipe of this console's own server when `configured` serves another console: the
+// folder's (a server of an earlier run of this folder there is a leftover and is
+// ended), else one of this run.
+QString OwnAppServerPipe(const QString &configured)
+{
+    const QString install = InstallAppServerPipe(configured);
+    if (TAppServerClient::EndLeftover(install) != lfInUse)
+        return install;
+    return configured + QStringLiteral("-%1").arg(QCoreApplication::applicationPid());
+}
+} // namespace
+
+QString MainAppServerPipe()
+{
+    const QString configured = ConfiguredAppServerPipe();
+    if (DM && !runServer.Pipe.isEmpty() && runServer.Ini == DM->IniFileName() && runServer.Configured == configured)
+        return runServer.Pipe;
+    return configured;
 }
 
 void StartMainAppServer()
@@ -296,11 +400,28 @@ void StartMainAppServer()
         return;
     }
     // A server left by an earlier run (its console ended without closing it) may
-    // serve older settings: it is ended and this console starts its own.
-    const QString pipe = MainAppServerPipe();
-    TAppServerClient::EndLeftover(pipe);
-    DM->G_APP_SERVER
-        = TAppServerClient::StartIfPresent(DM->G_APP_PATH, TAppServerClient::ArgumentsFor(DM->IniFileName(), pipe));
+    // serve older settings: it is ended and this console starts its own. A server of
+    // another console that runs (another program folder with the same settings) is
+    // left to it: this console's server takes a pipe and a port of its own, and its
+    // pages ask that port.
+    const QString configured = ConfiguredAppServerPipe();
+    QString pipe = configured;
+    QStringList args;
+    if (TAppServerClient::EndLeftover(configured) == lfInUse) {
+        pipe = OwnAppServerPipe(configured);
+        if (const int port = FreeLoopbackPort(); port > 0) {
+            DM->G_APP_CTRL_PORT = port;
+            args << QStringLiteral("--port") << QString::number(port);
+        }
+        qInfo("the layer service of this console serves \"%s\" on port %d", qPrintable(pipe), DM->G_APP_CTRL_PORT);
+    } else {
+        // A server an earlier run of this folder left on the folder's own pipe.
+        TAppServerClient::EndLeftover(InstallAppServerPipe(configured));
+    }
+    runServer = {DM->IniFileName(), configured, pipe};
+    args = TAppServerClient::ArgumentsFor(DM->IniFileName(), pipe) + args;
+    args << QStringLiteral("--console") << TAppServerClient::ProcessIdentity(QCoreApplication::applicationPid());
+    DM->G_APP_SERVER = TAppServerClient::StartIfPresent(DM->G_APP_PATH, args);
 }
 
 void SendMainAppServerCommand(QWidget *owner, const QString &command)

@@ -18,6 +18,13 @@ struct TAppServerResult
     bool Ok() const { return Connected && Answered && ErrorCode == 0; }
 };
 
+// What EndLeftover found on a pipe.
+enum TLeftover {
+    lfNone, // nobody serves it
+    lfEnded, // a server left by an earlier run served it: it is ended
+    lfInUse // the server of a console that runs serves it: it is left alone
+};
+
 class TAppServerClient
 {
 public:
@@ -31,10 +38,18 @@ public:
     // True when it was started (the main window's G_APP_SERVER).
     static bool StartIfPresent(const QString &appDir, const QStringList &arguments = {},
                                qint64 *pid = nullptr);
-    // Ends a server that serves `pipeName` already (left by an earlier run): asked
-    // with "AppClose", then, when it has not ended within 3 s, by SIGTERM and SIGKILL
-    // (a process of this account running the server only). True when one was found.
-    static bool EndLeftover(const QString &pipeName);
+    // Ends a server that serves `pipeName` already and belongs to no console that runs
+    // (left by an earlier run, or started without a console): asked with "AppClose",
+    // then, when it has not ended within 3 s, by SIGTERM and SIGKILL (a process of
+    // this account running the server only). A server whose console runs (its answer
+    // to "Console") is left alone.
+    static TLeftover EndLeftover(const QString &pipeName);
+    // A process as "<pid>:<start time>" (empty when it has ended): a number used again
+    // by a later process names another process. The console gives its own to the
+    // server it starts (--console).
+    static QString ProcessIdentity(qint64 pid);
+    // The process named by a ProcessIdentity text runs.
+    static bool ConsoleRuns(const QString &identity);
     // The server's arguments for the console's settings file (and pipe name).
     static QStringList ArgumentsFor(const QString &iniFile, const QString &pipeName = QString());
 
@@ -53,12 +68,15 @@ TAppServerResult SendAppServerCommand(QWidget *owner, const QString &command,
                                       const QString &pipeName = QLatin1String(AppServerPipe::DefaultName));
 
 // The pipe of the console's own server: [COM-ENV] APP_PIPE_NAME of the settings file,
-// else the default name (consoles on one machine each name their own).
+// else the default name; the pipe of its own that StartMainAppServer chose when that
+// one serves another console that runs.
 QString MainAppServerPipe();
 
 // The main window's start of the server at its first show: DM->G_APP_SERVER tells
 // whether the executable beside the program was started (through the services'
-// launcher when one is set). Nothing without a data module.
+// launcher when one is set). Nothing without a data module. When the settings' pipe
+// serves the server of another console that runs, this console's server takes a pipe
+// and a loopback port of its own (DM->G_APP_CTRL_PORT, which its pages ask).
 void StartMainAppServer();
 // The main window's command to the server, through the services' sender when one is
 // set (the same rules as SendAppServerCommand: nothing shown when the server cannot

@@ -40,6 +40,7 @@ void InitMapViewRuntime()
         return;
     done = true;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    TPageReach::RegisterTileScheme();
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     for (const char *sw : {"--disable-extensions", "--disable-multilingual-spellchecker"}) {
         if (!flags.contains(sw)) {
@@ -291,9 +292,11 @@ void TMapViewController::Build(QWidget *AOwner, QWidget *AContainerPanel)
     Q_UNUSED(AOwner);
     FContainer = AContainerPanel;
 
-    // The browser view fills the container.
+    // The browser view fills the container (the tile scheme is known before the first one).
+    TPageReach::RegisterTileScheme();
     FChromium = new QWebEngineView(AContainerPanel);
     FPage = new TMapWebPage(this, FChromium);
+    TTileSchemeHandler::InstallOn(FPage->profile());
     FChromium->setPage(FPage);
     FChromium->setContextMenuPolicy(Qt::PreventContextMenu); // the pages use their own menus
     FillPanel(AContainerPanel, FChromium);

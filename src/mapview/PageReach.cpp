@@ -2,9 +2,19 @@
 
 #include "foundation/AppServerPipe.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Requests refused to a page: on unless asked otherwise
 // (QT_LOGGING_RULES="console.pagereach.info=false").
@@ -37,7 +47,146 @@ QString TemplatePattern(const QString &text, const QString &placeholder)
     }
     return pattern + QRegularExpression::escape(text.mid(at));
 }
+// The tile folders that pages' reaches named and the names of their tiles: the tile
+// scheme serves nothing else.
+struct TTileFolders
+{
+    QMutex Lock;
+    QList<QPair<QString, QRegularExpression>> Folders; // canonical, ending in '/'
+};
+TTileFolders &TileFolders()
+{
+    static TTileFolders folders;
+    return folders;
+}
+
+// A descriptor that closes itself.
+struct TFd
+{
+    int Fd = -1;
+    explicit TFd(int fd = -1) : Fd(fd) { }
+    TFd(const TFd &) = delete;
+    TFd &operator=(const TFd &) = delete;
+    ~TFd()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    void Reset(int fd)
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+        Fd = fd;
+    }
+};
+
+// Opens the absolute path `path` for reading, one step after another from the root,
+// following no link at any step: -1 when a step is a link, "." or "..", or missing.
+int OpenWithoutLinks(const QString &path)
+{
+    const QStringList steps = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!path.startsWith(QLatin1Char('/')) || steps.isEmpty())
+        return -1;
+    TFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (qsizetype i = 0; folder.Fd >= 0 && i < steps.size(); ++i) {
+        const QString &step = steps.at(i);
+        if (step == QLatin1String(".") || step == QLatin1String(".."))
+            return -1;
+        const QByteArray name = QFile::encodeName(step);
+        if (i + 1 == steps.size())
+            return ::openat(folder.Fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        folder.Reset(::openat(folder.Fd, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return -1;
+}
+
+// Reads the whole regular file open at `fd` (at most `limit` bytes).
+bool ReadRegularFile(int fd, qint64 limit, QByteArray *bytes)
+{
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit)
+        return false;
+    bytes->clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (bytes->size() + n > limit)
+            return false;
+        bytes->append(buffer, n);
+    }
+}
+
+QByteArray TileMimeType(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        return "image/png";
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return "image/jpeg";
+    if (suffix == QLatin1String("webp"))
+        return "image/webp";
+    return "application/octet-stream";
+}
 } // namespace
+
+const char *const TPageReach::TileScheme = "console-tile";
+
+void TPageReach::RegisterTileScheme()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QWebEngineUrlScheme scheme(TileScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // Local like the files it serves: the pages, themselves local files, may load it, and no
+    // page of the network may.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme
+                    | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+bool TPageReach::ReadTile(const QString &path, QByteArray *bytes)
+{
+    bool named = false;
+    {
+        TTileFolders &tiles = TileFolders();
+        const QMutexLocker lock(&tiles.Lock);
+        for (const auto &[folder, names] : std::as_const(tiles.Folders))
+            named = named || (path.startsWith(folder) && names.match(path.mid(folder.size())).hasMatch());
+    }
+    if (!named)
+        return false;
+    const TFd file(OpenWithoutLinks(path));
+    return file.Fd >= 0 && ReadRegularFile(file.Fd, 64 * 1024 * 1024, bytes);
+}
+
+void TTileSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
+{
+    const QString path = job->requestUrl().path();
+    QByteArray bytes;
+    const bool read = TPageReach::ReadTile(path, &bytes);
+    if (!read)
+        qCInfo(lcPageReach).noquote() << "tile refused" << path;
+    // A refused tile is answered with nothing (a failed job would leave the page's
+    // request that was sent on here waiting for good).
+    auto *buffer = new QBuffer(job);
+    buffer->setData(read ? bytes : QByteArray());
+    buffer->open(QIODevice::ReadOnly);
+    job->reply(read ? TileMimeType(path) : QByteArray("application/octet-stream"), buffer);
+}
+
+void TTileSchemeHandler::InstallOn(QWebEngineProfile *profile)
+{
+    if (profile && !profile->urlSchemeHandler(TPageReach::TileScheme))
+        profile->installUrlSchemeHandler(TPageReach::TileScheme, new TTileSchemeHandler(profile));
+}
 
 int TPageReach::PortOf(const QString &scheme, int port)
 {
@@ -108,17 +257,40 @@ void TPageReach::SetTileFiles()
     // digits, "-", "_" or "@" (never a "/" or a "."), the rest for itself.
     FTileNames = QRegularExpression(QRegularExpression::anchoredPattern(
         TemplatePattern(tileUrl.mid(slash + 1), QStringLiteral("[A-Za-z0-9_@-]*"))));
+    TTileFolders &tiles = TileFolders();
+    const QMutexLocker lock(&tiles.Lock);
+    const QPair<QString, QRegularExpression> entry(FTileFolder, FTileNames);
+    if (!tiles.Folders.contains(entry))
+        tiles.Folders << entry;
+}
+
+QString TPageReach::TilePath(const QUrl &url) const
+{
+    if (FTileFolder.isEmpty() || !url.isLocalFile() || !url.host().isEmpty())
+        return QString();
+    const QString path = Resolved(url.toLocalFile());
+    return path.startsWith(FTileFolder) && FTileNames.match(path.mid(FTileFolder.size())).hasMatch() ? path : QString();
+}
+
+QUrl TPageReach::TileAddress(const QUrl &url) const
+{
+    const QString path = TilePath(url);
+    if (path.isEmpty())
+        return QUrl();
+    QUrl address;
+    address.setScheme(QLatin1String(TileScheme));
+    address.setPath(path);
+    return address;
 }
 
 bool TPageReach::AllowsFile(const QUrl &url) const
 {
     if (!url.host().isEmpty())
         return false;
+    // A file of the tile folder is never read by its path: a tile goes through the
+    // tile scheme (TileAddress), the rest is refused.
     const QString path = Resolved(url.toLocalFile());
-    if (!FFolder.isEmpty() && path.startsWith(FFolder))
-        return true;
-    return !FTileFolder.isEmpty() && path.startsWith(FTileFolder)
-        && FTileNames.match(path.mid(FTileFolder.size())).hasMatch();
+    return !FFolder.isEmpty() && path.startsWith(FFolder) && (FTileFolder.isEmpty() || !path.startsWith(FTileFolder));
 }
 
 bool TPageReach::IsLayerService(const QUrl &url) const
@@ -137,6 +309,8 @@ bool TPageReach::Allows(const QUrl &url) const
         return true;
     if (scheme == QLatin1String("file"))
         return AllowsFile(url);
+    if (scheme == QLatin1String(TileScheme))
+        return true; // its handler serves the tiles that a reach named, nothing else
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return false;
     if (IsLayerService(url))
@@ -154,6 +328,11 @@ void TPageRequestGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
     if (FReach && FRefresh)
         FRefresh(*FReach);
+    // A tile is read by the console from the file it checks, not by its path again.
+    if (const QUrl tile = FReach ? FReach->TileAddress(info.requestUrl()) : QUrl(); !tile.isEmpty()) {
+        info.redirect(tile);
+        return;
+    }
     if (FReach && FReach->Allows(info.requestUrl())) {
         // The layer service knows the console's pages by the key of this run.
         if (FReach->IsLayerService(info.requestUrl()))

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QLoggingCategory>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlSchemeHandler>
 #include <functional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcPageReach)
@@ -27,9 +28,22 @@ public:
     void SetTileUrl(const QString &tileUrl);
     void SetLayerServicePort(int port) { FLayerPort = port; }
 
+    // A local tile is allowed only as its TileAddress.
     bool Allows(const QUrl &url) const;
     // The request goes to the layer service on the loopback port.
     bool IsLayerService(const QUrl &url) const;
+    // The tile the file address names, as the address the console serves it at
+    // (TileScheme); empty when the address names no tile of the tile folder.
+    QUrl TileAddress(const QUrl &url) const;
+
+    // The scheme of the tiles the console serves itself ("console-tile"). Registered
+    // once, before the browser starts (RegisterTileScheme).
+    static const char *const TileScheme;
+    static void RegisterTileScheme();
+    // The bytes of the tile file `path` (an address of TileScheme's): a regular file of
+    // a tile folder that a page's reach named, with a name its template makes, opened
+    // without following a link at any step. False when it is none of that.
+    static bool ReadTile(const QString &path, QByteArray *bytes);
 
 private:
     struct TOrigin
@@ -40,6 +54,7 @@ private:
     };
     static int PortOf(const QString &scheme, int port);
     bool AllowsFile(const QUrl &url) const;
+    QString TilePath(const QUrl &url) const;
     void SetTileFiles();
 
     QUrl FPage;
@@ -69,4 +84,14 @@ public:
 private:
     TPageReach *FReach;
     std::function<void(TPageReach &)> FRefresh;
+};
+
+// Serves the tiles of TPageReach::TileScheme from the files themselves.
+class TTileSchemeHandler : public QWebEngineUrlSchemeHandler
+{
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob *job) override;
+    // Installs one handler on the profile (once).
+    static void InstallOn(class QWebEngineProfile *profile);
 };

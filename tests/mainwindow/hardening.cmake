@@ -10,7 +10,7 @@ endif()
 # The console ended by SIGTERM, SIGINT or SIGHUP runs its shutdown and leaves no
 # process or socket behind; a start replaces a layer service left by an earlier run.
 if(TARGET OvikAppSvr)
-  console_test(tst_console_signals LABEL hardening DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_console_signals.cpp
+  console_test(tst_console_signals LABEL hardening signals DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_console_signals.cpp
                ${CMAKE_CURRENT_LIST_DIR}/MainWindowTestEnv.h LIBS mainwindow TIMEOUT 600)
   add_dependencies(tst_console_signals OvikAppSvr)
 endif()

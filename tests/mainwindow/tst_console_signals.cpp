@@ -2,10 +2,15 @@
 // its shutdown without the closing question: the logout row is written, the settings
 // are saved, the layer service it started gets "AppClose", and nothing of it stays
 // behind - no process it started (browser processes, the layer service), no socket.
-// A modal window open at that moment gives way. A start that finds a layer service
-// left by an earlier run ends it and starts its own. The console is the program's own start sequence in a process of
-// its own (this program with --console), logged in as "admin" through its login dialog, with the real main window, map
-// page and layer service.
+// A modal window open at that moment gives way, and a second signal during the
+// shutdown (a session manager's SIGTERM, then SIGHUP) changes nothing. A start that
+// finds a layer service left by an earlier run ends it and starts its own; a console
+// started beside another one (another program folder, the same settings) leaves the
+// other's layer service alone, and its pages keep their layers after it closed. The
+// key of the pages stands in no process's environment or command line. The console
+// is the program's own start sequence in a process of its own (this program with
+// --console), logged in as "admin" through its login dialog, with the real main
+// window, map page and layer service.
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -14,6 +19,7 @@
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -116,6 +122,49 @@ int LogoutRows(QSqlDatabase db)
 
 // --- the console's side (this program with --console) ------------------------------
 
+// Asked "layers" on standard input, the main window's map page asks its layer service
+// for the nodes of its view as it does when the map moves, and says "layers answered"
+// or "layers failed" on standard output.
+void AnswerLayerProbes()
+{
+    auto *input = new QSocketNotifier(0, QSocketNotifier::Read, qApp);
+    QObject::connect(input, &QSocketNotifier::activated, qApp, [input] {
+        char c = 0;
+        if (::read(0, &c, 1) != 1) {
+            input->setEnabled(false);
+            return;
+        }
+        if (c != '\n')
+            return;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *main = qobject_cast<TfrmMain *>(w);
+            if (!main || !main->MapViewControllerForTest())
+                continue;
+            TMapViewController *page = main->MapViewControllerForTest();
+            (void)QTest::qWaitFor(
+                [page] {
+                    return page->EvaluateJavaScriptForTest("typeof baseUrl === 'string' && typeof $ === 'function'")
+                        .toBool();
+                },
+                60000);
+            page->EvaluateJavaScriptForTest(
+                "window.tstProbe = 'waiting'; $.ajax({ url: baseUrl + 'NodeList/' + map.getBounds().toBBoxString(),"
+                " dataType: 'json', success: function() { tstProbe = 'answered'; },"
+                " error: function() { tstProbe = 'failed'; } }); 1");
+            QString answer;
+            (void)QTest::qWaitFor(
+                [&] {
+                    answer = page->EvaluateJavaScriptForTest("window.tstProbe").toString();
+                    return answer != QLatin1String("waiting");
+                },
+                60000);
+            const QByteArray line = "layers " + answer.toUtf8() + '\n';
+            (void)!::write(1, line.constData(), size_t(line.size()));
+            return;
+        }
+    });
+}
+
 // Logs in as "admin" through the login dialog when it shows, then says "shown" on
 // standard output once the main window is.
 void LogInWhenAsked()
@@ -146,6 +195,7 @@ void LogInWhenAsked()
                             });
                             return;
                         }
+                        AnswerLayerProbes();
                         (void)!::write(1, "shown\n", 6);
                         return;
                     }
@@ -168,10 +218,123 @@ int RunTheConsole(char *program)
 
 } // namespace
 
+// A program folder of a console: its settings file (the pipe and port of the layer
+// service given), the map pages, the demo city's password key and the layer service's
+// program.
+struct TConsoleHome
+{
+    MainTest::ConsoleFolder Folder;
+    QString Ini;
+    QString Key;
+    TConsoleHome(const QString &pipe, int port)
+        : Folder(kDb,
+                 QStringLiteral("[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=9\nRC_MNTR_PERIOD=60\n"
+                                "APP_CTRL_PORT=%1\nAPP_PIPE_NAME=%2\n")
+                     .arg(port)
+                     .arg(pipe))
+    { }
+    // False when the folder could not be made.
+    bool Make()
+    {
+        // The console here is this program: its settings file bears the program's name.
+        Ini = Folder.dir.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".ini");
+        const QString bin = QCoreApplication::applicationDirPath();
+        Key = Folder.dir.filePath("demo.key");
+        // The demo city's password key, its owner's only as the console requires.
+        return QFile::rename(Folder.ini(), Ini) && QFile::link(bin + "/html", Folder.dir.filePath("html"))
+            && QFile::copy(TestDb::sourceDir() + "/db/mariadb/demo.key", Key)
+            && QFile::setPermissions(Key, QFile::ReadOwner | QFile::WriteOwner)
+            && QFile::link(TAppServerClient::ExecutablePath(bin), TAppServerClient::ExecutablePath(Folder.path()));
+    }
+    QString Path() const { return Folder.path(); }
+    // Starts the console of this folder (logged in by this program's --console side);
+    // true once its main window is shown.
+    bool Start(QProcess &console, const QProcessEnvironment &extra = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("SC_APP_DIR", Path());
+        env.insert("SC_PASSWORD_KEY_FILE", Key);
+        env.insert("SC_MSGDLG_LOG", Folder.dir.filePath("boxes.log")); // a question would be answered No
+        env.insert(extra);
+        // In the sanitizer build: the browser engine of this Qt frees objects of its own
+        // through a type of another size when a page closes; that one check is off in
+        // the console's process only (this program and the layer service keep it).
+        const QString asan = env.value("ASAN_OPTIONS");
+        env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "new_delete_type_mismatch=0");
+        console.setProcessEnvironment(env);
+        console.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        console.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--console")});
+        if (!console.waitForStarted(10000))
+            return false;
+        (void)QTest::qWaitFor([&] { return console.canReadLine() || console.state() == QProcess::NotRunning; }, 120000);
+        return console.readLine().trimmed() == QByteArray("shown");
+    }
+};
+
+// Whatever fails, nothing started here outlives the case (it would hold the output
+// of the test run open).
+struct TEndAll
+{
+    ~TEndAll()
+    {
+        for (qint64 pid : Descendants(QCoreApplication::applicationPid()))
+            ::kill(pid_t(pid), SIGKILL);
+    }
+};
+
+// "<pid>:<start time>" of a process that was killed (as a console names itself to
+// the layer service it starts).
+QString KilledProcess()
+{
+    QProcess process;
+    process.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    if (!process.waitForStarted(10000))
+        return QString();
+    const qint64 pid = process.processId();
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    process.kill();
+    process.waitForFinished(10000);
+    return QStringLiteral("%1:%2").arg(pid).arg(QString::fromLatin1(fields.value(19)));
+}
+
+// What the main window's map page of a console (started by TConsoleHome) reads from
+// its layer service: "answered" or "failed".
+QByteArray LayersOf(QProcess &console)
+{
+    console.write("layers\n");
+    (void)QTest::qWaitFor([&] { return console.canReadLine() || console.state() == QProcess::NotRunning; }, 120000);
+    return console.readLine().trimmed();
+}
+
+// The processes of this account whose environment or command line holds `text`.
+QStringList Holding(const QByteArray &text)
+{
+    QStringList out;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        name.toLongLong(&ok);
+        if (!ok)
+            continue;
+        for (const char *part : {"environ", "cmdline"}) {
+            QFile f(QStringLiteral("/proc/%1/%2").arg(name, QLatin1String(part)));
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text))
+                out << QStringLiteral("%1 %2 (%3)").arg(name, ProcOf(name.toLongLong()).Name, QLatin1String(part));
+        }
+    }
+    return out;
+}
+
 class TstConsoleSignals : public QObject
 {
     Q_OBJECT
     QSqlDatabase db;
+
+    QString Pipe(const QString &what) const
+    {
+        return QStringLiteral("OvikAppSvr_signals_%1_%2").arg(QCoreApplication::applicationPid()).arg(what);
+    }
 
 private slots:
     void initTestCase()
@@ -188,69 +351,47 @@ private slots:
     void endedBySignal_data()
     {
         QTest::addColumn<int>("signal");
-        QTest::addColumn<bool>("leftover"); // a layer service of an earlier run serves the pipe
+        QTest::addColumn<int>("then"); // a second signal 1 ms after the first (0: none)
+        // A layer service of an earlier run serves the pipe: 0 none, 1 one started
+        // without a console, 2 one whose console has ended (killed).
+        QTest::addColumn<int>("leftover");
         QTest::addColumn<bool>("modal"); // a modal window of the main window is open
-        QTest::newRow("SIGTERM, beside a leftover layer service") << int(SIGTERM) << true << false;
-        QTest::newRow("SIGINT") << int(SIGINT) << false << false;
-        QTest::newRow("SIGHUP") << int(SIGHUP) << false << false;
-        QTest::newRow("SIGTERM, a modal window open") << int(SIGTERM) << false << true;
+        QTest::newRow("SIGTERM, beside a leftover layer service") << int(SIGTERM) << 0 << 1 << false;
+        QTest::newRow("SIGTERM, beside the layer service of a killed console") << int(SIGTERM) << 0 << 2 << false;
+        QTest::newRow("SIGINT") << int(SIGINT) << 0 << 0 << false;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << 0 << 0 << false;
+        QTest::newRow("SIGTERM, a modal window open") << int(SIGTERM) << 0 << 0 << true;
+        QTest::newRow("SIGTERM, then SIGHUP 1 ms later") << int(SIGTERM) << int(SIGHUP) << 0 << false;
+        QTest::newRow("SIGINT, then SIGTERM 1 ms later") << int(SIGINT) << int(SIGTERM) << 0 << false;
+        QTest::newRow("SIGHUP, then SIGINT 1 ms later, a modal window open") << int(SIGHUP) << int(SIGINT) << 0 << true;
     }
     void endedBySignal()
     {
         QFETCH(int, signal);
-        QFETCH(bool, leftover);
+        QFETCH(int, then);
+        QFETCH(int, leftover);
         QFETCH(bool, modal);
-        const QString pipe = QStringLiteral("OvikAppSvr_signals_%1_%2_%3")
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(signal)
-                                 .arg(modal ? 1 : 0);
-        MainTest::ConsoleFolder folder(kDb,
-                                       QStringLiteral("[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=9\nRC_MNTR_PERIOD=60\n"
-                                                      "APP_CTRL_PORT=%1\nAPP_PIPE_NAME=%2\n")
-                                           .arg(FreePort())
-                                           .arg(pipe));
-        // The console here is this program: its settings file bears the program's name.
-        const QString ini
-            = folder.dir.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".ini");
-        QVERIFY(QFile::rename(folder.ini(), ini));
+        const QString pipe = Pipe(QStringLiteral("%1_%2_%3_%4").arg(signal).arg(then).arg(leftover).arg(modal ? 1 : 0));
+        TConsoleHome home(pipe, FreePort());
+        QVERIFY(home.Make());
+        const TEndAll endAll;
         const QString bin = QCoreApplication::applicationDirPath();
-        QVERIFY(QFile::link(bin + "/html", folder.dir.filePath("html")));
-        // The demo city's password key, its owner's only as the console requires.
-        const QString key = folder.dir.filePath("demo.key");
-        QVERIFY(QFile::copy(TestDb::sourceDir() + "/db/mariadb/demo.key", key));
-        QVERIFY(QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner));
-        // Whatever fails, nothing started here outlives the case (it would hold the
-        // output of the test run open).
-        struct TEndAll
-        {
-            ~TEndAll()
-            {
-                for (qint64 pid : Descendants(QCoreApplication::applicationPid()))
-                    ::kill(pid_t(pid), SIGKILL);
-            }
-        } endAll;
-        QVERIFY(QFile::link(TAppServerClient::ExecutablePath(bin), TAppServerClient::ExecutablePath(folder.path())));
 
         qint64 earlier = 0;
         if (leftover) {
-            QVERIFY(TAppServerClient::StartIfPresent(bin, TAppServerClient::ArgumentsFor(ini, pipe), &earlier));
+            QStringList args = TAppServerClient::ArgumentsFor(home.Ini, pipe);
+            if (leftover == 2)
+                args << QStringLiteral("--console") << KilledProcess();
+            QVERIFY(TAppServerClient::StartIfPresent(bin, args, &earlier));
             QTRY_COMPARE_WITH_TIMEOUT(ServerOf(pipe), earlier, 30000);
         }
         const int logouts = LogoutRows(db);
 
         QProcess console;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("SC_APP_DIR", folder.path());
-        env.insert("SC_PASSWORD_KEY_FILE", key);
+        QProcessEnvironment extra;
         if (modal)
-            env.insert("TST_MODAL_OPEN", "1");
-        env.insert("SC_MSGDLG_LOG", folder.dir.filePath("boxes.log")); // a question would be answered No
-        console.setProcessEnvironment(env);
-        console.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        console.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--console")});
-        QVERIFY(console.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(console.canReadLine() || console.state() == QProcess::NotRunning, 120000);
-        QCOMPARE(console.readLine().trimmed(), QByteArray("shown"));
+            extra.insert("TST_MODAL_OPEN", "1");
+        QVERIFY(home.Start(console, extra));
 
         // Its own layer service serves the pipe; the browser's processes run.
         qint64 server = 0;
@@ -262,6 +403,10 @@ private slots:
         const QList<qint64> started = Descendants(console.processId()) << server;
 
         QCOMPARE(::kill(pid_t(console.processId()), signal), 0);
+        if (then) {
+            ::usleep(1000);
+            QCOMPARE(::kill(pid_t(console.processId()), then), 0);
+        }
         QVERIFY(console.waitForFinished(60000));
         QCOMPARE(console.exitStatus(), QProcess::NormalExit);
         QCOMPARE(console.exitCode(), 0);
@@ -285,18 +430,101 @@ private slots:
         // No socket: the layer service's pipe and the console's own channel are gone.
         QVERIFY(!QFile::exists(QDir(QDir::tempPath()).filePath(pipe)));
         QCOMPARE(ServerOf(pipe), 0);
-        const QString channel = InstanceServerName(folder.path());
+        const QString channel = InstanceServerName(home.Path());
         QVERIFY(!QFile::exists(QDir(QDir::tempPath()).filePath(channel)));
         QVERIFY(!QFile::exists(QDir(QDir::tempPath()).filePath(channel + ".lock")));
-        // The shutdown ran: the logout row and the window's settings, and no question.
+        // The shutdown ran once: one logout row, the window's settings, and no question.
         QCOMPARE(LogoutRows(db), logouts + 1);
-        QFile settings(ini);
+        QFile settings(home.Ini);
         QVERIFY(settings.open(QIODevice::ReadOnly));
         const QString written = QString::fromUtf8(settings.readAll());
         QVERIFY2(written.contains("[FORM]"), qPrintable(written));
-        QFile boxes(folder.dir.filePath("boxes.log"));
+        QFile boxes(home.Folder.dir.filePath("boxes.log"));
         const QString logged = boxes.open(QIODevice::ReadOnly) ? QString::fromUtf8(boxes.readAll()) : QString();
         QVERIFY2(!logged.contains(QStringLiteral("종료하시겠습니까")), qPrintable(logged));
+    }
+
+    // Two consoles of one account, installed in two program folders with the same
+    // settings (the same pipe and port of the layer service): the second one, started
+    // and closed while the first runs, leaves the first's layer service alone, and the
+    // first's map page still reads its layers.
+    void secondConsoleLeavesTheFirstItsLayers()
+    {
+        const QString pipe = Pipe(QStringLiteral("two"));
+        const int port = FreePort();
+        TConsoleHome first(pipe, port), second(pipe, port);
+        QVERIFY(first.Make());
+        QVERIFY(second.Make());
+        const TEndAll endAll;
+
+        QProcess one;
+        QVERIFY(first.Start(one));
+        qint64 server = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((server = ServerOf(pipe)) != 0, 30000);
+        QCOMPARE(LayersOf(one), QByteArray("layers answered"));
+
+        QProcess two;
+        QVERIFY(second.Start(two));
+        QCOMPARE(LayersOf(two), QByteArray("layers answered"));
+        QCOMPARE(ServerOf(pipe), server);
+        QCOMPARE(LayersOf(one), QByteArray("layers answered"));
+        QCOMPARE(::kill(pid_t(two.processId()), SIGTERM), 0);
+        QVERIFY(two.waitForFinished(60000));
+        QCOMPARE(two.exitCode(), 0);
+
+        // The first console's service still answers on its pipe, and its page draws.
+        QVERIFY(Alive(server));
+        QCOMPARE(ServerOf(pipe), server);
+        // It names the first console as its own.
+        const TAppServerResult owner = TAppServerClient::SendCommand(QLatin1String(AppServerPipe::CmdConsole), pipe);
+        QVERIFY(owner.Ok());
+        QCOMPARE(owner.Text.section(QLatin1Char(':'), 0, 0), QString::number(one.processId()));
+        QCOMPARE(LayersOf(one), QByteArray("layers answered"));
+
+        // Of the second console nothing runs: only the first and what it started.
+        const QList<qint64> firstOnes = Descendants(one.processId()) << one.processId() << server;
+        QStringList left;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                left.clear();
+                for (qint64 pid : Descendants(QCoreApplication::applicationPid()))
+                    if (!firstOnes.contains(pid) && !Descendants(one.processId()).contains(pid))
+                        left << Describe({pid});
+                return left.isEmpty();
+            }(),
+            15000);
+
+        QCOMPARE(::kill(pid_t(one.processId()), SIGTERM), 0);
+        QVERIFY(one.waitForFinished(60000));
+        QCOMPARE(one.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!Alive(server), 15000);
+    }
+
+    // The key of the pages as the console hands it to the layer service it starts: no
+    // process of the account shows it in its environment or on its command line, and
+    // the pipe that brought it is closed once read.
+    void pageKeyInNoEnvironment()
+    {
+        const QString pipe = Pipe(QStringLiteral("key"));
+        TConsoleHome home(pipe, FreePort());
+        QVERIFY(home.Make());
+        const TEndAll endAll;
+        qint64 server = 0;
+        QVERIFY(TAppServerClient::StartIfPresent(QCoreApplication::applicationDirPath(),
+                                                 TAppServerClient::ArgumentsFor(home.Ini, pipe), &server));
+        QTRY_COMPARE_WITH_TIMEOUT(ServerOf(pipe), server, 30000);
+        const QByteArray key = AppServerPipe::PageKey();
+        QCOMPARE(key.size(), 48);
+        const QStringList holding = Holding(key);
+        QVERIFY2(holding.isEmpty(), qPrintable(holding.join(QStringLiteral(", "))));
+        // The pipe that brought the key is closed: the service holds no pipe at all.
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(server));
+        for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = QFile::symLinkTarget(fds.filePath(fd));
+            QVERIFY2(!target.contains(QLatin1String("pipe:")) || fd.toInt() <= 2, qPrintable(fd + " " + target));
+        }
+        QCOMPARE(TAppServerClient::SendCommand(QLatin1String(AppServerPipe::CmdAppClose), pipe).ErrorCode, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!Alive(server), 15000);
     }
 };
 

@@ -691,18 +691,24 @@ private slots:
     }
 
     // The server program ends on SIGTERM, SIGINT and SIGHUP as on AppClose: its
-    // control socket, owner-only while it runs, does not stay behind.
+    // control socket, owner-only while it runs, does not stay behind. A second signal
+    // while it ends (a session manager's SIGTERM, then SIGHUP) changes nothing.
     void socketRemovedOnEveryEnd_data()
     {
         QTest::addColumn<int>("signal"); // 0: the pipe command AppClose
-        QTest::newRow("SIGTERM") << int(SIGTERM);
-        QTest::newRow("SIGINT") << int(SIGINT);
-        QTest::newRow("SIGHUP") << int(SIGHUP);
-        QTest::newRow("AppClose") << 0;
+        QTest::addColumn<int>("then"); // a second signal right after the first (0: none)
+        QTest::newRow("SIGTERM") << int(SIGTERM) << 0;
+        QTest::newRow("SIGINT") << int(SIGINT) << 0;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << 0;
+        QTest::newRow("AppClose") << 0 << 0;
+        QTest::newRow("SIGTERM, then SIGHUP") << int(SIGTERM) << int(SIGHUP);
+        QTest::newRow("SIGINT, then SIGTERM") << int(SIGINT) << int(SIGTERM);
+        QTest::newRow("AppClose, then SIGTERM") << 0 << int(SIGTERM);
     }
     void socketRemovedOnEveryEnd()
     {
         QFETCH(int, signal);
+        QFETCH(int, then);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         quint16 port = 0;
@@ -718,7 +724,8 @@ private slots:
                       .arg(port)
                       .toUtf8());
         ini.close();
-        const QString name = QStringLiteral("OvikAppSvr_end_%1_%2").arg(QCoreApplication::applicationPid()).arg(signal);
+        const QString name
+            = QStringLiteral("OvikAppSvr_end_%1_%2_%3").arg(QCoreApplication::applicationPid()).arg(signal).arg(then);
         const QString path = QDir(QDir::tempPath()).filePath(name);
         QProcess svr;
         svr.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -738,7 +745,11 @@ private slots:
             req.Fields.insert(QStringLiteral("Command"), QLatin1String(AppServerPipe::CmdAppClose));
             control.write(AppServerPipe::EncodeRequest(req));
             control.flush();
+            // Once it has answered, it is ending.
+            QTRY_VERIFY_WITH_TIMEOUT(control.bytesAvailable() > 0 || control.waitForReadyRead(100), 15000);
         }
+        if (then)
+            ::kill(pid_t(svr.processId()), then); // it may have ended already
         QVERIFY(svr.waitForFinished(15000));
         QCOMPARE(svr.exitStatus(), QProcess::NormalExit);
         QCOMPARE(svr.exitCode(), 0);

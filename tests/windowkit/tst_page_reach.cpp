@@ -9,6 +9,8 @@
 // At the default tile setting ("../tiles", a folder beside the page folder) the map
 // draws the tiles of that folder, and nothing else of it or beside it is read. The
 // requests to the layer service, and only those, carry the key of the console's pages.
+// A tile swapped back and forth between a tile and a link to the settings file while
+// the page fetches it gives the tile or nothing, never the settings file.
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -26,6 +28,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
 
 #include "core/db/untDM.h"
 #include "foundation/AppServerPipe.h"
@@ -283,9 +290,37 @@ private slots:
         }
     }
 
-    // The map itself draws the tile at the default setting.
+    // The map itself draws the tile at the default setting, with the browser's web
+    // security off (the main window, the windows of the page link) and on (the other
+    // map windows).
+    void defaultTilesDrawn_data()
+    {
+        QTest::addColumn<bool>("secure");
+        QTest::newRow("web security off") << false;
+        QTest::newRow("web security on") << true;
+    }
     void defaultTilesDrawn()
     {
+        QFETCH(bool, secure);
+        struct TSecurity
+        {
+            TstPageReach *Test;
+            bool Reload;
+            bool Load(bool enabled)
+            {
+                Test->page->SetWebSecurity(enabled);
+                QSignalSpy loaded(Test->page, &TMapViewController::pageInitialised);
+                Test->page->Load(QUrl::fromLocalFile(Test->app.filePath("html/min.html")));
+                return loaded.wait(60000);
+            }
+            ~TSecurity()
+            {
+                if (Reload)
+                    Load(false);
+            }
+        } security{this, secure};
+        if (secure)
+            QVERIFY(security.Load(true));
         const QString tileUrl = DefaultTileUrl();
         const TTileUrl setting(dm.get(), tileUrl);
         // The centre of tile 15/27947/12696.
@@ -294,6 +329,49 @@ private slots:
                                     " function(i) { return /\\/tiles\\/15\\/27947\\/12696\\.png$/.test(i.src); })")
                                      .toBool(),
                                  30000);
+    }
+
+    // A tile of the tile folder swapped, 1,000 times and more, between a tile and a link
+    // to the settings file (each swap one rename, as a local process of the account
+    // can do it) while the page fetches it over and over: every fetch reads the tile
+    // or fails, none reads the settings file.
+    void tileSwappedForALink()
+    {
+        const TTileUrl setting(dm.get(), DefaultTileUrl());
+        const QByteArray folder = QFile::encodeName(app.filePath("tiles/15/27947"));
+        const QByteArray target = folder + "/12698.png", tile = folder + "/.tile", link = folder + "/.link";
+        const QByteArray settings = QFile::encodeName(app.filePath("signal-console.ini"));
+        QVERIFY(QFile::copy(app.filePath("tiles/15/27947/12696.png"), QFile::decodeName(target)));
+        QVERIFY(QFile::copy(app.filePath("tiles/15/27947/12696.png"), app.filePath("tiles/15/27947/12696.master")));
+        const QByteArray master = folder + "/12696.master";
+        std::atomic<bool> stop{false};
+        std::atomic<int> swaps{0};
+        std::thread swapper([&] {
+            while (!stop) {
+                const bool toLink = swaps % 2 == 0;
+                const bool made = toLink ? ::symlink(settings.constData(), link.constData()) == 0
+                                         : ::link(master.constData(), tile.constData()) == 0;
+                if (made && ::rename((toLink ? link : tile).constData(), target.constData()) == 0)
+                    ++swaps;
+            }
+        });
+        Js("window.T = { n: 0, secret: 0, tile: 0, stop: false }; (function next() {"
+           " if (T.stop) { return; }"
+           " fetch('../tiles/15/27947/12698.png', { cache: 'no-store' }).then(function(r) { return r.text(); })"
+           "  .then(function(t) { T.n++; if (t.indexOf('secret-of-the-centre') >= 0) { T.secret++; }"
+           "   if (t.indexOf('PNG') >= 0) { T.tile++; } next(); }, function() { T.n++; next(); });"
+           "})(); 1");
+        // Until the file was swapped 1,000 times and the page fetched it 100 times.
+        const bool done = QTest::qWaitFor([&] { return swaps >= 1000 && Js("T.n").toInt() >= 100; }, 300000);
+        stop = true;
+        swapper.join();
+        Js("T.stop = true; 1");
+        QVERIFY(done);
+        QCOMPARE(Js("T.secret").toInt(), 0);
+        // The tile itself is still served.
+        QVERIFY(Js("T.tile").toInt() > 0);
+        QFile::remove(QFile::decodeName(target));
+        QFile::remove(QFile::decodeName(master));
     }
 
     // The layer service knows the console's pages by the key of the run, which the

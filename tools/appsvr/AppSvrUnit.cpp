@@ -667,6 +667,8 @@ AppServerPipe::TReply TOvikAppServer::Handle(const AppServerPipe::TRequest &requ
     const QString cmd = request.Command();
     if (cmd == QLatin1String(AppServerPipe::CmdAppClose)) {
         reply.Text = QStringLiteral("OK");
+    } else if (cmd == QLatin1String(AppServerPipe::CmdConsole)) {
+        reply.Text = FConsole;
     } else if (cmd == QLatin1String(AppServerPipe::CmdReconnect)) {
         QString e;
         if (Reconnect(&e)) {

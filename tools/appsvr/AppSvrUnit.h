@@ -81,6 +81,9 @@ public:
     // The key the console's pages send in AppServerPipe::PageKeyHeader (empty: no
     // connection counts as the pages').
     void SetPageKey(const QByteArray &key) { FPageKey = key; }
+    // The console this server belongs to, as it named itself ("Console" answers it;
+    // empty: none).
+    void SetConsole(const QString &console) { FConsole = console; }
     const TAppSvrLimits &Limits() const { return FLimits; }
     // HTTP connections open now.
     int OpenConnections() const;
@@ -115,5 +118,6 @@ private:
     class TGuardedTcpServer *FTcp = nullptr;
     TAppSvrLimits FLimits;
     QByteArray FPageKey;
+    QString FConsole;
     quint16 FPort = 0;
 };

@@ -1,9 +1,10 @@
 // OvikAppSvr: the console's local application server.
-//   OvikAppSvr [--ini FILE] [--port N] [--pipe NAME]
+//   OvikAppSvr [--ini FILE] [--port N] [--pipe NAME] [--page-key-fd FD] [--console ID]
 // Reads the database settings and the application port (COM-ENV APP_CTRL_PORT) from
 // the console's settings file (default: signal-console.ini beside this program); a
 // --port given on the command line wins. Ends on the pipe command "AppClose" and on
-// SIGTERM, SIGINT and SIGHUP, removing its local socket either way.
+// SIGTERM, SIGINT and SIGHUP, removing its local socket either way. --console names
+// the console it belongs to (answered to the pipe command "Console").
 #include "AppSvrUnit.h"
 #include "foundation/DbConnection.h"
 #include "foundation/IniFile.h"
@@ -25,7 +26,12 @@ int main(int argc, char *argv[])
     QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("Application port."), QStringLiteral("port"));
     QCommandLineOption pipeOpt(QStringLiteral("pipe"), QStringLiteral("Pipe name."), QStringLiteral("name"),
                                QLatin1String(AppServerPipe::DefaultName));
-    parser.addOptions({iniOpt, portOpt, pipeOpt});
+    QCommandLineOption keyOpt(QLatin1String(AppServerPipe::PageKeyOption),
+                              QStringLiteral("Descriptor of a pipe holding the key of the console's pages."),
+                              QStringLiteral("fd"));
+    QCommandLineOption consoleOpt(QStringLiteral("console"), QStringLiteral("The console this server belongs to."),
+                                  QStringLiteral("process"));
+    parser.addOptions({iniOpt, portOpt, pipeOpt, keyOpt, consoleOpt});
     parser.process(app);
 
     QString iniDir = QCoreApplication::applicationDirPath();
@@ -50,10 +56,15 @@ int main(int argc, char *argv[])
     if (TQuitSignals *quit = TQuitSignals::Install(&app))
         QObject::connect(quit, &TQuitSignals::quitRequested, &app, &QCoreApplication::quit);
     TOvikAppServer server(TDBConnectionFactory(ReadDBSettings(ini), timeoutSeconds));
-    // The key of the console's pages, from the console that started this server;
-    // nothing this server starts inherits it.
-    server.SetPageKey(qgetenv(AppServerPipe::PageKeyEnvironment));
-    qunsetenv(AppServerPipe::PageKeyEnvironment);
+    // The key of the console's pages, read from the pipe the console that started this
+    // server handed it (the descriptor is closed after reading).
+    if (parser.isSet(keyOpt)) {
+        bool ok = false;
+        const int fd = parser.value(keyOpt).toInt(&ok);
+        if (ok && fd > 2)
+            server.SetPageKey(AppServerPipe::ReadPageKey(fd));
+    }
+    server.SetConsole(parser.value(consoleOpt));
     QString error;
     if (!server.Start(quint16(port), parser.value(pipeOpt), &error)) {
         qCritical("OvikAppSvr: %s", qPrintable(error));
