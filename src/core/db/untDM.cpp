@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 #include <QPointer>
 #include <QThread>
+#include <QWidget>
 
 #include "foundation/DbRights.h"
 #include "foundation/IniFile.h"
