@@ -10,6 +10,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <optional>
 
 #include "core/progress/WindowWait.h"
@@ -66,18 +67,24 @@ void RunWithProgress(QWidget *owner, const TWorkerJob &job, const std::function<
         }
     });
     tick.start();
-    start([&loop, &ended] {
+    std::atomic<bool> finishing{false};
+    start([&loop, &ended, &finishing] {
+        finishing = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         ended.release(); // the last touch of this frame by the worker
     });
     if (!ended.tryAcquire()) {
-        // The console told to quit runs no loop again: the job is cancelled and its
-        // end awaited without one.
-        while (ended.available() == 0)
-            if (!TWindowWait::Exec(loop)) {
+        // The loop ends at the work's end, or when the console quits: then no loop
+        // runs again, so the job is cancelled and its end awaited without one.
+        for (;;) {
+            const bool ran = TWindowWait::Exec(loop);
+            if (finishing)
+                break;
+            if (!ran) {
                 cancel();
                 break;
             }
+        }
     } else {
         ended.release();
     }
