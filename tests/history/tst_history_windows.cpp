@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
@@ -63,6 +64,22 @@ THistoryPanel *SearchAllDay(TfrmEventHistory &w)
     return p;
 }
 
+// The titles of the windows shown while it lives, by object name, as each is shown.
+class TShownTitles : public QObject
+{
+public:
+    TShownTitles() { qApp->installEventFilter(this); }
+    QMap<QString, QString> Titles;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget *>(o)->isWindow())
+            Titles.insert(o->objectName(), static_cast<QWidget *>(o)->windowTitle());
+        return false;
+    }
+};
+
 } // namespace
 
 class TestHistoryWindows : public QObject
@@ -107,8 +124,11 @@ private slots:
         p->gtvList->setCurrentIndex(p->Model->index(150, 0));
         const QString key = HistoryFixture::ListKey(p->Model, 150);
         const int nameCol = p->Model->ColumnIndex(QStringLiteral("LC_NAME"));
+        TShownTitles shown;
         p->Header->setSortIndicator(nameCol, Qt::DescendingOrder);
         QCOMPARE(p->State.FSQLOrderStr, QStringLiteral("ORDER BY LC_NAME DESC"));
+        // Its progress window carries the console's title, not the program's file name.
+        QCOMPARE(shown.Titles.value(QStringLiteral("SortProgress")), QStringLiteral("교통신호제어 운영 단말"));
         QCOMPARE(HistoryFixture::ListKey(p->Model, p->gtvList->currentIndex().row()), key);
         QCOMPARE(HistoryFixture::ListText(p->Model, 0, nameCol), Rows(QStringLiteral("SELECT MAX(I.INT_NAME) FROM SCS_L_EVENT E JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO WHERE E.")
                                                         + kDayWhere + QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96")).value(0));
