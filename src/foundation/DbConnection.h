@@ -162,7 +162,6 @@ public:
 private:
     struct TState;
     std::shared_ptr<TState> FState;
-    class QThread *FThread = nullptr;
 };
 
 // A worker thread's own connection for the lifetime of the object; removed at the end.
