@@ -85,9 +85,10 @@ QStringList FilterMenuTexts(THistoryPanel *p, int column)
     return texts;
 }
 
-// A row's cells as the grid shows them, joined by "|".
-QString RowText(const THistoryListModel &m, int row)
+// A row's cells as the grid shows them, joined by "|", once its block has come.
+QString RowText(THistoryListModel &m, int row)
 {
+    ListValue(&m, row, 0);
     QStringList f;
     for (int c = 0; c < m.columnCount(); ++c)
         f << m.Text(row, c);

@@ -713,7 +713,7 @@ private slots:
             }
             QCOMPARE(row.at(status).toObject().value("type").toString(), QStringLiteral("str"));
             sheetSum += row.at(volume).toObject().value("v").toDouble();
-            gridSum += p->Model->Value(r - 1, p->Model->ColumnIndex(QStringLiteral("TFDT_WGHVOL"))).toDouble();
+            gridSum += HistoryFixture::ListValue(p->Model, r - 1, QStringLiteral("TFDT_WGHVOL")).toDouble();
         }
         QVERIFY(numbers > 0);
         QVERIFY(gridSum > 0);
