@@ -815,10 +815,17 @@ void FindStale(const TSaveInput &in, const TLayerBase &link, const QHash<QString
     // keeps equal to the tables: it is looked at only when it is not the one loaded.
     const bool layerMoved = link.HasRow && link.Text != in.LinkGeoJson;
     QHash<QString, QByteArray> storedFeatures, loadedFeatures;
-    if (layerMoved) {
-        storedFeatures = FeatureTexts(link.Text, keys);
+    if (layerMoved)
         loadedFeatures = FeatureTexts(in.LinkGeoJson, keys);
-    }
+    // a link kept from an earlier save goes by the feature read before that save
+    bool keptMoved = false;
+    for (auto it = in.KeptLinkFeatures.cbegin(); it != in.KeptLinkFeatures.cend(); ++it)
+        if (keys.contains(it.key())) {
+            loadedFeatures.insert(it.key(), it.value());
+            keptMoved = keptMoved || link.HasRow;
+        }
+    if (layerMoved || keptMoved)
+        storedFeatures = FeatureTexts(link.Text, keys);
     // Each modified or deleted row by the number it was read with (a new row that
     // took a number this console renumbered or deleted is no such row).
     for (const TNetRow &r : in.Links) {
@@ -828,7 +835,8 @@ void FindStale(const TSaveInput &in, const TLayerBase &link, const QHash<QString
         const QString print = it == links.cend() ? gone : it->Print;
         const QByteArray feature = storedFeatures.value(r.TmpID);
         const QString now = print == gone ? gone : print + QChar(0x1e) + QString::fromUtf8(feature);
-        const bool moved = print != gone && layerMoved && feature != loadedFeatures.value(r.TmpID);
+        const bool moved = print != gone && (layerMoved || (keptMoved && in.KeptLinkFeatures.contains(r.TmpID)))
+            && feature != loadedFeatures.value(r.TmpID);
         TNetRow compared = r;
         if (print != gone && !r.Loaded.isEmpty())
             compared.Loaded = r.Loaded + QChar(0x1e) + QString::fromUtf8(feature);
@@ -1534,6 +1542,11 @@ void WritePointRows(QSqlDatabase db, TDBType type, const char *kind, const QList
         if (r.State == QLatin1String("I"))
             ExecSqlOrThrow(db, insert, values(r));
     ForgetRecreated(db, type, kind, rows);
+}
+
+QHash<QString, QByteArray> LinkFeatureTexts(const QString &layer, const QSet<QString> &keys)
+{
+    return FeatureTexts(layer, keys);
 }
 
 QString GonePrint()
