@@ -999,6 +999,15 @@ private slots:
         QTest::newRow("a number used again after a delete, B reshapes its old row: named number taken, No")
             << reused << "ctl;2;3;11;16;17;15000;LINESTRING(127.2 37.6,127.25 37.65,127.3 37.7);11" << int(mrNo)
             << taken << links << QStringList{"10|15|16|Main|37.5 127.1,37.6 127.2", "11|17|15|~|37.7 127.3,37.5 127.1"};
+        QTest::newRow("a number used again after a delete, B reshapes its old row: Yes stores it whole, road name too")
+            << "ctl;2;4;10;;;;;10|save|ctl;2;2;10;17;15;5;LINESTRING(127.3 37.7,127.1 37.5);10|save"
+            << "ctl;2;3;10;15;16;15000;LINESTRING(127.1 37.5,127.15 37.55,127.2 37.6);10" << int(mrYes)
+            << QString(taken).replace("링크: 11", "링크: 10") << links
+            << QStringList{"10|15|16|Main|37.5 127.1,37.55 127.15,37.6 127.2", "11|16|17|~|37.6 127.2,37.7 127.3"};
+        QTest::newRow("a number used again after a delete, B changes its old row's node: Yes stores it whole")
+            << "ctl;2;4;10;;;;;10|save|ctl;2;2;10;17;15;5;LINESTRING(127.3 37.7,127.1 37.5);10|save"
+            << "cell;2;10;TNode;17" << int(mrYes) << QString(taken).replace("링크: 11", "링크: 10") << links
+            << QStringList{"10|15|17|Main|37.5 127.1,37.6 127.2", "11|16|17|~|37.6 127.2,37.7 127.3"};
         QTest::newRow("a number used again after a delete, B deletes its old row: nothing asked, the new row stays")
             << reused << "ctl;2;4;11;;;;;11|cell;2;10;TNode;17" << int(mrYes) << QString() << links
             << QStringList{"10|15|17|Main|37.5 127.1,37.6 127.2", "11|17|15|~|37.7 127.3,37.5 127.1"};
