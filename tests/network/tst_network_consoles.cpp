@@ -932,6 +932,17 @@ private slots:
         }
     }
 
+    // Two network editors loaded on the stored network and its detectors, A's steps done.
+    void TwoEditorsAfterA(const QString &stepsA, TFormOvikEditor **a, TFormOvikEditor **b)
+    {
+        QVERIFY(TestDb::runScript(kDb, Detectors()));
+        *a = OpenEditor();
+        *b = OpenEditor();
+        PageDetectors(*a);
+        PageDetectors(*b);
+        Steps(*a, stepsA);
+    }
+
     // Rows another console deleted, a number one console gives up and takes again,
     // a row deleted in two consoles: each save acts on the row as its console read
     // it, names what another console did as what it is, asks only about that, and
@@ -1033,12 +1044,10 @@ private slots:
         QFETCH(QString, question);
         QFETCH(QString, query);
         QFETCH(QStringList, rows);
-        QVERIFY(TestDb::runScript(kDb, Detectors()));
-        TFormOvikEditor *a = OpenEditor();
-        TFormOvikEditor *b = OpenEditor();
-        PageDetectors(a);
-        PageDetectors(b);
-        Steps(a, stepsA);
+        TFormOvikEditor *a = nullptr, *b = nullptr;
+        TwoEditorsAfterA(stepsA, &a, &b);
+        if (QTest::currentTestFailed())
+            return;
         FBoxes->clear();
         Steps(b, stepsB);
         FBoxes->enqueue(answer);
@@ -1120,12 +1129,10 @@ private slots:
         QFETCH(int, layer);
         QFETCH(QString, id);
         QFETCH(QString, kept);
-        QVERIFY(TestDb::runScript(kDb, Detectors()));
-        TFormOvikEditor *a = OpenEditor();
-        TFormOvikEditor *b = OpenEditor();
-        PageDetectors(a);
-        PageDetectors(b);
-        Steps(a, stepsA);
+        TFormOvikEditor *a = nullptr, *b = nullptr;
+        TwoEditorsAfterA(stepsA, &a, &b);
+        if (QTest::currentTestFailed())
+            return;
         Steps(b, stepsB);
         FBoxes->clear();
         FBoxes->enqueue(mrNo);
