@@ -815,10 +815,17 @@ void FindStale(const TSaveInput &in, const TLayerBase &link, const QHash<QString
     // keeps equal to the tables: it is looked at only when it is not the one loaded.
     const bool layerMoved = link.HasRow && link.Text != in.LinkGeoJson;
     QHash<QString, QByteArray> storedFeatures, loadedFeatures;
-    if (layerMoved) {
-        storedFeatures = FeatureTexts(link.Text, keys);
+    if (layerMoved)
         loadedFeatures = FeatureTexts(in.LinkGeoJson, keys);
-    }
+    // a link kept from an earlier save goes by the feature read before that save
+    bool keptMoved = false;
+    for (auto it = in.KeptLinkFeatures.cbegin(); it != in.KeptLinkFeatures.cend(); ++it)
+        if (keys.contains(it.key())) {
+            loadedFeatures.insert(it.key(), it.value());
+            keptMoved = keptMoved || link.HasRow;
+        }
+    if (layerMoved || keptMoved)
+        storedFeatures = FeatureTexts(link.Text, keys);
     // Each modified or deleted row by the number it was read with (a new row that
     // took a number this console renumbered or deleted is no such row).
     for (const TNetRow &r : in.Links) {
@@ -828,7 +835,8 @@ void FindStale(const TSaveInput &in, const TLayerBase &link, const QHash<QString
         const QString print = it == links.cend() ? gone : it->Print;
         const QByteArray feature = storedFeatures.value(r.TmpID);
         const QString now = print == gone ? gone : print + QChar(0x1e) + QString::fromUtf8(feature);
-        const bool moved = print != gone && layerMoved && feature != loadedFeatures.value(r.TmpID);
+        const bool moved = print != gone && (layerMoved || (keptMoved && in.KeptLinkFeatures.contains(r.TmpID)))
+            && feature != loadedFeatures.value(r.TmpID);
         TNetRow compared = r;
         if (print != gone && !r.Loaded.isEmpty())
             compared.Loaded = r.Loaded + QChar(0x1e) + QString::fromUtf8(feature);
@@ -1024,7 +1032,7 @@ QList<TNetVertex> FeatureVertices(const QString &layer, const QString &key)
 }
 
 void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLoadedScanFuture *loaded,
-              const TStoredLinks &stored, QString *newText)
+              const TStoredLinks &stored, const QSet<QString> &taken, QString *newText)
 {
     // No link changed: the stored link layer stays as it is (a city's layer is not
     // read and written again for a save of nodes or detectors).
@@ -1060,16 +1068,20 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
         }
         const auto found = stored.constFind(key);
         const bool isStored = !isNew && found != stored.cend();
+        // The stored link of the number is the one read, unless another console
+        // deleted that one and stored a new link under its number: then this row
+        // replaces it whole, as this console shows it.
+        const bool asRead = isStored && !taken.contains(key);
         qint64 metres = 0;
         QList<TNetVertex> vertices;
-        const TStoredLink was = isStored ? *found : TStoredLink();
+        const TStoredLink was = asRead ? *found : TStoredLink();
         if (r.State != QLatin1String("D")) {
             if (!LengthMetres(r.Length, &metres))
                 throw EGridSaveError(EditorText("strLengthFmt", "링크 길이: '%1'").arg(r.Length.toString()));
             if (r.State == QLatin1String("M") && r.Detail.isEmpty()) {
                 // Only the attributes changed: the link keeps its stored vertices (those
                 // this console showed when another console deleted it).
-                vertices = isStored ? was.Vertices : FeatureVertices(in.LinkGeoJson, key);
+                vertices = asRead ? was.Vertices : FeatureVertices(in.LinkGeoJson, key);
                 if (vertices.isEmpty()) throw EGridSaveError(VertexErrorMsg());
             } else {
                 Check(ParseVertexText(r.Detail, &vertices, &error), error);
@@ -1092,8 +1104,9 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
             if (!okLng || !okLat) throw EGridSaveError(VertexErrorMsg());
         }
         // a modified link keeps its stored road name (the page knows none); one that
-        // another console deleted is stored with the road name this console read
-        batch.Insert(r, metres, vertices, isNew ? QVariant() : isStored ? was.RoadName : r.Road);
+        // another console deleted (its number taken or not) is stored with the road
+        // name this console read
+        batch.Insert(r, metres, vertices, isNew ? QVariant() : asRead ? was.RoadName : r.Road);
         changes.push_back(std::move(change));
     }
     QHash<QString, QString> gone; // links deleted or renumbered away, as stored
@@ -1536,6 +1549,11 @@ void WritePointRows(QSqlDatabase db, TDBType type, const char *kind, const QList
     ForgetRecreated(db, type, kind, rows);
 }
 
+QHash<QString, QByteArray> LinkFeatureTexts(const QString &layer, const QSet<QString> &keys)
+{
+    return FeatureTexts(layer, keys);
+}
+
 QString GonePrint()
 {
     return QStringLiteral("\x02");
@@ -1673,7 +1691,7 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
         }
         WritePointRows(db, in.DBType, "NODE", in.Nodes, storedNodes);
         NodeLayerStep(db, in.Nodes, nodeBase, in.NotCp949Msg, &node);
-        LinkStep(db, in, linkBase, &loadedLinks, storedLinks, &link);
+        LinkStep(db, in, linkBase, &loadedLinks, storedLinks, taken.Links, &link);
         WritePointRows(db, in.DBType, "TFDT", in.Tfdts, storedTfdts);
         if (in.WriteFiles) {
             // The page's collections become files only as feature collections. When

@@ -118,6 +118,10 @@ struct TSaveInput
     // theirs): the page's collections no longer hold what is stored.
     bool LeftOut = false;
     QString NotCp949Msg; // message of a layer text CP949 cannot hold
+    // Links left out of an earlier save and kept edited through its reload: their
+    // stored features as this console read them then (by identifier as loaded),
+    // by which another console's change of the geometry since shows.
+    QHash<QString, QByteArray> KeptLinkFeatures;
     // New rows whose numbers another console stored since this one loaded take the
     // next free numbers (the operator agreed); without it such a save writes nothing
     // and names them (TSaveResult::Clash...).
@@ -159,6 +163,9 @@ bool AnyChanged(const QList<TNetRow> &rows);
 void ForKeyRows(QSqlDatabase db, const QString &sql, const QStringList &keys,
                 const std::function<void(QSqlQuery &)> &row);
 
+// The features of the links `keys` in a link layer text, by number (what
+// TSaveInput::KeptLinkFeatures holds).
+QHash<QString, QByteArray> LinkFeatureTexts(const QString &layer, const QSet<QString> &keys);
 // The print that stands for a row no longer stored (TSaveResult::Seen... of a
 // row another console deleted).
 QString GonePrint();

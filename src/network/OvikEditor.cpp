@@ -232,6 +232,8 @@ bool TOvikEditorModel::PageMessage(const QString &name, const QVariantList &args
     // The layers' ends; the page's own end is not the model's (false).
     if (FLoad.Handle(name, args, nullptr, nullptr, TMapPageHost{}) == TMapPageLink::psLoadStep) {
         if (FLoad.LastLayer().isEmpty()) return false;
+        if (FLoad.LastLayer() == KindText(OvikLayer::Tfdt))
+            ApplyKept(OvikLayer::Tfdt);
         if (FLoad.LastLayer() == KindText(OvikLayer::Link) && F.LinkLoaded) F.LinkLoaded();
         Changed(0);
         return true;
@@ -683,9 +685,37 @@ void TOvikEditorModel::SetLoaded(int layer, const QList<TNetRow> &rows)
     // ones); then the page's operations on stored objects that came before their
     // rows, each of which changes its one row.
     Changed(layer);
+    ApplyKept(layer);
     const QList<TPendingOp> pending = std::exchange(FPending[Index(layer)], {});
     for (const TPendingOp &op : pending)
         Controller(layer, op.Operation, op.Fields);
+}
+
+void TOvikEditorModel::ApplyKept(int layer)
+{
+    const QList<TNetRow> &kept = FKept[Index(layer)];
+    if (kept.isEmpty())
+        return;
+    // (kept until the next save: a load the window starts again by itself keeps them too)
+    QList<TNetRow> &rows = Rows(layer);
+    QHash<QString, qsizetype> stored;
+    QSet<QString> edited;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).State == QLatin1String("N"))
+            stored.insert(rows.at(i).TmpID, i);
+        else
+            edited.insert(rows.at(i).TmpID);
+    }
+    for (const TNetRow &k : kept) {
+        if (edited.contains(k.TmpID))
+            continue; // already here
+        if (const auto it = stored.constFind(k.TmpID); it != stored.cend())
+            rows[*it] = k;
+        else
+            rows << k;
+    }
+    FEdited[Index(layer)] = true;
+    Changed(layer);
 }
 
 namespace {

@@ -142,6 +142,14 @@ public:
     // a stored object's, and applying the page's updates, deletes and delete marks
     // of stored objects that arrived before their rows did.
     void SetLoaded(int layer, const QList<TNetRow> &rows);
+    // Rows of a save the operator left out (another console changed or deleted
+    // them and its rows stood): each time the layer's rows come again (its loader's
+    // answer; the detectors at their layer's end) they stay as this console edited
+    // them, unsaved, in place of the stored row of their number as read (or after
+    // the rows, when it is no longer stored), so that a later save asks again.
+    // Until the next KeepEdits or DropKeptEdits.
+    void KeepEdits(int layer, QList<TNetRow> kept) { FKept[Index(layer)] = std::move(kept); }
+    void DropKeptEdits() { FKept = {}; }
 
     // Edited flags of the node, link and detector grids (set by edits and by the
     // page's inserts, updates and deletes; cleared by ResetLoad).
@@ -182,6 +190,8 @@ private:
     }
     TSinks F;
     std::array<QList<TNetRow>, 4> FRows;
+    std::array<QList<TNetRow>, 4> FKept; // KeepEdits
+    void ApplyKept(int layer);
     TMapPageLink FLoad{QStringList{QStringLiteral("node"), QStringLiteral("link"), QStringLiteral("tfdt")}};
     std::array<bool, 4> FEdited{};
     std::array<int, 4> FUpdate{};

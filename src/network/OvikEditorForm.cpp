@@ -502,7 +502,11 @@ QHBoxLayout *TFormOvikEditor::BuildButtonBar()
     connect(actGetTcdv, &QAction::triggered, this, &TFormOvikEditor::ImportControllerFile);
     connect(actSearch, &QAction::triggered, this, &TFormOvikEditor::Search);
     connect(actSave, &QAction::triggered, this, &TFormOvikEditor::Save);
-    connect(actCancel, &QAction::triggered, this, &TFormOvikEditor::Reload);
+    connect(actCancel, &QAction::triggered, this, [this] {
+        FModel.DropKeptEdits(); // the operator drops every edit
+        FKeptLinkFeatures.clear();
+        Reload();
+    });
     connect(actClose, &QAction::triggered, this, &QWidget::close);
     return bar;
 }
@@ -970,8 +974,9 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     in.Links = FModel.Rows(OvikLayer::Link);
     in.Tfdts = FModel.Rows(OvikLayer::Tfdt);
     // a detector's stored row as its loader read it: what shows another console's change
+    // (a row kept from a save the operator left it out of holds the row read then)
     for (TNetRow &r : in.Tfdts)
-        if (r.State == QLatin1String("M") || r.State == QLatin1String("D"))
+        if ((r.State == QLatin1String("M") || r.State == QLatin1String("D")) && r.Loaded.isEmpty())
             r.Loaded = FTfdtPrints.value(r.TmpID);
     // The layers read with the rows the grids hold (before they came, those the page was given).
     in.NodeGeoJson = FRowsNodeLayerRead ? FRowsNodeLayer : FLayersGiven ? FLoadedNodeLayer : DM->G_NodeGeoJson;
@@ -983,6 +988,7 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     in.PageLink = link;
     in.AppPath = DM->G_APP_PATH;
     in.NotCp949Msg = FCore->Lang()->Text(QStringLiteral("strNotCp949"));
+    in.KeptLinkFeatures = FKeptLinkFeatures;
     if (FPage) FPage->SetIsLoading(true);
     // A city's network takes seconds to store: the statements run on a worker with a
     // connection of its own while the console goes on (the map, the monitoring, the
@@ -990,6 +996,9 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     // their edits until it is known.
     NetworkData::TSaveResult r;
     FSaving = true;
+    // the rows the operator leaves out, which stay edited after the reload
+    std::array<QList<TNetRow>, 3> kept;
+    FModel.DropKeptEdits(); // the grids hold them now
     // the grids take no edit while the save runs (the reload after it would drop it)
     for (TGridView *v : FGrids)
         if (v) v->setEnabled(false);
@@ -1034,6 +1043,15 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
         }
         if (!others)
             return unsaved();
+        // the rows left out stay edited after the reload that follows the save
+        const auto keep = [](const QList<TNetRow> &rows, const QStringList &keys, QList<TNetRow> &to) {
+            for (const TNetRow &row : rows)
+                if ((row.State == QLatin1String("M") || row.State == QLatin1String("D")) && keys.contains(row.TmpID))
+                    to << row;
+        };
+        keep(in.Nodes, r.StaleNodes, kept[0]);
+        keep(in.Links, r.StaleLinks, kept[1]);
+        keep(in.Tfdts, r.StaleTfdts, kept[2]);
         in.LeftOut = true;
         in.Nodes = std::move(nodes);
         in.Links = std::move(links);
@@ -1058,6 +1076,18 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     }
     DM->G_NodeGeoJson = r.NodeGeoJson;
     DM->G_LinkGeoJson = r.LinkGeoJson;
+    // a kept link goes on by the feature read with it
+    QSet<QString> keptLinks;
+    for (const TNetRow &k : std::as_const(kept[1]))
+        if (!FKeptLinkFeatures.contains(k.TmpID))
+            keptLinks.insert(k.TmpID);
+    QHash<QString, QByteArray> features = NetworkData::LinkFeatureTexts(in.LinkGeoJson, keptLinks);
+    for (const TNetRow &k : std::as_const(kept[1]))
+        features.insert(
+            k.TmpID, FKeptLinkFeatures.contains(k.TmpID) ? FKeptLinkFeatures.value(k.TmpID) : features.value(k.TmpID));
+    FKeptLinkFeatures = std::move(features);
+    for (int layer = OvikLayer::Node; layer <= OvikLayer::Tfdt; ++layer)
+        FModel.KeepEdits(layer, std::move(kept[layer - 1]));
     FNewNumbers.clear();
     const auto numbers = [&](const QStringList &taken, const char *key) {
         if (!taken.isEmpty())

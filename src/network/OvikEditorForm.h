@@ -228,6 +228,9 @@ private:
     bool FShown = false;
     bool FPageTakenReady = false; // the page came loaded: the first show initialises it
     bool FSaving = false; // a save runs on its worker
+    // The stored features, as read before that save, of the links kept edited
+    // through the reload after a save that left them out (by identifier as loaded).
+    QHash<QString, QByteArray> FKeptLinkFeatures;
     // The stored layers as the page was given them at its last start: what a save
     // compares with the stored layer to find links another console changed since.
     QString FLoadedNodeLayer, FLoadedLinkLayer;

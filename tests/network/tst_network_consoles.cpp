@@ -932,6 +932,17 @@ private slots:
         }
     }
 
+    // Two network editors loaded on the stored network and its detectors, A's steps done.
+    void TwoEditorsAfterA(const QString &stepsA, TFormOvikEditor **a, TFormOvikEditor **b)
+    {
+        QVERIFY(TestDb::runScript(kDb, Detectors()));
+        *a = OpenEditor();
+        *b = OpenEditor();
+        PageDetectors(*a);
+        PageDetectors(*b);
+        Steps(*a, stepsA);
+    }
+
     // Rows another console deleted, a number one console gives up and takes again,
     // a row deleted in two consoles: each save acts on the row as its console read
     // it, names what another console did as what it is, asks only about that, and
@@ -999,6 +1010,15 @@ private slots:
         QTest::newRow("a number used again after a delete, B reshapes its old row: named number taken, No")
             << reused << "ctl;2;3;11;16;17;15000;LINESTRING(127.2 37.6,127.25 37.65,127.3 37.7);11" << int(mrNo)
             << taken << links << QStringList{"10|15|16|Main|37.5 127.1,37.6 127.2", "11|17|15|~|37.7 127.3,37.5 127.1"};
+        QTest::newRow("a number used again after a delete, B reshapes its old row: Yes stores it whole, road name too")
+            << "ctl;2;4;10;;;;;10|save|ctl;2;2;10;17;15;5;LINESTRING(127.3 37.7,127.1 37.5);10|save"
+            << "ctl;2;3;10;15;16;15000;LINESTRING(127.1 37.5,127.15 37.55,127.2 37.6);10" << int(mrYes)
+            << QString(taken).replace("링크: 11", "링크: 10") << links
+            << QStringList{"10|15|16|Main|37.5 127.1,37.55 127.15,37.6 127.2", "11|16|17|~|37.6 127.2,37.7 127.3"};
+        QTest::newRow("a number used again after a delete, B changes its old row's node: Yes stores it whole")
+            << "ctl;2;4;10;;;;;10|save|ctl;2;2;10;17;15;5;LINESTRING(127.3 37.7,127.1 37.5);10|save"
+            << "cell;2;10;TNode;17" << int(mrYes) << QString(taken).replace("링크: 11", "링크: 10") << links
+            << QStringList{"10|15|17|Main|37.5 127.1,37.6 127.2", "11|16|17|~|37.6 127.2,37.7 127.3"};
         QTest::newRow("a number used again after a delete, B deletes its old row: nothing asked, the new row stays")
             << reused << "ctl;2;4;11;;;;;11|cell;2;10;TNode;17" << int(mrYes) << QString() << links
             << QStringList{"10|15|17|Main|37.5 127.1,37.6 127.2", "11|17|15|~|37.7 127.3,37.5 127.1"};
@@ -1024,12 +1044,10 @@ private slots:
         QFETCH(QString, question);
         QFETCH(QString, query);
         QFETCH(QStringList, rows);
-        QVERIFY(TestDb::runScript(kDb, Detectors()));
-        TFormOvikEditor *a = OpenEditor();
-        TFormOvikEditor *b = OpenEditor();
-        PageDetectors(a);
-        PageDetectors(b);
-        Steps(a, stepsA);
+        TFormOvikEditor *a = nullptr, *b = nullptr;
+        TwoEditorsAfterA(stepsA, &a, &b);
+        if (QTest::currentTestFailed())
+            return;
         FBoxes->clear();
         Steps(b, stepsB);
         FBoxes->enqueue(answer);
@@ -1060,6 +1078,96 @@ private slots:
             return;
         }
         Close({a, b});
+    }
+
+    // No to the question naming rows another console changed or deleted saves this
+    // console's other edits; the rows named stay as this console edited them in its
+    // grid, unsaved, after the reload that follows, and a second save asks again.
+    void leftOutEditsStay_data()
+    {
+        QTest::addColumn<QString>("stepsA");
+        QTest::addColumn<QString>("stepsB");
+        QTest::addColumn<QString>("question"); // the first; the second has no "No saves the others" line
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("layer"); // of the row left out
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("kept"); // in B's grid: its TNode (links), Lat (nodes), Name (detectors)
+        const QString links
+            = "SELECT L.LINK_ID, NODE_FID, NODE_TID, COALESCE(ROAD_NAME, '~'), "
+              "(SELECT GROUP_CONCAT(CONCAT(POINT_LAT, ' ', POINT_LNG) ORDER BY NUM SEPARATOR ',') "
+              "FROM SCS_M_LINK_DETAIL D WHERE D.LINK_ID = L.LINK_ID) FROM SCS_M_LINK L ORDER BY L.LINK_ID";
+        QTest::newRow("network editor: a link A changed, B's other link saved")
+            << "cell;2;11;TNode;15|save"
+            << "ctl;2;3;11;16;17;15000;LINESTRING(127.2 37.6,127.25 37.65,127.3 37.7);11|cell;2;10;TNode;17"
+            << "이 창이 불러온 뒤 다른 콘솔에서 변경한 항목이 있습니다.\n링크: 11\n이 창의 내용으로 덮어쓰시겠습니까?"
+            << links << QStringList{"10|15|17|Main|37.5 127.1,37.6 127.2", "11|16|15|~|37.6 127.2,37.7 127.3"}
+            << int(OvikLayer::Link) << "11"
+            << "17";
+        QTest::newRow("network editor: a node A deleted, B's other node saved")
+            << "ctl;1;4;17;;;;;17|save"
+            << "ctl;1;3;17;North;37.77;127.3;;17|ctl;1;3;16;East;37.66;127.2;;16"
+            << "이 창이 불러온 뒤 다른 콘솔에서 삭제한 항목이 있습니다.\n노드: 17\n이 창의 내용으로 덮어쓰시겠습니까?"
+            << "SELECT NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG FROM SCS_M_NODE ORDER BY NODE_ID"
+            << QStringList{"15|City Hall|37.5|127.1", "16|East|37.66|127.2"} << int(OvikLayer::Node) << "17"
+            << "37.77";
+        QTest::newRow("network editor: a detector A renamed, B's other detector saved")
+            << "cell;3;4;Name;by A|save"
+            << "cell;3;4;Name;by B|cell;3;7;Name;D7 by B"
+            << "이 창이 불러온 뒤 다른 콘솔에서 변경한 항목이 있습니다.\n검지기: 4\n이 창의 내용으로 덮어쓰시겠습니까?"
+            << "SELECT TFDT_ID, TFDT_NAME FROM SCS_M_TFDT ORDER BY TFDT_ID" << QStringList{"4|by A", "7|D7 by B"}
+            << int(OvikLayer::Tfdt) << "4"
+            << "by B";
+    }
+    void leftOutEditsStay()
+    {
+        QFETCH(QString, stepsA);
+        QFETCH(QString, stepsB);
+        QFETCH(QString, question);
+        QFETCH(QString, query);
+        QFETCH(QStringList, rows);
+        QFETCH(int, layer);
+        QFETCH(QString, id);
+        QFETCH(QString, kept);
+        TFormOvikEditor *a = nullptr, *b = nullptr;
+        TwoEditorsAfterA(stepsA, &a, &b);
+        if (QTest::currentTestFailed())
+            return;
+        Steps(b, stepsB);
+        FBoxes->clear();
+        FBoxes->enqueue(mrNo);
+        b->Save();
+        const QString no = "\n아니오를 누르면 이 항목은 다른 콘솔의 내용대로 두고 나머지 변경 내용만 저장합니다.";
+        QCOMPARE(FBoxes->requests().at(0).text, question + no);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        QCOMPARE(Rows(query), rows);
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        // after the reload B's grid holds its edit of the row left out, unsaved
+        const int links = Rows("SELECT COUNT(*) FROM SCS_M_LINK").value(0).toInt();
+        const int nodes = Rows("SELECT COUNT(*) FROM SCS_M_NODE").value(0).toInt();
+        QTRY_VERIFY_WITH_TIMEOUT(b->Model().Rows(OvikLayer::Link).size() >= links
+                                     && b->Model().Rows(OvikLayer::Node).size() >= nodes,
+                                 10000);
+        PageDetectors(b);
+        for (const char *k : {"node", "link", "tfdt"})
+            b->PageMessage("loadEndEx", {k});
+        const int row = Row(b, layer, qPrintable(id));
+        QVERIFY(row >= 0);
+        const TNetRow &r = b->Model().Rows(layer).at(row);
+        QCOMPARE(r.State, "M");
+        QCOMPARE(layer == OvikLayer::Link ? r.TNode : layer == OvikLayer::Node ? r.Lat : r.Name, kept);
+        QVERIFY(b->Model().AnyEdited());
+        // a second save asks again; No writes nothing
+        FBoxes->clear();
+        FBoxes->enqueue(mrNo);
+        b->Save();
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->requests().at(0).text, question);
+        QCOMPARE(Rows(query), rows);
+        QVERIFY(b->Model().AnyEdited());
+        b->setAttribute(Qt::WA_DeleteOnClose, false);
+        delete b; // dropped unsaved
+        Close({a});
     }
 
     // The node and detector editors beside the network editor: their saves keep
@@ -1144,22 +1252,53 @@ private slots:
             w->PageMessage("controller", {3, 1, f[0], f[1], f[2], f[3], "", f[0]});
         }
     }
-    // A network editor loaded again after its save: the grids hold the stored rows.
-    bool WaitReloaded(TFormOvikEditor *w)
+    // A network editor loaded again after its save: the grids hold the stored rows,
+    // and the rows the operator left out (`kept`, by layer) as it edited them,
+    // unsaved. Empty when so, else what differs.
+    QString WaitReloaded(TFormOvikEditor *w, const QList<QPair<int, TNetRow>> &kept)
     {
-        const int links = Rows("SELECT COUNT(*) FROM SCS_M_LINK").value(0).toInt();
-        const int nodes = Rows("SELECT COUNT(*) FROM SCS_M_NODE").value(0).toInt();
+        const QHash<QString, QString> stored = Stored();
+        int links = Rows("SELECT COUNT(*) FROM SCS_M_LINK").value(0).toInt();
+        int nodes = Rows("SELECT COUNT(*) FROM SCS_M_NODE").value(0).toInt();
+        // a kept row whose number as read is no longer stored comes after the rows;
+        // kept detectors come back with the page's detectors
+        bool keptRows = false;
+        for (const auto &[layer, r] : kept) {
+            keptRows = keptRows || layer != OvikLayer::Tfdt;
+            if (layer == OvikLayer::Link && !stored.contains("L:" + r.TmpID))
+                ++links;
+            if (layer == OvikLayer::Node && !stored.contains("N:" + r.TmpID))
+                ++nodes;
+        }
         if (!QTest::qWaitFor(
                 [&] {
-                    return !w->Model().AnyEdited() && w->Model().Rows(OvikLayer::Link).size() == links
+                    return w->Model().AnyEdited() == keptRows && w->Model().Rows(OvikLayer::Link).size() == links
                         && w->Model().Rows(OvikLayer::Node).size() == nodes;
                 },
                 20000))
-            return false;
+            return QStringLiteral("the console did not load again (%1 links, %2 nodes, %3 kept; grid %4, %5, %6)")
+                .arg(links)
+                .arg(nodes)
+                .arg(kept.size())
+                .arg(w->Model().Rows(OvikLayer::Link).size())
+                .arg(w->Model().Rows(OvikLayer::Node).size())
+                .arg(w->Model().AnyEdited());
+        PageStoredDetectors(w);
         for (const char *k : {"node", "link", "tfdt"})
             w->PageMessage("loadEndEx", {k});
-        PageStoredDetectors(w);
-        return true;
+        if (w->Model().AnyEdited() != !kept.isEmpty())
+            return "after No the console's own edits are gone from its grid";
+        for (const auto &[layer, r] : kept) {
+            const QList<TNetRow> &rows = w->Model().Rows(layer);
+            if (!std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &g) {
+                    return g.TmpID == r.TmpID && g.State == r.State && g.ID == r.ID && g.Name == r.Name
+                        && g.Lat == r.Lat && g.Lng == r.Lng && g.FNode == r.FNode && g.TNode == r.TNode
+                        && g.Detail == r.Detail;
+                }))
+                return QStringLiteral("after No the console's own edit of %1 %2 is gone from its grid")
+                    .arg(TOvikEditorModel::KindText(layer), r.TmpID);
+        }
+        return QString();
     }
     // The numbers a question names, by "N:", "L:", "T:".
     static QSet<QString> Named(const QString &question)
@@ -1462,12 +1601,36 @@ private slots:
                 for (int o = 0; o < 4; ++o)
                     if (o != c)
                         deletedSince[o] += gone;
+                // after No the rows named stay in the console's grid as it edited them
+                QList<QPair<int, TNetRow>> kept;
+                QSet<QString> keptKeys;
+                const auto keep = [&](int layer, const QList<TNetRow> &rows, const char *kind) {
+                    for (const TNetRow &r : rows)
+                        if (answer == mrNo && (r.State == "M" || r.State == "D")
+                            && named.contains(QLatin1String(kind) + r.TmpID)) {
+                            kept << qMakePair(layer, r);
+                            keptKeys << QLatin1String(kind) + r.TmpID;
+                        }
+                };
+                if (!pointEd) {
+                    keep(OvikLayer::Node, nodes, "N:");
+                    keep(OvikLayer::Link, links, "L:");
+                    keep(OvikLayer::Tfdt, tfdts, "T:");
+                }
                 if (pointEd)
                     PointEditorSteps::AppendStored(ne.get());
-                else if (!WaitReloaded(e))
-                    return fail("the console did not load again");
-                read[c] = Stored();
-                deletedSince[c].clear();
+                else if (const QString why = WaitReloaded(e, kept); !why.isEmpty())
+                    return fail(why);
+                // the rows kept are still those it read
+                QHash<QString, QString> now = Stored();
+                for (const QString &k : std::as_const(keptKeys)) {
+                    if (read[c].contains(k))
+                        now.insert(k, read[c].value(k));
+                    else
+                        now.remove(k);
+                }
+                read[c] = now;
+                deletedSince[c].intersect(keptKeys);
                 continue;
             }
             log << QStringLiteral("console %1: %2").arg(c).arg(did);
@@ -1498,6 +1661,8 @@ private slots:
         const int steps
             = qEnvironmentVariableIsSet("SC_CONSOLES_STEPS") ? qEnvironmentVariableIntValue("SC_CONSOLES_STEPS") : 200;
         const QString failure = SeededRun(seed, steps);
+        if (!failure.isEmpty())
+            qWarning().noquote() << failure; // every step (the failure message is cut short)
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
