@@ -3,6 +3,7 @@
 // stopped and started again on the same port, or paused (SIGSTOP) and resumed; the
 // independent reader's helpers; a killer that ends a session once it waits inside a
 // statement; the three faults; a meter of the event loop's longest stall.
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -290,6 +291,20 @@ inline bool SetUpServer(TOwnServer &server, const char *db)
     QByteArray sql = grants.readAll();
     sql.replace("'scs'@", "'" + TestDb::user().toUtf8() + "'@");
     return server.Run(sql, db) && server.RunFile(dir + "schema.sql", db) && server.RunFile(dir + "demo-city.sql", db);
+}
+
+// Fills `db` with the generator's two days of history ending on `lastDay`: cycle records
+// of intersections 1 to 3, 16 and 20, traffic and detector rows.
+inline bool LoadTwoDaysOfHistory(TOwnServer &server, const char *db, const QDate &lastDay)
+{
+    QProcess gen;
+    gen.start(QStringLiteral("python3"),
+              {TestDb::sourceDir() + QStringLiteral("/db/mariadb/gen-demo-history.py"), QStringLiteral("--day"),
+               lastDay.toString(Qt::ISODate), QStringLiteral("--days"), QStringLiteral("2"), QStringLiteral("--events"),
+               QStringLiteral("400"), QStringLiteral("--signal-lcs"), QStringLiteral("0"), QStringLiteral("--signal-set"),
+               QStringLiteral("1,2,3,16,20")});
+    return gen.waitForFinished(TestDb::kProgramWaitMs) && gen.exitCode() == 0
+        && server.Run(gen.readAllStandardOutput(), db);
 }
 
 // The table of window kinds, each in each fault.

@@ -240,16 +240,7 @@ private slots:
     {
         QVERIFY(TestConsole::LoadLanguage());
         QVERIFY(SetUpServer(FServer, kDb));
-        // The generator's two days of history: cycle records of intersections 1 to 3,
-        // 16 and 20, traffic and detector rows.
-        QProcess gen;
-        gen.start(QStringLiteral("python3"),
-                  {TestDb::sourceDir() + QStringLiteral("/db/mariadb/gen-demo-history.py"), QStringLiteral("--day"),
-                   kDay.toString(Qt::ISODate), QStringLiteral("--days"), QStringLiteral("2"),
-                   QStringLiteral("--events"), QStringLiteral("400"), QStringLiteral("--signal-lcs"),
-                   QStringLiteral("0"), QStringLiteral("--signal-set"), QStringLiteral("1,2,3,16,20")});
-        QVERIFY(gen.waitForFinished(60000) && gen.exitCode() == 0);
-        QVERIFY(FServer.Run(gen.readAllStandardOutput(), kDb));
+        QVERIFY(LoadTwoDaysOfHistory(FServer, kDb, kDay));
         FFolder = std::make_unique<TestConsole::Folder>(kDb, "[COM-ENV]\nDB_CONNECTION_TIMEOUT=5\n", FServer.Port);
         FDm = std::make_unique<TDM>(FFolder->path(), "signal-console");
         DM = FDm.get();

@@ -246,14 +246,7 @@ private slots:
     {
         QVERIFY(TestConsole::LoadLanguage());
         QVERIFY(SetUpServer(FServer, kDb));
-        QProcess gen;
-        gen.start(QStringLiteral("python3"),
-                  {TestDb::sourceDir() + QStringLiteral("/db/mariadb/gen-demo-history.py"), QStringLiteral("--day"),
-                   kDay.toString(Qt::ISODate), QStringLiteral("--days"), QStringLiteral("2"),
-                   QStringLiteral("--events"), QStringLiteral("400"), QStringLiteral("--signal-lcs"),
-                   QStringLiteral("0"), QStringLiteral("--signal-set"), QStringLiteral("1,2,3,16,20")});
-        QVERIFY(gen.waitForFinished(60000) && gen.exitCode() == 0);
-        QVERIFY(FServer.Run(gen.readAllStandardOutput(), kDb));
+        QVERIFY(LoadTwoDaysOfHistory(FServer, kDb, kDay));
         // A server that does not answer is found out only after minutes: the waits
         // of these tests are pending for as long as the server stays paused.
         FFolder = std::make_unique<TestConsole::Folder>(kDb, "[COM-ENV]\nDB_CONNECTION_TIMEOUT=300\n", FServer.Port);
