@@ -24,6 +24,7 @@
 
 #include "TestDb.h"
 #include "TestDbAdmin.h"
+#include "StallMeter.h"
 #include "core/grid/GridModel.h"
 
 namespace {
@@ -222,56 +223,6 @@ private:
     QTimer FTimer;
     QElapsedTimer FLast;
     qint64 FLongest = 0;
-};
-
-// The longest time the event loop of this thread did not turn, as TStallMeter
-// measures it (a timer every 10 ms), less the time the thread waited for a
-// processor meanwhile (the kernel's run-queue wait of the thread): a handler that
-// waits on the server counts whole; the machine's other work, which keeps a ready
-// thread waiting, does not, so the bound holds on a busy machine too.
-class TThreadStallMeter
-{
-public:
-    TThreadStallMeter()
-    {
-        FTimer.setInterval(10);
-        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] { Turn(); });
-        FLastQueued = QueuedMs();
-        FLast.start();
-        FTimer.start();
-    }
-    qint64 LongestMs() const { return FLongest; }
-    qint64 LongestWallMs() const { return FLongestWall; }
-    // Ends the measure, with the turn under way now.
-    void Stop()
-    {
-        Turn();
-        FTimer.stop();
-    }
-
-private:
-    // The thread's time in the run queue so far (ms): /proc's schedstat, its
-    // second field in nanoseconds.
-    static qint64 QueuedMs()
-    {
-        QFile f(QStringLiteral("/proc/thread-self/schedstat"));
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        return f.readAll().split(' ').value(1).toLongLong() / 1000000;
-    }
-    void Turn()
-    {
-        const qint64 wall = FLast.restart();
-        const qint64 queued = QueuedMs();
-        FLongestWall = qMax(FLongestWall, wall);
-        FLongest = qMax(FLongest, wall - (queued - FLastQueued));
-        FLastQueued = queued;
-    }
-
-    QTimer FTimer;
-    QElapsedTimer FLast;
-    qint64 FLastQueued = 0;
-    qint64 FLongest = 0, FLongestWall = 0;
 };
 
 enum class TFault { KilledBefore, KilledInSave, ServerRestart };
