@@ -17,6 +17,7 @@
 
 #include "control/LiveViewUnit.h"
 #include "core/frames/WindowCore.h"
+#include "core/grid/GridRows.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
 #include "foundation/IniFile.h"
@@ -279,6 +280,9 @@ void TfrmCURR_EV::InsertRow(QTableWidget *grid, TEventList &list, const TEventRo
             item->setBackground(colour);
         grid->setItem(0, c, item);
     }
+    // A state's text may be wider than its column ("Flashing : Normal"): the column
+    // grows to read it whole.
+    FitCellsToTexts(grid, 0, 0);
     grid->setUpdatesEnabled(true);
 }
 

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QFile>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -374,6 +376,38 @@ private slots:
         w.btnClearClick();
         QCOMPARE(w.gtvTCDV->rowCount(), 0);
         QVERIFY(!w.btnClear->isEnabled());
+    }
+
+    // Whatever a row says reads whole in its cell: a column grows for a text wider
+    // than it (the English state "Flashing : Normal" in a 100 px column).
+    void eventTextsReadWhole_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("current state") << 4 << QStringLiteral("Flashing : Normal");
+        QTest::newRow("event") << 3 << QStringLiteral("Communication failure of the controller");
+        QTest::newRow("name") << 2 << QStringLiteral("테헤란로 선릉역사거리 북측 보행자 교차로");
+    }
+    void eventTextsReadWhole()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        TLC_INFO_SET set;
+        Add(set, {.No = 9});
+        QTemporaryDir dir;
+        TfrmCURR_EV w(nullptr, nullptr, dir.filePath(QStringLiteral("ev.ini")));
+        TEventRow r;
+        r.Number = 9;
+        r.Name = column == 2 ? text : QStringLiteral("교차로9");
+        r.Event = column == 3 ? text : QStringLiteral("e");
+        r.Current = column == 4 ? text : QStringLiteral("c");
+        w.AddLcEvent(r, &set);
+        QCOMPARE(w.gtvTCDV->item(0, column)->text(), text);
+        const QTableWidget *g = w.gtvTCDV;
+        const int margin = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+        const int need = QFontMetrics(g->font()).horizontalAdvance(text) + margin;
+        QVERIFY2(g->columnWidth(column) >= need,
+                 qPrintable(QStringLiteral("needs %1 px, has %2").arg(need).arg(g->columnWidth(column))));
     }
 
     void eventSettingsRoundTrip()

@@ -50,7 +50,8 @@ inline void WidenColumnsToCaptions(QTableView *v, const std::function<bool(int)>
 // columns or rows asks each of them for an equal share of what it needs; columns that
 // share the view's width keep a least width instead.
 // Sizes only grow, so a live grid does not jump back and forth between refreshes.
-inline void FitCellsToTexts(QTableView *t)
+// `first` and `last` bound the rows looked at (a live list fits each row it adds).
+inline void FitCellsToTexts(QTableView *t, int first = 0, int last = -1)
 {
     const QAbstractItemModel *m = t->model();
     if (!m)
@@ -60,7 +61,8 @@ inline void FitCellsToTexts(QTableView *t)
     const int margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1) + 2;
     const QFontMetrics viewFm(t->font());
     const int rowCount = m->rowCount(), columnCount = m->columnCount();
-    for (int r = 0; r < rowCount; ++r) {
+    const int end = last < 0 ? rowCount - 1 : qMin(last, rowCount - 1);
+    for (int r = qMax(0, first); r <= end; ++r) {
         if (t->isRowHidden(r))
             continue;
         for (int c = 0; c < columnCount; ++c) {
