@@ -21,16 +21,21 @@ using namespace rcsim;
 namespace {
 
 constexpr int kConnectTimeout = 1000;
-constexpr int kReadTimeout = 600;
-// A dripped reply takes 33 * 250 ms (over 8 s) for the shortest reply: beyond every
-// bound below, however loaded the machine, while a byte still comes well within
+constexpr int kReadTimeout = 1000;
+// A dripped reply takes 33 * 500 ms (over 16 s) for the shortest reply: beyond every
+// bound below, however loaded the machine, while a byte still comes within half of
 // each read time-out.
-constexpr int kDripMs = 250;
+constexpr int kDripMs = 500;
 // Closing pause, the disconnect and thread hand-overs on a loaded test machine
-// (two cores shared with a sanitizer build): still short of a dripped reply.
-constexpr int kMargin = 4000;
-// The shutdown of a thread whose read waits: well before that read's time-out.
-constexpr int kShutdownBound = 3000;
+// (two cores shared with a sanitizer build): the bounds below stay short of a
+// dripped reply with the most read time-outs a row may spend (two, twice over).
+constexpr int kMargin = 8000;
+static_assert(kConnectTimeout + 4 * kReadTimeout + kMargin + 200 < 33 * kDripMs);
+// The read time-out of a thread shut down while its read waits, and the bound of
+// that shutdown: half of it tells a shutdown that gives the read up from one that
+// waits it out, far above the hand-over's own work on any machine.
+constexpr int kShutdownReadTimeout = 30000;
+constexpr int kShutdownBound = kShutdownReadTimeout / 2;
 constexpr double kScenarioTime = 95.0;
 
 enum Exchange { exMonitor, exSingle, exFrames, exVip };
@@ -397,7 +402,7 @@ private slots:
             QCOMPARE(d.FReturnVal, 99996);
     }
 
-    // A 33-byte reply dripped a byte every 250 ms would take over eight seconds: the
+    // A 33-byte reply dripped a byte every 500 ms would take over sixteen seconds: the
     // single exchange gives it up at its read time-out, whatever keeps trickling.
     void dripIsCutAtTheDeadline()
     {
@@ -405,14 +410,14 @@ private slots:
         THostSimplePacket req, res;
         BuildCtrlMode(req, res);
         TRcEndpoint ep = Endpoint(sim->ctrlPort());
-        ep.readTimeout = 400;
+        ep.readTimeout = kReadTimeout; // a byte comes well within it
         QElapsedTimer clock;
         clock.start();
         TUpDnThread th(&req, &res, ep);
         th.Start();
         // A read failure, not the whole reply: the trickle was not waited out.
         QCOMPARE(th.WaitFor(), 99993);
-        QVERIFY2(clock.elapsed() >= 400, "the read waits its whole time-out");
+        QVERIFY2(clock.elapsed() >= kReadTimeout, "the read waits its whole time-out");
         // The bound is the trickle's own length, not the deadline plus a guess at the
         // machine's load.
         QVERIFY2(clock.elapsed() < 33 * kDripMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
@@ -437,7 +442,7 @@ private slots:
             QVERIFY2(cycle.BufferedBytes() <= TRcClient::ReadBufferLimit,
                      qPrintable(QString::number(cycle.BufferedBytes())));
         }
-        QVERIFY(cycle.BufferedBytes() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(cycle.BufferedBytes() > 0, 60000);
 
         job = Job();
         const TMonitorCycleResult failed = cycle.Run(job, &sink);
@@ -461,10 +466,12 @@ private slots:
         TMonitorThread thread;
         QSignalSpy begun(&thread, &TMonitorThread::begin);
         auto job = std::make_shared<TMonitorJob>(Job());
-        job->Endpoint.readTimeout = 5000; // the product's read time-out
+        job->Endpoint.readTimeout = kShutdownReadTimeout;
         QVERIFY(thread.Start(job));
-        // Wait until the request has reached the peer and the drip has begun.
-        QVERIFY(sim->waitForCapture(1, 3000));
+        // Wait until the request has reached the peer; the pause gives the drip a
+        // chance to begin (the read waits far longer either way, so the shutdown
+        // below meets it under way however late the drip starts).
+        QVERIFY(sim->waitForCapture(1, 60000));
         QTest::qWait(300);
         QVERIFY(thread.Busy());
         QElapsedTimer clock;

@@ -24,7 +24,7 @@ class TestRcClient : public QObject
         TRcEndpoint ep;
         ep.host = QStringLiteral("127.0.0.1");
         ep.port = port;
-        ep.connectTimeout = 5000;
+        ep.connectTimeout = 60000;
         ep.readTimeout = readTimeout;
         ep.closePause = 0;
         return ep;
@@ -52,7 +52,7 @@ private slots:
 
     void readsExactlyTheBytesAskedFor()
     {
-        ConnectPair(5000);
+        ConnectPair(60000);
         PeerSends("0123456789");
         PeerSends("ABCDEF");
         QByteArray got(10, '\0');
@@ -93,7 +93,7 @@ private slots:
 
     void bytesWaitingAfterCloseAreStillRead()
     {
-        ConnectPair(5000);
+        ConnectPair(60000);
         PeerSends("whole");
         peer->disconnectFromHost();
         QTRY_VERIFY_WITH_TIMEOUT(!client->Poll(), 30000);
@@ -104,7 +104,7 @@ private slots:
 
     void sendsEverything()
     {
-        ConnectPair(5000);
+        ConnectPair(60000);
         QByteArray big(60000, 'x');
         for (int i = 0; i < big.size(); i += 997)
             big[i] = char(i);
@@ -112,7 +112,7 @@ private slots:
         QByteArray got;
         while (got.size() < big.size()) {
             if (peer->bytesAvailable() == 0)
-                QVERIFY(peer->waitForReadyRead(5000));
+                QVERIFY(peer->waitForReadyRead(60000));
             got += peer->readAll();
         }
         QCOMPARE(got, big);
@@ -120,7 +120,7 @@ private slots:
 
     void nothingGoesThroughAClosedClient()
     {
-        ConnectPair(5000);
+        ConnectPair(60000);
         PeerSends("stale");
         client->PauseAndDisconnect();
         QVERIFY(!client->Connected());

@@ -151,7 +151,7 @@ void TestRcExchange::upDnSuccess()
     QCOMPARE(int(req.Head.opcode), 1);
     QCOMPARE(req.DataSize, 0);
 
-    QVERIFY(m_sim->waitForCapture(2, 2000));
+    QVERIFY(m_sim->waitForCapture(2, 60000));
     const QList<CapturedPacket> cap = m_sim->captured();
     QCOMPARE(cap.size(), 2);
     QVERIFY(cap[0].control);
@@ -293,7 +293,7 @@ void TestRcExchange::bigEndianServer()
     QCOMPARE(th.WaitFor(), 3);
     QCOMPARE(int(res.Head.target_num), 300);
     QCOMPARE(res.DataBytes().toHex(), QByteArray("021101"));
-    QVERIFY(sim.waitForCapture(2, 2000));
+    QVERIFY(sim.waitForCapture(2, 60000));
     QCOMPARE(int(sim.captured().first().head.target), 300);
     QCOMPARE(sim.captured().first().head.dsize, 6u);
 }

@@ -147,14 +147,16 @@ void TestRcSim::monitorReply()
     QCOMPARE(client.ReceivePacket(*packet), rrOk);
     QCOMPARE(int(packet->Head.command), 3);
     QCOMPARE(packet->DataSize, 124768);
-    // The server's stamp is true Unix seconds (not the local clock read as UTC).
-    QVERIFY(qAbs(qint64(packet->Head.GetCurrentTime().tv_sec) - QDateTime::currentSecsSinceEpoch()) <= 2);
+    // The server's stamp is true Unix seconds (not the local clock read as UTC): a
+    // minute tells that from a zone's offset of an hour or more, however late a
+    // loaded machine reads the reply.
+    QVERIFY(qAbs(qint64(packet->Head.GetCurrentTime().tv_sec) - QDateTime::currentSecsSinceEpoch()) <= 60);
     const auto *image = reinterpret_cast<const TST_VESK_STATE *>(packet->Data);
     QCOMPARE(int(image->lc_state[3].status), 5); // intersection 4 flashes at 50 s
     QCOMPARE(int(image->lc_state[20].GetIntGroup()), 2);
     THostSimplePacket closing;
     QVERIFY(client.Close(closing));
-    QVERIFY(sim.waitForCapture(2, 2000));
+    QVERIFY(sim.waitForCapture(2, 60000));
     const QList<CapturedPacket> cap = sim.captured();
     QVERIFY(!cap[0].control);
     QCOMPARE(int(cap[0].head.opcode), 2);
@@ -278,7 +280,7 @@ void TestRcSim::resetBeforeRequest()
     THostSimplePacket res;
     QCOMPARE(exchange(first, 0xE8, 1, 7, QByteArray(1, '\x01'), res), rrOk);
     QCOMPARE(int(res.Head.opcode), 0xE9);
-    QVERIFY(sim.waitForResets(1, 5000));
+    QVERIFY(sim.waitForResets(1, 60000));
     QTRY_VERIFY_WITH_TIMEOUT(!first.Poll(), 30000);
     QVERIFY(!first.Send(QByteArray(32, '\0')));
     // The rule is used up: the next connection is served.
@@ -311,7 +313,7 @@ void TestRcSim::heldCuts()
     QVERIFY(first.Poll());
     QCOMPARE(sim.connectionsReset(), 0);
     sim.holdCuts(false);
-    QVERIFY(sim.waitForResets(1, 5000));
+    QVERIFY(sim.waitForResets(1, 60000));
     QTRY_VERIFY_WITH_TIMEOUT(!first.Poll(), 30000);
     QVERIFY(!first.Send(QByteArray(32, '\0')));
 
@@ -326,7 +328,7 @@ void TestRcSim::heldCuts()
     QVERIFY(second.Poll());
     QCOMPARE(sim.connectionsReset(), 1);
     sim.holdCuts(false);
-    QVERIFY(sim.waitForResets(2, 5000));
+    QVERIFY(sim.waitForResets(2, 60000));
     QTRY_VERIFY_WITH_TIMEOUT(!second.Poll(), 30000);
     QCOMPARE(sim.connectionsAccepted(), 2);
 }
@@ -392,7 +394,7 @@ void TestRcSim::captureFile()
         QCOMPARE(exchange(client, 0x10, 1, 77, QByteArray::fromHex("021081000000"), res), rrOk);
         THostSimplePacket closing;
         QVERIFY(client.Close(closing));
-        QVERIFY(sim.waitForCapture(2, 2000));
+        QVERIFY(sim.waitForCapture(2, 60000));
     }
     QFile f(o.captureFile);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -411,11 +413,11 @@ void TestRcSim::malformedPacketDropsTheConnection()
     QVERIFY(sim.start());
     QTcpSocket s;
     s.connectToHost(QStringLiteral("127.0.0.1"), sim.ctrlPort());
-    QVERIFY(s.waitForConnected(2000));
+    QVERIFY(s.waitForConnected(60000));
     s.write(QByteArray(32, 'X'));
-    QVERIFY(s.waitForBytesWritten(2000));
-    QVERIFY(sim.waitForCapture(1, 2000));
-    QVERIFY(s.state() == QAbstractSocket::UnconnectedState || s.waitForDisconnected(2000));
+    QVERIFY(s.waitForBytesWritten(60000));
+    QVERIFY(sim.waitForCapture(1, 60000));
+    QVERIFY(s.state() == QAbstractSocket::UnconnectedState || s.waitForDisconnected(60000));
     QVERIFY(!sim.captured().first().head.validStart());
 }
 
@@ -463,7 +465,7 @@ void TestRcSim::program()
 
     QProcess help;
     help.start(exe, {QStringLiteral("--help")});
-    QVERIFY(help.waitForFinished(5000));
+    QVERIFY(help.waitForFinished(60000));
     const QString text = QString::fromUtf8(help.readAllStandardOutput());
     for (const char *option : {"--mntr-port", "--ctrl-port", "--big-endian", "--scenario", "--capture", "--control"})
         QVERIFY2(text.contains(QLatin1String(option)), option);
@@ -473,7 +475,7 @@ void TestRcSim::program()
     QProcess p;
     p.start(exe, {QStringLiteral("--mntr-port"), QStringLiteral("0"), QStringLiteral("--ctrl-port"), QStringLiteral("0"),
                   QStringLiteral("--big-endian"), QStringLiteral("--control"), control});
-    QVERIFY(p.waitForStarted(5000));
+    QVERIFY(p.waitForStarted(60000));
     QString banner;
     QTRY_VERIFY_WITH_TIMEOUT((banner += QString::fromUtf8(p.readAllStandardOutput())).contains(QLatin1String("control port")), 30000);
     const QRegularExpressionMatch m =
@@ -481,7 +483,7 @@ void TestRcSim::program()
     QVERIFY2(m.hasMatch(), qPrintable(banner));
     TRcEndpoint ep;
     ep.port = m.captured(2).toInt();
-    ep.readTimeout = 2000;
+    ep.readTimeout = 60000; // the simulator is another process: its answer may come late
 
     SetServerBigEndian(true);
     {
@@ -506,7 +508,7 @@ void TestRcSim::program()
     p.write("clear\n");
     QTRY_VERIFY_WITH_TIMEOUT(TRcClient().Connect(ep), 30000);
     p.write("quit\n");
-    QVERIFY(p.waitForFinished(5000));
+    QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
 }
 

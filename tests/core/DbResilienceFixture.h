@@ -4,6 +4,7 @@
 // independent reader's helpers; a killer that ends a session once it waits inside a
 // statement; the three faults; a meter of the event loop's longest stall.
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -72,8 +73,9 @@ public:
         if (pid <= 0 || ::kill(pid, sig) != 0)
             return false;
         // Paused once every thread of it is: a thread under way may still answer
-        // a moment after the signal.
-        for (int i = 0; sig == SIGSTOP && i < 500; ++i) {
+        // a moment after the signal (however long a loaded machine takes).
+        QDeadlineTimer deadline(60000);
+        while (sig == SIGSTOP && !deadline.hasExpired()) {
             bool all = true;
             for (const QString &task : QDir(QString("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
                 QFile st(QString("/proc/%1/task/%2/stat").arg(pid).arg(task));
@@ -102,7 +104,7 @@ public:
         if (!db.isEmpty())
             args << db;
         p.start("mariadb", args);
-        p.waitForStarted(10000);
+        p.waitForStarted(TestDb::kProgramWaitMs);
         p.write(input);
         p.closeWriteChannel();
         if (!p.waitForFinished(120000) || p.exitCode() != 0) {
@@ -171,7 +173,9 @@ public:
                 db.setUserName(TestDb::user());
                 db.setPassword(TestDb::password());
                 if (db.open()) {
-                    for (int i = 0; i < 400 && !FKilled; ++i) {
+                    // the statement reaches its wait as late as a loaded machine makes it
+                    QDeadlineTimer deadline(60000);
+                    while (!deadline.hasExpired() && !FKilled) {
                         QSqlQuery q(db);
                         q.prepare("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = :ID"
                                   " AND COMMAND IN ('Query', 'Execute') AND INFO LIKE :STATEMENT");
@@ -193,7 +197,7 @@ public:
     }
     bool Wait()
     {
-        FThread->wait(30000);
+        FThread->wait(90000);
         return FKilled;
     }
 

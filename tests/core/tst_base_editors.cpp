@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "CheckDb.h"
 #include "CoreKitSupport.h"
 #include "core/db/LookupUnit.h"
 #include "core/services/Quorval.h"
@@ -24,7 +25,7 @@ const QString kDiscard = QStringLiteral("저장하지 않은 변경 내용이 �
 
 QStringList Column(const QString &sql)
 {
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     QStringList list;
     if (!q.exec(sql))
         return {q.lastError().text()};

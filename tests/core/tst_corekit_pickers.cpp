@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "CheckDb.h"
 #include "CoreKitSupport.h"
 #include "TestDbAdmin.h"
 #include "core/services/FileDialogService.h"
@@ -31,7 +32,7 @@ const char *const kDb = "tst_corekit_pickers";
 
 QVariant Scalar(const QString &sql)
 {
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     return q.exec(sql) && q.next() ? q.value(0) : QVariant();
 }
 

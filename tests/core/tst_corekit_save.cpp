@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "CheckDb.h"
 #include "core/pickers/AutoFindDialogUnit.h"
 #include "CoreKitSupport.h"
 #include "core/services/FileDialogService.h"
@@ -245,7 +246,7 @@ private slots:
         const int searchesBefore = e.searches;
         QVERIFY(e.ctrl->Save());
         QCOMPARE(e.sql, statements);
-        QCOMPARE(Table(DM->Con(), "SELECT ID, NAME FROM KIT_T ORDER BY ID"), table);
+        QCOMPARE(Table(CheckDb::Connection(), "SELECT ID, NAME FROM KIT_T ORDER BY ID"), table);
         QVERIFY(!ConInTransaction(DM->Con()));
         // Reloaded: every row unchanged again.
         QCOMPARE(e.searches, searchesBefore + 1);
@@ -275,7 +276,7 @@ private slots:
                            {{":ID", r["ID"]}, {":NAME", r["NAME"]}});
         }));
         QCOMPARE(e.sql, QStringList({"10", "11", "1"})); // the first two ran before the failure
-        QCOMPARE(Table(DM->Con(), "SELECT ID, NAME FROM KIT_T ORDER BY ID"), QString("1:가,2:나,3:다"));
+        QCOMPARE(Table(CheckDb::Connection(), "SELECT ID, NAME FROM KIT_T ORDER BY ID"), QString("1:가,2:나,3:다"));
         QVERIFY(!ConInTransaction(DM->Con()));
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, mkError);
@@ -299,7 +300,7 @@ private slots:
             ExecSqlOrThrow(DM->Con(), "INSERT INTO KIT_T (ID, NAME) VALUES (:ID, :NAME)",
                            {{":ID", r["ID"]}, {":NAME", r["NAME"]}});
         }));
-        QCOMPARE(Count(DM->Con(), "SELECT COUNT(*) FROM KIT_T"), 8);
+        QCOMPARE(Count(CheckDb::Connection(), "SELECT COUNT(*) FROM KIT_T"), 8);
         QCOMPARE(boxes.last().text, QString("저장되었습니다."));
         QCOMPARE(boxes.last().caption, QString("저장 성공"));
         QCOMPARE(e.model.ChangedCountForTest(), 0);
@@ -313,7 +314,7 @@ private slots:
         e.model.SetKeyValue(0, TRowKey());  // a broken row: modified without key as loaded
         e.Apply({"E 1 1 나나"});
         QVERIFY(!e.ctrl->Save(false, false));
-        QCOMPARE(Table(DM->Con(), "SELECT ID, NAME FROM KIT_T ORDER BY ID"), QString("1:가,2:나,3:다"));
+        QCOMPARE(Table(CheckDb::Connection(), "SELECT ID, NAME FROM KIT_T ORDER BY ID"), QString("1:가,2:나,3:다"));
         QCOMPARE(boxes.last().caption, QString("저장 실패"));
         QCOMPARE(e.States(), QStringList({"M", "M", "N"}));
     }
@@ -387,7 +388,7 @@ private slots:
         QCOMPARE(r.Count, count);
         QCOMPARE(r.FailedRecord, failed);
         QCOMPARE(seen, calls);
-        QCOMPARE(Table(DM->Con(), "SELECT ID, NAME FROM KIT_T ORDER BY ID"), table);
+        QCOMPARE(Table(CheckDb::Connection(), "SELECT ID, NAME FROM KIT_T ORDER BY ID"), table);
         QVERIFY(r.OwnTransaction);
         QVERIFY(!ConInTransaction(DM->Con()));
         // The grid is left as it was: states and keys.
@@ -486,7 +487,7 @@ private slots:
         QTest::keyClicks(w.edtSA, "2");
         QCOMPARE(w.SA_ID(), 2);
         QVERIFY(w.Searched());
-        const int members = Count(DM->Con(), "SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_SANO = 2");
+        const int members = Count(CheckDb::Connection(), "SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_SANO = 2");
         QVERIFY(members > 0);
         QCOMPARE(w.model->RecordCount(), members);
         QVERIFY(w.actExport->isEnabled());
@@ -638,7 +639,8 @@ private slots:
         boxes.enqueue(mrYes);
         dlg.actSave->trigger();
         QCOMPARE(boxes.requests().first().text, QString("저장하시겠습니까?")); // the editors' one save
-        QCOMPARE(Table(DM->Con(), "SELECT CODE_ID, CODE_NAME FROM KIT_CODE ORDER BY CODE_ID"), QString("3:삼,4:사"));
+        QCOMPARE(Table(CheckDb::Connection(), "SELECT CODE_ID, CODE_NAME FROM KIT_CODE ORDER BY CODE_ID"),
+                 QString("3:삼,4:사"));
         // A new row without name is refused; with a name it is inserted; an edit updates.
         dlg.actAdd->trigger();
         const int rec = dlg.Model()->RecordCount() - 1;
@@ -651,7 +653,7 @@ private slots:
         dlg.Model()->EditValue(0, 1, "셋");
         boxes.enqueue(mrYes);
         dlg.actSave->trigger();
-        QCOMPARE(Table(DM->Con(), "SELECT CODE_ID, CODE_NAME FROM KIT_CODE ORDER BY CODE_ID"),
+        QCOMPARE(Table(CheckDb::Connection(), "SELECT CODE_ID, CODE_NAME FROM KIT_CODE ORDER BY CODE_ID"),
                  QString("3:셋,4:사,9:구"));
         dlg.btnEditMode->click();
         dlg.Grid()->FocusRecord(2);

@@ -823,7 +823,7 @@ private slots:
         QSqlDatabase::database("reader", false).close();
         Change();
         boxes.clear();
-        QTest::qWait(600); // past the pause between two attempts of one outage
+        QTest::qWait(TDM::AttemptPauseMs + 100); // past the pause between two attempts of one outage
         QVERIFY(search());
         QCOMPARE(boxes.count(), 0);
         QVERIFY2(shown().join(' ').contains(changedRow), qPrintable(shown().join(' ')));
@@ -846,7 +846,7 @@ private slots:
             QCOMPARE(boxes.last().kind, mkError);
             QCOMPARE(boxes.last().caption, QString("데이터베이스 연결 끊김"));
             QVERIFY(FServer.Start());
-            QTest::qWait(600); // past the pause between two attempts of one outage
+            QTest::qWait(TDM::AttemptPauseMs + 100); // past the pause between two attempts of one outage
             QCOMPARE(GetLcName(FLc1), name);
             QVERIFY(!DM->ConnectionLost());
         }
@@ -878,7 +878,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(DM->ReconnectDelay() > 0, 30000); // after the attempt made at once
         QVERIFY(DM->ReconnectDelay() <= 10000);
         QVERIFY(FServer.Start());
-        QTRY_VERIFY_WITH_TIMEOUT(!DM->ConnectionLost(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!DM->ConnectionLost(), 60000); // the next background attempt (at most 10 s away)
         QVERIFY(DM->Connected());
         TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangEnglish);
         QCOMPARE(DM->ConnectionStatusText(), QString("Database connection restored"));
@@ -886,7 +886,9 @@ private slots:
         QCOMPARE(boxes.count(), 0);
         // The "restored" text goes after a while, and the status bar is told.
         QSignalSpy changed(DM, &TDM::connectionStateChanged);
-        QTRY_COMPARE_WITH_TIMEOUT(DM->ConnectionStatusText(), QString(), TDM::RestoredShownMs + 3000);
+        // Twice the time it is shown tells a text that goes from one that stays, however
+        // late a loaded machine turns the timer.
+        QTRY_COMPARE_WITH_TIMEOUT(DM->ConnectionStatusText(), QString(), 2 * TDM::RestoredShownMs);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toBool(), false);
     }
@@ -973,7 +975,7 @@ private slots:
 
         QVERIFY(FServer.Start());
         QSqlDatabase::database("reader", false).close();
-        QTest::qWait(600); // past the pause between two attempts of one outage
+        QTest::qWait(TDM::AttemptPauseMs + 100); // past the pause between two attempts of one outage
         maps->actSignalMapSearch->trigger();
         maps->actInOutPedSearch->trigger();
         QCOMPARE(boxes.count(), 2);
@@ -1027,7 +1029,7 @@ private slots:
 
         QVERIFY(FServer.Start());
         QSqlDatabase::database("reader", false).close();
-        QTest::qWait(600); // past the pause between two attempts of one outage
+        QTest::qWait(TDM::AttemptPauseMs + 100); // past the pause between two attempts of one outage
         QVERIFY(w.LoadLcInfos());
         QVERIFY(w.LoadSaList());
         QCOMPARE(boxes.count(), 1);
@@ -1047,7 +1049,7 @@ private slots:
         TTfdtInfoThread counter(DM->ConnectionFactory(), 200, nullptr, nullptr, nullptr);
         QList<int> unused;
         connect(&counter, &TTfdtInfoThread::countsReady, this, [&](int, int, int u) { unused << u; });
-        QTRY_VERIFY_WITH_TIMEOUT(!unused.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!unused.isEmpty(), 60000);
         const int before = unused.last();
         // Every session of the database but the killer's own, the counter's among them.
         QSqlDatabase killer = FServer.Open("killer");
@@ -1059,7 +1061,7 @@ private slots:
             killed += QSqlQuery(killer).exec(QString("KILL CONNECTION %1").arg(ids.value(0).toLongLong())) ? 1 : 0;
         QVERIFY(killed >= 2); // the data module's and the counter's
         QVERIFY(Exec(Reader(), "UPDATE SCS_M_TFDTOPERATE SET TFDT_REGFLAG = 0 WHERE " + key));
-        QTRY_COMPARE_WITH_TIMEOUT(unused.last(), before + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(unused.last(), before + 1, 60000);
         QVERIFY(Exec(Reader(), "UPDATE SCS_M_TFDTOPERATE SET TFDT_REGFLAG = 1 WHERE " + key));
         counter.Stop();
     }

@@ -338,7 +338,7 @@ private slots:
             QCOMPARE(keyCases.at(i).Shown(keyWindows.at(i).get()), keyBefore.at(i));
 
         boxes.clear();
-        QTest::qWait(600); // past the pause between two attempts of one outage
+        QTest::qWait(TDM::AttemptPauseMs + 100); // past the pause between two attempts of one outage
         for (int i = 0; i < cases.size(); ++i) {
             cases.at(i).Search(windows.at(i).get());
             QCOMPARE(cases.at(i).Shown(windows.at(i).get()), before.at(i));

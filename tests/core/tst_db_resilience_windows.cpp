@@ -163,7 +163,7 @@ class TestDbResilienceWindows : public QObject
             QVERIFY(FServer.Start());
             for (const char *n : {"reader", "killer", "locker"})
                 QSqlDatabase::database(n, false).close();
-            QTest::qWait(600); // past the pause between two attempts of one outage
+            QTest::qWait(TDM::AttemptPauseMs + 100); // past the pause between two attempts of one outage
         }
     }
     static void LostSaveBox(const ScriptedMsgDlg &boxes)
@@ -351,7 +351,7 @@ private slots:
         QVERIFY(w.actPhaseSave->isEnabled());
 
         QVERIFY(FServer.Start());
-        QTest::qWait(600); // past the pause between two attempts of one outage
+        QTest::qWait(TDM::AttemptPauseMs + 100); // past the pause between two attempts of one outage
         boxes.clear();
         w.actPhaseSearchExecute();
         QCOMPARE(boxes.count(), 0);
@@ -714,7 +714,7 @@ private slots:
         QCOMPARE(Cells(models), edited);
 
         QVERIFY(FServer.Start());
-        QTest::qWait(600); // past the pause between two attempts of one outage
+        QTest::qWait(TDM::AttemptPauseMs + 100); // past the pause between two attempts of one outage
         boxes.clear();
         w.actLCSearch->trigger();
         QCOMPARE(boxes.count(), 0);

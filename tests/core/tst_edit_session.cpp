@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "CheckDb.h"
 #include "CoreKitSupport.h"
 #include "core/frames/EditSession.h"
 #include "core/grid/GridView.h"
@@ -21,7 +22,7 @@ const QString kSaveQry = QStringLiteral("저장하시겠습니까?");
 
 QStringList Names(const QString &table)
 {
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     QStringList list;
     if (!q.exec(QStringLiteral("SELECT NAME FROM %1 ORDER BY ID").arg(table)))
         return {q.lastError().text()};

@@ -20,7 +20,7 @@ class TestQuorvalNet : public QObject
     void connectPair()
     {
         client = new QTcpSocket(this);
-        QVERIFY(ConnectSocket(client, "127.0.0.1", server.serverPort(), 10000));
+        QVERIFY(ConnectSocket(client, "127.0.0.1", server.serverPort(), 60000));
         peer = LoopbackPeer::Accept(server);
         QVERIFY(peer);
     }
@@ -40,7 +40,7 @@ private slots:
     void clearAndDisconnect()
     {
         QVERIFY(LoopbackPeer::Send(peer, "stale"));
-        QVERIFY(client->waitForReadyRead(10000));
+        QVERIFY(client->waitForReadyRead(60000));
         ClearInputBuffer(client);
         QCOMPARE(client->bytesAvailable(), 0);
         Disconnect(client);

@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QTest>
 
+#include "CheckDb.h"
 #include "TestDbAdmin.h"
 #include "CoreKitSupport.h"
 #include "core/grid/GridHelpers.h"
@@ -32,7 +33,7 @@ const char *const kDb = "tst_row_keys";
 
 QStringList Column(const QString &sql)
 {
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     QStringList list;
     if (!q.exec(sql))
         return {q.lastError().text()};

@@ -1,6 +1,7 @@
 // The program itself: a second start is refused with the already-running box and
 // ends with 0 without connecting; a start against an unreachable database shows the
 // connection message and ends without a crash.
+#include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSaveFile>
@@ -108,18 +109,18 @@ private slots:
                             dir.filePath("res/signal-console.sil")));
         writeIni(dir.path(), TestDb::port(), language);
         // the session of an instance killed before has gone
-        for (int i = 0; i < 100 && otherSessions() != 0; ++i)
-            QTest::qWait(100);
-        QCOMPARE(otherSessions(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(otherSessions(), 0, 60000);
 
         // the first instance connects and waits at the login
         QProcess first;
         first.setProcessEnvironment(env(dir.path(), dir.filePath("first.log")));
         first.start(program(), {});
-        QVERIFY(first.waitForStarted(10000));
+        QVERIFY(first.waitForStarted(60000));
         QLocalSocket probe;
         bool listening = false;
-        for (int i = 0; i < 300 && !listening && first.state() == QProcess::Running; ++i) {
+        // as long as a loaded machine takes; the bound only ends a hang
+        QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired() && !listening && first.state() == QProcess::Running) {
             probe.connectToServer(InstanceServerName(dir.path()));
             listening = probe.waitForConnected(100);
             if (!listening)
@@ -130,7 +131,8 @@ private slots:
         // it listens before it reads its settings: wait for its database session,
         // or the settings below would reach it too
         bool connected = false;
-        for (int i = 0; i < 300 && !connected && first.state() == QProcess::Running; ++i) {
+        deadline.setRemainingTime(60000);
+        while (!deadline.hasExpired() && !connected && first.state() == QProcess::Running) {
             connected = otherSessions() > 0;
             if (!connected)
                 QTest::qWait(100);

@@ -166,7 +166,7 @@ private slots:
 
         QVERIFY(FServer.Start());
         QSqlDatabase::database("reader", false).close();
-        QTest::qWait(600); // past the pause between two attempts of one outage
+        QTest::qWait(TDM::AttemptPauseMs + 100); // past the pause between two attempts of one outage
         boxes.clear();
         act(FLc);
         QCOMPARE(boxes.count(), 0);

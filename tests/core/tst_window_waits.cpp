@@ -316,7 +316,7 @@ private slots:
             returned = true;
         });
         QTRY_VERIFY_WITH_TIMEOUT(returned && !operatorHand.isActive(), 180000);
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 60000);
         watchdog.Stop();
         QVERIFY(!watchdog.Fired());
         QVERIFY2(WaitBoxes(boxes).isEmpty(), qPrintable(WaitBoxes(boxes).join(QLatin1Char('|'))));

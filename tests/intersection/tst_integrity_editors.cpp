@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "CheckDb.h"
 #include "TestDbAdmin.h"
 #include "EditorFixture.h"
 #include "ImportSheetCells.h"
@@ -52,7 +53,7 @@ const char *const kDb = "tst_integrity_editors";
 
 QString Checksum(const QString &table)
 {
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     return q.exec("CHECKSUM TABLE " + table + " EXTENDED") && q.next() ? q.value(1).toString() : q.lastError().text();
 }
 

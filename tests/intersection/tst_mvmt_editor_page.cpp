@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+#include "CheckDb.h"
 #include "TestDbAdmin.h"
 #include "CoreKitSupport.h"
 #include "core/services/Quorval.h"
@@ -35,7 +36,7 @@ bool Exec(const QString &sql)
 
 QStringList Column(const QString &sql)
 {
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     QStringList list;
     if (!q.exec(sql))
         return {q.lastError().text()};

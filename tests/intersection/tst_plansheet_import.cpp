@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "CheckDb.h"
 #include "EditorFixture.h"
 #include "ImportSheetCells.h"
 #include "PlanSheetFixture.h"
@@ -36,7 +37,7 @@ TImportFlags Flags(std::initializer_list<int> on)
 // Rows of a query, the columns of a row joined by ",".
 QStringList Rows(const QString &sql)
 {
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     QStringList rows;
     if (!q.exec(sql))
         return {q.lastError().text()};

@@ -17,8 +17,9 @@ inline int FreePort()
     return s.serverPort();
 }
 
-// Sends a command until the pipe answers (the server may still be starting).
-inline TAppServerResult SendWhenUp(const QString &command, const QString &pipe, int timeoutMs = 20000)
+// Sends a command until the pipe answers (the server may still be starting, for as
+// long as a loaded machine takes; the bound only ends a hang).
+inline TAppServerResult SendWhenUp(const QString &command, const QString &pipe, int timeoutMs = 60000)
 {
     QElapsedTimer t;
     t.start();

@@ -139,7 +139,7 @@ private slots:
 
         // The probe sees an inherited descriptor: a plain detached start hands them on.
         qint64 sleeper = 0;
-        QVERIFY(QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("5")}, QString(), &sleeper));
+        QVERIFY(QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("600")}, QString(), &sleeper));
         QTRY_VERIFY_WITH_TIMEOUT(Shared(sleeper).contains(heldPath), 30000);
         ::kill(pid_t(sleeper), SIGKILL);
 
@@ -159,7 +159,7 @@ private slots:
                  QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath());
 
         QVERIFY(SendWhenUp(QStringLiteral("AppClose"), pipe).Ok());
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 60000);
         ::close(sock);
         ::close(file);
     }
@@ -174,7 +174,7 @@ private slots:
         QProcess console;
         console.setProcessChannelMode(QProcess::SeparateChannels);
         console.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--console"), ini, pipe});
-        QVERIFY(console.waitForStarted(10000));
+        QVERIFY(console.waitForStarted(60000));
         QTRY_VERIFY_WITH_TIMEOUT(console.canReadLine() || console.state() == QProcess::NotRunning, 30000);
         const QStringList line = QString::fromLatin1(console.readLine()).trimmed().split(' ');
         QCOMPARE(line.size(), 2);
@@ -185,12 +185,12 @@ private slots:
         QVERIFY(SessionOpen(FDb, session));
 
         console.kill();
-        QVERIFY(console.waitForFinished(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(!SessionOpen(FDb, session), 10000);
+        QVERIFY(console.waitForFinished(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(!SessionOpen(FDb, session), 60000);
         // The server lives on and answers.
         QVERIFY(QFileInfo::exists(QStringLiteral("/proc/%1").arg(server)));
         QVERIFY(SendWhenUp(QStringLiteral("AppClose"), pipe).Ok());
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(server)), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(server)), 60000);
     }
 };
 

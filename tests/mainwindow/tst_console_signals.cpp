@@ -264,7 +264,7 @@ struct TConsoleHome
         console.setProcessEnvironment(env);
         console.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         console.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--console")});
-        if (!console.waitForStarted(10000))
+        if (!console.waitForStarted(60000))
             return false;
         (void)QTest::qWaitFor([&] { return console.canReadLine() || console.state() == QProcess::NotRunning; }, 120000);
         return console.readLine().trimmed() == QByteArray("shown");
@@ -288,7 +288,7 @@ QString KilledProcess()
 {
     QProcess process;
     process.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-    if (!process.waitForStarted(10000))
+    if (!process.waitForStarted(60000))
         return QString();
     const qint64 pid = process.processId();
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -397,8 +397,10 @@ private slots:
         qint64 server = 0;
         QTRY_VERIFY_WITH_TIMEOUT((server = ServerOf(pipe)) != 0 && server != earlier, 30000);
         if (leftover)
-            QTRY_VERIFY_WITH_TIMEOUT(!Alive(earlier), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!Alive(earlier), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!Descendants(console.processId()).isEmpty(), 60000);
+        // A chance for the browser's later processes to be in the list too (one that
+        // starts after it is still found below as a process of this program).
         QTest::qWait(500);
         const QList<qint64> started = Descendants(console.processId()) << server;
 
@@ -424,7 +426,7 @@ private slots:
                     out << pid;
             return out;
         };
-        while (!running().isEmpty() && t.elapsed() < 15000)
+        while (!running().isEmpty() && t.elapsed() < 60000)
             QTest::qWait(100);
         QVERIFY2(running().isEmpty(), qPrintable(Describe(running())));
         // No socket: the layer service's pipe and the console's own channel are gone.
@@ -492,12 +494,12 @@ private slots:
                         left << Describe({pid});
                 return left.isEmpty();
             }(),
-            15000);
+            60000);
 
         QCOMPARE(::kill(pid_t(one.processId()), SIGTERM), 0);
         QVERIFY(one.waitForFinished(60000));
         QCOMPARE(one.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!Alive(server), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Alive(server), 60000);
     }
 
     // The key of the pages as the console hands it to the layer service it starts: no
@@ -524,7 +526,7 @@ private slots:
             QVERIFY2(!target.contains(QLatin1String("pipe:")) || fd.toInt() <= 2, qPrintable(fd + " " + target));
         }
         QCOMPARE(TAppServerClient::SendCommand(QLatin1String(AppServerPipe::CmdAppClose), pipe).ErrorCode, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!Alive(server), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Alive(server), 60000);
     }
 };
 

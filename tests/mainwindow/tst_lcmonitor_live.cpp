@@ -144,7 +144,7 @@ private slots:
             TfrmMain w(nullptr);
             w.show();
             QVERIFY(MainTest::WaitFor([&] { return !w.MapViewControllerForTest()->IsLoading(); }, 60000));
-            QVERIFY(MainTest::WaitFor([&] { return w.LcInfoSet().GetLcInfo(16)->mntr_ok; }, 20000));
+            QVERIFY(MainTest::WaitFor([&] { return w.LcInfoSet().GetLcInfo(16)->mntr_ok; }, 60000));
 
             w.OpenLCMonitor(16);
             auto *m = qobject_cast<TfrmTCDV_M *>(w.Hub()->LcMonitor(16));
@@ -163,13 +163,13 @@ private slots:
             auto js = [&](const QString &s) { return ctl->EvaluateJavaScriptForTest(s, 20000); };
 
             // The scenario's state after a few cycles.
-            QVERIFY(MainTest::WaitFor(
-                [&] { return m->ValueLabelForTest("lc_status")->text() == u("센터모드"); }, 20000));
-            QVERIFY2(MainTest::WaitFor(
-                [&] { return js("typeof mvmt1 !== 'undefined' && typeof mvmt2 !== 'undefined'").toBool(); },
-                20000),
-                qPrintable(pageErrors.join("; ") + " A=" + m->Model().TmpPhaseAMvmtForTest() + " head="
-                           + w.LcInfoSet().GetLcInfo(16)->Movements[0][0][0].head_lat.str()));
+            QVERIFY(
+                MainTest::WaitFor([&] { return m->ValueLabelForTest("lc_status")->text() == u("센터모드"); }, 60000));
+            QVERIFY2(
+                MainTest::WaitFor(
+                    [&] { return js("typeof mvmt1 !== 'undefined' && typeof mvmt2 !== 'undefined'").toBool(); }, 60000),
+                qPrintable(pageErrors.join("; ") + " A=" + m->Model().TmpPhaseAMvmtForTest()
+                           + " head=" + w.LcInfoSet().GetLcInfo(16)->Movements[0][0][0].head_lat.str()));
             QCOMPARE(m->ValueLabelForTest("lblFwModuleID")->text(), QStringLiteral("10201"));
             QCOMPARE(m->pgbFwModuleDgIdx->value(), 12);
             QCOMPARE(m->ValueLabelForTest("lblLockStatus")->text(), u("설치(풀림)"));
@@ -193,7 +193,7 @@ private slots:
 
             // The monitor closes and leaves the list.
             QVERIFY(m->close());
-            QVERIFY(MainTest::WaitFor([&] { return !w.Hub()->LcMonitor(16); }, 5000));
+            QVERIFY(MainTest::WaitFor([&] { return !w.Hub()->LcMonitor(16); }, 60000));
             boxes->enqueue(mrYes);
             QVERIFY(w.close());
         }

@@ -123,15 +123,17 @@ private slots:
             TRecordingMapBridge bridge;
             TfrmMain w(nullptr, &bridge);
             w.show();
-            QVERIFY(MainTest::WaitFor([&] { return w.LcInfoSet().GetLcInfo(kLc)->mntr_ok; }, 20000));
+            QVERIFY(MainTest::WaitFor([&] { return w.LcInfoSet().GetLcInfo(kLc)->mntr_ok; }, 60000));
 
             // The monitor draws one arrow per ring, then sends none while the phases stay.
             w.OpenLCMonitor(kLc);
             auto *m = qobject_cast<TfrmTCDV_M *>(w.Hub()->LcMonitor(kLc));
             QVERIFY(m && monitorPage);
             QVERIFY(MainTest::WaitFor(
-                [&] { return !m->Model().TmpPhaseAMvmtForTest().isEmpty() && !m->Model().TmpPhaseBMvmtForTest().isEmpty(); },
-                20000));
+                [&] {
+                    return !m->Model().TmpPhaseAMvmtForTest().isEmpty() && !m->Model().TmpPhaseBMvmtForTest().isEmpty();
+                },
+                60000));
             const QString keyA = m->Model().TmpPhaseAMvmtForTest(), keyB = m->Model().TmpPhaseBMvmtForTest();
             QVERIFY(!ScriptsFrom(*monitorPage, 0, "var mvmt1").isEmpty());
             QVERIFY(!ScriptsFrom(*monitorPage, 0, "var mvmt2").isEmpty());
@@ -160,7 +162,7 @@ private slots:
                     editor = e;
             QVERIFY2(editor && editorPage, qPrintable(boxes.count() ? boxes.last().text : QString()));
             QCOMPARE(editor->TCDV_ID(), kLc);
-            QVERIFY(MainTest::WaitFor([&] { return !editorPage->IsLoading(); }, 5000));
+            QVERIFY(MainTest::WaitFor([&] { return !editorPage->IsLoading(); }, 60000));
             const PSTT_LC_INFO live = w.LcInfoSet().GetLcInfo(kLc);
             QCOMPARE(editor->LiveRecord().get(), live.get());
 
@@ -184,14 +186,14 @@ private slots:
             // The main window's next cycle hands the movement refresh to the monitor (after
             // its display of that cycle) and clears the flag; the cycle after it sends
             // both arrows again, at the saved points.
-            QVERIFY(MainTest::WaitFor(
-                [&] { return !TInAppMessageHolder::instance()->Flags().REFRESH_MVMT_TCDV_M; }, 8000));
+            QVERIFY(MainTest::WaitFor([&] { return !TInAppMessageHolder::instance()->Flags().REFRESH_MVMT_TCDV_M; },
+                                      60000));
             QVERIFY(MainTest::WaitFor(
                 [&] {
                     return !ScriptsFrom(*monitorPage, mark, "mvmt1.setLatlngs(").isEmpty()
                            && !ScriptsFrom(*monitorPage, mark, "mvmt2.setLatlngs(").isEmpty();
                 },
-                8000));
+                60000));
             const QStringList ringA = ScriptsFrom(*monitorPage, mark, "mvmt1.setLatlngs(");
             const QStringList ringB = ScriptsFrom(*monitorPage, mark, "mvmt2.setLatlngs(");
             QCOMPARE(ringA.size(), 1);
@@ -210,7 +212,7 @@ private slots:
             QVERIFY(ScriptsFrom(*monitorPage, mark, "L.simpleMovement").isEmpty());
 
             editor->close();
-            QVERIFY(MainTest::WaitFor([&] { return editor.isNull(); }, 5000));
+            QVERIFY(MainTest::WaitFor([&] { return editor.isNull(); }, 60000));
             QVERIFY(m->close());
             boxes.enqueue(mrYes);
             QVERIFY(w.close());

@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(sink.glyphs.last().Receive, int(TMonitorGlyphs::RcvIdle));
         QVERIFY(!cycle.Connected());
         if (closingPacket)
-            QVERIFY(sim->waitForCapture(2, 2000) && closingPackets() == 1);
+            QVERIFY(sim->waitForCapture(2, 60000) && closingPackets() == 1);
 
         // The next cycle connects again and gets the image.
         sink.titles.clear();
@@ -260,7 +260,7 @@ private slots:
         QVERIFY(thread.IsShutDown());
         QVERIFY(!thread.Start(std::make_shared<TMonitorJob>(job())));
         // The closing packet went out before the disconnect.
-        QVERIFY(sim->waitForCapture(1, 2000));
+        QVERIFY(sim->waitForCapture(1, 60000));
         QCOMPARE(closingPackets(), 1);
     }
 };

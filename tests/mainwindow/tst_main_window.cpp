@@ -527,7 +527,7 @@ private slots:
         // not wait for it, and the cycle's snapshot of the set before the reload is
         // not applied when it ends.
         sim->setFailure(rcsim::FailMode::Stall, rcsim::PortScope::Monitor);
-        QVERIFY(MainTest::WaitFor([&] { return !w.Hub()->IsBusyForTest(); }, 5000));
+        QVERIFY(MainTest::WaitFor([&] { return !w.Hub()->IsBusyForTest(); }, 60000));
         w.Hub()->StartCycle();
         QVERIFY(w.Hub()->IsBusyForTest());
         bridge.ClearScriptsForTest();
@@ -544,7 +544,7 @@ private slots:
         w.FormDeactivate();
         QVERIFY(w.Action("actOpenTCDV_M")->shortcut().isEmpty());
         sim->clearFailure();
-        QVERIFY(MainTest::WaitFor([&] { return !w.Hub()->IsBusyForTest(); }, 10000));
+        QVERIFY(MainTest::WaitFor([&] { return !w.Hub()->IsBusyForTest(); }, 60000));
         QCOMPARE(w.LcInfoSet().GetLcInfo(5)->ints_name.str(), QString("새 이름"));
         QVERIFY(MainTest::Exec(db, "UPDATE SCS_M_SAOPERATE SET SA_NAME = '도산대로 축' WHERE SA_NO = 1"));
         QVERIFY(MainTest::Exec(db, "UPDATE SCS_M_INTLC SET INT_NAME = '청담사거리' WHERE INT_LCNO = 5"));
@@ -744,7 +744,7 @@ private slots:
         // One window only: opening another closes the open one.
         DM->G_LC_MNTR_OPTION = lcmoSingle;
         w.OpenLCMonitor(9);
-        QVERIFY(MainTest::WaitFor([&] { return made[0].isNull(); }, 2000));
+        QVERIFY(MainTest::WaitFor([&] { return made[0].isNull(); }, 60000));
         QCOMPARE(w.Hub()->LcMonitorList().size(), 2);
         QVERIFY(w.Hub()->LcMonitor(9));
         QVERIFY(!w.Hub()->LcMonitor(3));

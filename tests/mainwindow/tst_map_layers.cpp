@@ -324,7 +324,7 @@ void TstMapLayers::appServerProcessTakesCommands()
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedChannels);
     server.start(exe, TAppServerClient::ArgumentsFor(ini, pipe));
-    QVERIFY(server.waitForStarted(10000));
+    QVERIFY(server.waitForStarted(60000));
 
     // Reconnect answers once the server listens.
     TAppServerResult r = SendWhenUp(QStringLiteral("Reconnect"), pipe);
@@ -356,7 +356,7 @@ void TstMapLayers::appServerProcessTakesCommands()
     // AppClose reaches the server, which ends.
     r = SendAppServerCommand(nullptr, QStringLiteral("AppClose"), pipe);
     QVERIFY(r.Ok());
-    QVERIFY(server.waitForFinished(15000));
+    QVERIFY(server.waitForFinished(60000));
     QCOMPARE(server.exitStatus(), QProcess::NormalExit);
     QCOMPARE(server.exitCode(), 0);
     QCOMPARE(boxes.count(), 0);

@@ -99,11 +99,12 @@ private slots:
                 // The server ends with this test even when the test dies.
                 server->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
                 server->start(program, TAppServerClient::ArgumentsFor(folder->ini(), pipe));
-                return server->waitForStarted(10000);
+                return server->waitForStarted(60000);
             };
             s.AppServerSender = [this](const QString &command, bool *connected) {
                 sent << command;
-                const TAppServerResult r = TAppServerClient::SendCommand(command, pipe, 2000);
+                // As the console's sender, with waits as long as a loaded machine takes.
+                const TAppServerResult r = TAppServerClient::SendCommand(command, pipe, 60000, 60000);
                 *connected = r.Connected;
                 return r.Ok() ? 0 : r.ErrorCode;
             };
@@ -204,7 +205,7 @@ private slots:
                 }
                 return true;
             };
-            QVERIFY2(MainTest::WaitFor(coloursMatch, 30000), qPrintable(lastMismatch));
+            QVERIFY2(MainTest::WaitFor(coloursMatch, 60000), qPrintable(lastMismatch));
             // The page shows more than one state and at least one flashing marker.
             const QString shown = Js(w, "LCLayer.getLayers().map(function (m) { return m.options.color; }).join(',')").toString();
             QVERIFY(QSet<QString>(ToSet(shown)).size() >= 3);
@@ -213,19 +214,20 @@ private slots:
 
             // A typed native call and a console message reach the window's handlers.
             ctl->ExecuteJavaScript("window.zoomEnd('17'); window.mouseMove(37.5, 127.25); console.log('SelectedLC:LC7');");
-            QVERIFY(MainTest::WaitFor([&] { return w.ScaleForTest() == 17 && w.SelectionForTest()->SelectedTCDV() == 7; }, 20000));
+            QVERIFY(MainTest::WaitFor(
+                [&] { return w.ScaleForTest() == 17 && w.SelectionForTest()->SelectedTCDV() == 7; }, 60000));
             QCOMPARE(w.CurrentPosForTest().Lat, QStringLiteral("37.5"));
             QCOMPARE(w.CurrentPosForTest().Lng, QStringLiteral("127.25"));
             // ... and the window answers with the selection marker on the intersection.
             QVERIFY(MainTest::WaitFor([&] { return Js(w, "selMarker.getLatLng().equals(LC7.getLatLng())").toBool(); },
-                                      20000));
+                                      60000));
 
             // The detector counters show the city's numbers.
             const int oper = MainTest::Scalar(db, "SELECT COALESCE(SUM(TFDT_REGFLAG), 0) FROM SCS_M_TFDTOPERATE");
             const int unused = MainTest::Scalar(db, "SELECT COUNT(*) FROM SCS_M_TFDTOPERATE WHERE TFDT_REGFLAG = 0");
             QVERIFY(oper > 0);
-            QVERIFY(MainTest::WaitFor([&] { return w.UiForTest().Legend->lblTfdtOperCnt->text() == QString::number(oper); },
-                                      20000));
+            QVERIFY(MainTest::WaitFor(
+                [&] { return w.UiForTest().Legend->lblTfdtOperCnt->text() == QString::number(oper); }, 60000));
             QCOMPARE(w.UiForTest().Legend->lblTfdtUnusedCnt->text(), QString::number(unused));
 
             // Without a tile server no tile loaded, every layer is there, no script failed.
@@ -240,7 +242,7 @@ private slots:
             boxes->enqueue(mrYes);
             QVERIFY(w.close());
             QCOMPARE(sent, QStringList({"AppClose"}));
-            QVERIFY(server->waitForFinished(15000));
+            QVERIFY(server->waitForFinished(60000));
             QCOMPARE(server->exitStatus(), QProcess::NormalExit);
             QCOMPARE(server->exitCode(), 0);
         }

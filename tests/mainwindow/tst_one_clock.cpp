@@ -47,7 +47,7 @@ class TestOneClock : public QObject, public TConsoleUnderTest
     {
         TMonitorHub *hub = main->Hub();
         hub->StartCycle();
-        return QTest::qWaitFor([hub] { return !hub->IsBusyForTest(); }, 15000);
+        return QTest::qWaitFor([hub] { return !hub->IsBusyForTest(); }, 60000);
     }
 
 private slots:

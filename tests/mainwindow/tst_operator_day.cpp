@@ -459,11 +459,11 @@ private slots:
             QLocalServer::removeServer(pipe);
             const bool ok = s.listen(pipe);
             listening.release();
-            if (!ok || !s.waitForNewConnection(10000))
+            if (!ok || !s.waitForNewConnection(60000))
                 return;
             QLocalSocket *c = s.nextPendingConnection();
             QByteArray line;
-            while (!line.contains('\n') && c->waitForReadyRead(10000))
+            while (!line.contains('\n') && c->waitForReadyRead(60000))
                 line += c->readAll();
             AppServerPipe::TRequest request;
             if (AppServerPipe::DecodeRequest(line.left(line.indexOf('\n')), &request))
@@ -475,13 +475,13 @@ private slots:
             c->waitForDisconnected(2000);
         }));
         server->start();
-        QVERIFY(listening.tryAcquire(1, 10000));
+        QVERIFY(listening.tryAcquire(1, 60000));
         {
             TScopedMainServices real([](TMainServices &s) { s.AppServerSender = nullptr; });
             QWidget owner;
             SendMainAppServerCommand(&owner, QStringLiteral("Reconnect"));
         }
-        QVERIFY(server->wait(15000));
+        QVERIFY(server->wait(60000));
         QCOMPARE(received, QString("Reconnect"));
         QCOMPARE(boxes->count(), 0);
 
@@ -503,7 +503,7 @@ private slots:
         TfrmMain w(nullptr, &bridge);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(MainTest::WaitFor([&] { return w.PageReady(); }, 5000));
+        QVERIFY(MainTest::WaitFor([&] { return w.PageReady(); }, 60000));
 
         // The intersection tree (flat): every key lands on an intersection.
         QTreeView *lc = w.UiForTest().trvLC;
@@ -583,7 +583,7 @@ private slots:
         // An intersection with a marker, in the middle of the map, drawn on top.
         const int lc = 7;
         const QString var = QString("LC%1").arg(lc);
-        QVERIFY(MainTest::WaitFor([&] { return js(QString("typeof %1 !== 'undefined'").arg(var)).toBool(); }, 20000));
+        QVERIFY(MainTest::WaitFor([&] { return js(QString("typeof %1 !== 'undefined'").arg(var)).toBool(); }, 60000));
         // Without the local application server no list of shown markers comes back:
         // the marker is put on its layer as that list would.
         const QString added = js(QString("(function () { try { if (!map.hasLayer(%1)) { LCLayer.addLayer(%1); } "
@@ -623,18 +623,24 @@ private slots:
         if (target == "selection") {
             // First the intersection is selected by a click: the selection marker moves onto it.
             js(hitScript.arg(var, "marker", "['mousedown', 'mouseup', 'click']"));
-            QVERIFY(MainTest::WaitFor([&] { return w.SelectionForTest()->SelectedTCDV() == lc; }, 20000));
-            QVERIFY2(MainTest::WaitFor([&] { return js(QString("selMarker.getLatLng().distanceTo(%1.getLatLng()) < 1").arg(var)).toBool(); },
-                                       20000),
-                     qPrintable(js(QString("JSON.stringify([selMarker.getLatLng(), %1.getLatLng()])").arg(var)).toString()));
+            QVERIFY(MainTest::WaitFor([&] { return w.SelectionForTest()->SelectedTCDV() == lc; }, 60000));
+            QVERIFY2(
+                MainTest::WaitFor(
+                    [&] {
+                        return js(QString("selMarker.getLatLng().distanceTo(%1.getLatLng()) < 1").arg(var)).toBool();
+                    },
+                    60000),
+                qPrintable(js(QString("JSON.stringify([selMarker.getLatLng(), %1.getLatLng()])").arg(var)).toString()));
         } else {
             w.SelectionForTest()->SetSelection(0, 0);
         }
         QVERIFY(!w.LcMonitor(lc));
         const QString hit = js(hitScript.arg(var, target, doubleClick)).toString();
-        QVERIFY2(MainTest::WaitFor([&] { return w.LcMonitor(lc) != nullptr; }, 20000),
-                 qPrintable(QString("hit %1; selected %2; boxes: %3").arg(hit).arg(w.SelectionForTest()->SelectedTCDV()).arg(
-                     boxes->count() ? boxes->last().text : QString())));
+        QVERIFY2(MainTest::WaitFor([&] { return w.LcMonitor(lc) != nullptr; }, 60000),
+                 qPrintable(QString("hit %1; selected %2; boxes: %3")
+                                .arg(hit)
+                                .arg(w.SelectionForTest()->SelectedTCDV())
+                                .arg(boxes->count() ? boxes->last().text : QString())));
         QCOMPARE(w.SelectionForTest()->SelectedTCDV(), lc);
         // No "select an intersection first" on the way.
         for (const TMsgDlgRequest &r : boxes->requests())

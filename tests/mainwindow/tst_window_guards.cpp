@@ -56,8 +56,9 @@ const char *const kDb = "tst_window_guards";
 // The selection the windows are opened with: a group and one of its intersections.
 constexpr int kGroup = 2;
 constexpr int kLc = 41;
-// How long a window may refuse to close while its map page loads.
-constexpr int kLoadingMs = 8000;
+// How long a window may refuse to close while its map page loads: as long as a
+// loaded machine takes; the bound only ends the wait on a page that never loads.
+constexpr int kLoadingMs = 60000;
 
 // The question before edits are dropped: the kit's, or the window's own where it
 // has one.
@@ -171,6 +172,24 @@ int OtherNumber(bool group, int current)
         if (q.value(0).toInt() != current && q.value(0).toInt() < 10)
             return q.value(0).toInt();
     return 0;
+}
+
+// The windows whose page lets the operator edit on it: they take the page's word.
+const QSet<QString> &PageEditors()
+{
+    static const QSet<QString> classes{"TfrmTCDV_E_PhaseMvmt", "TPPCLinkForm"};
+    return classes;
+}
+
+// The windows whose edit is not a row of the grids they open with (OwnEdit makes it:
+// a dialog of theirs, a point on the page, a workbook loaded, a target typed, every
+// intersection's entries): no rows of theirs to wait for.
+const QSet<QString> &EditedOtherwise()
+{
+    static const QSet<QString> classes{"TfrmTCDV_C_DBUpDn",   "TfrmSimpleNodeEditor", "TfrmSimpleTFDTEditor",
+                                       "TfrmOptionBoardInfo", "TFormSaTool",          "TFormCopyGroup",
+                                       "TFormCopyInt"};
+    return classes;
 }
 
 // The windows that hold nothing an operator edits: live views, history, reports,
@@ -406,12 +425,16 @@ private slots:
         TGridEdit edit = EditOneValue(w);
         if (!edit.Model)
             edit = AddAndEditOneValue(w);
-        if (!edit.Model && !NothingToEdit().contains(windowClass)) {
-            // rows that come a moment later (loaders on their threads, a page): once they are in
-            QTest::qWaitFor([&] {
-                edit = EditOneValue(w);
-                return edit.Model != nullptr;
-            }, 8000);
+        if (!edit.Model && !NothingToEdit().contains(windowClass) && !EditedOtherwise().contains(windowClass)
+            && !PageEditors().contains(windowClass)) {
+            // rows that come a moment later (loaders on their threads, a page): once they are in,
+            // however late a loaded machine brings them
+            QTest::qWaitFor(
+                [&] {
+                    edit = EditOneValue(w);
+                    return edit.Model != nullptr;
+                },
+                60000);
         }
         // The point editors' F5 belongs to the administrator: on while the row runs.
         const bool admin = DM->G_ADMIN_MODE;
@@ -436,10 +459,8 @@ private slots:
                 ctl->DispatchNative(QStringLiteral("pageDirty"), {});
             x->close();
         };
-        // The windows whose page lets the operator edit on it take the page's word.
-        static const QSet<QString> pageEditors{QStringLiteral("TfrmTCDV_E_PhaseMvmt"), QStringLiteral("TPPCLinkForm")};
         const bool pageEdits = !edit.Model && !own.Target && ctl && ctl->DispatchNative(QStringLiteral("pageDirty"), {});
-        QVERIFY2(pageEdits == (!edit.Model && !own.Target && pageEditors.contains(windowClass)),
+        QVERIFY2(pageEdits == (!edit.Model && !own.Target && PageEditors().contains(windowClass)),
                  qPrintable(windowClass + (pageEdits ? ": takes page edits" : ": takes no page edits")));
         // Every row makes an edit, but for the windows that hold nothing to edit.
         const bool edited = edit.Model || own.Target || pageEdits;

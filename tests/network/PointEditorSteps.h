@@ -95,12 +95,14 @@ inline TFormOvikEditor *OpenNetworkEditor(const std::shared_ptr<P> *page)
     w->show();
     // The three loaders answer on the user-interface thread; their scripts reach the
     // page after the stored layers.
-    QTest::qWaitFor([&] {
-        const QString all = (*page)->All();
-        return w->Model().Rows(OvikLayer::Link).size() == 2 && w->Model().Rows(OvikLayer::Node).size() == 3
-            && all.contains("window.loadEndEx(\"tfdt\"); ") && all.contains("window.loadEndEx(\"node\"); ")
-            && all.contains("window.loadEndEx(\"link\"); ");
-    }, 10000);
+    QTest::qWaitFor(
+        [&] {
+            const QString all = (*page)->All();
+            return w->Model().Rows(OvikLayer::Link).size() == 2 && w->Model().Rows(OvikLayer::Node).size() == 3
+                && all.contains("window.loadEndEx(\"tfdt\"); ") && all.contains("window.loadEndEx(\"node\"); ")
+                && all.contains("window.loadEndEx(\"link\"); ");
+        },
+        60000);
     // The page draws the layers and answers for each.
     for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
     return w;

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 
+#include "CheckDb.h"
 #include "CoreKitSupport.h"
 #include "NetTestData.h"
 #include "core/services/FileDialogService.h"
@@ -48,7 +49,7 @@ constexpr int kLinks = 100000;
 
 qint64 Scalar(const QString &sql)
 {
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     if (!q.exec(sql) || !q.next()) return -1;
     return q.value(0).toLongLong();
 }

@@ -187,8 +187,8 @@ class TstNetworkConsoles : public QObject
     // After a save the editor loads again: its loaders answer, the page draws.
     void Reloaded(TFormOvikEditor *w)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size() == 2 && w->Model().Rows(OvikLayer::Node).size() == 3,
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w->Model().Rows(OvikLayer::Link).size() == 2 && w->Model().Rows(OvikLayer::Node).size() == 3, 60000);
         for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
     }
     static int Row(TFormOvikEditor *w, int layer, const char *id) { return w->Model().FindByID(layer, id); }
@@ -909,7 +909,7 @@ private slots:
                 const int nodes = Rows("SELECT COUNT(*) FROM SCS_M_NODE").value(0).toInt();
                 QTRY_VERIFY_WITH_TIMEOUT(!w->Model().AnyEdited() && w->Model().Rows(OvikLayer::Link).size() == links
                                              && w->Model().Rows(OvikLayer::Node).size() == nodes,
-                                         10000);
+                                         60000);
                 for (const char *k : {"node", "link", "tfdt"})
                     w->PageMessage("loadEndEx", {k});
                 PageDetectors(w);
@@ -1147,7 +1147,7 @@ private slots:
         const int nodes = Rows("SELECT COUNT(*) FROM SCS_M_NODE").value(0).toInt();
         QTRY_VERIFY_WITH_TIMEOUT(b->Model().Rows(OvikLayer::Link).size() >= links
                                      && b->Model().Rows(OvikLayer::Node).size() >= nodes,
-                                 10000);
+                                 60000);
         PageDetectors(b);
         for (const char *k : {"node", "link", "tfdt"})
             b->PageMessage("loadEndEx", {k});
@@ -1677,7 +1677,7 @@ private slots:
         page->Wait = true; // the page loads again slowly: its set-up comes after the grids
         a->Save();
         QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
-        QTRY_VERIFY_WITH_TIMEOUT(a->Model().Rows(OvikLayer::Link).size() == 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(a->Model().Rows(OvikLayer::Link).size() == 2, 60000);
         FBoxes->clear();
         a->EditCell(OvikLayer::Link, Row(a, OvikLayer::Link, "10"), TOvikCol::TNode, "17");
         a->Save();
@@ -1707,7 +1707,7 @@ private slots:
         b->Reload();
         QTRY_VERIFY_WITH_TIMEOUT(pageB->LastLayers().contains("window.loadEndEx(\"link\")")
                                      && b->Model().Rows(OvikLayer::Link).size() == 2,
-                                 10000);
+                                 60000);
         for (const char *k : {"node", "link", "tfdt"})
             b->PageMessage("loadEndEx", {k});
         QCOMPARE(b->Model().Rows(OvikLayer::Link).at(Row(b, OvikLayer::Link, "10")).FNode,

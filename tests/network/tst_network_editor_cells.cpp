@@ -12,6 +12,7 @@
 #include <QTest>
 #include <memory>
 
+#include "CheckDb.h"
 #include "CoreKitSupport.h"
 #include "PointEditorSteps.h"
 #include "QuietMapPage.h"
@@ -33,7 +34,7 @@ const QString kDiscard = QStringLiteral("저장하지 않은 변경 내용이 �
 QStringList Column(const QString &sql)
 {
     QStringList out;
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     if (!q.exec(sql))
         return {QStringLiteral("<error>")};
     while (q.next()) {

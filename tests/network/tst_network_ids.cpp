@@ -30,6 +30,7 @@
 #include <thread>
 #include <sys/resource.h>
 
+#include "CheckDb.h"
 #include "NetTestData.h"
 #include "FileSizeLimit.h"
 #include "PointEditorSteps.h"
@@ -60,7 +61,7 @@ const char *const kDb = "tst_network_ids";
 QStringList Column(const QString &sql)
 {
     QStringList out;
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     if (!q.exec(sql))
         return {QStringLiteral("<error>")};
     while (q.next()) {

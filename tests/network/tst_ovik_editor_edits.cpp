@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "CheckDb.h"
 #include "CoreKitSupport.h"
 #include "DrawnText.h"
 #include "core/services/Quorval.h"
@@ -37,7 +38,7 @@ const char *const kDb = "tst_ovik_editor_edits";
 
 QStringList Row(const QString &sql)
 {
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     QStringList out;
     if (q.exec(sql) && q.next())
         for (int i = 0; i < q.record().count(); ++i)

@@ -16,6 +16,7 @@
 #include <QWebEnginePage>
 #include <utility>
 
+#include "CheckDb.h"
 #include "CoreKitSupport.h"
 #include "NetTestData.h"
 #include "core/services/Quorval.h"
@@ -33,7 +34,7 @@ const char *const kDb = "tst_ovik_editor_page";
 
 int Count(const char *table)
 {
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     return q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))) && q.next() ? q.value(0).toInt() : -1;
 }
 // The editor at the tests' centre, not yet shown, and its page's controller (null

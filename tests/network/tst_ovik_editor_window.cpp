@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "CheckDb.h"
 #include "NetTestData.h"
 #include "PointEditorSteps.h"
 #include "CoreKitSupport.h"
@@ -38,7 +39,7 @@ const char *const kDb = "tst_ovik_editor_window";
 QStringList Column(const QString &sql)
 {
     QStringList out;
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     if (!q.exec(sql)) return {QStringLiteral("<error>")};
     while (q.next()) out << q.value(0).toString();
     return out;
@@ -250,13 +251,16 @@ private slots:
         w->SetLng("127.1");
         w->show();
         QString session;
-        QVERIFY(QTest::qWaitFor([&] {
-            QSqlQuery q(admin);
-            if (q.exec("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE '%FROM SCS_M_LINK ORDER BY%' "
-                       "AND ID <> CONNECTION_ID()") && q.next())
-                session = q.value(0).toString();
-            return !session.isEmpty();
-        }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QSqlQuery q(admin);
+                if (q.exec("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE '%FROM SCS_M_LINK ORDER BY%' "
+                           "AND ID <> CONNECTION_ID()")
+                    && q.next())
+                    session = q.value(0).toString();
+                return !session.isEmpty();
+            },
+            60000));
         QSqlQuery kill(admin);
         QVERIFY2(kill.exec("KILL CONNECTION " + session), qPrintable(kill.lastError().text()));
         QVERIFY(lock.exec("UNLOCK TABLES"));
@@ -333,8 +337,8 @@ private slots:
         QVERIFY(TestDb::runScript(kDb, "INSERT INTO SCS_M_LINK (LINK_ID, NODE_FID, NODE_TID, LINK_TYPE, LINK_LENGTH) "
                                        "SELECT 100 + seq, '15', '16', 'LineString', seq FROM seq_1_to_1500;"));
         const auto linksLoaded = [](TFormOvikEditor *w, int links) {
-            return QTest::qWaitFor([&] { return w->Model().Rows(OvikLayer::Link).size() == links && !w->Page()->IsLoading(); },
-                                   10000);
+            return QTest::qWaitFor(
+                [&] { return w->Model().Rows(OvikLayer::Link).size() == links && !w->Page()->IsLoading(); }, 60000);
         };
         auto *w = new TFormOvikEditor(nullptr);
         w->SetLat("37.5");
@@ -344,7 +348,7 @@ private slots:
         for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
         QVERIFY(linksLoaded(w, 1502));
         QVERIFY(TestDb::runScript(kDb, change));
-        QSqlQuery q(DM->Con());
+        QSqlQuery q(CheckDb::Connection());
         QVERIFY(q.exec("SELECT LINK_ID, NODE_FID, NODE_TID, LINK_LENGTH FROM SCS_M_LINK ORDER BY CAST(LINK_ID AS INT) DESC"));
         QList<QVariantList> table;
         while (q.next()) table << QVariantList{q.value(0), q.value(1), q.value(2), q.value(3)};

@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+#include "CheckDb.h"
 #include "NetTestData.h"
 #include "CoreKitSupport.h"
 #include "core/services/Quorval.h"
@@ -33,7 +34,7 @@ const char *const kDb = "tst_point_editor_page";
 
 int Count(const char *table)
 {
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     return q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))) && q.next() ? q.value(0).toInt() : -1;
 }
 
@@ -140,7 +141,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 30000);
         QCOMPARE(Count("SCS_M_NODE"), 4);
         QCOMPARE(rows.size(), 4);
-        QSqlQuery q(DM->Con());
+        QSqlQuery q(CheckDb::Connection());
         QVERIFY(q.exec("SELECT NODE_NAME, NODE_LAT, NODE_LNG FROM SCS_M_NODE WHERE NODE_ID = '18'") && q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("새 \"노드\""));
         QCOMPARE(q.value(1).toDouble(), 37.55);

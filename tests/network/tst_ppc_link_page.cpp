@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "CheckDb.h"
 #include "CoreKitSupport.h"
 #include "PageScripts.h"
 #include "core/grid/GridView.h"
@@ -31,7 +32,7 @@ const char *const kDb = "tst_ppc_link_page";
 QStringList Rows(const char *sql)
 {
     QStringList out;
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     if (!q.exec(QString::fromLatin1(sql))) return {q.lastError().text()};
     while (q.next()) out << q.value(0).toString();
     return out;

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "CheckDb.h"
 #include "CoreKitSupport.h"
 #include "PageScripts.h"
 #include "core/texts/KitTexts.h"
@@ -34,7 +35,7 @@ const char *const kTables[] = {"SCS_M_PPCLINK", "SCS_M_PPCLINK_DETAIL", "SCS_M_P
 QStringList Rows(const char *sql)
 {
     QStringList out;
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     if (!q.exec(QString::fromLatin1(sql))) return {q.lastError().text()};
     while (q.next()) out << q.value(0).toString();
     return out;

@@ -12,7 +12,7 @@ namespace LoopbackPeer {
 // The server's end of the connection a client has just made; nullptr when none came.
 inline QTcpSocket *Accept(QTcpServer &server)
 {
-    return server.waitForNewConnection(10000) ? server.nextPendingConnection() : nullptr;
+    return server.waitForNewConnection(60000) ? server.nextPendingConnection() : nullptr;
 }
 
 // Writes all bytes from the peer's end; false when they could not be written.
@@ -20,7 +20,7 @@ inline bool Send(QTcpSocket *peer, const QByteArray &bytes)
 {
     peer->write(bytes);
     while (peer->bytesToWrite() > 0)
-        if (!peer->waitForBytesWritten(10000))
+        if (!peer->waitForBytesWritten(60000))
             return false;
     return true;
 }

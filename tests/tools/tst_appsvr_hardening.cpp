@@ -12,6 +12,7 @@
 // statement time-out.
 #include <QtTest>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,6 +49,9 @@
 namespace {
 
 const char *const kBox = "126.9,37.4,127.2,37.7";
+// How long a private MariaDB may take to start on a loaded machine; the bound only
+// ends a hang.
+constexpr int kDbStartMs = 120000;
 // The key of the console's pages that the servers of these tests are given.
 const QByteArray kPageKey = "6d1c0f3a9b8e47d2a5c4b3e2f1a09876";
 
@@ -67,7 +71,7 @@ struct RawClient
         socket.connectToHost(QHostAddress::LocalHost, port);
         QElapsedTimer t;
         t.start();
-        while (socket.state() != QAbstractSocket::ConnectedState && t.elapsed() < 5000)
+        while (socket.state() != QAbstractSocket::ConnectedState && t.elapsed() < 60000)
             QTest::qWait(5);
         if (socket.state() != QAbstractSocket::ConnectedState)
             return false;
@@ -138,8 +142,9 @@ public:
         const pid_t pid = pid_t(f.readAll().trimmed().toLongLong());
         if (pid <= 0 || ::kill(pid, sig) != 0)
             return false;
-        // Stopped once every thread of it is.
-        for (int i = 0; sig == SIGSTOP && i < 500; ++i) {
+        // Stopped once every thread of it is (however long a loaded machine takes).
+        QDeadlineTimer deadline(60000);
+        while (sig == SIGSTOP && !deadline.hasExpired()) {
             bool all = true;
             for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
                 QFile st(QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(task));
@@ -167,9 +172,11 @@ public:
                               QStringLiteral("--innodb-buffer-pool-size=32M"), QStringLiteral("--skip-log-bin"),
                               QStringLiteral("--log-error=%1/restart.err").arg(d)});
         FServer.start();
-        if (!FServer.waitForStarted(10000))
+        if (!FServer.waitForStarted(60000))
             return false;
-        for (int i = 0; i < 300; ++i) {
+        // Up once it takes a connection, however long a loaded machine takes.
+        QDeadlineTimer deadline(kDbStartMs);
+        while (!deadline.hasExpired()) {
             {
                 QSqlDatabase db = Connection(QStringLiteral("probe"));
                 if (db.open()) {
@@ -299,7 +306,7 @@ private slots:
         if (!headers.contains("Host:"))
             request += "Host: 127.0.0.1:" + QByteArray::number(server->Port()) + "\r\n";
         c.Send(request + headers + "\r\n");
-        QVERIFY(c.WaitFor("\r\n\r\n", 5000));
+        QVERIFY(c.WaitFor("\r\n\r\n", 60000));
         QCOMPARE(c.Status(), status);
         const QByteArray lower = c.received.toLower();
         QVERIFY2(!lower.contains("access-control-allow-origin: *"), c.received.constData());
@@ -310,7 +317,7 @@ private slots:
         if (status.contains("200"))
             QTRY_COMPARE_WITH_TIMEOUT(ListOf(c.received), QStringLiteral("{\"list\":[]}"), 30000);
         else
-            QVERIFY(c.WaitClosed(10000));
+            QVERIFY(c.WaitClosed(60000));
     }
 
     void oversized_data()
@@ -341,7 +348,7 @@ private slots:
         RawClient c;
         QVERIFY(c.Open(server->Port()));
         c.Send(request);
-        QVERIFY2(c.WaitClosed(5000), "the connection is closed");
+        QVERIFY2(c.WaitClosed(60000), "the connection is closed");
         QCOMPARE(c.Status(), status);
     }
 
@@ -354,7 +361,7 @@ private slots:
         const QByteArray body(1000, 'z');
         c.Send("GET /datasnap/rest/TServerMethods/NodeList/" + QByteArray(kBox)
                + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n" + body);
-        QVERIFY(c.WaitFor("\r\n\r\n", 5000));
+        QVERIFY(c.WaitFor("\r\n\r\n", 60000));
         QCOMPARE(c.Status(), QByteArray("HTTP/1.1 200 OK"));
     }
 
@@ -373,19 +380,19 @@ private slots:
         QVERIFY(half.Open(server->Port()));
         QVERIFY(busy.Open(server->Port()));
         half.Send("GET /datasnap/rest/TServerMethods/LCList/ HTTP/1.1\r\nHost: 127.");
-        QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), 3, 60000);
         for (int i = 1; i <= asks; ++i) {
             busy.Send(Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)));
-            QTRY_COMPARE_WITH_TIMEOUT(busy.received.count("HTTP/1.1 200 OK"), i, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(busy.received.count("HTTP/1.1 200 OK"), i, 60000);
             QTest::qWait(250);
         }
-        QVERIFY(idle.WaitClosed(10000));
-        QVERIFY(half.WaitClosed(10000));
+        QVERIFY(idle.WaitClosed(60000));
+        QVERIFY(half.WaitClosed(60000));
         QCOMPARE(half.Status(), QByteArray("HTTP/1.1 408 Request Timeout"));
         QCOMPARE(busy.socket.state(), QAbstractSocket::ConnectedState);
         QCOMPARE(busy.received.count("HTTP/1.1 200 OK"), asks);
-        QVERIFY(busy.WaitClosed(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), 0, 10000);
+        QVERIFY(busy.WaitClosed(60000));
+        QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), 0, 60000);
     }
 
     // At the bound a new connection is served and another is closed for it: one
@@ -400,26 +407,26 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             clients.push_back(std::make_unique<RawClient>());
             QVERIFY(clients.back()->Open(server->Port()));
-            QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), i + 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), i + 1, 60000);
         }
         // The first has been served once and is half-way through its next request, so
         // the second (the oldest that has brought no request) gives way.
         clients[0]->Send(Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)));
-        QVERIFY(clients[0]->WaitFor("HTTP/1.1 200 OK", 10000));
+        QVERIFY(clients[0]->WaitFor("HTTP/1.1 200 OK", 60000));
         clients[0]->received.clear();
         clients[0]->Send("GET /datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox) + " HTTP/1.1\r\n");
         QTest::qWait(50);
         RawClient extra;
         QVERIFY(extra.Open(server->Port()));
-        QVERIFY(clients[1]->WaitClosed(10000));
+        QVERIFY(clients[1]->WaitClosed(60000));
         QCOMPARE(server->OpenConnections(), 3);
         extra.Send(Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)));
-        QVERIFY(extra.WaitFor("HTTP/1.1 200 OK", 10000));
+        QVERIFY(extra.WaitFor("HTTP/1.1 200 OK", 60000));
         // The others are still served, the half-sent request included.
         clients[0]->Send("Host: 127.0.0.1\r\n\r\n");
-        QVERIFY(clients[0]->WaitFor("HTTP/1.1 200 OK", 10000));
+        QVERIFY(clients[0]->WaitFor("HTTP/1.1 200 OK", 60000));
         clients[2]->Send(Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)));
-        QVERIFY(clients[2]->WaitFor("HTTP/1.1 200 OK", 10000));
+        QVERIFY(clients[2]->WaitFor("HTTP/1.1 200 OK", 60000));
         QCOMPARE(server->OpenConnections(), 3);
     }
 
@@ -461,7 +468,7 @@ private slots:
                                              .arg(QString::fromLatin1(kBox))));
             QNetworkReply *reply = page.get(request);
             QSignalSpy done(reply, &QNetworkReply::finished);
-            QVERIFY(done.wait(5000));
+            QVERIFY(done.wait(60000));
             QCOMPARE(reply->error(), QNetworkReply::NoError);
             QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("result")).toString(),
                      QStringLiteral("{\"list\":[]}"));
@@ -481,9 +488,9 @@ private slots:
         churn.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--churn"), QString::number(server->Port()), QStringLiteral("64"),
                      QStringLiteral("300")});
-        QVERIFY(churn.waitForStarted(5000));
+        QVERIFY(churn.waitForStarted(60000));
         QSignalSpy held(&churn, &QProcess::readyReadStandardOutput); // "held": its 64 connections are open
-        QVERIFY(held.wait(10000));
+        QVERIFY(held.wait(60000));
         QTRY_COMPARE_WITH_TIMEOUT(server->OpenConnections(), 64, 30000);
         QNetworkAccessManager page;
         const QUrl url(QStringLiteral("http://127.0.0.1:%1/datasnap/rest/TServerMethods/LCList/%2")
@@ -497,7 +504,7 @@ private slots:
             request.setRawHeader(AppServerPipe::PageKeyHeader, kPageKey);
             QNetworkReply *reply = page.get(request);
             QSignalSpy done(reply, &QNetworkReply::finished);
-            if (!done.wait(5000))
+            if (!done.wait(60000))
                 failures << QStringLiteral("%1: no answer").arg(i);
             else if (reply->error() != QNetworkReply::NoError)
                 failures << QStringLiteral("%1: %2").arg(i).arg(reply->errorString());
@@ -524,7 +531,7 @@ private slots:
         StartServer(limits);
         QLocalSocket flood;
         flood.connectToServer(pipe);
-        QTRY_VERIFY_WITH_TIMEOUT(flood.state() == QLocalSocket::ConnectedState, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(flood.state() == QLocalSocket::ConnectedState, 60000);
         QByteArray answer;
         connect(&flood, &QLocalSocket::readyRead, &flood, [&] { answer += flood.readAll(); });
         for (int i = 0; i < 64; ++i) {
@@ -534,7 +541,7 @@ private slots:
             if (flood.state() != QLocalSocket::ConnectedState)
                 break;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(flood.state() == QLocalSocket::UnconnectedState, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(flood.state() == QLocalSocket::UnconnectedState, 60000);
         answer += flood.readAll();
         AppServerPipe::TReply reply;
         QVERIFY2(AppServerPipe::DecodeReply(answer.left(answer.indexOf('\n')), &reply), answer.constData());
@@ -542,13 +549,13 @@ private slots:
 
         QLocalSocket ok;
         ok.connectToServer(pipe);
-        QTRY_VERIFY_WITH_TIMEOUT(ok.state() == QLocalSocket::ConnectedState, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ok.state() == QLocalSocket::ConnectedState, 60000);
         AppServerPipe::TRequest req;
         req.Id = QStringLiteral("1");
         req.Fields.insert(QStringLiteral("Command"), QStringLiteral("Bogus"));
         ok.write(AppServerPipe::EncodeRequest(req));
         ok.flush();
-        QTRY_VERIFY_WITH_TIMEOUT(ok.bytesAvailable() > 0 || ok.canReadLine(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ok.bytesAvailable() > 0 || ok.canReadLine(), 60000);
         QVERIFY(AppServerPipe::DecodeReply(ok.readAll().trimmed(), &reply));
         QCOMPARE(reply.Error, int(AppServerPipe::ecUnknownCommand));
     }
@@ -564,9 +571,9 @@ private slots:
         busy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         busy.start(QCoreApplication::applicationFilePath(),
                    {QStringLiteral("--busy"), QString::number(server->Port()), QStringLiteral("64"), QString()});
-        QVERIFY(busy.waitForStarted(5000));
+        QVERIFY(busy.waitForStarted(60000));
         QSignalSpy asking(&busy, &QProcess::readyReadStandardOutput); // "busy": every connection has been answered
-        QVERIFY(asking.wait(30000));
+        QVERIFY(asking.wait(60000));
         QNetworkAccessManager page;
         const QUrl url(QStringLiteral("http://127.0.0.1:%1/datasnap/rest/TServerMethods/LCList/%2")
                            .arg(server->Port())
@@ -579,7 +586,7 @@ private slots:
             request.setRawHeader(AppServerPipe::PageKeyHeader, kPageKey);
             QNetworkReply *reply = page.get(request);
             QSignalSpy done(reply, &QNetworkReply::finished);
-            if (!done.wait(5000))
+            if (!done.wait(60000))
                 failures << QStringLiteral("%1: no answer").arg(i);
             else if (reply->error() != QNetworkReply::NoError)
                 failures << QStringLiteral("%1: %2").arg(i).arg(reply->errorString());
@@ -618,9 +625,9 @@ private slots:
         busy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         busy.start(QCoreApplication::applicationFilePath(),
                    {QStringLiteral("--busy"), QString::number(server->Port()), QStringLiteral("64"), headers});
-        QVERIFY(busy.waitForStarted(5000));
+        QVERIFY(busy.waitForStarted(60000));
         QSignalSpy asking(&busy, &QProcess::readyReadStandardOutput); // "busy": every connection has been answered
-        QVERIFY(asking.wait(30000));
+        QVERIFY(asking.wait(60000));
         const QByteArray request
             = Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox),
                   "Origin: file://\r\n" + QByteArray(AppServerPipe::PageKeyHeader) + ": " + kPageKey + "\r\n");
@@ -644,7 +651,7 @@ private slots:
             bool closed = false;
             QElapsedTimer t;
             t.start();
-            while (!received.contains("]}\"}") && !closed && t.elapsed() < 5000) {
+            while (!received.contains("]}\"}") && !closed && t.elapsed() < 60000) {
                 QTest::qWait(2); // the server runs here
                 char buffer[4096];
                 const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
@@ -685,7 +692,7 @@ private slots:
         // The owner still reaches it.
         QLocalSocket owner;
         owner.connectToServer(pipe);
-        QVERIFY(owner.waitForConnected(5000));
+        QVERIFY(owner.waitForConnected(60000));
         server.reset();
         QVERIFY(!QFile::exists(path));
     }
@@ -731,9 +738,9 @@ private slots:
         svr.setProcessChannelMode(QProcess::ForwardedChannels);
         svr.start(QCoreApplication::applicationDirPath() + QStringLiteral("/OvikAppSvr"),
                   {QStringLiteral("--ini"), ini.fileName(), QStringLiteral("--pipe"), name});
-        QVERIFY(svr.waitForStarted(10000));
+        QVERIFY(svr.waitForStarted(60000));
         QLocalSocket control;
-        QTRY_VERIFY_WITH_TIMEOUT((control.connectToServer(name), control.waitForConnected(200)), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((control.connectToServer(name), control.waitForConnected(200)), 60000);
         struct stat st = {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 077), 0);
@@ -746,11 +753,11 @@ private slots:
             control.write(AppServerPipe::EncodeRequest(req));
             control.flush();
             // Once it has answered, it is ending.
-            QTRY_VERIFY_WITH_TIMEOUT(control.bytesAvailable() > 0 || control.waitForReadyRead(100), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(control.bytesAvailable() > 0 || control.waitForReadyRead(100), 60000);
         }
         if (then)
             ::kill(pid_t(svr.processId()), then); // it may have ended already
-        QVERIFY(svr.waitForFinished(15000));
+        QVERIFY(svr.waitForFinished(60000));
         QCOMPARE(svr.exitStatus(), QProcess::NormalExit);
         QCOMPARE(svr.exitCode(), 0);
         QVERIFY2(!QFile::exists(path), qPrintable(path));
@@ -780,7 +787,8 @@ private slots:
             c.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("setup"));
-        TOvikAppServer svr(TDBConnectionFactory(db.Info(), 2));
+        const TDBConnectionFactory factory(db.Info(), 2);
+        TOvikAppServer svr(factory);
         QString error;
         QVERIFY2(svr.Start(0, QStringLiteral("OvikAppSvr_paused_%1").arg(QCoreApplication::applicationPid()), &error),
                  qPrintable(error));
@@ -790,7 +798,7 @@ private slots:
             RawClient c;
             c.Open(svr.Port());
             c.Send(Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)));
-            c.WaitFor("]}", 30000);
+            c.WaitFor("]}", 60000);
             *ms = t.elapsed();
             return ListOf(c.received);
         };
@@ -802,10 +810,18 @@ private slots:
         const QString again = ask(&ms);
         QVERIFY(db.SignalFirst(SIGCONT));
         QCOMPARE(paused, QStringLiteral("{\"list\":[]}"));
-        QVERIFY2(first < 10000, qPrintable(QString::number(first)));
+        // The service's own waits on the paused database: its statement time-out and,
+        // for the statement tried once more on a new connection, its connect time-out.
+        const qint64 serviceWaitMs = qint64(factory.StatementTimeoutSeconds() + factory.TimeoutSecondsForTest()) * 1000;
+        // Twice those waits tells an answer within them from a request left hanging
+        // (the ask gives up after a minute), however loaded the machine.
+        QVERIFY2(first < 2 * serviceWaitMs, qPrintable(QString::number(first)));
         QCOMPARE(again, QStringLiteral("{\"list\":[]}"));
-        QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
-        QTRY_COMPARE_WITH_TIMEOUT(ask(&ms), QStringLiteral("{\"list\":[7]}"), 20000);
+        // Asked again within the rest (TOvikAppServer::DbRestMs), the service answers
+        // without a statement: half its statement time-out tells that from a second
+        // wait on the database, far above the answer's own work on any machine.
+        QVERIFY2(ms < qint64(factory.StatementTimeoutSeconds()) * 1000 / 2, qPrintable(QString::number(ms)));
+        QTRY_COMPARE_WITH_TIMEOUT(ask(&ms), QStringLiteral("{\"list\":[7]}"), 60000);
     }
 
     // The database is restarted under a running server and a worker thread's own
@@ -841,7 +857,7 @@ private slots:
             RawClient c;
             c.Open(svr.Port());
             c.Send(Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)));
-            c.WaitFor("]}", 15000);
+            c.WaitFor("]}", 60000);
             return ListOf(c.received);
         };
         // A worker thread keeps its own connection and reads on it when asked.

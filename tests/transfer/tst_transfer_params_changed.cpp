@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "CheckDb.h"
 #include "RcCtrlDb.h"
 #include "RcSim.h"
 #include "RcSimEndpoint.h"
@@ -121,7 +122,7 @@ QList<QList<int>> TransferParamsChangedTest::HostRequests() const
 
 int TransferParamsChangedTest::Events() const
 {
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM SCS_L_USERCONTROL WHERE CTL_CODE = 13 AND CTL_VALUE = 1"))
         || !q.next())
         return -1;

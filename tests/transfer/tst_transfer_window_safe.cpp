@@ -23,6 +23,7 @@
 
 #include <memory>
 
+#include "CheckDb.h"
 #include "CountingMainWindow.h"
 #include "GridCellText.h"
 #include "RcCtrlDb.h"
@@ -489,7 +490,7 @@ void TransferWindowSafeTest::faultOnDayPlanFrame7()
     w->ShowTab(ttDayPlan);
     for (QCheckBox *c : w->DayPlanChecks())
         c->setChecked(true);
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(CheckDb::Connection());
     const auto storedRows = [&q]() {
         q.exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(SA_DPLAN * 1000 + SA_DPLANINDEX * SA_STARTHOUR + "
                               "SA_STARTMIN + SA_CYCLE + SA_OFFSET + SA_SPLIT), 0) FROM SCS_M_SADPLAN WHERE SA_NO = %1")

@@ -374,7 +374,7 @@ private slots:
         QCOMPARE(pq->Count(), qint64(kEvents));
 
         // Back: the next search and the scrolls read every row.
-        QTest::qWait(600); // past the pause between two attempts of one outage
+        QTest::qWait(TDM::AttemptPauseMs + 100); // past the pause between two attempts of one outage
         boxes.clear();
         searching.btnSearch->click();
         QCOMPARE(pq->Count(), qint64(kEvents));

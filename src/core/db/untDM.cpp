@@ -631,11 +631,11 @@ QSqlDatabase TDM::Con()
         return QSqlDatabase::database(FConName, false);
     QSqlDatabase db = QSqlDatabase::database(FConName, false);
     // Found closed: reopened before the next statement. While the server is away
-    // the statements of one action (one turn of the event loop, at most 500 ms) do
-    // not each wait for a connection attempt.
+    // the statements of one action (one turn of the event loop, at most
+    // AttemptPauseMs) do not each wait for a connection attempt.
     // A server that stopped answering is tried by the background attempts alone.
     if (FConnectedOnce && !db.isOpen() && !FSilent
-        && (!FLost || !FLastAttempt.isValid() || FLastAttempt.elapsed() >= 500))
+        && (!FLost || !FLastAttempt.isValid() || FLastAttempt.elapsed() >= AttemptPauseMs))
         OpenAgain(true);
     return db;
 }

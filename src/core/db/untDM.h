@@ -142,6 +142,9 @@ public:
     // How long the connection attempt this thread makes at once after a loss may
     // wait for the server (the background attempts wait the settings' time-out).
     static constexpr int QuickConnectSeconds = 1;
+    // While the connection is lost, the statements of one action (one turn of the
+    // event loop) share one connection attempt: the next is made this long after.
+    static constexpr int AttemptPauseMs = 500;
     // A worker connection's statement found the database unreachable: this
     // connection is taken as lost too (closed, and opened again by the background
     // attempts or the next read), as if its own statement had found it.
