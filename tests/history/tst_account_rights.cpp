@@ -29,6 +29,7 @@
 #include "StallMeter.h"
 #include "TestDbAdmin.h"
 #include "core/db/AccountRights.h"
+#include "foundation/DbConnection.h"
 #include "core/grid/GridModel.h"
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
@@ -284,9 +285,9 @@ private slots:
             QCOMPARE(Number(QStringLiteral("SELECT COUNT(*) FROM SCS_M_MANUFACTURE WHERE MANUFACTURE_NAME = '바뀐 이름'")),
                      qint64(0));
         }
-        // The bound is a freeze's (the window never waits on a refused statement), not a
-        // speed goal; the machine's other work is not counted.
-        QVERIFY2(stall < 2000, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(stall)));
+        // The window never waits out a statement's time-out on a refused statement; how
+        // short its turns are is a speed figure, not asserted here.
+        QVERIFY2(stall < ServerWaitBoundMs(kDbStatementTimeoutSeconds), qPrintable(QStringLiteral("the window stood still for %1 ms").arg(stall)));
     }
 
     // A re-sort of a month of events under the console's account: the ordered copy is
