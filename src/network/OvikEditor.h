@@ -150,6 +150,10 @@ public:
     // Until the next KeepEdits or DropKeptEdits.
     void KeepEdits(int layer, QList<TNetRow> kept) { FKept[Index(layer)] = std::move(kept); }
     void DropKeptEdits() { FKept = {}; }
+    // The page's scripts that draw a layer's kept rows as the grid holds them over
+    // the stored objects it has drawn (ovikKept, one a row; a kept delete takes the
+    // object off); run each time the page has drawn the layer. Empty without any.
+    QString KeptScript(int layer) const;
 
     // Edited flags of the node, link and detector grids (set by edits and by the
     // page's inserts, updates and deletes; cleared by ResetLoad).

@@ -1093,6 +1093,8 @@ private slots:
         QTest::addColumn<int>("layer"); // of the row left out
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("kept"); // in B's grid: its TNode (links), Lat (nodes), Name (detectors)
+        // what B's page is told after the reload: the row drawn as B's grid holds it
+        QTest::addColumn<QString>("drawn");
         const QString links
             = "SELECT L.LINK_ID, NODE_FID, NODE_TID, COALESCE(ROAD_NAME, '~'), "
               "(SELECT GROUP_CONCAT(CONCAT(POINT_LAT, ' ', POINT_LNG) ORDER BY NUM SEPARATOR ',') "
@@ -1103,21 +1105,40 @@ private slots:
             << "이 창이 불러온 뒤 다른 콘솔에서 변경한 항목이 있습니다.\n링크: 11\n이 창의 내용으로 덮어쓰시겠습니까?"
             << links << QStringList{"10|15|17|Main|37.5 127.1,37.6 127.2", "11|16|15|~|37.6 127.2,37.7 127.3"}
             << int(OvikLayer::Link) << "11"
-            << "17";
+            << "17"
+            << R"( ovikKept(2, 11, "11", "16", "17", [[37.6,127.2],[37.65,127.25],[37.7,127.3]]); )";
         QTest::newRow("network editor: a node A deleted, B's other node saved")
             << "ctl;1;4;17;;;;;17|save"
             << "ctl;1;3;17;North;37.77;127.3;;17|ctl;1;3;16;East;37.66;127.2;;16"
             << "이 창이 불러온 뒤 다른 콘솔에서 삭제한 항목이 있습니다.\n노드: 17\n이 창의 내용으로 덮어쓰시겠습니까?"
             << "SELECT NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG FROM SCS_M_NODE ORDER BY NODE_ID"
             << QStringList{"15|City Hall|37.5|127.1", "16|East|37.66|127.2"} << int(OvikLayer::Node) << "17"
-            << "37.77";
+            << "37.77"
+            << R"( ovikKept(1, 17, "17", "North", "", [[37.77,127.3]]); )";
         QTest::newRow("network editor: a detector A renamed, B's other detector saved")
             << "cell;3;4;Name;by A|save"
             << "cell;3;4;Name;by B|cell;3;7;Name;D7 by B"
             << "이 창이 불러온 뒤 다른 콘솔에서 변경한 항목이 있습니다.\n검지기: 4\n이 창의 내용으로 덮어쓰시겠습니까?"
             << "SELECT TFDT_ID, TFDT_NAME FROM SCS_M_TFDT ORDER BY TFDT_ID" << QStringList{"4|by A", "7|D7 by B"}
             << int(OvikLayer::Tfdt) << "4"
-            << "by B";
+            << "by B"
+            << R"( ovikKept(3, 4, "4", "by B", "", [[37.51,127.11]]); )";
+        QTest::newRow("network editor: a detector A renamed and B moved, B's other detector saved")
+            << "cell;3;4;Name;by A|save"
+            << "ctl;3;3;4;;37.55;127.15;;4|cell;3;7;Name;D7 by B"
+            << "이 창이 불러온 뒤 다른 콘솔에서 변경한 항목이 있습니다.\n검지기: 4\n이 창의 내용으로 덮어쓰시겠습니까?"
+            << "SELECT TFDT_ID, TFDT_NAME, TFDT_LAT FROM SCS_M_TFDT ORDER BY TFDT_ID"
+            << QStringList{"4|by A|37.51", "7|D7 by B|37.52"} << int(OvikLayer::Tfdt) << "4"
+            << "D4"
+            << R"( ovikKept(3, 4, "4", "D4", "", [[37.55,127.15]]); )";
+        QTest::newRow("network editor: a link A changed, B deleted it and saved its other link")
+            << "cell;2;11;TNode;15|save"
+            << "ctl;2;4;11;;;;;11|cell;2;10;TNode;17"
+            << "이 창이 불러온 뒤 다른 콘솔에서 변경한 항목이 있습니다.\n링크: 11\n이 창의 내용으로 덮어쓰시겠습니까?"
+            << links << QStringList{"10|15|17|Main|37.5 127.1,37.6 127.2", "11|16|15|~|37.6 127.2,37.7 127.3"}
+            << int(OvikLayer::Link) << "11"
+            << "17"
+            << " ovikKept(2, 11, null); ";
     }
     void leftOutEditsStay()
     {
@@ -1129,10 +1150,12 @@ private slots:
         QFETCH(int, layer);
         QFETCH(QString, id);
         QFETCH(QString, kept);
+        QFETCH(QString, drawn);
         TFormOvikEditor *a = nullptr, *b = nullptr;
         TwoEditorsAfterA(stepsA, &a, &b);
         if (QTest::currentTestFailed())
             return;
+        const std::shared_ptr<TPage> pageB = FPage;
         Steps(b, stepsB);
         FBoxes->clear();
         FBoxes->enqueue(mrNo);
@@ -1154,9 +1177,11 @@ private slots:
         const int row = Row(b, layer, qPrintable(id));
         QVERIFY(row >= 0);
         const TNetRow &r = b->Model().Rows(layer).at(row);
-        QCOMPARE(r.State, "M");
+        QCOMPARE(r.State, drawn.contains(", null)") ? "D" : "M"); // a row B deleted: taken off its page
         QCOMPARE(layer == OvikLayer::Link ? r.TNode : layer == OvikLayer::Node ? r.Lat : r.Name, kept);
         QVERIFY(b->Model().AnyEdited());
+        // and its page, given the stored layers again, draws the row as the grid holds it
+        QVERIFY2(pageB->LastLayers().contains(drawn), qPrintable(pageB->LastLayers().right(600)));
         // a second save asks again; No writes nothing
         FBoxes->clear();
         FBoxes->enqueue(mrNo);
