@@ -1168,8 +1168,12 @@ private slots:
         // after the reload B's grid holds its edit of the row left out, unsaved
         const int links = Rows("SELECT COUNT(*) FROM SCS_M_LINK").value(0).toInt();
         const int nodes = Rows("SELECT COUNT(*) FROM SCS_M_NODE").value(0).toInt();
+        // (the page is given the stored layers, then the loaders' scripts: it draws them)
         QTRY_VERIFY_WITH_TIMEOUT(b->Model().Rows(OvikLayer::Link).size() >= links
-                                     && b->Model().Rows(OvikLayer::Node).size() >= nodes,
+                                     && b->Model().Rows(OvikLayer::Node).size() >= nodes
+                                     && pageB->LastLayers().contains("window.loadEndEx(\"node\")")
+                                     && pageB->LastLayers().contains("window.loadEndEx(\"link\")")
+                                     && pageB->LastLayers().contains("window.loadEndEx(\"tfdt\")"),
                                  10000);
         PageDetectors(b);
         for (const char *k : {"node", "link", "tfdt"})
@@ -1280,7 +1284,7 @@ private slots:
     // A network editor loaded again after its save: the grids hold the stored rows,
     // and the rows the operator left out (`kept`, by layer) as it edited them,
     // unsaved. Empty when so, else what differs.
-    QString WaitReloaded(TFormOvikEditor *w, const QList<QPair<int, TNetRow>> &kept)
+    QString WaitReloaded(TFormOvikEditor *w, const TPage &page, const QList<QPair<int, TNetRow>> &kept)
     {
         const QHash<QString, QString> stored = Stored();
         int links = Rows("SELECT COUNT(*) FROM SCS_M_LINK").value(0).toInt();
@@ -1297,8 +1301,12 @@ private slots:
         }
         if (!QTest::qWaitFor(
                 [&] {
+                    // (and every loader of the last load has answered: none loads the page again)
+                    const QString last = page.LastLayers();
                     return w->Model().AnyEdited() == keptRows && w->Model().Rows(OvikLayer::Link).size() == links
-                        && w->Model().Rows(OvikLayer::Node).size() == nodes;
+                        && w->Model().Rows(OvikLayer::Node).size() == nodes
+                        && last.contains("window.loadEndEx(\"node\")") && last.contains("window.loadEndEx(\"link\")")
+                        && last.contains("window.loadEndEx(\"tfdt\")");
                 },
                 20000))
             return QStringLiteral("the console did not load again (%1 links, %2 nodes, %3 kept; grid %4, %5, %6)")
@@ -1361,9 +1369,11 @@ private slots:
                 .arg(why, log.join('\n'));
         };
         QList<TFormOvikEditor *> w;
+        QList<std::shared_ptr<TPage>> pages;
         QList<QHash<QString, QString>> read;
         for (int i = 0; i < 3; ++i) {
             w << OpenEditor();
+            pages << FPage;
             PageDetectors(w[i]);
             read << Stored();
         }
@@ -1582,7 +1592,12 @@ private slots:
                     for (const TNetRow &r : rows) {
                         const QString k = QLatin1String(kind) + r.TmpID;
                         if (answer == mrNo && named.contains(k)) {
-                            if (after.value(k) != before.value(k))
+                            // (unless a row of this save took the number it was read with)
+                            const bool takenHere = std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &o) {
+                                return (o.State == "I" || o.State == "M") && o.ID == r.TmpID
+                                    && !named.contains(QLatin1String(kind) + o.TmpID);
+                            });
+                            if (!takenHere && after.value(k) != before.value(k))
                                 return "a row left out changed: " + k;
                             continue;
                         }
@@ -1621,8 +1636,10 @@ private slots:
                         if (deletedHere(nodes, "N:") || deletedHere(links, "L:") || deletedHere(tfdts, "T:"))
                             gone << it.key();
                     }
-                for (const QString &k : std::as_const(gone))
-                    recentlyDeleted << k;
+                // (in order: a set's order changes from run to run, and the seed's steps with it)
+                QStringList goneInOrder = gone.values();
+                goneInOrder.sort();
+                recentlyDeleted << goneInOrder;
                 for (int o = 0; o < 4; ++o)
                     if (o != c)
                         deletedSince[o] += gone;
@@ -1644,7 +1661,7 @@ private slots:
                 }
                 if (pointEd)
                     PointEditorSteps::AppendStored(ne.get());
-                else if (const QString why = WaitReloaded(e, kept); !why.isEmpty())
+                else if (const QString why = WaitReloaded(e, *pages[c], kept); !why.isEmpty())
                     return fail(why);
                 // the rows kept are still those it read
                 QHash<QString, QString> now = Stored();
