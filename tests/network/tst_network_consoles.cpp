@@ -10,14 +10,18 @@
 // consoles are each kept or named, never replaced; the node and detector editors
 // ask too; a console's own save and its reload never make it ask, and a console
 // that loads again gives its page the layers that go with its grids' rows.
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "NetTestData.h"
@@ -1350,6 +1354,89 @@ private slots:
         return out;
     }
 
+    // The link or node tool of a seeded run: it stores a file made of the stored
+    // links (nodes) with one moved, one left out and one added (a number just
+    // deleted or a new one), replacing the table as the operator agrees. Empty when
+    // the table then holds the file's rows and the layers equal the tables, else
+    // what differs; *did says what the file changed.
+    QString ToolImport(bool nodes, QRandomGenerator &rnd, const QStringList &recentlyDeleted, const QString &folder,
+                       QString *did)
+    {
+        QJsonArray features;
+        const QStringList stored = nodes ? Rows("SELECT NODE_ID, NODE_NAME, NODE_LNG, NODE_LAT FROM SCS_M_NODE "
+                                                "ORDER BY NODE_ID")
+                                         : Rows("SELECT L.LINK_ID, NODE_FID, NODE_TID, (SELECT GROUP_CONCAT(CONCAT("
+                                                "POINT_LNG, ' ', POINT_LAT) ORDER BY NUM SEPARATOR ',') FROM "
+                                                "SCS_M_LINK_DETAIL D WHERE D.LINK_ID = L.LINK_ID) FROM SCS_M_LINK L "
+                                                "ORDER BY L.LINK_ID");
+        const int moved = stored.isEmpty() ? -1 : rnd.bounded(int(stored.size()));
+        const int left = stored.size() < 2 ? -1 : rnd.bounded(int(stored.size()));
+        QStringList ids;
+        const auto feature = [&](const QStringList &f, double shift) {
+            QJsonObject props, geometry;
+            if (nodes) {
+                props = {{"NODE_ID", f[0]}, {"NODE_NAME", f[1]}};
+                geometry = {{"type", "Point"}, {"coordinates", QJsonArray{f[2].toDouble() + shift, f[3].toDouble()}}};
+            } else {
+                props = {{"LINK_ID", f[0]}, {"F_NODE", f[1]}, {"T_NODE", f[2]}};
+                QJsonArray line;
+                for (const QString &v : f[3].split(',')) {
+                    const QStringList xy = v.split(' ');
+                    line.append(QJsonArray{xy.value(0).toDouble() + shift, xy.value(1).toDouble()});
+                }
+                geometry = {{"type", "LineString"}, {"coordinates", line}};
+            }
+            features.append(QJsonObject{{"type", "Feature"}, {"properties", props}, {"geometry", geometry}});
+            ids << f[0];
+        };
+        for (int i = 0; i < stored.size(); ++i)
+            if (i != left)
+                feature(stored[i].split('|'), i == moved ? 0.0001 : 0.0);
+        // a new row: a number just deleted or one above the stored ones
+        const char *kind = nodes ? "N:" : "L:";
+        QString id = QString::number(20 + rnd.bounded(6));
+        for (const QString &k : recentlyDeleted)
+            if (k.startsWith(kind) && rnd.bounded(2) == 0)
+                id = k.mid(2);
+        if (!ids.contains(id) && (left < 0 || stored[left].section('|', 0, 0) != id))
+            feature(nodes ? QStringList{id, "by tool", "127.15", "37.55"}
+                          : QStringList{id, "15", "16", "127.15 37.55,127.16 37.56"},
+                    0.0);
+        *did = QStringLiteral("%1 tool: moved %2, left out %3, stored %4")
+                   .arg(nodes ? "node" : "link", moved < 0 ? "-" : stored[moved].section('|', 0, 0),
+                        left < 0 ? "-" : stored[left].section('|', 0, 0), ids.join(','));
+        const QString file = folder + (nodes ? "/nodes.geojson" : "/links.geojson");
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || out.write(QJsonDocument(QJsonObject{{"type", "FeatureCollection"}, {"features", features}}).toJson())
+                <= 0)
+            return "the tool's file was not written";
+        out.close();
+        std::unique_ptr<TNetworkToolForm> tool(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
+                                                     : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
+        {
+            ScriptedFileDialog files;
+            files.enqueue(file);
+            tool->btnLoadClick();
+        }
+        FBoxes->clear();
+        tool->btnConvertClick();
+        if (FBoxes->count())
+            return "the tool did not convert its file: " + FBoxes->last().text + ' ' + FBoxes->last().detail;
+        FBoxes->enqueue(mrYes); // existing data will be deleted: continue
+        tool->btnInsertClick();
+        if (FBoxes->last().text != KIT_T(T_SaveSuccessMsg))
+            return "the tool did not store its file: " + FBoxes->last().text + ' ' + FBoxes->last().detail;
+        QStringList now = Rows(nodes ? "SELECT NODE_ID FROM SCS_M_NODE" : "SELECT LINK_ID FROM SCS_M_LINK");
+        now.sort();
+        ids.sort();
+        if (now != ids)
+            return QStringLiteral("the tool stored %1, its file held %2").arg(now.join(','), ids.join(','));
+        if (const QString m = LayerMismatch(FOwn); !m.isEmpty())
+            return "layers differ from tables after the tool: " + m;
+        return QString();
+    }
+
     // One seeded run: three network editors on connections of their own draw,
     // move, rename, renumber and delete nodes, links and detectors, take numbers
     // just deleted, and save in a random order with random answers. After every
@@ -1377,12 +1464,17 @@ private slots:
             PageDetectors(w[i]);
             read << Stored();
         }
-        // the fourth console: the node editor beside the network editors
+        // the fourth and fifth consoles: the node and the detector editor beside the
+        // network editors (the sixth, the link and node tools, reads nothing)
         PointEditorSteps::InstallRecordingPages(&FPointPage);
-        std::unique_ptr<TSimplePointEditor> ne = PointEditorSteps::Open(true);
-        PointEditorSteps::AppendStored(ne.get());
-        read << Stored();
-        QList<QSet<QString>> deletedSince(4); // numbers other consoles deleted since each console read
+        std::array<std::unique_ptr<TSimplePointEditor>, 2> pe;
+        for (int i = 0; i < 2; ++i) {
+            pe[i] = PointEditorSteps::Open(i == 0);
+            PointEditorSteps::AppendStored(pe[i].get());
+            read << Stored();
+        }
+        QTemporaryDir files;
+        QList<QSet<QString>> deletedSince(5); // numbers other consoles deleted since each console read
         qint64 nextKey = 900000;
         const auto pick = [&](TFormOvikEditor *e, int layer) -> int {
             QList<int> rows;
@@ -1402,7 +1494,7 @@ private slots:
         // a number for a new or renumbered row: just above the stored ones, or one
         // just deleted; never one the console's grid holds
         QStringList recentlyDeleted;
-        const auto newNumber = [&](TFormOvikEditor *e, int layer) {
+        const auto newNumber = [&](const std::function<bool(const QString &)> &held, int layer) {
             const char *kind = layer == OvikLayer::Node ? "N:" : layer == OvikLayer::Link ? "L:" : "T:";
             for (int tries = 0; tries < 20; ++tries) {
                 QString id;
@@ -1413,38 +1505,78 @@ private slots:
                 }
                 if (id.isEmpty())
                     id = QString::number(20 + rnd.bounded(6));
-                if (e->Model().FindByID(layer, qPrintable(id)) < 0)
+                if (!held(id))
                     return id;
             }
             return QString();
         };
         for (int step = 0; step < steps; ++step) {
-            const int c = rnd.bounded(4);
-            const bool pointEd = c == 3;
-            TFormOvikEditor *e = pointEd ? nullptr : w[c];
-            const int op = pointEd ? (rnd.bounded(4) == 0 ? 11 : 20 + rnd.bounded(3)) : rnd.bounded(12);
+            // consoles 0-2 the network editors, 3 the node editor, 4 the detector
+            // editor, 5 the link and node tools (now and then: each stores a whole table)
+            const int c = rnd.bounded(50) == 0 ? 5 : rnd.bounded(5);
+            const bool pointEd = c == 3 || c == 4;
+            TFormOvikEditor *e = c < 3 ? w[c] : nullptr;
+            TSimplePointEditor *p = pointEd ? pe[c - 3].get() : nullptr;
+            const int op = c == 5 ? 30 + rnd.bounded(2)
+                : pointEd         ? (rnd.bounded(4) == 0 ? 11 : 20 + rnd.bounded(4))
+                                  : rnd.bounded(12);
             const QString name = QStringLiteral("s%1").arg(step);
             QString did;
-            if (op >= 20) { // the node editor moves, renames or deletes a node
-                QList<int> rows;
-                for (int i = 0; i < ne->Model().Rows().size(); ++i)
-                    if (ne->Model().Rows().at(i).State != "D")
-                        rows << i;
-                if (rows.isEmpty())
-                    continue;
-                const int r = rows[rnd.bounded(int(rows.size()))];
-                const TNetRow n = ne->Model().Rows().at(r);
-                if (op == 20)
-                    ne->PageMessage("updateNode", {coord(37.5), coord(127.1), n.KeyValue});
-                else if (op == 21)
-                    ne->EditCell(r, 1, name);
-                else
-                    ne->PageMessage("deleteNode", {n.KeyValue});
-                did = QStringLiteral("node editor: %1 node %2")
-                          .arg(op == 20       ? "move"
-                                   : op == 21 ? "rename"
-                                              : "delete",
-                               n.ID);
+            if (op >= 30) { // the link or node tool stores a file over its table
+                const QHash<QString, QString> before = Stored();
+                const QString why = ToolImport(op == 31, rnd, recentlyDeleted, files.path(), &did);
+                log << QStringLiteral("console 5: ") + did;
+                if (!why.isEmpty())
+                    return fail(why);
+                const QHash<QString, QString> after = Stored();
+                QStringList gone;
+                for (auto it = before.cbegin(); it != before.cend(); ++it)
+                    if (!after.contains(it.key()))
+                        gone << it.key();
+                gone.sort();
+                recentlyDeleted << gone;
+                for (int o = 0; o < 5; ++o)
+                    deletedSince[o] += QSet<QString>(gone.cbegin(), gone.cend());
+                continue;
+            }
+            if (op >= 20) { // the node (detector) editor moves, renames, deletes or adds a point
+                const char *what = c == 3 ? "node" : "detector";
+                if (op == 23) {
+                    const int layer = c == 3 ? OvikLayer::Node : OvikLayer::Tfdt;
+                    const QString id = newNumber(
+                        [&](const QString &n) {
+                            const QList<TNetRow> &rows = p->Model().Rows();
+                            return std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &r) { return r.ID == n; });
+                        },
+                        layer);
+                    if (id.isEmpty())
+                        continue;
+                    p->PageMessage("insertNode", {coord(37.5), coord(127.1), ++nextKey});
+                    p->EditCell(0, 0, id);
+                    p->EditCell(0, 1, name);
+                    did = QStringLiteral("%1 editor: new %1 %2").arg(what, id);
+                } else {
+                    QList<int> rows;
+                    for (int i = 0; i < p->Model().Rows().size(); ++i)
+                        if (p->Model().Rows().at(i).State != "D")
+                            rows << i;
+                    if (rows.isEmpty())
+                        continue;
+                    const int r = rows[rnd.bounded(int(rows.size()))];
+                    const TNetRow n = p->Model().Rows().at(r);
+                    if (op == 20)
+                        p->PageMessage("updateNode", {coord(37.5), coord(127.1), n.KeyValue});
+                    else if (op == 21)
+                        p->EditCell(r, 1, name);
+                    else
+                        p->PageMessage("deleteNode", {n.KeyValue});
+                    did = QStringLiteral("%1 editor: %2 %1 %3")
+                              .arg(what,
+                                   op == 20       ? "move"
+                                       : op == 21 ? "rename"
+                                                  : "delete",
+                                   n.ID);
+                }
             } else if (op == 0 || op == 1) { // move or rename a node
                 const int r = pick(e, OvikLayer::Node);
                 if (r < 0)
@@ -1464,7 +1596,8 @@ private slots:
                 did = "delete node " + n.ID;
             } else if (op == 3 || op == 4) { // a new node or link
                 const int layer = op == 3 ? OvikLayer::Node : OvikLayer::Link;
-                const QString id = newNumber(e, layer);
+                const QString id
+                    = newNumber([&](const QString &n) { return e->Model().FindByID(layer, n) >= 0; }, layer);
                 if (id.isEmpty())
                     continue;
                 const qint64 key = ++nextKey;
@@ -1485,7 +1618,9 @@ private slots:
                     e->PageMessage("controller", {2, 4, l.ID, "", "", "", "", l.KeyValue});
                     did = "delete link " + l.ID;
                 } else {
-                    const QString id = newNumber(e, OvikLayer::Link);
+                    const QString id
+                        = newNumber([&](const QString &n) { return e->Model().FindByID(OvikLayer::Link, n) >= 0; },
+                                    OvikLayer::Link);
                     if (id.isEmpty())
                         continue;
                     e->EditCell(OvikLayer::Link, r, TOvikCol::ID, id);
@@ -1504,9 +1639,13 @@ private slots:
             } else { // save, with random answers
                 log << QStringLiteral("console %1: save").arg(c);
                 const QHash<QString, QString> before = Stored();
-                const QList<TNetRow> nodes = pointEd ? ne->Model().Rows() : e->Model().Rows(OvikLayer::Node),
+                const QList<TNetRow> nodes = c == 3 ? p->Model().Rows()
+                    : pointEd                       ? QList<TNetRow>()
+                                                    : e->Model().Rows(OvikLayer::Node),
                                      links = pointEd ? QList<TNetRow>() : e->Model().Rows(OvikLayer::Link),
-                                     tfdts = pointEd ? QList<TNetRow>() : e->Model().Rows(OvikLayer::Tfdt);
+                                     tfdts = c == 4 ? p->Model().Rows()
+                    : pointEd                       ? QList<TNetRow>()
+                                                    : e->Model().Rows(OvikLayer::Tfdt);
                 // what the question is to name: rows changed here that another console
                 // changed or deleted since this console read them
                 QSet<QString> due, dueGone, mayBe;
@@ -1539,7 +1678,7 @@ private slots:
                 for (const int a : answers)
                     FBoxes->enqueue(a);
                 if (pointEd)
-                    ne->PageMessage("saveToFile", {NetworkData::EmptyCollection()});
+                    p->PageMessage("saveToFile", {NetworkData::EmptyCollection()});
                 else
                     e->Save();
                 QString asked;
@@ -1572,7 +1711,7 @@ private slots:
                 const bool failed = std::any_of(FBoxes->requests().cbegin(), FBoxes->requests().cend(),
                                                 [](const TMsgDlgRequest &r) { return r.kind == mkError; });
                 // (the node editor loads its page again after a save, and says so once it has)
-                const bool saved = pointEd ? !failed && ne->Model().Rows().isEmpty()
+                const bool saved = pointEd ? !failed && p->Model().Rows().isEmpty()
                                            : !validation && FBoxes->last().text.startsWith(KIT_T(T_SaveSuccessMsg));
                 for (const QString &k : due)
                     if (!named.contains(k) && saved)
@@ -1584,6 +1723,16 @@ private slots:
                 if (!saved) {
                     if (after != before)
                         return fail("a save that failed or was declined changed the tables");
+                    if (pointEd && failed) {
+                        // a new point's number another console took: the operator drops
+                        // the edits and opens the editor again
+                        p->Model().Edited = false;
+                        pe[c - 3] = PointEditorSteps::Open(c == 3);
+                        PointEditorSteps::AppendStored(pe[c - 3].get());
+                        read[c] = Stored();
+                        deletedSince[c].clear();
+                        log.last() += " (dropped, opened again)";
+                    }
                     continue;
                 }
                 // after Yes every row is stored as shown; after No the rows named keep
@@ -1640,7 +1789,7 @@ private slots:
                 QStringList goneInOrder = gone.values();
                 goneInOrder.sort();
                 recentlyDeleted << goneInOrder;
-                for (int o = 0; o < 4; ++o)
+                for (int o = 0; o < 5; ++o)
                     if (o != c)
                         deletedSince[o] += gone;
                 // after No the rows named stay in the console's grid as it edited them
@@ -1660,7 +1809,7 @@ private slots:
                     keep(OvikLayer::Tfdt, tfdts, "T:");
                 }
                 if (pointEd)
-                    PointEditorSteps::AppendStored(ne.get());
+                    PointEditorSteps::AppendStored(p);
                 else if (const QString why = WaitReloaded(e, *pages[c], kept); !why.isEmpty())
                     return fail(why);
                 // the rows kept are still those it read
