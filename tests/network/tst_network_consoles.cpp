@@ -17,17 +17,23 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "NetTestData.h"
 #include "PointEditorSteps.h"
 #include "CoreKitSupport.h"
 #include "QuietMapPage.h"
+#include "TestDbAdmin.h"
 #include "core/services/FileDialogService.h"
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
@@ -894,6 +900,99 @@ private slots:
         QCOMPARE(b->Model().Rows().at(0).State, QStringLiteral("I"));
         QCOMPARE(b->Model().Rows().at(0).Name, QStringLiteral("by B"));
         b->Model().Edited = false; // dropped unsaved
+    }
+
+    // The node editor beside the network editor, both storing node 18 as a new node
+    // while the network editor also moves node 16: whichever saves while the other's
+    // save runs waits for it (both take the network lock before their checks), so the
+    // node editor never stores the number between the network editor's check and
+    // its insert. The later save names the number (never the server's bare
+    // duplicate key error); the network editor's move is stored all the same.
+    void nodeEditorBesideNetworkEditor_data()
+    {
+        QTest::addColumn<bool>("networkFirst"); // the network editor's save takes the lock first
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("the node editor saves while the network editor's save runs")
+            << true << QStringList{"16|East|37.66", "18|by network editor|37.8"};
+        QTest::newRow("the network editor saves after the node editor")
+            << false << QStringList{"16|East|37.66", "18|by node editor|37.45", "19|by network editor|37.8"};
+    }
+    void nodeEditorBesideNetworkEditor()
+    {
+        QFETCH(bool, networkFirst);
+        QFETCH(QStringList, rows);
+        TFormOvikEditor *a = OpenEditor();
+        Steps(a, "ctl;1;2;18;by network editor;37.8;127.4;;18|ctl;1;3;16;East;37.66;127.2;;16");
+        PointEditorSteps::InstallRecordingPages(&FPointPage);
+        std::unique_ptr<TSimplePointEditor> ne = PointEditorSteps::Open(true);
+        PointEditorSteps::AppendStored(ne.get());
+        ne->PageMessage("insertNode", {"37.45", "127.05", 900});
+        QVERIFY(ne->EditCell(0, 0, "18"));
+        QVERIFY(ne->EditCell(0, 1, "by node editor"));
+        const QString collection = NetworkData::EmptyCollection();
+        FBoxes->clear();
+        if (networkFirst) {
+            // Another writer holds the network lock until both saves wait for it: the
+            // network editor's first, then the node editor's.
+            std::atomic<int> waiting{0};
+            std::atomic<bool> held{false};
+            std::thread writer([&] {
+                {
+                    QSqlDatabase own = TestDb::open(kDb, QStringLiteral("consoles_writer"));
+                    QSqlDatabase admin = TestDb::openAdmin(kDb, QStringLiteral("consoles_writer_admin"));
+                    QSqlQuery lock(own), look(admin);
+                    lock.exec("START TRANSACTION");
+                    lock.exec("SELECT LAYER_NAME FROM SCS_M_LAYER WHERE LAYER_NAME IN ('NODE', 'LINK') FOR UPDATE");
+                    held = true;
+                    QDeadlineTimer bound(60000);
+                    for (int seen = 0; seen < 2 && !bound.hasExpired(); QThread::msleep(5)) {
+                        // (a statement waiting for a row lock is listed as running)
+                        look.exec("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND = 'Query' AND "
+                                  "ID <> CONNECTION_ID() AND INFO LIKE '%FROM SCS_M_LAYER%FOR UPDATE%'");
+                        seen = look.next() ? look.value(0).toInt() : 0;
+                        waiting = seen;
+                    }
+                    lock.exec("COMMIT");
+                }
+                QSqlDatabase::removeDatabase(QStringLiteral("consoles_writer"));
+                QSqlDatabase::removeDatabase(QStringLiteral("consoles_writer_admin"));
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(held, 30000);
+            // the node editor saves once the network editor's save waits
+            QTimer poll;
+            poll.setInterval(5);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (waiting < 1)
+                    return;
+                poll.stop();
+                ne->PageMessage("saveToFile", {collection});
+            });
+            poll.start();
+            a->Save();
+            writer.join();
+            QCOMPARE(FBoxes->count(), 2);
+            QCOMPARE(FBoxes->requests().at(0).kind, mkError); // the node editor's
+            QCOMPARE(FBoxes->requests().at(0).detail,
+                     "이 창이 불러온 뒤 다른 콘솔에서 같은 번호로 새 항목을 저장했습니다.\n노드: 18\n"
+                     "다른 번호를 입력한 뒤 다시 저장하세요. 아무것도 저장하지 않았습니다.");
+            QCOMPARE(ne->Model().Rows().at(0).State, QStringLiteral("I"));
+            QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        } else {
+            ne->PageMessage("saveToFile", {collection});
+            QCOMPARE(FBoxes->count(), 0);
+            FBoxes->enqueue(mrYes);
+            a->Save();
+            QCOMPARE(FBoxes->requests().at(0).text,
+                     "이 창이 불러온 뒤 다른 콘솔에서 같은 번호로 새 항목을 저장했습니다.\n노드: 18\n"
+                     "이 창의 새 항목을 다음 빈 번호로 저장하시겠습니까?");
+            QVERIFY(FBoxes->last().text.startsWith(KIT_T(T_SaveSuccessMsg)));
+        }
+        QCOMPARE(Rows("SELECT NODE_ID, NODE_NAME, NODE_LAT FROM SCS_M_NODE WHERE NODE_ID IN ('16', '18', '19') "
+                      "ORDER BY NODE_ID"),
+                 rows);
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        ne->Model().Edited = false; // dropped unsaved
+        Close({a});
     }
 
     // Steps of the operator in a network editor, "|" between steps, ";" between
