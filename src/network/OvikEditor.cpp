@@ -712,10 +712,12 @@ void TOvikEditorModel::ApplyKept(int layer)
     for (const TNetRow &k : kept) {
         if (edited.contains(k.TmpID))
             continue; // already here
-        if (const auto it = stored.constFind(k.TmpID); it != stored.cend())
+        if (const auto it = stored.constFind(k.TmpID); it != stored.cend()) {
             rows[*it] = k;
-        else
+            stored.erase(it); // another kept row of that number goes after the rows
+        } else {
             rows << k;
+        }
     }
     FEdited[Index(layer)] = true;
     Changed(layer);
@@ -734,9 +736,9 @@ QString TOvikEditorModel::KeptScript(int layer) const
         }
         QStringList points;
         if (layer == OvikLayer::Link) {
-            QList<TNetVertex> vertices;
+            QList<TNetVertex> vertices = k.Detail.isEmpty() ? FKeptShapes.value(k.TmpID) : QList<TNetVertex>();
             QString error;
-            if (NetworkData::ParseVertexText(k.Detail, &vertices, &error))
+            if (k.Detail.isEmpty() || NetworkData::ParseVertexText(k.Detail, &vertices, &error))
                 for (const TNetVertex &v : std::as_const(vertices))
                     points << QStringLiteral("[%1,%2]").arg(JsNumText(v.Lat), JsNumText(v.Lng));
         } else {

@@ -1242,6 +1242,15 @@ private slots:
             << int(OvikLayer::Link) << "11"
             << "17"
             << " ovikKept(2, 11, null); ";
+        // B renumbers link 11, which A deleted, to 13 and gives its link 10 the number
+        // 11: link 10 keeps its number while 11 is left out, and both stay edited
+        QTest::newRow("network editor: a link A deleted, B renumbered it and gave its number to another link")
+            << "ctl;2;4;11;;;;;11|save"
+            << "cell;2;11;ID;13|cell;2;10;ID;11|cell;3;7;Name;D7 by B"
+            << "이 창이 불러온 뒤 다른 콘솔에서 삭제한 항목이 있습니다.\n링크: 11\n이 창의 내용으로 덮어쓰시겠습니까?"
+            << links << QStringList{"10|15|16|Main|37.5 127.1,37.6 127.2"} << int(OvikLayer::Link) << "13"
+            << "17"
+            << R"( ovikKept(2, 11, "13", "16", "17", [[37.6,127.2],[37.7,127.3]]); )";
     }
     void leftOutEditsStay()
     {
@@ -1262,6 +1271,7 @@ private slots:
         Steps(b, stepsB);
         FBoxes->clear();
         FBoxes->enqueue(mrNo);
+        const qsizetype handovers = pageB->All().count("ovikBeginLayers(");
         b->Save();
         const QString no = "\n아니오를 누르면 이 항목은 다른 콘솔의 내용대로 두고 나머지 변경 내용만 저장합니다.";
         QCOMPARE(FBoxes->requests().at(0).text, question + no);
@@ -1274,6 +1284,7 @@ private slots:
         // (the page is given the stored layers, then the loaders' scripts: it draws them)
         QTRY_VERIFY_WITH_TIMEOUT(b->Model().Rows(OvikLayer::Link).size() >= links
                                      && b->Model().Rows(OvikLayer::Node).size() >= nodes
+                                     && pageB->All().count("ovikBeginLayers(") > handovers
                                      && pageB->LastLayers().contains("window.loadEndEx(\"node\")")
                                      && pageB->LastLayers().contains("window.loadEndEx(\"link\")")
                                      && pageB->LastLayers().contains("window.loadEndEx(\"tfdt\")"),
@@ -1288,7 +1299,8 @@ private slots:
         QCOMPARE(layer == OvikLayer::Link ? r.TNode : layer == OvikLayer::Node ? r.Lat : r.Name, kept);
         QVERIFY(b->Model().AnyEdited());
         // and its page, given the stored layers again, draws the row as the grid holds it
-        QVERIFY2(pageB->LastLayers().contains(drawn), qPrintable(pageB->LastLayers().right(600)));
+        QVERIFY2(pageB->LastLayers().contains(drawn),
+                 qPrintable(pageB->LastLayers().split("ovikKept").mid(1).join("|")));
         // a second save asks again; No writes nothing
         FBoxes->clear();
         FBoxes->enqueue(mrNo);
@@ -1387,7 +1399,8 @@ private slots:
     // A network editor loaded again after its save: the grids hold the stored rows,
     // and the rows the operator left out (`kept`, by layer) as it edited them,
     // unsaved. Empty when so, else what differs.
-    QString WaitReloaded(TFormOvikEditor *w, const TPage &page, const QList<QPair<int, TNetRow>> &kept)
+    QString WaitReloaded(TFormOvikEditor *w, const TPage &page, qsizetype handovers,
+                         const QList<QPair<int, TNetRow>> &kept)
     {
         const QHash<QString, QString> stored = Stored();
         int links = Rows("SELECT COUNT(*) FROM SCS_M_LINK").value(0).toInt();
@@ -1404,9 +1417,11 @@ private slots:
         }
         if (!QTest::qWaitFor(
                 [&] {
-                    // (and every loader of the last load has answered: none loads the page again)
+                    // (and the page was given the layers again, and every loader of that
+                    // load has answered: none loads the page again)
                     const QString last = page.LastLayers();
-                    return w->Model().AnyEdited() == keptRows && w->Model().Rows(OvikLayer::Link).size() == links
+                    return page.All().count("ovikBeginLayers(") > handovers && w->Model().AnyEdited() == keptRows
+                        && w->Model().Rows(OvikLayer::Link).size() == links
                         && w->Model().Rows(OvikLayer::Node).size() == nodes
                         && last.contains("window.loadEndEx(\"node\")") && last.contains("window.loadEndEx(\"link\")")
                         && last.contains("window.loadEndEx(\"tfdt\")");
@@ -1776,6 +1791,7 @@ private slots:
                     answers << (rnd.bounded(2) ? mrYes : mrNo);
                 for (const int a : answers)
                     FBoxes->enqueue(a);
+                const qsizetype handovers = pointEd ? 0 : pages[c]->All().count("ovikBeginLayers(");
                 if (pointEd)
                     p->PageMessage("saveToFile", {NetworkData::EmptyCollection()});
                 else
@@ -1819,6 +1835,20 @@ private slots:
                     if (named.contains(k) && !asked.contains("삭제한 항목"))
                         return fail("a deleted row not named as deleted: " + k);
                 const QHash<QString, QString> after = Stored();
+                // after No the rows named stay out of the save, and so does every row
+                // that takes the number one of them was read with, in turn
+                QSet<QString> out = answer == mrNo ? named : QSet<QString>();
+                const auto takeOut = [&](const QList<TNetRow> &rows, const char *kind) {
+                    bool more = false;
+                    for (const TNetRow &r : rows)
+                        if ((r.State == "I" || r.State == "M") && !out.contains(QLatin1String(kind) + r.TmpID)
+                            && out.contains(QLatin1String(kind) + r.ID)) {
+                            out << QLatin1String(kind) + r.TmpID;
+                            more = true;
+                        }
+                    return more;
+                };
+                while (!out.isEmpty() && (takeOut(nodes, "N:") | takeOut(links, "L:") | takeOut(tfdts, "T:"))) { }
                 if (!saved) {
                     if (after != before)
                         return fail("a save that failed or was declined changed the tables");
@@ -1839,13 +1869,8 @@ private slots:
                 const auto check = [&](const QList<TNetRow> &rows, const char *kind) -> QString {
                     for (const TNetRow &r : rows) {
                         const QString k = QLatin1String(kind) + r.TmpID;
-                        if (answer == mrNo && named.contains(k)) {
-                            // (unless a row of this save took the number it was read with)
-                            const bool takenHere = std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &o) {
-                                return (o.State == "I" || o.State == "M") && o.ID == r.TmpID
-                                    && !named.contains(QLatin1String(kind) + o.TmpID);
-                            });
-                            if (!takenHere && after.value(k) != before.value(k))
+                        if (out.contains(k)) {
+                            if (after.value(k) != before.value(k))
                                 return "a row left out changed: " + k;
                             continue;
                         }
@@ -1891,13 +1916,13 @@ private slots:
                 for (int o = 0; o < 5; ++o)
                     if (o != c)
                         deletedSince[o] += gone;
-                // after No the rows named stay in the console's grid as it edited them
+                // after No the rows left out stay in the console's grid as it edited them
                 QList<QPair<int, TNetRow>> kept;
                 QSet<QString> keptKeys;
                 const auto keep = [&](int layer, const QList<TNetRow> &rows, const char *kind) {
                     for (const TNetRow &r : rows)
-                        if (answer == mrNo && (r.State == "M" || r.State == "D")
-                            && named.contains(QLatin1String(kind) + r.TmpID)) {
+                        if ((r.State == "M" || r.State == "D" || r.State == "I")
+                            && out.contains(QLatin1String(kind) + r.TmpID)) {
                             kept << qMakePair(layer, r);
                             keptKeys << QLatin1String(kind) + r.TmpID;
                         }
@@ -1909,7 +1934,7 @@ private slots:
                 }
                 if (pointEd)
                     PointEditorSteps::AppendStored(p);
-                else if (const QString why = WaitReloaded(e, *pages[c], kept); !why.isEmpty())
+                else if (const QString why = WaitReloaded(e, *pages[c], handovers, kept); !why.isEmpty())
                     return fail(why);
                 // the rows kept are still those it read
                 QHash<QString, QString> now = Stored();
