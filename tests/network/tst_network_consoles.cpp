@@ -1408,11 +1408,17 @@ private slots:
         // a kept row whose number as read is no longer stored comes after the rows;
         // kept detectors come back with the page's detectors
         bool keptRows = false;
+        // (as does a second kept row read under one number: a new row left out with
+        // the row it would take the number of)
+        QSet<QString> placed;
         for (const auto &[layer, r] : kept) {
             keptRows = keptRows || layer != OvikLayer::Tfdt;
-            if (layer == OvikLayer::Link && !stored.contains("L:" + r.TmpID))
+            const QString k = (layer == OvikLayer::Link ? "L:" : "N:") + r.TmpID;
+            const bool after = !stored.contains(k) || placed.contains(k);
+            placed << k;
+            if (layer == OvikLayer::Link && after)
                 ++links;
-            if (layer == OvikLayer::Node && !stored.contains("N:" + r.TmpID))
+            if (layer == OvikLayer::Node && after)
                 ++nodes;
         }
         if (!QTest::qWaitFor(
