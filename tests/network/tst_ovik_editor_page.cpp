@@ -27,6 +27,7 @@
 #include "network/NetworkWindows.h"
 #include "network/OvikEditorForm.h"
 #include "OvikEditorPageSetup.h"
+#include "PageScripts.h"
 
 namespace {
 const char *const kDb = "tst_ovik_editor_page";
@@ -248,13 +249,8 @@ private slots:
             (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
         TMapViewController *ctl = nullptr;
         QPointer<TFormOvikEditor> w = NewEditor(&ctl);
-        QVERIFY(ctl);
-        QStringList errors;
-        connect(ctl, &TMapViewController::consoleMessage, this,
-                [&errors](int level, const QString &message, int line, const QString &source) {
-                    if (level == QWebEnginePage::ErrorMessageLevel)
-                        errors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
-                });
+        const TPageScripts page(w->Page());
+        QVERIFY(page.Ctl);
         w->show();
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Tfdt).size(), Count("SCS_M_TFDT"), 30000);
@@ -276,9 +272,7 @@ private slots:
         w->Reload();
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Tfdt).size(), Count("SCS_M_TFDT"), 30000);
-        const auto js = [&](const QString &script, qint64 key) {
-            return ctl->EvaluateJavaScriptForTest(script.arg(key)).toString();
-        };
+        const auto js = [&](const QString &script, qint64 key) { return page.Eval(script.arg(key)); };
         QTRY_COMPARE_WITH_TIMEOUT(
             js("(function () { var l = nodeObj['%1']; return l.getLatLng().lat + ' ' + l.getLatLng().lng + ' ' + "
                "l.feature.properties.NODE_NAME + ' ' + objectLayer.hasLayer(l); })()",
@@ -293,7 +287,7 @@ private slots:
                "l.feature.properties.TFDT_NAME + ' ' + objectLayer.hasLayer(l); })()",
                tfdt.KeyValue),
             QStringLiteral("37.4321 127.0321 kept detector true"), 30000);
-        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        QVERIFY2(page.Uncaught().isEmpty(), qPrintable(page.Uncaught()));
         FBoxes->enqueue(mrYes); // drop the kept edits
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
