@@ -1632,8 +1632,11 @@ private slots:
         };
         for (int step = 0; step < steps; ++step) {
             // consoles 0-2 the network editors, 3 the node editor, 4 the detector
-            // editor, 5 the link and node tools (now and then: each stores a whole table)
-            const int c = rnd.bounded(50) == 0 ? 5 : rnd.bounded(5);
+            // editor (the two a quarter of the steps), 5 the link and node tools (now
+            // and then: each stores a whole table)
+            int c = rnd.bounded(100) == 0 ? 5 : rnd.bounded(4);
+            if (c == 3)
+                c += rnd.bounded(2);
             const bool pointEd = c == 3 || c == 4;
             TFormOvikEditor *e = c < 3 ? w[c] : nullptr;
             TSimplePointEditor *p = pointEd ? pe[c - 3].get() : nullptr;
