@@ -227,6 +227,16 @@ class TstNetworkConsoles : public QObject
         PointEditorSteps::AppendStored(b.get());
         return {std::move(a), std::move(b)};
     }
+    // The node (link) tool with a file loaded as the operator picks it.
+    static std::unique_ptr<TNetworkToolForm> ToolWithFile(bool nodes, const QString &file)
+    {
+        std::unique_ptr<TNetworkToolForm> w(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
+                                                  : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
+        ScriptedFileDialog files;
+        files.enqueue(file);
+        w->btnLoadClick();
+        return w;
+    }
     static const char *Detectors()
     {
         return "INSERT INTO SCS_M_TFDT VALUES ('4', 'D4', 37.51, 127.11), ('7', 'D7', 37.52, 127.12);";
@@ -376,13 +386,8 @@ private slots:
                                          "SELECT LAYER_NAME, HEX(GEOJSON), '' FROM SCS_M_LAYER");
         const QString nodeText = DM->G_NodeGeoJson, linkText = DM->G_LinkGeoJson;
 
-        std::unique_ptr<TNetworkToolForm> w(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
-                                                  : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
-        {
-            ScriptedFileDialog files;
-            files.enqueue(NetTestData(nodes ? "nodes_basic.geojson" : "links_basic.geojson"));
-            w->btnLoadClick();
-        }
+        const std::unique_ptr<TNetworkToolForm> w
+            = ToolWithFile(nodes, NetTestData(nodes ? "nodes_basic.geojson" : "links_basic.geojson"));
         w->btnConvertClick();
         QCOMPARE(FBoxes->count(), 0);
         (box == "detail" ? w->edtTableName2 : w->edtTableName)->setText(table);
@@ -448,13 +453,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, note);
         const QStringList before = Network();
-        std::unique_ptr<TNetworkToolForm> w(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
-                                                  : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
-        {
-            ScriptedFileDialog files;
-            files.enqueue(NetTestData("gdal/" + file));
-            w->btnLoadClick();
-        }
+        const std::unique_ptr<TNetworkToolForm> w = ToolWithFile(nodes, NetTestData("gdal/" + file));
         w->btnConvertClick();
         if (note.isEmpty()) {
             QCOMPARE(FBoxes->count(), 0);
@@ -1532,13 +1531,7 @@ private slots:
                 <= 0)
             return "the tool's file was not written";
         out.close();
-        std::unique_ptr<TNetworkToolForm> tool(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
-                                                     : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
-        {
-            ScriptedFileDialog files;
-            files.enqueue(file);
-            tool->btnLoadClick();
-        }
+        const std::unique_ptr<TNetworkToolForm> tool = ToolWithFile(nodes, file);
         FBoxes->clear();
         tool->btnConvertClick();
         if (FBoxes->count())
