@@ -18,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -956,6 +957,7 @@ private slots:
                 QSqlDatabase::removeDatabase(QStringLiteral("consoles_writer"));
                 QSqlDatabase::removeDatabase(QStringLiteral("consoles_writer_admin"));
             });
+            const auto joined = qScopeGuard([&] { writer.join(); }); // also when a check fails
             QTRY_VERIFY_WITH_TIMEOUT(held, 30000);
             // the node editor saves once the network editor's save waits
             QTimer poll;
@@ -968,7 +970,6 @@ private slots:
             });
             poll.start();
             a->Save();
-            writer.join();
             QCOMPARE(FBoxes->count(), 2);
             QCOMPARE(FBoxes->requests().at(0).kind, mkError); // the node editor's
             QCOMPARE(FBoxes->requests().at(0).detail,
