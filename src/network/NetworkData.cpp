@@ -1016,19 +1016,7 @@ TLayerRow ChangedLinkLayer(const TLayerBase &stored, TLoadedScanFuture *loaded, 
 // the layer has none.
 QList<TNetVertex> FeatureVertices(const QString &layer, const QString &key)
 {
-    QList<TNetVertex> out;
-    const QByteArray text = FeatureTexts(layer, {key}).value(key);
-    TNetJson feature;
-    if (text.isEmpty() || !TNetJson::Parse(text.left(text.indexOf('\n')), &feature))
-        return out;
-    const TNetJson *geometry = feature.Member("geometry");
-    const TNetJson *coords = geometry && geometry->IsObject() ? geometry->Member("coordinates") : nullptr;
-    if (!coords || !coords->IsArray())
-        return out;
-    for (const TNetJson &pair : coords->Items())
-        if (pair.IsArray() && pair.Items().size() >= 2)
-            out.append({pair.Items()[1].Text(), pair.Items()[0].Text()});
-    return out;
+    return LinkFeatureVertices(FeatureTexts(layer, {key}).value(key));
 }
 
 void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLoadedScanFuture *loaded,
@@ -1554,6 +1542,22 @@ QHash<QString, QByteArray> LinkFeatureTexts(const QString &layer, const QSet<QSt
     return FeatureTexts(layer, keys);
 }
 
+QList<TNetVertex> LinkFeatureVertices(const QByteArray &text)
+{
+    QList<TNetVertex> out;
+    TNetJson feature;
+    if (text.isEmpty() || !TNetJson::Parse(text.left(text.indexOf('\n')), &feature))
+        return out;
+    const TNetJson *geometry = feature.Member("geometry");
+    const TNetJson *coords = geometry && geometry->IsObject() ? geometry->Member("coordinates") : nullptr;
+    if (!coords || !coords->IsArray())
+        return out;
+    for (const TNetJson &pair : coords->Items())
+        if (pair.IsArray() && pair.Items().size() >= 2)
+            out.append({pair.Items()[1].Text(), pair.Items()[0].Text()});
+    return out;
+}
+
 QString GonePrint()
 {
     return QStringLiteral("\x02");
@@ -1583,14 +1587,24 @@ bool AnyChanged(const QList<TNetRow> &rows)
     return std::any_of(rows.cbegin(), rows.cend(), [](const TNetRow &r) { return IsChanged(r.State); });
 }
 
-bool LeaveOut(QList<TNetRow> &rows, const QStringList &keys)
+bool LeaveOut(QList<TNetRow> &rows, const QStringList &keys, QStringList *leftOut)
 {
-    if (!keys.isEmpty()) {
-        const QSet<QString> out(keys.cbegin(), keys.cend());
-        for (TNetRow &r : rows)
-            if (IsChanged(r.State) && out.contains(r.TmpID))
-                r.State = QStringLiteral("N");
+    QSet<QString> out(keys.cbegin(), keys.cend());
+    for (bool more = !out.isEmpty(); more;) {
+        more = false;
+        for (TNetRow &r : rows) {
+            if (!IsChanged(r.State)
+                || (!out.contains(r.TmpID) && (r.State == QLatin1String("D") || !out.contains(r.ID))))
+                continue;
+            r.State = QStringLiteral("N");
+            if (!out.contains(r.TmpID)) {
+                out.insert(r.TmpID); // its own number as loaded is not freed either
+                more = true;
+            }
+        }
     }
+    if (leftOut)
+        *leftOut = QStringList(out.cbegin(), out.cend());
     return AnyChanged(rows);
 }
 

@@ -154,8 +154,11 @@ struct TSaveResult
 };
 
 // The rows of `rows` named in `keys` (identifiers as loaded) left out of a save:
-// their state becomes N. False when no row of `rows` is changed any more.
-bool LeaveOut(QList<TNetRow> &rows, const QStringList &keys);
+// their state becomes N. A row left out keeps its number as loaded, so a changed
+// row of the save that takes that number is left out with it (and so on, in
+// turn); *leftOut, when given, gets the identifiers as loaded of every row left
+// out. False when no row of `rows` is changed any more.
+bool LeaveOut(QList<TNetRow> &rows, const QStringList &keys, QStringList *leftOut = nullptr);
 // Whether a row of the lists is inserted, modified or deleted.
 bool AnyChanged(const QList<TNetRow> &rows);
 // Runs `sql` ("%1" the IN list of bound keys) for the keys a chunk at a time, each
@@ -166,6 +169,8 @@ void ForKeyRows(QSqlDatabase db, const QString &sql, const QStringList &keys,
 // The features of the links `keys` in a link layer text, by number (what
 // TSaveInput::KeptLinkFeatures holds).
 QHash<QString, QByteArray> LinkFeatureTexts(const QString &layer, const QSet<QString> &keys);
+// The vertices of one such feature, as their texts; empty when it has none.
+QList<TNetVertex> LinkFeatureVertices(const QByteArray &feature);
 // The print that stands for a row no longer stored (TSaveResult::Seen... of a
 // row another console deleted).
 QString GonePrint();

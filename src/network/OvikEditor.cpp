@@ -234,6 +234,9 @@ bool TOvikEditorModel::PageMessage(const QString &name, const QVariantList &args
         if (FLoad.LastLayer().isEmpty()) return false;
         if (FLoad.LastLayer() == KindText(OvikLayer::Tfdt))
             ApplyKept(OvikLayer::Tfdt);
+        // the page has drawn the layer's stored objects: the rows kept edited go over them
+        if (const QString kept = KeptScript(LayerOfKind(FLoad.LastLayer())); !kept.isEmpty())
+            Script(kept);
         if (FLoad.LastLayer() == KindText(OvikLayer::Link) && F.LinkLoaded) F.LinkLoaded();
         Changed(0);
         return true;
@@ -709,13 +712,45 @@ void TOvikEditorModel::ApplyKept(int layer)
     for (const TNetRow &k : kept) {
         if (edited.contains(k.TmpID))
             continue; // already here
-        if (const auto it = stored.constFind(k.TmpID); it != stored.cend())
+        if (const auto it = stored.constFind(k.TmpID); it != stored.cend()) {
             rows[*it] = k;
-        else
+            stored.erase(it); // another kept row of that number goes after the rows
+        } else {
             rows << k;
+        }
     }
     FEdited[Index(layer)] = true;
     Changed(layer);
+}
+
+QString TOvikEditorModel::KeptScript(int layer) const
+{
+    QString out;
+    if (layer < OvikLayer::Node || layer > OvikLayer::Tfdt)
+        return out;
+    for (const TNetRow &k : FKept[Index(layer)]) {
+        const QString head = QStringLiteral(" ovikKept(%1, %2").arg(layer).arg(JsNum(k.KeyValue));
+        if (k.State == QLatin1String("D")) {
+            out += head + QStringLiteral(", null); ");
+            continue;
+        }
+        QStringList points;
+        if (layer == OvikLayer::Link) {
+            QList<TNetVertex> vertices = k.Detail.isEmpty() ? FKeptShapes.value(k.TmpID) : QList<TNetVertex>();
+            QString error;
+            if (k.Detail.isEmpty() || NetworkData::ParseVertexText(k.Detail, &vertices, &error))
+                for (const TNetVertex &v : std::as_const(vertices))
+                    points << QStringLiteral("[%1,%2]").arg(JsNumText(v.Lat), JsNumText(v.Lng));
+        } else {
+            points << QStringLiteral("[%1,%2]").arg(JsNumText(k.Lat), JsNumText(k.Lng));
+        }
+        const bool link = layer == OvikLayer::Link;
+        out += head
+            + QStringLiteral(", %1, %2, %3, [%4]); ")
+                  .arg(JsStr(k.ID), JsStr(link ? k.FNode : k.Name), JsStr(link ? k.TNode : QString()),
+                       points.join(QLatin1Char(',')));
+    }
+    return out;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // edits a cell, double-clicks a row or a link's length is wanted, the load flags
 // and the validation before a save. Rows are found by the page key (KeyValue).
 // Every text and number put into a script is escaped (JsStr, JsNum, JsNumText).
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -149,7 +150,18 @@ public:
     // the rows, when it is no longer stored), so that a later save asks again.
     // Until the next KeepEdits or DropKeptEdits.
     void KeepEdits(int layer, QList<TNetRow> kept) { FKept[Index(layer)] = std::move(kept); }
-    void DropKeptEdits() { FKept = {}; }
+    // The vertices a kept link not reshaped here was read with, by number as read
+    // (its page object is drawn by them).
+    void KeepShapes(QHash<QString, QList<TNetVertex>> shapes) { FKeptShapes = std::move(shapes); }
+    void DropKeptEdits()
+    {
+        FKept = {};
+        FKeptShapes.clear();
+    }
+    // The page's scripts that draw a layer's kept rows as the grid holds them over
+    // the stored objects it has drawn (ovikKept, one a row; a kept delete takes the
+    // object off); run each time the page has drawn the layer. Empty without any.
+    QString KeptScript(int layer) const;
 
     // Edited flags of the node, link and detector grids (set by edits and by the
     // page's inserts, updates and deletes; cleared by ResetLoad).
@@ -191,6 +203,7 @@ private:
     TSinks F;
     std::array<QList<TNetRow>, 4> FRows;
     std::array<QList<TNetRow>, 4> FKept; // KeepEdits
+    QHash<QString, QList<TNetVertex>> FKeptShapes; // KeepShapes
     void ApplyKept(int layer);
     TMapPageLink FLoad{QStringList{QStringLiteral("node"), QStringLiteral("link"), QStringLiteral("tfdt")}};
     std::array<bool, 4> FEdited{};

@@ -1032,8 +1032,10 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
         // were loaded: nothing was written, the operator decides. No leaves those
         // rows as the other console stored them and saves the other edits.
         QList<TNetRow> nodes = in.Nodes, links = in.Links, tfdts = in.Tfdts;
-        const bool others = (NetworkData::LeaveOut(nodes, r.StaleNodes) | NetworkData::LeaveOut(links, r.StaleLinks)
-                             | NetworkData::LeaveOut(tfdts, r.StaleTfdts));
+        std::array<QStringList, 3> out; // the rows left out, with those that take their numbers
+        const bool others
+            = (NetworkData::LeaveOut(nodes, r.StaleNodes, &out[0]) | NetworkData::LeaveOut(links, r.StaleLinks, &out[1])
+               | NetworkData::LeaveOut(tfdts, r.StaleTfdts, &out[2]));
         if (ShowMsgDlg(this, DM->G_APP_TITLE, StaleQuestion(r, others), KIT_T(T_DialogCaption), QString(), mkQuestion)
             == mrYes) {
             in.AcceptedNodes.insert(r.SeenNodes);
@@ -1046,12 +1048,14 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
         // the rows left out stay edited after the reload that follows the save
         const auto keep = [](const QList<TNetRow> &rows, const QStringList &keys, QList<TNetRow> &to) {
             for (const TNetRow &row : rows)
-                if ((row.State == QLatin1String("M") || row.State == QLatin1String("D")) && keys.contains(row.TmpID))
+                if ((row.State == QLatin1String("M") || row.State == QLatin1String("D")
+                     || row.State == QLatin1String("I"))
+                    && keys.contains(row.TmpID))
                     to << row;
         };
-        keep(in.Nodes, r.StaleNodes, kept[0]);
-        keep(in.Links, r.StaleLinks, kept[1]);
-        keep(in.Tfdts, r.StaleTfdts, kept[2]);
+        keep(in.Nodes, out[0], kept[0]);
+        keep(in.Links, out[1], kept[1]);
+        keep(in.Tfdts, out[2], kept[2]);
         in.LeftOut = true;
         in.Nodes = std::move(nodes);
         in.Links = std::move(links);
@@ -1086,6 +1090,11 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
         features.insert(
             k.TmpID, FKeptLinkFeatures.contains(k.TmpID) ? FKeptLinkFeatures.value(k.TmpID) : features.value(k.TmpID));
     FKeptLinkFeatures = std::move(features);
+    QHash<QString, QList<TNetVertex>> shapes;
+    for (const TNetRow &k : std::as_const(kept[1]))
+        if (k.Detail.isEmpty())
+            shapes.insert(k.TmpID, NetworkData::LinkFeatureVertices(FKeptLinkFeatures.value(k.TmpID)));
+    FModel.KeepShapes(std::move(shapes));
     for (int layer = OvikLayer::Node; layer <= OvikLayer::Tfdt; ++layer)
         FModel.KeepEdits(layer, std::move(kept[layer - 1]));
     FNewNumbers.clear();

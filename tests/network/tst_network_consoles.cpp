@@ -10,20 +10,31 @@
 // consoles are each kept or named, never replaced; the node and detector editors
 // ask too; a console's own save and its reload never make it ask, and a console
 // that loads again gives its page the layers that go with its grids' rows.
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "NetTestData.h"
 #include "PointEditorSteps.h"
 #include "CoreKitSupport.h"
 #include "QuietMapPage.h"
+#include "TestDbAdmin.h"
 #include "core/services/FileDialogService.h"
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
@@ -217,6 +228,16 @@ class TstNetworkConsoles : public QObject
         PointEditorSteps::AppendStored(b.get());
         return {std::move(a), std::move(b)};
     }
+    // The node (link) tool with a file loaded as the operator picks it.
+    static std::unique_ptr<TNetworkToolForm> ToolWithFile(bool nodes, const QString &file)
+    {
+        std::unique_ptr<TNetworkToolForm> w(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
+                                                  : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
+        ScriptedFileDialog files;
+        files.enqueue(file);
+        w->btnLoadClick();
+        return w;
+    }
     static const char *Detectors()
     {
         return "INSERT INTO SCS_M_TFDT VALUES ('4', 'D4', 37.51, 127.11), ('7', 'D7', 37.52, 127.12);";
@@ -366,13 +387,8 @@ private slots:
                                          "SELECT LAYER_NAME, HEX(GEOJSON), '' FROM SCS_M_LAYER");
         const QString nodeText = DM->G_NodeGeoJson, linkText = DM->G_LinkGeoJson;
 
-        std::unique_ptr<TNetworkToolForm> w(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
-                                                  : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
-        {
-            ScriptedFileDialog files;
-            files.enqueue(NetTestData(nodes ? "nodes_basic.geojson" : "links_basic.geojson"));
-            w->btnLoadClick();
-        }
+        const std::unique_ptr<TNetworkToolForm> w
+            = ToolWithFile(nodes, NetTestData(nodes ? "nodes_basic.geojson" : "links_basic.geojson"));
         w->btnConvertClick();
         QCOMPARE(FBoxes->count(), 0);
         (box == "detail" ? w->edtTableName2 : w->edtTableName)->setText(table);
@@ -438,13 +454,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, note);
         const QStringList before = Network();
-        std::unique_ptr<TNetworkToolForm> w(nodes ? static_cast<TNetworkToolForm *>(new TfrmNodeTool)
-                                                  : static_cast<TNetworkToolForm *>(new TfrmLinkTool));
-        {
-            ScriptedFileDialog files;
-            files.enqueue(NetTestData("gdal/" + file));
-            w->btnLoadClick();
-        }
+        const std::unique_ptr<TNetworkToolForm> w = ToolWithFile(nodes, NetTestData("gdal/" + file));
         w->btnConvertClick();
         if (note.isEmpty()) {
             QCOMPARE(FBoxes->count(), 0);
@@ -892,6 +902,99 @@ private slots:
         b->Model().Edited = false; // dropped unsaved
     }
 
+    // The node editor beside the network editor, both storing node 18 as a new node
+    // while the network editor also moves node 16: whichever saves while the other's
+    // save runs waits for it (both take the network lock before their checks), so the
+    // node editor never stores the number between the network editor's check and
+    // its insert. The later save names the number (never the server's bare
+    // duplicate key error); the network editor's move is stored all the same.
+    void nodeEditorBesideNetworkEditor_data()
+    {
+        QTest::addColumn<bool>("networkFirst"); // the network editor's save takes the lock first
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("the node editor saves while the network editor's save runs")
+            << true << QStringList{"16|East|37.66", "18|by network editor|37.8"};
+        QTest::newRow("the network editor saves after the node editor")
+            << false << QStringList{"16|East|37.66", "18|by node editor|37.45", "19|by network editor|37.8"};
+    }
+    void nodeEditorBesideNetworkEditor()
+    {
+        QFETCH(bool, networkFirst);
+        QFETCH(QStringList, rows);
+        TFormOvikEditor *a = OpenEditor();
+        Steps(a, "ctl;1;2;18;by network editor;37.8;127.4;;18|ctl;1;3;16;East;37.66;127.2;;16");
+        PointEditorSteps::InstallRecordingPages(&FPointPage);
+        std::unique_ptr<TSimplePointEditor> ne = PointEditorSteps::Open(true);
+        PointEditorSteps::AppendStored(ne.get());
+        ne->PageMessage("insertNode", {"37.45", "127.05", 900});
+        QVERIFY(ne->EditCell(0, 0, "18"));
+        QVERIFY(ne->EditCell(0, 1, "by node editor"));
+        const QString collection = NetworkData::EmptyCollection();
+        FBoxes->clear();
+        if (networkFirst) {
+            // Another writer holds the network lock until both saves wait for it: the
+            // network editor's first, then the node editor's.
+            std::atomic<int> waiting{0};
+            std::atomic<bool> held{false};
+            std::thread writer([&] {
+                {
+                    QSqlDatabase own = TestDb::open(kDb, QStringLiteral("consoles_writer"));
+                    QSqlDatabase admin = TestDb::openAdmin(kDb, QStringLiteral("consoles_writer_admin"));
+                    QSqlQuery lock(own), look(admin);
+                    lock.exec("START TRANSACTION");
+                    lock.exec("SELECT LAYER_NAME FROM SCS_M_LAYER WHERE LAYER_NAME IN ('NODE', 'LINK') FOR UPDATE");
+                    held = true;
+                    QDeadlineTimer bound(60000);
+                    for (int seen = 0; seen < 2 && !bound.hasExpired(); QThread::msleep(5)) {
+                        // (a statement waiting for a row lock is listed as running)
+                        look.exec("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND = 'Query' AND "
+                                  "ID <> CONNECTION_ID() AND INFO LIKE '%FROM SCS_M_LAYER%FOR UPDATE%'");
+                        seen = look.next() ? look.value(0).toInt() : 0;
+                        waiting = seen;
+                    }
+                    lock.exec("COMMIT");
+                }
+                QSqlDatabase::removeDatabase(QStringLiteral("consoles_writer"));
+                QSqlDatabase::removeDatabase(QStringLiteral("consoles_writer_admin"));
+            });
+            const auto joined = qScopeGuard([&] { writer.join(); }); // also when a check fails
+            QTRY_VERIFY_WITH_TIMEOUT(held, 30000);
+            // the node editor saves once the network editor's save waits
+            QTimer poll;
+            poll.setInterval(5);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (waiting < 1)
+                    return;
+                poll.stop();
+                ne->PageMessage("saveToFile", {collection});
+            });
+            poll.start();
+            a->Save();
+            QCOMPARE(FBoxes->count(), 2);
+            QCOMPARE(FBoxes->requests().at(0).kind, mkError); // the node editor's
+            QCOMPARE(FBoxes->requests().at(0).detail,
+                     "이 창이 불러온 뒤 다른 콘솔에서 같은 번호로 새 항목을 저장했습니다.\n노드: 18\n"
+                     "다른 번호를 입력한 뒤 다시 저장하세요. 아무것도 저장하지 않았습니다.");
+            QCOMPARE(ne->Model().Rows().at(0).State, QStringLiteral("I"));
+            QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        } else {
+            ne->PageMessage("saveToFile", {collection});
+            QCOMPARE(FBoxes->count(), 0);
+            FBoxes->enqueue(mrYes);
+            a->Save();
+            QCOMPARE(FBoxes->requests().at(0).text,
+                     "이 창이 불러온 뒤 다른 콘솔에서 같은 번호로 새 항목을 저장했습니다.\n노드: 18\n"
+                     "이 창의 새 항목을 다음 빈 번호로 저장하시겠습니까?");
+            QVERIFY(FBoxes->last().text.startsWith(KIT_T(T_SaveSuccessMsg)));
+        }
+        QCOMPARE(Rows("SELECT NODE_ID, NODE_NAME, NODE_LAT FROM SCS_M_NODE WHERE NODE_ID IN ('16', '18', '19') "
+                      "ORDER BY NODE_ID"),
+                 rows);
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        ne->Model().Edited = false; // dropped unsaved
+        Close({a});
+    }
+
     // Steps of the operator in a network editor, "|" between steps, ";" between
     // fields: "ctl;<layer>;<operation>;<ID>;<2nd>;<3rd>;<4th>;<5th>;<key>" a page
     // message, "cell;<layer>;<ID>;<column>;<value>" a typed cell, "save" a save
@@ -1093,6 +1196,8 @@ private slots:
         QTest::addColumn<int>("layer"); // of the row left out
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("kept"); // in B's grid: its TNode (links), Lat (nodes), Name (detectors)
+        // what B's page is told after the reload: the row drawn as B's grid holds it
+        QTest::addColumn<QString>("drawn");
         const QString links
             = "SELECT L.LINK_ID, NODE_FID, NODE_TID, COALESCE(ROAD_NAME, '~'), "
               "(SELECT GROUP_CONCAT(CONCAT(POINT_LAT, ' ', POINT_LNG) ORDER BY NUM SEPARATOR ',') "
@@ -1103,21 +1208,49 @@ private slots:
             << "이 창이 불러온 뒤 다른 콘솔에서 변경한 항목이 있습니다.\n링크: 11\n이 창의 내용으로 덮어쓰시겠습니까?"
             << links << QStringList{"10|15|17|Main|37.5 127.1,37.6 127.2", "11|16|15|~|37.6 127.2,37.7 127.3"}
             << int(OvikLayer::Link) << "11"
-            << "17";
+            << "17"
+            << R"( ovikKept(2, 11, "11", "16", "17", [[37.6,127.2],[37.65,127.25],[37.7,127.3]]); )";
         QTest::newRow("network editor: a node A deleted, B's other node saved")
             << "ctl;1;4;17;;;;;17|save"
             << "ctl;1;3;17;North;37.77;127.3;;17|ctl;1;3;16;East;37.66;127.2;;16"
             << "이 창이 불러온 뒤 다른 콘솔에서 삭제한 항목이 있습니다.\n노드: 17\n이 창의 내용으로 덮어쓰시겠습니까?"
             << "SELECT NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG FROM SCS_M_NODE ORDER BY NODE_ID"
             << QStringList{"15|City Hall|37.5|127.1", "16|East|37.66|127.2"} << int(OvikLayer::Node) << "17"
-            << "37.77";
+            << "37.77"
+            << R"( ovikKept(1, 17, "17", "North", "", [[37.77,127.3]]); )";
         QTest::newRow("network editor: a detector A renamed, B's other detector saved")
             << "cell;3;4;Name;by A|save"
             << "cell;3;4;Name;by B|cell;3;7;Name;D7 by B"
             << "이 창이 불러온 뒤 다른 콘솔에서 변경한 항목이 있습니다.\n검지기: 4\n이 창의 내용으로 덮어쓰시겠습니까?"
             << "SELECT TFDT_ID, TFDT_NAME FROM SCS_M_TFDT ORDER BY TFDT_ID" << QStringList{"4|by A", "7|D7 by B"}
             << int(OvikLayer::Tfdt) << "4"
-            << "by B";
+            << "by B"
+            << R"( ovikKept(3, 4, "4", "by B", "", [[37.51,127.11]]); )";
+        QTest::newRow("network editor: a detector A renamed and B moved, B's other detector saved")
+            << "cell;3;4;Name;by A|save"
+            << "ctl;3;3;4;;37.55;127.15;;4|cell;3;7;Name;D7 by B"
+            << "이 창이 불러온 뒤 다른 콘솔에서 변경한 항목이 있습니다.\n검지기: 4\n이 창의 내용으로 덮어쓰시겠습니까?"
+            << "SELECT TFDT_ID, TFDT_NAME, TFDT_LAT FROM SCS_M_TFDT ORDER BY TFDT_ID"
+            << QStringList{"4|by A|37.51", "7|D7 by B|37.52"} << int(OvikLayer::Tfdt) << "4"
+            << "D4"
+            << R"( ovikKept(3, 4, "4", "D4", "", [[37.55,127.15]]); )";
+        QTest::newRow("network editor: a link A changed, B deleted it and saved its other link")
+            << "cell;2;11;TNode;15|save"
+            << "ctl;2;4;11;;;;;11|cell;2;10;TNode;17"
+            << "이 창이 불러온 뒤 다른 콘솔에서 변경한 항목이 있습니다.\n링크: 11\n이 창의 내용으로 덮어쓰시겠습니까?"
+            << links << QStringList{"10|15|17|Main|37.5 127.1,37.6 127.2", "11|16|15|~|37.6 127.2,37.7 127.3"}
+            << int(OvikLayer::Link) << "11"
+            << "17"
+            << " ovikKept(2, 11, null); ";
+        // B renumbers link 11, which A deleted, to 13 and gives its link 10 the number
+        // 11: link 10 keeps its number while 11 is left out, and both stay edited
+        QTest::newRow("network editor: a link A deleted, B renumbered it and gave its number to another link")
+            << "ctl;2;4;11;;;;;11|save"
+            << "cell;2;11;ID;13|cell;2;10;ID;11|cell;3;7;Name;D7 by B"
+            << "이 창이 불러온 뒤 다른 콘솔에서 삭제한 항목이 있습니다.\n링크: 11\n이 창의 내용으로 덮어쓰시겠습니까?"
+            << links << QStringList{"10|15|16|Main|37.5 127.1,37.6 127.2"} << int(OvikLayer::Link) << "13"
+            << "17"
+            << R"( ovikKept(2, 11, "13", "16", "17", [[37.6,127.2],[37.7,127.3]]); )";
     }
     void leftOutEditsStay()
     {
@@ -1129,13 +1262,16 @@ private slots:
         QFETCH(int, layer);
         QFETCH(QString, id);
         QFETCH(QString, kept);
+        QFETCH(QString, drawn);
         TFormOvikEditor *a = nullptr, *b = nullptr;
         TwoEditorsAfterA(stepsA, &a, &b);
         if (QTest::currentTestFailed())
             return;
+        const std::shared_ptr<TPage> pageB = FPage;
         Steps(b, stepsB);
         FBoxes->clear();
         FBoxes->enqueue(mrNo);
+        const qsizetype handovers = pageB->All().count("ovikBeginLayers(");
         b->Save();
         const QString no = "\n아니오를 누르면 이 항목은 다른 콘솔의 내용대로 두고 나머지 변경 내용만 저장합니다.";
         QCOMPARE(FBoxes->requests().at(0).text, question + no);
@@ -1145,8 +1281,13 @@ private slots:
         // after the reload B's grid holds its edit of the row left out, unsaved
         const int links = Rows("SELECT COUNT(*) FROM SCS_M_LINK").value(0).toInt();
         const int nodes = Rows("SELECT COUNT(*) FROM SCS_M_NODE").value(0).toInt();
+        // (the page is given the stored layers, then the loaders' scripts: it draws them)
         QTRY_VERIFY_WITH_TIMEOUT(b->Model().Rows(OvikLayer::Link).size() >= links
-                                     && b->Model().Rows(OvikLayer::Node).size() >= nodes,
+                                     && b->Model().Rows(OvikLayer::Node).size() >= nodes
+                                     && pageB->All().count("ovikBeginLayers(") > handovers
+                                     && pageB->LastLayers().contains("window.loadEndEx(\"node\")")
+                                     && pageB->LastLayers().contains("window.loadEndEx(\"link\")")
+                                     && pageB->LastLayers().contains("window.loadEndEx(\"tfdt\")"),
                                  60000);
         PageDetectors(b);
         for (const char *k : {"node", "link", "tfdt"})
@@ -1154,9 +1295,12 @@ private slots:
         const int row = Row(b, layer, qPrintable(id));
         QVERIFY(row >= 0);
         const TNetRow &r = b->Model().Rows(layer).at(row);
-        QCOMPARE(r.State, "M");
+        QCOMPARE(r.State, drawn.contains(", null)") ? "D" : "M"); // a row B deleted: taken off its page
         QCOMPARE(layer == OvikLayer::Link ? r.TNode : layer == OvikLayer::Node ? r.Lat : r.Name, kept);
         QVERIFY(b->Model().AnyEdited());
+        // and its page, given the stored layers again, draws the row as the grid holds it
+        QVERIFY2(pageB->LastLayers().contains(drawn),
+                 qPrintable(pageB->LastLayers().split("ovikKept").mid(1).join("|")));
         // a second save asks again; No writes nothing
         FBoxes->clear();
         FBoxes->enqueue(mrNo);
@@ -1255,7 +1399,8 @@ private slots:
     // A network editor loaded again after its save: the grids hold the stored rows,
     // and the rows the operator left out (`kept`, by layer) as it edited them,
     // unsaved. Empty when so, else what differs.
-    QString WaitReloaded(TFormOvikEditor *w, const QList<QPair<int, TNetRow>> &kept)
+    QString WaitReloaded(TFormOvikEditor *w, const TPage &page, qsizetype handovers,
+                         const QList<QPair<int, TNetRow>> &kept)
     {
         const QHash<QString, QString> stored = Stored();
         int links = Rows("SELECT COUNT(*) FROM SCS_M_LINK").value(0).toInt();
@@ -1263,17 +1408,29 @@ private slots:
         // a kept row whose number as read is no longer stored comes after the rows;
         // kept detectors come back with the page's detectors
         bool keptRows = false;
+        // (as does a second kept row read under one number: a new row left out with
+        // the row it would take the number of)
+        QSet<QString> placed;
         for (const auto &[layer, r] : kept) {
             keptRows = keptRows || layer != OvikLayer::Tfdt;
-            if (layer == OvikLayer::Link && !stored.contains("L:" + r.TmpID))
+            const QString k = (layer == OvikLayer::Link ? "L:" : "N:") + r.TmpID;
+            const bool after = !stored.contains(k) || placed.contains(k);
+            placed << k;
+            if (layer == OvikLayer::Link && after)
                 ++links;
-            if (layer == OvikLayer::Node && !stored.contains("N:" + r.TmpID))
+            if (layer == OvikLayer::Node && after)
                 ++nodes;
         }
         if (!QTest::qWaitFor(
                 [&] {
-                    return w->Model().AnyEdited() == keptRows && w->Model().Rows(OvikLayer::Link).size() == links
-                        && w->Model().Rows(OvikLayer::Node).size() == nodes;
+                    // (and the page was given the layers again, and every loader of that
+                    // load has answered: none loads the page again)
+                    const QString last = page.LastLayers();
+                    return page.All().count("ovikBeginLayers(") > handovers && w->Model().AnyEdited() == keptRows
+                        && w->Model().Rows(OvikLayer::Link).size() == links
+                        && w->Model().Rows(OvikLayer::Node).size() == nodes
+                        && last.contains("window.loadEndEx(\"node\")") && last.contains("window.loadEndEx(\"link\")")
+                        && last.contains("window.loadEndEx(\"tfdt\")");
                 },
                 20000))
             return QStringLiteral("the console did not load again (%1 links, %2 nodes, %3 kept; grid %4, %5, %6)")
@@ -1317,6 +1474,83 @@ private slots:
         return out;
     }
 
+    // The link or node tool of a seeded run: it stores a file made of the stored
+    // links (nodes) with one moved, one left out and one added (a number just
+    // deleted or a new one), replacing the table as the operator agrees. Empty when
+    // the table then holds the file's rows and the layers equal the tables, else
+    // what differs; *did says what the file changed.
+    QString ToolImport(bool nodes, QRandomGenerator &rnd, const QStringList &recentlyDeleted, const QString &folder,
+                       QString *did)
+    {
+        QJsonArray features;
+        const QStringList stored = nodes ? Rows("SELECT NODE_ID, NODE_NAME, NODE_LNG, NODE_LAT FROM SCS_M_NODE "
+                                                "ORDER BY NODE_ID")
+                                         : Rows("SELECT L.LINK_ID, NODE_FID, NODE_TID, (SELECT GROUP_CONCAT(CONCAT("
+                                                "POINT_LNG, ' ', POINT_LAT) ORDER BY NUM SEPARATOR ',') FROM "
+                                                "SCS_M_LINK_DETAIL D WHERE D.LINK_ID = L.LINK_ID) FROM SCS_M_LINK L "
+                                                "ORDER BY L.LINK_ID");
+        const int moved = stored.isEmpty() ? -1 : rnd.bounded(int(stored.size()));
+        const int left = stored.size() < 2 ? -1 : rnd.bounded(int(stored.size()));
+        QStringList ids;
+        const auto feature = [&](const QStringList &f, double shift) {
+            QJsonObject props, geometry;
+            if (nodes) {
+                props = {{"NODE_ID", f[0]}, {"NODE_NAME", f[1]}};
+                geometry = {{"type", "Point"}, {"coordinates", QJsonArray{f[2].toDouble() + shift, f[3].toDouble()}}};
+            } else {
+                props = {{"LINK_ID", f[0]}, {"F_NODE", f[1]}, {"T_NODE", f[2]}};
+                QJsonArray line;
+                for (const QString &v : f[3].split(',')) {
+                    const QStringList xy = v.split(' ');
+                    line.append(QJsonArray{xy.value(0).toDouble() + shift, xy.value(1).toDouble()});
+                }
+                geometry = {{"type", "LineString"}, {"coordinates", line}};
+            }
+            features.append(QJsonObject{{"type", "Feature"}, {"properties", props}, {"geometry", geometry}});
+            ids << f[0];
+        };
+        for (int i = 0; i < stored.size(); ++i)
+            if (i != left)
+                feature(stored[i].split('|'), i == moved ? 0.0001 : 0.0);
+        // a new row: a number just deleted or one above the stored ones
+        const char *kind = nodes ? "N:" : "L:";
+        QString id = QString::number(20 + rnd.bounded(6));
+        for (const QString &k : recentlyDeleted)
+            if (k.startsWith(kind) && rnd.bounded(2) == 0)
+                id = k.mid(2);
+        if (!ids.contains(id) && (left < 0 || stored[left].section('|', 0, 0) != id))
+            feature(nodes ? QStringList{id, "by tool", "127.15", "37.55"}
+                          : QStringList{id, "15", "16", "127.15 37.55,127.16 37.56"},
+                    0.0);
+        *did = QStringLiteral("%1 tool: moved %2, left out %3, stored %4")
+                   .arg(nodes ? "node" : "link", moved < 0 ? "-" : stored[moved].section('|', 0, 0),
+                        left < 0 ? "-" : stored[left].section('|', 0, 0), ids.join(','));
+        const QString file = folder + (nodes ? "/nodes.geojson" : "/links.geojson");
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || out.write(QJsonDocument(QJsonObject{{"type", "FeatureCollection"}, {"features", features}}).toJson())
+                <= 0)
+            return "the tool's file was not written";
+        out.close();
+        const std::unique_ptr<TNetworkToolForm> tool = ToolWithFile(nodes, file);
+        FBoxes->clear();
+        tool->btnConvertClick();
+        if (FBoxes->count())
+            return "the tool did not convert its file: " + FBoxes->last().text + ' ' + FBoxes->last().detail;
+        FBoxes->enqueue(mrYes); // existing data will be deleted: continue
+        tool->btnInsertClick();
+        if (FBoxes->last().text != KIT_T(T_SaveSuccessMsg))
+            return "the tool did not store its file: " + FBoxes->last().text + ' ' + FBoxes->last().detail;
+        QStringList now = Rows(nodes ? "SELECT NODE_ID FROM SCS_M_NODE" : "SELECT LINK_ID FROM SCS_M_LINK");
+        now.sort();
+        ids.sort();
+        if (now != ids)
+            return QStringLiteral("the tool stored %1, its file held %2").arg(now.join(','), ids.join(','));
+        if (const QString m = LayerMismatch(FOwn); !m.isEmpty())
+            return "layers differ from tables after the tool: " + m;
+        return QString();
+    }
+
     // One seeded run: three network editors on connections of their own draw,
     // move, rename, renumber and delete nodes, links and detectors, take numbers
     // just deleted, and save in a random order with random answers. After every
@@ -1336,18 +1570,25 @@ private slots:
                 .arg(why, log.join('\n'));
         };
         QList<TFormOvikEditor *> w;
+        QList<std::shared_ptr<TPage>> pages;
         QList<QHash<QString, QString>> read;
         for (int i = 0; i < 3; ++i) {
             w << OpenEditor();
+            pages << FPage;
             PageDetectors(w[i]);
             read << Stored();
         }
-        // the fourth console: the node editor beside the network editors
+        // the fourth and fifth consoles: the node and the detector editor beside the
+        // network editors (the sixth, the link and node tools, reads nothing)
         PointEditorSteps::InstallRecordingPages(&FPointPage);
-        std::unique_ptr<TSimplePointEditor> ne = PointEditorSteps::Open(true);
-        PointEditorSteps::AppendStored(ne.get());
-        read << Stored();
-        QList<QSet<QString>> deletedSince(4); // numbers other consoles deleted since each console read
+        std::array<std::unique_ptr<TSimplePointEditor>, 2> pe;
+        for (int i = 0; i < 2; ++i) {
+            pe[i] = PointEditorSteps::Open(i == 0);
+            PointEditorSteps::AppendStored(pe[i].get());
+            read << Stored();
+        }
+        QTemporaryDir files;
+        QList<QSet<QString>> deletedSince(5); // numbers other consoles deleted since each console read
         qint64 nextKey = 900000;
         const auto pick = [&](TFormOvikEditor *e, int layer) -> int {
             QList<int> rows;
@@ -1367,7 +1608,7 @@ private slots:
         // a number for a new or renumbered row: just above the stored ones, or one
         // just deleted; never one the console's grid holds
         QStringList recentlyDeleted;
-        const auto newNumber = [&](TFormOvikEditor *e, int layer) {
+        const auto newNumber = [&](const std::function<bool(const QString &)> &held, int layer) {
             const char *kind = layer == OvikLayer::Node ? "N:" : layer == OvikLayer::Link ? "L:" : "T:";
             for (int tries = 0; tries < 20; ++tries) {
                 QString id;
@@ -1378,38 +1619,81 @@ private slots:
                 }
                 if (id.isEmpty())
                     id = QString::number(20 + rnd.bounded(6));
-                if (e->Model().FindByID(layer, qPrintable(id)) < 0)
+                if (!held(id))
                     return id;
             }
             return QString();
         };
         for (int step = 0; step < steps; ++step) {
-            const int c = rnd.bounded(4);
-            const bool pointEd = c == 3;
-            TFormOvikEditor *e = pointEd ? nullptr : w[c];
-            const int op = pointEd ? (rnd.bounded(4) == 0 ? 11 : 20 + rnd.bounded(3)) : rnd.bounded(12);
+            // consoles 0-2 the network editors, 3 the node editor, 4 the detector
+            // editor (the two a quarter of the steps), 5 the link and node tools (now
+            // and then: each stores a whole table)
+            int c = rnd.bounded(100) == 0 ? 5 : rnd.bounded(4);
+            if (c == 3)
+                c += rnd.bounded(2);
+            const bool pointEd = c == 3 || c == 4;
+            TFormOvikEditor *e = c < 3 ? w[c] : nullptr;
+            TSimplePointEditor *p = pointEd ? pe[c - 3].get() : nullptr;
+            const int op = c == 5 ? 30 + rnd.bounded(2)
+                : pointEd         ? (rnd.bounded(4) == 0 ? 11 : 20 + rnd.bounded(4))
+                                  : rnd.bounded(12);
             const QString name = QStringLiteral("s%1").arg(step);
             QString did;
-            if (op >= 20) { // the node editor moves, renames or deletes a node
-                QList<int> rows;
-                for (int i = 0; i < ne->Model().Rows().size(); ++i)
-                    if (ne->Model().Rows().at(i).State != "D")
-                        rows << i;
-                if (rows.isEmpty())
-                    continue;
-                const int r = rows[rnd.bounded(int(rows.size()))];
-                const TNetRow n = ne->Model().Rows().at(r);
-                if (op == 20)
-                    ne->PageMessage("updateNode", {coord(37.5), coord(127.1), n.KeyValue});
-                else if (op == 21)
-                    ne->EditCell(r, 1, name);
-                else
-                    ne->PageMessage("deleteNode", {n.KeyValue});
-                did = QStringLiteral("node editor: %1 node %2")
-                          .arg(op == 20       ? "move"
-                                   : op == 21 ? "rename"
-                                              : "delete",
-                               n.ID);
+            if (op >= 30) { // the link or node tool stores a file over its table
+                const QHash<QString, QString> before = Stored();
+                const QString why = ToolImport(op == 31, rnd, recentlyDeleted, files.path(), &did);
+                log << QStringLiteral("console 5: ") + did;
+                if (!why.isEmpty())
+                    return fail(why);
+                const QHash<QString, QString> after = Stored();
+                QStringList gone;
+                for (auto it = before.cbegin(); it != before.cend(); ++it)
+                    if (!after.contains(it.key()))
+                        gone << it.key();
+                gone.sort();
+                recentlyDeleted << gone;
+                for (int o = 0; o < 5; ++o)
+                    deletedSince[o] += QSet<QString>(gone.cbegin(), gone.cend());
+                continue;
+            }
+            if (op >= 20) { // the node (detector) editor moves, renames, deletes or adds a point
+                const char *what = c == 3 ? "node" : "detector";
+                if (op == 23) {
+                    const int layer = c == 3 ? OvikLayer::Node : OvikLayer::Tfdt;
+                    const QString id = newNumber(
+                        [&](const QString &n) {
+                            const QList<TNetRow> &rows = p->Model().Rows();
+                            return std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &r) { return r.ID == n; });
+                        },
+                        layer);
+                    if (id.isEmpty())
+                        continue;
+                    p->PageMessage("insertNode", {coord(37.5), coord(127.1), ++nextKey});
+                    p->EditCell(0, 0, id);
+                    p->EditCell(0, 1, name);
+                    did = QStringLiteral("%1 editor: new %1 %2").arg(what, id);
+                } else {
+                    QList<int> rows;
+                    for (int i = 0; i < p->Model().Rows().size(); ++i)
+                        if (p->Model().Rows().at(i).State != "D")
+                            rows << i;
+                    if (rows.isEmpty())
+                        continue;
+                    const int r = rows[rnd.bounded(int(rows.size()))];
+                    const TNetRow n = p->Model().Rows().at(r);
+                    if (op == 20)
+                        p->PageMessage("updateNode", {coord(37.5), coord(127.1), n.KeyValue});
+                    else if (op == 21)
+                        p->EditCell(r, 1, name);
+                    else
+                        p->PageMessage("deleteNode", {n.KeyValue});
+                    did = QStringLiteral("%1 editor: %2 %1 %3")
+                              .arg(what,
+                                   op == 20       ? "move"
+                                       : op == 21 ? "rename"
+                                                  : "delete",
+                                   n.ID);
+                }
             } else if (op == 0 || op == 1) { // move or rename a node
                 const int r = pick(e, OvikLayer::Node);
                 if (r < 0)
@@ -1429,7 +1713,8 @@ private slots:
                 did = "delete node " + n.ID;
             } else if (op == 3 || op == 4) { // a new node or link
                 const int layer = op == 3 ? OvikLayer::Node : OvikLayer::Link;
-                const QString id = newNumber(e, layer);
+                const QString id
+                    = newNumber([&](const QString &n) { return e->Model().FindByID(layer, n) >= 0; }, layer);
                 if (id.isEmpty())
                     continue;
                 const qint64 key = ++nextKey;
@@ -1450,7 +1735,9 @@ private slots:
                     e->PageMessage("controller", {2, 4, l.ID, "", "", "", "", l.KeyValue});
                     did = "delete link " + l.ID;
                 } else {
-                    const QString id = newNumber(e, OvikLayer::Link);
+                    const QString id
+                        = newNumber([&](const QString &n) { return e->Model().FindByID(OvikLayer::Link, n) >= 0; },
+                                    OvikLayer::Link);
                     if (id.isEmpty())
                         continue;
                     e->EditCell(OvikLayer::Link, r, TOvikCol::ID, id);
@@ -1469,9 +1756,13 @@ private slots:
             } else { // save, with random answers
                 log << QStringLiteral("console %1: save").arg(c);
                 const QHash<QString, QString> before = Stored();
-                const QList<TNetRow> nodes = pointEd ? ne->Model().Rows() : e->Model().Rows(OvikLayer::Node),
+                const QList<TNetRow> nodes = c == 3 ? p->Model().Rows()
+                    : pointEd                       ? QList<TNetRow>()
+                                                    : e->Model().Rows(OvikLayer::Node),
                                      links = pointEd ? QList<TNetRow>() : e->Model().Rows(OvikLayer::Link),
-                                     tfdts = pointEd ? QList<TNetRow>() : e->Model().Rows(OvikLayer::Tfdt);
+                                     tfdts = c == 4 ? p->Model().Rows()
+                    : pointEd                       ? QList<TNetRow>()
+                                                    : e->Model().Rows(OvikLayer::Tfdt);
                 // what the question is to name: rows changed here that another console
                 // changed or deleted since this console read them
                 QSet<QString> due, dueGone, mayBe;
@@ -1503,8 +1794,9 @@ private slots:
                     answers << (rnd.bounded(2) ? mrYes : mrNo);
                 for (const int a : answers)
                     FBoxes->enqueue(a);
+                const qsizetype handovers = pointEd ? 0 : pages[c]->All().count("ovikBeginLayers(");
                 if (pointEd)
-                    ne->PageMessage("saveToFile", {NetworkData::EmptyCollection()});
+                    p->PageMessage("saveToFile", {NetworkData::EmptyCollection()});
                 else
                     e->Save();
                 QString asked;
@@ -1537,7 +1829,7 @@ private slots:
                 const bool failed = std::any_of(FBoxes->requests().cbegin(), FBoxes->requests().cend(),
                                                 [](const TMsgDlgRequest &r) { return r.kind == mkError; });
                 // (the node editor loads its page again after a save, and says so once it has)
-                const bool saved = pointEd ? !failed && ne->Model().Rows().isEmpty()
+                const bool saved = pointEd ? !failed && p->Model().Rows().isEmpty()
                                            : !validation && FBoxes->last().text.startsWith(KIT_T(T_SaveSuccessMsg));
                 for (const QString &k : due)
                     if (!named.contains(k) && saved)
@@ -1546,9 +1838,33 @@ private slots:
                     if (named.contains(k) && !asked.contains("삭제한 항목"))
                         return fail("a deleted row not named as deleted: " + k);
                 const QHash<QString, QString> after = Stored();
+                // after No the rows named stay out of the save, and so does every row
+                // that takes the number one of them was read with, in turn
+                QSet<QString> out = answer == mrNo ? named : QSet<QString>();
+                const auto takeOut = [&](const QList<TNetRow> &rows, const char *kind) {
+                    bool more = false;
+                    for (const TNetRow &r : rows)
+                        if ((r.State == "I" || r.State == "M") && !out.contains(QLatin1String(kind) + r.TmpID)
+                            && out.contains(QLatin1String(kind) + r.ID)) {
+                            out << QLatin1String(kind) + r.TmpID;
+                            more = true;
+                        }
+                    return more;
+                };
+                while (!out.isEmpty() && (takeOut(nodes, "N:") | takeOut(links, "L:") | takeOut(tfdts, "T:"))) { }
                 if (!saved) {
                     if (after != before)
                         return fail("a save that failed or was declined changed the tables");
+                    if (pointEd && failed) {
+                        // a new point's number another console took: the operator drops
+                        // the edits and opens the editor again
+                        p->Model().Edited = false;
+                        pe[c - 3] = PointEditorSteps::Open(c == 3);
+                        PointEditorSteps::AppendStored(pe[c - 3].get());
+                        read[c] = Stored();
+                        deletedSince[c].clear();
+                        log.last() += " (dropped, opened again)";
+                    }
                     continue;
                 }
                 // after Yes every row is stored as shown; after No the rows named keep
@@ -1556,7 +1872,7 @@ private slots:
                 const auto check = [&](const QList<TNetRow> &rows, const char *kind) -> QString {
                     for (const TNetRow &r : rows) {
                         const QString k = QLatin1String(kind) + r.TmpID;
-                        if (answer == mrNo && named.contains(k)) {
+                        if (out.contains(k)) {
                             if (after.value(k) != before.value(k))
                                 return "a row left out changed: " + k;
                             continue;
@@ -1596,18 +1912,20 @@ private slots:
                         if (deletedHere(nodes, "N:") || deletedHere(links, "L:") || deletedHere(tfdts, "T:"))
                             gone << it.key();
                     }
-                for (const QString &k : std::as_const(gone))
-                    recentlyDeleted << k;
-                for (int o = 0; o < 4; ++o)
+                // (in order: a set's order changes from run to run, and the seed's steps with it)
+                QStringList goneInOrder = gone.values();
+                goneInOrder.sort();
+                recentlyDeleted << goneInOrder;
+                for (int o = 0; o < 5; ++o)
                     if (o != c)
                         deletedSince[o] += gone;
-                // after No the rows named stay in the console's grid as it edited them
+                // after No the rows left out stay in the console's grid as it edited them
                 QList<QPair<int, TNetRow>> kept;
                 QSet<QString> keptKeys;
                 const auto keep = [&](int layer, const QList<TNetRow> &rows, const char *kind) {
                     for (const TNetRow &r : rows)
-                        if (answer == mrNo && (r.State == "M" || r.State == "D")
-                            && named.contains(QLatin1String(kind) + r.TmpID)) {
+                        if ((r.State == "M" || r.State == "D" || r.State == "I")
+                            && out.contains(QLatin1String(kind) + r.TmpID)) {
                             kept << qMakePair(layer, r);
                             keptKeys << QLatin1String(kind) + r.TmpID;
                         }
@@ -1618,8 +1936,8 @@ private slots:
                     keep(OvikLayer::Tfdt, tfdts, "T:");
                 }
                 if (pointEd)
-                    PointEditorSteps::AppendStored(ne.get());
-                else if (const QString why = WaitReloaded(e, kept); !why.isEmpty())
+                    PointEditorSteps::AppendStored(p);
+                else if (const QString why = WaitReloaded(e, *pages[c], handovers, kept); !why.isEmpty())
                     return fail(why);
                 // the rows kept are still those it read
                 QHash<QString, QString> now = Stored();

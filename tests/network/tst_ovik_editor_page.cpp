@@ -28,6 +28,7 @@
 #include "network/NetworkWindows.h"
 #include "network/OvikEditorForm.h"
 #include "OvikEditorPageSetup.h"
+#include "PageScripts.h"
 
 namespace {
 const char *const kDb = "tst_ovik_editor_page";
@@ -233,6 +234,62 @@ private slots:
         QCOMPARE(w->Model().Rows(OvikLayer::Node).at(0).ID, QString::number(highest + 2));
         SetOvikEditorHost(OvikEditorHostOfProgram());
         FBoxes->enqueue(mrYes); // drop the drawn nodes
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
+    }
+
+    // Rows kept edited through a load (the operator left them out of a save because
+    // another console had changed or deleted them) are drawn by the real page as the
+    // grid holds them, over the stored objects: a node moved and renamed, a link
+    // reshaped, a detector moved and renamed; a link deleted here is off the map.
+    void keptRowsDrawn()
+    {
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
+        while (q.next())
+            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+        TMapViewController *ctl = nullptr;
+        QPointer<TFormOvikEditor> w = NewEditor(&ctl);
+        const TPageScripts page(w->Page());
+        QVERIFY(page.Ctl);
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Tfdt).size(), Count("SCS_M_TFDT"), 30000);
+        QVERIFY(w->Model().Rows(OvikLayer::Link).size() >= 2 && !w->Model().Rows(OvikLayer::Tfdt).isEmpty());
+        TNetRow node = w->Model().Rows(OvikLayer::Node).at(0), link = w->Model().Rows(OvikLayer::Link).at(0),
+                gone = w->Model().Rows(OvikLayer::Link).at(1), tfdt = w->Model().Rows(OvikLayer::Tfdt).at(0);
+        node.State = link.State = tfdt.State = "M";
+        gone.State = "D";
+        node.Name = "kept <b>node</b>";
+        node.Lat = "37.4567";
+        node.Lng = "127.0123";
+        link.Detail = "LINESTRING(127.01 37.51,127.02 37.52,127.03 37.53)";
+        tfdt.Name = "kept detector";
+        tfdt.Lat = "37.4321";
+        tfdt.Lng = "127.0321";
+        w->Model().KeepEdits(OvikLayer::Node, {node});
+        w->Model().KeepEdits(OvikLayer::Link, {link, gone});
+        w->Model().KeepEdits(OvikLayer::Tfdt, {tfdt});
+        w->Reload();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Tfdt).size(), Count("SCS_M_TFDT"), 30000);
+        const auto js = [&](const QString &script, qint64 key) { return page.Eval(script.arg(key)); };
+        QTRY_COMPARE_WITH_TIMEOUT(
+            js("(function () { var l = nodeObj['%1']; return l.getLatLng().lat + ' ' + l.getLatLng().lng + ' ' + "
+               "l.feature.properties.NODE_NAME + ' ' + objectLayer.hasLayer(l); })()",
+               node.KeyValue),
+            QStringLiteral("37.4567 127.0123 kept <b>node</b> true"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            js("linkObj['%1'].getLatLngs().map(function (p) { return p.lat + ' ' + p.lng; }).join(',')", link.KeyValue),
+            QStringLiteral("37.51 127.01,37.52 127.02,37.53 127.03"), 30000);
+        QCOMPARE(js("String('%1' in linkObj)", gone.KeyValue), QStringLiteral("false"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            js("(function () { var l = tfdtObj['%1']; return l.getLatLng().lat + ' ' + l.getLatLng().lng + ' ' + "
+               "l.feature.properties.TFDT_NAME + ' ' + objectLayer.hasLayer(l); })()",
+               tfdt.KeyValue),
+            QStringLiteral("37.4321 127.0321 kept detector true"), 30000);
+        QVERIFY2(page.Uncaught().isEmpty(), qPrintable(page.Uncaught()));
+        FBoxes->enqueue(mrYes); // drop the kept edits
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }
