@@ -150,6 +150,9 @@ struct TSoakConsole : TConsoleUnderTest
         dm->G_ADMIN_MODE = true;
         dm->G_APP_USER.RoleName = "메인관리자";
         bridge = std::make_unique<TRecordingMapBridge>();
+        // The page stands in for the map: it keeps no record of the scripts the console
+        // sends it every second (a growing list of the bench's own, not the console's).
+        bridge->SetRecordingForTest(false);
         main = std::make_unique<TfrmMain>(nullptr, bridge.get());
         main->resize(1600, 1000);
         main->show();
