@@ -390,16 +390,16 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(2, atoi(argv[1])) : 200;
     const int minutes = argc > 2 ? std::max(1, atoi(argv[2])) : 15;
-    // SOAK_PIXMAPS: the style's pixmap cache limited to this many KB (the cache's
-    // share of the growth).
-    if (qEnvironmentVariableIsSet("SOAK_PIXMAPS"))
-        QPixmapCache::setCacheLimit(qEnvironmentVariableIntValue("SOAK_PIXMAPS"));
     TSoakConsole console;
     const QString failed = console.Start();
     if (!failed.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(failed));
         return 1;
     }
+    // SOAK_PIXMAPS: the style's pixmap cache limited to this many KB (the cache's
+    // share of the growth); after the main window, which sets the console's own limit.
+    if (qEnvironmentVariableIsSet("SOAK_PIXMAPS"))
+        QPixmapCache::setCacheLimit(qEnvironmentVariableIntValue("SOAK_PIXMAPS"));
     // Logged in: the first states in, the main window drawn.
     QTest::qWait(3000);
     const qint64 login = DevicePlaybackDay::ResidentKb();
