@@ -150,6 +150,9 @@ struct TSoakConsole : TConsoleUnderTest
         dm->G_ADMIN_MODE = true;
         dm->G_APP_USER.RoleName = "메인관리자";
         bridge = std::make_unique<TRecordingMapBridge>();
+        // The page stands in for the map: it keeps no record of the scripts the console
+        // sends it every second (a growing list of the bench's own, not the console's).
+        bridge->SetRecordingForTest(false);
         main = std::make_unique<TfrmMain>(nullptr, bridge.get());
         main->resize(1600, 1000);
         main->show();
@@ -387,16 +390,16 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(2, atoi(argv[1])) : 200;
     const int minutes = argc > 2 ? std::max(1, atoi(argv[2])) : 15;
-    // SOAK_PIXMAPS: the style's pixmap cache limited to this many KB (the cache's
-    // share of the growth).
-    if (qEnvironmentVariableIsSet("SOAK_PIXMAPS"))
-        QPixmapCache::setCacheLimit(qEnvironmentVariableIntValue("SOAK_PIXMAPS"));
     TSoakConsole console;
     const QString failed = console.Start();
     if (!failed.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(failed));
         return 1;
     }
+    // SOAK_PIXMAPS: the style's pixmap cache limited to this many KB (the cache's
+    // share of the growth); after the main window, which sets the console's own limit.
+    if (qEnvironmentVariableIsSet("SOAK_PIXMAPS"))
+        QPixmapCache::setCacheLimit(qEnvironmentVariableIntValue("SOAK_PIXMAPS"));
     // Logged in: the first states in, the main window drawn.
     QTest::qWait(3000);
     const qint64 login = DevicePlaybackDay::ResidentKb();

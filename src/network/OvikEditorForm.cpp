@@ -412,12 +412,8 @@ TGridView *TFormOvikEditor::BuildLayerGrid(int layer)
     view->setMinimumHeight(22 * 6 + 30); // a header and at least five rows
     if (const TGridStyle *selection = GridResources::Style(QStringLiteral("stlSelection"))) {
         // selected rows keep the shared selection colour without the focus
-        QPalette pal = view->palette();
-        for (auto group : {QPalette::Active, QPalette::Inactive}) {
-            pal.setColor(group, QPalette::Highlight, selection->Background);
-            pal.setColor(group, QPalette::HighlightedText, selection->Text.isValid() ? selection->Text : QColor(Qt::black));
-        }
-        view->setPalette(pal);
+        view->SetSelectionColours(selection->Background,
+                                  selection->Text.isValid() ? selection->Text : QColor(Qt::black));
     }
     const QList<TColDef> defs = ColumnsOf(layer);
     for (int c = 0; c < defs.size(); ++c) {

@@ -546,6 +546,10 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
         }
         ++read;
     }
+    // A kept statement keeps its prepared form for the next read, not the rows of
+    // this one: the driver's copy of the block goes now.
+    if (kept)
+        q.finish();
     to->AtEnd = read < blockRows;
     return true;
 }

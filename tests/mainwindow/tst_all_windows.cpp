@@ -11,7 +11,10 @@
 //   - every caption, header, band, button, tab, list item and value-list cell reads the
 //     interface language: no Hangul in English, and in Korean no English text that the
 //     Korean table translates (the texts the system gives in Korean only excepted,
-//     each with its reason).
+//     each with its reason);
+//   - no header or scroll bar is drawn with a palette of its own (set on it or on a
+//     widget it lies in): the style keeps its drawings of them by palette, so each
+//     opening of such a window would add a set of drawings to the style's cache.
 // The windows come from the main window's action table and from the registry of
 // window classes, so a window that a library registers later is checked as well. A
 // failure names the window, the widget and the text.
@@ -33,6 +36,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -443,6 +447,8 @@ private:
                 CheckTabBar(t);
             else if (auto *h = qobject_cast<QHeaderView *>(w))
                 CheckHeader(h);
+            if (qobject_cast<QHeaderView *>(w) || qobject_cast<QScrollBar *>(w))
+                CheckSharedPalette(w);
             if (auto *v = qobject_cast<QAbstractItemView *>(w); v && !FTextsOnly)
                 CheckGridRows(v);
             CheckItems(w);
@@ -450,6 +456,21 @@ private:
                 CheckCells(t);
             if (auto *v = qobject_cast<QTableView *>(w))
                 CheckDrawnCells(v);
+        }
+    }
+
+    void CheckSharedPalette(const QWidget *w)
+    {
+        for (const QWidget *p = w; p; p = p->parentWidget()) {
+            if (p->testAttribute(Qt::WA_SetPalette)) {
+                Add(w, QString(),
+                    QStringLiteral("drawn with a palette of its own (set on %1): each opening adds its drawings "
+                                   "to the style's cache")
+                        .arg(p == FWindow ? QStringLiteral("the window") : Name(p)));
+                return;
+            }
+            if (p == FWindow)
+                return;
         }
     }
 

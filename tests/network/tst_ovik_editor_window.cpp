@@ -8,6 +8,11 @@
 // actions.
 #include <QAction>
 #include <QFile>
+#include <QCoreApplication>
+#include <QSet>
+#include <QScrollBar>
+#include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QTimer>
 #include <QSqlError>
@@ -486,7 +491,12 @@ private slots:
         // Several rows and cells can be selected; the selection keeps the shared
         // selection colour when the grid has no focus.
         QCOMPARE(v->selectionMode(), QAbstractItemView::ExtendedSelection);
-        QCOMPARE(v->palette().color(QPalette::Inactive, QPalette::Highlight), QColor(220, 230, 245));
+        v->clearFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(!v->hasFocus(), 30000);
+        const QRect cell = v->visualRect(v->ViewIndex(rec, v->FocusedColumn()));
+        QVERIFY(v->selectionModel()->isSelected(v->ViewIndex(rec, v->FocusedColumn())));
+        const QImage shot = v->viewport()->grab().toImage();
+        QCOMPARE(shot.pixelColor(cell.left() + 2, cell.top() + 2), QColor(220, 230, 245));
         // Cancel reloads the page and empties the grids: nothing edited any more.
         w->actCancel->trigger();
         QCOMPARE(v->GridModel()->RecordCount(), 0);
@@ -495,6 +505,30 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(v->GridModel()->RecordCount(), 3, 30000);
         QVERIFY(!w->actSave->isEnabled());
         QVERIFY(w->close());
+    }
+
+    // The editor opened and closed over and over, as through an operator's day: its
+    // grids' headers and scroll bars are drawn with what the first opening drew them
+    // with (the style keeps its drawings of them by palette), so the openings after
+    // it add nothing to the style's cache of drawings.
+    void openedAgainAddsNoStyleDrawings()
+    {
+        QSet<qint64> first, later;
+        for (int round = 0; round < 12; ++round) {
+            auto *w = Open();
+            QSet<qint64> &seen = round == 0 ? first : later;
+            for (TGridView *v : w->findChildren<TGridView *>())
+                for (QWidget *part : v->findChildren<QWidget *>())
+                    if (qobject_cast<QHeaderView *>(part) || qobject_cast<QScrollBar *>(part))
+                        seen.insert(qint64(part->palette().cacheKey()));
+            QVERIFY(w->close());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QVERIFY(!first.isEmpty());
+        const QSet<qint64> added = later - first;
+        QVERIFY2(added.isEmpty(),
+                 qPrintable(QStringLiteral("11 openings drew headers and scroll bars with %1 palettes of their own")
+                                .arg(added.size())));
     }
 
     // Closing: an editor without edits closes without a question; with unsaved

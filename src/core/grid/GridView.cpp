@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
+#include <QStyleOptionViewItem>
 
 #include "core/grid/GridBounds.h"
 #include "core/grid/GridRows.h"
@@ -481,6 +482,24 @@ TGridView::TGridView(QWidget *parent) : QTableView(parent)
         if (idx.isValid())
             emit RecordDoubleClicked(RecordOfIndex(idx));
     });
+}
+
+void TGridView::SetSelectionColours(const QColor &background, const QColor &text)
+{
+    FSelectionBackground = background;
+    FSelectionText = text;
+    viewport()->update();
+}
+
+void TGridView::initViewItemOption(QStyleOptionViewItem *option) const
+{
+    QTableView::initViewItemOption(option);
+    if (!FSelectionBackground.isValid())
+        return;
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        option->palette.setColor(group, QPalette::Highlight, FSelectionBackground);
+        option->palette.setColor(group, QPalette::HighlightedText, FSelectionText);
+    }
 }
 
 void TGridView::SetGridModel(TGridModel *model)

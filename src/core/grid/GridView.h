@@ -12,6 +12,7 @@
 //     model, its header shows bands only (one band per run of slots with the
 //     same band caption), cells taller than a line span their lines, and every
 //     record helper below still speaks records and model columns.
+#include <QColor>
 #include <QHeaderView>
 #include <QList>
 #include <QPointer>
@@ -245,6 +246,12 @@ public:
     // that shares its model, selection and delegates.
     void SetFrozenColumns(int count);
     QTableView *FrozenViewForTest() const { return FFrozen; }
+    // Selected cells drawn in these colours, with and without the focus (invalid:
+    // the style's). Given to the cells as they are drawn, not as the grid's palette:
+    // a palette set on a widget is one of its own in every grid made, and the style
+    // keeps its drawings of headers and scroll bars by palette, so each window opened
+    // would add a set of them to the style's cache.
+    void SetSelectionColours(const QColor &background, const QColor &text);
 
 signals:
     void RecordDoubleClicked(int rec);
@@ -260,8 +267,10 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void paintEvent(QPaintEvent *e) override;
     void updateGeometries() override;
+    void initViewItemOption(QStyleOptionViewItem *option) const override;
 
 private:
+    QColor FSelectionBackground, FSelectionText;
     void UpdateFrozen();
     QTableView *FFrozen = nullptr;
     int FFrozenCount = 0;
