@@ -1526,10 +1526,18 @@ private slots:
         PageStoredDetectors(w);
         for (const char *k : {"node", "link", "tfdt"})
             w->PageMessage("loadEndEx", {k});
-        if (w->Model().AnyEdited() != !kept.isEmpty())
+        return KeptMissing(w->Model().AnyEdited(), [&](int layer) { return w->Model().Rows(layer); }, kept);
+    }
+    // Whether a console's grids, loaded again after its save, hold the rows it left
+    // out (`kept`, by layer) as it edited them, unsaved (`edited`: the grids say so).
+    // Empty when so, else what differs.
+    static QString KeptMissing(bool edited, const std::function<QList<TNetRow>(int)> &grid,
+                               const QList<QPair<int, TNetRow>> &kept)
+    {
+        if (edited != !kept.isEmpty())
             return "after No the console's own edits are gone from its grid";
         for (const auto &[layer, r] : kept) {
-            const QList<TNetRow> &rows = w->Model().Rows(layer);
+            const QList<TNetRow> rows = grid(layer);
             if (!std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &g) {
                     return g.TmpID == r.TmpID && g.State == r.State && g.ID == r.ID && g.Name == r.Name
                         && g.Lat == r.Lat && g.Lng == r.Lng && g.FNode == r.FNode && g.TNode == r.TNode
@@ -2013,14 +2021,16 @@ private slots:
                             keptKeys << QLatin1String(kind) + r.TmpID;
                         }
                 };
-                if (!pointEd) {
-                    keep(OvikLayer::Node, nodes, "N:");
-                    keep(OvikLayer::Link, links, "L:");
-                    keep(OvikLayer::Tfdt, tfdts, "T:");
-                }
-                if (pointEd)
+                keep(OvikLayer::Node, nodes, "N:");
+                keep(OvikLayer::Link, links, "L:");
+                keep(OvikLayer::Tfdt, tfdts, "T:");
+                if (pointEd) {
                     PointEditorSteps::AppendStored(p);
-                else if (const QString why = WaitReloaded(e, *pages[c], handovers, kept); !why.isEmpty())
+                    if (const QString why = KeptMissing(
+                            p->Model().Edited, [&](int) { return p->Model().Rows(); }, kept);
+                        !why.isEmpty())
+                        return fail(why);
+                } else if (const QString why = WaitReloaded(e, *pages[c], handovers, kept); !why.isEmpty())
                     return fail(why);
                 // the rows kept are still those it read
                 QHash<QString, QString> now = Stored();
