@@ -1587,6 +1587,42 @@ bool AnyChanged(const QList<TNetRow> &rows)
     return std::any_of(rows.cbegin(), rows.cend(), [](const TNetRow &r) { return IsChanged(r.State); });
 }
 
+QList<TNetRow> KeptRows(const QList<TNetRow> &rows, const QStringList &leftOut)
+{
+    QList<TNetRow> out;
+    for (const TNetRow &row : rows)
+        if (IsChanged(row.State) && leftOut.contains(row.TmpID))
+            out << row;
+    return out;
+}
+
+void PutKept(QList<TNetRow> &rows, const QList<TNetRow> &kept, bool storedKeys)
+{
+    QHash<QString, qsizetype> stored;
+    QSet<QString> edited;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).State == QLatin1String("N"))
+            stored.insert(rows.at(i).TmpID, i);
+        else
+            edited.insert(rows.at(i).TmpID);
+    }
+    for (const TNetRow &k : kept) {
+        if (edited.contains(k.TmpID))
+            continue; // already here
+        if (const auto it = stored.constFind(k.TmpID); it != stored.cend()) {
+            const qint64 key = rows.at(*it).KeyValue;
+            rows[*it] = k;
+            if (storedKeys)
+                rows[*it].KeyValue = key;
+            stored.erase(it); // another kept row of that number goes after the rows
+        } else {
+            rows << k;
+            if (storedKeys)
+                rows.last().KeyValue = 0;
+        }
+    }
+}
+
 bool LeaveOut(QList<TNetRow> &rows, const QStringList &keys, QStringList *leftOut)
 {
     QSet<QString> out(keys.cbegin(), keys.cend());

@@ -159,6 +159,15 @@ struct TSaveResult
 // turn); *leftOut, when given, gets the identifiers as loaded of every row left
 // out. False when no row of `rows` is changed any more.
 bool LeaveOut(QList<TNetRow> &rows, const QStringList &keys, QStringList *leftOut = nullptr);
+// The inserted, modified and deleted rows of `rows` named in `leftOut` (as LeaveOut
+// gives them): what the console keeps edited through the reload after the save.
+QList<TNetRow> KeptRows(const QList<TNetRow> &rows, const QStringList &leftOut);
+// The rows kept edited put back into the rows of a load: each in place of the
+// stored row read under its number (another kept row of that number, and one no
+// longer stored, after the rows); one the rows hold edited already is left alone.
+// With `storedKeys` a kept row put in place takes the key of the stored row (the
+// page's object of this load) and one put after the rows has none (0).
+void PutKept(QList<TNetRow> &rows, const QList<TNetRow> &kept, bool storedKeys = false);
 // Whether a row of the lists is inserted, modified or deleted.
 bool AnyChanged(const QList<TNetRow> &rows);
 // Runs `sql` ("%1" the IN list of bound keys) for the keys a chunk at a time, each

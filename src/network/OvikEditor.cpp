@@ -700,25 +700,7 @@ void TOvikEditorModel::ApplyKept(int layer)
     if (kept.isEmpty())
         return;
     // (kept until the next save: a load the window starts again by itself keeps them too)
-    QList<TNetRow> &rows = Rows(layer);
-    QHash<QString, qsizetype> stored;
-    QSet<QString> edited;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).State == QLatin1String("N"))
-            stored.insert(rows.at(i).TmpID, i);
-        else
-            edited.insert(rows.at(i).TmpID);
-    }
-    for (const TNetRow &k : kept) {
-        if (edited.contains(k.TmpID))
-            continue; // already here
-        if (const auto it = stored.constFind(k.TmpID); it != stored.cend()) {
-            rows[*it] = k;
-            stored.erase(it); // another kept row of that number goes after the rows
-        } else {
-            rows << k;
-        }
-    }
+    NetworkData::PutKept(Rows(layer), kept);
     FEdited[Index(layer)] = true;
     Changed(layer);
 }

@@ -1042,16 +1042,9 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
         if (!others)
             return unsaved();
         // the rows left out stay edited after the reload that follows the save
-        const auto keep = [](const QList<TNetRow> &rows, const QStringList &keys, QList<TNetRow> &to) {
-            for (const TNetRow &row : rows)
-                if ((row.State == QLatin1String("M") || row.State == QLatin1String("D")
-                     || row.State == QLatin1String("I"))
-                    && keys.contains(row.TmpID))
-                    to << row;
-        };
-        keep(in.Nodes, out[0], kept[0]);
-        keep(in.Links, out[1], kept[1]);
-        keep(in.Tfdts, out[2], kept[2]);
+        kept[0] = NetworkData::KeptRows(in.Nodes, out[0]);
+        kept[1] = NetworkData::KeptRows(in.Links, out[1]);
+        kept[2] = NetworkData::KeptRows(in.Tfdts, out[2]);
         in.LeftOut = true;
         in.Nodes = std::move(nodes);
         in.Links = std::move(links);

@@ -136,8 +136,6 @@ bool TPointEditorModel::CellEdited(int row, TOvikCol col, const QString &value, 
 {
     if (row < 0 || row >= FRows.size()) return false;
     TNetRow &r = FRows[row];
-    const QString key = JsNum(r.KeyValue);
-    const QString id = QLatin1String(IdName(FKind)), nm = QLatin1String(NameName(FKind));
     // An identifier that is not a whole number of at most 10 digits, or a
     // coordinate that is not a number, is refused: nothing changes.
     const QString v = col == TOvikCol::Name ? value : value.trimmed();
@@ -165,26 +163,52 @@ bool TPointEditorModel::CellEdited(int row, TOvikCol col, const QString &value, 
     if (r.State.isEmpty()) r.State = QStringLiteral("I");
     else if (r.State == QLatin1String("N")) r.State = QStringLiteral("M");
     if (r.State != QLatin1String("N")) Edited = true;
+    Script(CellScript(r, col));
+    Changed();
+    return true;
+}
+
+QString TPointEditorModel::CellScript(const TNetRow &r, TOvikCol col) const
+{
+    const QString key = JsNum(r.KeyValue);
+    const QString id = QLatin1String(IdName(FKind)), nm = QLatin1String(NameName(FKind));
     if (col == TOvikCol::ID) {
         // The tooltip: the number alone while the point has no name, else the name
         // over its number (both as text).
-        Script(QStringLiteral(" var l = map._layers[%1]; l.feature.properties.%2 = %3; if (typeof l.feature.properties.%4 == "
+        return QStringLiteral(" var l = map._layers[%1]; l.feature.properties.%2 = %3; if (typeof l.feature.properties.%4 == "
                               "\"undefined\" || l.feature.properties.%4.length == 0) { l.bindTooltip(ovikText(l.feature.properties.%2)); } "
                               "else { l.bindTooltip(ovikNameTip(l.feature.properties.%4, l.feature.properties.%2)); } ")
-                   .arg(key, id, JsStr(r.ID), nm));
-    } else if (col == TOvikCol::Name) {
-        Script(QStringLiteral(" var l = map._layers[%1]; l.feature.properties.%2 = %3; if (typeof l.feature.properties.%4 == "
+                   .arg(key, id, JsStr(r.ID), nm);
+    }
+    if (col == TOvikCol::Name) {
+        return QStringLiteral(" var l = map._layers[%1]; l.feature.properties.%2 = %3; if (typeof l.feature.properties.%4 == "
                               "\"undefined\" || l.feature.properties.%4.length == 0) { l.bindTooltip(ovikText(l.feature.properties.%2)); } "
                               "else { l.bindTooltip(ovikNameTip(l.feature.properties.%2, l.feature.properties.%4)); } ")
-                   .arg(key, nm, JsStr(v), id));
-    } else {
-        const QString lat = JsNumText(r.Lat), lng = JsNumText(r.Lng);
-        Script(QStringLiteral(" map._layers[%1].setLatLng(new L.LatLng(%2,%3)); "
-                              "map._layers[%1].feature.geometry = {type: \"Point\", coordinates: [%3, %2]}; ")
-                   .arg(key, lat, lng));
+                   .arg(key, nm, JsStr(r.Name), id);
     }
+    // a coordinate: the marker moves
+    return QStringLiteral(" map._layers[%1].setLatLng(new L.LatLng(%2,%3)); "
+                          "map._layers[%1].feature.geometry = {type: \"Point\", coordinates: [%3, %2]}; ")
+        .arg(key, JsNumText(r.Lat), JsNumText(r.Lng));
+}
+
+void TPointEditorModel::PutKept()
+{
+    if (FKept.isEmpty())
+        return;
+    NetworkData::PutKept(FRows, FKept, true);
+    QString script;
+    for (const TNetRow &r : std::as_const(FRows)) {
+        if (r.State == QLatin1String("N") || r.KeyValue == 0)
+            continue; // (a row no longer stored has no marker on this page)
+        if (r.State == QLatin1String("D"))
+            script += QStringLiteral(" map.removeLayer(map._layers[%1]); ").arg(JsNum(r.KeyValue));
+        else
+            script += CellScript(r, TOvikCol::ID) + CellScript(r, TOvikCol::Name) + CellScript(r, TOvikCol::Lat);
+    }
+    Edited = true;
+    Script(script);
     Changed();
-    return true;
 }
 
 QString TPointEditorModel::PanScript(int row) const

@@ -67,6 +67,15 @@ public:
     bool Validate(const QString &requiredMsg, const QString &duplicateMsg, int *row, QString *msg,
                   const std::function<QString(TOvikCol)> &badValueMsg = {}) const;
 
+    // The rows the operator left out of a save because another console had changed
+    // or deleted them, as the grid held them (each with the print of the row as read
+    // in Loaded): put back edited in place of the stored rows when the page has
+    // appended them (PutKept), so that a later save asks again, and drawn there as
+    // the grid holds them; a kept delete takes its marker off. Until DropKeptEdits.
+    void KeepEdits(QList<TNetRow> kept) { FKept = std::move(kept); }
+    void DropKeptEdits() { FKept.clear(); }
+    void PutKept();
+
     // Grid emptied before a page load.
     void Reset();
     bool Edited = false;
@@ -80,6 +89,9 @@ public:
 private:
     void Script(const QString &s) const { if (F.Script) F.Script(s); }
     void Changed() const { if (F.Changed) F.Changed(); }
+    // The script that follows an edit of `col` of row `r` on its marker.
+    QString CellScript(const TNetRow &r, TOvikCol col) const;
+    QList<TNetRow> FKept; // KeepEdits
     TPointKind FKind;
     TSinks F;
     QList<TNetRow> FRows;

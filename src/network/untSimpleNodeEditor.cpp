@@ -245,6 +245,7 @@ void TSimplePointEditor::PageEnded()
 bool TSimplePointEditor::PageMessage(const QString &name, const QVariantList &args)
 {
     if (FMapLink.Handle(name, args, FPage.get(), this, TMapPageHost{}) == TMapPageLink::psLoadStep) {
+        FModel.PutKept(); // the page has appended the stored points
         PageEnded();
         return true;
     }
@@ -291,6 +292,12 @@ void TSimplePointEditor::SaveToFile(const QString &collection)
     PointEditorData::TPointSaveResult r;
     PointEditorData::TPointCheck check;
     check.Loaded = FLoadedPrints;
+    // (a row kept from a save the operator left it out of holds the row read then)
+    for (const TNetRow &row : FModel.Rows())
+        if (!row.Loaded.isEmpty())
+            check.Loaded.insert(row.TmpID, row.Loaded);
+    FModel.DropKeptEdits(); // the grid holds them now
+    QList<TNetRow> kept; // the rows the operator leaves out, which stay edited after the reload
     check.NodeLayer = DM->G_NodeGeoJson;
     check.DBType = DM->DBInfo().DBType;
     QList<TNetRow> rows = FModel.Rows();
@@ -306,7 +313,8 @@ void TSimplePointEditor::SaveToFile(const QString &collection)
         // and saves the other edits.
         const bool node = FKind == TPointKind::Node;
         QList<TNetRow> left = rows;
-        const bool others = NetworkData::LeaveOut(left, r.Stale);
+        QStringList leftOut;
+        const bool others = NetworkData::LeaveOut(left, r.Stale, &leftOut);
         if (ShowMsgDlg(this, DM->G_APP_TITLE,
                        OvikStaleQuestion(node ? r.Stale : QStringList(), QStringList(), node ? QStringList() : r.Stale,
                                          others, {node ? r.Gone : QStringList(), {}, node ? QStringList() : r.Gone},
@@ -323,6 +331,9 @@ void TSimplePointEditor::SaveToFile(const QString &collection)
             UpdateActions();
             return;
         }
+        kept = NetworkData::KeptRows(rows, leftOut);
+        for (TNetRow &k : kept)
+            k.Loaded = check.Loaded.value(k.TmpID);
         rows = std::move(left);
         check.FromTable = true;
     }
@@ -339,10 +350,17 @@ void TSimplePointEditor::SaveToFile(const QString &collection)
         DM->G_NodeGeoJson = r.NodeLayer;
     FModel.Edited = false;
     FModel.Saved = true;
-    Reload();
+    FModel.KeepEdits(std::move(kept));
+    LoadPage();
 }
 
 void TSimplePointEditor::Reload()
+{
+    FModel.DropKeptEdits(); // the operator drops every edit
+    LoadPage();
+}
+
+void TSimplePointEditor::LoadPage()
 {
     FModel.Reset();
     FModel.Edited = false;

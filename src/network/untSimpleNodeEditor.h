@@ -72,6 +72,8 @@ protected:
 private:
     // The page has ended loading (or failed to): a save is confirmed, the actions follow.
     void PageEnded();
+    // The page loaded again from the database; the rows kept from a save stay.
+    void LoadPage();
     QString Url() const;
     void UpdateActions();
     void Script(const QString &s);

@@ -1314,6 +1314,89 @@ private slots:
         Close({a});
     }
 
+    // The node and detector editors alike: No saves the other edits; the point named
+    // stays in the grid as this editor edited it, unsaved, after the reload that
+    // follows, its marker drawn so, and a second save asks again.
+    void pointEditorsLeftOutEditsStay_data()
+    {
+        QTest::addColumn<bool>("nodes");
+        QTest::addColumn<bool>("deleteInB"); // B deletes the point A changed, else moves and renames it
+        QTest::addColumn<QString>("question"); // the second; the first adds the "No saves the others" line
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("state"); // of the point in B's grid after the reload
+        QTest::addColumn<QString>("drawn"); // what B's page is told after the reload
+        const QString asked
+            = "이 창이 불러온 뒤 다른 콘솔에서 변경한 항목이 있습니다.\n%1\n이 창의 내용으로 덮어쓰시겠습니까?";
+        QTest::newRow("node editors: a node A moved, B moved and renamed it")
+            << true << false << asked.arg("노드: 15")
+            << QStringList{"15|City Hall|37.4444444", "16|other by B|37.6", "17|North|37.7"} << "M"
+            << R"(l.feature.properties.NODE_NAME = "kept by B"; if (typeof l.feature.properties.NODE_ID == "undefined" || l.feature.properties.NODE_ID.length == 0) { l.bindTooltip(ovikText(l.feature.properties.NODE_NAME)); } else { l.bindTooltip(ovikNameTip(l.feature.properties.NODE_NAME, l.feature.properties.NODE_ID)); }  map._layers[101].setLatLng(new L.LatLng(37.59,127.19)); map._layers[101].feature.geometry = {type: "Point", coordinates: [127.19, 37.59]};)";
+        QTest::newRow("detector editors: a detector A moved, B moved and renamed it")
+            << false << false << asked.arg("검지기: 4") << QStringList{"4|D4|37.4444444", "7|other by B|37.52"} << "M"
+            << R"(l.feature.properties.TFDT_NAME = "kept by B"; if (typeof l.feature.properties.TFDT_ID == "undefined" || l.feature.properties.TFDT_ID.length == 0) { l.bindTooltip(ovikText(l.feature.properties.TFDT_NAME)); } else { l.bindTooltip(ovikNameTip(l.feature.properties.TFDT_NAME, l.feature.properties.TFDT_ID)); }  map._layers[101].setLatLng(new L.LatLng(37.59,127.19)); map._layers[101].feature.geometry = {type: "Point", coordinates: [127.19, 37.59]};)";
+        QTest::newRow("node editors: a node A moved, B deleted it")
+            << true << true << asked.arg("노드: 15")
+            << QStringList{"15|City Hall|37.4444444", "16|other by B|37.6", "17|North|37.7"} << "D"
+            << " map.removeLayer(map._layers[101]); ";
+    }
+    void pointEditorsLeftOutEditsStay()
+    {
+        QFETCH(bool, nodes);
+        QFETCH(bool, deleteInB);
+        QFETCH(QString, question);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, state);
+        QFETCH(QString, drawn);
+        QVERIFY(TestDb::runScript(kDb, Detectors()));
+        auto [a, b] = TwoPointEditors(nodes);
+        const std::shared_ptr<TRecordingLoadPage> pageB = FPointPage;
+        const QString collection = NetworkData::EmptyCollection();
+        // A moves the first point (stamp 101) and saves; B edits it and renames the second
+        a->PageMessage("updateNode", {"37.4444444", nodes ? "127.1" : "127.11", 101});
+        a->PageMessage("saveToFile", {collection});
+        if (deleteInB) {
+            b->PageMessage("deleteNode", {101});
+        } else {
+            b->PageMessage("updateNode", {"37.59", "127.19", 101});
+            QVERIFY(b->EditCell(0, 1, "kept by B"));
+        }
+        QVERIFY(b->EditCell(1, 1, "other by B"));
+        FBoxes->clear();
+        FBoxes->enqueue(mrNo);
+        const qsizetype before = pageB->Scripts.size();
+        b->PageMessage("saveToFile", {collection});
+        const QString no = "\n아니오를 누르면 이 항목은 다른 콘솔의 내용대로 두고 나머지 변경 내용만 저장합니다.";
+        QCOMPARE(FBoxes->requests().at(0).text, question + no);
+        const char *query = nodes ? "SELECT NODE_ID, NODE_NAME, NODE_LAT FROM SCS_M_NODE ORDER BY NODE_ID"
+                                  : "SELECT TFDT_ID, TFDT_NAME, TFDT_LAT FROM SCS_M_TFDT ORDER BY TFDT_ID";
+        QCOMPARE(Rows(query), rows);
+        // the page loads again and appends the stored points: B's edit of the point stays
+        PointEditorSteps::AppendStored(b.get());
+        const QList<TNetRow> &grid = b->Model().Rows();
+        const int row = b->Model().FindByKey(101);
+        QVERIFY(row >= 0);
+        QCOMPARE(grid.at(row).TmpID, nodes ? "15" : "4");
+        QCOMPARE(grid.at(row).State, state);
+        if (!deleteInB) {
+            QCOMPARE(grid.at(row).Name, "kept by B");
+            QCOMPARE(grid.at(row).Lat, "37.59");
+            QCOMPARE(grid.at(row).Lng, "127.19");
+        }
+        QVERIFY(b->Model().Edited);
+        // and its page draws the point as the grid holds it
+        const QString after = pageB->Scripts.mid(before).join('\n');
+        QVERIFY2(after.contains(drawn), qPrintable(after.right(1200)));
+        // a second save asks again; No writes nothing
+        FBoxes->clear();
+        FBoxes->enqueue(mrNo);
+        b->PageMessage("saveToFile", {collection});
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->requests().at(0).text, question);
+        QCOMPARE(Rows(query), rows);
+        QVERIFY(b->Model().Edited);
+        b->Model().Edited = false; // dropped unsaved
+    }
+
     // The node and detector editors beside the network editor: their saves keep
     // the stored node layer equal to the table, and a point another console
     // deleted is asked about as deleted; Yes stores it whole.
@@ -1443,10 +1526,18 @@ private slots:
         PageStoredDetectors(w);
         for (const char *k : {"node", "link", "tfdt"})
             w->PageMessage("loadEndEx", {k});
-        if (w->Model().AnyEdited() != !kept.isEmpty())
+        return KeptMissing(w->Model().AnyEdited(), [&](int layer) { return w->Model().Rows(layer); }, kept);
+    }
+    // Whether a console's grids, loaded again after its save, hold the rows it left
+    // out (`kept`, by layer) as it edited them, unsaved (`edited`: the grids say so).
+    // Empty when so, else what differs.
+    static QString KeptMissing(bool edited, const std::function<QList<TNetRow>(int)> &grid,
+                               const QList<QPair<int, TNetRow>> &kept)
+    {
+        if (edited != !kept.isEmpty())
             return "after No the console's own edits are gone from its grid";
         for (const auto &[layer, r] : kept) {
-            const QList<TNetRow> &rows = w->Model().Rows(layer);
+            const QList<TNetRow> rows = grid(layer);
             if (!std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &g) {
                     return g.TmpID == r.TmpID && g.State == r.State && g.ID == r.ID && g.Name == r.Name
                         && g.Lat == r.Lat && g.Lng == r.Lng && g.FNode == r.FNode && g.TNode == r.TNode
@@ -1930,14 +2021,16 @@ private slots:
                             keptKeys << QLatin1String(kind) + r.TmpID;
                         }
                 };
-                if (!pointEd) {
-                    keep(OvikLayer::Node, nodes, "N:");
-                    keep(OvikLayer::Link, links, "L:");
-                    keep(OvikLayer::Tfdt, tfdts, "T:");
-                }
-                if (pointEd)
+                keep(OvikLayer::Node, nodes, "N:");
+                keep(OvikLayer::Link, links, "L:");
+                keep(OvikLayer::Tfdt, tfdts, "T:");
+                if (pointEd) {
                     PointEditorSteps::AppendStored(p);
-                else if (const QString why = WaitReloaded(e, *pages[c], handovers, kept); !why.isEmpty())
+                    if (const QString why = KeptMissing(
+                            p->Model().Edited, [&](int) { return p->Model().Rows(); }, kept);
+                        !why.isEmpty())
+                        return fail(why);
+                } else if (const QString why = WaitReloaded(e, *pages[c], handovers, kept); !why.isEmpty())
                     return fail(why);
                 // the rows kept are still those it read
                 QHash<QString, QString> now = Stored();
