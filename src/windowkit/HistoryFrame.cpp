@@ -359,6 +359,7 @@ bool THistoryPanel::Search()
     FFilteredCount = count.Rows;
     FCountKnown = count.Ok;
     FFilteredKnown = count.Ok;
+    SpanCount();
     UpdateStatus();
     emit Searched(true);
     return true;
@@ -710,6 +711,13 @@ void THistoryPanel::CopyLost(const QSqlError &error)
     ShowSearchAgain(changed ? error : e);
 }
 
+void THistoryPanel::SpanCount()
+{
+    // A sort shown by its first rows only has read them all.
+    if (CountKnown() && FSortBound == 0)
+        Model->SetCounted(State.Filter.Active() ? FFilteredCount : FCount);
+}
+
 bool THistoryPanel::HasRows() const
 {
     return Model->IsOpen() && Model->rowCount() > 0;
@@ -798,6 +806,7 @@ void THistoryPanel::Resort(const QList<QPair<int, bool>> &sorted)
     FShownSort = sorted.isEmpty()
         ? qMakePair(-1, Qt::AscendingOrder)
         : qMakePair(sorted.first().first, sorted.first().second ? Qt::DescendingOrder : Qt::AscendingOrder);
+    SpanCount();
     // The row left is looked for in the first blocks only, read with the copy (on
     // the worker); farther away the list starts at its top.
     const int found = qMax(0, Model->AdoptedKeyRow());
@@ -904,6 +913,7 @@ void THistoryPanel::ApplyFilter(const THistoryFilter &filter)
         return;
     FFilteredCount = filter.Active() ? count.Rows : FCount;
     FFilteredKnown = filter.Active() ? count.Ok : FCountKnown;
+    SpanCount();
     if (Model->rowCount() > 0)
         gtvList->setCurrentIndex(Model->index(0, 0));
     UpdateStatus();

@@ -216,6 +216,9 @@ private:
     // again as it was).
     void ShowSearchAgain(const QSqlError &error);
     void UpdateStatus();
+    // The grid holds every row counted (its scroll bar spans them; the rows not read
+    // yet are read when looked at).
+    void SpanCount();
     // Widens the columns whose texts in the rows read are longer than they are.
     void WidenColumnsToRows();
     int TimeColumn() const;

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -31,6 +32,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <functional>
@@ -125,27 +127,49 @@ void ScrollTo(THistoryPanel *p, int rows, int timeoutMs = 60000)
     }
 }
 
+// Row `r` of the list as "record time|intersection name", once its block is read
+// (empty when it is not within 30 s).
+QString RowText(THistoryPanel *p, int r)
+{
+    const int key = p->Model->ColumnIndex(QStringLiteral("KEYVALUE"));
+    const int name = p->Model->ColumnIndex(QStringLiteral("LC_NAME"));
+    QElapsedTimer t;
+    t.start();
+    QVariant v = p->Model->Value(r, key);
+    while (!v.isValid() && t.elapsed() < 30000) {
+        p->Model->ReadFailedAgain();
+        QTest::qWait(2);
+        v = p->Model->Value(r, key);
+    }
+    return v.isValid() ? v.toString().left(14) + QLatin1Char('|') + p->Model->Text(r, name) : QString();
+}
+
 // Every row of the list as "record time|intersection name": scrolled to its end, each
 // row looked at (the blocks let go are read again).
 QStringList ReadAll(THistoryPanel *p, int total)
 {
     ScrollTo(p, total);
-    const int key = p->Model->ColumnIndex(QStringLiteral("KEYVALUE"));
-    const int name = p->Model->ColumnIndex(QStringLiteral("LC_NAME"));
     QStringList rows;
     for (int r = 0; r < p->Model->rowCount(); ++r) {
-        QElapsedTimer t;
-        t.start();
-        QVariant v = p->Model->Value(r, key);
-        while (!v.isValid() && t.elapsed() < 30000) {
-            p->Model->ReadFailedAgain();
-            QTest::qWait(2);
-            v = p->Model->Value(r, key);
-        }
-        if (!v.isValid())
+        const QString row = RowText(p, r);
+        if (row.isEmpty())
             return rows << QStringLiteral("row %1 not read").arg(r);
-        rows << v.toString().left(14) + QLatin1Char('|') + p->Model->Text(r, name);
+        rows << row;
     }
+    return rows;
+}
+
+// The rows the grid shows now, as "record time|intersection name".
+QStringList ShownRows(THistoryPanel *p)
+{
+    const QTableView *grid = p->gtvList;
+    const int top = grid->rowAt(0);
+    int bottom = grid->rowAt(grid->viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = p->Model->rowCount() - 1;
+    QStringList rows;
+    for (int r = qMax(0, top); r <= bottom; ++r)
+        rows << RowText(p, r);
     return rows;
 }
 
@@ -162,15 +186,16 @@ class TestHistoryListResilience : public QObject
     QSqlDatabase Reader() { return FServer.Open(QStringLiteral("reader")); }
 
     // The rows of the day read in one plain statement: newest first, or by the
-    // intersection's name (equal names newest first).
-    QStringList Plain(bool byName, const QDate &day = kEventDay)
+    // intersection's name (equal names newest first; `nameDesc`: names last to first).
+    QStringList Plain(bool byName, const QDate &day = kEventDay, bool nameDesc = false)
     {
         QSqlQuery q(Reader());
         const bool ok
             = q.exec(QStringLiteral("SELECT DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'), I.INT_NAME FROM SCS_L_EVENT E"
                                     " JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO WHERE")
                      + DayWhere(day)
-                     + (byName ? QStringLiteral(" ORDER BY I.INT_NAME, E.EVENT_CREDATE DESC")
+                     + (byName ? QStringLiteral(" ORDER BY I.INT_NAME%1, E.EVENT_CREDATE DESC")
+                                     .arg(nameDesc ? QStringLiteral(" DESC") : QString())
                                : QStringLiteral(" ORDER BY E.EVENT_CREDATE DESC")));
         if (!ok)
             return {QStringLiteral("error: ") + q.lastError().text()};
@@ -301,6 +326,69 @@ private slots:
         QVERIFY(QFile::exists(file));
         QCOMPARE(WorkbookRows(file, p->Model->Columns().at(p->Model->ColumnIndex(QStringLiteral("LC_NAME"))).Caption),
                  Plain(byName));
+    }
+
+    // A day searched, unsorted or sorted by a header: the scroll bar spans every row
+    // counted at once, Ctrl+End on the grid shows the last row of a plain read, and
+    // the scroll bar dragged back to the top and then to its end shows the last rows.
+    void ctrlEndShowsLastRow_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("events");
+        QTest::addColumn<int>("sort"); // 0: none, 1: by name, -1: by name descending
+        QTest::newRow("unsorted") << kEventDay << kEvents << 0;
+        QTest::newRow("sorted by name") << kEventDay << kEvents << 1;
+        QTest::newRow("sorted by name descending") << kEventDay << kEvents << -1;
+        QTest::newRow("busy day unsorted") << kBusyDay << kBusyEvents << 0;
+        QTest::newRow("busy day sorted by name") << kBusyDay << kBusyEvents << 1;
+    }
+    void ctrlEndShowsLastRow()
+    {
+        QFETCH(QDate, day);
+        QFETCH(int, events);
+        QFETCH(int, sort);
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        THistoryPanel *p = SearchDay(w, day);
+        QCOMPARE(p->Count(), qint64(events));
+        if (sort != 0) {
+            ClickHeader(p, QStringLiteral("LC_NAME"));
+            if (sort < 0)
+                ClickHeader(p, QStringLiteral("LC_NAME"));
+            QVERIFY(!p->State.SortTable.isEmpty());
+            QCOMPARE(p->Header->sortIndicatorOrder(), sort < 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+        }
+        const QStringList plain = Plain(sort != 0, day, sort < 0);
+        QCOMPARE(plain.size(), events);
+        QCOMPARE(p->Model->rowCount(), events);
+        // The thumb stands for the rows in sight among all of them (once the grid has
+        // laid out the rows: its next turn).
+        QScrollBar *bar = p->gtvList->verticalScrollBar();
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            bar->maximum() + bar->pageStep() >= events - 1,
+            qPrintable(QStringLiteral("range %1 + page %2").arg(bar->maximum()).arg(bar->pageStep())), 10000);
+
+        p->gtvList->setFocus();
+        QTest::keyClick(p->gtvList, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(p->gtvList->currentIndex().row(), events - 1);
+        QCOMPARE(RowText(p, events - 1), plain.last());
+        QCOMPARE(ShownRows(p).last(), plain.last());
+        QCOMPARE(bar->value(), bar->maximum());
+        // Ctrl+End again stays there.
+        QTest::keyClick(p->gtvList, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(p->gtvList->currentIndex().row(), events - 1);
+        QCOMPARE(p->Model->rowCount(), events);
+
+        // The thumb dragged to the top and back to the end: the last rows.
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCOMPARE(ShownRows(p).first(), plain.first());
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        const QStringList shown = ShownRows(p);
+        QVERIFY(shown.size() > 1);
+        QCOMPARE(shown, plain.mid(events - int(shown.size())));
+        QCOMPARE(boxes.count(), 0);
     }
 
     // One pause of 30 s for two lists scrolled (unsorted and sorted) and a search.
