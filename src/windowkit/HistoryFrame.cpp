@@ -39,6 +39,7 @@
 #include "core/db/LookupUnit.h"
 #include "core/services/Quorval.h"
 #include "core/progress/WaitCursor.h"
+#include "core/progress/WindowWait.h"
 #include "core/frames/WindowCore.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
@@ -389,6 +390,9 @@ void THistoryPanel::ShowError(const QSqlError &error)
     // for an outage: the blocks a scroll or a re-sort asks for meanwhile fail with
     // it (the server gone, then the hand-shake of the next connection) and the
     // status pane says which rows are unread. The next rows read end the outage.
+    // Nothing is said while the console ends.
+    if (TWindowWait::Closing(this))
+        return;
     if (IsConnectionLost(error, true)) {
         if (FOutageTold)
             return;
@@ -564,7 +568,7 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
             FCopySum = sum;
             FCopyLost = false;
             copied = true;
-        } else if (stopped || ClassifyDbError(e) == TDbErrorClass::Connection) {
+        } else if (stopped || TWindowWait::Closing(this) || ClassifyDbError(e) == TDbErrorClass::Connection) {
             ok = false;
         } else {
             // No copy (the account may not make one): the first rows of the sort,
@@ -681,6 +685,8 @@ void THistoryPanel::ShowSearchAgain(const QSqlError &error)
 {
     // Said once: the copy is not made again until the next search or sort.
     FCopyLost = true;
+    if (TWindowWait::Closing(this))
+        return;
     ShowMsgDlg(window(), DM->G_APP_TITLE, siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSearchAgainMsg")),
                DM->Text(QStringLiteral("IDS_4")), error.text(), mkWarning);
 }
@@ -1061,6 +1067,8 @@ bool THistoryPanel::Export(const QString &proposedName)
     FBusy = false;
     tick.stop();
     progress.reset();
+    if (TWindowWait::Closing(this))
+        return false; // the console ends: nothing more is said or offered
     if (!ok) {
         if (stopped)
             return false;
