@@ -467,23 +467,20 @@ bool THistoryPanel::RunWithSortProgress(const QString &label, const TSortWork &w
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.show();
-    std::atomic<qint64> connection{0};
+    const auto statement = std::make_shared<THistoryStatement>();
     bool cancelled = false;
     const auto cancel = [&] {
         if (cancelled)
             return;
         cancelled = true;
-        // The session is the console's own: its account may stop it. The statement
-        // is stopped from a worker, so that the window never waits for a quiet server.
-        if (const qint64 id = connection.load())
-            HistoryStartAside(DM->ConnectionFactory(), [id](QSqlDatabase &db, QSqlError *) {
-                QSqlQuery(db).exec(QStringLiteral("KILL QUERY %1").arg(id));
-                return true;
-            });
+        // The session is the console's own: its account may stop it. The stop is
+        // sent beside the workers, so that the window never waits for a quiet server
+        // nor for a worker.
+        HistoryStopStatement(DM->ConnectionFactory(), statement);
     };
     connect(&progress, &QProgressDialog::canceled, this, cancel);
     const THistoryWaitGuard guard(window(), cancel);
-    const bool ok = work(&connection, error);
+    const bool ok = work(statement.get(), error);
     progress.hide();
     *stopped = cancelled;
     return ok && !cancelled;
@@ -496,8 +493,8 @@ bool THistoryPanel::MakeSortCopy(const std::shared_ptr<THistorySession> &session
     const THistoryState state = State;
     return RunWithSortProgress(
         siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortProgress")),
-        [&](std::atomic<qint64> *connection, QSqlError *e) {
-            return HistoryMakeSortCopy(session, state, table, connection, e, true, then, sum);
+        [&](THistoryStatement *statement, QSqlError *e) {
+            return HistoryMakeSortCopy(session, state, table, statement, e, true, then, sum);
         },
         stopped, error);
 }
@@ -577,16 +574,19 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
             e = QSqlError();
             list = State.List(type);
             int cut = 0;
-            const auto readBounded = [&](QSqlDatabase &db, QSqlError *error, std::atomic<qint64> *connection) {
+            const auto readBounded = [&](QSqlDatabase &db, QSqlError *error, THistoryStatement *statement) {
                 QSqlQuery id(db);
-                if (HistoryExec(id, QStringLiteral("SELECT CONNECTION_ID()"), {}, error) && id.next())
-                    *connection = id.value(0).toLongLong();
+                if (HistoryExec(id, QStringLiteral("SELECT CONNECTION_ID()"), {}, error) && id.next()
+                    && !statement->Begin(id.value(0).toLongLong())) {
+                    *error = QSqlError(QStringLiteral("cancelled"), QString(), QSqlError::StatementError);
+                    return false;
+                }
                 THistoryListModel::TCursor to;
                 first = THistoryListModel::TFirstBlock();
                 const bool read
                     = THistoryListModel::ReadBlockOn(db, type, list, columns, THistoryListModel::TCursor(), 0,
                                                      &first.Rows, &to, error, HistorySortedRowsWithoutCopy);
-                *connection = 0;
+                statement->End();
                 if (!read)
                     return false;
                 first.AtEnd = true;
@@ -600,10 +600,10 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
             ok = RunWithSortProgress(
                 siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortBoundProgress"))
                     .arg(HistorySortedRowsWithoutCopy),
-                [&](std::atomic<qint64> *connection, QSqlError *error) {
+                [&](THistoryStatement *statement, QSqlError *error) {
                     return HistoryRunAside(
                         DM->ConnectionFactory(),
-                        [&](QSqlDatabase &db, QSqlError *failure) { return readBounded(db, failure, connection); },
+                        [&](QSqlDatabase &db, QSqlError *failure) { return readBounded(db, failure, statement); },
                         error, true);
                 },
                 &stopped, &e);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSqlQuery>
 #include <QMutex>
 #include <QThread>
 #include <QWaitCondition>
@@ -343,6 +344,114 @@ bool HistoryRunAside(const TDBConnectionFactory &factory, const THistoryAsideWor
     if (!ok && error)
         *error = errors.first();
     return ok;
+}
+
+// ---------------------------------------------------------------- stopping a statement
+
+bool THistoryStatement::Begin(qint64 session)
+{
+    QMutexLocker lock(&FLock);
+    if (FStopped)
+        return false;
+    FSession = session;
+    return true;
+}
+
+void THistoryStatement::End()
+{
+    QMutexLocker lock(&FLock);
+    FSession = 0;
+}
+
+qint64 THistoryStatement::Session() const
+{
+    QMutexLocker lock(&FLock);
+    return FSession;
+}
+
+namespace {
+// The stopper: one thread with its own connection that sends the stops of Cancel
+// one after another, beside the workers. It ends with the application.
+class TStopper : public QThread
+{
+public:
+    static TStopper &Instance()
+    {
+        static TStopper *stopper = nullptr;
+        static QMutex made;
+        QMutexLocker lock(&made);
+        if (!stopper) {
+            stopper = new TStopper;
+            stopper->start();
+            static TStopper **self = &stopper;
+            qAddPostRoutine([] {
+                (*self)->Give({});
+                (*self)->wait();
+                delete *self;
+                *self = nullptr;
+            });
+        }
+        return *stopper;
+    }
+    // An empty job ends the thread.
+    void Give(std::function<void()> job)
+    {
+        QMutexLocker lock(&FLock);
+        FJobs << std::move(job);
+        FWake.wakeOne();
+    }
+
+protected:
+    void run() override
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                QMutexLocker lock(&FLock);
+                while (FJobs.isEmpty())
+                    FWake.wait(&FLock);
+                job = FJobs.takeFirst();
+            }
+            if (!job)
+                break;
+            job();
+        }
+        TDBConnectionFactory::Close(TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryStopper")));
+    }
+
+private:
+    QMutex FLock;
+    QWaitCondition FWake;
+    QList<std::function<void()>> FJobs;
+};
+} // namespace
+
+void HistoryStopStatement(const TDBConnectionFactory &factory, const std::shared_ptr<THistoryStatement> &statement)
+{
+    if (!statement)
+        return;
+    qint64 id = 0;
+    {
+        // Stopped before it begins: it does not run.
+        QMutexLocker lock(&statement->FLock);
+        statement->FStopped = true;
+        id = statement->FSession;
+    }
+    if (id == 0)
+        return;
+    TStopper::Instance().Give([factory, statement, id] {
+        QSqlDatabase db = factory.Ensure(TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryStopper")));
+        if (!db.isOpen())
+            return;
+        // Held while the stop is sent: the statement's end waits for it.
+        QMutexLocker lock(&statement->FLock);
+        if (statement->FSession != id)
+            return; // it ended meanwhile
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("KILL QUERY %1").arg(id))
+            && ClassifyDbError(q.lastError(), true) == TDbErrorClass::Connection)
+            db.close(); // opened again for the next stop
+    });
 }
 
 // ---------------------------------------------------------------- a session of its own

@@ -696,9 +696,7 @@ private slots:
         state.SortTable = HistorySortTableName();
         state.SortSession = HistoryOpenSession(DM->ConnectionFactory());
         QSqlError e;
-        std::atomic<qint64> connection{0};
-        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, &connection, &e),
-                 qPrintable(e.text()));
+        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
         const QStringList sorted = ReadKeys(state);
         state.SortSession.reset();
         state.SortTable.clear();
@@ -745,9 +743,7 @@ private slots:
         state.SortTable = HistorySortTableName();
         state.SortSession = HistoryOpenSession(DM->ConnectionFactory());
         QSqlError e;
-        std::atomic<qint64> connection{0};
-        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, &connection, &e),
-                 qPrintable(e.text()));
+        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
         THistoryListModel model;
         model.SetColumns({THistoryColumn{QStringLiteral("KEYVALUE")}, THistoryColumn{QStringLiteral("VALUE_DESC")}});
         QVERIFY2(model.Open(DM->Con(), dtMariaDB, state.List(), &e), qPrintable(e.text()));
@@ -884,9 +880,7 @@ private slots:
         state.SortTable = HistorySortTableName();
         state.SortSession = HistoryOpenSession(DM->ConnectionFactory());
         QSqlError e;
-        std::atomic<qint64> connection{0};
-        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, &connection, &e),
-                 qPrintable(e.text()));
+        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
         const THistoryList list = state.List();
         const QStringList plan = BlockPlan(list, QStringLiteral(" AND ") + list.SeekColumn + QStringLiteral(" >= 150 "), 1);
         const QString shown = plan.join(QLatin1Char('\n'));
@@ -910,8 +904,7 @@ private slots:
         QVERIFY(state.SortSourceSql().isEmpty());
         const QString table = HistorySortTableName();
         QSqlError e;
-        std::atomic<qint64> connection{0};
-        QVERIFY(!HistoryMakeSortCopy(HistoryOpenSession(DM->ConnectionFactory()), state, table, &connection, &e));
+        QVERIFY(!HistoryMakeSortCopy(HistoryOpenSession(DM->ConnectionFactory()), state, table, nullptr, &e));
         QVERIFY(e.isValid());
         QCOMPARE(Number(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
                                        "AND TABLE_NAME = '%1'").arg(table)),

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -35,6 +36,7 @@
 #include <QTimer>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -281,6 +283,97 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("reader"));
         QSqlDatabase::removeDatabase(QStringLiteral("killer"));
         FServer.Stop();
+    }
+
+    // (First: the workers are all idle.) Every worker held by a long read of a server that answers slowly, the ordered
+    // copy of a re-sort waiting for a lock the test holds on the records: Cancel on
+    // the sort's progress window stops the copy's statement and gives the window
+    // back while every worker's read still runs (the stop took none of them, nor
+    // waited for one); the rows keep the order they had.
+    void cancelWhileEveryWorkerIsHeld()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchDay(w);
+        QCOMPARE(p->Count(), qint64(kEvents));
+        const auto held = std::make_shared<std::atomic<int>>(0);
+        for (int i = 0; i < HistoryAsideWorkers; ++i)
+            HistoryStartAside(DM->ConnectionFactory(), [held](QSqlDatabase &db, QSqlError *) {
+                ++*held;
+                QSqlQuery(db).exec(QStringLiteral("SELECT SLEEP(600)"));
+                --*held;
+                return true;
+            });
+        QTRY_COMPARE_WITH_TIMEOUT(held->load(), HistoryAsideWorkers, 30000);
+        // The administrator's session, on the server's socket (LOCK TABLES is no
+        // right of the console's account).
+        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("locker"));
+        locker.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + FServer.Dir.filePath(QStringLiteral("mysqld.sock")));
+        locker.setHostName(QStringLiteral("localhost"));
+        locker.setUserName(TestDb::adminUser());
+        locker.setDatabaseName(QString::fromLatin1(kDb));
+        QVERIFY2(locker.open(), qPrintable(locker.lastError().text()));
+        const auto dropLocker = qScopeGuard([&locker] {
+            locker.close();
+            locker = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+        });
+        QSqlQuery lock(locker);
+        QSqlDatabase watcher = FServer.Open(QStringLiteral("watcher"));
+        // The workers' reads end.
+        const auto freeWorkers = [&watcher] {
+            QSqlQuery q(watcher);
+            q.exec(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO = 'SELECT SLEEP(600)'"));
+            while (q.next())
+                QSqlQuery(watcher).exec(QStringLiteral("KILL QUERY %1").arg(q.value(0).toLongLong()));
+        };
+        const auto release = qScopeGuard([&] {
+            lock.exec(QStringLiteral("UNLOCK TABLES"));
+            freeWorkers();
+            QTRY_COMPARE_WITH_TIMEOUT(held->load(), 0, 30000);
+        });
+        QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES SCS_L_EVENT WRITE")), qPrintable(lock.lastError().text()));
+
+        // Cancel once the copy's statement waits for the lock.
+        bool cancelled = false;
+        QTimer operatorHand;
+        operatorHand.setInterval(10);
+        connect(&operatorHand, &QTimer::timeout, this, [&] {
+            auto *progress = w.findChild<QProgressDialog *>(QStringLiteral("SortProgress"));
+            if (!progress || !progress->isVisible())
+                return;
+            QSqlQuery q(watcher);
+            if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
+                                       "'%SCS_L_EVENT%' AND STATE LIKE 'Waiting for table%lock'"))
+                || !q.next() || q.value(0).toInt() == 0)
+                return;
+            operatorHand.stop();
+            cancelled = true;
+            QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+        });
+        operatorHand.start();
+        bool returned = false;
+        int heldAtReturn = -1;
+        // A stop that waits for a worker would wait for the workers' reads: they end
+        // after a minute, so that the test goes on and tells it.
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        connect(&rescue, &QTimer::timeout, this, freeWorkers);
+        rescue.start(60000);
+        QTimer::singleShot(0, this, [&] {
+            ClickHeader(p, QStringLiteral("LC_NAME"));
+            heldAtReturn = held->load();
+            returned = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(returned, 120000);
+        QVERIFY(cancelled);
+        QCOMPARE(heldAtReturn, HistoryAsideWorkers);
+        QCOMPARE(p->Header->sortIndicatorSection(), -1);
+        QVERIFY(p->State.FSQLOrderStr.isEmpty());
+        QVERIFY2(!p->spStatus->text().contains(QStringLiteral("정렬")), qPrintable(p->spStatus->text()));
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(w.btnSearch->isEnabled());
     }
 
     // The console's sessions killed twice: after the list was scrolled past the
