@@ -4,6 +4,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -348,8 +349,24 @@ struct TWatchState
     bool Stop = false;
     bool Finished = false;
     std::atomic<bool> Cut{false};
+    // Cut by CutAll: the watch ends without waiting for its question.
+    bool Abandoned = false;
     int Socket = -1;
 };
+
+// The watches of the statements under way (CutAll).
+QMutex gWatchesLock;
+QList<std::shared_ptr<TWatchState>> gWatches;
+
+// Cuts the watched connection (once, while its watch runs).
+void CutWatched(TWatchState &state)
+{
+    if (state.Stop || state.Cut)
+        return;
+    // The statement's read returns at once, as from a server gone.
+    state.Cut = true;
+    ::shutdown(state.Socket, SHUT_RDWR);
+}
 
 // The threads the watches ask on, kept between statements: every read of a history
 // window's block is watched like a count over months, and a thread made for each
@@ -406,11 +423,7 @@ void AskWhileWatched(TWatchState &state, const TDBConnectionFactory &asking)
         }
         if (!answered) {
             QMutexLocker lock(&state.Lock);
-            if (!state.Stop) {
-                // The statement's read returns at once, as from a server gone.
-                state.Cut = true;
-                ::shutdown(state.Socket, SHUT_RDWR);
-            }
+            CutWatched(state);
             break;
         }
     }
@@ -428,6 +441,10 @@ TLongStatementWatch::TLongStatementWatch(const TDBConnectionFactory &factory, co
     FState->Socket = connectionSocket(db);
     if (FState->Socket < 0)
         return;
+    {
+        QMutexLocker lock(&gWatchesLock);
+        gWatches << FState;
+    }
     // The questions wait the ordinary statement time-out, whatever the watched
     // connection waits.
     const TDBConnectionFactory asking(factory.DBInfo(), factory.TimeoutSecondsForTest());
@@ -443,13 +460,32 @@ TLongStatementWatch::~TLongStatementWatch()
 {
     if (FState->Socket < 0)
         return;
+    {
+        QMutexLocker lock(&gWatchesLock);
+        gWatches.removeOne(FState);
+    }
     QMutexLocker lock(&FState->Lock);
     FState->Stop = true;
     FState->Wake.wakeAll();
     // A question under way ends within the statement time-out; its connection is
-    // closed before the watch is done.
-    while (!FState->Finished)
+    // closed before the watch is done (not waited for once the console ends).
+    while (!FState->Finished && !FState->Abandoned)
         FState->Done.wait(&FState->Lock);
+}
+
+void TLongStatementWatch::CutAll()
+{
+    QList<std::shared_ptr<TWatchState>> watches;
+    {
+        QMutexLocker lock(&gWatchesLock);
+        watches = gWatches;
+    }
+    for (const std::shared_ptr<TWatchState> &state : std::as_const(watches)) {
+        QMutexLocker lock(&state->Lock);
+        CutWatched(*state);
+        state->Abandoned = true;
+        state->Done.wakeAll();
+    }
 }
 
 bool TLongStatementWatch::Cut() const

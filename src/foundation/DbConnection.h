@@ -158,6 +158,10 @@ public:
     TLongStatementWatch &operator=(const TLongStatementWatch &) = delete;
     // Whether the watch cut the connection.
     bool Cut() const;
+    // The console ends: every watched statement under way is cut now (it ends as a
+    // lost connection), and its watch ends without waiting for its question to the
+    // server, so that nothing waits for a server that does not answer.
+    static void CutAll();
 
 private:
     struct TState;

@@ -39,6 +39,7 @@
 #include "core/db/LookupUnit.h"
 #include "core/services/Quorval.h"
 #include "core/progress/WaitCursor.h"
+#include "core/progress/WindowWait.h"
 #include "core/frames/WindowCore.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
@@ -359,6 +360,7 @@ bool THistoryPanel::Search()
     FFilteredCount = count.Rows;
     FCountKnown = count.Ok;
     FFilteredKnown = count.Ok;
+    SpanCount();
     UpdateStatus();
     emit Searched(true);
     return true;
@@ -388,6 +390,9 @@ void THistoryPanel::ShowError(const QSqlError &error)
     // for an outage: the blocks a scroll or a re-sort asks for meanwhile fail with
     // it (the server gone, then the hand-shake of the next connection) and the
     // status pane says which rows are unread. The next rows read end the outage.
+    // Nothing is said while the console ends.
+    if (TWindowWait::Closing(this))
+        return;
     if (IsConnectionLost(error, true)) {
         if (FOutageTold)
             return;
@@ -462,23 +467,20 @@ bool THistoryPanel::RunWithSortProgress(const QString &label, const TSortWork &w
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.show();
-    std::atomic<qint64> connection{0};
+    const auto statement = std::make_shared<THistoryStatement>();
     bool cancelled = false;
     const auto cancel = [&] {
         if (cancelled)
             return;
         cancelled = true;
-        // The session is the console's own: its account may stop it. The statement
-        // is stopped from a worker, so that the window never waits for a quiet server.
-        if (const qint64 id = connection.load())
-            HistoryStartAside(DM->ConnectionFactory(), [id](QSqlDatabase &db, QSqlError *) {
-                QSqlQuery(db).exec(QStringLiteral("KILL QUERY %1").arg(id));
-                return true;
-            });
+        // The session is the console's own: its account may stop it. The stop is
+        // sent beside the workers, so that the window never waits for a quiet server
+        // nor for a worker.
+        HistoryStopStatement(DM->ConnectionFactory(), statement);
     };
     connect(&progress, &QProgressDialog::canceled, this, cancel);
     const THistoryWaitGuard guard(window(), cancel);
-    const bool ok = work(&connection, error);
+    const bool ok = work(statement.get(), error);
     progress.hide();
     *stopped = cancelled;
     return ok && !cancelled;
@@ -491,8 +493,8 @@ bool THistoryPanel::MakeSortCopy(const std::shared_ptr<THistorySession> &session
     const THistoryState state = State;
     return RunWithSortProgress(
         siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortProgress")),
-        [&](std::atomic<qint64> *connection, QSqlError *e) {
-            return HistoryMakeSortCopy(session, state, table, connection, e, true, then, sum);
+        [&](THistoryStatement *statement, QSqlError *e) {
+            return HistoryMakeSortCopy(session, state, table, statement, e, true, then, sum);
         },
         stopped, error);
 }
@@ -563,7 +565,7 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
             FCopySum = sum;
             FCopyLost = false;
             copied = true;
-        } else if (stopped || ClassifyDbError(e) == TDbErrorClass::Connection) {
+        } else if (stopped || TWindowWait::Closing(this) || ClassifyDbError(e) == TDbErrorClass::Connection) {
             ok = false;
         } else {
             // No copy (the account may not make one): the first rows of the sort,
@@ -572,16 +574,19 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
             e = QSqlError();
             list = State.List(type);
             int cut = 0;
-            const auto readBounded = [&](QSqlDatabase &db, QSqlError *error, std::atomic<qint64> *connection) {
+            const auto readBounded = [&](QSqlDatabase &db, QSqlError *error, THistoryStatement *statement) {
                 QSqlQuery id(db);
-                if (HistoryExec(id, QStringLiteral("SELECT CONNECTION_ID()"), {}, error) && id.next())
-                    *connection = id.value(0).toLongLong();
+                if (HistoryExec(id, QStringLiteral("SELECT CONNECTION_ID()"), {}, error) && id.next()
+                    && !statement->Begin(id.value(0).toLongLong())) {
+                    *error = QSqlError(QStringLiteral("cancelled"), QString(), QSqlError::StatementError);
+                    return false;
+                }
                 THistoryListModel::TCursor to;
                 first = THistoryListModel::TFirstBlock();
                 const bool read
                     = THistoryListModel::ReadBlockOn(db, type, list, columns, THistoryListModel::TCursor(), 0,
                                                      &first.Rows, &to, error, HistorySortedRowsWithoutCopy);
-                *connection = 0;
+                statement->End();
                 if (!read)
                     return false;
                 first.AtEnd = true;
@@ -595,10 +600,10 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
             ok = RunWithSortProgress(
                 siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortBoundProgress"))
                     .arg(HistorySortedRowsWithoutCopy),
-                [&](std::atomic<qint64> *connection, QSqlError *error) {
+                [&](THistoryStatement *statement, QSqlError *error) {
                     return HistoryRunAside(
                         DM->ConnectionFactory(),
-                        [&](QSqlDatabase &db, QSqlError *failure) { return readBounded(db, failure, connection); },
+                        [&](QSqlDatabase &db, QSqlError *failure) { return readBounded(db, failure, statement); },
                         error, true);
                 },
                 &stopped, &e);
@@ -680,6 +685,8 @@ void THistoryPanel::ShowSearchAgain(const QSqlError &error)
 {
     // Said once: the copy is not made again until the next search or sort.
     FCopyLost = true;
+    if (TWindowWait::Closing(this))
+        return;
     ShowMsgDlg(window(), DM->G_APP_TITLE, siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSearchAgainMsg")),
                DM->Text(QStringLiteral("IDS_4")), error.text(), mkWarning);
 }
@@ -708,6 +715,13 @@ void THistoryPanel::CopyLost(const QSqlError &error)
         return;
     }
     ShowSearchAgain(changed ? error : e);
+}
+
+void THistoryPanel::SpanCount()
+{
+    // A sort shown by its first rows only has read them all.
+    if (CountKnown() && FSortBound == 0)
+        Model->SetCounted(State.Filter.Active() ? FFilteredCount : FCount);
 }
 
 bool THistoryPanel::HasRows() const
@@ -798,6 +812,7 @@ void THistoryPanel::Resort(const QList<QPair<int, bool>> &sorted)
     FShownSort = sorted.isEmpty()
         ? qMakePair(-1, Qt::AscendingOrder)
         : qMakePair(sorted.first().first, sorted.first().second ? Qt::DescendingOrder : Qt::AscendingOrder);
+    SpanCount();
     // The row left is looked for in the first blocks only, read with the copy (on
     // the worker); farther away the list starts at its top.
     const int found = qMax(0, Model->AdoptedKeyRow());
@@ -904,6 +919,7 @@ void THistoryPanel::ApplyFilter(const THistoryFilter &filter)
         return;
     FFilteredCount = filter.Active() ? count.Rows : FCount;
     FFilteredKnown = filter.Active() ? count.Ok : FCountKnown;
+    SpanCount();
     if (Model->rowCount() > 0)
         gtvList->setCurrentIndex(Model->index(0, 0));
     UpdateStatus();
@@ -1051,6 +1067,8 @@ bool THistoryPanel::Export(const QString &proposedName)
     FBusy = false;
     tick.stop();
     progress.reset();
+    if (TWindowWait::Closing(this))
+        return false; // the console ends: nothing more is said or offered
     if (!ok) {
         if (stopped)
             return false;

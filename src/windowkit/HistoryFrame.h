@@ -191,9 +191,9 @@ private:
     // thread keeps painting; the model takes it in one step.
     bool Reopen(const THistoryState &previous, const QString &refocusKey = QString(), TReopenCount *count = nullptr);
     // Runs `work` (a statement of a sort on a connection whose id it puts into
-    // *connection while it runs) with a progress window and Cancel, which stops the
+    // *statement while it runs) with a progress window and Cancel, which stops the
     // statement; *stopped tells that the operator cancelled it.
-    using TSortWork = std::function<bool(std::atomic<qint64> *connection, QSqlError *error)>;
+    using TSortWork = std::function<bool(THistoryStatement *statement, QSqlError *error)>;
     bool RunWithSortProgress(const QString &label, const TSortWork &work, bool *stopped, QSqlError *error);
     // Makes the ordered copy of State's sort in `session` off this thread with
     // progress and cancel. `then` runs next on the session (the first block is read
@@ -216,6 +216,9 @@ private:
     // again as it was).
     void ShowSearchAgain(const QSqlError &error);
     void UpdateStatus();
+    // The grid holds every row counted (its scroll bar spans them; the rows not read
+    // yet are read when looked at).
+    void SpanCount();
     // Widens the columns whose texts in the rows read are longer than they are.
     void WidenColumnsToRows();
     int TimeColumn() const;

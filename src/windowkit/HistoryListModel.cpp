@@ -16,6 +16,7 @@
 #include "windowkit/HistoryQuery.h"
 
 #include <algorithm>
+#include <limits>
 
 // ---------------------------------------------------------------- THistoryListModel
 
@@ -31,6 +32,12 @@ struct THistoryListModel::TRead
     bool Done = false;
     bool Ok = false;
     bool Waited = false; // the model's thread waited for it once already
+    // Read from where the rows before it ended (by seek, or from the top): where
+    // it ends is where the next block starts.
+    bool FromStart = false;
+    // A scroll or a paint asked for its rows (the block read ahead before the list
+    // was counted is not, until then: its failure is not told).
+    bool Asked = true;
     QVector<QVector<QVariant>> Rows;
     TCursor To;
     QSqlError Error;
@@ -221,6 +228,7 @@ std::shared_ptr<THistoryListModel::TRead> THistoryListModel::StartRead(int block
     auto read = std::make_shared<TRead>();
     read->Block = block;
     read->Offset = offset;
+    read->FromStart = from.LastSeek.isValid() || offset == 0;
     const auto work = [read, type = FType, list = FList, columns = FColumns, from](QSqlDatabase &db, QSqlError *error) {
         QVector<QVector<QVariant>> rows;
         TCursor to;
@@ -375,6 +383,8 @@ bool THistoryListModel::TakeAgain(int b) const
             return false;
     }
     FAgain.remove(b);
+    if (!read->Ok && !read->Asked)
+        return false; // read when it is asked for
     if (!read->Ok) {
         FLastError = read->Error;
         // Told once; the block is read again on the next scroll.
@@ -386,6 +396,7 @@ bool THistoryListModel::TakeAgain(int b) const
     }
     if (FFailedBlock == b)
         FFailedBlock = -1;
+    ChainNext(b, *read);
     TBlock &block = FBlocks[b];
     block.Rows = std::move(read->Rows);
     if (FUnreadFrom == b * HistoryBlockRows)
@@ -560,6 +571,7 @@ void THistoryListModel::DropRows()
     FHeld.clear();
     FAgain.clear();
     FRowCount = 0;
+    FReadRows = 0;
     FFailedBlock = -1;
     FNextAgain = -1;
     FUnreadFrom = -1;
@@ -573,9 +585,54 @@ void THistoryListModel::AppendBlock(const TCursor &from, QVector<QVector<QVarian
     b.FromTies = from.Ties;
     b.Known = known;
     FRowCount += int(rows.size());
+    FReadRows += int(rows.size());
     b.Rows = std::move(rows);
     FBlocks.append(std::move(b));
     Hold(int(FBlocks.size()) - 1);
+}
+
+void THistoryListModel::SetCounted(qint64 rows)
+{
+    if (!FOpen || FCursor.AtEnd || rows <= FRowCount || FColumns.isEmpty() || FRowCount % HistoryBlockRows != 0)
+        return;
+    const int total = int(qMin<qint64>(rows, std::numeric_limits<int>::max() - HistoryBlockRows));
+    // The block read ahead is the first of the rows standing unread: taken as it.
+    if (FAhead && FAhead->Offset == FRowCount) {
+        FAhead->Asked = false;
+        FAgain.insert(FAhead->Block, FAhead);
+    }
+    FAhead.reset();
+    FWanted = false;
+    beginInsertRows({}, FRowCount, total - 1);
+    // The first block after the rows read starts where they end; the others by
+    // their position until the block before them is read.
+    TCursor from = FCursor;
+    for (int r = FRowCount; r < total; r += HistoryBlockRows) {
+        TBlock b;
+        b.FromSeek = from.LastSeek;
+        b.FromTies = from.Ties;
+        FBlocks.append(std::move(b));
+        from = TCursor();
+    }
+    FRowCount = total;
+    // Nothing is fetched any more: the grid holds every row.
+    FCursor.AtEnd = true;
+    endInsertRows();
+}
+
+void THistoryListModel::ChainNext(int b, const TRead &read) const
+{
+    if (b + 1 >= FBlocks.size() || read.Rows.size() < HistoryBlockRows || !read.To.LastSeek.isValid())
+        return;
+    // A block read by its position knows where it ends only when the last seek
+    // value's rows start within it.
+    if (!read.FromStart && read.To.Ties >= read.Rows.size())
+        return;
+    TBlock &next = FBlocks[b + 1];
+    if (next.Held || next.FromSeek.isValid())
+        return;
+    next.FromSeek = read.To.LastSeek;
+    next.FromTies = read.To.Ties;
 }
 
 void THistoryListModel::Hold(int b) const
@@ -632,6 +689,7 @@ const QVector<QVector<QVariant>> *THistoryListModel::BlockRows(int b) const
         // there. The window's own code (a key, a value to act on) asks the same way:
         // nothing on the window's thread waits for the server.
         TRead &read = *FAgain.value(b);
+        read.Asked = true;
         bool done = false;
         if (!FPaintWait.isValid() || FPaintWait.elapsed() >= PaintWaitSpacingMs) {
             FPaintWait.start();

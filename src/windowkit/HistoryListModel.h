@@ -64,8 +64,15 @@ public:
     void Adopt(QSqlDatabase db, TDBType type, const THistoryList &list, const TFirstBlock &first);
     void Close();
     bool IsOpen() const { return FOpen; }
-    // The rows fetched from the server so far.
-    int FetchedRowsForTest() const { return FRowCount; }
+    // The rows read in order from the top so far (the rows of a counted list past
+    // them stand unread until they are looked at).
+    int FetchedRowsForTest() const { return FReadRows; }
+    // The list holds `rows` rows as counted: the grid shows them all at once (its
+    // scroll bar spans the whole list and Ctrl+End reaches its last row). The rows
+    // past those read stand as blocks let go: a worker reads each by its position
+    // when it is looked at (by seek from the block before, once that one was read).
+    // Nothing changes for a list read to its end or counted no longer than its rows.
+    void SetCounted(qint64 rows);
     // The rows of the list held in memory: the blocks around the rows last looked at
     // (at most HeldBlocks of them); the others are read again when asked for.
     int HeldRowsForTest() const;
@@ -183,6 +190,9 @@ private:
     // Keeps block `b` held, letting go of the blocks looked at longest ago beyond HeldBlocks.
     void Hold(int b) const;
     void AppendBlock(const TCursor &from, QVector<QVector<QVariant>> rows, bool known = true);
+    // Block `b` was read from its start: the block after it, standing unread with
+    // no start known, starts where it ended (read by seek from there).
+    void ChainNext(int b, const TRead &read) const;
     void DropRows();
 
     QList<THistoryColumn> FColumns;
@@ -194,6 +204,7 @@ private:
     mutable int FNextAgain = -1;
     mutable int FUnreadFrom = -1;
     int FRowCount = 0;
+    int FReadRows = 0;
     int FAdoptedKeyRow = -1;
     QSqlDatabase FDb;
     TDBType FType = dtMariaDB;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -38,19 +39,24 @@ bool SumOf(QSqlDatabase &db, const QString &table, THistoryCopySum *sum, QSqlErr
 } // namespace
 
 bool HistoryMakeSortCopy(const std::shared_ptr<THistorySession> &session, const THistoryState &state,
-                         const QString &table, std::atomic<qint64> *connection, QSqlError *error, bool withInput,
+                         const QString &table, THistoryStatement *statement, QSqlError *error, bool withInput,
                          const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then, THistoryCopySum *sum)
 {
-    if (connection)
-        *connection = 0;
     return HistoryRunInSession(
         session,
         [&](QSqlDatabase &db, QSqlError *e) {
             QSqlQuery q(db);
             if (!HistoryExec(q, QStringLiteral("SELECT CONNECTION_ID()"), {}, e))
                 return false;
-            if (connection && q.next())
-                *connection = q.value(0).toLongLong();
+            // A Cancel stops the statements that fill the copy, none after them.
+            const auto filled = qScopeGuard([statement] {
+                if (statement)
+                    statement->End();
+            });
+            if (statement && q.next() && !statement->Begin(q.value(0).toLongLong())) {
+                *e = QSqlError(QStringLiteral("cancelled"), QString(), QSqlError::StatementError);
+                return false;
+            }
             // The rows are read as committed, without locking them: the servers keep
             // writing records while the copy is made.
             q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
@@ -90,8 +96,8 @@ bool HistoryMakeSortCopy(const std::shared_ptr<THistorySession> &session, const 
                 *e = QSqlError();
                 ok = fill(QString());
             }
-            if (connection)
-                *connection = 0;
+            if (statement)
+                statement->End();
             if (ok && sum)
                 ok = SumOf(db, table, sum, e);
             if (ok && then)

@@ -14,8 +14,9 @@
 
 // Fills the ordered copy `table` of the operator's sort of `state` (SortTableSql), a
 // temporary table of `session`, while the calling thread keeps processing its events,
-// input too with `withInput`. While it runs, *connection holds the session
-// connection's id (KILL QUERY with it stops the copy; 0 before it is known). A copy
+// input too with `withInput`. While the statements that fill it run, `statement`
+// (when given) holds the session connection's id (HistoryStopStatement stops the
+// copy). A copy
 // that fails or is stopped leaves no table. False with the statement's error (an
 // account without the CREATE TEMPORARY TABLES right gets the server's refusal,
 // which DbMissingRight names).
@@ -30,8 +31,7 @@ struct THistoryCopySum
     bool operator==(const THistoryCopySum &) const = default;
 };
 bool HistoryMakeSortCopy(const std::shared_ptr<THistorySession> &session, const THistoryState &state,
-                         const QString &table, std::atomic<qint64> *connection, QSqlError *error,
-                         bool withInput = false,
+                         const QString &table, THistoryStatement *statement, QSqlError *error, bool withInput = false,
                          const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then = {},
                          THistoryCopySum *sum = nullptr);
 // Whether a read of an ordered copy failed because the copy is gone: its session

@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSqlQuery>
 #include <QMutex>
 #include <QThread>
 #include <QWaitCondition>
 
+#include "core/progress/WindowWait.h"
 #include "foundation/DbConnection.h"
 #include "windowkit/HistoryStatements.h"
 
@@ -201,6 +203,55 @@ bool RunOnWorkerConnection(const TDBConnectionFactory &factory, const QString &s
     return ok;
 }
 
+// What a caller that waits for works shares with them: once the console ends the
+// caller gives up the works that have not begun (a worker still opening its
+// connection to a server that does not answer runs none of them), and waits only
+// for those under way, whose statements are cut.
+struct TWaited
+{
+    QMutex Lock;
+    QWaitCondition Finished;
+    bool Abandoned = false;
+    int Running = 0; // works begun and not ended
+};
+
+QSqlError ConsoleEndsError()
+{
+    return QSqlError(QStringLiteral("the console ends"), QString(), QSqlError::StatementError);
+}
+
+// `work` (the caller's, alive while it waits) run unless the caller gave it up.
+THistoryAsideWork GuardedWork(const std::shared_ptr<TWaited> &waited, const THistoryAsideWork *work)
+{
+    return [waited, work](QSqlDatabase &db, QSqlError *error) {
+        {
+            QMutexLocker lock(&waited->Lock);
+            if (waited->Abandoned) {
+                *error = ConsoleEndsError();
+                return false;
+            }
+            ++waited->Running;
+        }
+        const bool ok = (*work)(db, error);
+        QMutexLocker lock(&waited->Lock);
+        --waited->Running;
+        waited->Finished.wakeAll();
+        return ok;
+    };
+}
+
+// The console ends while the caller waits: the statements under way are cut, the
+// works not begun given up, and those under way (which end with their statements)
+// waited for.
+void GiveUpWorks(TWaited &waited)
+{
+    TLongStatementWatch::CutAll();
+    QMutexLocker lock(&waited.Lock);
+    waited.Abandoned = true;
+    while (waited.Running > 0)
+        waited.Finished.wait(&waited.Lock);
+}
+
 } // namespace
 
 void HistoryStartAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work,
@@ -228,13 +279,13 @@ QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<
     struct TOutcome
     {
         QMutex Lock;
-        QWaitCondition Finished;
         qsizetype Remaining = 0;
         QEventLoop *Waiting = nullptr;
         QList<bool> Ok;
         QList<QSqlError> Failures;
     };
     const auto outcome = std::make_shared<TOutcome>();
+    const auto waited = std::make_shared<TWaited>();
     QEventLoop loop;
     outcome->Waiting = &loop;
     outcome->Remaining = works.size();
@@ -243,41 +294,46 @@ QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<
     TAsidePool &pool = TAsidePool::Instance();
     const QString settings = ConnectionSettings(factory);
     for (qsizetype i = 0; i < works.size(); ++i) {
-        pool.Submit([&, i, outcome](TAsideWorker *worker) {
-            QSqlError failure;
-            const bool ok = RunOnWorkerConnection(factory, settings, works.at(i), &failure);
-            // Idle again before the caller learns of it: its next read takes this worker.
-            pool.Release(worker);
-            QMutexLocker lock(&outcome->Lock);
-            outcome->Ok[i] = ok;
-            outcome->Failures[i] = failure;
-            // The last one wakes the caller: a quit posted to its loop (one that has
-            // not started yet quits as soon as it does).
-            if (--outcome->Remaining == 0 && outcome->Waiting)
-                QMetaObject::invokeMethod(outcome->Waiting, "quit", Qt::QueuedConnection);
-            outcome->Finished.wakeAll();
-        });
+        // The job's own copies: a job the caller gave up touches nothing of it.
+        pool.Submit(
+            [factory, settings, work = GuardedWork(waited, &works.at(i)), i, outcome, &pool](TAsideWorker *worker) {
+                QSqlError failure;
+                const bool ok = RunOnWorkerConnection(factory, settings, work, &failure);
+                // Idle again before the caller learns of it: its next read takes this worker.
+                pool.Release(worker);
+                QMutexLocker lock(&outcome->Lock);
+                outcome->Ok[i] = ok;
+                outcome->Failures[i] = failure;
+                // The last one wakes the caller: a quit posted to its loop (one that has
+                // not started yet quits as soon as it does).
+                if (--outcome->Remaining == 0 && outcome->Waiting)
+                    QMetaObject::invokeMethod(outcome->Waiting, "quit", Qt::QueuedConnection);
+            });
     }
     // The window keeps painting and its timers keep running meanwhile.
+    bool ending = false;
     for (;;) {
         {
             QMutexLocker lock(&outcome->Lock);
-            if (outcome->Remaining == 0) {
+            if (outcome->Remaining == 0 || ending) {
                 outcome->Waiting = nullptr;
                 break;
             }
         }
-        if (loop.exec(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) < 0) {
-            // The console ends (its loops return at once): the works are waited
-            // for without turning a loop that would only spin.
-            QMutexLocker lock(&outcome->Lock);
-            while (outcome->Remaining > 0)
-                outcome->Finished.wait(&outcome->Lock);
-        }
+        // The console ends (its loops return at once): what runs is cut.
+        ending = !TWindowWait::Exec(loop, withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        if (ending)
+            GiveUpWorks(*waited);
     }
+    QMutexLocker lock(&outcome->Lock);
+    QList<bool> ok = outcome->Ok;
+    QList<QSqlError> failures = outcome->Failures;
+    for (qsizetype i = 0; i < failures.size() && ending; ++i)
+        if (!ok.at(i) && !failures.at(i).isValid())
+            failures[i] = ConsoleEndsError();
     if (errors)
-        *errors = outcome->Failures;
-    return outcome->Ok;
+        *errors = failures;
+    return ok;
 }
 
 bool HistoryRunAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work, QSqlError *error,
@@ -288,6 +344,114 @@ bool HistoryRunAside(const TDBConnectionFactory &factory, const THistoryAsideWor
     if (!ok && error)
         *error = errors.first();
     return ok;
+}
+
+// ---------------------------------------------------------------- stopping a statement
+
+bool THistoryStatement::Begin(qint64 session)
+{
+    QMutexLocker lock(&FLock);
+    if (FStopped)
+        return false;
+    FSession = session;
+    return true;
+}
+
+void THistoryStatement::End()
+{
+    QMutexLocker lock(&FLock);
+    FSession = 0;
+}
+
+qint64 THistoryStatement::Session() const
+{
+    QMutexLocker lock(&FLock);
+    return FSession;
+}
+
+namespace {
+// The stopper: one thread with its own connection that sends the stops of Cancel
+// one after another, beside the workers. It ends with the application.
+class TStopper : public QThread
+{
+public:
+    static TStopper &Instance()
+    {
+        static TStopper *stopper = nullptr;
+        static QMutex made;
+        QMutexLocker lock(&made);
+        if (!stopper) {
+            stopper = new TStopper;
+            stopper->start();
+            static TStopper **self = &stopper;
+            qAddPostRoutine([] {
+                (*self)->Give({});
+                (*self)->wait();
+                delete *self;
+                *self = nullptr;
+            });
+        }
+        return *stopper;
+    }
+    // An empty job ends the thread.
+    void Give(std::function<void()> job)
+    {
+        QMutexLocker lock(&FLock);
+        FJobs << std::move(job);
+        FWake.wakeOne();
+    }
+
+protected:
+    void run() override
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                QMutexLocker lock(&FLock);
+                while (FJobs.isEmpty())
+                    FWake.wait(&FLock);
+                job = FJobs.takeFirst();
+            }
+            if (!job)
+                break;
+            job();
+        }
+        TDBConnectionFactory::Close(TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryStopper")));
+    }
+
+private:
+    QMutex FLock;
+    QWaitCondition FWake;
+    QList<std::function<void()>> FJobs;
+};
+} // namespace
+
+void HistoryStopStatement(const TDBConnectionFactory &factory, const std::shared_ptr<THistoryStatement> &statement)
+{
+    if (!statement)
+        return;
+    qint64 id = 0;
+    {
+        // Stopped before it begins: it does not run.
+        QMutexLocker lock(&statement->FLock);
+        statement->FStopped = true;
+        id = statement->FSession;
+    }
+    if (id == 0)
+        return;
+    TStopper::Instance().Give([factory, statement, id] {
+        QSqlDatabase db = factory.Ensure(TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryStopper")));
+        if (!db.isOpen())
+            return;
+        // Held while the stop is sent: the statement's end waits for it.
+        QMutexLocker lock(&statement->FLock);
+        if (statement->FSession != id)
+            return; // it ended meanwhile
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("KILL QUERY %1").arg(id))
+            && ClassifyDbError(q.lastError(), true) == TDbErrorClass::Connection)
+            db.close(); // opened again for the next stop
+    });
 }
 
 // ---------------------------------------------------------------- a session of its own
@@ -317,9 +481,10 @@ THistorySession::~THistorySession()
         FShared->Quit = true;
         FShared->Wake.wakeAll();
     }
-    if (QThread::currentThread() == FThread) {
-        // The last holder let go within the session's own work: the thread ends
-        // after it, and goes once it has.
+    if (QThread::currentThread() == FThread || TWindowWait::Closing(nullptr)) {
+        // The last holder let go within the session's own work, or the console
+        // ends (the session may still be opening its connection to a server that
+        // does not answer): the thread ends after its work, and goes once it has.
         QObject::connect(FThread, &QThread::finished, FThread, &QObject::deleteLater);
         return;
     }
@@ -393,13 +558,15 @@ bool THistorySession::Run(const THistoryAsideWork &work, QSqlError *error, bool 
         QEventLoop *Waiting = nullptr;
     };
     const auto outcome = std::make_shared<TOutcome>();
+    const auto waited = std::make_shared<TWaited>();
     QEventLoop loop;
     if (events)
         outcome->Waiting = &loop;
-    // The work is the caller's, which waits for it here.
-    session.Give([&session, &work, outcome] {
+    // The work is the caller's, which waits for it here (or gives it up before it
+    // begins, when the console ends).
+    session.Give([shared = FShared, work = GuardedWork(waited, &work), outcome] {
         QSqlError f;
-        const bool ok = RunOnWorkerConnection(session.Factory(), session.Settings(), work, &f);
+        const bool ok = RunOnWorkerConnection(shared->Factory, shared->Settings, work, &f);
         QMutexLocker lock(&outcome->Lock);
         outcome->Ok = ok;
         outcome->Failure = f;
@@ -408,20 +575,29 @@ bool THistorySession::Run(const THistoryAsideWork &work, QSqlError *error, bool 
         if (outcome->Waiting)
             QMetaObject::invokeMethod(outcome->Waiting, "quit", Qt::QueuedConnection);
     });
+    bool ending = false;
     {
         QMutexLocker lock(&outcome->Lock);
-        while (!outcome->Done) {
+        while (!outcome->Done && !ending) {
             if (!events) {
                 outcome->Finished.wait(&outcome->Lock);
                 continue;
             }
             lock.unlock();
-            // The console ending returns its loops at once: the work is then waited
-            // for without turning a loop that would only spin.
-            events = loop.exec(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) >= 0;
+            // The console ending returns its loops at once: its statement is cut,
+            // the work given up when it has not begun (the session may still open
+            // its connection), else waited for until it ends with its statement.
+            ending = !TWindowWait::Exec(loop, withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+            if (ending)
+                GiveUpWorks(*waited);
             lock.relock();
         }
         outcome->Waiting = nullptr;
+        if (!outcome->Done) {
+            if (error)
+                *error = ConsoleEndsError();
+            return false;
+        }
     }
     if (!outcome->Ok && error)
         *error = outcome->Failure;

@@ -4,6 +4,7 @@
 // events, several side by side, and a session (one connection on one thread, open
 // while anything holds it) whose temporary tables its later reads see.
 #include <QList>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -39,6 +40,30 @@ constexpr int HistoryAsideWorkers = 8;
 // returns when all are done: whether each succeeded, and each one's error in *errors.
 QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<THistoryAsideWork> &works,
                                QList<QSqlError> *errors, bool withInput = false);
+
+// A statement a Cancel may stop: the session it runs in, while it runs (0 otherwise).
+// The thread that runs it begins and ends it; an end waits for a stop under way, so
+// that a stop reaches that statement or none, never the next one of its connection.
+class THistoryStatement
+{
+public:
+    // False when it was stopped before it began: it is not to run.
+    bool Begin(qint64 session);
+    void End();
+    qint64 Session() const;
+
+private:
+    friend void HistoryStopStatement(const TDBConnectionFactory &factory,
+                                     const std::shared_ptr<THistoryStatement> &statement);
+    mutable QMutex FLock;
+    qint64 FSession = 0;
+    bool FStopped = false;
+};
+// Stops `statement` (KILL QUERY of its session) when it still runs, and returns at
+// once. The stop is sent by the console's stopper, a thread with a connection of its
+// own beside the workers: a Cancel never waits for a worker, also while every worker
+// is held by reads on a server that does not answer.
+void HistoryStopStatement(const TDBConnectionFactory &factory, const std::shared_ptr<THistoryStatement> &statement);
 
 // A connection of its own on a thread of its own, open while anything holds it (a
 // shared pointer): what it runs, it runs one after the other. The ordered copy of a

@@ -240,11 +240,10 @@ namespace {
 // still run on a server that does not answer, and their ends land here.
 struct TSearchReads
 {
-    explicit TSearchReads(int n)
-        : Ok(n), Failures(n), Sessions(new std::atomic<qint64>[size_t(n)]), KillLocks(new QMutex[size_t(n)]), Count(n)
+    explicit TSearchReads(int n) : Ok(n), Failures(n)
     {
         for (int i = 0; i < n; ++i)
-            Sessions[i] = 0;
+            Statements << std::make_shared<THistoryStatement>();
     }
     QMutex Lock; // Remaining, Waiting, Ok, Failures
     int Remaining = 0;
@@ -252,13 +251,10 @@ struct TSearchReads
     QList<bool> Ok;
     QList<QSqlError> Failures;
     std::atomic<bool> Cancelled{false};
-    // The session each read runs in while its work runs (0 otherwise). A cancel's
-    // KILL QUERY is sent holding the read's lock and a read ends only after taking
-    // it, so the KILL reaches the statements of that read or none: never a later
-    // statement of the same connection.
-    std::unique_ptr<std::atomic<qint64>[]> Sessions;
-    std::unique_ptr<QMutex[]> KillLocks;
-    int Count = 0;
+    // The session each read runs in while its work runs: a cancel stops the
+    // statements of that read or none, never a later statement of the same
+    // connection (HistoryStopStatement).
+    QList<std::shared_ptr<THistoryStatement>> Statements;
 };
 
 // A read of the search, noting its session while it runs; a read not yet begun
@@ -273,33 +269,26 @@ THistoryAsideWork WatchedRead(const std::shared_ptr<TSearchReads> &reads, int i,
             if (q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next())
                 id = q.value(0).toLongLong();
         }
-        reads->Sessions[i] = id;
+        THistoryStatement &statement = *reads->Statements.at(i);
         bool ok = false;
-        if (reads->Cancelled)
+        if (!statement.Begin(id) || reads->Cancelled)
             *failure = QSqlError(QStringLiteral("cancelled"), QString(), QSqlError::StatementError);
         else
             ok = work(db, failure);
-        QMutexLocker lock(&reads->KillLocks[i]);
-        reads->Sessions[i] = 0;
+        statement.End();
         return ok;
     };
 }
 
-// Stops the search's reads (once): each statement under way is killed from a
-// worker of its own, so a server that does not answer holds that worker, never
-// the window.
+// Stops the search's reads (once): each statement under way is stopped beside the
+// workers, so a server that does not answer (or workers held by other reads) never
+// hold the window.
 void StopSearchReads(const std::shared_ptr<TSearchReads> &reads, const TDBConnectionFactory &factory)
 {
     if (reads->Cancelled.exchange(true))
         return;
-    for (int i = 0; i < reads->Count; ++i)
-        if (const qint64 id = reads->Sessions[i].load())
-            HistoryStartAside(factory, [reads, i, id](QSqlDatabase &db, QSqlError *) {
-                QMutexLocker lock(&reads->KillLocks[i]);
-                if (reads->Sessions[i].load() == id)
-                    QSqlQuery(db).exec(QStringLiteral("KILL QUERY %1").arg(id));
-                return true;
-            });
+    for (const std::shared_ptr<THistoryStatement> &statement : std::as_const(reads->Statements))
+        HistoryStopStatement(factory, statement);
 }
 
 // The busy progress window of a search, over `window` when the reads take longer

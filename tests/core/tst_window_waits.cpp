@@ -16,6 +16,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTimer>
 #include <QTest>
 #include <QTimeEdit>
 #include <condition_variable>
@@ -27,6 +30,7 @@
 #include "TestConsoleFolder.h"
 #include "TestDb.h"
 #include "core/db/untDM.h"
+#include "core/grid/GridView.h"
 #include "core/grid/GridModel.h"
 #include "core/pickers/LcCheckTree.h"
 #include "core/services/FileDialogService.h"
@@ -41,7 +45,11 @@
 #include "history/untTCDV_TR_Stt.h"
 #include "history/untTFDT_HS_Stt.h"
 #include "history/untTFDT_NOW.h"
+#include "history/HistorySql.h"
+#include "history/untEventHistory.h"
 #include "mainwindow/MainActionsUnit.h"
+#include "windowkit/HistoryFrame.h"
+#include "windowkit/HistoryListModel.h"
 
 namespace {
 const char *const kDb = "tst_window_waits";
@@ -62,6 +70,8 @@ struct TWaitCase
     // Ready for the operator (the phase history's map page loaded: the window keeps
     // itself open while its page loads).
     std::function<bool(QWidget *)> Ready;
+    // The wait is under way (default: its progress window exists).
+    std::function<bool(QWidget *)> Waiting;
 };
 
 // A key typed at the end of a number edit: the reads of the new number.
@@ -150,6 +160,63 @@ QList<TWaitCase> WaitCases(const QString &exportFile)
                            files.enqueue(exportFile);
                            static_cast<TFormActControlCount *>(w)->actExport->trigger();
                        }};
+    return cases;
+}
+
+// The event history's intersection tab over the two days, every intersection,
+// searched with the server answering.
+THistoryPanel *EventPanel(QWidget *w)
+{
+    auto *events = static_cast<TfrmEventHistory *>(w);
+    return events->Panel(etIntersection);
+}
+QWidget *OpenSearchedEvents()
+{
+    auto *w = new TfrmEventHistory;
+    w->pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(etIntersection));
+    THistoryPanel *p = w->Panel(etIntersection);
+    p->cbxSearchType->setCurrentIndex(1);
+    p->edtFromYmd->setDate(kDay.addDays(-1));
+    p->edtFromHms->setTime(QTime(0, 0, 0));
+    p->edtToYmd->setDate(kDay);
+    p->edtToHms->setTime(QTime(23, 59, 59));
+    return w;
+}
+
+// The waits of a history list (the event history's): a block read on a worker
+// (Ctrl+End past the rows read, the grid painted), its export and a re-sort by a
+// header click.
+QList<TWaitCase> HistoryListCases(const QString &exportFile)
+{
+    const auto searched = [](QWidget *w) {
+        static_cast<TfrmEventHistory *>(w)->btnSearch->click();
+        return EventPanel(w)->Count() > 3 * HistoryBlockRows;
+    };
+    QList<TWaitCase> cases;
+    cases << TWaitCase{QStringLiteral("event history, block read"), OpenSearchedEvents,
+                       [](QWidget *w) {
+                           QTableView *grid = EventPanel(w)->gtvList;
+                           grid->setFocus();
+                           QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+                           grid->viewport()->repaint();
+                       },
+                       searched, [](QWidget *) { return true; }};
+    cases << TWaitCase{QStringLiteral("event history, export"), OpenSearchedEvents,
+                       [exportFile](QWidget *w) {
+                           ScriptedFileDialog files;
+                           files.enqueue(exportFile);
+                           static_cast<TfrmEventHistory *>(w)->actExport->trigger();
+                       },
+                       searched};
+    cases << TWaitCase{QStringLiteral("event history, re-sort"), OpenSearchedEvents,
+                       [](QWidget *w) {
+                           THistoryPanel *p = EventPanel(w);
+                           const int c = p->Model->ColumnIndex(QStringLiteral("LC_NAME"));
+                           const QPoint at(p->Header->sectionViewportPosition(c) + p->Header->sectionSize(c) / 2,
+                                           p->Header->height() / 2);
+                           QTest::mouseClick(p->Header->viewport(), Qt::LeftButton, {}, at);
+                       },
+                       searched};
     return cases;
 }
 
@@ -381,14 +448,15 @@ private slots:
     void quitDuringWait_data()
     {
         QTest::addColumn<int>("index");
-        const QList<TWaitCase> cases = WaitCases(QString());
+        const QList<TWaitCase> cases = WaitCases(QString()) + HistoryListCases(QString());
         for (int i = 0; i < cases.size(); ++i)
             QTest::newRow(qPrintable(cases.at(i).Name)) << i;
     }
     void quitDuringWait()
     {
         QFETCH(int, index);
-        const TWaitCase c = WaitCases(FFiles.filePath(QStringLiteral("quit.xlsx"))).at(index);
+        const QString file = FFiles.filePath(QStringLiteral("quit.xlsx"));
+        const TWaitCase c = (WaitCases(file) + HistoryListCases(file)).at(index);
         ScriptedMsgDlg boxes;
         QPointer<QWidget> w = OpenWindow(c);
         const auto close = qScopeGuard([&w] { delete w.data(); });
@@ -398,7 +466,7 @@ private slots:
         QTimer operatorHand;
         operatorHand.setInterval(10);
         connect(&operatorHand, &QTimer::timeout, this, [&] {
-            if (!WaitProgress(w))
+            if (!(c.Waiting ? c.Waiting(w) : WaitProgress(w) != nullptr))
                 return;
             operatorHand.stop();
             QCoreApplication::quit();

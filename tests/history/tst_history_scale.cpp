@@ -696,9 +696,7 @@ private slots:
         state.SortTable = HistorySortTableName();
         state.SortSession = HistoryOpenSession(DM->ConnectionFactory());
         QSqlError e;
-        std::atomic<qint64> connection{0};
-        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, &connection, &e),
-                 qPrintable(e.text()));
+        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
         const QStringList sorted = ReadKeys(state);
         state.SortSession.reset();
         state.SortTable.clear();
@@ -745,9 +743,7 @@ private slots:
         state.SortTable = HistorySortTableName();
         state.SortSession = HistoryOpenSession(DM->ConnectionFactory());
         QSqlError e;
-        std::atomic<qint64> connection{0};
-        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, &connection, &e),
-                 qPrintable(e.text()));
+        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
         THistoryListModel model;
         model.SetColumns({THistoryColumn{QStringLiteral("KEYVALUE")}, THistoryColumn{QStringLiteral("VALUE_DESC")}});
         QVERIFY2(model.Open(DM->Con(), dtMariaDB, state.List(), &e), qPrintable(e.text()));
@@ -884,9 +880,7 @@ private slots:
         state.SortTable = HistorySortTableName();
         state.SortSession = HistoryOpenSession(DM->ConnectionFactory());
         QSqlError e;
-        std::atomic<qint64> connection{0};
-        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, &connection, &e),
-                 qPrintable(e.text()));
+        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
         const THistoryList list = state.List();
         const QStringList plan = BlockPlan(list, QStringLiteral(" AND ") + list.SeekColumn + QStringLiteral(" >= 150 "), 1);
         const QString shown = plan.join(QLatin1Char('\n'));
@@ -910,8 +904,7 @@ private slots:
         QVERIFY(state.SortSourceSql().isEmpty());
         const QString table = HistorySortTableName();
         QSqlError e;
-        std::atomic<qint64> connection{0};
-        QVERIFY(!HistoryMakeSortCopy(HistoryOpenSession(DM->ConnectionFactory()), state, table, &connection, &e));
+        QVERIFY(!HistoryMakeSortCopy(HistoryOpenSession(DM->ConnectionFactory()), state, table, nullptr, &e));
         QVERIFY(e.isValid());
         QCOMPARE(Number(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
                                        "AND TABLE_NAME = '%1'").arg(table)),
@@ -1408,21 +1401,23 @@ private slots:
                                "VARIABLE_NAME IN ('HANDLER_READ_NEXT', 'HANDLER_READ_PREV', "
                                "'HANDLER_READ_RND_NEXT', 'HANDLER_READ_FIRST', 'HANDLER_READ_LAST')"));
         };
-        const auto oneBlock = [&] {
+        // The grid holds every row counted; a block is read as the scroll looks at it.
+        QCOMPARE(p->Model->rowCount(), 4608);
+        const auto oneBlock = [&](int row) {
             const qint64 before = stepped();
             const qint64 itself = stepped() - before; // the look at the counters
-            const int rows = p->Model->rowCount();
-            p->Model->fetchMore({});
-            const qint64 read = stepped() - before - 2 * itself;
-            return qMakePair(p->Model->rowCount() - rows, read);
+            const bool read = HistoryFixture::ListValue(p->Model, row + HistoryBlockRows - 1, 0).isValid()
+                && HistoryFixture::ListValue(p->Model, row, 0).isValid();
+            const qint64 steps = stepped() - before - 2 * itself;
+            return qMakePair(read, steps);
         };
-        const auto second = oneBlock();
-        QCOMPARE(second.first, 100);
+        const auto second = oneBlock(100);
+        QVERIFY(second.first);
         QVERIFY2(second.second < 600, qPrintable(QString::number(second.second)));
-        while (p->Model->rowCount() < 1200)
-            p->Model->fetchMore({});
-        const auto far = oneBlock();
-        QCOMPARE(far.first, 100);
+        for (int row = 200; row < 1200; row += HistoryBlockRows)
+            QVERIFY(HistoryFixture::ListValue(p->Model, row, 0).isValid());
+        const auto far = oneBlock(1200);
+        QVERIFY(far.first);
         QVERIFY2(far.second < 600, qPrintable(QString::number(far.second)));
         FetchAll(p);
         const QStringList keys = GridKeys(p);
@@ -1578,9 +1573,10 @@ private slots:
         if (independent) {
             all = Rows(QStringLiteral("SELECT ") + key + from + QStringLiteral(" ORDER BY ") + order);
             QVERIFY2(all.size() > 1000, qPrintable(all.value(0)));
-            // The first block, then every block to the end.
-            QCOMPARE(p->Model->rowCount(), 100);
-            QCOMPARE(GridKeys(p), all.mid(0, 100));
+            // The first block read, the grid holding every row; then every block to the end.
+            QCOMPARE(p->Model->FetchedRowsForTest(), 100);
+            QCOMPARE(p->Model->rowCount(), int(all.size()));
+            QCOMPARE(GridKeys(p).mid(0, 100), all.mid(0, 100));
         }
         FetchAll(p);
         const int total = p->Model->rowCount();
@@ -1837,8 +1833,9 @@ private slots:
         const QStringList expected = Rows(sql + QStringLiteral(" ORDER BY ") + defaultOrder);
         QVERIFY(expected.size() > 1000);
         if (panel) {
-            QCOMPARE(panel->Model->rowCount(), HistoryBlockRows); // the first block
-            QCOMPARE(shown(), expected.mid(0, HistoryBlockRows));
+            QCOMPARE(panel->Model->FetchedRowsForTest(), HistoryBlockRows); // the first block
+            QCOMPARE(panel->Model->rowCount(), int(expected.size())); // the grid holds every row
+            QCOMPARE(shown().mid(0, HistoryBlockRows), expected.mid(0, HistoryBlockRows));
             while (panel->Model->rowCount() < 1100 && panel->Model->canFetchMore({}))
                 panel->Model->fetchMore({});
             QCOMPARE(shown().mid(1000, 100), expected.mid(1000, 100));
@@ -2486,8 +2483,8 @@ private slots:
                                        + kBusyWhere + lc + where + QStringLiteral(" ORDER BY ") + kKeyOrder
                                        + QStringLiteral(" LIMIT 100"));
         // A sort's removal reads on to the row that was current; the others one block.
-        QVERIFY(action == QLatin1String("unsort") ? p->Model->rowCount() >= first.size()
-                                                  : p->Model->rowCount() == first.size());
+        QVERIFY(action == QLatin1String("unsort") ? p->Model->FetchedRowsForTest() >= first.size()
+                                                  : p->Model->FetchedRowsForTest() == first.size());
         QCOMPARE(HistoryFixture::ListKey(p->Model, 0), first.first());
         QCOMPARE(HistoryFixture::ListKey(p->Model, first.size() - 1), first.last());
         QCOMPARE(p->Count(), count);
@@ -2908,10 +2905,10 @@ private slots:
         QCOMPARE(HistoryFixture::ListKey(p->Model, p->gtvList->currentIndex().row()), last);
     }
 
-    // The operator scrolling the grid to its end: each scroll reads the one next block
-    // (never a second one behind it), which comes in as soon as its worker has read it
-    // (at once when read ahead in time, later on a loaded machine), and block after
-    // block the grid holds the independent SQL's rows in its order.
+    // The operator scrolling the grid to its end: the grid holds every row counted
+    // from the search on (a scroll inserts none), each block comes in as soon as its
+    // worker has read it, and block after block the grid holds the independent SQL's
+    // rows in its order.
     void scrollToEndReadsOneBlock()
     {
         ScriptedMsgDlg boxes;
@@ -2924,21 +2921,18 @@ private slots:
             Rows(QStringLiteral("SELECT ") + kKey + QStringLiteral(" FROM SCS_L_EVENT E WHERE ") + kBusyWhere
                  + QStringLiteral(" AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY ") + kKeyOrder);
         QCOMPARE(expected.size(), 3000);
-        QCOMPARE(p->Model->rowCount(), 100);
+        QCOMPARE(p->Model->rowCount(), 3000);
+        QVERIFY(!p->Model->canFetchMore({}));
         QSignalSpy inserted(p->Model, &QAbstractItemModel::rowsInserted);
-        for (int rows = 100; rows < expected.size(); rows += 100) {
-            inserted.clear();
-            p->gtvList->scrollToBottom();
-            QTRY_COMPARE_WITH_TIMEOUT(inserted.count(), 1, 30000);
-            QCOMPARE(p->Model->rowCount(), rows + 100);
-            QCoreApplication::processEvents(); // the view lays out and paints; it asks for nothing more
-            QCOMPARE(inserted.count(), 1);
-            QCOMPARE(p->Model->rowCount(), rows + 100);
+        for (int row = 100; row < expected.size(); row += 100) {
+            p->gtvList->scrollTo(p->Model->index(row + 99, 0), QAbstractItemView::PositionAtBottom);
+            QCOMPARE(HistoryFixture::ListKey(p->Model, row + 99), expected.at(row + 99));
+            QCOMPARE(HistoryFixture::ListKey(p->Model, row), expected.at(row));
         }
-        // A last full block may still promise more: the scroll past it finds the end.
-        inserted.clear();
+        // The last full block promises nothing more.
         p->gtvList->scrollToBottom();
-        QTRY_VERIFY_WITH_TIMEOUT(!p->Model->canFetchMore({}), 30000);
+        QCoreApplication::processEvents();
+        QCOMPARE(p->Model->rowCount(), 3000);
         QCOMPARE(inserted.count(), 0);
         const QStringList keys = GridKeys(p);
         QCOMPARE(keys, expected);
@@ -2953,8 +2947,8 @@ private slots:
         TfrmEventHistory w;
         w.show();
         THistoryPanel *p = SearchBusyDay(w);
-        QCOMPARE(p->Model->rowCount(), 100);
-        QVERIFY(p->Model->canFetchMore({}));
+        QCOMPARE(p->Model->FetchedRowsForTest(), 100);
+        QCOMPARE(p->Model->rowCount(), 3000);
         p->edtToHms->setTime(QTime(0, 45, 0));
         w.btnSearch->click();
         const QStringList expected =
@@ -2978,7 +2972,7 @@ private slots:
         TfrmEventHistory w;
         w.show();
         THistoryPanel *p = SearchBusyDay(w);
-        QCOMPARE(p->Model->rowCount(), 100);
+        QCOMPARE(p->Model->FetchedRowsForTest(), 100);
         w.btnSearch->click(); // the list's statement now kept by its worker
         // Every session of the database but the data module's and the test's own.
         const QStringList workers

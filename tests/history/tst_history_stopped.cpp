@@ -390,7 +390,10 @@ private slots:
             QVERIFY2(!boxes.last().detail.isEmpty(), c.Name);
             QVERIFY2(GridRows(w.get()) == rows, c.Name);
             QVERIFY2(RowsByGrid(w.get()) == byGrid, c.Name);
-            QVERIFY2(PaneTexts(w.get()) == panes, c.Name);
+            QVERIFY2(PaneTexts(w.get()) == panes,
+                     qPrintable(QString::fromUtf8(c.Name) + QStringLiteral(": ")
+                                + PaneTexts(w.get()).join(QLatin1Char('|')) + QStringLiteral(" / ")
+                                + panes.join(QLatin1Char('|'))));
             // A map window clears and draws nothing when its search fails.
             if (c.KeepsMap)
                 QVERIFY2(MapPage()->Scripts == scripts, c.Name);

@@ -155,7 +155,7 @@ private slots:
         const QList<int> watched{0, 99, 100, 5555, 10050, 19999};
         QMap<int, QString> first;
         ScrollNoting(*m, 20000, watched, &first);
-        QCOMPARE(m->rowCount(), 20000);
+        QCOMPARE(m->rowCount(), kEvents); // the grid holds every row counted
         QVERIFY2(m->HeldRowsForTest() <= THistoryListModel::HeldBlocks * HistoryBlockRows,
                  qPrintable(QString::number(m->HeldRowsForTest())));
         // Row 0 is the newest event, the last one generated.
@@ -180,12 +180,12 @@ private slots:
     {
         QTest::addColumn<int>("sortedRow"); // the focused row's place in the order by name
         QTest::addColumn<int>("current");   // the row focused after the re-sort
-        // The rows the grid knows after it: up to the focused row's block; with the
-        // focus on the last of them, the grid shown there reads the next block.
+        // The rows the re-sort reads: up to the focused row's block (the grid holds
+        // every row counted; the others are read as they are looked at).
         QTest::addColumn<int>("rows");
         QTest::newRow("in the first block") << 42 << 42 << 100;
-        QTest::newRow("past the blocks held") << 4999 << 4999 << 5100;
-        QTest::newRow("last of the rows looked through") << 9999 << 9999 << 10100;
+        QTest::newRow("past the blocks held") << 4999 << 4999 << 5000;
+        QTest::newRow("last of the rows looked through") << 9999 << 9999 << 10000;
         QTest::newRow("past the rows looked through") << 10000 << 0 << 100;
         QTest::newRow("far down") << 65990 << 0 << 100;
     }
@@ -222,21 +222,24 @@ private slots:
         while (m->rowCount() <= before && m->canFetchMore({}))
             m->fetchMore({});
         p->gtvList->setCurrentIndex(m->index(before, 0));
-        QCOMPARE(m->KeyValue(p->gtvList->currentIndex().row()), focused);
+        QCOMPARE(ListKey(m, p->gtvList->currentIndex().row()), focused);
 
         p->Header->setSortIndicator(m->ColumnIndex(QStringLiteral("LC_NAME")), Qt::AscendingOrder);
         QCOMPARE(p->State.FSQLOrderStr, QStringLiteral("ORDER BY LC_NAME"));
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(p->gtvList->currentIndex().row(), current);
-        QCOMPARE(m->rowCount(), rows);
+        QCOMPARE(m->FetchedRowsForTest(), rows);
+        QCOMPARE(m->rowCount(), kEvents);
         QCOMPARE(m->KeyValue(current), current == 0 && sortedRow != 0 ? top : focused);
         QCOMPARE(m->KeyValue(0), top);
         QVERIFY(m->HeldRowsForTest() <= THistoryListModel::HeldBlocks * HistoryBlockRows);
         // The rows after it follow as the grid scrolls.
+        p->gtvList->scrollTo(m->index(rows, 0));
+        QApplication::processEvents();
+        QCOMPARE(ListKey(m, rows), Rows(byName.arg(rows)).value(0));
         p->gtvList->scrollToBottom();
         QApplication::processEvents();
-        QVERIFY(m->rowCount() > rows);
-        QCOMPARE(m->KeyValue(rows), Rows(byName.arg(rows)).value(0));
+        QCOMPARE(ListKey(m, kEvents - 1), Rows(byName.arg(kEvents - 1)).value(0));
     }
 
     // Every intersection of the month in the name's filter list, though the newest
@@ -360,8 +363,8 @@ private slots:
             m->fetchMore({});
         QCOMPARE(qint64(m->rowCount()), chosenCount);
         for (int r = 0; r < m->rowCount(); r += 7)
-            QCOMPARE(m->Text(r, col), chosen);
-        QCOMPARE(m->Text(m->rowCount() - 1, col), chosen);
+            QCOMPARE(ListText(m, r, col), chosen);
+        QCOMPARE(ListText(m, m->rowCount() - 1, col), chosen);
         QCOMPARE(boxes.count(), 0);
     }
 

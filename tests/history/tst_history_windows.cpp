@@ -172,7 +172,8 @@ private slots:
             QCOMPARE(HistoryFixture::ListText(p->Model, r, 5), QStringLiteral("door 'A' open"));
         QCOMPARE(p->Count(), total); // not counted again
         p->ClearFilter();
-        QCOMPARE(p->Model->rowCount(), 100);
+        QCOMPARE(p->Model->FetchedRowsForTest(), 100);
+        QCOMPARE(qint64(p->Model->rowCount()), total);
         QCOMPARE(boxes.count(), 0);
     }
 

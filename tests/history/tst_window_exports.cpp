@@ -572,7 +572,7 @@ private slots:
         double sheetSum = 0, gridSum = 0;
         for (int row = 1; row < rows.size(); ++row) {
             sheetSum += rows.at(row).toArray().at(col).toObject().value("v").toDouble();
-            gridSum += p->Model->Value(row - 1, p->Model->ColumnIndex(sumField)).toDouble();
+            gridSum += HistoryFixture::ListValue(p->Model, row - 1, p->Model->ColumnIndex(sumField)).toDouble();
         }
         QVERIFY(gridSum > 0);
         QCOMPARE(sheetSum, gridSum);
@@ -893,7 +893,7 @@ private slots:
             QCOMPARE(row.at(1).toObject().value("type").toString(), QStringLiteral("int"));
             QCOMPARE(row.at(3).toObject().value("type").toString(), QStringLiteral("str"));
             sum += row.at(1).toObject().value("v").toDouble();
-            gridSum += p->Model->Value(r - 1, 1).toDouble();
+            gridSum += HistoryFixture::ListValue(p->Model, r - 1, 1).toDouble();
         }
         QCOMPARE(sum, gridSum);
     }

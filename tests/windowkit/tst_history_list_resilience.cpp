@@ -20,10 +20,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -31,8 +33,10 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -125,27 +129,49 @@ void ScrollTo(THistoryPanel *p, int rows, int timeoutMs = 60000)
     }
 }
 
+// Row `r` of the list as "record time|intersection name", once its block is read
+// (empty when it is not within 30 s).
+QString RowText(THistoryPanel *p, int r)
+{
+    const int key = p->Model->ColumnIndex(QStringLiteral("KEYVALUE"));
+    const int name = p->Model->ColumnIndex(QStringLiteral("LC_NAME"));
+    QElapsedTimer t;
+    t.start();
+    QVariant v = p->Model->Value(r, key);
+    while (!v.isValid() && t.elapsed() < 30000) {
+        p->Model->ReadFailedAgain();
+        QTest::qWait(2);
+        v = p->Model->Value(r, key);
+    }
+    return v.isValid() ? v.toString().left(14) + QLatin1Char('|') + p->Model->Text(r, name) : QString();
+}
+
 // Every row of the list as "record time|intersection name": scrolled to its end, each
 // row looked at (the blocks let go are read again).
 QStringList ReadAll(THistoryPanel *p, int total)
 {
     ScrollTo(p, total);
-    const int key = p->Model->ColumnIndex(QStringLiteral("KEYVALUE"));
-    const int name = p->Model->ColumnIndex(QStringLiteral("LC_NAME"));
     QStringList rows;
     for (int r = 0; r < p->Model->rowCount(); ++r) {
-        QElapsedTimer t;
-        t.start();
-        QVariant v = p->Model->Value(r, key);
-        while (!v.isValid() && t.elapsed() < 30000) {
-            p->Model->ReadFailedAgain();
-            QTest::qWait(2);
-            v = p->Model->Value(r, key);
-        }
-        if (!v.isValid())
+        const QString row = RowText(p, r);
+        if (row.isEmpty())
             return rows << QStringLiteral("row %1 not read").arg(r);
-        rows << v.toString().left(14) + QLatin1Char('|') + p->Model->Text(r, name);
+        rows << row;
     }
+    return rows;
+}
+
+// The rows the grid shows now, as "record time|intersection name".
+QStringList ShownRows(THistoryPanel *p)
+{
+    const QTableView *grid = p->gtvList;
+    const int top = grid->rowAt(0);
+    int bottom = grid->rowAt(grid->viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = p->Model->rowCount() - 1;
+    QStringList rows;
+    for (int r = qMax(0, top); r <= bottom; ++r)
+        rows << RowText(p, r);
     return rows;
 }
 
@@ -162,15 +188,16 @@ class TestHistoryListResilience : public QObject
     QSqlDatabase Reader() { return FServer.Open(QStringLiteral("reader")); }
 
     // The rows of the day read in one plain statement: newest first, or by the
-    // intersection's name (equal names newest first).
-    QStringList Plain(bool byName, const QDate &day = kEventDay)
+    // intersection's name (equal names newest first; `nameDesc`: names last to first).
+    QStringList Plain(bool byName, const QDate &day = kEventDay, bool nameDesc = false)
     {
         QSqlQuery q(Reader());
         const bool ok
             = q.exec(QStringLiteral("SELECT DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'), I.INT_NAME FROM SCS_L_EVENT E"
                                     " JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO WHERE")
                      + DayWhere(day)
-                     + (byName ? QStringLiteral(" ORDER BY I.INT_NAME, E.EVENT_CREDATE DESC")
+                     + (byName ? QStringLiteral(" ORDER BY I.INT_NAME%1, E.EVENT_CREDATE DESC")
+                                     .arg(nameDesc ? QStringLiteral(" DESC") : QString())
                                : QStringLiteral(" ORDER BY E.EVENT_CREDATE DESC")));
         if (!ok)
             return {QStringLiteral("error: ") + q.lastError().text()};
@@ -258,6 +285,97 @@ private slots:
         FServer.Stop();
     }
 
+    // (First: the workers are all idle.) Every worker held by a long read of a server that answers slowly, the ordered
+    // copy of a re-sort waiting for a lock the test holds on the records: Cancel on
+    // the sort's progress window stops the copy's statement and gives the window
+    // back while every worker's read still runs (the stop took none of them, nor
+    // waited for one); the rows keep the order they had.
+    void cancelWhileEveryWorkerIsHeld()
+    {
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchDay(w);
+        QCOMPARE(p->Count(), qint64(kEvents));
+        const auto held = std::make_shared<std::atomic<int>>(0);
+        for (int i = 0; i < HistoryAsideWorkers; ++i)
+            HistoryStartAside(DM->ConnectionFactory(), [held](QSqlDatabase &db, QSqlError *) {
+                ++*held;
+                QSqlQuery(db).exec(QStringLiteral("SELECT SLEEP(600)"));
+                --*held;
+                return true;
+            });
+        QTRY_COMPARE_WITH_TIMEOUT(held->load(), HistoryAsideWorkers, 30000);
+        // The administrator's session, on the server's socket (LOCK TABLES is no
+        // right of the console's account).
+        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("locker"));
+        locker.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + FServer.Dir.filePath(QStringLiteral("mysqld.sock")));
+        locker.setHostName(QStringLiteral("localhost"));
+        locker.setUserName(TestDb::adminUser());
+        locker.setDatabaseName(QString::fromLatin1(kDb));
+        QVERIFY2(locker.open(), qPrintable(locker.lastError().text()));
+        const auto dropLocker = qScopeGuard([&locker] {
+            locker.close();
+            locker = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+        });
+        QSqlQuery lock(locker);
+        QSqlDatabase watcher = FServer.Open(QStringLiteral("watcher"));
+        // The workers' reads end.
+        const auto freeWorkers = [&watcher] {
+            QSqlQuery q(watcher);
+            q.exec(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO = 'SELECT SLEEP(600)'"));
+            while (q.next())
+                QSqlQuery(watcher).exec(QStringLiteral("KILL QUERY %1").arg(q.value(0).toLongLong()));
+        };
+        const auto release = qScopeGuard([&] {
+            lock.exec(QStringLiteral("UNLOCK TABLES"));
+            freeWorkers();
+            QTRY_COMPARE_WITH_TIMEOUT(held->load(), 0, 30000);
+        });
+        QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES SCS_L_EVENT WRITE")), qPrintable(lock.lastError().text()));
+
+        // Cancel once the copy's statement waits for the lock.
+        bool cancelled = false;
+        QTimer operatorHand;
+        operatorHand.setInterval(10);
+        connect(&operatorHand, &QTimer::timeout, this, [&] {
+            auto *progress = w.findChild<QProgressDialog *>(QStringLiteral("SortProgress"));
+            if (!progress || !progress->isVisible())
+                return;
+            QSqlQuery q(watcher);
+            if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
+                                       "'%SCS_L_EVENT%' AND STATE LIKE 'Waiting for table%lock'"))
+                || !q.next() || q.value(0).toInt() == 0)
+                return;
+            operatorHand.stop();
+            cancelled = true;
+            QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+        });
+        operatorHand.start();
+        bool returned = false;
+        int heldAtReturn = -1;
+        // A stop that waits for a worker would wait for the workers' reads: they end
+        // after a minute, so that the test goes on and tells it.
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        connect(&rescue, &QTimer::timeout, this, freeWorkers);
+        rescue.start(60000);
+        QTimer::singleShot(0, this, [&] {
+            ClickHeader(p, QStringLiteral("LC_NAME"));
+            heldAtReturn = held->load();
+            returned = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(returned, 120000);
+        QVERIFY(cancelled);
+        QCOMPARE(heldAtReturn, HistoryAsideWorkers);
+        QCOMPARE(p->Header->sortIndicatorSection(), -1);
+        QVERIFY(p->State.FSQLOrderStr.isEmpty());
+        QVERIFY2(!p->spStatus->text().contains(QStringLiteral("정렬")), qPrintable(p->spStatus->text()));
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(w.btnSearch->isEnabled());
+    }
+
     // The console's sessions killed twice: after the list was scrolled past the
     // blocks it holds, then before the export.
     void killedSessionThenScrollAndExport_data()
@@ -301,6 +419,69 @@ private slots:
         QVERIFY(QFile::exists(file));
         QCOMPARE(WorkbookRows(file, p->Model->Columns().at(p->Model->ColumnIndex(QStringLiteral("LC_NAME"))).Caption),
                  Plain(byName));
+    }
+
+    // A day searched, unsorted or sorted by a header: the scroll bar spans every row
+    // counted at once, Ctrl+End on the grid shows the last row of a plain read, and
+    // the scroll bar dragged back to the top and then to its end shows the last rows.
+    void ctrlEndShowsLastRow_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("events");
+        QTest::addColumn<int>("sort"); // 0: none, 1: by name, -1: by name descending
+        QTest::newRow("unsorted") << kEventDay << kEvents << 0;
+        QTest::newRow("sorted by name") << kEventDay << kEvents << 1;
+        QTest::newRow("sorted by name descending") << kEventDay << kEvents << -1;
+        QTest::newRow("busy day unsorted") << kBusyDay << kBusyEvents << 0;
+        QTest::newRow("busy day sorted by name") << kBusyDay << kBusyEvents << 1;
+    }
+    void ctrlEndShowsLastRow()
+    {
+        QFETCH(QDate, day);
+        QFETCH(int, events);
+        QFETCH(int, sort);
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        THistoryPanel *p = SearchDay(w, day);
+        QCOMPARE(p->Count(), qint64(events));
+        if (sort != 0) {
+            ClickHeader(p, QStringLiteral("LC_NAME"));
+            if (sort < 0)
+                ClickHeader(p, QStringLiteral("LC_NAME"));
+            QVERIFY(!p->State.SortTable.isEmpty());
+            QCOMPARE(p->Header->sortIndicatorOrder(), sort < 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+        }
+        const QStringList plain = Plain(sort != 0, day, sort < 0);
+        QCOMPARE(plain.size(), events);
+        QCOMPARE(p->Model->rowCount(), events);
+        // The thumb stands for the rows in sight among all of them (once the grid has
+        // laid out the rows: its next turn).
+        QScrollBar *bar = p->gtvList->verticalScrollBar();
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            bar->maximum() + bar->pageStep() >= events - 1,
+            qPrintable(QStringLiteral("range %1 + page %2").arg(bar->maximum()).arg(bar->pageStep())), 10000);
+
+        p->gtvList->setFocus();
+        QTest::keyClick(p->gtvList, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(p->gtvList->currentIndex().row(), events - 1);
+        QCOMPARE(RowText(p, events - 1), plain.last());
+        QCOMPARE(ShownRows(p).last(), plain.last());
+        QCOMPARE(bar->value(), bar->maximum());
+        // Ctrl+End again stays there.
+        QTest::keyClick(p->gtvList, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(p->gtvList->currentIndex().row(), events - 1);
+        QCOMPARE(p->Model->rowCount(), events);
+
+        // The thumb dragged to the top and back to the end: the last rows.
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCOMPARE(ShownRows(p).first(), plain.first());
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        const QStringList shown = ShownRows(p);
+        QVERIFY(shown.size() > 1);
+        QCOMPARE(shown, plain.mid(events - int(shown.size())));
+        QCOMPARE(boxes.count(), 0);
     }
 
     // One pause of 30 s for two lists scrolled (unsorted and sorted) and a search.
