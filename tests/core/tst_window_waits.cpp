@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <condition_variable>
 #include <functional>
 #include <memory>
