@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressDialog>
@@ -34,6 +35,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridModel.h"
 #include "core/pickers/LcCheckTree.h"
+#include "core/progress/WindowWait.h"
 #include "core/services/FileDialogService.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
@@ -459,6 +461,16 @@ private slots:
         const QString file = FFiles.filePath(QStringLiteral("quit.xlsx"));
         const TWaitCase c = (WaitCases(file) + HistoryListCases(file)).at(index);
         ScriptedMsgDlg boxes;
+        // After the row, the console runs again as after a new start: a wait that
+        // began after the quit (a window's second wait, say) found the console
+        // quitting, and every later wait would give up at once until a wait's loop
+        // runs again (the next rows and functions would open nothing). Whether one
+        // began depends on how fast the window got to it.
+        const auto runAgain = qScopeGuard([] {
+            QEventLoop again;
+            QTimer::singleShot(0, &again, &QEventLoop::quit);
+            TWindowWait::Exec(again);
+        });
         QPointer<QWidget> w = OpenWindow(c);
         const auto close = qScopeGuard([&w] { delete w.data(); });
         QVERIFY(w);
