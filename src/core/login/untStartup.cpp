@@ -14,6 +14,10 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "foundation/IniFile.h"
 #include "foundation/QuorvalCipher.h"
 #include "core/services/Quorval.h"
@@ -289,8 +293,17 @@ QString InstanceServerName(const QString &appDir)
     return QStringLiteral("signal-console-") + QString::fromLatin1(hash);
 }
 
+void SetConsoleHeap()
+{
+#ifdef __GLIBC__
+    if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, kConsoleHeapArenas);
+#endif
+}
+
 int RunConsole(int argc, char *argv[], const std::function<void()> &applicationMade)
 {
+    SetConsoleHeap();
     TConsoleApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     if (applicationMade)

@@ -27,6 +27,16 @@ void SetMainWindowFactory(std::function<QWidget *()> factory);
 //  SC_MSGDLG_LOG   file that message boxes are appended to instead of being shown
 //                  (one line each: kind, title, text, caption, detail separated by
 //                  tabs); questions are answered with SC_MSGDLG_ANSWER (default 7, No).
+// The allocator of a console that runs for weeks, set before any thread of its own
+// (RunConsole does it first; MALLOC_ARENA_MAX, when set, keeps its own number).
+// glibc gives every thread that allocates an arena of its own, up to eight for each
+// core, and an arena keeps the pages its threads freed: the workers of the history
+// and statistics windows, the database clients and the browser runtime made 36 of
+// them, and the resident size grew about 10 MB in the operator's first rounds that
+// never went back. Two arenas: the window's thread and the workers share them.
+constexpr int kConsoleHeapArenas = 2;
+void SetConsoleHeap();
+
 // `applicationMade` runs as soon as the application object exists, before anything
 // else (the set-up that must come before any thread of the console's).
 int RunConsole(int argc, char *argv[], const std::function<void()> &applicationMade = {});
