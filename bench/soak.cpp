@@ -6,11 +6,13 @@
 // the intersection traffic statistics window (its reads on workers) and the network
 // editor opened and closed. With SOAK_WINDOWS=1 every window the console can open
 // (the main window's items and the registered window classes) is opened and closed
-// in each round as well. The console's resident size and its live heap (in use, and
-// held by the allocator) are printed after login and after rounds, with the growth
-// after the first round beside its limit (goal: live heap at most 1 %, resident at
-// most 5 % and 50 MB; a window, page, worker or connection that a round leaves
-// behind grows them every round).
+// in each round as well. Before the first round the console's bounded lists (the
+// current events and the communication logs) are brought to their bounds, as after
+// its first hour. The console's resident size and its live heap (the blocks it
+// holds, counted; beside them the allocator's bytes in use and held) are printed
+// after login and after rounds, with the growth after the first round beside its
+// limit (goal: live heap at most 1 %, resident at most 5 % and 50 MB; a window,
+// page, worker or connection that a round leaves behind grows them every round).
 //   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-soak [rounds] [minutes]
 // The run stops after `minutes` (default 15) at the end of a round; the figures are
 // then those of the rounds done, and the line says so. With SOAK_OBJECTS=1 it lists
@@ -32,8 +34,12 @@
 #include <QPointer>
 #include <QMap>
 #include <QPixmapCache>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QSet>
 #include <QTimer>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <malloc.h>
 #include <mutex>
@@ -44,9 +50,13 @@
 #include "DevicePlaybackDay.h"
 #include "TestDb.h"
 #include "core/grid/GridView.h"
+#include "core/login/untStartup.h"
 #include "core/texts/siLang.h"
 #include "history/untEventHistory.h"
 #include "history/untTCDV_TR_Stt.h"
+#include "control/untCURR_EV.h"
+#include "centrelink/untTH_LogCom.h"
+#include "centrelink/untTH_TCDV_C_Log.h"
 #include "mainwindow/MainActionsUnit.h"
 #include "windowkit/HistoryFrame.h"
 #include "windowkit/HistoryListModel.h"
@@ -232,16 +242,25 @@ double Mb(qint64 kb)
     return kb / 1024.0;
 }
 
-// Reads blocks into the history grid, its events processed after each, until it
-// holds `rows` rows or the list's end.
+// Scrolls the history grid down to `rows` rows deep, a page of 200 rows at a time as
+// the operator drags the thumb, each page's rows read (a worker reads each block
+// looked at) before the next.
 void ScrollHistory(THistoryPanel *p, int rows)
 {
-    while (p->Model->rowCount() < rows && p->Model->canFetchMore({})) {
-        p->Model->fetchMore({});
-        QCoreApplication::processEvents();
+    const auto read = [p](int row) {
+        for (int col = 0; col < p->Model->columnCount(); ++col)
+            if (p->Model->Value(row, col).isValid())
+                return true;
+        return false;
+    };
+    const int last = std::min(rows, p->Model->rowCount()) - 1;
+    for (int row = 0; row <= last; row += 200) {
+        p->gtvList->scrollTo(p->Model->index(row, 0), QAbstractItemView::PositionAtTop);
+        QElapsedTimer wait;
+        wait.start();
+        while (!read(row) && wait.elapsed() < 60000)
+            QTest::qWait(2);
     }
-    p->gtvList->scrollToBottom();
-    QCoreApplication::processEvents();
 }
 
 // The operator's round in the windows that read on workers: today's events over
@@ -283,8 +302,8 @@ void OperatorRound(TSoakConsole &c)
         if (!told) {
             // What the round does, told once.
             told = true;
-            std::printf("history: %lld events found, %d rows read in the sort's order, ordered copy %s\n",
-                        (long long)p->Count(), p->Model->rowCount(), p->State.SortTable.isEmpty() ? "none" : "made");
+            std::printf("history: %lld events found, %d rows in the grid, ordered copy %s\n", (long long)p->Count(),
+                        p->Model->rowCount(), p->State.SortTable.isEmpty() ? "none" : "made");
         }
         w.close();
     }
@@ -298,6 +317,74 @@ void OperatorRound(TSoakConsole &c)
     }
     c.boxes->clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The console's bounded lists as they stand: the rows of the current events
+// window's grids (intersections, groups, chosen events) and the lines of the
+// communication logs.
+QString BoundedLists()
+{
+    QStringList events;
+    int lines = 0;
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *ev = qobject_cast<TfrmCURR_EV *>(w))
+            for (int page : {CurrentEvents::pgTCDV, CurrentEvents::pgSA, CurrentEvents::pgSelected})
+                events << QString::number(ev->Grid(page) ? ev->Grid(page)->rowCount() : -1);
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+            lines += memo->blockCount();
+    }
+    return QStringLiteral("events %1, log lines %2").arg(events.join(QLatin1Char('/'))).arg(lines);
+}
+
+// The console as it stands after its first hour at a centre: the current events
+// window's lists and the communication logs at their bounds (1,000 rows and lines;
+// the simulator's states fill them over half an hour), written through the windows'
+// own functions. Each round's growth is then what the round leaves, not the lists
+// filling.
+void FillBoundedLists(TSoakConsole &c)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *ev = qobject_cast<TfrmCURR_EV *>(w)) {
+            // No pop-up and no sound while the rows go in.
+            const CurrentEvents::TEventSettings settings = ev->Settings();
+            CurrentEvents::TEventSettings quiet = settings;
+            quiet.PopupOption = 2;
+            quiet.SoundOption = 2;
+            quiet.SaPopupWin = false;
+            quiet.SaPlaySound = false;
+            ev->SetSettings(quiet);
+            for (int i = 0; i < CurrentEvents::TEventList::kLimit; ++i) {
+                CurrentEvents::TEventRow row;
+                row.Page = CurrentEvents::pgTCDV;
+                row.Time = now.addSecs(i - CurrentEvents::TEventList::kLimit);
+                row.Number = 1 + i % 1024;
+                row.Name = QStringLiteral("교차로 %1").arg(row.Number);
+                row.Event = QStringLiteral("운영모드");
+                row.Current = QStringLiteral("점멸 : 정상");
+                row.Previous = QStringLiteral("정상");
+                row.Selected = true;
+                ev->AddLcEvent(row, &c.main->LcInfoSet());
+                CurrentEvents::TEventRow sa = row;
+                sa.Page = CurrentEvents::pgSA;
+                sa.Number = 1 + i % 4;
+                sa.Name = QStringLiteral("그룹 %1").arg(sa.Number);
+                sa.Selected = false;
+                ev->AddSaEvent(sa);
+            }
+            ev->SetSettings(settings);
+        }
+        const QString line = QStringLiteral("monitoring cycle: 1024 intersections, state image %1 bytes");
+        if (auto *log = qobject_cast<TfrmTH_LogCom *>(w)) {
+            for (int i = 0; i < 1000; ++i)
+                log->AddLog(line.arg(40000 + i));
+            log->Flush();
+        }
+        if (auto *log = qobject_cast<TfrmTH_TCDV_C_Log *>(w))
+            for (int i = 0; i < 1000; ++i)
+                log->AddLog(line.arg(40000 + i));
+    }
+    QCoreApplication::processEvents();
 }
 
 // The threads of the process.
@@ -322,16 +409,118 @@ int Arenas()
     return n;
 }
 
-// The heap's live bytes (in use) and those the allocator holds from the system, in
-// MB: the small blocks of every arena and the large ones mapped each on its own.
+// The heap's live bytes: every block the program holds, counted as it is allocated
+// and freed. The bench replaces the allocator's entry points as glibc allows (its
+// manual's "Replacing malloc"), each passing the call on to glibc's own and adding
+// or taking off the block's usable size. The allocator's own figure of bytes in use
+// (mallinfo2) also counts blocks freed into each thread's cache, which fill and
+// empty with the threads' work: it moves by a few hundred KB from round to round
+// while the live blocks stay as they were.
+std::atomic<long long> gLiveBytes{0};
+
+} // namespace
+
+extern "C" {
+void *__libc_malloc(size_t size);
+void *__libc_calloc(size_t count, size_t size);
+void *__libc_realloc(void *block, size_t size);
+void *__libc_memalign(size_t alignment, size_t size);
+void *__libc_valloc(size_t size);
+void *__libc_pvalloc(size_t size);
+void __libc_free(void *block);
+
+static void *Counted(void *block)
+{
+    if (block)
+        gLiveBytes.fetch_add(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+    return block;
+}
+
+void *malloc(size_t size)
+{
+    return Counted(__libc_malloc(size));
+}
+
+void *calloc(size_t count, size_t size)
+{
+    return Counted(__libc_calloc(count, size));
+}
+
+void free(void *block)
+{
+    if (!block)
+        return;
+    gLiveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+    __libc_free(block);
+}
+
+void *realloc(void *block, size_t size)
+{
+    const long long before = block ? static_cast<long long>(malloc_usable_size(block)) : 0;
+    void *moved = __libc_realloc(block, size);
+    if (moved)
+        gLiveBytes.fetch_add(static_cast<long long>(malloc_usable_size(moved)) - before, std::memory_order_relaxed);
+    else if (block && size == 0)
+        gLiveBytes.fetch_sub(before, std::memory_order_relaxed); // freed
+    return moved;
+}
+
+void *reallocarray(void *block, size_t count, size_t size)
+{
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return realloc(block, bytes);
+}
+
+void *memalign(size_t alignment, size_t size)
+{
+    return Counted(__libc_memalign(alignment, size));
+}
+
+void *aligned_alloc(size_t alignment, size_t size)
+{
+    return Counted(__libc_memalign(alignment, size));
+}
+
+int posix_memalign(void **out, size_t alignment, size_t size)
+{
+    if (alignment % sizeof(void *) != 0 || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    void *block = __libc_memalign(alignment, size);
+    if (!block)
+        return ENOMEM;
+    *out = Counted(block);
+    return 0;
+}
+
+void *valloc(size_t size)
+{
+    return Counted(__libc_valloc(size));
+}
+
+void *pvalloc(size_t size)
+{
+    return Counted(__libc_pvalloc(size));
+}
+}
+
+namespace {
+
+// The heap in MB: the live blocks (counted above), the allocator's bytes in use
+// (live blocks and those in the threads' caches) and those it holds from the system:
+// the small blocks of every arena and the large ones mapped each on its own.
 struct THeap
 {
-    double InUse = 0, Held = 0;
+    double Live = 0, InUse = 0, Held = 0;
 };
 THeap Heap()
 {
     const struct mallinfo2 m = mallinfo2();
-    return THeap{(m.uordblks + m.hblkhd) / 1048576.0, (m.arena + m.hblkhd) / 1048576.0};
+    return THeap{gLiveBytes.load() / 1048576.0, (m.uordblks + m.hblkhd) / 1048576.0,
+                 (m.arena + m.hblkhd) / 1048576.0};
 }
 
 // SOAK_OBJECTS=1: the live objects by class, counted through Qt's object hooks (the
@@ -386,6 +575,8 @@ int main(int argc, char *argv[])
     const bool census = qEnvironmentVariableIsSet("SOAK_OBJECTS");
     if (census)
         WatchObjects();
+    // The allocator as the console sets it (before any thread).
+    SetConsoleHeap();
     InitMapViewRuntime();
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(2, atoi(argv[1])) : 200;
@@ -404,13 +595,17 @@ int main(int argc, char *argv[])
     QTest::qWait(3000);
     const qint64 login = DevicePlaybackDay::ResidentKb();
     const THeap loginHeap = Heap();
+    // SOAK_FILL=0: the bounded lists fill from the simulator's states only.
+    if (qEnvironmentVariable("SOAK_FILL", QStringLiteral("1")) != QLatin1String("0"))
+        FillBoundedLists(console);
     const bool everyWindow = qEnvironmentVariableIsSet("SOAK_WINDOWS");
     const QList<TTarget> targets = everyWindow ? Targets() : QList<TTarget>();
     const TTarget editor{QStringLiteral("actOpenOvikEditor"), QStringLiteral("TFormOvikEditor")};
     std::printf("the operator's round%s, %d rounds at most, %d minutes at most\n",
                 everyWindow ? qPrintable(QStringLiteral(" and %1 windows").arg(targets.size())) : "", rounds, minutes);
-    std::printf("after login: %.1f MB resident, heap %.1f MB in use, %.1f MB held\n", Mb(login), loginHeap.InUse,
-                loginHeap.Held);
+    std::printf("after login: %.1f MB resident, live heap %.2f MB (allocator: %.2f MB in use, %.2f MB held); then "
+                "%s\n",
+                Mb(login), loginHeap.Live, loginHeap.InUse, loginHeap.Held, qPrintable(BoundedLists()));
     QElapsedTimer t;
     t.start();
     qint64 first = 0, last = 0;
@@ -446,13 +641,14 @@ int main(int argc, char *argv[])
         }
         residents << last;
         heaps << lastHeap;
-        // The heap: in use, and held (a growth of what is held but not in use is the
-        // allocator's fragments, not objects kept).
-        std::printf("round %3d: %8.1f MB resident, heap %.2f MB in use, %.2f MB held, %lld widgets, %lld top-level, "
-                    "%d threads, %lld connections, %d arenas (%.0f s)\n",
-                    done, Mb(last), lastHeap.InUse, lastHeap.Held, (long long)QApplication::allWidgets().size(),
+        // The heap: live, the allocator's in use, and held (a growth of what is held
+        // but not in use is the allocator's fragments, not objects kept).
+        std::printf("round %3d: %8.1f MB resident, live heap %.2f MB (allocator %.2f in use, %.2f held), %lld "
+                    "widgets, %lld top-level, %d threads, %lld connections, %d arenas, %s (%.0f s)\n",
+                    done, Mb(last), lastHeap.Live, lastHeap.InUse, lastHeap.Held, (long long)QApplication::allWidgets().size(),
                     (long long)QApplication::topLevelWidgets().size(), Threads(),
-                    (long long)QSqlDatabase::connectionNames().size(), Arenas(), t.elapsed() / 1000.0);
+                    (long long)QSqlDatabase::connectionNames().size(), Arenas(), qPrintable(BoundedLists()),
+                    t.elapsed() / 1000.0);
         if (qEnvironmentVariableIsSet("SOAK_LIST") && done <= 3) {
             // What a round leaves: the top-level widgets by class.
             QMap<QString, int> kinds;
@@ -480,21 +676,25 @@ int main(int argc, char *argv[])
                 Mb(first), done, Mb(last));
     std::printf("resident growth after the first round: %.1f MB, ratio %.4f (goal 0.05 and 50 MB at most)%s%s\n",
                 Mb(qint64(growth)), ratio, ratio > 0.05 || growth > 50 * 1024 ? "  OVER" : "", qPrintable(cut));
-    const double heapGrowth = lastHeap.InUse - firstHeap.InUse;
-    const double heapRatio = firstHeap.InUse > 0 ? heapGrowth / firstHeap.InUse : 0;
-    std::printf("live heap after the first round %.2f MB, after round %d %.2f MB (held %.2f -> %.2f MB)\n",
-                firstHeap.InUse, done, lastHeap.InUse, firstHeap.Held, lastHeap.Held);
+    const double heapGrowth = lastHeap.Live - firstHeap.Live;
+    const double heapRatio = firstHeap.Live > 0 ? heapGrowth / firstHeap.Live : 0;
+    std::printf("live heap after the first round %.2f MB, after round %d %.2f MB (allocator in use %.2f -> %.2f MB, "
+                "held %.2f -> %.2f MB)\n",
+                firstHeap.Live, done, lastHeap.Live, firstHeap.InUse, lastHeap.InUse, firstHeap.Held, lastHeap.Held);
     std::printf("live heap growth after the first round: %.2f MB, ratio %.4f (goal 0.01 at most)%s%s\n", heapGrowth,
                 heapRatio, heapRatio > 0.01 ? "  OVER" : "", qPrintable(cut));
+    const double inUseRatio = firstHeap.InUse > 0 ? (lastHeap.InUse - firstHeap.InUse) / firstHeap.InUse : 0;
+    std::printf("allocator's bytes in use (live and cached), growth after the first round: %.2f MB, ratio %.4f\n",
+                lastHeap.InUse - firstHeap.InUse, inUseRatio);
     if (done >= 4) {
         // The rounds' own share: the second half of the run, after the caches of the
         // style, the fonts and the allocator's threads have filled in the first.
         const int half = done / 2 - 1;
         const double residentHalf = double(last - residents.at(half)) / double(residents.at(half));
-        const double heapHalf = (lastHeap.InUse - heaps.at(half).InUse) / heaps.at(half).InUse;
+        const double heapHalf = (lastHeap.Live - heaps.at(half).Live) / heaps.at(half).Live;
         std::printf("growth from round %d to round %d: resident %.1f MB, ratio %.4f (goal 0.05); live heap %.2f MB, "
                     "ratio %.4f (goal 0.01)%s\n",
-                    half + 1, done, Mb(last - residents.at(half)), residentHalf, lastHeap.InUse - heaps.at(half).InUse,
+                    half + 1, done, Mb(last - residents.at(half)), residentHalf, lastHeap.Live - heaps.at(half).Live,
                     heapHalf, residentHalf > 0.05 || heapHalf > 0.01 ? "  OVER" : "");
     }
     if (qEnvironmentVariableIsSet("SOAK_NOSTOP")) {
