@@ -12,6 +12,8 @@
  * the hint box #ovik-textbox that the console's script shows while a tool is on.
  * The map fires editable:drawing:start/end around adding and deleteNode:start/end,
  * deleteNode:confirm around removing.
+ * After a save the console runs pointKept(key, id, name, lat, lng) for each point it
+ * keeps edited that no stored point on the page stands for.
  */
 var map = null;
 var mode = '';
@@ -45,6 +47,25 @@ function makeDraggable(layer) {
     map.on('mousemove', move);
     map.on('mouseup', up);
   });
+}
+
+// A point the console keeps edited (the operator left it out of a save) that no
+// stored point stands for: another console deleted it, or it was never stored. Its
+// marker is drawn like the stored ones, in the points' layer, under the console's
+// key, so that the messages of its marker (appendNode when it is added, updateNode,
+// selectNode, deleteNode) name the row the console holds.
+function pointKept(key, id, name, lat, lng) {
+  var tfdt = POINT_KIND === 'tfdt';
+  var group = tfdt ? tfdtLayer : nodeLayer;
+  var layer = newPoint(L.latLng(lat, lng));
+  layer._leaflet_id = key;
+  var props = {};
+  props[tfdt ? 'TFDT_ID' : 'NODE_ID'] = id;
+  props[tfdt ? 'TFDT_NAME' : 'NODE_NAME'] = name;
+  layer.feature = { type: 'Feature', properties: props, geometry: { type: 'Point', coordinates: [lng, lat] } };
+  if (group.options.style) { layer.setStyle(group.options.style(layer.feature)); }
+  layer.bindTooltip(name.length === 0 ? ovikText(id) : ovikNameTip(name, id));
+  group.addLayer(layer);
 }
 
 function setMode(m) {

@@ -82,6 +82,10 @@ bool TPointEditorModel::PageMessage(const QString &name, const QVariantList &arg
         if (FUpdate > 0) --FUpdate;
         Changed();
     } else if (name == QLatin1String("appendNode")) {
+        // (the marker of a row held already - one the page made for a kept row -
+        // adds no row)
+        if (const qint64 k = Key(args, 4, &ok); ok && FindByKey(k) >= 0)
+            return true;
         TNetRow r;
         r.ID = Arg(args, 0);
         r.Name = Arg(args, 1);
@@ -198,9 +202,21 @@ void TPointEditorModel::PutKept()
         return;
     NetworkData::PutKept(FRows, FKept, true);
     QString script;
-    for (const TNetRow &r : std::as_const(FRows)) {
-        if (r.State == QLatin1String("N") || r.KeyValue == 0)
-            continue; // (a row no longer stored has no marker on this page)
+    for (TNetRow &r : FRows) {
+        if (r.State == QLatin1String("N"))
+            continue;
+        if (r.KeyValue == 0) {
+            // No stored point on this page stands for the row (another console
+            // deleted it, or it is new): the page makes its marker under a key of
+            // this model's own, beyond the page's stamps. A kept delete has none.
+            const QString lat = JsNumText(r.Lat, QString()), lng = JsNumText(r.Lng, QString());
+            if (r.State == QLatin1String("D") || lat.isEmpty() || lng.isEmpty())
+                continue;
+            r.KeyValue = kKeptKeyBase + ++FKeptKeys;
+            script += QStringLiteral(" pointKept(%1, %2, %3, %4, %5); ")
+                          .arg(JsNum(r.KeyValue), JsStr(r.ID), JsStr(r.Name), lat, lng);
+            continue;
+        }
         if (r.State == QLatin1String("D"))
             script += QStringLiteral(" map.removeLayer(map._layers[%1]); ").arg(JsNum(r.KeyValue));
         else

@@ -71,7 +71,9 @@ public:
     // or deleted them, as the grid held them (each with the print of the row as read
     // in Loaded): put back edited in place of the stored rows when the page has
     // appended them (PutKept), so that a later save asks again, and drawn there as
-    // the grid holds them; a kept delete takes its marker off. Until DropKeptEdits.
+    // the grid holds them; a kept delete takes its marker off; a kept row no stored
+    // point stands for gets a marker of its own (the page's pointKept) under a key
+    // this model gives it. Until DropKeptEdits.
     void KeepEdits(QList<TNetRow> kept) { FKept = std::move(kept); }
     void DropKeptEdits() { FKept.clear(); }
     void PutKept();
@@ -92,6 +94,10 @@ private:
     // The script that follows an edit of `col` of row `r` on its marker.
     QString CellScript(const TNetRow &r, TOvikCol col) const;
     QList<TNetRow> FKept; // KeepEdits
+    // The keys of the markers the page makes for kept rows no stored point stands
+    // for: above the page's own stamps, which count up from 1.
+    static constexpr qint64 kKeptKeyBase = 1000000000000;
+    qint64 FKeptKeys = 0;
     TPointKind FKind;
     TSinks F;
     QList<TNetRow> FRows;

@@ -1316,33 +1316,56 @@ private slots:
 
     // The node and detector editors alike: No saves the other edits; the point named
     // stays in the grid as this editor edited it, unsaved, after the reload that
-    // follows, its marker drawn so, and a second save asks again.
+    // follows, its marker drawn so (one no stored point stands for - deleted by the
+    // other console, or new here - gets a marker of its own under a key the grid
+    // holds), the marker moves its row, and a second save asks again.
     void pointEditorsLeftOutEditsStay_data()
     {
         QTest::addColumn<bool>("nodes");
-        QTest::addColumn<bool>("deleteInB"); // B deletes the point A changed, else moves and renames it
+        QTest::addColumn<bool>("deleteInA"); // A deletes the first point, else moves it
+        // what B does to the first point: "move" (and rename), "delete", or "new": deletes
+        // it and puts a new point of its number at 37.58, 127.18 named "new by B"
+        QTest::addColumn<QString>("inB");
         QTest::addColumn<QString>("question"); // the second; the first adds the "No saves the others" line
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("state"); // of the point in B's grid after the reload
-        QTest::addColumn<QString>("drawn"); // what B's page is told after the reload
+        QTest::addColumn<QString>("drawn"); // what B's page is told after the reload ("%1" the point's key)
         const QString asked
             = "이 창이 불러온 뒤 다른 콘솔에서 변경한 항목이 있습니다.\n%1\n이 창의 내용으로 덮어쓰시겠습니까?";
+        const QString gone
+            = "이 창이 불러온 뒤 다른 콘솔에서 삭제한 항목이 있습니다.\n%1\n이 창의 내용으로 덮어쓰시겠습니까?";
         QTest::newRow("node editors: a node A moved, B moved and renamed it")
-            << true << false << asked.arg("노드: 15")
+            << true << false << "move" << asked.arg("노드: 15")
             << QStringList{"15|City Hall|37.4444444", "16|other by B|37.6", "17|North|37.7"} << "M"
             << R"(l.feature.properties.NODE_NAME = "kept by B"; if (typeof l.feature.properties.NODE_ID == "undefined" || l.feature.properties.NODE_ID.length == 0) { l.bindTooltip(ovikText(l.feature.properties.NODE_NAME)); } else { l.bindTooltip(ovikNameTip(l.feature.properties.NODE_NAME, l.feature.properties.NODE_ID)); }  map._layers[101].setLatLng(new L.LatLng(37.59,127.19)); map._layers[101].feature.geometry = {type: "Point", coordinates: [127.19, 37.59]};)";
         QTest::newRow("detector editors: a detector A moved, B moved and renamed it")
-            << false << false << asked.arg("검지기: 4") << QStringList{"4|D4|37.4444444", "7|other by B|37.52"} << "M"
+            << false << false << "move" << asked.arg("검지기: 4")
+            << QStringList{"4|D4|37.4444444", "7|other by B|37.52"} << "M"
             << R"(l.feature.properties.TFDT_NAME = "kept by B"; if (typeof l.feature.properties.TFDT_ID == "undefined" || l.feature.properties.TFDT_ID.length == 0) { l.bindTooltip(ovikText(l.feature.properties.TFDT_NAME)); } else { l.bindTooltip(ovikNameTip(l.feature.properties.TFDT_NAME, l.feature.properties.TFDT_ID)); }  map._layers[101].setLatLng(new L.LatLng(37.59,127.19)); map._layers[101].feature.geometry = {type: "Point", coordinates: [127.19, 37.59]};)";
         QTest::newRow("node editors: a node A moved, B deleted it")
-            << true << true << asked.arg("노드: 15")
+            << true << false << "delete" << asked.arg("노드: 15")
             << QStringList{"15|City Hall|37.4444444", "16|other by B|37.6", "17|North|37.7"} << "D"
             << " map.removeLayer(map._layers[101]); ";
+        QTest::newRow("node editors: a node A deleted, B moved and renamed it")
+            << true << true << "move" << gone.arg("노드: 15") << QStringList{"16|other by B|37.6", "17|North|37.7"}
+            << "M" << R"( pointKept(%1, "15", "kept by B", 37.59, 127.19); )";
+        QTest::newRow("detector editors: a detector A deleted, B moved and renamed it")
+            << false << true << "move" << gone.arg("검지기: 4") << QStringList{"7|other by B|37.52"} << "M"
+            << R"( pointKept(%1, "4", "kept by B", 37.59, 127.19); )";
+        QTest::newRow("node editors: a node A moved, B put a new node in its place")
+            << true << false << "new" << asked.arg("노드: 15")
+            << QStringList{"15|City Hall|37.4444444", "16|other by B|37.6", "17|North|37.7"} << "I"
+            << R"( pointKept(%1, "15", "new by B", 37.58, 127.18); )";
+        QTest::newRow("detector editors: a detector A moved, B put a new detector in its place")
+            << false << false << "new" << asked.arg("검지기: 4")
+            << QStringList{"4|D4|37.4444444", "7|other by B|37.52"} << "I"
+            << R"( pointKept(%1, "4", "new by B", 37.58, 127.18); )";
     }
     void pointEditorsLeftOutEditsStay()
     {
         QFETCH(bool, nodes);
-        QFETCH(bool, deleteInB);
+        QFETCH(bool, deleteInA);
+        QFETCH(QString, inB);
         QFETCH(QString, question);
         QFETCH(QStringList, rows);
         QFETCH(QString, state);
@@ -1351,16 +1374,27 @@ private slots:
         auto [a, b] = TwoPointEditors(nodes);
         const std::shared_ptr<TRecordingLoadPage> pageB = FPointPage;
         const QString collection = NetworkData::EmptyCollection();
-        // A moves the first point (stamp 101) and saves; B edits it and renames the second
-        a->PageMessage("updateNode", {"37.4444444", nodes ? "127.1" : "127.11", 101});
+        const QString first = nodes ? "15" : "4";
+        // A moves or deletes the first point (stamp 101) and saves; B edits it and
+        // renames the second
+        if (deleteInA)
+            a->PageMessage("deleteNode", {101});
+        else
+            a->PageMessage("updateNode", {"37.4444444", nodes ? "127.1" : "127.11", 101});
         a->PageMessage("saveToFile", {collection});
-        if (deleteInB) {
-            b->PageMessage("deleteNode", {101});
-        } else {
+        if (inB == "move") {
             b->PageMessage("updateNode", {"37.59", "127.19", 101});
             QVERIFY(b->EditCell(0, 1, "kept by B"));
+        } else {
+            b->PageMessage("deleteNode", {101});
         }
-        QVERIFY(b->EditCell(1, 1, "other by B"));
+        if (inB == "new") {
+            b->PageMessage("insertNode", {"37.58", "127.18", 201});
+            QCOMPARE(b->Model().Rows().at(0).KeyValue, 201);
+            QVERIFY(b->EditCell(0, 0, first));
+            QVERIFY(b->EditCell(0, 1, "new by B"));
+        }
+        QVERIFY(b->EditCell(b->Model().FindByKey(102), 1, "other by B"));
         FBoxes->clear();
         FBoxes->enqueue(mrNo);
         const qsizetype before = pageB->Scripts.size();
@@ -1373,19 +1407,39 @@ private slots:
         // the page loads again and appends the stored points: B's edit of the point stays
         PointEditorSteps::AppendStored(b.get());
         const QList<TNetRow> &grid = b->Model().Rows();
-        const int row = b->Model().FindByKey(101);
+        int row = -1;
+        for (int i = 0; i < grid.size(); ++i)
+            if (grid.at(i).ID == first && grid.at(i).State == state)
+                row = i;
         QVERIFY(row >= 0);
-        QCOMPARE(grid.at(row).TmpID, nodes ? "15" : "4");
-        QCOMPARE(grid.at(row).State, state);
-        if (!deleteInB) {
-            QCOMPARE(grid.at(row).Name, "kept by B");
-            QCOMPARE(grid.at(row).Lat, "37.59");
-            QCOMPARE(grid.at(row).Lng, "127.19");
+        const qint64 key = grid.at(row).KeyValue;
+        if (state != "I")
+            QCOMPARE(grid.at(row).TmpID, first);
+        if (inB != "delete") {
+            QCOMPARE(grid.at(row).Name, inB == "new" ? "new by B" : "kept by B");
+            QCOMPARE(grid.at(row).Lat, inB == "new" ? "37.58" : "37.59");
+            QCOMPARE(grid.at(row).Lng, inB == "new" ? "127.18" : "127.19");
+            // its marker is its own
+            QVERIFY(key != 0);
+            for (int i = 0; i < grid.size(); ++i)
+                QVERIFY(i == row || grid.at(i).KeyValue != key);
         }
         QVERIFY(b->Model().Edited);
         // and its page draws the point as the grid holds it
         const QString after = pageB->Scripts.mid(before).join('\n');
-        QVERIFY2(after.contains(drawn), qPrintable(after.right(1200)));
+        QVERIFY2(after.contains(drawn.arg(key)), qPrintable(after.right(1200)));
+        if (inB != "delete") {
+            // the page tells of the marker it made under the key: no second row
+            if (drawn.contains("pointKept(")) {
+                const qsizetype count = grid.size();
+                b->PageMessage("appendNode", {first, grid.at(row).Name, grid.at(row).Lat, grid.at(row).Lng, key});
+                QCOMPARE(grid.size(), count);
+            }
+            // the marker dragged moves its row
+            b->PageMessage("updateNode", {"37.57", "127.17", key});
+            QCOMPARE(grid.at(row).Lat, "37.57");
+            QCOMPARE(grid.at(row).State, state);
+        }
         // a second save asks again; No writes nothing
         FBoxes->clear();
         FBoxes->enqueue(mrNo);

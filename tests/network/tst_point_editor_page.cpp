@@ -190,6 +190,77 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
         SetPointEditorHost(PointEditorHostOfProgram());
     }
+
+    // A point another console deleted, edited here and left out of the save by No:
+    // after the reload its row stays and the page draws its marker where the grid
+    // says, with the grid's name, once; the marker drags like the others.
+    void keptPointDrawn_data()
+    {
+        QTest::addColumn<bool>("nodes");
+        QTest::newRow("node editor") << true;
+        QTest::newRow("detector editor") << false;
+    }
+    void keptPointDrawn()
+    {
+        QFETCH(bool, nodes);
+        FBoxes->clear();
+        QPointer<TSimplePointEditor> w = nodes ? static_cast<TSimplePointEditor *>(new TfrmSimpleNodeEditor(nullptr))
+                                               : static_cast<TSimplePointEditor *>(new TfrmSimpleTFDTEditor(nullptr));
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->SetLat("37.6");
+        w->SetLng("127.2");
+        w->SetZoom("12");
+        w->resize(1000, 800);
+        QStringList errors;
+        TMapViewController *ctl = Controller(w, &errors);
+        QVERIFY(ctl);
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        auto &rows = w->Model().Rows();
+        QVERIFY(rows.size() >= 2);
+        const QString renamed = rows.at(0).ID, kept = rows.at(1).ID;
+        const int stored = rows.size();
+        // another console deletes the second point; here it is dragged, the first renamed
+        QSqlQuery q(CheckDb::Connection());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = '%3'")
+                           .arg(nodes ? "SCS_M_NODE" : "SCS_M_TFDT", nodes ? "NODE_ID" : "TFDT_ID", kept)));
+        QVERIFY(w->EditCell(1, 1, "남은 \"점\""));
+        ctl->ExecuteJavaScript(QStringLiteral("var n = map._layers[%1]; n.setLatLng([37.57, 127.17]); n.fire('dragend');")
+                                   .arg(rows.at(1).KeyValue));
+        QTRY_COMPARE_WITH_TIMEOUT(rows.at(1).Lat, QStringLiteral("37.57"), 30000);
+        QVERIFY(w->EditCell(0, 1, "renamed here"));
+        FBoxes->enqueue(mrNo);
+        w->actSave->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 30000);
+        QCOMPARE(FBoxes->requests().at(0).kind, mkQuestion);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading() && rows.size() == stored, 60000);
+        int row = -1;
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows.at(i).ID == kept)
+                row = i;
+        QVERIFY(row >= 0);
+        QCOMPARE(rows.at(row).State, QStringLiteral("M"));
+        QCOMPARE(rows.at(row).Name, QStringLiteral("남은 \"점\""));
+        const QString marker = QStringLiteral("map._layers[%1]").arg(rows.at(row).KeyValue);
+        QTRY_VERIFY_WITH_TIMEOUT(ctl->EvaluateJavaScriptForTest(marker + " !== undefined").toBool(), 30000);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest(marker + ".getLatLng().lat").toDouble(), 37.57);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest(marker + ".getLatLng().lng").toDouble(), 127.17);
+        QCOMPARE(ctl->EvaluateJavaScriptForTest(marker + ".getTooltip().getContent().textContent").toString(),
+                 QStringLiteral("남은 \"점\"(%1)").arg(kept));
+        QVERIFY(ctl->EvaluateJavaScriptForTest(QStringLiteral("%1.hasLayer(%2)")
+                                                   .arg(nodes ? "nodeLayer" : "tfdtLayer", marker))
+                    .toBool());
+        // its marker dragged moves its row; the page added no second row for it
+        ctl->ExecuteJavaScript(marker + ".setLatLng([37.56, 127.16]); " + marker + ".fire('dragend');");
+        QTRY_COMPARE_WITH_TIMEOUT(rows.at(row).Lat, QStringLiteral("37.56"), 30000);
+        QCOMPARE(rows.size(), stored);
+        QCOMPARE(rows.at(row).State, QStringLiteral("M"));
+        QVERIFY2(errors.filter("Uncaught").isEmpty(), qPrintable(errors.join('\n')));
+        w->Model().Edited = false; // dropped unsaved
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
+    }
 };
 
 int main(int argc, char *argv[])
