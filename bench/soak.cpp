@@ -683,6 +683,18 @@ int main(int argc, char *argv[])
                 firstHeap.Live, done, lastHeap.Live, firstHeap.InUse, lastHeap.InUse, firstHeap.Held, lastHeap.Held);
     std::printf("live heap growth after the first round: %.2f MB, ratio %.4f (goal 0.01 at most)%s%s\n", heapGrowth,
                 heapRatio, heapRatio > 0.01 ? "  OVER" : "", qPrintable(cut));
+    // The idle console's own live heap rises and falls by about 0.3 MB over 80 s or
+    // so (the communication logs' text buffers grow by doubling and are compacted
+    // once enough of their text was trimmed): the lowest of the last rounds is the
+    // end's floor, as the lowest of each round is read under a heap profiler.
+    const int tail = std::max(1, std::min<int>(20, int(heaps.size()) / 4));
+    double floor = lastHeap.Live;
+    for (qsizetype i = heaps.size() - tail; i < heaps.size(); ++i)
+        floor = std::min(floor, heaps.at(i).Live);
+    const double floorRatio = firstHeap.Live > 0 ? (floor - firstHeap.Live) / firstHeap.Live : 0;
+    std::printf("live heap growth after the first round to the lowest of the last %d rounds: %.2f MB, ratio %.4f "
+                "(goal 0.01 at most)%s%s\n",
+                tail, floor - firstHeap.Live, floorRatio, floorRatio > 0.01 ? "  OVER" : "", qPrintable(cut));
     const double inUseRatio = firstHeap.InUse > 0 ? (lastHeap.InUse - firstHeap.InUse) / firstHeap.InUse : 0;
     std::printf("allocator's bytes in use (live and cached), growth after the first round: %.2f MB, ratio %.4f\n",
                 lastHeap.InUse - firstHeap.InUse, inUseRatio);
