@@ -48,6 +48,7 @@
 
 #include "ConsoleUnderTest.h"
 #include "DevicePlaybackDay.h"
+#include "HeapArenas.h"
 #include "TestDb.h"
 #include "core/grid/GridView.h"
 #include "core/login/untStartup.h"
@@ -393,22 +394,6 @@ int Threads()
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
-// The allocator's arenas (the main one and one for each group of threads that
-// allocated at the same time).
-int Arenas()
-{
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *f = open_memstream(&text, &size);
-    if (!f)
-        return -1;
-    malloc_info(0, f);
-    std::fclose(f);
-    const int n = int(QByteArray(text, qsizetype(size)).count("<heap nr="));
-    std::free(text);
-    return n;
-}
-
 // The heap's live bytes: every block the program holds, counted as it is allocated
 // and freed. The bench replaces the allocator's entry points as glibc allows (its
 // manual's "Replacing malloc"), each passing the call on to glibc's own and adding
@@ -647,7 +632,7 @@ int main(int argc, char *argv[])
                     "widgets, %lld top-level, %d threads, %lld connections, %d arenas, %s (%.0f s)\n",
                     done, Mb(last), lastHeap.Live, lastHeap.InUse, lastHeap.Held, (long long)QApplication::allWidgets().size(),
                     (long long)QApplication::topLevelWidgets().size(), Threads(),
-                    (long long)QSqlDatabase::connectionNames().size(), Arenas(), qPrintable(BoundedLists()),
+                    (long long)QSqlDatabase::connectionNames().size(), HeapArenas(), qPrintable(BoundedLists()),
                     t.elapsed() / 1000.0);
         if (qEnvironmentVariableIsSet("SOAK_LIST") && done <= 3) {
             // What a round leaves: the top-level widgets by class.

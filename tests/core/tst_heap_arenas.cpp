@@ -2,35 +2,18 @@
 // statistics searches, database clients), and the allocator must not give each of
 // them an arena of its own that keeps the pages it freed. After the console's heap
 // is set, rounds of workers allocating at the same time leave at most two arenas.
-#include <QByteArray>
 #include <QTest>
 #include <QtGlobal>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
 #include <thread>
 #include <vector>
 
+#include "HeapArenas.h"
 #include "core/login/untStartup.h"
 
 namespace {
-
-// The allocator's arenas, as it lists them (the main one first).
-int Arenas()
-{
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *f = open_memstream(&text, &size);
-    if (!f)
-        return -1;
-    malloc_info(0, f);
-    std::fclose(f);
-    const int n = int(QByteArray(text, qsizetype(size)).count("<heap nr="));
-    std::free(text);
-    return n;
-}
 
 // One round: `workers` threads that start together, each allocating and freeing
 // blocks of the sizes a reader of rows does, some held until every worker has
@@ -90,7 +73,7 @@ private slots:
         QFETCH(int, rounds);
         for (int r = 0; r < rounds; ++r)
             Round(workers);
-        const int arenas = Arenas();
+        const int arenas = HeapArenas();
         QVERIFY2(arenas >= 1, "the allocator lists no arena");
         QVERIFY2(arenas <= kConsoleHeapArenas,
                  qPrintable(QStringLiteral("%1 arenas after %2 rounds of %3 workers (at most %4)")

@@ -50,6 +50,18 @@ class TstPointEditorPage : public QObject
     std::unique_ptr<CoreKit::TDataModule> FDm;
     ScriptedMsgDlg *FBoxes = nullptr;
 
+    // The editor placed on the page's map as the operator opens it (freed on close),
+    // its page's script errors collected into `errors`; its controller.
+    TMapViewController *Placed(TSimplePointEditor *w, const char *lat, const char *lng, QStringList *errors)
+    {
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->SetLat(lat);
+        w->SetLng(lng);
+        w->SetZoom("12");
+        w->resize(1000, 800);
+        return Controller(w, errors);
+    }
+
     TMapViewController *Controller(TSimplePointEditor *w, QStringList *errors)
     {
         auto *bridge = dynamic_cast<TMapViewBridge *>(w->Page());
@@ -89,13 +101,8 @@ private slots:
     void nodePage()
     {
         QPointer<TSimplePointEditor> w = new TfrmSimpleNodeEditor(nullptr);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->SetLat("37.6");
-        w->SetLng("127.2");
-        w->SetZoom("12");
-        w->resize(1000, 800);
         QStringList errors;
-        TMapViewController *ctl = Controller(w, &errors);
+        TMapViewController *ctl = Placed(w, "37.6", "127.2", &errors);
         QVERIFY(ctl);
         w->show();
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
@@ -171,13 +178,8 @@ private slots:
         };
         SetPointEditorHost(host);
         QPointer<TSimplePointEditor> w = new TfrmSimpleTFDTEditor(nullptr);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->SetLat("37.5");
-        w->SetLng("127.1");
-        w->SetZoom("12");
-        w->resize(1000, 800);
         QStringList errors;
-        TMapViewController *ctl = Controller(w, &errors);
+        TMapViewController *ctl = Placed(w, "37.5", "127.1", &errors);
         QVERIFY(ctl);
         w->show();
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
@@ -206,13 +208,8 @@ private slots:
         FBoxes->clear();
         QPointer<TSimplePointEditor> w = nodes ? static_cast<TSimplePointEditor *>(new TfrmSimpleNodeEditor(nullptr))
                                                : static_cast<TSimplePointEditor *>(new TfrmSimpleTFDTEditor(nullptr));
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->SetLat("37.6");
-        w->SetLng("127.2");
-        w->SetZoom("12");
-        w->resize(1000, 800);
         QStringList errors;
-        TMapViewController *ctl = Controller(w, &errors);
+        TMapViewController *ctl = Placed(w, "37.6", "127.2", &errors);
         QVERIFY(ctl);
         w->show();
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
