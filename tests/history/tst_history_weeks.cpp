@@ -167,7 +167,7 @@ private slots:
         p->gtvList->setCurrentIndex(m->index(5555, 0));
         p->gtvList->scrollTo(m->index(5555, 0));
         QApplication::processEvents();
-        QCOMPARE(m->KeyValue(p->gtvList->currentIndex().row()), m->KeyValue(5555));
+        QCOMPARE(ListKey(m, p->gtvList->currentIndex().row()), ListKey(m, 5555));
         QCOMPARE(RowText(*m, 5555), first.value(5555));
         QCOMPARE(boxes.count(), 0);
     }
@@ -230,8 +230,11 @@ private slots:
         QCOMPARE(p->gtvList->currentIndex().row(), current);
         QCOMPARE(m->FetchedRowsForTest(), rows);
         QCOMPARE(m->rowCount(), kEvents);
-        QCOMPARE(m->KeyValue(current), current == 0 && sortedRow != 0 ? top : focused);
-        QCOMPARE(m->KeyValue(0), top);
+        // The rows as the grid shows them once read (a block let go is read again on a
+        // worker when looked at: on a busy machine it comes later than the model's
+        // brief wait).
+        QCOMPARE(ListKey(m, current), current == 0 && sortedRow != 0 ? top : focused);
+        QCOMPARE(ListKey(m, 0), top);
         QVERIFY(m->HeldRowsForTest() <= THistoryListModel::HeldBlocks * HistoryBlockRows);
         // The rows after it follow as the grid scrolls.
         p->gtvList->scrollTo(m->index(rows, 0));
