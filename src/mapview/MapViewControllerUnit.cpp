@@ -21,7 +21,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
+#include <QList>
+#include <utility>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -217,14 +220,17 @@ void TDcefExtension::CopyToClipboard(const QString &AText)
         cb->setText(text, QClipboard::Clipboard);
 }
 
-TMapPageBridge::TMapPageBridge(TMapViewController *owner)
-    : QObject(owner), FOwner(owner)
+TMapPageBridge::TMapPageBridge(QObject *parent) : QObject(parent) {}
+
+void TMapPageBridge::SetOwner(TMapViewController *owner)
 {
+    FOwner = owner;
 }
 
 void TMapPageBridge::invoke(const QString &name, const QVariantList &args)
 {
-    FOwner->DispatchNative(name, args);
+    if (FOwner)
+        FOwner->DispatchNative(name, args);
 }
 
 void TMapPageBridge::copyToClipboard(const QString &text)
@@ -232,13 +238,29 @@ void TMapPageBridge::copyToClipboard(const QString &text)
     TDcefExtension::CopyToClipboard(text);
 }
 
-TMapWebPage::TMapWebPage(TMapViewController *owner, QObject *parent)
-    : QWebEnginePage(parent), FOwner(owner)
+namespace {
+// What a kept page shows while it waits.
+const QUrl &EmptyPage()
 {
+    static const QUrl blank(QStringLiteral("about:blank"));
+    return blank;
+}
+} // namespace
+
+TMapWebPage::TMapWebPage(TMapViewController *owner, QObject *parent)
+    : QWebEnginePage(parent), FOwner(owner), FGuard(new TPageRequestGuard(nullptr, {}, this)),
+      FBridge(new TMapPageBridge(this))
+{
+    setUrlRequestInterceptor(FGuard);
+    auto *channel = new QWebChannel(this);
+    channel->registerObject(QStringLiteral("ovikBridge"), FBridge);
+    setWebChannel(channel);
 }
 
 bool TMapWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
+    if (!FOwner) // kept spare: emptied, and nothing else
+        return url == EmptyPage() && QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     if (!FOwner->FReach.Allows(url)) {
         qCInfo(lcPageReach).noquote() << "navigation refused" << url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
         if (isMainFrame)
@@ -251,7 +273,8 @@ bool TMapWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
 void TMapWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                            int lineNumber, const QString &sourceID)
 {
-    FOwner->OnConsole(static_cast<int>(level), message, lineNumber, sourceID);
+    if (FOwner)
+        FOwner->OnConsole(static_cast<int>(level), message, lineNumber, sourceID);
 }
 
 // ---------------------------------------------------------------------------
@@ -271,6 +294,106 @@ void FillPanel(QWidget *panel, QWidget *view)
         layout->setSpacing(0);
     }
     layout->addWidget(view);
+}
+
+// Spare pages. The browser runtime keeps a little of every page it has made, never
+// given back (about 2.5 KB a page in this one): a console that opens and closes map
+// windows all day would grow by it without end. So a window's page is not freed with
+// its window (its view is; the page is no child of it): it is emptied (about:blank,
+// its scripts gone) and waits for the next window with a map, which shows it in a
+// view of its own and loads its own page in it once it is empty. It reports to
+// nobody and reaches nothing meanwhile. Requests and calls of the window's document
+// may be under way when its window goes: they reach the page's own guard and
+// bridge, which live as long as the page and only change hands (the browser runtime
+// here ends the console when a live page's channel is taken away). A few pages are
+// kept; the rest are freed as before, and all of them at the quit.
+constexpr int kSparePages = 2;
+struct TSparePage
+{
+    QPointer<TMapWebPage> Page;
+    bool Emptied = false; // about:blank loaded: nothing of the window before is left
+    QMetaObject::Connection Done;
+};
+struct TSparePages
+{
+    QList<TSparePage> Pages;
+    bool Ended = false; // the console is quitting
+};
+TSparePages &Spares()
+{
+    static TSparePages spares;
+    return spares;
+}
+
+// Every setting a controller gives its page, back to the profile's.
+void ResetPageSettings(QWebEnginePage *page)
+{
+    QWebEngineSettings *s = page->settings();
+    for (QWebEngineSettings::WebAttribute a :
+         {QWebEngineSettings::FocusOnNavigationEnabled, QWebEngineSettings::JavascriptCanOpenWindows,
+          QWebEngineSettings::LocalContentCanAccessFileUrls, QWebEngineSettings::LocalContentCanAccessRemoteUrls,
+          QWebEngineSettings::AllowRunningInsecureContent})
+        s->resetAttribute(a);
+}
+
+// Keeps the page spare and empties it; false when it is to be freed (enough kept,
+// the console quitting).
+bool KeepSparePage(TMapWebPage *page)
+{
+    TSparePages &s = Spares();
+    if (s.Ended || QCoreApplication::closingDown() || !qobject_cast<QApplication *>(QCoreApplication::instance())
+        || !page || page->parent())
+        return false;
+    s.Pages.removeIf([](const TSparePage &p) { return !p.Page; });
+    if (s.Pages.size() >= kSparePages)
+        return false;
+    static bool quitHooked = false;
+    if (!std::exchange(quitHooked, true))
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] {
+            TSparePages &spares = Spares();
+            spares.Ended = true;
+            for (const TSparePage &p : std::exchange(spares.Pages, {}))
+                delete p.Page.data();
+        });
+    page->SetOwner(nullptr);
+    page->Bridge()->SetOwner(nullptr);
+    page->scripts().clear();
+    page->Guard()->SetReach(nullptr); // it reaches nothing
+    ResetPageSettings(page);
+    TSparePage spare;
+    spare.Page = page;
+    const QPointer<TMapWebPage> guard = page;
+    spare.Done = QObject::connect(page, &QWebEnginePage::loadFinished, qApp, [guard](bool ok) {
+        if (!guard || guard->url() != EmptyPage())
+            return; // the end of a load of the window before
+        guard->history()->clear();
+        for (TSparePage &p : Spares().Pages)
+            if (p.Page == guard) {
+                QObject::disconnect(p.Done);
+                if (ok)
+                    p.Emptied = true;
+                else
+                    guard->deleteLater(); // not emptied: not for another window
+            }
+    });
+    s.Pages.append(spare);
+    page->load(EmptyPage());
+    return true;
+}
+
+// An emptied spare page, taken; null when there is none.
+TMapWebPage *TakeSparePage()
+{
+    TSparePages &s = Spares();
+    for (qsizetype i = 0; i < s.Pages.size(); ++i) {
+        const TSparePage &p = s.Pages.at(i);
+        if (p.Page && p.Emptied && !p.Page->isLoading()) {
+            TSparePage taken = s.Pages.takeAt(i);
+            QObject::disconnect(taken.Done);
+            return taken.Page.data();
+        }
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -294,23 +417,26 @@ void TMapViewController::Build(QWidget *AOwner, QWidget *AContainerPanel)
 
     // The browser view fills the container (the tile scheme is known before the first one).
     TPageReach::RegisterTileScheme();
+    // The page is no child of the view: it may outlive it (kept spare).
     FChromium = new QWebEngineView(AContainerPanel);
-    FPage = new TMapWebPage(this, FChromium);
-    TTileSchemeHandler::InstallOn(FPage->profile());
+    FPage = TakeSparePage();
+    if (FPage) {
+        FPage->SetOwner(this);
+        FForgetHistory = true;
+    } else {
+        FPage = new TMapWebPage(this, nullptr);
+    }
     FChromium->setPage(FPage);
+    TTileSchemeHandler::InstallOn(FPage->profile());
     FChromium->setContextMenuPolicy(Qt::PreventContextMenu); // the pages use their own menus
     FillPanel(AContainerPanel, FChromium);
 
     // The page reaches nothing but its own folder, the tile server and the layer service.
     SetReach(FMapURL);
-    FGuard = new TPageRequestGuard(
-        &FReach,
-        [this](TPageReach &reach) {
-            reach.SetTileUrl(DM ? DM->G_TILE_URL : QString());
-            reach.SetLayerServicePort(LayerServicePort());
-        },
-        this);
-    FPage->setUrlRequestInterceptor(FGuard);
+    FPage->Guard()->SetReach(&FReach, [this](TPageReach &reach) {
+        reach.SetTileUrl(DM ? DM->G_TILE_URL : QString());
+        reach.SetLayerServicePort(LayerServicePort());
+    });
 
     QWebEngineSettings *settings = FPage->settings();
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
@@ -318,10 +444,7 @@ void TMapViewController::Build(QWidget *AOwner, QWidget *AContainerPanel)
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
 
     // Native functions and the app object through the web channel.
-    FBridge = new TMapPageBridge(this);
-    FChannel = new QWebChannel(this);
-    FChannel->registerObject(QStringLiteral("ovikBridge"), FBridge);
-    FPage->setWebChannel(FChannel);
+    FPage->Bridge()->SetOwner(this);
     InstallBridgeScript();
 
     // The window's own handlers may replace these.
@@ -386,15 +509,17 @@ TMapViewController::~TMapViewController()
     }
     if (FContainer)
         FContainer->removeEventFilter(this);
-    if (FChromium) {
+    if (FChromium)
         disconnect(FChromium, nullptr, this, nullptr);
-        if (FPage) {
-            disconnect(FPage, nullptr, this, nullptr);
-            disconnect(FPage->profile(), nullptr, this, nullptr);
-        }
+    if (FPage) {
+        disconnect(FPage, nullptr, this, nullptr);
+        disconnect(FPage->profile(), nullptr, this, nullptr);
     }
     delete FDevTools;
-    delete FChromium;
+    delete FChromium; // its panel may have gone before, with it
+    // The page is kept for the next window with a map, or freed.
+    if (FPage && (FHadDevTools || !KeepSparePage(FPage)))
+        delete FPage.data();
     delete FLoadingPanel;
 }
 
@@ -562,6 +687,7 @@ void TMapViewController::Load(const QUrl &AUrl)
     InstallBridgeScript(); // picks up names registered since the last load
     SetReach(AUrl);
     FNavigationRefused = false;
+    FLoadedUrl = AUrl;
     FChromium->load(AUrl);
 }
 
@@ -627,6 +753,7 @@ void TMapViewController::ShowDevTools()
     if (!FChromium)
         return;
     if (!FDevTools) {
+        FHadDevTools = true;
         FDevTools = new QWebEngineView();
         FDevTools->setAttribute(Qt::WA_DeleteOnClose);
         FDevTools->setWindowTitle(QStringLiteral("DevTools"));
@@ -706,6 +833,12 @@ void TMapViewController::OnLoadEnd(bool ok)
     FNavigationRefused = false;
     // Only the page given at construction runs the initialisation procedure.
     const QUrl current = FChromium->page()->url();
+    // A page kept from a window before: once it shows what this one loaded, nothing
+    // of that one to go back to.
+    if (FForgetHistory && current == FLoadedUrl) {
+        FForgetHistory = false;
+        FChromium->page()->history()->clear();
+    }
     if (current.toString(QUrl::FullyEncoded) != FMapURL.toString(QUrl::FullyEncoded))
         return;
 

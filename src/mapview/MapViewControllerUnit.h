@@ -81,21 +81,29 @@ class TMapPageBridge : public QObject
 {
     Q_OBJECT
 public:
-    explicit TMapPageBridge(TMapViewController *owner);
+    explicit TMapPageBridge(QObject *parent);
+    // The controller the calls go to (null: to nobody).
+    void SetOwner(TMapViewController *owner);
 public slots:
     // A native function call: its name and its arguments in order, typed.
     void invoke(const QString &name, const QVariantList &args);
     void copyToClipboard(const QString &text);
 private:
-    TMapViewController *FOwner;
+    QPointer<TMapViewController> FOwner;
 };
 
-// The page: console messages go to the controller.
+// The page: console messages go to the controller. A page kept spare between two
+// windows has no controller: it reports nothing and goes nowhere but about:blank.
 class TMapWebPage : public QWebEnginePage
 {
     Q_OBJECT
 public:
     TMapWebPage(TMapViewController *owner, QObject *parent);
+    void SetOwner(TMapViewController *owner) { FOwner = owner; }
+    // What the page may reach: its controller's reach while it has one, else nothing.
+    TPageRequestGuard *Guard() const { return FGuard; }
+    // Its web channel's object, through which the native functions call.
+    TMapPageBridge *Bridge() const { return FBridge; }
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                   int lineNumber, const QString &sourceID) override;
@@ -103,6 +111,8 @@ protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
 private:
     TMapViewController *FOwner;
+    TPageRequestGuard *FGuard;
+    TMapPageBridge *FBridge;
 };
 
 class TMapViewController : public QObject
@@ -219,7 +229,6 @@ private:
     TPageReach FReach;
     int FLayerPort = -1; // -1: the settings' port
     int LayerServicePort() const;
-    TPageRequestGuard *FGuard = nullptr;
     bool FNavigationRefused = false; // its failed load is no failure of the page
     QPointer<QWidget> FLoadingPanel;
     QProgressBar *FLoadingImage = nullptr;
@@ -228,12 +237,13 @@ private:
     bool FCursorOverridden = false;
 
     QPointer<QWidget> FContainer;
-    TMapWebPage *FPage = nullptr;
-    QWebChannel *FChannel = nullptr;
-    TMapPageBridge *FBridge = nullptr;
+    QPointer<TMapWebPage> FPage; // no child of the view: see the spare pages
     QPointer<QWebEngineView> FDevTools;
     QHash<QString, TNativeHandler> FNative;
     QHash<QString, TConsoleHandler> FConsole;
+    bool FHadDevTools = false; // its page is not kept spare
+    bool FForgetHistory = false; // a kept page: its history goes once FLoadedUrl has loaded
+    QUrl FLoadedUrl;             // what Load asked for last
     quint64 FScriptRuns = 0;
     TSaveDialog FSaveDialog;
     QTimer *FFocusTimer = nullptr;

@@ -80,6 +80,12 @@ public:
     {
     }
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
+    // Another reach from now on (null: nothing is reached).
+    void SetReach(TPageReach *reach, std::function<void(TPageReach &)> refresh = {})
+    {
+        FReach = reach;
+        FRefresh = std::move(refresh);
+    }
 
 private:
     TPageReach *FReach;

@@ -11,7 +11,7 @@ class QObject;
 class TMapViewController;
 
 // Runs `failed` when the page of `controller` fails to load or its renderer ends;
-// the connections end with `context`.
+// the connections end with `context` (or with the controller, whose page may outlive it).
 void OnMapPageFailure(TMapViewController *controller, QObject *context, std::function<void()> failed);
 
 // Starts the node and link layer threads for an area ("lat,lng,lat,lng" as the page

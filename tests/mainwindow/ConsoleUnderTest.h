@@ -5,19 +5,24 @@
 // no application server, and the main window shown on a recording map page. A test
 // class derives from it next to QObject and starts it in initTestCase. Header only:
 // the programs that include it link consolewindows, mainwindow and rcsimlib.
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 #include <memory>
 
 #include "MainWindowTestEnv.h"
 #include "RcSimEndpoint.h"
 #include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/windows/MainContracts.h"
 #include "core/windows/WindowRegistry.h"
 #include "core/db/untDM.h"
 #include "mainwindow/ConsoleWindows.h"
+#include "mainwindow/MainActionsUnit.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/untMain.h"
 #include "mapview/MapBridgeUnit.h"
@@ -32,6 +37,9 @@ struct TConsoleUnderTest
     TRcEndpoint endpoint;
     std::unique_ptr<TRecordingMapBridge> bridge;
     std::unique_ptr<TfrmMain> main;
+    // The selection the windows are opened with.
+    int Group = 0;
+    int Lc = 0;
 
     // Starts the console on database `db` with the main window over the whole
     // screen, selecting group `group` and intersection `lc`. Empty when it runs,
@@ -71,7 +79,79 @@ struct TConsoleUnderTest
         if (!QTest::qWaitForWindowExposed(main.get()))
             return QStringLiteral("the main window is not shown");
         main->SelectionForTest()->SetSelection(group, lc);
+        Group = group;
+        Lc = lc;
         return QString();
+    }
+
+    // A row (columns action, windowClass) for every window the console can open: the
+    // main window's items, then the classes of the registry that no item opens (so a
+    // window a library registers later is among them).
+    static void AddEveryWindowRows()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("windowClass");
+        QSet<QString> classes;
+        for (const TMainActionDef &d : MainActionDefs()) {
+            const QString cls = QString::fromLatin1(d.WindowClass);
+            if (cls.isEmpty() || d.Pattern == opResident || !TMainOpeners::IsRegistered(cls) || classes.contains(cls))
+                continue;
+            classes.insert(cls);
+            QTest::newRow(d.Name) << QString::fromLatin1(d.Name) << cls;
+        }
+        for (const QString &cls : TMainOpeners::Classes())
+            if (!classes.contains(cls))
+                QTest::newRow(qPrintable(cls)) << QString() << cls;
+    }
+
+    // The windows shown now besides the main window.
+    QSet<QWidget *> ShownWindows() const
+    {
+        QSet<QWidget *> out;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isWindow() && w != main.get())
+                out.insert(w);
+        return out;
+    }
+
+    // Opens a window of the class as its opener does, through the main window's item
+    // `action` where it has one (a modal one without its modal loop); the window, or
+    // null.
+    QWidget *Open(const QString &action, const QString &windowClass)
+    {
+        const QSet<QWidget *> before = ShownWindows();
+        const TMainActionDef *def = action.isEmpty() ? nullptr : FindMainActionDef(action);
+        const bool modal = def && (def->Pattern == opModal || def->Pattern == opModalFreed);
+        if (def && !modal) {
+            main->Action(action)->trigger();
+        } else {
+            const TWindowClassHooks *hooks = TMainOpeners::Hooks(windowClass);
+            if (!hooks || !hooks->Create)
+                return nullptr;
+            TOpenContext ctx;
+            ctx.Main = main.get();
+            ctx.Owner = main.get();
+            ctx.SA_ID = Group;
+            ctx.TCDV_ID = Lc;
+            ctx.Caption = siText(windowClass, QStringLiteral("Caption"));
+            QWidget *w = hooks->Create(ctx);
+            if (!w)
+                return nullptr;
+            w->setWindowFlag(Qt::Window, true);
+            TOpenArgs args;
+            args.SA_ID = Group;
+            args.TCDV_ID = Lc;
+            TMainOpeners::Apply(*hooks, w, args);
+            if (hooks->BeforeShow)
+                hooks->BeforeShow(w, ctx);
+            w->show();
+        }
+        QCoreApplication::processEvents();
+        const QSet<QWidget *> opened = ShownWindows() - before;
+        for (QWidget *w : opened)
+            if (QString::fromLatin1(w->metaObject()->className()) == windowClass)
+                return w;
+        return opened.isEmpty() ? nullptr : *opened.begin();
     }
 
     // Closes the main window (Yes to its question) and every window, and stops

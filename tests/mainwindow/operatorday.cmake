@@ -34,3 +34,10 @@ set_tests_properties(demo_builds_no_tests PROPERTIES LABELS operatorday TIMEOUT 
 console_test(tst_manual LABEL operatorday DB
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_manual.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindowTestEnv.h
   LIBS mainwindow centrelink control core)
+# The pages of closed map windows are kept and taken by the next one, not made again
+# (label weeks).
+if(TARGET rcsimlib)
+  console_test(tst_map_pages_kept LABEL weeks DB TIMEOUT 600
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_map_pages_kept.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
+    LIBS consolewindows mainwindow centrelink core rcsimlib)
+endif()

@@ -810,15 +810,6 @@ private:
     }
 };
 
-QSet<QWidget *> ShownWindows()
-{
-    QSet<QWidget *> out;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->isWindow())
-            out.insert(w);
-    return out;
-}
-
 // The lists of a history window searched as the operator searches them on opening
 // (today's period, the selection), so that their cells are read with rows in them.
 void SearchHistoryLists(QWidget *w)

@@ -316,55 +316,6 @@ class TestWindowGuards : public QObject, public TConsoleUnderTest
 {
     Q_OBJECT
 
-    // The windows shown now besides the main window.
-    QSet<QWidget *> ShownWindows() const
-    {
-        QSet<QWidget *> out;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->isWindow() && w != main.get())
-                out.insert(w);
-        return out;
-    }
-
-    // Opens a window of the class as its opener does (a modal one without its modal
-    // loop); the window, or null.
-    QWidget *Open(const QString &action, const QString &windowClass)
-    {
-        const QSet<QWidget *> before = ShownWindows();
-        const TMainActionDef *def = action.isEmpty() ? nullptr : FindMainActionDef(action);
-        const bool modal = def && (def->Pattern == opModal || def->Pattern == opModalFreed);
-        if (def && !modal) {
-            main->Action(action)->trigger();
-        } else {
-            const TWindowClassHooks *hooks = TMainOpeners::Hooks(windowClass);
-            if (!hooks || !hooks->Create)
-                return nullptr;
-            TOpenContext ctx;
-            ctx.Main = main.get();
-            ctx.Owner = main.get();
-            ctx.SA_ID = kGroup;
-            ctx.TCDV_ID = kLc;
-            ctx.Caption = siText(windowClass, QStringLiteral("Caption"));
-            QWidget *w = hooks->Create(ctx);
-            if (!w)
-                return nullptr;
-            w->setWindowFlag(Qt::Window, true);
-            TOpenArgs args;
-            args.SA_ID = kGroup;
-            args.TCDV_ID = kLc;
-            TMainOpeners::Apply(*hooks, w, args);
-            if (hooks->BeforeShow)
-                hooks->BeforeShow(w, ctx);
-            w->show();
-        }
-        QCoreApplication::processEvents();
-        const QSet<QWidget *> opened = ShownWindows() - before;
-        for (QWidget *w : opened)
-            if (QString::fromLatin1(w->metaObject()->className()) == windowClass)
-                return w;
-        return opened.isEmpty() ? nullptr : *opened.begin();
-    }
-
     // Closes the window, answering `answer` to a question; retried while the window
     // refuses without a question (its page still loads). The questions asked.
     int CloseAnswering(QWidget *w, int answer, const std::function<void(QWidget *)> &how)
@@ -395,22 +346,7 @@ private slots:
 
     void cleanupTestCase() { StopConsole(); }
 
-    void everyWindowAsksOnceBeforeDroppingEdits_data()
-    {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("windowClass");
-        QSet<QString> classes;
-        for (const TMainActionDef &d : MainActionDefs()) {
-            const QString cls = QString::fromLatin1(d.WindowClass);
-            if (cls.isEmpty() || d.Pattern == opResident || !TMainOpeners::IsRegistered(cls) || classes.contains(cls))
-                continue;
-            classes.insert(cls);
-            QTest::newRow(d.Name) << QString::fromLatin1(d.Name) << cls;
-        }
-        for (const QString &cls : TMainOpeners::Classes())
-            if (!classes.contains(cls))
-                QTest::newRow(qPrintable(cls)) << QString() << cls;
-    }
+    void everyWindowAsksOnceBeforeDroppingEdits_data() { AddEveryWindowRows(); }
     void everyWindowAsksOnceBeforeDroppingEdits()
     {
         QFETCH(QString, action);

@@ -106,6 +106,7 @@ private slots:
         QVERIFY(!OvikEditorPageReady()); // taken
         QPointer<TMapViewController> firstPage = ctl;
         QPointer<QWebEngineView> firstView = ctl->MapView();
+        QPointer<QWebEnginePage> firstBrowserPage = ctl->Page();
         QCOMPARE(ctl->parent(), w.data());
         QCOMPARE(firstView->parentWidget(), w->pnlMapView);
         // the page in it began before the window was made, and is not loaded again
@@ -125,10 +126,12 @@ private slots:
         second->show();
         Drawn(second, ctl2);
 
-        // Closing the first frees its page; another is made ready meanwhile.
+        // Closing the first frees its controller and view; its browser page is kept,
+        // emptied, and the page made ready meanwhile is made in it.
         Close(w);
         QVERIFY(firstPage.isNull());
         QVERIFY(firstView.isNull());
+        QVERIFY(firstBrowserPage);
         QTRY_VERIFY_WITH_TIMEOUT(OvikEditorPageReady(), 120000);
         Close(second);
 
@@ -137,6 +140,7 @@ private slots:
         QPointer<TFormOvikEditor> third = NewEditor(&ctl3);
         QVERIFY(ctl3);
         QVERIFY(!OvikEditorPageReady());
+        QCOMPARE(ctl3->Page(), firstBrowserPage.data());
         int loads3 = 0;
         connect(ctl3->Page(), &QWebEnginePage::loadStarted, this, [&loads3] { ++loads3; });
         third->show();
