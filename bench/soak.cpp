@@ -8,7 +8,8 @@
 // (the main window's items and the registered window classes) is opened and closed
 // in each round as well. Before the first round the console's bounded lists (the
 // current events and the communication logs) are brought to their bounds, as after
-// its first hour. The console's resident size and its live heap (the blocks it
+// its first hour, and the round is done a few times uncounted (SOAK_WARMUP), as in
+// its first minutes, in which the browser pages kept for its map windows are made. The console's resident size and its live heap (the blocks it
 // holds, counted; beside them the allocator's bytes in use and held) are printed
 // after login and after rounds, with the growth after the first round beside its
 // limit (goal: live heap at most 1 %, resident at most 5 % and 50 MB; a window,
@@ -591,6 +592,28 @@ int main(int argc, char *argv[])
     std::printf("after login: %.1f MB resident, live heap %.2f MB (allocator: %.2f MB in use, %.2f MB held); then "
                 "%s\n",
                 Mb(login), loginHeap.Live, loginHeap.InUse, loginHeap.Held, qPrintable(BoundedLists()));
+    // SOAK_WARMUP (default 4): rounds done before the first one counted, as in the
+    // console's first minutes, in which the browser pages it keeps for its map
+    // windows are made (at most two spare and the network editor's made ready, a
+    // bounded cost once); their cost is printed.
+    const int warmup = qEnvironmentVariable("SOAK_WARMUP", QStringLiteral("4")).toInt();
+    if (warmup > 0 && !qEnvironmentVariableIsSet("SOAK_IDLE")) {
+        const THeap before = Heap();
+        const qint64 beforeKb = DevicePlaybackDay::ResidentKb();
+        for (int r = 0; r < warmup; ++r) {
+            OperatorRound(console);
+            if (Part("editor"))
+                OpenAndClose(console, editor);
+            for (const TTarget &target : targets)
+                OpenAndClose(console, target);
+            TWindowRegistry::CloseAllForTest();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QTest::qWait(800);
+        }
+        const THeap after = Heap();
+        std::printf("warm-up, %d rounds: %.1f -> %.1f MB resident, live heap %.2f -> %.2f MB\n", warmup, Mb(beforeKb),
+                    Mb(DevicePlaybackDay::ResidentKb()), before.Live, after.Live);
+    }
     QElapsedTimer t;
     t.start();
     qint64 first = 0, last = 0;

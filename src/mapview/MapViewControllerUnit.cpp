@@ -347,14 +347,19 @@ bool KeepSparePage(TMapWebPage *page)
     s.Pages.removeIf([](const TSparePage &p) { return !p.Page; });
     if (s.Pages.size() >= kSparePages)
         return false;
+    // Freed at the quit, or with the application where it ends without its loop
+    // (before the browser runtime lets its profile go).
     static bool quitHooked = false;
-    if (!std::exchange(quitHooked, true))
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] {
+    if (!std::exchange(quitHooked, true)) {
+        const auto freeAll = [] {
             TSparePages &spares = Spares();
             spares.Ended = true;
             for (const TSparePage &p : std::exchange(spares.Pages, {}))
                 delete p.Page.data();
-        });
+        };
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, freeAll);
+        qAddPostRoutine(freeAll);
+    }
     page->SetOwner(nullptr);
     page->Bridge()->SetOwner(nullptr);
     page->scripts().clear();
