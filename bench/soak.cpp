@@ -592,40 +592,11 @@ int main(int argc, char *argv[])
     std::printf("after login: %.1f MB resident, live heap %.2f MB (allocator: %.2f MB in use, %.2f MB held); then "
                 "%s\n",
                 Mb(login), loginHeap.Live, loginHeap.InUse, loginHeap.Held, qPrintable(BoundedLists()));
-    // SOAK_WARMUP (default 4): rounds done before the first one counted, as in the
-    // console's first minutes, in which the browser pages it keeps for its map
-    // windows are made (at most two spare and the network editor's made ready, a
-    // bounded cost once); their cost is printed.
-    const int warmup = qEnvironmentVariable("SOAK_WARMUP", QStringLiteral("4")).toInt();
-    if (warmup > 0 && !qEnvironmentVariableIsSet("SOAK_IDLE")) {
-        const THeap before = Heap();
-        const qint64 beforeKb = DevicePlaybackDay::ResidentKb();
-        for (int r = 0; r < warmup; ++r) {
-            OperatorRound(console);
-            if (Part("editor"))
-                OpenAndClose(console, editor);
-            for (const TTarget &target : targets)
-                OpenAndClose(console, target);
-            TWindowRegistry::CloseAllForTest();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QTest::qWait(800);
-        }
-        const THeap after = Heap();
-        std::printf("warm-up, %d rounds: %.1f -> %.1f MB resident, live heap %.2f -> %.2f MB\n", warmup, Mb(beforeKb),
-                    Mb(DevicePlaybackDay::ResidentKb()), before.Live, after.Live);
-    }
-    QElapsedTimer t;
-    t.start();
-    qint64 first = 0, last = 0;
-    THeap firstHeap, lastHeap;
-    QList<qint64> residents;
-    QList<THeap> heaps;
-    int done = 0;
-    QMap<QString, int> objects;
     // SOAK_IDLE=1: rounds of ten seconds that open nothing (the console's own growth
     // over the same time, to tell it from the rounds').
     const bool idle = qEnvironmentVariableIsSet("SOAK_IDLE");
-    for (int r = 0; r < rounds; ++r) {
+    // One round, its windows closed and freed after it.
+    const auto round = [&] {
         if (idle) {
             QTest::qWait(10000);
         } else {
@@ -640,6 +611,31 @@ int main(int argc, char *argv[])
         // The console returns the freed pages itself half a second after a window
         // goes (the figure is its own, not trimmed here).
         QTest::qWait(800);
+    };
+    // SOAK_WARMUP (default 4): rounds done before the first one counted, as in the
+    // console's first minutes, in which the browser pages it keeps for its map
+    // windows are made (at most two spare and the network editor's made ready, a
+    // bounded cost once); their cost is printed.
+    const int warmup = qEnvironmentVariable("SOAK_WARMUP", QStringLiteral("4")).toInt();
+    if (warmup > 0 && !idle) {
+        const THeap before = Heap();
+        const qint64 beforeKb = DevicePlaybackDay::ResidentKb();
+        for (int r = 0; r < warmup; ++r)
+            round();
+        const THeap after = Heap();
+        std::printf("warm-up, %d rounds: %.1f -> %.1f MB resident, live heap %.2f -> %.2f MB\n", warmup, Mb(beforeKb),
+                    Mb(DevicePlaybackDay::ResidentKb()), before.Live, after.Live);
+    }
+    QElapsedTimer t;
+    t.start();
+    qint64 first = 0, last = 0;
+    THeap firstHeap, lastHeap;
+    QList<qint64> residents;
+    QList<THeap> heaps;
+    int done = 0;
+    QMap<QString, int> objects;
+    for (int r = 0; r < rounds; ++r) {
+        round();
         ++done;
         last = DevicePlaybackDay::ResidentKb();
         lastHeap = Heap();
