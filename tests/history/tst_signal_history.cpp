@@ -74,7 +74,7 @@ QStringList ListRows(THistoryPanel *p, const QStringList &columns, bool values =
         QStringList f;
         for (const QString &c : columns) {
             const int col = p->Model->ColumnIndex(c);
-            const QVariant v = p->Model->Value(r, col);
+            const QVariant v = ListValue(p->Model, r, col);
             f << (values ? (v.isNull() ? QString() : v.toString()) : p->Model->Text(r, col));
         }
         rows << f.join(QLatin1Char('|'));
@@ -204,10 +204,10 @@ private slots:
         const QStringList texts{QString(), "센터모드", "로컬모드", "PPC모드", "감응제어", "전이"};
         QSet<int> seen;
         for (int r = 0; r < p->Model->rowCount(); ++r) {
-            const int code = p->Model->Value(r, col).toInt();
+            const int code = ListValue(p->Model, r, col).toInt();
             seen << code;
             QCOMPARE(static_cast<QStyledItemDelegate *>(p->gtvList->itemDelegateForColumn(col))
-                         ->displayText(p->Model->Value(r, col), QLocale()),
+                         ->displayText(ListValue(p->Model, r, col), QLocale()),
                      texts.at(code));
         }
         QVERIFY(seen.size() >= 3);
@@ -346,7 +346,7 @@ private slots:
                 p->Model->fetchMore({});
             QList<int> v;
             for (int r = 0; r < p->Model->rowCount(); ++r)
-                v << p->Model->Value(r, c).toInt();
+                v << ListValue(p->Model, r, c).toInt();
             return v;
         };
         QList<int> values = column(cycle);
@@ -574,7 +574,7 @@ private slots:
         const int vol = p->Model->ColumnIndex(QStringLiteral("INT_SUMVOL"));
         QStringList shown;
         for (int r = 0; r < p->Model->rowCount(); ++r)
-            if (p->Model->Value(r, lc).toInt() == 12 && p->Model->Text(r, 0) == QStringLiteral("26-03-14, 23:55:00"))
+            if (ListValue(p->Model, r, lc).toInt() == 12 && ListText(p->Model, r, 0) == QStringLiteral("26-03-14, 23:55:00"))
                 shown << p->Model->Text(r, ql) + '|' + p->Model->Text(r, ds) + '|' + p->Model->Text(r, vol);
         shown.sort();
         QCOMPARE(shown, (QStringList{"1.5|.25|10", "2.5|.5|20"}));

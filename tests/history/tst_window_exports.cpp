@@ -625,11 +625,11 @@ private slots:
                 QCOMPARE(first.at(col).toObject().value("type").toString(), QStringLiteral("int"));
                 QCOMPARE(second.at(col).toObject().value("type").toString(), QStringLiteral("int"));
             }
-            QCOMPARE(first.at(6).toObject().value("v").toInt(), p->Model->Value(rec, a1).toInt());
-            QCOMPARE(second.at(6).toObject().value("v").toInt(), p->Model->Value(rec, b1).toInt());
-            QCOMPARE(second.at(13).toObject().value("v").toInt(), p->Model->Value(rec, b8).toInt());
+            QCOMPARE(first.at(6).toObject().value("v").toInt(), ListValue(p->Model, rec, a1).toInt());
+            QCOMPARE(second.at(6).toObject().value("v").toInt(), ListValue(p->Model, rec, b1).toInt());
+            QCOMPARE(second.at(13).toObject().value("v").toInt(), ListValue(p->Model, rec, b8).toInt());
             sheetSum += second.at(6).toObject().value("v").toDouble();
-            gridSum += p->Model->Value(rec, b1).toDouble();
+            gridSum += ListValue(p->Model, rec, b1).toDouble();
         }
         QVERIFY(gridSum > 0);
         QCOMPARE(sheetSum, gridSum);
