@@ -35,6 +35,47 @@ QByteArray ReadPageKey(int fd)
     return text.left(text.indexOf('\n')).trimmed();
 }
 
+QByteArray EncodeReady(const TReady &ready)
+{
+    switch (ready.Kind) {
+    case TReady::Serving:
+        return "serving " + QByteArray::number(ready.Port) + ' ' + ready.Console.toUtf8() + '\n';
+    case TReady::Taken:
+        return "taken\n";
+    case TReady::Failed:
+        return "failed " + ready.Text.simplified().toUtf8() + '\n';
+    case TReady::Silent:
+        break;
+    }
+    return QByteArray();
+}
+
+TReady DecodeReady(const QByteArray &line)
+{
+    TReady r;
+    const QByteArray text = line.trimmed();
+    const qsizetype space = text.indexOf(' ');
+    const QByteArray word = space < 0 ? text : text.left(space);
+    const QByteArray rest = space < 0 ? QByteArray() : text.mid(space + 1);
+    if (word == "serving") {
+        bool ok = false;
+        const qsizetype gap = rest.indexOf(' ');
+        r.Port = (gap < 0 ? rest : rest.left(gap)).toInt(&ok);
+        if (ok && r.Port > 0 && r.Port < 65536) {
+            r.Kind = TReady::Serving;
+            r.Console = gap < 0 ? QString() : QString::fromUtf8(rest.mid(gap + 1));
+        } else {
+            r.Port = 0;
+        }
+    } else if (word == "taken") {
+        r.Kind = TReady::Taken;
+    } else if (word == "failed") {
+        r.Kind = TReady::Failed;
+        r.Text = QString::fromUtf8(rest);
+    }
+    return r;
+}
+
 QByteArray EncodeRequest(const TRequest &request)
 {
     QJsonObject fields;

@@ -50,6 +50,24 @@ QByteArray ReadPageKey(int fd);
 constexpr const char *PageKeyHeader = "Sec-Ovik-Page-Key";
 QByteArray PageKey();
 
+// What the server a console starts tells that console once, as soon as it knows:
+// one line on the descriptor named by --ReadyOption (a pipe whose other end only the
+// console reads), then the descriptor is closed. "serving <port> <console>": it holds
+// the pipe and the port and serves the console named (as --console gave it);
+// "taken": another server holds the pipe; "failed <reason>": it could not start.
+// A server that ends before it says anything closes the pipe with no line.
+constexpr const char *ReadyOption = "ready-fd";
+struct TReady
+{
+    enum TKind { Silent, Serving, Taken, Failed };
+    TKind Kind = Silent;
+    int Port = 0;
+    QString Console; // Serving: the console it serves
+    QString Text; // Failed: why
+};
+QByteArray EncodeReady(const TReady &ready);
+TReady DecodeReady(const QByteArray &line);
+
 QByteArray EncodeRequest(const TRequest &request);
 bool DecodeRequest(const QByteArray &line, TRequest *request);
 QByteArray EncodeReply(const TReply &reply);

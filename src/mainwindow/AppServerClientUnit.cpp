@@ -21,6 +21,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -60,8 +61,13 @@ void CloseOnExecFrom(int first)
 // handed to init as a detached start is), holding only standard input, output and
 // error of the console's descriptors: the console's database sessions, browser
 // memory, log file and sockets end with the console, whatever opened them.
-bool StartDetachedAlone(const QString &program, const QStringList &arguments, const QString &workingDir, qint64 *pid)
+// With `ready`, the server also gets the writing end of a pipe on which it says whether
+// it serves (AppServerPipe::ReadyOption); *ready is then the reading end (-1 when none).
+bool StartDetachedAlone(const QString &program, const QStringList &arguments, const QString &workingDir, qint64 *pid,
+                        int *ready = nullptr)
 {
+    if (ready)
+        *ready = -1;
     // The key of the console's pages waits in a pipe whose reading end only the server
     // keeps (its number on the command line, the key itself nowhere else).
     int key[2];
@@ -81,6 +87,21 @@ bool StartDetachedAlone(const QString &program, const QStringList &arguments, co
     for (const QString &a : arguments)
         args << a.toLocal8Bit();
     args << QByteArray("--") + AppServerPipe::PageKeyOption << QByteArray::number(key[0]);
+    int said[2] = {-1, -1};
+    if (ready) {
+        if (::pipe2(said, O_CLOEXEC) != 0) {
+            ::close(key[0]);
+            return false;
+        }
+        args << QByteArray("--") + AppServerPipe::ReadyOption << QByteArray::number(said[1]);
+    }
+    auto closeSaid = [&] {
+        for (int &fd : said)
+            if (fd >= 0) {
+                ::close(fd);
+                fd = -1;
+            }
+    };
     std::vector<char *> argv;
     for (QByteArray &a : args)
         argv.push_back(a.data());
@@ -97,11 +118,13 @@ bool StartDetachedAlone(const QString &program, const QStringList &arguments, co
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
         ::close(key[0]);
+        closeSaid();
         return false;
     }
     const pid_t middle = ::fork();
     if (middle < 0) {
         ::close(key[0]);
+        closeSaid();
         ::close(report[0]);
         ::close(report[1]);
         return false;
@@ -113,7 +136,9 @@ bool StartDetachedAlone(const QString &program, const QStringList &arguments, co
             ::signal(SIGPIPE, SIG_DFL);
             if (dir.isEmpty() || ::chdir(dir.constData()) == 0) {
                 CloseOnExecFrom(3);
-                ::fcntl(key[0], F_SETFD, 0); // the one descriptor the server keeps
+                ::fcntl(key[0], F_SETFD, 0); // the descriptors the server keeps
+                if (said[1] >= 0)
+                    ::fcntl(said[1], F_SETFD, 0);
                 ::execve(path.constData(), argv.data(), envp.data());
             }
             const int error = errno;
@@ -124,6 +149,10 @@ bool StartDetachedAlone(const QString &program, const QStringList &arguments, co
         ::_exit(server > 0 ? 0 : 1);
     }
     ::close(key[0]);
+    if (said[1] >= 0) {
+        ::close(said[1]);
+        said[1] = -1;
+    }
     ::close(report[1]);
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
@@ -142,6 +171,11 @@ bool StartDetachedAlone(const QString &program, const QStringList &arguments, co
     ::close(report[0]);
     if (started && pid)
         *pid = server;
+    if (started && ready) {
+        *ready = said[0];
+        said[0] = -1;
+    }
+    closeSaid();
     return started;
 }
 
@@ -205,6 +239,27 @@ bool IsAppServer(pid_t pid)
         && QString::fromLocal8Bit(comm.readAll()).trimmed() == TAppServerClient::ExecutableName();
 }
 
+// The console a server process names as its own (its --console; empty: none). Read
+// from the process's command line, which answers whatever the process is doing
+// (stopped, busy, swapped out).
+QString ServerConsoleOf(pid_t pid)
+{
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return QString();
+    const QList<QByteArray> args = cmdline.readAll().split('\0');
+    const QByteArray option = "--console";
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == option)
+            return QString::fromLocal8Bit(args.value(i + 1));
+        if (args[i].startsWith(option + '='))
+            return QString::fromLocal8Bit(args[i].mid(option.size() + 1));
+        if (args[i] == "--")
+            break;
+    }
+    return QString();
+}
+
 } // namespace
 
 QString TAppServerClient::ProcessIdentity(qint64 pid)
@@ -232,20 +287,27 @@ TLeftover TAppServerClient::EndLeftover(const QString &pipeName)
         pid = PeerProcess(probe);
         probe.abort();
     }
-    // The service of a console that runs is in use, whichever console it is.
-    const TAppServerResult owner = SendCommand(QString::fromLatin1(AppServerPipe::CmdConsole), pipeName, 500, 2000);
-    if (owner.Ok() && ConsoleRuns(owner.Text)) {
+    // Whose it is comes from the process table, never from an answer in time: a
+    // server that is stopped or busy for a moment is still its console's.
+    if (pid <= 0 || !IsAppServer(pid)) {
+        qInfo("the pipe \"%s\" is served by a process that is no layer service of this account: it is left alone",
+              qPrintable(pipeName));
+        return lfInUse;
+    }
+    const QString console = ServerConsoleOf(pid);
+    if (!console.isEmpty() && ConsoleRuns(console)) {
         qInfo("the layer service serving \"%s\" belongs to the console running as process %s: it is left to it",
-              qPrintable(pipeName), qPrintable(owner.Text.section(QLatin1Char(':'), 0, 0)));
+              qPrintable(pipeName), qPrintable(console.section(QLatin1Char(':'), 0, 0)));
         return lfInUse;
     }
     qWarning("a layer service left by an earlier run serves \"%s\" (process %d): it is ended", qPrintable(pipeName),
              int(pid));
-    SendCommand(QString::fromLatin1(AppServerPipe::CmdAppClose), pipeName, 500, 1000);
-    if (pid <= 0 || WaitEnded(pid, 3000) || !IsAppServer(pid))
+    SendCommand(QString::fromLatin1(AppServerPipe::CmdAppClose), pipeName, 500, 1000, pid);
+    if (WaitEnded(pid, 3000) || !IsAppServer(pid))
         return lfEnded;
     // It does not answer (stopped, hung): ended by signal.
     ::kill(pid, SIGTERM);
+    ::kill(pid, SIGCONT);
     if (!WaitEnded(pid, 2000)) {
         ::kill(pid, SIGKILL);
         WaitEnded(pid, 2000);
@@ -253,13 +315,43 @@ TLeftover TAppServerClient::EndLeftover(const QString &pipeName)
     return lfEnded;
 }
 
-bool TAppServerClient::StartIfPresent(const QString &appDir, const QStringList &arguments, qint64 *pid)
+bool TAppServerClient::StartIfPresent(const QString &appDir, const QStringList &arguments, qint64 *pid, int *ready)
 {
+    if (ready)
+        *ready = -1;
     const QString path = ExecutablePath(appDir);
     const QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile() || !fi.isExecutable())
         return false;
-    return StartDetachedAlone(path, arguments, appDir, pid);
+    return StartDetachedAlone(path, arguments, appDir, pid, ready);
+}
+
+AppServerPipe::TReady TAppServerClient::ReadReady(int fd, int boundMs)
+{
+    QByteArray line;
+    QElapsedTimer t;
+    t.start();
+    while (fd >= 0 && !line.contains('\n')) {
+        const qint64 left = boundMs - t.elapsed();
+        if (left <= 0)
+            break;
+        pollfd p{fd, POLLIN, 0};
+        const int n = ::poll(&p, 1, int(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        char buffer[512];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break; // the server ended without a word
+        line.append(buffer, got);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return line.contains('\n') ? AppServerPipe::DecodeReady(line.left(line.indexOf('\n'))) : AppServerPipe::TReady{};
 }
 
 QStringList TAppServerClient::ArgumentsFor(const QString &iniFile, const QString &pipeName)
@@ -272,14 +364,18 @@ QStringList TAppServerClient::ArgumentsFor(const QString &iniFile, const QString
     return args;
 }
 
-TAppServerResult TAppServerClient::SendCommand(const QString &command, const QString &pipeName,
-                                               int connectTimeoutMs, int replyTimeoutMs)
+TAppServerResult TAppServerClient::SendCommand(const QString &command, const QString &pipeName, int connectTimeoutMs,
+                                               int replyTimeoutMs, qint64 server)
 {
     TAppServerResult r;
     QLocalSocket socket;
     socket.connectToServer(pipeName);
     if (!socket.waitForConnected(connectTimeoutMs))
         return r;
+    if (server > 0 && PeerProcess(socket) != pid_t(server)) {
+        socket.abort(); // another server holds the pipe now: nothing is said to it
+        return r;
+    }
     r.Connected = true;
 
     AppServerPipe::TRequest req;
@@ -319,9 +415,9 @@ TAppServerResult TAppServerClient::SendCommand(const QString &command, const QSt
     return r;
 }
 
-TAppServerResult SendAppServerCommand(QWidget *owner, const QString &command, const QString &pipeName)
+TAppServerResult SendAppServerCommand(QWidget *owner, const QString &command, const QString &pipeName, qint64 server)
 {
-    const TAppServerResult r = TAppServerClient::SendCommand(command, pipeName);
+    const TAppServerResult r = TAppServerClient::SendCommand(command, pipeName, 500, 5000, server);
     if (r.Connected && !r.Ok()) {
         if (DM)
             DM->G_APP_SERVER = false;
@@ -333,14 +429,21 @@ TAppServerResult SendAppServerCommand(QWidget *owner, const QString &command, co
 }
 
 namespace {
-// The pipe and port this run's server took when they are not those of the settings
-// (the settings' pipe serves another console that runs).
+// The server this run started and owns (it said it serves this console), with the
+// pipe it took: that of the settings, or one of its own when the settings' pipe
+// serves another console that runs.
 struct TRunServer
 {
     QString Ini;
     QString Configured;
     QString Pipe;
+    qint64 Pid = 0;
+    bool Tried = false; // StartMainAppServer started servers itself (no launcher)
 } runServer;
+
+// How long the console waits for its new server to say whether it serves: only a
+// server that hangs in its start takes it.
+constexpr int kReadyBoundMs = 60000;
 
 QString ConfiguredAppServerPipe()
 {
@@ -350,6 +453,13 @@ QString ConfiguredAppServerPipe()
     const QString name =
         TIniFile(DM->IniFileName()).ReadString(QStringLiteral("COM-ENV"), QStringLiteral("APP_PIPE_NAME"), QString()).trimmed();
     return name.isEmpty() ? fallback : name;
+}
+
+// runServer is this console's (the same settings file and pipe).
+bool RunServerHere()
+{
+    return DM && runServer.Tried && runServer.Ini == DM->IniFileName()
+        && runServer.Configured == ConfiguredAppServerPipe();
 }
 
 // A port of the loopback interface that nothing holds now.
@@ -368,15 +478,22 @@ QString InstallAppServerPipe(const QString &configured)
         + QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(12));
 }
 
-// The pipe of this console's own server when `configured` serves another console: the
-// folder's (a server of an earlier run of this folder there is a leftover and is
-// ended), else one of this run.
-QString OwnAppServerPipe(const QString &configured)
+// Starts this console's server on `pipe` (and `port`; 0: the settings') and waits
+// for what it says; *pid its process.
+AppServerPipe::TReady StartOwnServer(const QString &pipe, int port, const QString &self, qint64 *pid)
 {
-    const QString install = InstallAppServerPipe(configured);
-    if (TAppServerClient::EndLeftover(install) != lfInUse)
-        return install;
-    return configured + QStringLiteral("-%1").arg(QCoreApplication::applicationPid());
+    QStringList args = TAppServerClient::ArgumentsFor(DM->IniFileName(), pipe);
+    if (port > 0)
+        args << QStringLiteral("--port") << QString::number(port);
+    args << QStringLiteral("--console") << self;
+    int ready = -1;
+    if (!TAppServerClient::StartIfPresent(DM->G_APP_PATH, args, pid, &ready)) {
+        AppServerPipe::TReady failed;
+        failed.Kind = AppServerPipe::TReady::Failed;
+        failed.Text = QStringLiteral("not started");
+        return failed;
+    }
+    return TAppServerClient::ReadReady(ready, kReadyBoundMs);
 }
 } // namespace
 
@@ -399,35 +516,55 @@ void StartMainAppServer()
         DM->G_APP_SERVER = TMainServices::Current().AppServerLauncher(TAppServerClient::ExecutablePath(DM->G_APP_PATH));
         return;
     }
-    // A server left by an earlier run (its console ended without closing it) may
-    // serve older settings: it is ended and this console starts its own. A server of
-    // another console that runs (another program folder with the same settings) is
-    // left to it: this console's server takes a pipe and a port of its own, and its
-    // pages ask that port.
+    // The pipe and port of the settings, unless the server of another console that runs
+    // (another program folder with the same settings) holds the pipe: that one is left
+    // to its console, and this console's server takes a pipe and a port of its own
+    // (the folder's pipe, else one of this run), which its pages ask. A server left by
+    // an earlier run (its console has ended) is ended on the way. This console owns
+    // the server it started only once that server says it serves this console: one
+    // that finds its pipe taken (another console started its server at the same
+    // moment) says so and ends, and the next pipe is tried.
     const QString configured = ConfiguredAppServerPipe();
-    QString pipe = configured;
-    QStringList args;
-    if (TAppServerClient::EndLeftover(configured) == lfInUse) {
-        pipe = OwnAppServerPipe(configured);
-        if (const int port = FreeLoopbackPort(); port > 0) {
-            DM->G_APP_CTRL_PORT = port;
-            args << QStringLiteral("--port") << QString::number(port);
+    const QString self = TAppServerClient::ProcessIdentity(QCoreApplication::applicationPid());
+    runServer = {DM->IniFileName(), configured, configured, 0, true};
+    const QString install = InstallAppServerPipe(configured);
+    const QList<QString> pipes{configured, install,
+                               configured + QStringLiteral("-%1").arg(QCoreApplication::applicationPid())};
+    for (const QString &pipe : pipes) {
+        if (TAppServerClient::EndLeftover(pipe) == lfInUse)
+            continue;
+        if (pipe == configured)
+            TAppServerClient::EndLeftover(install); // one an earlier run of this folder left there
+        const int port = pipe == configured ? 0 : FreeLoopbackPort();
+        qint64 pid = 0;
+        const AppServerPipe::TReady said = StartOwnServer(pipe, port, self, &pid);
+        if (said.Kind == AppServerPipe::TReady::Serving && said.Console == self) {
+            runServer.Pipe = pipe;
+            runServer.Pid = pid;
+            DM->G_APP_CTRL_PORT = said.Port;
+            DM->G_APP_SERVER = true;
+            if (pipe != configured)
+                qInfo("the layer service of this console serves \"%s\" on port %d", qPrintable(pipe), said.Port);
+            return;
         }
-        qInfo("the layer service of this console serves \"%s\" on port %d", qPrintable(pipe), DM->G_APP_CTRL_PORT);
-    } else {
-        // A server an earlier run of this folder left on the folder's own pipe.
-        TAppServerClient::EndLeftover(InstallAppServerPipe(configured));
+        qWarning("the layer service started on \"%s\" does not serve it (%s)", qPrintable(pipe),
+                 said.Kind == AppServerPipe::TReady::Taken        ? "another one holds it"
+                     : said.Kind == AppServerPipe::TReady::Failed ? qPrintable(said.Text)
+                                                                  : "it ended without a word");
     }
-    runServer = {DM->IniFileName(), configured, pipe};
-    args = TAppServerClient::ArgumentsFor(DM->IniFileName(), pipe) + args;
-    args << QStringLiteral("--console") << TAppServerClient::ProcessIdentity(QCoreApplication::applicationPid());
-    DM->G_APP_SERVER = TAppServerClient::StartIfPresent(DM->G_APP_PATH, args);
 }
 
 void SendMainAppServerCommand(QWidget *owner, const QString &command)
 {
     if (!TMainServices::Current().AppServerSender) {
-        SendAppServerCommand(owner, command, MainAppServerPipe());
+        // The server this console owns, and no other that holds its pipe now; nothing
+        // when it owns none.
+        if (!RunServerHere()) {
+            SendAppServerCommand(owner, command, MainAppServerPipe());
+            return;
+        }
+        if (runServer.Pid > 0)
+            SendAppServerCommand(owner, command, runServer.Pipe, runServer.Pid);
         return;
     }
     bool connected = false;

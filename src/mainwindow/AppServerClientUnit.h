@@ -36,13 +36,19 @@ public:
     // appDir, *pid its process). It holds none of the console's descriptors but standard
     // input, output and error, so nothing the console opened outlives the console in it.
     // True when it was started (the main window's G_APP_SERVER).
-    static bool StartIfPresent(const QString &appDir, const QStringList &arguments = {},
-                               qint64 *pid = nullptr);
-    // Ends a server that serves `pipeName` already and belongs to no console that runs
-    // (left by an earlier run, or started without a console): asked with "AppClose",
-    // then, when it has not ended within 3 s, by SIGTERM and SIGKILL (a process of
-    // this account running the server only). A server whose console runs (its answer
-    // to "Console") is left alone.
+    // With `ready`, the server says on a pipe whether it serves (*ready its reading
+    // end, for ReadReady; -1 when it was not started).
+    static bool StartIfPresent(const QString &appDir, const QStringList &arguments = {}, qint64 *pid = nullptr,
+                               int *ready = nullptr);
+    // What a server started with `ready` says (Silent when it ended without a word, or
+    // said nothing within boundMs); the descriptor is closed.
+    static AppServerPipe::TReady ReadReady(int fd, int boundMs);
+    // Ends a server that serves `pipeName` already and whose console is proven gone:
+    // the console its command line names (--console) has ended, or it names none
+    // (started without a console). It is asked with "AppClose", then, when it has not
+    // ended within 3 s, ended by SIGTERM and SIGKILL. A server whose console runs is
+    // left alone, whether it answers or not (stopped, busy), and so is a process that
+    // is no layer service of this account.
     static TLeftover EndLeftover(const QString &pipeName);
     // A process as "<pid>:<start time>" (empty when it has ended): a number used again
     // by a later process names another process. The console gives its own to the
@@ -55,17 +61,19 @@ public:
 
     // Connects (waiting at most connectTimeoutMs), sends one request whose identifier is
     // the current date and time and whose field "Command" holds the command, waits for
-    // the answer and disconnects.
+    // the answer and disconnects. With `server`, only when that process holds the pipe
+    // (else nothing is sent and the result is not connected).
     static TAppServerResult SendCommand(const QString &command,
                                         const QString &pipeName = QLatin1String(AppServerPipe::DefaultName),
-                                        int connectTimeoutMs = 500, int replyTimeoutMs = 5000);
+                                        int connectTimeoutMs = 500, int replyTimeoutMs = 5000, qint64 server = 0);
 };
 
 // The main window's command to the server: nothing is shown when the pipe cannot be
 // opened; when the request reports an error, DM->G_APP_SERVER becomes false and the
 // information box "OvikAppSever program is not running" tells the code.
 TAppServerResult SendAppServerCommand(QWidget *owner, const QString &command,
-                                      const QString &pipeName = QLatin1String(AppServerPipe::DefaultName));
+                                      const QString &pipeName = QLatin1String(AppServerPipe::DefaultName),
+                                      qint64 server = 0);
 
 // The pipe of the console's own server: [COM-ENV] APP_PIPE_NAME of the settings file,
 // else the default name; the pipe of its own that StartMainAppServer chose when that
@@ -73,12 +81,14 @@ TAppServerResult SendAppServerCommand(QWidget *owner, const QString &command,
 QString MainAppServerPipe();
 
 // The main window's start of the server at its first show: DM->G_APP_SERVER tells
-// whether the executable beside the program was started (through the services'
-// launcher when one is set). Nothing without a data module. When the settings' pipe
-// serves the server of another console that runs, this console's server takes a pipe
-// and a loopback port of its own (DM->G_APP_CTRL_PORT, which its pages ask).
+// whether this console owns a server it started (through the services' launcher when
+// one is set: whether that started it). Nothing without a data module. When the
+// settings' pipe serves the server of another console that runs, or is taken by one
+// while this console's server starts, this console's server takes a pipe and a
+// loopback port of its own (DM->G_APP_CTRL_PORT, which its pages ask).
 void StartMainAppServer();
 // The main window's command to the server, through the services' sender when one is
 // set (the same rules as SendAppServerCommand: nothing shown when the server cannot
-// be reached; an error clears DM->G_APP_SERVER and shows its code).
+// be reached; an error clears DM->G_APP_SERVER and shows its code). A command goes to
+// the server this console owns only, never to another that holds its pipe now.
 void SendMainAppServerCommand(QWidget *owner, const QString &command);

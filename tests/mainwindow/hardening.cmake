@@ -8,9 +8,11 @@ if(TARGET OvikAppSvr)
   add_dependencies(tst_appsvr_descriptors OvikAppSvr)
 endif()
 # The console ended by SIGTERM, SIGINT or SIGHUP runs its shutdown and leaves no
-# process or socket behind; a start replaces a layer service left by an earlier run.
+# process or socket behind; a start replaces a layer service left by an earlier run;
+# consoles of one account started together or beside a stopped service each keep
+# their own.
 if(TARGET OvikAppSvr)
   console_test(tst_console_signals LABEL hardening signals DB SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_console_signals.cpp
-               ${CMAKE_CURRENT_LIST_DIR}/MainWindowTestEnv.h LIBS mainwindow TIMEOUT 600)
+               ${CMAKE_CURRENT_LIST_DIR}/MainWindowTestEnv.h LIBS mainwindow TIMEOUT 900)
   add_dependencies(tst_console_signals OvikAppSvr)
 endif()

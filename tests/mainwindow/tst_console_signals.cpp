@@ -6,7 +6,9 @@
 // shutdown (a session manager's SIGTERM, then SIGHUP) changes nothing. A start that
 // finds a layer service left by an earlier run ends it and starts its own; a console
 // started beside another one (another program folder, the same settings) leaves the
-// other's layer service alone, and its pages keep their layers after it closed. The
+// other's layer service alone, and its pages keep their layers after it closed: also
+// when both log in at the same moment, and when the first one's service is stopped
+// for a while as the second starts, whichever of them ends first. The
 // key of the pages stands in no process's environment or command line. The console
 // is the program's own start sequence in a process of its own (this program with
 // --console), logged in as "admin" through its login dialog, with the real main
@@ -141,23 +143,30 @@ void AnswerLayerProbes()
             if (!main || !main->MapViewControllerForTest())
                 continue;
             TMapViewController *page = main->MapViewControllerForTest();
+            // A busy machine may keep the page from answering a script for a while: a
+            // script that got no answer (an invalid result) is asked again, and only
+            // the page's own "answered" or "failed" ends the wait.
             (void)QTest::qWaitFor(
                 [page] {
-                    return page->EvaluateJavaScriptForTest("typeof baseUrl === 'string' && typeof $ === 'function'")
+                    return page
+                        ->EvaluateJavaScriptForTest("typeof baseUrl === 'string' && typeof $ === 'function'", 60000)
                         .toBool();
                 },
-                60000);
+                120000);
             page->EvaluateJavaScriptForTest(
                 "window.tstProbe = 'waiting'; $.ajax({ url: baseUrl + 'NodeList/' + map.getBounds().toBBoxString(),"
                 " dataType: 'json', success: function() { tstProbe = 'answered'; },"
-                " error: function() { tstProbe = 'failed'; } }); 1");
-            QString answer;
+                " error: function() { tstProbe = 'failed'; } }); 1",
+                60000);
+            QString answer = QStringLiteral("unanswered");
             (void)QTest::qWaitFor(
                 [&] {
-                    answer = page->EvaluateJavaScriptForTest("window.tstProbe").toString();
-                    return answer != QLatin1String("waiting");
+                    const QVariant v = page->EvaluateJavaScriptForTest("window.tstProbe", 60000);
+                    if (v.toString() == QLatin1String("answered") || v.toString() == QLatin1String("failed"))
+                        answer = v.toString();
+                    return answer != QLatin1String("unanswered");
                 },
-                60000);
+                120000);
             const QByteArray line = "layers " + answer.toUtf8() + '\n';
             (void)!::write(1, line.constData(), size_t(line.size()));
             return;
@@ -178,6 +187,13 @@ void LogInWhenAsked()
                 for (QWidget *w : QApplication::topLevelWidgets()) {
                     if (auto *login = qobject_cast<TfrmLogin *>(w); login && login->isVisible() && !loggedIn) {
                         loggedIn = true;
+                        // Consoles logging in at one moment: each says "login" when its
+                        // login window shows and presses Return when told "go".
+                        if (qEnvironmentVariableIsSet("TST_LOGIN_GATE")) {
+                            (void)!::write(1, "login\n", 6);
+                            char c = 0;
+                            while (::read(0, &c, 1) == 1 && c != '\n') { }
+                        }
                         login->UserIdEditForTest()->setText(QStringLiteral("admin"));
                         login->PasswordEditForTest()->setText(QStringLiteral("admin1234"));
                         login->btnLoginClick();
@@ -251,6 +267,11 @@ struct TConsoleHome
     // true once its main window is shown.
     bool Start(QProcess &console, const QProcessEnvironment &extra = {})
     {
+        return Begin(console, extra) && Shown(console);
+    }
+    // Starts the console; true once its process runs.
+    bool Begin(QProcess &console, const QProcessEnvironment &extra = {})
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("SC_APP_DIR", Path());
         env.insert("SC_PASSWORD_KEY_FILE", Key);
@@ -264,11 +285,16 @@ struct TConsoleHome
         console.setProcessEnvironment(env);
         console.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         console.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--console")});
-        if (!console.waitForStarted(60000))
-            return false;
-        (void)QTest::qWaitFor([&] { return console.canReadLine() || console.state() == QProcess::NotRunning; }, 120000);
-        return console.readLine().trimmed() == QByteArray("shown");
+        return console.waitForStarted(60000);
     }
+    // The next line the console says is `line`.
+    static bool Says(QProcess &console, const QByteArray &line)
+    {
+        (void)QTest::qWaitFor([&] { return console.canReadLine() || console.state() == QProcess::NotRunning; }, 180000);
+        return console.readLine().trimmed() == line;
+    }
+    // True once its main window is shown.
+    static bool Shown(QProcess &console) { return Says(console, "shown"); }
 };
 
 // Whatever fails, nothing started here outlives the case (it would hold the output
@@ -304,8 +330,25 @@ QString KilledProcess()
 QByteArray LayersOf(QProcess &console)
 {
     console.write("layers\n");
-    (void)QTest::qWaitFor([&] { return console.canReadLine() || console.state() == QProcess::NotRunning; }, 120000);
+    (void)QTest::qWaitFor([&] { return console.canReadLine() || console.state() == QProcess::NotRunning; }, 300000);
     return console.readLine().trimmed();
+}
+
+// The layer service a console started: the process of the layer service's program
+// whose command line names that console (0: none runs).
+qint64 ServiceOf(qint64 console)
+{
+    const QByteArray named = QByteArray("--console") + '\0' + QByteArray::number(console) + ':';
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = name.toLongLong(&ok);
+        if (!ok || !Alive(pid) || ProcOf(pid).Name != TAppServerClient::ExecutableName())
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(named))
+            return pid;
+    }
+    return 0;
 }
 
 // The processes of this account whose environment or command line holds `text`.
@@ -336,6 +379,34 @@ class TstConsoleSignals : public QObject
         return QStringLiteral("OvikAppSvr_signals_%1_%2").arg(QCoreApplication::applicationPid()).arg(what);
     }
 
+    // Two consoles of one account whose layer services run side by side: each page
+    // reads its layers from its own console's service; the one ended first (SIGTERM)
+    // takes only its own service with it, the other's map still draws its layers, and
+    // when that one ends too nothing of either stays.
+    void BothKeepTheirLayers(QProcess &one, QProcess &two, bool secondEndsFirst)
+    {
+        QCOMPARE(LayersOf(one), QByteArray("layers answered"));
+        QCOMPARE(LayersOf(two), QByteArray("layers answered"));
+        const qint64 firstService = ServiceOf(one.processId()), secondService = ServiceOf(two.processId());
+        QVERIFY(firstService != 0);
+        QVERIFY(secondService != 0);
+        QVERIFY(firstService != secondService);
+        QProcess &ended = secondEndsFirst ? two : one, &kept = secondEndsFirst ? one : two;
+        const qint64 endedService = secondEndsFirst ? secondService : firstService;
+        const qint64 keptService = secondEndsFirst ? firstService : secondService;
+        QCOMPARE(::kill(pid_t(ended.processId()), SIGTERM), 0);
+        QVERIFY(ended.waitForFinished(120000));
+        QCOMPARE(ended.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!Alive(endedService), 60000);
+        QVERIFY(Alive(keptService));
+        QCOMPARE(LayersOf(kept), QByteArray("layers answered"));
+        QCOMPARE(::kill(pid_t(kept.processId()), SIGTERM), 0);
+        QVERIFY(kept.waitForFinished(120000));
+        QCOMPARE(kept.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!Alive(keptService), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(Descendants(QCoreApplication::applicationPid()).isEmpty(), 60000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -346,6 +417,81 @@ private slots:
                  "OvikAppSvr is built beside the tests");
         // What the console leaves behind when it ends comes to this program.
         QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    }
+
+    // Two program folders with the same settings (one pipe and port of the layer
+    // service), both consoles logging in at the same moment: both may find the pipe
+    // free and start a service; the one whose service finds it taken starts another
+    // on a pipe and port of its own, and neither console's close ends the other's.
+    void twoConsolesLogInAtOnce_data()
+    {
+        QTest::addColumn<bool>("secondEndsFirst");
+        QTest::newRow("the second ends first") << true;
+        QTest::newRow("the first ends first") << false;
+    }
+    void twoConsolesLogInAtOnce()
+    {
+        QFETCH(bool, secondEndsFirst);
+        const QString pipe = Pipe(QStringLiteral("once_%1").arg(secondEndsFirst ? 1 : 0));
+        const int port = FreePort();
+        TConsoleHome first(pipe, port), second(pipe, port);
+        QVERIFY(first.Make());
+        QVERIFY(second.Make());
+        const TEndAll endAll;
+        QProcessEnvironment gate;
+        gate.insert("TST_LOGIN_GATE", "1");
+        QProcess one, two;
+        QVERIFY(first.Begin(one, gate));
+        QVERIFY(second.Begin(two, gate));
+        QVERIFY(TConsoleHome::Says(one, "login"));
+        QVERIFY(TConsoleHome::Says(two, "login"));
+        one.write("go\n");
+        two.write("go\n");
+        QVERIFY(one.waitForBytesWritten(60000));
+        QVERIFY(two.waitForBytesWritten(60000));
+        QVERIFY(TConsoleHome::Shown(one));
+        QVERIFY(TConsoleHome::Shown(two));
+        BothKeepTheirLayers(one, two, secondEndsFirst);
+    }
+
+    // The first console's layer service stopped (as a swapped-out or busy process is)
+    // while a second console starts: the second leaves it to the first console, which
+    // still runs, and starts a service of its own; the first map draws from its own
+    // service after the stop, whichever console ends first.
+    void firstServiceStoppedWhileASecondStarts_data() { twoConsolesLogInAtOnce_data(); }
+    void firstServiceStoppedWhileASecondStarts()
+    {
+        QFETCH(bool, secondEndsFirst);
+        const QString pipe = Pipe(QStringLiteral("stopped_%1").arg(secondEndsFirst ? 1 : 0));
+        const int port = FreePort();
+        TConsoleHome first(pipe, port), second(pipe, port);
+        QVERIFY(first.Make());
+        QVERIFY(second.Make());
+        const TEndAll endAll;
+        QProcess one, two;
+        QVERIFY(first.Start(one));
+        QCOMPARE(LayersOf(one), QByteArray("layers answered"));
+        const qint64 service = ServiceOf(one.processId());
+        QVERIFY(service != 0);
+        QCOMPARE(ServerOf(pipe), service);
+        {
+            QCOMPARE(::kill(pid_t(service), SIGSTOP), 0);
+            QElapsedTimer stopped;
+            stopped.start();
+            struct TResume
+            {
+                qint64 Pid;
+                ~TResume() { ::kill(pid_t(Pid), SIGCONT); }
+            } resume{service};
+            QVERIFY(second.Start(two));
+            // The stop lasts 5 s at least, however soon the second console is up: the
+            // service must outlast a stop of that length (nothing here waits for it).
+            while (stopped.elapsed() < 5000)
+                QTest::qWait(100);
+            QVERIFY(Alive(service));
+        }
+        QCOMPARE(ServerOf(pipe), service);
+        BothKeepTheirLayers(one, two, secondEndsFirst);
     }
 
     void endedBySignal_data()

@@ -27,6 +27,8 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QMutex>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -761,6 +763,158 @@ private slots:
         QCOMPARE(svr.exitStatus(), QProcess::NormalExit);
         QCOMPARE(svr.exitCode(), 0);
         QVERIFY2(!QFile::exists(path), qPrintable(path));
+    }
+
+    // Two servers started at one moment on one pipe (two consoles of one account
+    // logging in together): exactly one takes the pipe, the other says another one
+    // serves it, round after round (each round a pipe of its own).
+    void twoServersAtOnceOneServes()
+    {
+        TDBInfo none;
+        none.DBType = dtMariaDB;
+        none.Server = QStringLiteral("127.0.0.1");
+        none.Port = QStringLiteral("1"); // nothing listens there
+        for (int round = 0; round < 20; ++round) {
+            const QString name
+                = QStringLiteral("OvikAppSvr_once_%1_%2").arg(QCoreApplication::applicationPid()).arg(round);
+            QSemaphore made, go, tried, finish;
+            QMutex lock;
+            QStringList served, refused;
+            auto run = [&] {
+                TOvikAppServer server(TDBConnectionFactory(none, 1));
+                made.release();
+                go.acquire();
+                QString error;
+                const bool ok = server.Start(0, name, &error);
+                {
+                    const QMutexLocker locked(&lock);
+                    (ok ? served : refused) << error;
+                }
+                tried.release();
+                finish.acquire(); // what each took is held until both have tried
+            };
+            std::unique_ptr<QThread> a(QThread::create(run)), b(QThread::create(run));
+            a->start();
+            b->start();
+            QVERIFY(made.tryAcquire(2, 60000));
+            go.release(2);
+            QVERIFY(tried.tryAcquire(2, 60000));
+            finish.release(2);
+            QVERIFY(a->wait(60000));
+            QVERIFY(b->wait(60000));
+            QCOMPARE(served.size(), 1);
+            QCOMPARE(refused.size(), 1);
+            QVERIFY2(refused.first().contains(QLatin1String("already serves")), qPrintable(refused.first()));
+            QVERIFY(!QFile::exists(QDir(QDir::tempPath()).filePath(name)));
+            QVERIFY(!QFile::exists(QDir(QDir::tempPath()).filePath(name + QStringLiteral(".lock"))));
+        }
+    }
+
+    // The pipe is served on a thread of its own: "Console" is answered while a
+    // statement of the layer services waits for the database (a table another
+    // session holds locked), before that statement's answer comes.
+    void pipeAnsweredWhileAStatementWaits()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("mariadbd")).isEmpty())
+            QSKIP("mariadbd is not installed");
+        PrivateDb db;
+        QVERIFY2(db.Create(), "private MariaDB");
+        QSqlDatabase admin = db.AdminConnection(QStringLiteral("locker"));
+        QVERIFY2(admin.open(), qPrintable(admin.lastError().text()));
+        {
+            QSqlQuery q(admin);
+            for (const char *sql :
+                 {"CREATE DATABASE hard",
+                  "CREATE TABLE hard.SCS_M_NODE (NODE_ID VARCHAR(10) PRIMARY KEY, NODE_LAT DOUBLE, NODE_LNG DOUBLE)",
+                  "CREATE TABLE hard.SCS_M_INTLC (INT_LCNO SMALLINT PRIMARY KEY, NODE_ID VARCHAR(10))",
+                  "INSERT INTO hard.SCS_M_NODE VALUES ('N1', 37.5, 127.0)",
+                  "INSERT INTO hard.SCS_M_INTLC VALUES (7, 'N1')",
+                  "GRANT SELECT, INSERT, UPDATE, DELETE ON hard.* TO 'scs'@'127.0.0.1'"})
+                QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
+        }
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        quint16 port = 0;
+        {
+            QTcpServer free;
+            QVERIFY(free.listen(QHostAddress::LocalHost, 0));
+            port = free.serverPort();
+        }
+        QFile ini(dir.filePath(QStringLiteral("signal-console.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[DBMS]\nDBMS_TYPE=MARIADB\n[MARIADB]\nSERVER=127.0.0.1\nPORT=%1\nDBNAME=hard\n"
+                                 "USER_ID=scs\nUSER_PW=scs\n[COM-ENV]\nAPP_CTRL_PORT=%2\nDB_CONNECTION_TIMEOUT=2\n")
+                      .arg(db.Port())
+                      .arg(port)
+                      .toUtf8());
+        ini.close();
+        const QString name = QStringLiteral("OvikAppSvr_waiting_%1").arg(QCoreApplication::applicationPid());
+        QProcess svr;
+        svr.setProcessChannelMode(QProcess::ForwardedChannels);
+        svr.start(QCoreApplication::applicationDirPath() + QStringLiteral("/OvikAppSvr"),
+                  {QStringLiteral("--ini"), ini.fileName(), QStringLiteral("--pipe"), name, QStringLiteral("--console"),
+                   QStringLiteral("the console")});
+        QVERIFY(svr.waitForStarted(60000));
+        struct TEnd
+        {
+            QProcess &P;
+            ~TEnd()
+            {
+                P.terminate();
+                if (!P.waitForFinished(60000))
+                    P.kill();
+            }
+        } end{svr};
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QLocalSocket probe;
+                probe.connectToServer(name);
+                return probe.waitForConnected(200);
+            }(),
+            60000);
+        {
+            RawClient warm;
+            QVERIFY(warm.Open(port));
+            warm.Send(Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)));
+            QVERIFY(warm.WaitFor("]}", 60000));
+            QCOMPARE(ListOf(warm.received), QStringLiteral("{\"list\":[7]}"));
+        }
+
+        QSqlQuery lock(admin);
+        QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES hard.SCS_M_NODE WRITE")), qPrintable(lock.lastError().text()));
+        RawClient layers;
+        QVERIFY(layers.Open(port));
+        layers.Send(Get("/datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox)));
+        // The service's statement waits for the table.
+        auto waiting = [&] {
+            QSqlQuery q(admin);
+            return q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = 'scs'"
+                                         " AND STATE LIKE '%lock%'"))
+                && q.next() && q.value(0).toInt() > 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(waiting(), 60000);
+
+        QLocalSocket pipe;
+        pipe.connectToServer(name);
+        QVERIFY(pipe.waitForConnected(60000));
+        AppServerPipe::TRequest req;
+        req.Id = QStringLiteral("1");
+        req.Fields.insert(QStringLiteral("Command"), QLatin1String(AppServerPipe::CmdConsole));
+        pipe.write(AppServerPipe::EncodeRequest(req));
+        QVERIFY(pipe.waitForBytesWritten(60000));
+        QByteArray line;
+        while (!line.contains('\n') && pipe.waitForReadyRead(60000))
+            line += pipe.readAll();
+        // Nothing of the layers' answer has come yet.
+        char c = 0;
+        const ssize_t layerBytes = ::recv(int(layers.socket.socketDescriptor()), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+        const bool stillWaiting = layers.received.isEmpty() && layerBytes <= 0;
+        QVERIFY(lock.exec(QStringLiteral("UNLOCK TABLES")));
+        AppServerPipe::TReply reply;
+        QVERIFY2(AppServerPipe::DecodeReply(line.left(line.indexOf('\n')), &reply), line.constData());
+        QCOMPARE(reply.Text, QStringLiteral("the console"));
+        QVERIFY(stillWaiting);
+        QVERIFY(layers.WaitFor("]}", 60000));
     }
 
     // The database stops answering under a running server: the request that meets

@@ -4,7 +4,9 @@
 #include "foundation/MapLayerGeoJson.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -19,8 +21,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace AppSvrServices {
@@ -536,24 +542,190 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// The pipe, served on a thread of its own
+// ---------------------------------------------------------------------------
+
+class TPipeService : public QObject
+{
+public:
+    explicit TPipeService(TOvikAppServer *server) : FServer(server), FPipe(this)
+    {
+        connect(&FPipe, &QLocalServer::newConnection, this, &TPipeService::OnConnection);
+    }
+    ~TPipeService() override { FPipe.close(); }
+    bool Listen(const QString &name, QString *error)
+    {
+        // Only the account that runs the console may send it commands.
+        FPipe.setSocketOptions(QLocalServer::UserAccessOption);
+        if (FPipe.listen(name))
+            return true;
+        *error = FPipe.errorString();
+        return false;
+    }
+
+private:
+    void OnConnection()
+    {
+        while (QLocalSocket *socket = FPipe.nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            auto buffer = std::make_shared<QByteArray>();
+            const int maxLine = qMax(64, FServer->FLimits.MaxPipeLine);
+            socket->setReadBufferSize(maxLine + 1);
+            connect(socket, &QLocalSocket::readyRead, this,
+                    [this, socket, buffer, maxLine]() { OnRead(socket, buffer.get(), maxLine); });
+        }
+    }
+
+    void Answer(QLocalSocket *socket, const AppServerPipe::TRequest &req, const AppServerPipe::TReply &reply)
+    {
+        socket->write(AppServerPipe::EncodeReply(reply));
+        socket->flush();
+        if (reply.Error == AppServerPipe::ecNone && req.Command() == QLatin1String(AppServerPipe::CmdAppClose)) {
+            socket->waitForBytesWritten(1000);
+            QMetaObject::invokeMethod(FServer, &TOvikAppServer::closeRequested, Qt::QueuedConnection);
+        }
+    }
+
+    void OnRead(QLocalSocket *socket, QByteArray *buffer, int maxLine)
+    {
+        *buffer += socket->read(qMax<qint64>(0, maxLine + 1 - buffer->size()));
+        while (buffer->contains('\n')) {
+            const qsizetype nl = buffer->indexOf('\n');
+            const QByteArray line = buffer->left(nl);
+            buffer->remove(0, nl + 1);
+            AppServerPipe::TRequest req;
+            if (!AppServerPipe::DecodeRequest(line, &req)) {
+                AppServerPipe::TReply reply;
+                reply.Error = AppServerPipe::ecMalformed;
+                reply.Text = QStringLiteral("malformed request");
+                Answer(socket, req, reply);
+            } else if (req.Command() == QLatin1String(AppServerPipe::CmdReconnect)) {
+                // The services' connection belongs to their thread: reopened there, and
+                // answered here when that is done (the pipe goes on meanwhile).
+                QPointer<QLocalSocket> guard(socket);
+                QMetaObject::invokeMethod(FServer, [this, server = FServer, guard, req] {
+                    const AppServerPipe::TReply reply = server->Handle(req);
+                    QMetaObject::invokeMethod(this, [this, guard, req, reply] {
+                        if (guard)
+                            Answer(guard, req, reply);
+                    });
+                });
+            } else {
+                Answer(socket, req, FServer->Handle(req));
+            }
+            buffer->append(socket->read(qMax<qint64>(0, maxLine + 1 - buffer->size())));
+        }
+        if (buffer->size() > maxLine) {
+            // A line that never ends is not buffered further: refused, and closed. The
+            // answer is sent and the sending side closed; what the client still sends
+            // meanwhile is read and dropped (a socket closed with unread bytes would
+            // reset the connection before the client has read the answer), for a
+            // second at most.
+            AppServerPipe::TReply reply;
+            reply.Error = AppServerPipe::ecMalformed;
+            reply.Text = QStringLiteral("request too long");
+            buffer->clear();
+            socket->write(AppServerPipe::EncodeReply(reply));
+            socket->flush();
+            socket->waitForBytesWritten(1000);
+            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+            connect(socket, &QLocalSocket::readyRead, socket, [socket] { socket->readAll(); });
+            socket->readAll();
+            QTimer::singleShot(1000, socket, [socket] { socket->abort(); });
+        }
+    }
+
+    TOvikAppServer *FServer;
+    QLocalServer FPipe; // a child: it moves to the pipe's thread with the service
+};
+
+namespace {
+
+// The path of a local socket's name (a name without a folder lies in the temporary folder).
+QString SocketPath(const QString &name)
+{
+    return name.startsWith(QLatin1Char('/')) ? name : QDir(QDir::tempPath()).filePath(name);
+}
+
+// Takes the lock file `path` (made for the owner alone when missing): its descriptor,
+// -1 when another process holds it, -2 when it cannot be opened. A lock file removed
+// by the server that held it while this one waited for it is made again.
+int TakeClaim(const QByteArray &path)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return -2;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        struct stat held = {}, named = {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    return -2;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
 
 TOvikAppServer::TOvikAppServer(const TDBConnectionFactory &factory, QObject *parent)
     : QObject(parent), FFactory(factory), FConName(QStringLiteral("OvikAppSvr_DB"))
 {
-    connect(&FPipe, &QLocalServer::newConnection, this, &TOvikAppServer::OnPipeConnection);
+    FPipeThread.setObjectName(QStringLiteral("OvikAppSvr pipe"));
 }
 
 TOvikAppServer::~TOvikAppServer()
 {
-    FPipe.close();
+    if (FPipeThread.isRunning()) {
+        // The pipe's socket goes with its server, on the pipe's thread.
+        QMetaObject::invokeMethod(
+            FPipeService, [s = FPipeService] { delete s; }, Qt::BlockingQueuedConnection);
+        FPipeThread.quit();
+        FPipeThread.wait();
+    }
+    FPipeService = nullptr;
+    Unclaim();
+    Report({AppServerPipe::TReady::Failed, 0, QString(), QStringLiteral("ended")});
     TDBConnectionFactory::Close(FConName);
 }
 
-int TOvikAppServer::OpenConnections() const { return FTcp ? FTcp->Open() : 0; }
-
-QString TOvikAppServer::PipeName() const
+void TOvikAppServer::Unclaim()
 {
-    return FPipe.serverName();
+    if (FClaimFd < 0)
+        return;
+    // Removed while still held: a server that opens it meanwhile finds the file gone
+    // and makes it again.
+    ::unlink(FClaimPath.constData());
+    ::close(FClaimFd);
+    FClaimFd = -1;
+}
+
+void TOvikAppServer::Report(const AppServerPipe::TReady &ready)
+{
+    if (FReadyFd < 0)
+        return;
+    const QByteArray line = AppServerPipe::EncodeReady(ready);
+    for (qsizetype done = 0; done < line.size();) {
+        const ssize_t n = ::write(FReadyFd, line.constData() + done, size_t(line.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(FReadyFd);
+    FReadyFd = -1;
+}
+
+int TOvikAppServer::OpenConnections() const
+{
+    return FTcp ? FTcp->Open() : 0;
 }
 
 bool TOvikAppServer::DatabaseOpen() const
@@ -576,29 +748,41 @@ bool TOvikAppServer::Reconnect(QString *error)
 
 bool TOvikAppServer::Start(quint16 port, const QString &pipeName, QString *error)
 {
-    QString dbError;
-    if (!Reconnect(&dbError))
-        qWarning("OvikAppSvr: database not open (%s); it is tried again with every request",
-                 qPrintable(dbError));
-
-    // One instance per pipe name: a live server keeps it.
+    auto fail = [&](const QString &text, bool taken = false) {
+        Unclaim();
+        Report({taken ? AppServerPipe::TReady::Taken : AppServerPipe::TReady::Failed, 0, QString(), text});
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QString taken = QStringLiteral("another OvikAppSvr already serves \"%1\"").arg(pipeName);
+    // One server per pipe name: the one that holds its lock. A socket file without a
+    // holder is a leftover and is replaced.
+    FClaimPath = QFile::encodeName(SocketPath(pipeName) + QStringLiteral(".lock"));
+    FClaimFd = TakeClaim(FClaimPath);
+    if (FClaimFd == -1)
+        return fail(taken, true);
+    if (FClaimFd < 0)
+        return fail(
+            QStringLiteral("pipe \"%1\": its lock %2 cannot be made").arg(pipeName, QFile::decodeName(FClaimPath)));
     {
+        // A live server of another build that holds no lock keeps it too.
         QLocalSocket probe;
         probe.connectToServer(pipeName);
-        if (probe.waitForConnected(200)) {
-            if (error)
-                *error = QStringLiteral("another OvikAppSvr already serves \"%1\"").arg(pipeName);
-            return false;
-        }
+        if (probe.waitForConnected(200))
+            return fail(taken, true);
     }
     QLocalServer::removeServer(pipeName);
-    // Only the account that runs the console may send it commands.
-    FPipe.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!FPipe.listen(pipeName)) {
-        if (error)
-            *error = QStringLiteral("pipe \"%1\": %2").arg(pipeName, FPipe.errorString());
-        return false;
-    }
+    FPipeThread.start();
+    FPipeService = new TPipeService(this);
+    FPipeService->moveToThread(&FPipeThread);
+    bool listening = false;
+    QString pipeError;
+    QMetaObject::invokeMethod(
+        FPipeService, [&] { listening = FPipeService->Listen(pipeName, &pipeError); }, Qt::BlockingQueuedConnection);
+    if (!listening)
+        return fail(QStringLiteral("pipe \"%1\": %2").arg(pipeName, pipeError));
+    FPipeName = pipeName;
 
     FHttp.route(QStringLiteral("/datasnap/rest/TServerMethods/<arg>/<arg>"),
                 [this](const QString &service, const QString &bbox) { return Serve(service, bbox); });
@@ -606,15 +790,22 @@ bool TOvikAppServer::Start(quint16 port, const QString &pipeName, QString *error
                 [this](const QString &service) { return Serve(service, QString()); });
     FTcp = new TGuardedTcpServer(FLimits, FPageKey, &FHttp, this);
     if (!FTcp->listen(QHostAddress::LocalHost, port)) {
-        if (error)
-            *error = QStringLiteral("port %1 cannot be opened").arg(port);
         delete FTcp;
         FTcp = nullptr;
-        FPipe.close();
-        return false;
+        QMetaObject::invokeMethod(
+            FPipeService, [s = FPipeService] { delete s; }, Qt::BlockingQueuedConnection);
+        FPipeService = nullptr;
+        FPipeThread.quit();
+        FPipeThread.wait();
+        return fail(QStringLiteral("port %1 cannot be opened").arg(port));
     }
     FHttp.bind(FTcp);
     FPort = FTcp->serverPort();
+    Report({AppServerPipe::TReady::Serving, int(FPort), FConsole, QString()});
+
+    QString dbError;
+    if (!Reconnect(&dbError))
+        qWarning("OvikAppSvr: database not open (%s); it is tried again with every request", qPrintable(dbError));
     return true;
 }
 
@@ -682,47 +873,4 @@ AppServerPipe::TReply TOvikAppServer::Handle(const AppServerPipe::TRequest &requ
         reply.Text = QStringLiteral("unknown command");
     }
     return reply;
-}
-
-void TOvikAppServer::OnPipeConnection()
-{
-    while (QLocalSocket *socket = FPipe.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        auto buffer = std::make_shared<QByteArray>();
-        const int maxLine = qMax(64, FLimits.MaxPipeLine);
-        socket->setReadBufferSize(maxLine + 1);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, maxLine]() {
-            *buffer += socket->read(qMax<qint64>(0, maxLine + 1 - buffer->size()));
-            while (buffer->contains('\n')) {
-                const qsizetype nl = buffer->indexOf('\n');
-                const QByteArray line = buffer->left(nl);
-                buffer->remove(0, nl + 1);
-                AppServerPipe::TRequest req;
-                AppServerPipe::TReply reply;
-                if (!AppServerPipe::DecodeRequest(line, &req)) {
-                    reply.Error = AppServerPipe::ecMalformed;
-                    reply.Text = QStringLiteral("malformed request");
-                } else {
-                    reply = Handle(req);
-                }
-                socket->write(AppServerPipe::EncodeReply(reply));
-                socket->flush();
-                if (reply.Error == AppServerPipe::ecNone && req.Command() == QLatin1String(AppServerPipe::CmdAppClose)) {
-                    socket->waitForBytesWritten(1000);
-                    QTimer::singleShot(0, this, &TOvikAppServer::closeRequested);
-                }
-                buffer->append(socket->read(qMax<qint64>(0, maxLine + 1 - buffer->size())));
-            }
-            if (buffer->size() > maxLine) {
-                // A line that never ends is not buffered further: refused, and closed.
-                AppServerPipe::TReply reply;
-                reply.Error = AppServerPipe::ecMalformed;
-                reply.Text = QStringLiteral("request too long");
-                buffer->clear();
-                socket->write(AppServerPipe::EncodeReply(reply));
-                socket->flush();
-                socket->disconnectFromServer();
-            }
-        });
-    }
 }

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QThread>
 
 #include "foundation/AppServerPipe.h"
 #include "foundation/DbConnection.h"
@@ -84,21 +85,32 @@ public:
     // The console this server belongs to, as it named itself ("Console" answers it;
     // empty: none).
     void SetConsole(const QString &console) { FConsole = console; }
+    // The descriptor on which Start says once whether it serves (AppServerPipe::TReady),
+    // closed after that; -1: none.
+    void SetReadyReport(int fd) { FReadyFd = fd; }
     const TAppSvrLimits &Limits() const { return FLimits; }
     // HTTP connections open now.
     int OpenConnections() const;
 
-    // Opens the database and starts both servers. False with the reason.
+    // Takes the pipe and the port, says so on the ready report, then opens the
+    // database. The pipe is held by one server at a time: its claim is a lock beside
+    // the pipe's socket, which a server holds for its whole life (the system lets it
+    // go with the process however it ends), so that two servers started at one moment
+    // never both take it. False with the reason (the pipe held by another server:
+    // "another OvikAppSvr already serves").
     bool Start(quint16 port, const QString &pipeName, QString *error);
     quint16 Port() const { return FPort; }
-    QString PipeName() const;
+    QString PipeName() const { return FPipeName; }
     bool DatabaseOpen() const;
     // Reopens the database connection ("Reconnect").
     bool Reconnect(QString *error = nullptr);
     // How long a database that left a statement unanswered for its whole time-out
     // is left alone: the services answer their empty lists meanwhile.
     static constexpr int DbRestMs = 2000;
-    // Answers one pipe request (the socket server calls this).
+    // Answers one pipe request. The pipe is served on a thread of its own, so that
+    // "Console" and "AppClose" are answered while a statement of the layer services
+    // waits for the database; "Reconnect" runs on the services' thread, where their
+    // connection lives, and is answered when it is done.
     AppServerPipe::TReply Handle(const AppServerPipe::TRequest &request);
 
 signals:
@@ -106,15 +118,22 @@ signals:
     void closeRequested();
 
 private:
-    void OnPipeConnection();
+    friend class TPipeService;
     QHttpServerResponse Serve(const QString &service, const QString &bbox);
+    void Report(const AppServerPipe::TReady &ready);
+    void Unclaim();
 
     TDBConnectionFactory FFactory;
     QString FConName;
     // Since when the database is left alone after it stopped answering.
     QElapsedTimer FDbResting;
     QHttpServer FHttp;
-    QLocalServer FPipe;
+    QThread FPipeThread;
+    class TPipeService *FPipeService = nullptr; // lives on FPipeThread
+    QString FPipeName;
+    QByteArray FClaimPath; // the lock of the pipe this server holds
+    int FClaimFd = -1;
+    int FReadyFd = -1;
     class TGuardedTcpServer *FTcp = nullptr;
     TAppSvrLimits FLimits;
     QByteArray FPageKey;

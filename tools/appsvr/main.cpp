@@ -1,10 +1,11 @@
 // OvikAppSvr: the console's local application server.
-//   OvikAppSvr [--ini FILE] [--port N] [--pipe NAME] [--page-key-fd FD] [--console ID]
+//   OvikAppSvr [--ini FILE] [--port N] [--pipe NAME] [--page-key-fd FD] [--console ID] [--ready-fd FD]
 // Reads the database settings and the application port (COM-ENV APP_CTRL_PORT) from
 // the console's settings file (default: signal-console.ini beside this program); a
 // --port given on the command line wins. Ends on the pipe command "AppClose" and on
 // SIGTERM, SIGINT and SIGHUP, removing its local socket either way. --console names
-// the console it belongs to (answered to the pipe command "Console").
+// the console it belongs to (answered to the pipe command "Console"); --ready-fd a pipe
+// on which it tells the console that started it whether it serves (AppServerPipe::TReady).
 #include "AppSvrUnit.h"
 #include "foundation/DbConnection.h"
 #include "foundation/IniFile.h"
@@ -31,7 +32,9 @@ int main(int argc, char *argv[])
                               QStringLiteral("fd"));
     QCommandLineOption consoleOpt(QStringLiteral("console"), QStringLiteral("The console this server belongs to."),
                                   QStringLiteral("process"));
-    parser.addOptions({iniOpt, portOpt, pipeOpt, keyOpt, consoleOpt});
+    QCommandLineOption readyOpt(QLatin1String(AppServerPipe::ReadyOption),
+                                QStringLiteral("Descriptor on which to say whether it serves."), QStringLiteral("fd"));
+    parser.addOptions({iniOpt, portOpt, pipeOpt, keyOpt, consoleOpt, readyOpt});
     parser.process(app);
 
     QString iniDir = QCoreApplication::applicationDirPath();
@@ -65,6 +68,12 @@ int main(int argc, char *argv[])
             server.SetPageKey(AppServerPipe::ReadPageKey(fd));
     }
     server.SetConsole(parser.value(consoleOpt));
+    if (parser.isSet(readyOpt)) {
+        bool ok = false;
+        const int fd = parser.value(readyOpt).toInt(&ok);
+        if (ok && fd > 2)
+            server.SetReadyReport(fd);
+    }
     QString error;
     if (!server.Start(quint16(port), parser.value(pipeOpt), &error)) {
         qCritical("OvikAppSvr: %s", qPrintable(error));
