@@ -257,8 +257,10 @@ bool LoadOutlines(const QString &fileName, QList<TOutline> *rows, QString *error
             continue;
         TOutline o;
         o.SaNo = no;
-        o.Name = reader.Cell(0, r, 2).trimmed();
-        o.LatLngs = reader.Cell(0, r, 3).trimmed();
+        // The texts as the workbook holds them: spaces and line ends at their edges
+        // belong to the stored outline, which goes back byte for byte.
+        o.Name = reader.Cell(0, r, 2);
+        o.LatLngs = reader.Cell(0, r, 3);
         const TOutlineProblem problem = CheckOutline(o.LatLngs);
         if (problem.Bad())
             return refuse(r, 3, ToolText("IDS_RowProblem").arg(no).arg(OutlineProblemText(problem)));

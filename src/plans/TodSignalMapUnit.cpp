@@ -971,7 +971,8 @@ bool WriteSheets(const QString &path, const QList<QPair<const TGridModel *, QStr
     bool ok = true;
     for (int i = 0; ok && i < sheets.size(); ++i) {
         const auto &s = sheets.at(i);
-        const QByteArray name = s.second.toUtf8();
+        // Written with the format's escapes, as the readers decode a sheet's name.
+        const QByteArray name = XlsxTextEscaped(s.second).toUtf8();
         lxw_worksheet *ws = x->workbook_add_worksheet(wb, name.isEmpty() ? nullptr : name.constData());
         const QString shown = s.second.isEmpty() ? QStringLiteral("Sheet%1").arg(i + 1) : s.second;
         if (!ws) {

@@ -231,6 +231,23 @@ private slots:
         QCOMPARE(r.Cell(0, 3, 3), QString());
     }
 
+    // Sheet names go out with the format's escapes and read back as they were: a
+    // literal "_xHHHH_" in a name is written "_x005F_xHHHH_", which the office suite
+    // and the reader show as "_xHHHH_".
+    void sheetNamesComeBack()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("names.xlsx");
+        const QStringList names{"구역_x0031_", "_x005F_", "A_x00", "B"};
+        QList<QPair<QString, TXlsxTable>> sheets;
+        for (const QString &name : names)
+            sheets.append({name, TXlsxTable{{}, {"x"}, {}, {}}});
+        QVERIFY(WriteXlsxSheets(file, sheets));
+        TXlsxReader r;
+        QVERIFY(r.Open(file));
+        QCOMPARE(r.SheetNames(), names);
+    }
+
     // Every text the kit's writer writes reads back as it was: texts over the
     // characters XML cannot carry, literal escapes and their parts, drawn at random
     // (seeded) from those characters.

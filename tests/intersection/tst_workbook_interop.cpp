@@ -598,6 +598,22 @@ private slots:
                    "[127.0334,37.5004]]]}}")};
         QTest::newRow("openpyxl escapes") << Form("outlines-escapes-openpyxl.xlsx") << escaped << QString();
         QTest::newRow("LibreOffice escapes") << Form("outlines-escapes-libreoffice.xlsx") << escaped << QString();
+        // Texts that begin or end with spaces and line ends load as they stand: group
+        // 2's outline with two spaces before it and a carriage return, line feed and a
+        // space after it, its name with a space at either end.
+        QTest::newRow("openpyxl spaces and line ends at the edges")
+            << Form("outlines-spaces-openpyxl.xlsx")
+            << QStringList{QStringLiteral(
+                   "2| 테헤란로 축 |  {\"type\":\"Feature\",\"properties\":{\"linkList\":\"1221000017\"},"
+                   "\"geometry\":{\"type\":\"MultiLineString\",\"coordinates\":[[[127.0281,37.4981],"
+                   "[127.0334,37.5004]]]}}\r\n ")}
+            << QString();
+        // A sheet name is named as the format reads it: "구역_x0031__x005F_x0041_" is
+        // "구역1_x0041_".
+        QTest::newRow("openpyxl sheet name with escapes")
+            << Form("outlines-sheetname-openpyxl.xlsx") << QStringList()
+            << where("outlines-sheetname-openpyxl.xlsx", QStringLiteral("구역1_x0041_"), "B2")
+                + errorValue.arg("#REF!");
         const QString control = QStringLiteral("그룹 2: 지도가 읽을 수 없는 JSON입니다: 65자 뒤 문자열 안에 제어 문자 "
                                                "U+0001가 그대로 있습니다.");
         QTest::newRow("openpyxl escaped control character")
@@ -752,6 +768,13 @@ private slots:
         QTest::newRow("an escape's form before a control character")
             << named("_x0041\x01") << control.arg(70).arg("U+0001");
         QTest::newRow("tab between tokens") << QByteArray("{\t\"type\":\"Feature\"}") << QString();
+        // Spaces and line ends at the edges are stored back as they were.
+        QTest::newRow("leading and trailing spaces") << QByteArray("  {\"type\":\"Feature\"}  ") << QString();
+        QTest::newRow("trailing carriage return and line feed")
+            << QByteArray("{\"type\":\"Feature\"}\r\n") << QString();
+        QTest::newRow("leading space, trailing line ends and space")
+            << QByteArray(" {\"type\":\"Feature\"}\r\n\r\n ") << QString();
+        QTest::newRow("leading tab and line feed") << QByteArray("\t\n{\"type\":\"Feature\"}") << QString();
     }
     void outlineTextsRoundTrip()
     {

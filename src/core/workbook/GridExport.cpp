@@ -746,7 +746,10 @@ bool TWorkbookWriter::Abandon(QString *error)
 
 lxw_worksheet *TWorkbookWriter::AddSheet(const QByteArray &name)
 {
-    lxw_worksheet *ws = SheetNames.contains(name) ? nullptr : x->workbook_add_worksheet(Wb, name.constData());
+    // Written with the format's escapes, as the readers decode a sheet's name.
+    lxw_worksheet *ws = SheetNames.contains(name)
+        ? nullptr
+        : x->workbook_add_worksheet(Wb, XlsxTextEscaped(QString::fromUtf8(name)).toUtf8().constData());
     if (!ws && Failure.isEmpty())
         Failure = QStringLiteral("%1: the sheet name \"%2\" is not accepted").arg(FileName, QString::fromUtf8(name));
     SheetNames.insert(name);

@@ -1522,7 +1522,8 @@ bool TPackage<TSheetOut>::ReadWorkbook()
                     return Parts->Refuse(TXlsxRefusal::Sheets, TXlsxReader::MaxSheets);
                 if (!Parts->Item())
                     return false;
-                Names << x.attributes().value("name").toString();
+                // Written with the format's escapes, as the cells' texts are.
+                Names << XlsxTextDecoded(x.attributes().value("name"));
                 QString rid;
                 for (const QXmlStreamAttribute &a : x.attributes())
                     if (a.name() == QLatin1String("id"))

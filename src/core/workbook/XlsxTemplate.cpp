@@ -282,7 +282,7 @@ bool TXlsxTemplate::Open(const QString &fileName, QString *error)
     const QDomElement sheet = m_workbook.documentElement().firstChildElement("sheets").firstChildElement("sheet");
     if (sheet.isNull())
         return fail(QStringLiteral("%1: the workbook has no sheet").arg(fileName));
-    m_sheetName = sheet.attribute("name");
+    m_sheetName = XlsxTextDecoded(sheet.attribute("name"));
     m_sheetPath = ResolveTarget(workbookPath, RelTarget(wbRels, kRelWorksheet, sheet.attribute("r:id")));
     if (!m_parts.contains(m_sheetPath) || !ParseXml(m_sheet, m_parts.value(m_sheetPath), m_sheetPath, error))
         return fail(QStringLiteral("%1: the first sheet cannot be read").arg(fileName));
@@ -338,7 +338,7 @@ void TXlsxTemplate::RenameSheet(const QString &name)
     const QString oldName = m_sheetName;
     m_sheetName = XlsxValidSheetName(name);
     QDomElement sheet = m_workbook.documentElement().firstChildElement("sheets").firstChildElement("sheet");
-    sheet.setAttribute("name", m_sheetName);
+    sheet.setAttribute("name", XlsxTextEscaped(m_sheetName));
     QString quoted = m_sheetName;
     quoted.replace('\'', QStringLiteral("''"));
     quoted = '\'' + quoted + '\'';
