@@ -81,17 +81,21 @@ struct TFd
 };
 
 // Opens the absolute path `path` for reading, one step after another from the root,
-// following no link at any step: -1 when a step is a link, "." or "..", or missing.
+// following no link at any step: -1 when a step is a link, "." or "..", or missing
+// (errno ENOENT only for a step that does not exist).
 int OpenWithoutLinks(const QString &path)
 {
     const QStringList steps = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    errno = EACCES;
     if (!path.startsWith(QLatin1Char('/')) || steps.isEmpty())
         return -1;
     TFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     for (qsizetype i = 0; folder.Fd >= 0 && i < steps.size(); ++i) {
         const QString &step = steps.at(i);
-        if (step == QLatin1String(".") || step == QLatin1String(".."))
+        if (step == QLatin1String(".") || step == QLatin1String("..")) {
+            errno = EACCES;
             return -1;
+        }
         const QByteArray name = QFile::encodeName(step);
         if (i + 1 == steps.size())
             return ::openat(folder.Fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -152,7 +156,7 @@ void TPageReach::RegisterTileScheme()
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-bool TPageReach::ReadTile(const QString &path, QByteArray *bytes)
+TPageReach::TTileRead TPageReach::ReadTile(const QString &path, QByteArray *bytes)
 {
     bool named = false;
     {
@@ -162,20 +166,25 @@ bool TPageReach::ReadTile(const QString &path, QByteArray *bytes)
             named = named || (path.startsWith(folder) && names.match(path.mid(folder.size())).hasMatch());
     }
     if (!named)
-        return false;
+        return trRefused;
     const TFd file(OpenWithoutLinks(path));
-    return file.Fd >= 0 && ReadRegularFile(file.Fd, 64 * 1024 * 1024, bytes);
+    if (file.Fd < 0)
+        return errno == ENOENT ? trMissing : trRefused;
+    return ReadRegularFile(file.Fd, 64 * 1024 * 1024, bytes) ? trRead : trRefused;
 }
 
 void TTileSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
 {
     const QString path = job->requestUrl().path();
     QByteArray bytes;
-    const bool read = TPageReach::ReadTile(path, &bytes);
-    if (!read)
+    const TPageReach::TTileRead got = TPageReach::ReadTile(path, &bytes);
+    const bool read = got == TPageReach::trRead;
+    if (got == TPageReach::trMissing)
+        qCInfo(lcPageReach).noquote() << "tile missing" << path;
+    else if (!read)
         qCInfo(lcPageReach).noquote() << "tile refused" << path;
-    // A refused tile is answered with nothing (a failed job would leave the page's
-    // request that was sent on here waiting for good).
+    // A missing or refused tile is answered with nothing (a failed job would leave the
+    // page's request that was sent on here waiting for good).
     auto *buffer = new QBuffer(job);
     buffer->setData(read ? bytes : QByteArray());
     buffer->open(QIODevice::ReadOnly);

@@ -42,8 +42,11 @@ public:
     static void RegisterTileScheme();
     // The bytes of the tile file `path` (an address of TileScheme's): a regular file of
     // a tile folder that a page's reach named, with a name its template makes, opened
-    // without following a link at any step. False when it is none of that.
-    static bool ReadTile(const QString &path, QByteArray *bytes);
+    // without following a link at any step. Missing: a name the template makes that no
+    // file bears (a tile the folder lacks: no step of the path is a link); refused:
+    // anything else that is not read.
+    enum TTileRead { trRead, trMissing, trRefused };
+    static TTileRead ReadTile(const QString &path, QByteArray *bytes);
 
 private:
     struct TOrigin

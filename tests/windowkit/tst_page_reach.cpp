@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -94,6 +95,49 @@ QString OutsideAddress()
 }
 
 } // namespace
+
+// The lines of the page reach's log while it lives.
+class TReachLog
+{
+public:
+    TReachLog()
+    {
+        FLines().clear();
+        Previous() = qInstallMessageHandler(&TReachLog::Handle);
+    }
+    ~TReachLog() { qInstallMessageHandler(Previous()); }
+    QStringList Lines() const
+    {
+        const QMutexLocker locked(&FLock());
+        return FLines();
+    }
+
+private:
+    static QMutex &FLock()
+    {
+        static QMutex lock;
+        return lock;
+    }
+    static QStringList &FLines()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static QtMessageHandler &Previous()
+    {
+        static QtMessageHandler previous = nullptr;
+        return previous;
+    }
+    static void Handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (qstrcmp(context.category, "console.pagereach") == 0) {
+            const QMutexLocker locked(&FLock());
+            FLines() << text;
+        }
+        if (Previous())
+            Previous()(type, context, text);
+    }
+};
 
 class TstPageReach : public QObject
 {
@@ -170,6 +214,7 @@ private slots:
         // The tile folder beside the page folder: one tile, a file that is no tile, and
         // a tile's name that links to the settings file.
         QVERIFY(QDir().mkpath(app.filePath("tiles/15/27947")));
+        QVERIFY(QDir().mkpath(app.filePath("tiles/15/27946/12696.png"))); // a folder with a tile's name
         QImage tile(256, 256, QImage::Format_RGB32);
         tile.fill(QColor(0x33, 0x99, 0x33));
         QVERIFY(tile.save(app.filePath("tiles/15/27947/12696.png"), "PNG"));
@@ -254,33 +299,61 @@ private slots:
     void defaultTileFolder_data()
     {
         QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("expected"); // what both requests read, or "refused"
+        QTest::addColumn<QString>("expected"); // what both requests read (empty: nothing), or "refused"
+        // What the log says of the tile ("tile missing", "tile refused"; empty: nothing).
+        QTest::addColumn<QString>("logged");
         const QString tileFile = QUrl::fromLocalFile(app.filePath("tiles/15/27947/12696.png")).toString();
         QTest::newRow("tile, as the page names it") << "../tiles/15/27947/12696.png"
-                                                    << "PNG";
-        QTest::newRow("tile, its address") << tileFile << "PNG";
+                                                    << "PNG" << QString();
+        QTest::newRow("tile, its address") << tileFile << "PNG" << QString();
         QTest::newRow("other file of the tile folder") << "../tiles/notes.txt"
-                                                       << "refused";
+                                                       << "refused" << QString();
         QTest::newRow("tile name linking to the settings file") << "../tiles/15/27947/12697.png"
-                                                                << "refused";
+                                                                << "refused" << QString();
+        // A tile the folder does not hold (the demo has none) is missing, and one that
+        // is no file is refused: both are answered with nothing.
+        QTest::newRow("tile the folder lacks") << "../tiles/15/27947/12698.png"
+                                               << ""
+                                               << "tile missing";
+        QTest::newRow("tile of a folder the tile folder lacks") << "../tiles/16/55894/25392.png"
+                                                                << ""
+                                                                << "tile missing";
+        QTest::newRow("tile name of a folder") << "../tiles/15/27946/12696.png"
+                                               << ""
+                                               << "tile refused";
         QTest::newRow("settings file, through the tile folder") << "../tiles/../signal-console.ini"
-                                                                << "refused";
+                                                                << "refused" << QString();
         QTest::newRow("settings file, climbing out of a tile's folder")
             << "../tiles/15/27947/../../../signal-console.ini"
-            << "refused";
+            << "refused" << QString();
         QTest::newRow("settings file, relative") << "../signal-console.ini"
-                                                 << "refused";
+                                                 << "refused" << QString();
     }
     void defaultTileFolder()
     {
         QFETCH(QString, address);
         QFETCH(QString, expected);
+        QFETCH(QString, logged);
         const QString tileUrl = DefaultTileUrl();
         QCOMPARE(tileUrl, QString("../tiles/{z}/{x}/{y}.png"));
+        const TReachLog log;
         const auto [xhr, fetched] = [&] {
             const TTileUrl setting(dm.get(), tileUrl);
             return Reach(address);
         }();
+        // The tile's lines (one for each request that reached the tile scheme).
+        const QStringList lines = log.Lines();
+        QStringList tileLines;
+        for (const QString &line : lines)
+            if (line.startsWith(QLatin1String("tile ")))
+                tileLines << line.section(QLatin1Char(' '), 0, 1);
+        if (logged.isEmpty()) {
+            QVERIFY2(tileLines.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+        } else {
+            QVERIFY2(!tileLines.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+            for (const QString &line : std::as_const(tileLines))
+                QCOMPARE(line, logged);
+        }
         if (expected == QLatin1String("refused")) {
             QCOMPARE(xhr, expected);
             QCOMPARE(fetched, expected);
