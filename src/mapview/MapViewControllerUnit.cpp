@@ -317,12 +317,30 @@ struct TSparePage
 struct TSparePages
 {
     QList<TSparePage> Pages;
+    // AfterClosedPagesEmptied's callers, told once no page is being emptied
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> Waiting;
     bool Ended = false; // the console is quitting
 };
 TSparePages &Spares()
 {
     static TSparePages spares;
     return spares;
+}
+
+// Tells the waiting callers (each in its context's thread, after this turn) once
+// no kept page is still being emptied.
+void TellEmptied()
+{
+    TSparePages &s = Spares();
+    if (s.Ended) {
+        s.Waiting.clear();
+        return;
+    }
+    if (ClosedPageBeingEmptied())
+        return;
+    for (auto &[context, then] : std::exchange(s.Waiting, {}))
+        if (context)
+            QMetaObject::invokeMethod(context.data(), std::move(then), Qt::QueuedConnection);
 }
 
 // Every setting a controller gives its page, back to the profile's.
@@ -380,6 +398,9 @@ bool KeepSparePage(TMapWebPage *page)
                 else
                     guard->deleteLater(); // not emptied: not for another window
             }
+        if (!ok)
+            Spares().Pages.removeIf([&guard](const TSparePage &p) { return p.Page == guard; });
+        TellEmptied();
     });
     s.Pages.append(spare);
     page->load(EmptyPage());
@@ -401,6 +422,22 @@ TMapWebPage *TakeSparePage()
     return nullptr;
 }
 } // namespace
+
+bool ClosedPageBeingEmptied()
+{
+    for (const TSparePage &p : std::as_const(Spares().Pages))
+        if (p.Page && !p.Emptied)
+            return true;
+    return false;
+}
+
+void AfterClosedPagesEmptied(QObject *context, std::function<void()> then)
+{
+    if (!context || Spares().Ended)
+        return;
+    Spares().Waiting.append({context, std::move(then)});
+    TellEmptied();
+}
 
 TMapViewController::TMapViewController(QWidget *AOwner, QWidget *AContainerPanel, const QUrl &AMapURL,
                                        TMapViewInit AMapViewInit)

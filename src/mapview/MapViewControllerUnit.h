@@ -52,6 +52,14 @@ void InitMapViewRuntime();
 // with the first page. Calling it again does nothing more.
 void StartMapViewRuntime();
 
+// Whether the page of a closed window is still being emptied for the next window with
+// a map. AfterClosedPagesEmptied runs `then` (in the thread of `context`, while it
+// lives, after the current turn) once none is: a page made then takes the closed
+// window's page instead of a new one, however long the emptying took. Nothing runs
+// once the console is quitting.
+bool ClosedPageBeingEmptied();
+void AfterClosedPagesEmptied(QObject *context, std::function<void()> then);
+
 // The native `window` functions that every page gets (the names the console's
 // windows handle). RegisterNative adds further names for the next load.
 const QStringList &MapNativeFunctionNames();

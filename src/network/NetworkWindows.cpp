@@ -112,6 +112,15 @@ void PrepareOvikEditorPage(QWidget *owner)
     const QUrl url(DM->G_OVIK_EDITOR_URL);
     if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
         return;
+    // Made in the page of a window closed before once it has been emptied, not in a
+    // new one meanwhile, however long a busy machine takes to empty it.
+    if (ClosedPageBeingEmptied()) {
+        AfterClosedPagesEmptied(owner, [] {
+            if (ReadyPage().Armed && ReadyPage().Owner)
+                PrepareOvikEditorPage(ReadyPage().Owner);
+        });
+        return;
+    }
     static bool quitHooked = false;
     if (!std::exchange(quitHooked, true))
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { DropReadyOvikEditorPage(); });

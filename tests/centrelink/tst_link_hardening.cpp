@@ -436,7 +436,8 @@ private slots:
 
         sim->setFailure(FailMode::UnrequestedFlood, PortScope::Monitor);
         QTRY_VERIFY_WITH_TIMEOUT(sim->floodedBytes() > 4 * TRcClient::ReadBufferLimit, 30000);
-        // The cycle's socket reads whatever the event loop lets it.
+        // The cycle's socket reads whatever the event loop lets it: each pause gives
+        // the flood its chance to pass the bound.
         for (int i = 0; i < 20; ++i) {
             QTest::qWait(25);
             QVERIFY2(cycle.BufferedBytes() <= TRcClient::ReadBufferLimit,

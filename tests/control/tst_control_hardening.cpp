@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(FMsg->last().text, siText(QStringLiteral("TfrmTCDV_C_Control"), QStringLiteral("IDS_NoCtrlMode")));
         QCOMPARE(FMsg->last().text, QString::fromUtf8("제어모드를 선택하세요. 선택하지 않은 제어모드는 전송하지 않습니다."));
         QVERIFY(!w->Doing());
-        QTest::qWait(100);
+        QTest::qWait(100); // a request wrongly sent would come meanwhile
         QCOMPARE(controlRequests(), 0);
         QCOMPARE(events(), 0);
         QCOMPARE(w->lsbMsgList->count(), 0);

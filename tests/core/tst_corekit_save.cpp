@@ -17,6 +17,7 @@
 #include "CheckDb.h"
 #include "core/pickers/AutoFindDialogUnit.h"
 #include "CoreKitSupport.h"
+#include "WhenReady.h"
 #include "core/services/FileDialogService.h"
 #include "core/grid/GridControllerUnit.h"
 #include "core/db/LookupUnit.h"
@@ -154,18 +155,13 @@ protected:
     }
 };
 
-// Runs `fn` on the next modal dialog that opens.
+// Runs `fn` on the next modal dialog that opens, once it is up.
 template <class F>
 void OnNextModal(F fn)
 {
-    QTimer::singleShot(0, [fn] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w) {
-            QTimer::singleShot(20, [fn] { fn(QApplication::activeModalWidget()); });
-            return;
-        }
-        fn(w);
-    });
+    TestSteps::WhenReady(
+        nullptr, [] { return QApplication::activeModalWidget() != nullptr; },
+        [fn] { fn(QApplication::activeModalWidget()); });
 }
 
 } // namespace

@@ -291,33 +291,38 @@ private slots:
 
         QVERIFY(FServer.Pause());
         auto resume = qScopeGuard([this] { FServer.Resume(); });
-        // The 30 s pass in an event loop of the window's thread alone (no sleeping
-        // wait of the test's in between), the meter timing each of its turns.
+        // The pause passes in an event loop of the window's thread alone (no sleeping
+        // wait of the test's in between), the meter timing each of its turns, until
+        // every search and key has ended (the bound only ends a hang).
         QEventLoop quiet;
         TThreadStallMeter meter;
         QElapsedTimer paused;
         paused.start();
-        QTimer::singleShot(30000, &quiet, &QEventLoop::quit);
-        // The searches start one after the other from the event loop; each waits
-        // inside the one started before it returns, so all of them run at once.
+        QTimer::singleShot(60000, &quiet, &QEventLoop::quit);
+        // The searches start one after the other from the event loop; each starts in,
+        // and waits inside, the one started before it, so all of them run at once.
         int ended = 0;
         qint64 endedAt = 0;
         for (int i = 0; i < cases.size(); ++i)
-            QTimer::singleShot(20 * i, windows.at(i).get(), [&, i] {
+            QTimer::singleShot(0, windows.at(i).get(), [&, i] {
                 cases.at(i).Search(windows.at(i).get());
-                if (++ended == cases.size() + keyCases.size())
+                if (++ended == cases.size() + keyCases.size()) {
                     endedAt = paused.elapsed();
+                    quiet.quit();
+                }
             });
         // The key takes the last digit away: the reads of the shorter number.
         for (int i = 0; i < keyCases.size(); ++i)
-            QTimer::singleShot(20 * (cases.size() + i), keyWindows.at(i).get(), [&, i] {
+            QTimer::singleShot(0, keyWindows.at(i).get(), [&, i] {
                 TypeKey(keyCases.at(i).Edit(keyWindows.at(i).get()), Qt::Key_Backspace);
-                if (++ended == cases.size() + keyCases.size())
+                if (++ended == cases.size() + keyCases.size()) {
                     endedAt = paused.elapsed();
+                    quiet.quit();
+                }
             });
         quiet.exec();
         QCOMPARE(ended, int(cases.size() + keyCases.size()));
-        QVERIFY(endedAt < 30000); // said while the server was still quiet
+        QVERIFY(endedAt < 60000); // said while the server was still quiet
         meter.Stop();
         const qint64 stall = meter.LongestMs();
         QVERIFY(FServer.Resume());

@@ -37,6 +37,7 @@
 #include "MainMenuConsole.h"
 #include "MainWindowTestEnv.h"
 #include "OpenArgsText.h"
+#include "WhenReady.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mainwindow/MenuUnit.h"
 #include "mainwindow/VehiclePollerUnit.h"
@@ -582,19 +583,20 @@ private slots:
         TRecordingMapBridge bridge;
         TfrmMain w(nullptr, &bridge);
         w.show();
-        // Chooses the row whose field has the value in the picker that is open.
-        auto choose = [](const char *field, int value) {
-            QTimer::singleShot(100, [field, value] {
-                auto *p = qobject_cast<TfrmPickerBase *>(QApplication::activeModalWidget());
-                if (!p)
-                    return;
-                for (int r = 0; r < p->RowCount(); ++r) {
-                    p->Grid()->setCurrentIndex(p->Grid()->model()->index(r, 0));
-                    if (p->Value(field).toInt() == value)
-                        break;
-                }
-                p->actSelectExecute();
-            });
+        // Chooses the row whose field has the value in the picker once it is open with its rows.
+        auto choose = [&w](const char *field, int value) {
+            const auto picker = [] { return qobject_cast<TfrmPickerBase *>(QApplication::activeModalWidget()); };
+            TestSteps::WhenReady(
+                &w, [picker] { return picker() && picker()->RowCount() > 0; },
+                [picker, field, value] {
+                    TfrmPickerBase *p = picker();
+                    for (int r = 0; r < p->RowCount(); ++r) {
+                        p->Grid()->setCurrentIndex(p->Grid()->model()->index(r, 0));
+                        if (p->Value(field).toInt() == value)
+                            break;
+                    }
+                    p->actSelectExecute();
+                });
         };
         choose("SA_NO", 3);
         w.findChild<QPushButton *>("btnSA")->click();

@@ -167,7 +167,8 @@ private slots:
         // A retry time far beyond the pause below, however a loaded machine stretches it.
         TBRTThread th(QStringLiteral("127.0.0.1"), server.port(), 1000, 1000, 50, 10000, &page);
         QVERIFY(waitFor([&] { return th.FailCount() >= 1; }));
-        // The next poll waits for the retry time, not the interval.
+        // The next poll waits for the retry time, not the interval: a poll after the
+        // interval would come within this pause.
         QTest::qWait(400);
         QCOMPARE(server.requests(), 1);
         QVERIFY(page.Scripts().isEmpty());
@@ -183,7 +184,7 @@ private slots:
         TThreadSafeRecorder page;
         std::atomic<bool> visible{false};
         TWASThread th(QStringLiteral("127.0.0.1"), server.port(), 1000, 1000, 50, 300, &visible, &page);
-        // Hidden: no poll at all.
+        // Hidden: no poll at all (one would come within this pause).
         QTest::qWait(300);
         QCOMPARE(server.requests(), 0);
         visible = true;

@@ -788,14 +788,14 @@ void TstMapPage::viewTakesFocusUnderMouse()
     QCursor::setPos(FWindow->mapToGlobal(QPoint(-50, -50)));
     if (QCursor::pos() != FWindow->mapToGlobal(QPoint(-50, -50)))
         QSKIP("the pointer cannot be moved on this platform");
-    QTest::qWait(700);
+    QTest::qWait(700); // a focus taken wrongly would be taken meanwhile
     QVERIFY(edit->hasFocus());
     // Pointer over the map: the map takes the focus; switched off, it no longer does.
     QCursor::setPos(FCtl->MapView()->mapToGlobal(FCtl->MapView()->rect().center()));
     QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 30000);
     FCtl->SetFocusUnderMouse(false);
     edit->setFocus();
-    QTest::qWait(700);
+    QTest::qWait(700); // a focus taken wrongly would be taken meanwhile
     QVERIFY(edit->hasFocus());
     delete edit;
 }

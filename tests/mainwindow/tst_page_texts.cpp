@@ -408,8 +408,10 @@ void TstPageTexts::networkPopupsAndDetectors()
             {"geometry", QJsonObject{{"type", "Point"}, {"coordinates", QJsonArray{127.035, 37.514}}}}});
     const QString collection = QString::fromUtf8(
         QJsonDocument(QJsonObject{{"type", "FeatureCollection"}, {"features", features}}).toJson(QJsonDocument::Compact));
+    // Answered once: the page asks again every minute and whenever the map moves (as a
+    // popup pans it), and a layer made again between two steps below has nothing open.
     QCOMPARE(Run(QStringLiteral("window.ovikAnswers['Tfdt/'] = { result: [") + JsStr(collection)
-                 + QStringLiteral("] }; getAxSpecialLayer();")),
+                 + QStringLiteral("] }; getAxSpecialLayer(); delete window.ovikAnswers['Tfdt/'];")),
              QStringLiteral("ok"));
     QCOMPARE(Js(QStringLiteral("tfdtLayer.getLayers()[0].getLayers().length")).toInt(), HostileNames().size());
     for (int i = 0; i < HostileNames().size(); ++i) {
@@ -494,7 +496,8 @@ void TstPageTexts::leafletStringContentIsText()
 
 void TstPageTexts::nothingRanAndNoMarkupWasMade()
 {
-    // Give a made-up image time to fail and its handler time to run.
+    // Give a made-up image time to fail and its handler time to run (what must not
+    // happen gets its chance).
     QTest::qWait(500);
     QCOMPARE(Js(QStringLiteral("String(window.ovikPwned)")).toString(), QStringLiteral("undefined"));
     QCOMPARE(Js(QStringLiteral("window.ovikAdded.join('\\n')")).toString(), QString());

@@ -21,6 +21,7 @@
 #include "QuietMapPage.h"
 #include "TestConsoleFolder.h"
 #include "TestDb.h"
+#include "WhenReady.h"
 #include "centrelink/RC2MMIUnit.h"
 #include "control/untTCDV_M.h"
 #include "core/windows/MainContracts.h"
@@ -107,10 +108,8 @@ class TestWindowOpeners : public QObject
         w.show();
         w.SetTCDV_ID(kLc);
         w.DayPlanSpinner()->setValue(3);
-        QTimer::singleShot(50, &w, [&w] {
-            if (QWidget *editor = w.OpenEditor())
-                editor->close();
-        });
+        TestSteps::WhenReady(
+            &w, [&w] { return w.OpenEditor() && w.OpenEditor()->isVisible(); }, [&w] { w.OpenEditor()->close(); });
         QPushButton *b = w.Button(button);
         QVERIFY(b);
         b->click();

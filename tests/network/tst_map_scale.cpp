@@ -425,9 +425,11 @@ private slots:
         QSqlQuery lock(TestDb::openAdmin(QString(DM->DBInfo().DBName), QStringLiteral("map_scale_locker")));
         QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES SCS_L_TRAJECTORY WRITE")), qPrintable(lock.lastError().text()));
         bool second = false;
-        QTimer::singleShot(200, w, [&] {
+        // Each runs in the wait of the search started before it: the second search
+        // within the first's, the unlock within the second's.
+        QTimer::singleShot(0, w, [&] {
             w->edtSearchValue->setText(QStringLiteral("OBE-NEW"));
-            QTimer::singleShot(200, w, [&lock] { lock.exec(QStringLiteral("UNLOCK TABLES")); });
+            QTimer::singleShot(0, w, [&lock] { lock.exec(QStringLiteral("UNLOCK TABLES")); });
             w->actSearchExecute();
             second = true;
         });

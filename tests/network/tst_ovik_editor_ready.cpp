@@ -8,10 +8,12 @@
 #include <QLocale>
 #include <QMap>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWidget>
@@ -53,6 +55,7 @@ class TstOvikEditorReady : public QObject
     std::unique_ptr<CoreKit::TDataModule> FDm;
     ScriptedMsgDlg *FBoxes = nullptr;
     QWidget *FOwner = nullptr; // the main window's part: the page made ready is its child
+    QList<QPointer<QWebEnginePage>> FPagesMade; // every browser page an editor had
 
     // The window drawn: loading ended, the grids and the page hold the tables' network.
     void Drawn(TFormOvikEditor *w, TMapViewController *ctl)
@@ -94,8 +97,31 @@ private slots:
         FDm.reset();
     }
 
+    // The console asks for the next page at once once a window has gone, while the
+    // window's page is still being emptied (as a busy machine makes it after the
+    // console's pause), or after the pause: the page is made in a page kept, never in
+    // a new one. (First the case where the window's page is the only one kept.)
+    void readyPageTaken_data()
+    {
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("while the page is emptied") << true;
+        QTest::newRow("after the pause") << false;
+    }
     void readyPageTaken()
     {
+        QFETCH(bool, atOnce);
+        const TOvikEditorHost host = OvikEditorHost();
+        const auto restore = qScopeGuard([host] { SetOvikEditorHost(host); });
+        if (atOnce) {
+            TOvikEditorHost asking = host;
+            asking.WindowClosed = [this, closed = host.WindowClosed] {
+                if (closed)
+                    closed();
+                // the turn after the window's page was kept
+                QTimer::singleShot(0, FOwner, [this] { PrepareOvikEditorPage(FOwner); });
+            };
+            SetOvikEditorHost(asking);
+        }
         PrepareOvikEditorPage(FOwner);
         QTRY_VERIFY_WITH_TIMEOUT(OvikEditorPageReady(), 120000);
         const qint64 opened = QDateTime::currentMSecsSinceEpoch();
@@ -107,12 +133,14 @@ private slots:
         QPointer<TMapViewController> firstPage = ctl;
         QPointer<QWebEngineView> firstView = ctl->MapView();
         QPointer<QWebEnginePage> firstBrowserPage = ctl->Page();
+        FPagesMade << firstBrowserPage;
         QCOMPARE(ctl->parent(), w.data());
         QCOMPARE(firstView->parentWidget(), w->pnlMapView);
         // the page in it began before the window was made, and is not loaded again
         QVERIFY(ctl->EvaluateJavaScriptForTest("performance.timeOrigin", 30000).toDouble() < double(opened));
         int loads = 0;
-        connect(ctl->Page(), &QWebEnginePage::loadStarted, this, [&loads] { ++loads; });
+        // (counted while the window has the page: a page kept goes on to other windows)
+        connect(ctl->Page(), &QWebEnginePage::loadStarted, w, [&loads] { ++loads; });
         w->show();
         Drawn(w, ctl);
         QCOMPARE(loads, 0);
@@ -123,6 +151,7 @@ private slots:
         QPointer<TFormOvikEditor> second = NewEditor(&ctl2);
         QVERIFY(ctl2);
         QVERIFY(ctl2 != ctl);
+        FPagesMade << ctl2->Page();
         second->show();
         Drawn(second, ctl2);
 
@@ -140,9 +169,9 @@ private slots:
         QPointer<TFormOvikEditor> third = NewEditor(&ctl3);
         QVERIFY(ctl3);
         QVERIFY(!OvikEditorPageReady());
-        QCOMPARE(ctl3->Page(), firstBrowserPage.data());
+        QVERIFY2(FPagesMade.contains(ctl3->Page()), "a new browser page was made for it");
         int loads3 = 0;
-        connect(ctl3->Page(), &QWebEnginePage::loadStarted, this, [&loads3] { ++loads3; });
+        connect(ctl3->Page(), &QWebEnginePage::loadStarted, third, [&loads3] { ++loads3; });
         third->show();
         Drawn(third, ctl3);
         QCOMPARE(loads3, 0);

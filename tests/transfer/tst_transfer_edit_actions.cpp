@@ -15,6 +15,7 @@
 #include "LinkedDataModule.h"
 #include "OpenArgsText.h"
 #include "TransferTestSupport.h"
+#include "WhenReady.h"
 #include "core/windows/MainContracts.h"
 #include "core/services/Quorval.h"
 #include "core/windows/WindowRegistry.h"
@@ -165,18 +166,19 @@ private slots:
         QString shownCaption;
         bool modal = false, registered = false;
         QPointer<QWidget> editor;
-        QTimer::singleShot(50, w.get(), [&]() {
-            editor = w->OpenEditor();
-            if (!editor)
-                return;
-            shownCaption = editor->windowTitle();
-            modal = editor->isVisible() && editor->windowModality() == Qt::ApplicationModal;
-            registered = TWindowRegistry::Find(windowClass) == editor;
-            // a second trigger and a click while it is up open nothing more
-            act->trigger();
-            w->Button(button)->click();
-            editor->close();
-        });
+        // Once the editor is up (its loop runs this).
+        TestSteps::WhenReady(
+            w.get(), [&w] { return w->OpenEditor() && w->OpenEditor()->isVisible(); },
+            [&]() {
+                editor = w->OpenEditor();
+                shownCaption = editor->windowTitle();
+                modal = editor->isVisible() && editor->windowModality() == Qt::ApplicationModal;
+                registered = TWindowRegistry::Find(windowClass) == editor;
+                // a second trigger and a click while it is up open nothing more
+                act->trigger();
+                w->Button(button)->click();
+                editor->close();
+            });
         act->trigger();
         TMainOpeners::UnregisterForTest(windowClass);
         QCOMPARE(created, 1);
@@ -202,13 +204,16 @@ private slots:
                                      [](QWidget *, const TOpenArgs &) {}, {}, {}});
         bool elsewhereShown = true;
         QWidget *found = nullptr, *shown = nullptr;
-        QTimer::singleShot(50, w.get(), [&]() {
-            elsewhereShown = elsewhere && elsewhere->isVisible();
-            found = TWindowRegistry::Find(cls);
-            shown = w->OpenEditor();
-            if (shown)
-                shown->close();
-        });
+        // Once the editor is up (its loop runs this).
+        TestSteps::WhenReady(
+            w.get(), [&w] { return w->OpenEditor() && w->OpenEditor()->isVisible(); },
+            [&]() {
+                elsewhereShown = elsewhere && elsewhere->isVisible();
+                found = TWindowRegistry::Find(cls);
+                shown = w->OpenEditor();
+                if (shown)
+                    shown->close();
+            });
         w->Action(QStringLiteral("actEditConflictMap"))->trigger();
         TMainOpeners::UnregisterForTest(cls);
         QVERIFY(!elsewhereShown);

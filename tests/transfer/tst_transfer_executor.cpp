@@ -2,6 +2,7 @@
 // simulator in-process: filing of accepted replies, the outcome of multi-frame
 // runs, the operator event of every run and the runs that send nothing.
 #include <QApplication>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -135,7 +136,7 @@ void TransferExecutorTest::nilSenderOutsideAllRunDoesNothing()
     QVERIFY(!ex.RunTransfer(nullptr, QStringLiteral("x"), [&] { called = true; }, {}, {}, [&] { called = true; },
                             Lc2004, frames, 162, 163));
     QVERIFY(!called);
-    QTest::qWait(100);
+    QTest::qWait(100); // a request wrongly sent would reach the simulator meanwhile
     QCOMPARE(FSim->capturedCount(), 0);
     QCOMPARE(events(), QStringList());
 }
@@ -340,19 +341,24 @@ void TransferExecutorTest::actuatedVariablesRoundTrip()
 
 void TransferExecutorTest::cancelEndsRunningRequest()
 {
-    // The controller never answers; the all-run's cancel ends the request.
-    FSim->setHandler(218, [](const rcsim::Request &r) {
+    // The controller never answers; the all-run's cancel ends the request, once it
+    // has reached the controller (the simulator's thread asks the executor's).
+    TTransferExecutor ex;
+    ex.ShowProgress = false;
+    bool exchangingWhenCancelled = false;
+    FSim->setHandler(218, [&ex, &exchangingWhenCancelled](const rcsim::Request &r) {
+        QMetaObject::invokeMethod(
+            &ex,
+            [&]() {
+                exchangingWhenCancelled = ex.IsExchangingForTest();
+                ex.TerminateRunning();
+            },
+            Qt::QueuedConnection);
         rcsim::Reply reply = rcsim::RcSim::genericReply(r);
         reply.send = false;
         return reply;
     });
-    TTransferExecutor ex;
-    ex.ShowProgress = false;
-    bool exchangingWhenCancelled = false;
-    QTimer::singleShot(300, &ex, [&]() {
-        exchangingWhenCancelled = ex.IsExchangingForTest();
-        ex.TerminateRunning();
-    });
+    const auto unhook = qScopeGuard([this] { FSim->setHandler(218, {}); });
     QObject sender;
     TCtrlDataArray up = ActuateVarUploadFrames();
     QVERIFY(!ex.RunTransfer(&sender, QStringLiteral("감응제어변수 업로드"), {}, {}, {}, {}, Lc3L, up,

@@ -26,6 +26,7 @@
 #include "GridCellText.h"
 #include "LinkedDataModule.h"
 #include "OpenArgsText.h"
+#include "WhenReady.h"
 #include "TransferTestSupport.h"
 #include "core/windows/MainContracts.h"
 #include "core/services/Quorval.h"
@@ -606,7 +607,8 @@ private slots:
         w->PageControl()->setCurrentIndex(ttVMSMsg);
         // From the other extreme first, so that each case also shows the way back.
         w->resize(messagesFit ? 800 : 2400, 900);
-        QTest::qWait(20);
+        QTRY_COMPARE_WITH_TIMEOUT(w->KitGrid(QStringLiteral("gtvHVMSMsg"))->horizontalHeader()->sectionResizeMode(0),
+                                  messagesFit ? QHeaderView::Interactive : QHeaderView::Stretch, 30000);
         w->resize(width, 900);
         const struct
         {
@@ -793,12 +795,15 @@ private slots:
         bool closeWhileBusy = true, closeWhileRunning = true;
         w->ActionHandler = [&](QPushButton *b, QObject *) {
             clicks << TClick{b->objectName(), 0, 0, true};
+            if (clicks.size() == 1) // asked in the walk's pause after the first request
+                QTimer::singleShot(0, w.get(), [&]() { closeWhileRunning = w->FormCloseQuery(); });
             if (clicks.size() != 3)
                 return;
-            // The third request runs: the operator cancels it; the request then ends.
+            // The third request runs: the operator cancels it while the walk waits for
+            // it; the request then ends.
             w->SetDoing(true);
             closeWhileBusy = w->FormCloseQuery();
-            QTimer::singleShot(150, w.get(), [&]() {
+            QTimer::singleShot(0, w.get(), [&]() {
                 w->AllExecutorPanelForTest()->CancelButtonForTest()->click();
                 w->SetDoing(false);
             });
@@ -810,7 +815,6 @@ private slots:
             QVERIFY(FormDayPlanSaveDlg->SetItemText(0, 1, QStringLiteral("1")));
             FormDayPlanSaveDlg->btnConfirmClick();
         });
-        QTimer::singleShot(50, w.get(), [&]() { closeWhileRunning = w->FormCloseQuery(); });
         w->Button(QStringLiteral("btnAllSave"))->click();
         QVERIFY(!closeWhileBusy);
         QVERIFY(!closeWhileRunning);
@@ -1219,14 +1223,17 @@ private slots:
                                 {}, {}});
         // The editor "saves" a new flash time; the tab shows it once the editor has gone.
         QSqlQuery(FDb).exec(QStringLiteral("UPDATE SCS_M_INTFLSMAP SET INT_FLASHTIME = 7 WHERE INT_LCNO = 901"));
-        QTimer::singleShot(50, w.get(), [&]() {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QDialog *>(top); d && d->isVisible()) {
-                    shownCaption = d->windowTitle();
-                    modal = d->windowModality() == Qt::ApplicationModal;
-                    d->close();
-                }
-        });
+        // Once the editor is up (its loop runs this).
+        TestSteps::WhenReady(
+            w.get(), [&w] { return w->OpenEditor() && w->OpenEditor()->isVisible(); },
+            [&]() {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<QDialog *>(top); d && d->isVisible()) {
+                        shownCaption = d->windowTitle();
+                        modal = d->windowModality() == Qt::ApplicationModal;
+                        d->close();
+                    }
+            });
         w->Button(button)->click();
         TMainOpeners::UnregisterForTest(windowClass);
         QSqlQuery(FDb).exec(QStringLiteral("UPDATE SCS_M_INTFLSMAP SET INT_FLASHTIME = 5 WHERE INT_LCNO = 901"));

@@ -466,7 +466,7 @@ private slots:
     {
         const QString settings = QUrl::fromLocalFile(app.filePath("signal-console.ini")).toString();
         Js("location.href = '" + settings + "'; 1");
-        QTest::qWait(1500);
+        QTest::qWait(1500); // a navigation let through would load meanwhile
         QVERIFY(!Js("document.body ? document.body.innerText : ''").toString().contains("secret-of-the-centre"));
         QCOMPARE(page->Page()->url(), QUrl::fromLocalFile(app.filePath("html/min.html")));
     }

@@ -1,0 +1,40 @@
+#pragma once
+// A step of a test that belongs to a moment the code under test brings (a modal
+// window up, a picker with its rows, a request under way) runs at that moment: it
+// is started by the state itself, checked while events are served in whatever loop
+// runs then (the window's own), never after a guessed delay, which a loaded machine
+// overtakes or outlasts.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace TestSteps {
+
+// Runs `step` once, the first time `ready` holds; checked every few milliseconds while
+// `context` (null: the application) lives. The bound only ends a wait for what never
+// comes: past it the step does not run, and the test fails on what it missed.
+inline void WhenReady(QObject *context, std::function<bool()> ready, std::function<void()> step, int boundMs = 60000)
+{
+    auto *poll = new QTimer(context ? context : QCoreApplication::instance());
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll,
+                     [poll, since, boundMs, ready = std::move(ready), step = std::move(step)] {
+                         const bool now = ready();
+                         if (!now && since->elapsed() < boundMs)
+                             return;
+                         poll->stop();
+                         poll->deleteLater();
+                         // a copy: the step may run a loop of its own, in which the timer goes
+                         if (const std::function<void()> run = step; now)
+                             run();
+                     });
+    poll->start();
+}
+
+} // namespace TestSteps
