@@ -1527,7 +1527,7 @@ private slots:
         take("L:",
              "SELECT L.LINK_ID, CONCAT_WS('|', NODE_FID, NODE_TID, LINK_LENGTH, (SELECT GROUP_CONCAT(CONCAT("
              "POINT_LAT, ' ', POINT_LNG) ORDER BY NUM SEPARATOR ',') FROM SCS_M_LINK_DETAIL D WHERE D.LINK_ID = "
-             "L.LINK_ID)) FROM SCS_M_LINK L");
+             "L.LINK_ID), COALESCE(ROAD_NAME, '~')) FROM SCS_M_LINK L");
         take("T:", "SELECT TFDT_ID, CONCAT_WS('|', TFDT_NAME, TFDT_LAT, TFDT_LNG) FROM SCS_M_TFDT");
         return out;
     }
@@ -1712,7 +1712,12 @@ private slots:
     // save, read independently: the layers equal the tables; the question names
     // exactly the rows this console changed or deleted that another console
     // changed since this one read them; a row another console deleted is named
-    // deleted; after Yes every row of the console is stored as it showed it.
+    // deleted, a row another console renumbered is named with the number it went
+    // to; after Yes every row of the console is stored as it showed it, column by
+    // column (a point's name and position; a link's end nodes, and for a loaded
+    // link its vertices and stored road name); every row a save did not touch
+    // (nor the rows a delete here finds deleted and reused by another console) is
+    // as it was before the save.
     // Returns the failure with the steps that led to it; empty when it held.
     QString SeededRun(quint32 seed, int steps)
     {
@@ -1748,6 +1753,10 @@ private slots:
         // "L:13"), until a save deletes the row of the number or a tool replaces the
         // table: a console that read the row under the old number finds it there.
         QHash<QString, QString> renumberedTo;
+        // each number's row as a save last deleted or renumbered it away: a console
+        // that read that very row and deletes it finds it deleted already, and leaves
+        // a new row of that number alone
+        QHash<QString, QString> lastGone;
         // where the row read under `k` stands in `stored` now: k itself, the end of the
         // renumbers it went through, or nothing
         const auto standsAt = [&](const QString &k, const QHash<QString, QString> &stored) -> QString {
@@ -1831,6 +1840,7 @@ private slots:
                 for (int o = 0; o < 5; ++o)
                     deletedSince[o] += QSet<QString>(gone.cbegin(), gone.cend());
                 renumberedTo.removeIf([&](const auto &it) { return it.key().startsWith(op == 31 ? "N:" : "L:"); });
+                lastGone.removeIf([&](const auto &it) { return it.key().startsWith(op == 31 ? "N:" : "L:"); });
                 continue;
             }
             if (op >= 20) { // the node (detector) editor moves, renames, deletes or adds a point
@@ -1956,6 +1966,9 @@ private slots:
                         if (at != k && std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &o) {
                                 return (o.State == "M" || o.State == "D") && QLatin1String(kind) + o.TmpID == at;
                             }))
+                            at.clear();
+                        if (r.State == "D" && at == k && before.value(k) != read[c].value(k) && lastGone.contains(k)
+                            && lastGone.value(k) == read[c].value(k))
                             at.clear();
                         where.insert(k, at);
                     }
@@ -2109,6 +2122,83 @@ private slots:
                 for (const QString &why : {check(nodes, "N:"), check(links, "L:"), check(tfdts, "T:")})
                     if (!why.isEmpty())
                         return fail(why);
+                // Every column of every row the save wrote is what the console showed:
+                // a point's name and position; a link's end nodes, its vertices (those
+                // the page sent, or the stored ones where only its attributes changed)
+                // and the road name stored where it stood (none for a new link). Every
+                // row the save did not touch is as it was.
+                QSet<QString> touched;
+                const auto same = [](const QString &a, const QString &b) {
+                    bool okA = false, okB = false;
+                    const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+                    return okA && okB ? std::fabs(x - y) < 1e-9 : a == b;
+                };
+                const auto vertices = [](const QString &detail) {
+                    // "LINESTRING(lng lat,...)" as the stored "lat lng,..."
+                    QStringList out;
+                    const QString inner = detail.mid(detail.indexOf('(') + 1).chopped(1);
+                    for (const QString &v : inner.split(',', Qt::SkipEmptyParts)) {
+                        const QStringList xy = v.trimmed().split(' ');
+                        out << xy.value(1) + ' ' + xy.value(0);
+                    }
+                    return out.join(',');
+                };
+                const auto sameVertices = [&](const QString &a, const QString &b) {
+                    const QStringList va = a.split(','), vb = b.split(',');
+                    if (va.size() != vb.size())
+                        return false;
+                    for (int i = 0; i < va.size(); ++i)
+                        if (!same(va[i].section(' ', 0, 0), vb[i].section(' ', 0, 0))
+                            || !same(va[i].section(' ', 1, 1), vb[i].section(' ', 1, 1)))
+                            return false;
+                    return true;
+                };
+                const auto whole = [&](const QList<TNetRow> &rows, const char *kind) -> QString {
+                    for (const TNetRow &r : rows) {
+                        const QString k = QLatin1String(kind) + r.TmpID;
+                        if (out.contains(rowKey(r, kind)) || (r.State != "I" && r.State != "M" && r.State != "D"))
+                            continue;
+                        if (r.State != "I" && !where.value(k).isEmpty())
+                            touched << where.value(k);
+                        if (r.State == "D" || (r.State == "I" && renumbered))
+                            continue;
+                        const QString id = QLatin1String(kind) + r.ID;
+                        touched << id;
+                        const QStringList f = after.value(id).split('|');
+                        if (!after.contains(id))
+                            return "a saved row not stored: " + id;
+                        if (kind[0] != 'L') {
+                            if (f.value(0) != r.Name || !same(f.value(1), r.Lat) || !same(f.value(2), r.Lng))
+                                return QStringLiteral("%1 stored as %2, shown as %3|%4|%5")
+                                    .arg(id, after.value(id), r.Name, r.Lat, r.Lng);
+                            continue;
+                        }
+                        // (where the row was deleted meanwhile and is stored again: as this console read it)
+                        const QStringList was
+                            = (where.value(k).isEmpty() ? read[c].value(k) : before.value(where.value(k))).split('|');
+                        const QString shown = r.Detail.isEmpty() ? was.value(3) : vertices(r.Detail);
+                        const QString road = r.State == "I" ? QStringLiteral("~") : was.value(4);
+                        // (the vertices of a loaded link the save wrote under its own number)
+                        const bool ownShape = r.State == "M" && r.TmpID == r.ID && where.value(k) == k;
+                        if (f.value(0) != r.FNode || f.value(1) != r.TNode
+                            || (ownShape && !sameVertices(f.value(3), shown)) || (ownShape && f.value(4) != road))
+                            return QStringLiteral("link %1 stored as %2, shown as %3|%4|%5 (road %6, %7 as %8)")
+                                .arg(id, after.value(id), r.FNode, r.TNode, shown, road, r.State, r.TmpID);
+                    }
+                    return QString();
+                };
+                for (const QString &why : {whole(nodes, "N:"), whole(links, "L:"), whole(tfdts, "T:")})
+                    if (!why.isEmpty())
+                        return fail(why);
+                if (!renumbered) {
+                    for (auto it = before.cbegin(); it != before.cend(); ++it)
+                        if (!touched.contains(it.key()) && after.value(it.key()) != it.value())
+                            return fail(QStringLiteral("a row the save did not touch changed: %1 was %2, now %3")
+                                            .arg(it.key(), it.value(), after.value(it.key(), "(gone)")));
+                    for (auto it = after.cbegin(); it != after.cend(); ++it)
+                        if (!before.contains(it.key()) && !touched.contains(it.key()))
+                            return fail("a row the save did not write appeared: " + it.key());
+                }
                 // the numbers this save deleted or renumbered away
                 QSet<QString> gone;
                 QHash<QString, QString> movedTo; // the numbers this save renumbered away, and where to
@@ -2132,6 +2222,7 @@ private slots:
                             gone << it.key();
                     }
                 for (const QString &k : std::as_const(gone)) {
+                    lastGone.insert(k, before.value(k));
                     if (movedTo.contains(k))
                         renumberedTo.insert(k, movedTo.value(k));
                     else
@@ -2190,13 +2281,16 @@ private slots:
     {
         QTest::addColumn<quint32>("seed");
         // seeds that ever failed stay here as rows of their own
-        const QList<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        // (1010 and 1023: a delete over a number another console reused, put in by
+        // hand, deleted that console's new link; the first ten seeds missed it)
+        const QList<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1010, 1023};
         for (const quint32 seed : seeds)
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
         // SC_CONSOLES_SEEDS=N runs N more seeds
         const int more = qEnvironmentVariableIntValue("SC_CONSOLES_SEEDS");
         for (int i = 0; i < more; ++i)
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(1000 + i))) << quint32(1000 + i);
+            if (!seeds.contains(quint32(1000 + i)))
+                QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(1000 + i))) << quint32(1000 + i);
     }
     void seededConsoles()
     {
