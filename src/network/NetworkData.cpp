@@ -1097,12 +1097,15 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
         batch.Insert(r, metres, vertices, isNew ? QVariant() : asRead ? was.RoadName : r.Road);
         changes.push_back(std::move(change));
     }
-    QHash<QString, QString> gone; // links deleted or renumbered away, as stored
+    QHash<QString, QString> gone, renumbered; // links deleted or renumbered away, as stored
     for (const TNetRow &r : in.Links)
         if ((r.State == QLatin1String("D") || (r.State == QLatin1String("M") && r.TmpID != r.ID))
-            && stored.contains(r.TmpID))
+            && stored.contains(r.TmpID)) {
             gone.insert(r.TmpID, stored.value(r.TmpID).Print);
-    NoteGone(db, in.DBType, "LINK", gone);
+            if (r.State == QLatin1String("M"))
+                renumbered.insert(r.TmpID, r.ID);
+        }
+    NoteGone(db, in.DBType, "LINK", gone, renumbered);
     std::future<TLayerRow> layer = Aside([&] { return ChangedLinkLayer(base, loaded, changes, in.NotCp949Msg); });
     try {
         batch.Write();
@@ -1412,22 +1415,88 @@ void ForKeyRows(QSqlDatabase db, const QString &sql, const QStringList &keys,
     ForKeys(db, sql, keys, row);
 }
 
-void NoteGone(QSqlDatabase db, TDBType type, const char *kind, const QHash<QString, QString> &prints)
+QString RenumberKind(const char *kind)
+{
+    return QLatin1Char('R') + QLatin1String(kind).left(3);
+}
+
+void NoteGone(QSqlDatabase db, TDBType type, const char *kind, const QHash<QString, QString> &prints,
+              const QHash<QString, QString> &renumbered)
 {
     if (prints.isEmpty())
         return;
     QVariantList keys;
-    QList<QVariantList> rows;
+    QList<QVariantList> rows, marks;
+    const QString renumberKind = RenumberKind(kind);
     for (auto it = prints.cbegin(); it != prints.cend(); ++it) {
         keys << it.key();
         rows << QVariantList{QLatin1String(kind), it.key(),
                              QCryptographicHash::hash(it.value().toUtf8(), QCryptographicHash::Md5).toHex()};
+        // a number renumbered away is noted with the number its row went to; one
+        // deleted is noted without (the last of the two that befell the number stands)
+        if (const auto to = renumbered.constFind(it.key()); to != renumbered.cend())
+            marks << QVariantList{renumberKind, it.key(), *to};
     }
     ExecForKeysOrThrow(db, type,
-                       QStringLiteral(" DELETE FROM SCS_M_NET_GONE WHERE KIND = '%1' AND ID %2 ")
-                           .arg(QLatin1String(kind), QStringLiteral("%1")),
+                       QStringLiteral(" DELETE FROM SCS_M_NET_GONE WHERE KIND IN ('%1', '%2') AND ID %3 ")
+                           .arg(QLatin1String(kind), renumberKind, QStringLiteral("%1")),
                        keys);
     InsertRowsOrThrow(db, type, QStringLiteral("SCS_M_NET_GONE"), {"KIND", "ID", "PRINT_MD5"}, rows);
+    if (!marks.isEmpty())
+        InsertRowsOrThrow(db, type, QStringLiteral("SCS_M_NET_GONE"), {"KIND", "ID", "PRINT_MD5"}, marks);
+}
+
+QHash<QString, QString> RenumberedSince(QSqlDatabase db, const char *kind, const QList<TNetRow> &rows,
+                                        const std::function<bool(const QString &)> &stored)
+{
+    QHash<QString, QString> out;
+    QSet<QString> held; // numbers rows of the save were read with
+    QHash<QString, QString> at; // number as read -> the number followed so far
+    for (const TNetRow &r : rows) {
+        if (r.State != QLatin1String("M") && r.State != QLatin1String("D"))
+            continue;
+        held.insert(r.TmpID);
+        if (!r.Loaded.isEmpty() && !stored(r.TmpID))
+            at.insert(r.TmpID, r.TmpID);
+    }
+    const QString table = QLatin1String(kind) == QLatin1String("LINK")
+        ? QStringLiteral("SCS_M_LINK")
+        : QStringLiteral("SCS_M_%1").arg(QLatin1String(kind));
+    // a chain of renumbers is followed a few steps at most
+    for (int step = 0; step < 8 && !at.isEmpty(); ++step) {
+        QHash<QString, QString> next;
+        const QStringList now = QSet<QString>(at.cbegin(), at.cend()).values();
+        ForKeys(db,
+                QStringLiteral(" SELECT ID, PRINT_MD5 FROM SCS_M_NET_GONE WHERE KIND = '%1' AND ID %2 ")
+                    .arg(RenumberKind(kind), QStringLiteral("%1")),
+                now, [&](QSqlQuery &q) { next.insert(q.value(0).toString(), q.value(1).toString().trimmed()); });
+        QSet<QString> there;
+        if (!next.isEmpty())
+            ForKeys(db,
+                    QStringLiteral(" SELECT %1_ID FROM %2 WHERE %1_ID %3 ")
+                        .arg(QLatin1String(kind), table, QStringLiteral("%1")),
+                    QSet<QString>(next.cbegin(), next.cend()).values(),
+                    [&](QSqlQuery &q) { there.insert(q.value(0).toString()); });
+        QHash<QString, QString> going;
+        for (auto it = at.cbegin(); it != at.cend(); ++it) {
+            const auto to = next.constFind(*it);
+            if (to == next.cend() || to->isEmpty())
+                continue; // deleted: no row of it stands anywhere
+            if (!there.contains(*to))
+                going.insert(it.key(), *to);
+            else if (!held.contains(*to)) // (a number a changed row of the save was read with is that row's)
+                out.insert(it.key(), *to);
+        }
+        at = std::move(going);
+    }
+    return out;
+}
+
+void FollowRenumbered(QList<TNetRow> &rows, const QHash<QString, QString> &renumbered)
+{
+    for (TNetRow &r : rows)
+        if ((r.State == QLatin1String("M") || r.State == QLatin1String("D")) && renumbered.contains(r.TmpID))
+            r.TmpID = renumbered.value(r.TmpID);
 }
 
 QSet<QString> TakenSince(QSqlDatabase db, const char *kind, const QList<TNetRow> &rows,
@@ -1496,12 +1565,15 @@ void WritePointRows(QSqlDatabase db, TDBType type, const char *kind, const QList
                     const QHash<QString, QString> &stored)
 {
     const QString t = QLatin1String(kind);
-    QHash<QString, QString> gone;
+    QHash<QString, QString> gone, renumbered;
     for (const TNetRow &r : rows)
         if ((r.State == QLatin1String("D") || (r.State == QLatin1String("M") && r.TmpID != r.ID))
-            && stored.contains(r.TmpID))
+            && stored.contains(r.TmpID)) {
             gone.insert(r.TmpID, stored.value(r.TmpID));
-    NoteGone(db, type, kind, gone);
+            if (r.State == QLatin1String("M"))
+                renumbered.insert(r.TmpID, r.ID);
+        }
+    NoteGone(db, type, kind, gone, renumbered);
     const auto values = [&t](const TNetRow &r) {
         return QVariantMap{
             {":" + t + "_ID", r.ID}, {":" + t + "_NAME", r.Name}, {":" + t + "_LAT", r.Lat}, {":" + t + "_LNG", r.Lng}};
@@ -1587,13 +1659,19 @@ bool AnyChanged(const QList<TNetRow> &rows)
     return std::any_of(rows.cbegin(), rows.cend(), [](const TNetRow &r) { return IsChanged(r.State); });
 }
 
+QString RowKey(const TNetRow &r)
+{
+    return r.TmpID.isEmpty() ? QStringLiteral("#%1").arg(r.KeyValue) : r.TmpID;
+}
+
 QList<TNetRow> KeptRows(const QList<TNetRow> &rows, const QStringList &leftOut)
 {
-    QList<TNetRow> out;
+    const QSet<QString> out(leftOut.cbegin(), leftOut.cend());
+    QList<TNetRow> kept;
     for (const TNetRow &row : rows)
-        if (IsChanged(row.State) && leftOut.contains(row.TmpID))
-            out << row;
-    return out;
+        if (IsChanged(row.State) && out.contains(RowKey(row)))
+            kept << row;
+    return kept;
 }
 
 void PutKept(QList<TNetRow> &rows, const QList<TNetRow> &kept, bool storedKeys)
@@ -1623,24 +1701,33 @@ void PutKept(QList<TNetRow> &rows, const QList<TNetRow> &kept, bool storedKeys)
     }
 }
 
-bool LeaveOut(QList<TNetRow> &rows, const QStringList &keys, QStringList *leftOut)
+bool LeaveOut(QList<TNetRow> &rows, const QStringList &keys, QStringList *leftOut, QStringList *withThem)
 {
-    QSet<QString> out(keys.cbegin(), keys.cend());
-    for (bool more = !out.isEmpty(); more;) {
+    // the numbers as loaded that stay taken, and the rows left out (each on its own:
+    // new rows, which were loaded under no number, by their page keys)
+    QSet<QString> held(keys.cbegin(), keys.cend());
+    QStringList out;
+    if (withThem)
+        withThem->clear();
+    for (bool more = !held.isEmpty(); more;) {
         more = false;
         for (TNetRow &r : rows) {
-            if (!IsChanged(r.State)
-                || (!out.contains(r.TmpID) && (r.State == QLatin1String("D") || !out.contains(r.ID))))
+            const bool named = !r.TmpID.isEmpty() && held.contains(r.TmpID);
+            if (!IsChanged(r.State) || (!named && (r.State == QLatin1String("D") || !held.contains(r.ID))))
                 continue;
             r.State = QStringLiteral("N");
-            if (!out.contains(r.TmpID)) {
-                out.insert(r.TmpID); // its own number as loaded is not freed either
+            out << RowKey(r);
+            if (withThem && !keys.contains(r.TmpID))
+                *withThem << (r.TmpID.isEmpty() || r.TmpID == r.ID ? r.ID
+                                                                   : QStringLiteral("%1 \u2192 %2").arg(r.TmpID, r.ID));
+            if (!r.TmpID.isEmpty() && !held.contains(r.TmpID)) {
+                held.insert(r.TmpID); // its own number as loaded is not freed either
                 more = true;
             }
         }
     }
     if (leftOut)
-        *leftOut = QStringList(out.cbegin(), out.cend());
+        *leftOut = out;
     return AnyChanged(rows);
 }
 
@@ -1715,9 +1802,10 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
         for (const TNetRow &r : in.Links)
             if (r.State == QLatin1String("M") || r.State == QLatin1String("D")) linkKeys << r.TmpID;
         linkKeys.removeDuplicates();
-        const QHash<QString, QString> storedNodes = nodeKeys.isEmpty() ? QHash<QString, QString>() : ReadStoredNodes(db, nodeKeys);
-        const TStoredLinks storedLinks = linkKeys.isEmpty() ? TStoredLinks() : ReadStoredLinks(db, linkKeys);
-        const QHash<QString, QString> storedTfdts = ReadStoredPoints(db, "TFDT", tfdtKeys);
+        QHash<QString, QString> storedNodes
+            = nodeKeys.isEmpty() ? QHash<QString, QString>() : ReadStoredNodes(db, nodeKeys);
+        TStoredLinks storedLinks = linkKeys.isEmpty() ? TStoredLinks() : ReadStoredLinks(db, linkKeys);
+        QHash<QString, QString> storedTfdts = ReadStoredPoints(db, "TFDT", tfdtKeys);
         QHash<QString, QString> linkPrints;
         for (auto it = storedLinks.cbegin(); it != storedLinks.cend(); ++it)
             linkPrints.insert(it.key(), it->Print);
@@ -1733,7 +1821,54 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
         deletedAlready(in.Nodes, taken.Nodes);
         deletedAlready(in.Links, taken.Links);
         deletedAlready(in.Tfdts, taken.Tfdts);
+        // A row another console renumbered since this one read it is acted on where
+        // it stands now, never stored again under the number it was read with; the
+        // question names it with the number it went to.
+        const QHash<QString, QString> renNodes
+            = RenumberedSince(db, "NODE", in.Nodes, [&](const QString &k) { return storedNodes.contains(k); });
+        const QHash<QString, QString> renLinks
+            = RenumberedSince(db, "LINK", in.Links, [&](const QString &k) { return storedLinks.contains(k); });
+        const QHash<QString, QString> renTfdts
+            = RenumberedSince(db, "TFDT", in.Tfdts, [&](const QString &k) { return storedTfdts.contains(k); });
+        const auto accepted = [](QHash<QString, QString> &acc, const QHash<QString, QString> &ren) {
+            for (auto it = ren.cbegin(); it != ren.cend(); ++it)
+                if (acc.contains(it.key()))
+                    acc.insert(*it, acc.take(it.key()));
+        };
+        if (!renNodes.isEmpty()) {
+            storedNodes.insert(ReadStoredNodes(db, renNodes.values()));
+            FollowRenumbered(in.Nodes, renNodes);
+            accepted(in.AcceptedNodes, renNodes);
+        }
+        if (!renLinks.isEmpty()) {
+            storedLinks.insert(ReadStoredLinks(db, renLinks.values()));
+            FollowRenumbered(in.Links, renLinks);
+            accepted(in.AcceptedLinks, renLinks);
+            for (auto it = renLinks.cbegin(); it != renLinks.cend(); ++it)
+                if (in.KeptLinkFeatures.contains(it.key()))
+                    in.KeptLinkFeatures.insert(*it, in.KeptLinkFeatures.take(it.key()));
+        }
+        if (!renTfdts.isEmpty()) {
+            storedTfdts.insert(ReadStoredPoints(db, "TFDT", renTfdts.values()));
+            FollowRenumbered(in.Tfdts, renTfdts);
+            accepted(in.AcceptedTfdts, renTfdts);
+        }
         FindStale(in, linkBase, storedNodes, storedLinks, storedTfdts, taken, &res);
+        // (named by the numbers they were read with)
+        const auto asRead = [](const QHash<QString, QString> &ren, QStringList &stale, QHash<QString, QString> &seen,
+                               QHash<QString, QString> &named) {
+            for (auto it = ren.cbegin(); it != ren.cend(); ++it) {
+                const qsizetype i = stale.indexOf(*it);
+                if (i < 0)
+                    continue;
+                stale[i] = it.key();
+                seen.insert(it.key(), seen.take(*it));
+                named.insert(it.key(), *it);
+            }
+        };
+        asRead(renNodes, res.StaleNodes, res.SeenNodes, res.RenumberedNodes);
+        asRead(renLinks, res.StaleLinks, res.SeenLinks, res.RenumberedLinks);
+        asRead(renTfdts, res.StaleTfdts, res.SeenTfdts, res.RenumberedTfdts);
         if (res.Stale()) {
             // nothing written: the operator is asked first
             if (own) ConRollback(db);

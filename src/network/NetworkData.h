@@ -143,6 +143,9 @@ struct TSaveResult
     // Of those, the rows whose row as read another console deleted and whose number
     // a new row took since (named "number taken").
     QStringList TakenNodes, TakenLinks, TakenTfdts;
+    // Of those, the rows another console renumbered: the number each went to, by the
+    // number as read (the question names both; Yes writes the row where it stands).
+    QHash<QString, QString> RenumberedNodes, RenumberedLinks, RenumberedTfdts;
     QHash<QString, QString> SeenNodes, SeenLinks, SeenTfdts; // their stored prints, for Accepted...
     bool Stale() const { return !StaleNodes.isEmpty() || !StaleLinks.isEmpty() || !StaleTfdts.isEmpty(); }
     // New rows whose number another console stored first: without TakeNewNumbers
@@ -153,14 +156,21 @@ struct TSaveResult
     QStringList NewNodeNumbers, NewLinkNumbers, NewTfdtNumbers;
 };
 
+// A row of a save as itself: its identifier as loaded, or for a row loaded under
+// none (a new point of the node and detector editors) its page key.
+QString RowKey(const TNetRow &r);
 // The rows of `rows` named in `keys` (identifiers as loaded) left out of a save:
 // their state becomes N. A row left out keeps its number as loaded, so a changed
 // row of the save that takes that number is left out with it (and so on, in
-// turn); *leftOut, when given, gets the identifiers as loaded of every row left
-// out. False when no row of `rows` is changed any more.
-bool LeaveOut(QList<TNetRow> &rows, const QStringList &keys, QStringList *leftOut = nullptr);
-// The inserted, modified and deleted rows of `rows` named in `leftOut` (as LeaveOut
-// gives them): what the console keeps edited through the reload after the save.
+// turn); every other row, new rows among them, stays in. *leftOut, when given,
+// gets the RowKey of every row left out; *withThem the identifiers (as shown;
+// "as loaded -> as shown" for a renumbered one) of those left out that `keys`
+// does not name. False when no row of `rows` is
+// changed any more.
+bool LeaveOut(QList<TNetRow> &rows, const QStringList &keys, QStringList *leftOut = nullptr,
+              QStringList *withThem = nullptr);
+// The inserted, modified and deleted rows of `rows` left out (`leftOut` as LeaveOut
+// gives it): what the console keeps edited through the reload after the save.
 QList<TNetRow> KeptRows(const QList<TNetRow> &rows, const QStringList &leftOut);
 // The rows kept edited put back into the rows of a load: each in place of the
 // stored row read under its number (another kept row of that number, and one no
@@ -204,8 +214,23 @@ void StoreNodeLayerEdits(QSqlDatabase db, TDBType type, const QList<TNetRow> &ro
 void WritePointRows(QSqlDatabase db, TDBType type, const char *kind, const QList<TNetRow> &rows,
                     const QHash<QString, QString> &stored);
 // Notes rows a save deletes or renumbers away: `prints` the print of each row as
-// it was stored, by number (SCS_M_NET_GONE keeps each number's last).
-void NoteGone(QSqlDatabase db, TDBType type, const char *kind, const QHash<QString, QString> &prints);
+// it was stored, by number (SCS_M_NET_GONE keeps each number's last);
+// `renumbered` the number each renumbered one went to (kind RenumberKind).
+void NoteGone(QSqlDatabase db, TDBType type, const char *kind, const QHash<QString, QString> &prints,
+              const QHash<QString, QString> &renumbered = {});
+// The kind under which SCS_M_NET_GONE notes where a renumbered row of `kind` went
+// ("RNOD", "RLIN", "RTFD").
+QString RenumberKind(const char *kind);
+// The modified and deleted rows of `rows` read under a number no longer stored
+// (`stored`) whose row another console renumbered since: the number it is stored
+// under now, by the number as read (a chain of renumbers followed). A row renumbered
+// and then deleted, or renumbered onto a number a modified or deleted row of `rows`
+// was read with, is none.
+QHash<QString, QString> RenumberedSince(QSqlDatabase db, const char *kind, const QList<TNetRow> &rows,
+                                        const std::function<bool(const QString &)> &stored);
+// The modified and deleted rows of those act on the row where it stands now: their
+// number as loaded becomes the number it was renumbered to.
+void FollowRenumbered(QList<TNetRow> &rows, const QHash<QString, QString> &renumbered);
 // A number noted gone whose row a save stores again exactly as it was noted is
 // forgotten: a console that read the row then finds it as it read it. `rows` the
 // rows of the save (state I and M), after their statements.

@@ -170,7 +170,10 @@ void InsertChunks(QSqlDatabase db, TDBType type, const QString &table, const QSt
 void ReplaceLayer(QSqlDatabase db, const char *name, const QByteArray &cp949)
 {
     // every row is replaced: no console's read of one is current any more
-    ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_NET_GONE WHERE KIND = '%1' ").arg(QLatin1String(name)), {});
+    ExecSqlOrThrow(db,
+                   QStringLiteral(" DELETE FROM SCS_M_NET_GONE WHERE KIND IN ('%1', '%2') ")
+                       .arg(QLatin1String(name), NetworkData::RenumberKind(name)),
+                   {});
     ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_LAYER WHERE LAYER_NAME = '%1' ").arg(QLatin1String(name)), {});
     ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_LAYER VALUES ('%1', :GEOJSON) ").arg(QLatin1String(name)),
                    {{QStringLiteral(":GEOJSON"), cp949}});

@@ -732,6 +732,15 @@ QString TOvikEditorModel::KeptScript(int layer) const
                   .arg(JsStr(k.ID), JsStr(link ? k.FNode : k.Name), JsStr(link ? k.TNode : QString()),
                        points.join(QLatin1Char(',')));
     }
+    // The page numbers what is drawn next from the highest stored number its loader
+    // told it: a kept row drawn before the save (its key above that number) keeps
+    // its key, and no object drawn later takes it.
+    qint64 top = 0;
+    for (const TNetRow &k : FKept[Index(layer)])
+        top = qMax(top, k.KeyValue);
+    const char *seq = layer == OvikLayer::Node ? "nodeSeq" : layer == OvikLayer::Link ? "linkSeq" : "tfdtSeq";
+    if (top > 0)
+        out += QStringLiteral(" if (%1 < %2) { %1 = %2; } ").arg(QLatin1String(seq), JsNum(top));
     return out;
 }
 
@@ -905,7 +914,8 @@ QString OvikListedKeys(const QStringList &keys, int most, const QString &moreFor
 }
 
 QString OvikStaleQuestion(const QStringList &nodes, const QStringList &links, const QStringList &tfdts,
-                          bool othersSaved, const TOvikNamedRows &gone, const TOvikNamedRows &taken)
+                          bool othersSaved, const TOvikNamedRows &gone, const TOvikNamedRows &taken,
+                          const TOvikRenumbered &renumbered, const TOvikNamedRows &withThem)
 {
     const auto tx = [](const char *key) {
         return TsiLangDispatcher::instance()->Text(QStringLiteral("TFormOvikEditor"), QLatin1String(key));
@@ -930,13 +940,30 @@ QString OvikStaleQuestion(const QStringList &nodes, const QStringList &links, co
         list(l, "strStaleLinks");
         list(t, "strStaleTfdts");
     };
-    section("strStaleChanged", without(without(nodes, gone.Nodes), taken.Nodes),
-            without(without(links, gone.Links), taken.Links), without(without(tfdts, gone.Tfdts), taken.Tfdts));
+    // "old -> new" of each renumbered row, in the order the rows are named
+    const auto moved = [](const QStringList &keys, const QHash<QString, QString> &to) {
+        QStringList out;
+        for (const QString &k : keys)
+            if (to.contains(k))
+                out << QStringLiteral("%1 \u2192 %2").arg(k, to.value(k));
+        return out;
+    };
+    const auto notMoved = [](QStringList keys, const QHash<QString, QString> &to) {
+        keys.removeIf([&to](const QString &k) { return to.contains(k); });
+        return keys;
+    };
+    section("strStaleChanged", notMoved(without(without(nodes, gone.Nodes), taken.Nodes), renumbered.Nodes),
+            notMoved(without(without(links, gone.Links), taken.Links), renumbered.Links),
+            notMoved(without(without(tfdts, gone.Tfdts), taken.Tfdts), renumbered.Tfdts));
+    section("strStaleRenumbered", moved(nodes, renumbered.Nodes), moved(links, renumbered.Links),
+            moved(tfdts, renumbered.Tfdts));
     section("strStaleDeleted", gone.Nodes, gone.Links, gone.Tfdts);
     section("strStaleTaken", taken.Nodes, taken.Links, taken.Tfdts);
     lines << tx("strStaleOverwrite");
-    if (othersSaved)
+    if (othersSaved) {
         lines << tx("strStaleNoSavesOthers");
+        section("strStaleNoWithThem", withThem.Nodes, withThem.Links, withThem.Tfdts);
+    }
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -51,12 +51,21 @@ QString OvikTakenText(const QStringList &nodes, const QStringList &links, const 
 // deleted (`gone`), those it deleted and whose numbers new rows took (`taken`),
 // both parts of the lists; `othersSaved`: No still saves the
 // other edits, and the question says so.
+// Those another console renumbered (`renumbered`: the number each went to, by the
+// number as loaded) are named with both numbers. `withThem`: the rows of this
+// window (their numbers as shown) that No leaves unsaved besides those named,
+// because they take the numbers of those.
 struct TOvikNamedRows
 {
     QStringList Nodes, Links, Tfdts;
 };
+struct TOvikRenumbered
+{
+    QHash<QString, QString> Nodes, Links, Tfdts;
+};
 QString OvikStaleQuestion(const QStringList &nodes, const QStringList &links, const QStringList &tfdts,
-                          bool othersSaved, const TOvikNamedRows &gone = {}, const TOvikNamedRows &taken = {});
+                          bool othersSaved, const TOvikNamedRows &gone = {}, const TOvikNamedRows &taken = {},
+                          const TOvikRenumbered &renumbered = {}, const TOvikNamedRows &withThem = {});
 
 class TOvikEditorModel
 {

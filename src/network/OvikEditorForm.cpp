@@ -1029,10 +1029,12 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
         // rows as the other console stored them and saves the other edits.
         QList<TNetRow> nodes = in.Nodes, links = in.Links, tfdts = in.Tfdts;
         std::array<QStringList, 3> out; // the rows left out, with those that take their numbers
-        const bool others
-            = (NetworkData::LeaveOut(nodes, r.StaleNodes, &out[0]) | NetworkData::LeaveOut(links, r.StaleLinks, &out[1])
-               | NetworkData::LeaveOut(tfdts, r.StaleTfdts, &out[2]));
-        if (ShowMsgDlg(this, DM->G_APP_TITLE, StaleQuestion(r, others), KIT_T(T_DialogCaption), QString(), mkQuestion)
+        TOvikNamedRows withThem; // ... those of them the question names besides
+        const bool others = (NetworkData::LeaveOut(nodes, r.StaleNodes, &out[0], &withThem.Nodes)
+                             | NetworkData::LeaveOut(links, r.StaleLinks, &out[1], &withThem.Links)
+                             | NetworkData::LeaveOut(tfdts, r.StaleTfdts, &out[2], &withThem.Tfdts));
+        if (ShowMsgDlg(this, DM->G_APP_TITLE, StaleQuestion(r, others, withThem), KIT_T(T_DialogCaption), QString(),
+                       mkQuestion)
             == mrYes) {
             in.AcceptedNodes.insert(r.SeenNodes);
             in.AcceptedLinks.insert(r.SeenLinks);
@@ -1102,10 +1104,12 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     return true;
 }
 
-QString TFormOvikEditor::StaleQuestion(const NetworkData::TSaveResult &r, bool othersSaved) const
+QString TFormOvikEditor::StaleQuestion(const NetworkData::TSaveResult &r, bool othersSaved,
+                                       const TOvikNamedRows &withThem) const
 {
     return OvikStaleQuestion(r.StaleNodes, r.StaleLinks, r.StaleTfdts, othersSaved,
-                             {r.GoneNodes, r.GoneLinks, r.GoneTfdts}, {r.TakenNodes, r.TakenLinks, r.TakenTfdts});
+                             {r.GoneNodes, r.GoneLinks, r.GoneTfdts}, {r.TakenNodes, r.TakenLinks, r.TakenTfdts},
+                             {r.RenumberedNodes, r.RenumberedLinks, r.RenumberedTfdts}, withThem);
 }
 
 void TFormOvikEditor::ShowSaved()

@@ -213,7 +213,8 @@ private:
     QStringList FBeforeInit;
     bool FEarlyLoaders = false;
     // The question before a save overwrites rows another console changed.
-    QString StaleQuestion(const NetworkData::TSaveResult &r, bool othersSaved) const;
+    QString StaleQuestion(const NetworkData::TSaveResult &r, bool othersSaved,
+                          const TOvikNamedRows &withThem = {}) const;
     // The success of a save, with the numbers new rows took at the save.
     void ShowSaved();
     QStringList FNewNumbers;

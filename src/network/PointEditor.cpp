@@ -445,12 +445,30 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
         for (TNetRow &row : rowsNow)
             if (row.State == QLatin1String("D") && takenSince.contains(row.TmpID))
                 row.State = QStringLiteral("N");
+        // A row another console renumbered since it was loaded is acted on where it
+        // stands now, never stored again under the number it was loaded with.
+        const QHash<QString, QString> renumbered = NetworkData::RenumberedSince(
+            db, qPrintable(t), rowsNow, [&](const QString &k) { return stored.contains(k); });
+        QHash<QString, QString> asRead; // number now -> number as loaded
+        if (!renumbered.isEmpty()) {
+            NetworkData::ForKeyRows(
+                db,
+                QStringLiteral(" SELECT %1_ID, %1_NAME, %1_LAT, %1_LNG FROM SCS_M_%1 WHERE %1_ID %2 FOR UPDATE ")
+                    .arg(t, QStringLiteral("%1")),
+                renumbered.values(), [&](QSqlQuery &q) {
+                    stored.insert(q.value(0).toString(),
+                                  NetworkData::RowPrint({q.value(0), q.value(1), q.value(2), q.value(3)}));
+                });
+            NetworkData::FollowRenumbered(rowsNow, renumbered);
+            for (auto it = renumbered.cbegin(); it != renumbered.cend(); ++it)
+                asRead.insert(*it, it.key());
+        }
         const QString gone = NetworkData::GonePrint();
         for (const TNetRow &row : rowsNow) {
             if (row.State != QLatin1String("M") && row.State != QLatin1String("D"))
                 continue;
-            const QString k = row.TmpID;
-            const QString now = stored.value(k, gone);
+            const QString now = stored.value(row.TmpID, gone);
+            const QString k = asRead.value(row.TmpID, row.TmpID);
             if (row.State == QLatin1String("D") && now == gone)
                 continue;
             // (a row not read from the table is not asked about)
@@ -460,6 +478,8 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
             res.Stale << k;
             if (now == gone)
                 res.Gone << k;
+            else if (k != row.TmpID)
+                res.Renumbered.insert(k, row.TmpID);
             else if (takenSince.contains(k))
                 res.Taken << k;
             res.Seen.insert(k, now);

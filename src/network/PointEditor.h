@@ -154,6 +154,7 @@ struct TPointSaveResult
     QStringList Stale;
     QStringList Gone; // of those, the rows another console deleted
     QStringList Taken; // ... and those it deleted whose numbers new rows took
+    QHash<QString, QString> Renumbered; // ... and those it renumbered: the number each went to
     QHash<QString, QString> Seen;
     QString NodeLayer; // nodes: the stored node layer as the save left it
 };

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
@@ -13,7 +14,8 @@
 #include "core/frames/WindowCore.h"
 #include "core/windows/MainContracts.h"
 #include "core/services/Quorval.h"
-#include "core/progress/WaitCursor.h"
+#include "core/progress/WindowWait.h"
+#include "core/progress/WorkerJob.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
 #include "core/pickers/untTCDV_S.h"
@@ -258,13 +260,15 @@ bool TSimplePointEditor::PageMessage(const QString &name, const QVariantList &ar
 
 void TSimplePointEditor::Save()
 {
-    if (!FModel.Edited) return;
+    if (FSaving || !FModel.Edited)
+        return;
     Script(QStringLiteral(" makeJSFile() "));
 }
 
 void TSimplePointEditor::SaveToFile(const QString &collection)
 {
-    if (!DM) return;
+    if (!DM || FSaving)
+        return; // the page asked again while its save runs
     int row = -1;
     QString msg;
     if (!FModel.Validate(KIT_T(T_CheckRequiredField), KIT_T(T_DuplicateDataMsg), &row, &msg,
@@ -301,11 +305,27 @@ void TSimplePointEditor::SaveToFile(const QString &collection)
     check.NodeLayer = DM->G_NodeGeoJson;
     check.DBType = DM->DBInfo().DBType;
     QList<TNetRow> rows = FModel.Rows();
+    // Another writer of the network (a network editor saving a city, a tool's
+    // import) may hold the network's lock for seconds: the statements run on a
+    // worker with a connection of its own made for long statements, the window
+    // and the console go on meanwhile, and the grid takes no edit until the result
+    // is known (the reload after the save would drop it).
+    FSaving = true;
+    gtvList->setEnabled(false);
+    const auto saved = qScopeGuard([this] {
+        FSaving = false;
+        gtvList->setEnabled(true);
+    });
+    const QString appPath = DM->G_APP_PATH;
     for (;;) {
-        {
-            TWaitCursor wait;
-            r = PointEditorData::SavePoints(DM->Con(), FKind, rows, collection, DM->G_APP_PATH, check);
-        }
+        r = PointEditorData::TPointSaveResult();
+        if (!RunWorkerConnectionJob(
+                this, FCore->Lang()->Text(QStringLiteral("strSaveProgress")), DM->ConnectionFactory(), objectName(),
+                [&](QSqlDatabase db) { r = PointEditorData::SavePoints(db, FKind, rows, collection, appPath, check); },
+                &r.DbError))
+            r.Msg = r.DbError.driverText();
+        if (TWindowWait::Closing(this))
+            return; // closed while the save ran: the window goes and says nothing more
         if (r.Stale.isEmpty())
             break;
         // Another console changed points this save would overwrite since they were
@@ -313,12 +333,16 @@ void TSimplePointEditor::SaveToFile(const QString &collection)
         // and saves the other edits.
         const bool node = FKind == TPointKind::Node;
         QList<TNetRow> left = rows;
-        QStringList leftOut;
-        const bool others = NetworkData::LeaveOut(left, r.Stale, &leftOut);
+        QStringList leftOut, withThem;
+        const bool others = NetworkData::LeaveOut(left, r.Stale, &leftOut, &withThem);
+        const auto ofKind = [node](const QStringList &keys) -> TOvikNamedRows {
+            return node ? TOvikNamedRows{keys, {}, {}} : TOvikNamedRows{{}, {}, keys};
+        };
+        const TOvikRenumbered renumbered
+            = node ? TOvikRenumbered{r.Renumbered, {}, {}} : TOvikRenumbered{{}, {}, r.Renumbered};
         if (ShowMsgDlg(this, DM->G_APP_TITLE,
                        OvikStaleQuestion(node ? r.Stale : QStringList(), QStringList(), node ? QStringList() : r.Stale,
-                                         others, {node ? r.Gone : QStringList(), {}, node ? QStringList() : r.Gone},
-                                         {node ? r.Taken : QStringList(), {}, node ? QStringList() : r.Taken}),
+                                         others, ofKind(r.Gone), ofKind(r.Taken), renumbered, ofKind(withThem)),
                        KIT_T(T_DialogCaption), QString(), mkQuestion)
             == mrYes) {
             check.Accepted.insert(r.Seen);

@@ -88,6 +88,7 @@ private:
     QString ValueCheckText(const QString &column) const;
     QString FLat, FLng, FZoom;
     bool FShown = false;
+    bool FSaving = false; // a save's statements run on a worker
     // The close guard: the points with their unsaved edits.
 };
 

@@ -160,7 +160,8 @@ bool Exec(QSqlDatabase db, const QString &sql)
 class TKillWhenWaiting
 {
 public:
-    // `statement`: a LIKE pattern of the statement it waits in.
+    // `statement`: a LIKE pattern of the statement it waits in; `id` -1: the session
+    // that waits in it, whichever it is.
     TKillWhenWaiting(const TOwnServer &server, qint64 id, const QString &statement = QStringLiteral("%UPDATE%"))
     {
         const int port = server.Port;
@@ -177,13 +178,17 @@ public:
                     QDeadlineTimer deadline(60000);
                     while (!deadline.hasExpired() && !FKilled) {
                         QSqlQuery q(db);
-                        q.prepare("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = :ID"
-                                  " AND COMMAND IN ('Query', 'Execute') AND INFO LIKE :STATEMENT");
+                        // (id -1: whichever other session runs the statement)
+                        q.prepare("SELECT ID FROM information_schema.PROCESSLIST WHERE (ID = :ID OR (:ANY = 1 AND"
+                                  " ID <> CONNECTION_ID())) AND COMMAND IN ('Query', 'Execute') AND INFO LIKE "
+                                  ":STATEMENT");
                         q.bindValue(":ID", id);
+                        q.bindValue(":ANY", id < 0 ? 1 : 0);
                         q.bindValue(":STATEMENT", statement);
-                        if (q.exec() && q.next() && q.value(0).toInt() > 0) {
+                        if (q.exec() && q.next()) {
+                            const qint64 found = q.value(0).toLongLong();
                             QThread::msleep(100); // well inside the lock wait
-                            FKilled = QSqlQuery(db).exec(QString("KILL CONNECTION %1").arg(id));
+                            FKilled = QSqlQuery(db).exec(QString("KILL CONNECTION %1").arg(found));
                             break;
                         }
                         QThread::msleep(25);

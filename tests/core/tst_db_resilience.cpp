@@ -81,6 +81,10 @@ public:
     virtual QString LockSql() const = 0;
     // The edited rows the grid shows ("1001", "1002", "1003" and their texts).
     virtual QStringList EditedRows() const { return {"1001:a2:M", "1002:b2:M", "1003:new:I"}; }
+    // The save runs on a worker's connection of its own, not on the console's.
+    virtual bool OwnConnection() const { return false; }
+    // The save alone, without what follows it on the console's connection.
+    virtual void SaveOnly() { Save(); }
 };
 
 QString RowsOf(QSqlDatabase db, const QString &sql);
@@ -294,9 +298,20 @@ public:
     void Open() override
     {
         QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers")); // where the save puts the node layer
+        ConsoleConnection();
         PointEditorSteps::InstallRecordingPages(&Page);
         W = PointEditorSteps::Open(true);
         PointEditorSteps::AppendStored(W.get());
+    }
+    // The console's connection, which the save does not use, answering: one lost
+    // meanwhile is made again, as the console's own reconnection does.
+    static void ConsoleConnection()
+    {
+        if (QSqlQuery(DM->Con()).exec("SELECT 1"))
+            return;
+        QSqlDatabase db = DM->Con();
+        db.close();
+        QVERIFY(DM->Reconnect());
     }
     int RowOf(const QString &id) const
     {
@@ -322,8 +337,12 @@ public:
     void Save() override
     {
         W->PageMessage("saveToFile", {QString("{\"type\":\"FeatureCollection\",\"features\":[]}")});
-        if (W->Model().Rows().isEmpty()) // saved: the page loads the stored nodes again
+        if (W->Model().Rows().isEmpty()) { // saved: the page loads the stored nodes again
+            // (on the console's connection, which the save does not use: one lost
+            // meanwhile is made again first, as the console's own reconnection does)
+            ConsoleConnection();
             PointEditorSteps::AppendStored(W.get());
+        }
     }
     QStringList Shown() const override
     {
@@ -341,6 +360,12 @@ public:
     QString Before() const override { return "1001:a,1002:b"; }
     QString After() const override { return "1001:a2,1002:b2,1003:new"; }
     QString LockSql() const override { return "SELECT * FROM SCS_M_NODE WHERE NODE_ID = '9001002' FOR UPDATE"; }
+    // (it waits for another writer of the network on a worker, as the network editor does)
+    bool OwnConnection() const override { return true; }
+    void SaveOnly() override
+    {
+        W->PageMessage("saveToFile", {QString("{\"type\":\"FeatureCollection\",\"features\":[]}")});
+    }
 };
 
 class TPpcReport : public TReportWindow
@@ -467,14 +492,29 @@ private slots:
 
         std::unique_ptr<TKillWhenWaiting> killer;
         QSqlDatabase locker;
+        const bool own = w->OwnConnection();
         if (fault == int(TFault::KilledBefore)) {
             Kill(SessionId());
+            if (own) {
+                // the console's lost connection is not the save's: it stores every edit
+                // and no box says otherwise (the console's own connection is found lost
+                // and made again by its next statement of its own)
+                w->SaveOnly();
+                const QList<TMsgDlgRequest> said = boxes.requests();
+                QCOMPARE(w->Stored(Reader()), w->After());
+                for (const TMsgDlgRequest &box : said)
+                    QVERIFY2(box.caption != KIT_T(T_SaveFailCaption)
+                                 && box.caption != QString("데이터베이스 연결 끊김"),
+                             qPrintable(box.text));
+                return;
+            }
         } else if (fault == int(TFault::KilledInSave)) {
-            // Row 1002 locked by another client: the save's second statement waits there.
+            // Row 1002 locked by another client: the save's second statement waits there
+            // (killed: the session that waits in it, the console's or the save's own).
             locker = FServer.Open("locker");
             QVERIFY(locker.transaction());
             QVERIFY(Exec(locker, w->LockSql()));
-            killer = std::make_unique<TKillWhenWaiting>(FServer, SessionId());
+            killer = std::make_unique<TKillWhenWaiting>(FServer, own ? -1 : SessionId());
         } else {
             QVERIFY(FServer.Stop());
         }
@@ -493,12 +533,13 @@ private slots:
         QCOMPARE(boxes.last().text, QString("데이터베이스 연결이 끊어져 저장하지 못했습니다. 입력한 내용은 그대로 "
                                             "있습니다. 연결이 복구되면 다시 저장하십시오."));
         QVERIFY(!boxes.last().detail.isEmpty());
-        QVERIFY(DM->ConnectionLost() || fault != int(TFault::ServerRestart));
+        QVERIFY(DM->ConnectionLost() || fault != int(TFault::ServerRestart) || own);
         // Every edit and row state is still in the grid.
         QCOMPARE(w->Shown(), edited);
 
         if (fault == int(TFault::ServerRestart)) {
-            QCOMPARE(DM->ConnectionStatusText(), QString("데이터베이스 연결 끊김 - 재연결 중"));
+            if (!own)
+                QCOMPARE(DM->ConnectionStatusText(), QString("데이터베이스 연결 끊김 - 재연결 중"));
             QVERIFY(FServer.Start());
             QSqlDatabase::database("reader", false).close();
         }
@@ -511,12 +552,18 @@ private slots:
         if (asks)
             boxes.enqueue(mrYes);
         w->Save();
-        QCOMPARE(boxes.count(), asks ? 2 : 1);
+        // (a window saving on a connection of its own reads its rows again on the
+        // console's, which may tell of the outage first)
+        if (own)
+            QVERIFY(boxes.count() >= 1);
+        else
+            QCOMPARE(boxes.count(), asks ? 2 : 1);
         QCOMPARE(boxes.last().kind, mkInformation);
         QCOMPARE(boxes.last().text, QString("저장되었습니다."));
         QCOMPARE(w->Stored(Reader()), w->After());
         QVERIFY(!DM->ConnectionLost());
-        QCOMPARE(DM->ConnectionStatusText(), QString("데이터베이스 연결 복구됨"));
+        if (!own || fault == int(TFault::ServerRestart))
+            QCOMPARE(DM->ConnectionStatusText(), QString("데이터베이스 연결 복구됨"));
     }
 
     // A commit that went out and was never answered (the session ended right after

@@ -1248,6 +1248,7 @@ private slots:
             << "ctl;2;4;11;;;;;11|save"
             << "cell;2;11;ID;13|cell;2;10;ID;11|cell;3;7;Name;D7 by B"
             << "이 창이 불러온 뒤 다른 콘솔에서 삭제한 항목이 있습니다.\n링크: 11\n이 창의 내용으로 덮어쓰시겠습니까?"
+               "%1\n그 번호를 쓰는 이 창의 다음 변경 내용도 저장하지 않고 남겨 둡니다.\n링크: 10 \u2192 11"
             << links << QStringList{"10|15|16|Main|37.5 127.1,37.6 127.2"} << int(OvikLayer::Link) << "13"
             << "17"
             << R"( ovikKept(2, 11, "13", "16", "17", [[37.6,127.2],[37.7,127.3]]); )";
@@ -1274,7 +1275,8 @@ private slots:
         const qsizetype handovers = pageB->All().count("ovikBeginLayers(");
         b->Save();
         const QString no = "\n아니오를 누르면 이 항목은 다른 콘솔의 내용대로 두고 나머지 변경 내용만 저장합니다.";
-        QCOMPARE(FBoxes->requests().at(0).text, question + no);
+        // (the rows No leaves unsaved with those named are listed after the No line)
+        QCOMPARE(FBoxes->requests().at(0).text, question.contains("%1") ? question.arg(no) : question + no);
         QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
         QCOMPARE(Rows(query), rows);
         QCOMPARE(LayerMismatch(FOwn), QString());
@@ -1306,7 +1308,7 @@ private slots:
         FBoxes->enqueue(mrNo);
         b->Save();
         QCOMPARE(FBoxes->count(), 1);
-        QCOMPARE(FBoxes->requests().at(0).text, question);
+        QCOMPARE(FBoxes->requests().at(0).text, question.section("%1", 0, 0));
         QCOMPARE(Rows(query), rows);
         QVERIFY(b->Model().AnyEdited());
         b->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -1400,7 +1402,11 @@ private slots:
         const qsizetype before = pageB->Scripts.size();
         b->PageMessage("saveToFile", {collection});
         const QString no = "\n아니오를 누르면 이 항목은 다른 콘솔의 내용대로 두고 나머지 변경 내용만 저장합니다.";
-        QCOMPARE(FBoxes->requests().at(0).text, question + no);
+        // a new point B put under the number is left unsaved with it, and named so
+        const QString withIt = inB == "new"
+            ? "\n그 번호를 쓰는 이 창의 다음 변경 내용도 저장하지 않고 남겨 둡니다.\n" + question.section('\n', 1, 1)
+            : QString();
+        QCOMPARE(FBoxes->requests().at(0).text, question + no + withIt);
         const char *query = nodes ? "SELECT NODE_ID, NODE_NAME, NODE_LAT FROM SCS_M_NODE ORDER BY NODE_ID"
                                   : "SELECT TFDT_ID, TFDT_NAME, TFDT_LAT FROM SCS_M_TFDT ORDER BY TFDT_ID";
         QCOMPARE(Rows(query), rows);
@@ -1521,7 +1527,7 @@ private slots:
         take("L:",
              "SELECT L.LINK_ID, CONCAT_WS('|', NODE_FID, NODE_TID, LINK_LENGTH, (SELECT GROUP_CONCAT(CONCAT("
              "POINT_LAT, ' ', POINT_LNG) ORDER BY NUM SEPARATOR ',') FROM SCS_M_LINK_DETAIL D WHERE D.LINK_ID = "
-             "L.LINK_ID)) FROM SCS_M_LINK L");
+             "L.LINK_ID), COALESCE(ROAD_NAME, '~')) FROM SCS_M_LINK L");
         take("T:", "SELECT TFDT_ID, CONCAT_WS('|', TFDT_NAME, TFDT_LAT, TFDT_LNG) FROM SCS_M_TFDT");
         return out;
     }
@@ -1607,14 +1613,18 @@ private slots:
     {
         QSet<QString> out;
         for (const QString &line : question.split('\n')) {
+            // (the rows No leaves unsaved besides are this console's own)
+            if (line.startsWith("그 번호를 쓰는"))
+                break;
             const char *kind = line.startsWith("노드: ") ? "N:"
                 : line.startsWith("링크: ")              ? "L:"
                 : line.startsWith("검지기: ")            ? "T:"
                                                          : nullptr;
             if (!kind)
                 continue;
+            // (a renumbered row as "as loaded -> now")
             for (const QString &id : line.mid(line.indexOf(':') + 2).split(", "))
-                out.insert(kind + id);
+                out.insert(kind + id.section(QStringLiteral(" \u2192 "), 0, 0));
         }
         return out;
     }
@@ -1702,7 +1712,12 @@ private slots:
     // save, read independently: the layers equal the tables; the question names
     // exactly the rows this console changed or deleted that another console
     // changed since this one read them; a row another console deleted is named
-    // deleted; after Yes every row of the console is stored as it showed it.
+    // deleted, a row another console renumbered is named with the number it went
+    // to; after Yes every row of the console is stored as it showed it, column by
+    // column (a point's name and position; a link's end nodes, and for a loaded
+    // link its vertices and stored road name); every row a save did not touch
+    // (nor the rows a delete here finds deleted and reused by another console) is
+    // as it was before the save.
     // Returns the failure with the steps that led to it; empty when it held.
     QString SeededRun(quint32 seed, int steps)
     {
@@ -1734,6 +1749,31 @@ private slots:
         }
         QTemporaryDir files;
         QList<QSet<QString>> deletedSince(5); // numbers other consoles deleted since each console read
+        // Numbers whose row a save renumbered away, to the number it went to ("L:11" ->
+        // "L:13"), until a save deletes the row of the number or a tool replaces the
+        // table: a console that read the row under the old number finds it there.
+        QHash<QString, QString> renumberedTo;
+        // each number's row as a save last deleted or renumbered it away: a console
+        // that read that very row and deletes it finds it deleted already, and leaves
+        // a new row of that number alone
+        QHash<QString, QString> lastGone;
+        // where the row read under `k` stands in `stored` now: k itself, the end of the
+        // renumbers it went through, or nothing
+        const auto standsAt = [&](const QString &k, const QHash<QString, QString> &stored) -> QString {
+            if (stored.contains(k))
+                return k;
+            QString at = k;
+            for (int step = 0; step < 8 && renumberedTo.contains(at); ++step) {
+                at = renumberedTo.value(at);
+                if (stored.contains(at))
+                    return at;
+            }
+            return QString();
+        };
+        // a row of a save as itself: new points by their page keys
+        const auto rowKey = [](const TNetRow &r, const char *kind) {
+            return QLatin1String(kind) + (r.TmpID.isEmpty() ? QStringLiteral("#%1").arg(r.KeyValue) : r.TmpID);
+        };
         qint64 nextKey = 900000;
         const auto pick = [&](TFormOvikEditor *e, int layer) -> int {
             QList<int> rows;
@@ -1799,6 +1839,8 @@ private slots:
                 recentlyDeleted << gone;
                 for (int o = 0; o < 5; ++o)
                     deletedSince[o] += QSet<QString>(gone.cbegin(), gone.cend());
+                renumberedTo.removeIf([&](const auto &it) { return it.key().startsWith(op == 31 ? "N:" : "L:"); });
+                lastGone.removeIf([&](const auto &it) { return it.key().startsWith(op == 31 ? "N:" : "L:"); });
                 continue;
             }
             if (op >= 20) { // the node (detector) editor moves, renames, deletes or adds a point
@@ -1910,7 +1952,31 @@ private slots:
                                                     : e->Model().Rows(OvikLayer::Tfdt);
                 // what the question is to name: rows changed here that another console
                 // changed or deleted since this console read them
-                QSet<QString> due, dueGone, mayBe;
+                // where each modified or deleted row stands now: under its number as read,
+                // or where another console renumbered it (not onto a number another
+                // changed row of the save was read with); empty when nowhere
+                QHash<QString, QString> where;
+                const auto locate = [&](const QList<TNetRow> &rows, const char *kind) {
+                    for (const TNetRow &r : rows) {
+                        if (r.State != "M" && r.State != "D")
+                            continue;
+                        const QString k = QLatin1String(kind) + r.TmpID;
+                        QString at = before.contains(k) || !read[c].contains(k) ? (before.contains(k) ? k : QString())
+                                                                                : standsAt(k, before);
+                        if (at != k && std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &o) {
+                                return (o.State == "M" || o.State == "D") && QLatin1String(kind) + o.TmpID == at;
+                            }))
+                            at.clear();
+                        if (r.State == "D" && at == k && before.value(k) != read[c].value(k) && lastGone.contains(k)
+                            && lastGone.value(k) == read[c].value(k))
+                            at.clear();
+                        where.insert(k, at);
+                    }
+                };
+                locate(nodes, "N:");
+                locate(links, "L:");
+                locate(tfdts, "T:");
+                QSet<QString> due, dueGone, dueRenumbered, mayBe;
                 const auto expect = [&](const QList<TNetRow> &rows, const char *kind) {
                     for (const TNetRow &r : rows) {
                         if (r.State != "M" && r.State != "D")
@@ -1919,6 +1985,12 @@ private slots:
                         const bool now = before.contains(k);
                         if (now && before.value(k) == read[c].value(k))
                             continue;
+                        // a row another console renumbered since is asked about, by both numbers
+                        if (!now && !where.value(k).isEmpty()) {
+                            due << k;
+                            dueRenumbered << k;
+                            continue;
+                        }
                         if (!now && r.State == "D")
                             continue;
                         if (r.State == "D" && deletedSince[c].contains(k)) {
@@ -1955,7 +2027,8 @@ private slots:
                     const int a = answers.value(q++);
                     if (r.text.contains("같은 번호로 새 항목") && a == mrYes)
                         renumbered = true;
-                    if (r.text.contains("다른 콘솔에서 변경한") || r.text.contains("다른 콘솔에서 삭제")) {
+                    if (r.text.contains("다른 콘솔에서 변경한") || r.text.contains("다른 콘솔에서 삭제")
+                        || r.text.contains("다른 콘솔에서 번호를 바꾼")) {
                         asked = r.text;
                         answer = a;
                     }
@@ -1982,16 +2055,21 @@ private slots:
                 for (const QString &k : dueGone)
                     if (named.contains(k) && !asked.contains("삭제한 항목"))
                         return fail("a deleted row not named as deleted: " + k);
+                for (const QString &k : dueRenumbered)
+                    if (named.contains(k)
+                        && !asked.contains(QStringLiteral("%1 \u2192 %2").arg(k.mid(2), where.value(k).mid(2))))
+                        return fail("a renumbered row not named with the number it went to: " + k);
                 const QHash<QString, QString> after = Stored();
                 // after No the rows named stay out of the save, and so does every row
                 // that takes the number one of them was read with, in turn
+                // (every new row on its own: by its page key)
                 QSet<QString> out = answer == mrNo ? named : QSet<QString>();
                 const auto takeOut = [&](const QList<TNetRow> &rows, const char *kind) {
                     bool more = false;
                     for (const TNetRow &r : rows)
-                        if ((r.State == "I" || r.State == "M") && !out.contains(QLatin1String(kind) + r.TmpID)
+                        if ((r.State == "I" || r.State == "M") && !out.contains(rowKey(r, kind))
                             && out.contains(QLatin1String(kind) + r.ID)) {
-                            out << QLatin1String(kind) + r.TmpID;
+                            out << rowKey(r, kind);
                             more = true;
                         }
                     return more;
@@ -2017,16 +2095,17 @@ private slots:
                 const auto check = [&](const QList<TNetRow> &rows, const char *kind) -> QString {
                     for (const TNetRow &r : rows) {
                         const QString k = QLatin1String(kind) + r.TmpID;
-                        if (out.contains(k)) {
+                        if (out.contains(rowKey(r, kind))) {
                             if (after.value(k) != before.value(k))
                                 return "a row left out changed: " + k;
                             continue;
                         }
-                        if (r.State == "D" && after.contains(k) && !mayBe.contains(k)
-                            && !std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &o) {
+                        // (a row another console renumbered is deleted where it stands)
+                        if (r.State == "D" && !where.value(k).isEmpty() && after.contains(where.value(k))
+                            && !mayBe.contains(k) && !std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &o) {
                                    return o.State != "D" && o.State != "N" && o.ID == r.TmpID;
                                }))
-                            return "a deleted row still stored: " + k;
+                            return "a deleted row still stored: " + where.value(k);
                         // new rows whose numbers another console took went under the next free ones
                         if (r.State != "M" && (r.State != "I" || renumbered))
                             continue;
@@ -2043,20 +2122,112 @@ private slots:
                 for (const QString &why : {check(nodes, "N:"), check(links, "L:"), check(tfdts, "T:")})
                     if (!why.isEmpty())
                         return fail(why);
+                // Every column of every row the save wrote is what the console showed:
+                // a point's name and position; a link's end nodes, its vertices (those
+                // the page sent, or the stored ones where only its attributes changed)
+                // and the road name stored where it stood (none for a new link). Every
+                // row the save did not touch is as it was.
+                QSet<QString> touched;
+                const auto same = [](const QString &a, const QString &b) {
+                    bool okA = false, okB = false;
+                    const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+                    return okA && okB ? std::fabs(x - y) < 1e-9 : a == b;
+                };
+                const auto vertices = [](const QString &detail) {
+                    // "LINESTRING(lng lat,...)" as the stored "lat lng,..."
+                    QStringList out;
+                    const QString inner = detail.mid(detail.indexOf('(') + 1).chopped(1);
+                    for (const QString &v : inner.split(',', Qt::SkipEmptyParts)) {
+                        const QStringList xy = v.trimmed().split(' ');
+                        out << xy.value(1) + ' ' + xy.value(0);
+                    }
+                    return out.join(',');
+                };
+                const auto sameVertices = [&](const QString &a, const QString &b) {
+                    const QStringList va = a.split(','), vb = b.split(',');
+                    if (va.size() != vb.size())
+                        return false;
+                    for (int i = 0; i < va.size(); ++i)
+                        if (!same(va[i].section(' ', 0, 0), vb[i].section(' ', 0, 0))
+                            || !same(va[i].section(' ', 1, 1), vb[i].section(' ', 1, 1)))
+                            return false;
+                    return true;
+                };
+                const auto whole = [&](const QList<TNetRow> &rows, const char *kind) -> QString {
+                    for (const TNetRow &r : rows) {
+                        const QString k = QLatin1String(kind) + r.TmpID;
+                        if (out.contains(rowKey(r, kind)) || (r.State != "I" && r.State != "M" && r.State != "D"))
+                            continue;
+                        if (r.State != "I" && !where.value(k).isEmpty())
+                            touched << where.value(k);
+                        if (r.State == "D" || (r.State == "I" && renumbered))
+                            continue;
+                        const QString id = QLatin1String(kind) + r.ID;
+                        touched << id;
+                        const QStringList f = after.value(id).split('|');
+                        if (!after.contains(id))
+                            return "a saved row not stored: " + id;
+                        if (kind[0] != 'L') {
+                            if (f.value(0) != r.Name || !same(f.value(1), r.Lat) || !same(f.value(2), r.Lng))
+                                return QStringLiteral("%1 stored as %2, shown as %3|%4|%5")
+                                    .arg(id, after.value(id), r.Name, r.Lat, r.Lng);
+                            continue;
+                        }
+                        // (where the row was deleted meanwhile and is stored again: as this console read it)
+                        const QStringList was
+                            = (where.value(k).isEmpty() ? read[c].value(k) : before.value(where.value(k))).split('|');
+                        const QString shown = r.Detail.isEmpty() ? was.value(3) : vertices(r.Detail);
+                        const QString road = r.State == "I" ? QStringLiteral("~") : was.value(4);
+                        // (the vertices of a loaded link the save wrote under its own number)
+                        const bool ownShape = r.State == "M" && r.TmpID == r.ID && where.value(k) == k;
+                        if (f.value(0) != r.FNode || f.value(1) != r.TNode
+                            || (ownShape && !sameVertices(f.value(3), shown)) || (ownShape && f.value(4) != road))
+                            return QStringLiteral("link %1 stored as %2, shown as %3|%4|%5 (road %6, %7 as %8)")
+                                .arg(id, after.value(id), r.FNode, r.TNode, shown, road, r.State, r.TmpID);
+                    }
+                    return QString();
+                };
+                for (const QString &why : {whole(nodes, "N:"), whole(links, "L:"), whole(tfdts, "T:")})
+                    if (!why.isEmpty())
+                        return fail(why);
+                if (!renumbered) {
+                    for (auto it = before.cbegin(); it != before.cend(); ++it)
+                        if (!touched.contains(it.key()) && after.value(it.key()) != it.value())
+                            return fail(QStringLiteral("a row the save did not touch changed: %1 was %2, now %3")
+                                            .arg(it.key(), it.value(), after.value(it.key(), "(gone)")));
+                    for (auto it = after.cbegin(); it != after.cend(); ++it)
+                        if (!before.contains(it.key()) && !touched.contains(it.key()))
+                            return fail("a row the save did not write appeared: " + it.key());
+                }
                 // the numbers this save deleted or renumbered away
                 QSet<QString> gone;
+                QHash<QString, QString> movedTo; // the numbers this save renumbered away, and where to
                 for (auto it = before.cbegin(); it != before.cend(); ++it)
                     if (!after.contains(it.key()) || after.value(it.key()) != it.value()) {
+                        // (a row is written where it stands: under the number another
+                        // console renumbered it to)
                         const auto deletedHere = [&](const QList<TNetRow> &rows, const char *kind) {
-                            for (const TNetRow &r : rows)
-                                if ((r.State == "D" || (r.State == "M" && r.TmpID != r.ID))
-                                    && QLatin1String(kind) + r.TmpID == it.key())
+                            for (const TNetRow &r : rows) {
+                                const QString at = where.value(QLatin1String(kind) + r.TmpID);
+                                if (!out.contains(rowKey(r, kind)) && !at.isEmpty() && at == it.key()
+                                    && (r.State == "D" || (r.State == "M" && at != QLatin1String(kind) + r.ID))) {
+                                    if (r.State == "M")
+                                        movedTo.insert(at, QLatin1String(kind) + r.ID);
                                     return true;
+                                }
+                            }
                             return false;
                         };
                         if (deletedHere(nodes, "N:") || deletedHere(links, "L:") || deletedHere(tfdts, "T:"))
                             gone << it.key();
                     }
+                for (const QString &k : std::as_const(gone)) {
+                    lastGone.insert(k, before.value(k));
+                    if (movedTo.contains(k))
+                        renumberedTo.insert(k, movedTo.value(k));
+                    else
+                        renumberedTo.remove(k);
+                }
                 // (in order: a set's order changes from run to run, and the seed's steps with it)
                 QStringList goneInOrder = gone.values();
                 goneInOrder.sort();
@@ -2069,8 +2240,7 @@ private slots:
                 QSet<QString> keptKeys;
                 const auto keep = [&](int layer, const QList<TNetRow> &rows, const char *kind) {
                     for (const TNetRow &r : rows)
-                        if ((r.State == "M" || r.State == "D" || r.State == "I")
-                            && out.contains(QLatin1String(kind) + r.TmpID)) {
+                        if ((r.State == "M" || r.State == "D" || r.State == "I") && out.contains(rowKey(r, kind))) {
                             kept << qMakePair(layer, r);
                             keptKeys << QLatin1String(kind) + r.TmpID;
                         }
@@ -2111,13 +2281,16 @@ private slots:
     {
         QTest::addColumn<quint32>("seed");
         // seeds that ever failed stay here as rows of their own
-        const QList<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        // (1010 and 1023: a delete over a number another console reused, put in by
+        // hand, deleted that console's new link; the first ten seeds missed it)
+        const QList<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1010, 1023};
         for (const quint32 seed : seeds)
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
         // SC_CONSOLES_SEEDS=N runs N more seeds
         const int more = qEnvironmentVariableIntValue("SC_CONSOLES_SEEDS");
         for (int i = 0; i < more; ++i)
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(1000 + i))) << quint32(1000 + i);
+            if (!seeds.contains(quint32(1000 + i)))
+                QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(1000 + i))) << quint32(1000 + i);
     }
     void seededConsoles()
     {
