@@ -317,7 +317,8 @@ QProgressDialog *SearchProgress(QWidget *window, QTimer *later)
 // closed, the console quitting).
 bool WaitSearchReads(const std::shared_ptr<TSearchReads> &reads, QEventLoop &loop, const TWindowWait &hold)
 {
-    for (;;) {
+    // A window closed meanwhile shows nothing of reads that ended as it went.
+    while (!reads->Cancelled && !hold.Gone()) {
         {
             QMutexLocker lock(&reads->Lock);
             if (reads->Remaining == 0) {
@@ -325,7 +326,7 @@ bool WaitSearchReads(const std::shared_ptr<TSearchReads> &reads, QEventLoop &loo
                 return true;
             }
         }
-        if (reads->Cancelled || hold.Gone() || !TWindowWait::Exec(loop))
+        if (!TWindowWait::Exec(loop))
             break;
     }
     QMutexLocker lock(&reads->Lock);

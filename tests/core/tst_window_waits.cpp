@@ -4,12 +4,15 @@
 // crash, a Cancel gives the window back at once, and the console told to quit in
 // the middle of the wait ends its event loop rather than waiting for the server.
 // The action of a one-instance window clicked again while its opener waits leaves
-// one window. A MariaDB server of this program alone, paused (SIGSTOP) while the
+// one window. A window closed while another wait runs inside its own (another
+// window's search, a box) is gone once the waits have returned, and its menu item
+// opens a new one. A MariaDB server of this program alone, paused (SIGSTOP) while the
 // waits run, with the demo city and the history generator's rows.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -566,6 +569,158 @@ private slots:
         QCOMPARE(windows().size(), 1);
         QVERIFY(windows().first()->isVisible());
         QCOMPARE(TWindowRegistry::Find(windowClass), windows().first());
+    }
+
+    // A window whose number was typed on a paused server, closed while another wait
+    // runs inside its own (another window's search with its progress window, or a
+    // box), the server answering then: once the waits have returned the window is
+    // gone, whether or not it had events of its own posted meanwhile, the registry
+    // no longer finds it, and its menu item opens a new one.
+    void closedInsideAnotherWait_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<QString>("numberEdit");
+        QTest::addColumn<bool>("box");
+        QTest::addColumn<bool>("posted");
+        const struct
+        {
+            const char *Action, *Class, *Edit;
+        } windows[] = {{"actOpenTFDT_HS_Stt", "TfrmTFDT_HS_Stt", "edtSrchValue"},
+                       {"actOpenTCDV_TR_Stt", "TfrmTCDV_TR_Stt", "edtSrchValue"},
+                       {"actOpenEmAnalysis", "TfrmEmAnalysis", "edtTCDV"}};
+        for (const auto &w : windows)
+            for (const bool box : {false, true})
+                for (const bool posted : {false, true})
+                    QTest::newRow(
+                        qPrintable(QStringLiteral("%1, %2%3")
+                                       .arg(QLatin1String(w.Class),
+                                            box ? QStringLiteral("a box") : QStringLiteral("another search"),
+                                            posted ? QStringLiteral(", an event of its own posted") : QString())))
+                        << w.Action << w.Class << w.Edit << box << posted;
+    }
+    void closedInsideAnotherWait()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, windowClass);
+        QFETCH(QString, numberEdit);
+        QFETCH(bool, box);
+        QFETCH(bool, posted);
+        ScriptedMsgDlg boxes;
+        TLC_INFO_SET set;
+        const TMainActionDef *def = FindMainActionDef(action);
+        QVERIFY(def);
+        TOpenContext ctx;
+        ctx.ActionName = action;
+        ctx.Caption = windowClass;
+        ctx.TCDV_ID = 13;
+        QPointer<QWidget> other; // the window searched meanwhile (of the same class, maybe)
+        const auto windows = [windowClass, &other] {
+            QList<QWidget *> found;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (windowClass == QLatin1String(w->metaObject()->className()) && w != other)
+                    found << w;
+            return found;
+        };
+        const auto cleanUp = qScopeGuard([&] {
+            FServer.Resume();
+            qDeleteAll(windows());
+            delete other.data();
+        });
+        if (DM->ConnectionLost())
+            DM->Reconnect();
+        QVERIFY(OpenActionWindow(*def, ctx, set, QRect()));
+        QPointer<QWidget> w = TWindowRegistry::Find(windowClass);
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(!WaitProgress(w), 60000);
+        auto *edit = w->findChild<QLineEdit *>(numberEdit);
+        QVERIFY(edit);
+        if (!box) {
+            auto *stats = new TfrmTCDV_TR_Stt;
+            stats->SetTCDV_ID(3);
+            stats->cbxSearchType->setCurrentIndex(1);
+            stats->edtSttYmd->setDate(kDay);
+            stats->setAttribute(Qt::WA_DeleteOnClose, true);
+            stats->show();
+            other = stats;
+        }
+        QVERIFY(FServer.Pause());
+        TWatchdog watchdog(FServer, 120);
+        // The statements of the console under way on the server (none once it has
+        // answered every read).
+        const auto serverBusy = [this] {
+            QSqlDatabase probe = FServer.Open(QStringLiteral("probe"));
+            return TestConsole::Scalar(
+                       probe,
+                       QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1'"
+                                      " AND COMMAND = 'Query' AND ID <> CONNECTION_ID()")
+                           .arg(QLatin1String(kDb)))
+                != 0;
+        };
+        enum { Typing, Nesting, Closed, Answered } step = Typing;
+        bool typedReturned = false, nestedReturned = false;
+        QPointer<QDialog> dialog;
+        QTimer operatorHand;
+        operatorHand.setInterval(10);
+        connect(&operatorHand, &QTimer::timeout, this, [&] {
+            switch (step) {
+            case Typing:
+                // The number's reads wait: the other wait begins inside that one.
+                if (!WaitProgress(w))
+                    return;
+                step = Nesting;
+                QTimer::singleShot(0, this, [&] {
+                    if (box) {
+                        QDialog d;
+                        d.setWindowTitle(QStringLiteral("box"));
+                        dialog = &d;
+                        d.exec();
+                    } else {
+                        static_cast<TfrmTCDV_TR_Stt *>(other.data())->actSearch->trigger();
+                    }
+                    nestedReturned = true;
+                });
+                return;
+            case Nesting: {
+                const bool under = box ? dialog && dialog->isVisible()
+                                       : other && WaitProgress(other) && WaitProgress(other)->isVisible();
+                if (!under)
+                    return;
+                step = Closed;
+                if (posted)
+                    QCoreApplication::postEvent(w, new QEvent(QEvent::User));
+                w->close();
+                FServer.Resume();
+                return;
+            }
+            case Closed:
+                // The box is closed once the server has answered the window's reads.
+                if (box && serverBusy())
+                    return;
+                step = Answered;
+                if (dialog)
+                    dialog->reject();
+                return;
+            case Answered:
+                operatorHand.stop();
+                return;
+            }
+        });
+        operatorHand.start();
+        QTimer::singleShot(0, this, [&] {
+            TypeDigit(edit, Qt::Key_Backspace);
+            typedReturned = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(typedReturned && nestedReturned && !operatorHand.isActive(), 180000);
+        watchdog.Stop();
+        QVERIFY(!watchdog.Fired());
+        QTRY_VERIFY2_WITH_TIMEOUT(w.isNull(), "the closed window stays", 30000);
+        QVERIFY(!TWindowRegistry::Find(windowClass));
+        QVERIFY(OpenActionWindow(*def, ctx, set, QRect()));
+        QWidget *again = TWindowRegistry::Find(windowClass);
+        QVERIFY(again);
+        QVERIFY(again->isVisible());
+        QCOMPARE(windows().size(), 1);
     }
 };
 
