@@ -363,14 +363,16 @@ TReportRead RunSearchReads(QWidget *window, QAction *search, const QList<THistor
     // The reads run side by side; the window keeps painting and takes input (the
     // progress window's cancel) meanwhile.
     for (int i = 0; i < n; ++i)
-        HistoryStartAside(factory, WatchedRead(reads, i, works.at(i), mariaDb),
-                          [reads, i](bool ok, const QSqlError &e) {
-                              QMutexLocker lock(&reads->Lock);
-                              reads->Ok[i] = ok;
-                              reads->Failures[i] = e;
-                              if (--reads->Remaining == 0 && reads->Waiting)
-                                  QMetaObject::invokeMethod(reads->Waiting, "quit", Qt::QueuedConnection);
-                          });
+        HistoryStartAside(
+            factory, WatchedRead(reads, i, works.at(i), mariaDb),
+            [reads, i](bool ok, const QSqlError &e) {
+                QMutexLocker lock(&reads->Lock);
+                reads->Ok[i] = ok;
+                reads->Failures[i] = e;
+                if (--reads->Remaining == 0 && reads->Waiting)
+                    QMetaObject::invokeMethod(reads->Waiting, "quit", Qt::QueuedConnection);
+            },
+            [reads] { return reads->Cancelled.load(); });
     const bool ended = WaitSearchReads(reads, loop, hold);
     later.stop();
     delete progress.data();

@@ -6,8 +6,9 @@
 // The action of a one-instance window clicked again while its opener waits leaves
 // one window. A window closed while another wait runs inside its own (another
 // window's search, a box) is gone once the waits have returned, and its menu item
-// opens a new one. A MariaDB server of this program alone, paused (SIGSTOP) while the
-// waits run, with the demo city and the history generator's rows.
+// opens a new one. The console told to end while an editor's save and a history
+// read wait, one inside the other, gives the read up and stores the save. A MariaDB server of this program alone,
+// paused (SIGSTOP) while the waits run, with the demo city and the history generator's rows.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -26,7 +27,9 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QDeadlineTimer>
 #include <condition_variable>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,7 +41,9 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridModel.h"
 #include "core/pickers/LcCheckTree.h"
+#include "core/login/EndSignals.h"
 #include "core/progress/WindowWait.h"
+#include "core/progress/WorkerJob.h"
 #include "core/services/FileDialogService.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
@@ -56,6 +61,8 @@
 #include "mainwindow/MainActionsUnit.h"
 #include "windowkit/HistoryFrame.h"
 #include "windowkit/HistoryListModel.h"
+#include "windowkit/HistoryWorkers.h"
+#include "foundation/QuitSignals.h"
 
 namespace {
 const char *const kDb = "tst_window_waits";
@@ -721,6 +728,142 @@ private slots:
         QVERIFY(again);
         QVERIFY(again->isVisible());
         QCOMPARE(windows().size(), 1);
+    }
+
+    // The console told to end (its exit: the main window closed and the
+    // application quit; or SIGTERM, as at a logout) while an editor's save holds a
+    // transaction open on a worker (3 s after the end was asked) and a history
+    // read waits, one inside the other's wait: the read is given up, the save
+    // commits before the console's loop has returned, and its row is stored (an
+    // independent reader's count). One SIGTERM a process: that row comes last.
+    void quitLetsASaveFinish_data()
+    {
+        QTest::addColumn<bool>("saveOutside");
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("exit, the read waits inside the save's wait") << true << false;
+        QTest::newRow("exit, the save waits inside the read's wait") << false << false;
+        QTest::newRow("SIGTERM, the read waits inside the save's wait") << true << true;
+    }
+    void quitLetsASaveFinish()
+    {
+        QFETCH(bool, saveOutside);
+        QFETCH(bool, bySignal);
+        static int row = 0;
+        const int id = ++row;
+        if (id == 1)
+            QVERIFY(FServer.Run("CREATE TABLE TST_QUIT_SAVE (ID INT PRIMARY KEY) ENGINE=InnoDB;", kDb));
+        ScriptedMsgDlg boxes;
+        const auto runAgain = qScopeGuard([] {
+            QEventLoop again;
+            QTimer::singleShot(0, &again, &QEventLoop::quit);
+            TWindowWait::Exec(again);
+        });
+        if (DM->ConnectionLost())
+            DM->Reconnect();
+        // The main window: its close comes right before the application's quit.
+        QWidget main;
+        std::atomic<bool> ending{false};
+        struct TEndWatch : QObject
+        {
+            std::atomic<bool> *Ending;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Close)
+                    *Ending = true;
+                return false;
+            }
+        } endWatch;
+        endWatch.Ending = &ending;
+        main.installEventFilter(&endWatch);
+        main.show();
+        QWidget editor, history;
+        editor.show();
+        history.show();
+        std::atomic<bool> saving{false}, reading{false};
+        bool committed = false, saveReturned = false, readReturned = false;
+        QSqlError saveOpen;
+        const auto save = [&] {
+            RunWorkerConnectionJob(
+                &editor, QStringLiteral("save"), DM->ConnectionFactory(), QStringLiteral("TestSave"),
+                [&](QSqlDatabase db) {
+                    QSqlQuery q(db);
+                    bool ok
+                        = db.transaction() && q.exec(QStringLiteral("INSERT INTO TST_QUIT_SAVE VALUES (%1)").arg(id));
+                    saving = true;
+                    // The transaction stays open until 3 s after the end was asked.
+                    QDeadlineTimer bound(120000);
+                    while (ok && !ending && !bound.hasExpired())
+                        ok = q.exec(QStringLiteral("SELECT SLEEP(0.05)"));
+                    ok = ok && q.exec(QStringLiteral("SELECT SLEEP(3)"));
+                    committed = ok && db.commit();
+                },
+                &saveOpen);
+            saveReturned = true;
+        };
+        const auto read = [&] {
+            QSqlError e;
+            HistoryRunAside(
+                DM->ConnectionFactory(),
+                [&reading](QSqlDatabase &db, QSqlError *error) {
+                    reading = true;
+                    QSqlQuery q(db);
+                    const bool ok = q.exec(QStringLiteral("SELECT SLEEP(300)"));
+                    *error = q.lastError();
+                    return ok;
+                },
+                &e);
+            readReturned = true;
+        };
+        if (bySignal) {
+            TQuitSignals *ends = TQuitSignals::Install(qApp);
+            QVERIFY(ends);
+            connect(ends, &TQuitSignals::quitRequested, &main, [&main] { EndConsoleBySignal(&main); });
+        }
+        enum { Outer, Inner, Ending, Ended } step = Outer;
+        QTimer operatorHand;
+        operatorHand.setInterval(10);
+        connect(&operatorHand, &QTimer::timeout, this, [&] {
+            switch (step) {
+            case Outer:
+                if (!(saveOutside ? saving : reading))
+                    return;
+                step = Inner;
+                QTimer::singleShot(0, this, [&] { saveOutside ? read() : save(); });
+                return;
+            case Inner:
+                if (!(saveOutside ? reading : saving))
+                    return;
+                step = Ending;
+                if (bySignal) {
+                    ::raise(SIGTERM);
+                } else {
+                    main.close();
+                    QCoreApplication::quit();
+                }
+                return;
+            case Ending:
+            case Ended:
+                return;
+            }
+        });
+        QTimer::singleShot(0, this, [&] {
+            operatorHand.start();
+            saveOutside ? save() : read();
+        });
+        {
+            TWatchdog watchdog(FServer, 120);
+            QCoreApplication::exec();
+            watchdog.Stop();
+        }
+        operatorHand.stop();
+        QVERIFY(ending);
+        QVERIFY(saveReturned);
+        QVERIFY(readReturned);
+        QVERIFY2(!saveOpen.isValid(), qPrintable(saveOpen.text()));
+        QVERIFY2(committed, "the save's transaction was cut");
+        QSqlDatabase reader = FServer.Open(QStringLiteral("reader"));
+        QCOMPARE(
+            TestConsole::Scalar(reader, QStringLiteral("SELECT COUNT(*) FROM TST_QUIT_SAVE WHERE ID = %1").arg(id)), 1);
     }
 };
 
