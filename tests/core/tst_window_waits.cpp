@@ -287,6 +287,26 @@ private:
     std::thread FThread;
 };
 
+// What a one-instance window's menu item hands its opener: intersection 13.
+TOpenContext MenuContext(const QString &action, const QString &windowClass)
+{
+    TOpenContext ctx;
+    ctx.ActionName = action;
+    ctx.Caption = windowClass;
+    ctx.TCDV_ID = 13;
+    return ctx;
+}
+
+// The windows of a class, but `except`.
+QList<QWidget *> WindowsOf(const QString &windowClass, const QWidget *except = nullptr)
+{
+    QList<QWidget *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (windowClass == QLatin1String(w->metaObject()->className()) && w != except)
+            found << w;
+    return found;
+}
+
 } // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -533,17 +553,8 @@ private slots:
         TLC_INFO_SET set;
         const TMainActionDef *def = FindMainActionDef(action);
         QVERIFY(def);
-        TOpenContext ctx;
-        ctx.ActionName = action;
-        ctx.Caption = windowClass;
-        ctx.TCDV_ID = 13;
-        const auto windows = [windowClass] {
-            QList<QWidget *> found;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (windowClass == QLatin1String(w->metaObject()->className()))
-                    found << w;
-            return found;
-        };
+        const TOpenContext ctx = MenuContext(action, windowClass);
+        const auto windows = [windowClass] { return WindowsOf(windowClass); };
         const auto cleanUp = qScopeGuard([&] { qDeleteAll(windows()); });
         // Opened once with the server answering (the data module's connection and
         // lists ready, as in a console that has run a while), then closed.
@@ -617,18 +628,9 @@ private slots:
         TLC_INFO_SET set;
         const TMainActionDef *def = FindMainActionDef(action);
         QVERIFY(def);
-        TOpenContext ctx;
-        ctx.ActionName = action;
-        ctx.Caption = windowClass;
-        ctx.TCDV_ID = 13;
+        const TOpenContext ctx = MenuContext(action, windowClass);
         QPointer<QWidget> other; // the window searched meanwhile (of the same class, maybe)
-        const auto windows = [windowClass, &other] {
-            QList<QWidget *> found;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (windowClass == QLatin1String(w->metaObject()->className()) && w != other)
-                    found << w;
-            return found;
-        };
+        const auto windows = [windowClass, &other] { return WindowsOf(windowClass, other); };
         const auto cleanUp = qScopeGuard([&] {
             FServer.Resume();
             qDeleteAll(windows());
