@@ -349,12 +349,13 @@ struct TWatchState
     bool Stop = false;
     bool Finished = false;
     std::atomic<bool> Cut{false};
-    // Cut by CutAll: the watch ends without waiting for its question.
+    // Cut by CutReadsAtQuit: the watch ends without waiting for its question.
     bool Abandoned = false;
     int Socket = -1;
+    int AskSocket = -1; // the question's connection while it asks
 };
 
-// The watches of the statements under way (CutAll).
+// The watches of the reads under way (CutReadsAtQuit).
 QMutex gWatchesLock;
 QList<std::shared_ptr<TWatchState>> gWatches;
 
@@ -401,18 +402,31 @@ void AskWhileWatched(TWatchState &state, const TDBConnectionFactory &asking)
     for (;;) {
         {
             QMutexLocker lock(&state.Lock);
-            if (!state.Stop)
+            if (!state.Stop && !state.Abandoned)
                 state.Wake.wait(&state.Lock, 1000);
-            if (state.Stop)
+            if (state.Stop || state.Abandoned)
                 break;
         }
         bool answered = false;
         {
             QSqlDatabase ask = asking.Ensure(name);
             if (ask.isOpen()) {
+                {
+                    // A read cut at the quit cuts its question as well.
+                    QMutexLocker lock(&state.Lock);
+                    if (state.Abandoned)
+                        break;
+                    state.AskSocket = connectionSocket(ask);
+                }
                 QSqlQuery q(ask);
                 answered = q.exec(QStringLiteral("SELECT 1"))
                     || ClassifyDbError(StatementError(q), true) != TDbErrorClass::Connection;
+                {
+                    QMutexLocker lock(&state.Lock);
+                    state.AskSocket = -1;
+                    if (state.Abandoned)
+                        break;
+                }
                 if (!answered)
                     ask.close();
             } else {
@@ -435,13 +449,13 @@ void AskWhileWatched(TWatchState &state, const TDBConnectionFactory &asking)
 struct TLongStatementWatch::TState : TWatchState
 { };
 
-TLongStatementWatch::TLongStatementWatch(const TDBConnectionFactory &factory, const QSqlDatabase &db)
+TLongStatementWatch::TLongStatementWatch(const TDBConnectionFactory &factory, const QSqlDatabase &db, TAtQuit atQuit)
     : FState(std::make_shared<TState>())
 {
     FState->Socket = connectionSocket(db);
     if (FState->Socket < 0)
         return;
-    {
+    if (atQuit == CutAtQuit) {
         QMutexLocker lock(&gWatchesLock);
         gWatches << FState;
     }
@@ -473,7 +487,7 @@ TLongStatementWatch::~TLongStatementWatch()
         FState->Done.wait(&FState->Lock);
 }
 
-void TLongStatementWatch::CutAll()
+void TLongStatementWatch::CutReadsAtQuit()
 {
     QList<std::shared_ptr<TWatchState>> watches;
     {
@@ -484,6 +498,9 @@ void TLongStatementWatch::CutAll()
         QMutexLocker lock(&state->Lock);
         CutWatched(*state);
         state->Abandoned = true;
+        if (state->AskSocket >= 0)
+            ::shutdown(state->AskSocket, SHUT_RDWR);
+        state->Wake.wakeAll();
         state->Done.wakeAll();
     }
 }

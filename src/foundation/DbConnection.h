@@ -152,16 +152,21 @@ bool TuneConnectionSocket(const QSqlDatabase &db);
 class TLongStatementWatch
 {
 public:
-    TLongStatementWatch(const TDBConnectionFactory &factory, const QSqlDatabase &db);
+    // What the console's end does to the statement: a read that nobody waits for
+    // once the console ends is cut then (CutReadsAtQuit); any other statement (a
+    // save) runs to its end, cut only when the server stops answering.
+    enum TAtQuit { RunsOn, CutAtQuit };
+    TLongStatementWatch(const TDBConnectionFactory &factory, const QSqlDatabase &db, TAtQuit atQuit = RunsOn);
     ~TLongStatementWatch();
     TLongStatementWatch(const TLongStatementWatch &) = delete;
     TLongStatementWatch &operator=(const TLongStatementWatch &) = delete;
     // Whether the watch cut the connection.
     bool Cut() const;
-    // The console ends: every watched statement under way is cut now (it ends as a
-    // lost connection), and its watch ends without waiting for its question to the
-    // server, so that nothing waits for a server that does not answer.
-    static void CutAll();
+    // The console ends: every watched read under way (CutAtQuit) is cut now (it
+    // ends as a lost connection), and its watch ends at once, its question to the
+    // server cut as well, so that nothing waits for a server that does not answer.
+    // The other watched statements run on.
+    static void CutReadsAtQuit();
 
 private:
     struct TState;

@@ -407,6 +407,27 @@ bool KeepSparePage(TMapWebPage *page)
     return true;
 }
 
+// The name of the script that empties a kept page for the window that takes it.
+QString ForgetWindowBeforeScript()
+{
+    return QStringLiteral("ovikForgetWindowBefore");
+}
+
+// A kept page's browsing context still holds what the window before left in it
+// (its window name and the session storage of its documents' origin): the first
+// document the next window loads in it empties both before its own scripts run.
+void ForgetWindowBefore(QWebEnginePage *page)
+{
+    QWebEngineScript script;
+    script.setName(ForgetWindowBeforeScript());
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(QStringLiteral(
+        "window.name = ''; try { window.sessionStorage.clear(); } catch (e) { /* no storage: nothing kept */ }"));
+    page->scripts().insert(script);
+}
+
 // An emptied spare page, taken; null when there is none.
 TMapWebPage *TakeSparePage()
 {
@@ -465,6 +486,7 @@ void TMapViewController::Build(QWidget *AOwner, QWidget *AContainerPanel)
     if (FPage) {
         FPage->SetOwner(this);
         FForgetHistory = true;
+        ForgetWindowBefore(FPage);
     } else {
         FPage = new TMapWebPage(this, nullptr);
     }
@@ -880,6 +902,9 @@ void TMapViewController::OnLoadEnd(bool ok)
     if (FForgetHistory && current == FLoadedUrl) {
         FForgetHistory = false;
         FChromium->page()->history()->clear();
+        QWebEngineScriptCollection &scripts = FChromium->page()->scripts();
+        for (const QWebEngineScript &forget : scripts.find(ForgetWindowBeforeScript()))
+            scripts.remove(forget);
     }
     if (current.toString(QUrl::FullyEncoded) != FMapURL.toString(QUrl::FullyEncoded))
         return;

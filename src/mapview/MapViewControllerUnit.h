@@ -250,7 +250,8 @@ private:
     QHash<QString, TNativeHandler> FNative;
     QHash<QString, TConsoleHandler> FConsole;
     bool FHadDevTools = false; // its page is not kept spare
-    bool FForgetHistory = false; // a kept page: its history goes once FLoadedUrl has loaded
+    bool FForgetHistory = false; // a kept page: its history (and the window before's name and session
+                                 // storage, emptied by its first document) goes once FLoadedUrl has loaded
     QUrl FLoadedUrl;             // what Load asked for last
     quint64 FScriptRuns = 0;
     TSaveDialog FSaveDialog;

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QThread>
 #include <QWaitCondition>
+#include <atomic>
 
 #include "core/progress/WindowWait.h"
 #include "foundation/DbConnection.h"
@@ -89,6 +90,15 @@ public:
                 delete *self;
                 *self = nullptr;
             });
+            // The console ends: the reads under way are cut at once, and none of
+            // those waiting connects (each would first connect to a server that may
+            // not answer, a connection time-out each).
+            if (QCoreApplication *app = QCoreApplication::instance())
+                QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+                    if (*self)
+                        (*self)->GiveUpWaiting();
+                    TLongStatementWatch::CutReadsAtQuit();
+                });
         }
         return *pool;
     }
@@ -129,8 +139,16 @@ public:
             w->Quit();
         }
     }
+    // The console ends: the jobs given before run nothing (Quits) and go through
+    // the workers at once, their callers told.
+    void GiveUpWaiting() { ++FQuits; }
+    // How often the console ended so far: a job given before the last end is not
+    // to connect.
+    int Quits() const { return FQuits; }
     ~TAsidePool()
     {
+        GiveUpWaiting();
+        TLongStatementWatch::CutReadsAtQuit();
         for (TAsideWorker *w : std::as_const(FAll)) {
             w->Quit();
             w->wait();
@@ -145,6 +163,7 @@ private:
     QList<TAsideWorker *> FIdle, FAll;
     QList<TAsideWorker::TJob> FWaiting;
     int FEnding = 0; // told to end, not yet reaped
+    std::atomic<int> FQuits{0};
 };
 
 // The settings a kept connection was opened with.
@@ -184,7 +203,7 @@ bool RunOnWorkerConnection(const TDBConnectionFactory &factory, const QString &s
         QSqlError e;
         bool cut = false;
         {
-            const TLongStatementWatch watch(longStatements, db);
+            const TLongStatementWatch watch(longStatements, db, TLongStatementWatch::CutAtQuit);
             ok = work(db, &e);
             cut = watch.Cut();
         }
@@ -220,6 +239,13 @@ QSqlError ConsoleEndsError()
     return QSqlError(QStringLiteral("the console ends"), QString(), QSqlError::StatementError);
 }
 
+// Whether the caller gave the works up (before one connects for them).
+bool GivenUp(const std::shared_ptr<TWaited> &waited)
+{
+    QMutexLocker lock(&waited->Lock);
+    return waited->Abandoned;
+}
+
 // `work` (the caller's, alive while it waits) run unless the caller gave it up.
 THistoryAsideWork GuardedWork(const std::shared_ptr<TWaited> &waited, const THistoryAsideWork *work)
 {
@@ -245,7 +271,7 @@ THistoryAsideWork GuardedWork(const std::shared_ptr<TWaited> &waited, const THis
 // waited for.
 void GiveUpWorks(TWaited &waited)
 {
-    TLongStatementWatch::CutAll();
+    TLongStatementWatch::CutReadsAtQuit();
     QMutexLocker lock(&waited.Lock);
     waited.Abandoned = true;
     while (waited.Running > 0)
@@ -255,14 +281,20 @@ void GiveUpWorks(TWaited &waited)
 } // namespace
 
 void HistoryStartAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work,
-                       const THistoryAsideDone &done)
+                       const THistoryAsideDone &done, const std::function<bool()> &givenUp)
 {
     TAsidePool &pool = TAsidePool::Instance();
     // The factory and the work are the job's own: nothing of the caller needs to
     // outlive this call.
-    pool.Submit([factory, settings = ConnectionSettings(factory), work, done, &pool](TAsideWorker *worker) {
+    pool.Submit([factory, settings = ConnectionSettings(factory), work, done, givenUp, quits = pool.Quits(),
+                 &pool](TAsideWorker *worker) {
         QSqlError failure;
-        const bool ok = RunOnWorkerConnection(factory, settings, work, &failure);
+        // Given up while it waited for a worker (or the console ended meanwhile):
+        // it does not connect.
+        const bool skipped = pool.Quits() != quits || (givenUp && givenUp());
+        if (skipped)
+            failure = QSqlError(QStringLiteral("given up"), QString(), QSqlError::StatementError);
+        const bool ok = !skipped && RunOnWorkerConnection(factory, settings, work, &failure);
         // Idle again before the caller learns of it: its next read takes this worker
         // (the job was taken out of the worker's slot before it ran).
         pool.Release(worker);
@@ -295,20 +327,25 @@ QList<bool> HistoryRunAsideAll(const TDBConnectionFactory &factory, const QList<
     const QString settings = ConnectionSettings(factory);
     for (qsizetype i = 0; i < works.size(); ++i) {
         // The job's own copies: a job the caller gave up touches nothing of it.
-        pool.Submit(
-            [factory, settings, work = GuardedWork(waited, &works.at(i)), i, outcome, &pool](TAsideWorker *worker) {
-                QSqlError failure;
-                const bool ok = RunOnWorkerConnection(factory, settings, work, &failure);
-                // Idle again before the caller learns of it: its next read takes this worker.
-                pool.Release(worker);
-                QMutexLocker lock(&outcome->Lock);
-                outcome->Ok[i] = ok;
-                outcome->Failures[i] = failure;
-                // The last one wakes the caller: a quit posted to its loop (one that has
-                // not started yet quits as soon as it does).
-                if (--outcome->Remaining == 0 && outcome->Waiting)
-                    QMetaObject::invokeMethod(outcome->Waiting, "quit", Qt::QueuedConnection);
-            });
+        pool.Submit([factory, settings, waited, work = GuardedWork(waited, &works.at(i)), i, outcome,
+                     quits = pool.Quits(), &pool](TAsideWorker *worker) {
+            QSqlError failure;
+            // Given up while it waited for a worker (or the console ended
+            // meanwhile): it does not connect.
+            const bool given = pool.Quits() != quits || GivenUp(waited);
+            if (given)
+                failure = ConsoleEndsError();
+            const bool ok = !given && RunOnWorkerConnection(factory, settings, work, &failure);
+            // Idle again before the caller learns of it: its next read takes this worker.
+            pool.Release(worker);
+            QMutexLocker lock(&outcome->Lock);
+            outcome->Ok[i] = ok;
+            outcome->Failures[i] = failure;
+            // The last one wakes the caller: a quit posted to its loop (one that has
+            // not started yet quits as soon as it does).
+            if (--outcome->Remaining == 0 && outcome->Waiting)
+                QMetaObject::invokeMethod(outcome->Waiting, "quit", Qt::QueuedConnection);
+        });
     }
     // The window keeps painting and its timers keep running meanwhile.
     bool ending = false;
@@ -385,7 +422,7 @@ public:
             stopper->start();
             static TStopper **self = &stopper;
             qAddPostRoutine([] {
-                (*self)->Give({});
+                (*self)->End();
                 (*self)->wait();
                 delete *self;
                 *self = nullptr;
@@ -393,11 +430,18 @@ public:
         }
         return *stopper;
     }
-    // An empty job ends the thread.
     void Give(std::function<void()> job)
     {
         QMutexLocker lock(&FLock);
         FJobs << std::move(job);
+        FWake.wakeOne();
+    }
+    // The stops not sent yet are dropped (each would first connect to a server
+    // that may not answer) and the thread ends after the one under way.
+    void End()
+    {
+        QMutexLocker lock(&FLock);
+        FJobs = {std::function<void()>()};
         FWake.wakeOne();
     }
 

@@ -28,10 +28,11 @@ bool HistoryRunAside(const TDBConnectionFactory &factory, const THistoryAsideWor
 // (when given) runs on the worker once it is idle again, also when its connection
 // could not be opened and the work never ran: with the outcome and the error. A
 // caller that waits for `done` and then starts its next work finds the same worker
-// and connection.
+// and connection. A work whose `givenUp` says so when a worker takes it (its caller
+// cancelled it while it waited for one) is not run and connects nothing.
 using THistoryAsideDone = std::function<void(bool ok, const QSqlError &error)>;
 void HistoryStartAside(const TDBConnectionFactory &factory, const THistoryAsideWork &work,
-                       const THistoryAsideDone &done = {});
+                       const THistoryAsideDone &done = {}, const std::function<bool()> &givenUp = {});
 // The workers at most, with a connection each: reads beyond them wait for the first
 // worker done (a server that stops answering holds this many threads and sessions
 // of the history, statistics and report windows, however far the lists scroll).

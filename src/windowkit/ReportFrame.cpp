@@ -317,7 +317,8 @@ QProgressDialog *SearchProgress(QWidget *window, QTimer *later)
 // closed, the console quitting).
 bool WaitSearchReads(const std::shared_ptr<TSearchReads> &reads, QEventLoop &loop, const TWindowWait &hold)
 {
-    for (;;) {
+    // A window closed meanwhile shows nothing of reads that ended as it went.
+    while (!reads->Cancelled && !hold.Gone()) {
         {
             QMutexLocker lock(&reads->Lock);
             if (reads->Remaining == 0) {
@@ -325,7 +326,7 @@ bool WaitSearchReads(const std::shared_ptr<TSearchReads> &reads, QEventLoop &loo
                 return true;
             }
         }
-        if (reads->Cancelled || hold.Gone() || !TWindowWait::Exec(loop))
+        if (!TWindowWait::Exec(loop))
             break;
     }
     QMutexLocker lock(&reads->Lock);
@@ -362,14 +363,16 @@ TReportRead RunSearchReads(QWidget *window, QAction *search, const QList<THistor
     // The reads run side by side; the window keeps painting and takes input (the
     // progress window's cancel) meanwhile.
     for (int i = 0; i < n; ++i)
-        HistoryStartAside(factory, WatchedRead(reads, i, works.at(i), mariaDb),
-                          [reads, i](bool ok, const QSqlError &e) {
-                              QMutexLocker lock(&reads->Lock);
-                              reads->Ok[i] = ok;
-                              reads->Failures[i] = e;
-                              if (--reads->Remaining == 0 && reads->Waiting)
-                                  QMetaObject::invokeMethod(reads->Waiting, "quit", Qt::QueuedConnection);
-                          });
+        HistoryStartAside(
+            factory, WatchedRead(reads, i, works.at(i), mariaDb),
+            [reads, i](bool ok, const QSqlError &e) {
+                QMutexLocker lock(&reads->Lock);
+                reads->Ok[i] = ok;
+                reads->Failures[i] = e;
+                if (--reads->Remaining == 0 && reads->Waiting)
+                    QMetaObject::invokeMethod(reads->Waiting, "quit", Qt::QueuedConnection);
+            },
+            [reads] { return reads->Cancelled.load(); });
     const bool ended = WaitSearchReads(reads, loop, hold);
     later.stop();
     delete progress.data();

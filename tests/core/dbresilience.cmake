@@ -25,9 +25,16 @@ console_test(tst_db_resilience_searches LABEL dbresilience
 console_test(tst_export_beside_page LABEL dbresilience threadenv
              SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_export_beside_page.cpp LIBS mapview core TIMEOUT 180)
 # Every wait of the statistics, analysis and report windows with the window
-# closed, the wait cancelled or the console quitting on a paused server, and a
-# one-instance window's action clicked again while its opener waits (also in the
-# sanitizer build, label windowwaits).
+# closed, the wait cancelled or the console quitting on a paused server, a
+# one-instance window's action clicked again while its opener waits, a window
+# closed inside another wait, and a save that the console's end lets finish (also
+# in the sanitizer build, label windowwaits).
 console_test(tst_window_waits LABEL windowwaits dbresilience
              SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_window_waits.cpp ${CMAKE_CURRENT_LIST_DIR}/DbResilienceFixture.h
              LIBS mainwindow history windowkit core TIMEOUT 900)
+# The console quitting on a paused server after numbers typed and cancelled in a
+# statistics window ends within a connection time-out (also in the sanitizer
+# build, label windowwaits).
+console_test(tst_console_exit LABEL windowwaits dbresilience
+             SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_console_exit.cpp ${CMAKE_CURRENT_LIST_DIR}/DbResilienceFixture.h
+             LIBS history windowkit core TIMEOUT 600)

@@ -4,12 +4,16 @@
 // crash, a Cancel gives the window back at once, and the console told to quit in
 // the middle of the wait ends its event loop rather than waiting for the server.
 // The action of a one-instance window clicked again while its opener waits leaves
-// one window. A MariaDB server of this program alone, paused (SIGSTOP) while the
-// waits run, with the demo city and the history generator's rows.
+// one window. A window closed while another wait runs inside its own (another
+// window's search, a box) is gone once the waits have returned, and its menu item
+// opens a new one. The console told to end while an editor's save and a history
+// read wait, one inside the other, gives the read up and stores the save. A MariaDB server of this program alone,
+// paused (SIGSTOP) while the waits run, with the demo city and the history generator's rows.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -23,7 +27,9 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QDeadlineTimer>
 #include <condition_variable>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -35,7 +41,9 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridModel.h"
 #include "core/pickers/LcCheckTree.h"
+#include "core/login/EndSignals.h"
 #include "core/progress/WindowWait.h"
+#include "core/progress/WorkerJob.h"
 #include "core/services/FileDialogService.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
@@ -53,6 +61,8 @@
 #include "mainwindow/MainActionsUnit.h"
 #include "windowkit/HistoryFrame.h"
 #include "windowkit/HistoryListModel.h"
+#include "windowkit/HistoryWorkers.h"
+#include "foundation/QuitSignals.h"
 
 namespace {
 const char *const kDb = "tst_window_waits";
@@ -276,6 +286,26 @@ private:
     std::atomic<bool> FFired{false};
     std::thread FThread;
 };
+
+// What a one-instance window's menu item hands its opener: intersection 13.
+TOpenContext MenuContext(const QString &action, const QString &windowClass)
+{
+    TOpenContext ctx;
+    ctx.ActionName = action;
+    ctx.Caption = windowClass;
+    ctx.TCDV_ID = 13;
+    return ctx;
+}
+
+// The windows of a class, but `except`.
+QList<QWidget *> WindowsOf(const QString &windowClass, const QWidget *except = nullptr)
+{
+    QList<QWidget *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (windowClass == QLatin1String(w->metaObject()->className()) && w != except)
+            found << w;
+    return found;
+}
 
 } // namespace
 
@@ -523,17 +553,8 @@ private slots:
         TLC_INFO_SET set;
         const TMainActionDef *def = FindMainActionDef(action);
         QVERIFY(def);
-        TOpenContext ctx;
-        ctx.ActionName = action;
-        ctx.Caption = windowClass;
-        ctx.TCDV_ID = 13;
-        const auto windows = [windowClass] {
-            QList<QWidget *> found;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (windowClass == QLatin1String(w->metaObject()->className()))
-                    found << w;
-            return found;
-        };
+        const TOpenContext ctx = MenuContext(action, windowClass);
+        const auto windows = [windowClass] { return WindowsOf(windowClass); };
         const auto cleanUp = qScopeGuard([&] { qDeleteAll(windows()); });
         // Opened once with the server answering (the data module's connection and
         // lists ready, as in a console that has run a while), then closed.
@@ -566,6 +587,285 @@ private slots:
         QCOMPARE(windows().size(), 1);
         QVERIFY(windows().first()->isVisible());
         QCOMPARE(TWindowRegistry::Find(windowClass), windows().first());
+    }
+
+    // A window whose number was typed on a paused server, closed while another wait
+    // runs inside its own (another window's search with its progress window, or a
+    // box), the server answering then: once the waits have returned the window is
+    // gone, whether or not it had events of its own posted meanwhile, the registry
+    // no longer finds it, and its menu item opens a new one.
+    void closedInsideAnotherWait_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<QString>("numberEdit");
+        QTest::addColumn<bool>("box");
+        QTest::addColumn<bool>("posted");
+        const struct
+        {
+            const char *Action, *Class, *Edit;
+        } windows[] = {{"actOpenTFDT_HS_Stt", "TfrmTFDT_HS_Stt", "edtSrchValue"},
+                       {"actOpenTCDV_TR_Stt", "TfrmTCDV_TR_Stt", "edtSrchValue"},
+                       {"actOpenEmAnalysis", "TfrmEmAnalysis", "edtTCDV"}};
+        for (const auto &w : windows)
+            for (const bool box : {false, true})
+                for (const bool posted : {false, true})
+                    QTest::newRow(
+                        qPrintable(QStringLiteral("%1, %2%3")
+                                       .arg(QLatin1String(w.Class),
+                                            box ? QStringLiteral("a box") : QStringLiteral("another search"),
+                                            posted ? QStringLiteral(", an event of its own posted") : QString())))
+                        << w.Action << w.Class << w.Edit << box << posted;
+    }
+    void closedInsideAnotherWait()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, windowClass);
+        QFETCH(QString, numberEdit);
+        QFETCH(bool, box);
+        QFETCH(bool, posted);
+        ScriptedMsgDlg boxes;
+        TLC_INFO_SET set;
+        const TMainActionDef *def = FindMainActionDef(action);
+        QVERIFY(def);
+        const TOpenContext ctx = MenuContext(action, windowClass);
+        QPointer<QWidget> other; // the window searched meanwhile (of the same class, maybe)
+        const auto windows = [windowClass, &other] { return WindowsOf(windowClass, other); };
+        const auto cleanUp = qScopeGuard([&] {
+            FServer.Resume();
+            qDeleteAll(windows());
+            delete other.data();
+        });
+        if (DM->ConnectionLost())
+            DM->Reconnect();
+        QVERIFY(OpenActionWindow(*def, ctx, set, QRect()));
+        QPointer<QWidget> w = TWindowRegistry::Find(windowClass);
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(!WaitProgress(w), 60000);
+        auto *edit = w->findChild<QLineEdit *>(numberEdit);
+        QVERIFY(edit);
+        if (!box) {
+            auto *stats = new TfrmTCDV_TR_Stt;
+            stats->SetTCDV_ID(3);
+            stats->cbxSearchType->setCurrentIndex(1);
+            stats->edtSttYmd->setDate(kDay);
+            stats->setAttribute(Qt::WA_DeleteOnClose, true);
+            stats->show();
+            other = stats;
+        }
+        QVERIFY(FServer.Pause());
+        TWatchdog watchdog(FServer, 120);
+        // The statements of the console under way on the server (none once it has
+        // answered every read).
+        const auto serverBusy = [this] {
+            QSqlDatabase probe = FServer.Open(QStringLiteral("probe"));
+            return TestConsole::Scalar(
+                       probe,
+                       QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1'"
+                                      " AND COMMAND = 'Query' AND ID <> CONNECTION_ID()")
+                           .arg(QLatin1String(kDb)))
+                != 0;
+        };
+        enum { Typing, Nesting, Closed, Answered } step = Typing;
+        bool typedReturned = false, nestedReturned = false;
+        QPointer<QDialog> dialog;
+        QTimer operatorHand;
+        operatorHand.setInterval(10);
+        connect(&operatorHand, &QTimer::timeout, this, [&] {
+            switch (step) {
+            case Typing:
+                // The number's reads wait: the other wait begins inside that one.
+                if (!WaitProgress(w))
+                    return;
+                step = Nesting;
+                QTimer::singleShot(0, this, [&] {
+                    if (box) {
+                        QDialog d;
+                        d.setWindowTitle(QStringLiteral("box"));
+                        dialog = &d;
+                        d.exec();
+                    } else {
+                        static_cast<TfrmTCDV_TR_Stt *>(other.data())->actSearch->trigger();
+                    }
+                    nestedReturned = true;
+                });
+                return;
+            case Nesting: {
+                const bool under = box ? dialog && dialog->isVisible()
+                                       : other && WaitProgress(other) && WaitProgress(other)->isVisible();
+                if (!under)
+                    return;
+                step = Closed;
+                if (posted)
+                    QCoreApplication::postEvent(w, new QEvent(QEvent::User));
+                w->close();
+                FServer.Resume();
+                return;
+            }
+            case Closed:
+                // The box is closed once the server has answered the window's reads.
+                if (box && serverBusy())
+                    return;
+                step = Answered;
+                if (dialog)
+                    dialog->reject();
+                return;
+            case Answered:
+                operatorHand.stop();
+                return;
+            }
+        });
+        operatorHand.start();
+        QTimer::singleShot(0, this, [&] {
+            TypeDigit(edit, Qt::Key_Backspace);
+            typedReturned = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(typedReturned && nestedReturned && !operatorHand.isActive(), 180000);
+        watchdog.Stop();
+        QVERIFY(!watchdog.Fired());
+        QTRY_VERIFY2_WITH_TIMEOUT(w.isNull(), "the closed window stays", 30000);
+        QVERIFY(!TWindowRegistry::Find(windowClass));
+        QVERIFY(OpenActionWindow(*def, ctx, set, QRect()));
+        QWidget *again = TWindowRegistry::Find(windowClass);
+        QVERIFY(again);
+        QVERIFY(again->isVisible());
+        QCOMPARE(windows().size(), 1);
+    }
+
+    // The console told to end (its exit: the main window closed and the
+    // application quit; or SIGTERM, as at a logout) while an editor's save holds a
+    // transaction open on a worker (3 s after the end was asked) and a history
+    // read waits, one inside the other's wait: the read is given up, the save
+    // commits before the console's loop has returned, and its row is stored (an
+    // independent reader's count). One SIGTERM a process: that row comes last.
+    void quitLetsASaveFinish_data()
+    {
+        QTest::addColumn<bool>("saveOutside");
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("exit, the read waits inside the save's wait") << true << false;
+        QTest::newRow("exit, the save waits inside the read's wait") << false << false;
+        QTest::newRow("SIGTERM, the read waits inside the save's wait") << true << true;
+    }
+    void quitLetsASaveFinish()
+    {
+        QFETCH(bool, saveOutside);
+        QFETCH(bool, bySignal);
+        static int row = 0;
+        const int id = ++row;
+        if (id == 1)
+            QVERIFY(FServer.Run("CREATE TABLE TST_QUIT_SAVE (ID INT PRIMARY KEY) ENGINE=InnoDB;", kDb));
+        ScriptedMsgDlg boxes;
+        const auto runAgain = qScopeGuard([] {
+            QEventLoop again;
+            QTimer::singleShot(0, &again, &QEventLoop::quit);
+            TWindowWait::Exec(again);
+        });
+        if (DM->ConnectionLost())
+            DM->Reconnect();
+        // The main window: its close comes right before the application's quit.
+        QWidget main;
+        std::atomic<bool> ending{false};
+        struct TEndWatch : QObject
+        {
+            std::atomic<bool> *Ending;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Close)
+                    *Ending = true;
+                return false;
+            }
+        } endWatch;
+        endWatch.Ending = &ending;
+        main.installEventFilter(&endWatch);
+        main.show();
+        QWidget editor, history;
+        editor.show();
+        history.show();
+        std::atomic<bool> saving{false}, reading{false};
+        bool committed = false, saveReturned = false, readReturned = false;
+        QSqlError saveOpen;
+        const auto save = [&] {
+            RunWorkerConnectionJob(
+                &editor, QStringLiteral("save"), DM->ConnectionFactory(), QStringLiteral("TestSave"),
+                [&](QSqlDatabase db) {
+                    QSqlQuery q(db);
+                    bool ok
+                        = db.transaction() && q.exec(QStringLiteral("INSERT INTO TST_QUIT_SAVE VALUES (%1)").arg(id));
+                    saving = true;
+                    // The transaction stays open until 3 s after the end was asked.
+                    QDeadlineTimer bound(120000);
+                    while (ok && !ending && !bound.hasExpired())
+                        ok = q.exec(QStringLiteral("SELECT SLEEP(0.05)"));
+                    ok = ok && q.exec(QStringLiteral("SELECT SLEEP(3)"));
+                    committed = ok && db.commit();
+                },
+                &saveOpen);
+            saveReturned = true;
+        };
+        const auto read = [&] {
+            QSqlError e;
+            HistoryRunAside(
+                DM->ConnectionFactory(),
+                [&reading](QSqlDatabase &db, QSqlError *error) {
+                    reading = true;
+                    QSqlQuery q(db);
+                    const bool ok = q.exec(QStringLiteral("SELECT SLEEP(300)"));
+                    *error = q.lastError();
+                    return ok;
+                },
+                &e);
+            readReturned = true;
+        };
+        if (bySignal) {
+            TQuitSignals *ends = TQuitSignals::Install(qApp);
+            QVERIFY(ends);
+            connect(ends, &TQuitSignals::quitRequested, &main, [&main] { EndConsoleBySignal(&main); });
+        }
+        enum { Outer, Inner, Ending, Ended } step = Outer;
+        QTimer operatorHand;
+        operatorHand.setInterval(10);
+        connect(&operatorHand, &QTimer::timeout, this, [&] {
+            switch (step) {
+            case Outer:
+                if (!(saveOutside ? saving : reading))
+                    return;
+                step = Inner;
+                QTimer::singleShot(0, this, [&] { saveOutside ? read() : save(); });
+                return;
+            case Inner:
+                if (!(saveOutside ? reading : saving))
+                    return;
+                step = Ending;
+                if (bySignal) {
+                    ::raise(SIGTERM);
+                } else {
+                    main.close();
+                    QCoreApplication::quit();
+                }
+                return;
+            case Ending:
+            case Ended:
+                return;
+            }
+        });
+        QTimer::singleShot(0, this, [&] {
+            operatorHand.start();
+            saveOutside ? save() : read();
+        });
+        {
+            TWatchdog watchdog(FServer, 120);
+            QCoreApplication::exec();
+            watchdog.Stop();
+        }
+        operatorHand.stop();
+        QVERIFY(ending);
+        QVERIFY(saveReturned);
+        QVERIFY(readReturned);
+        QVERIFY2(!saveOpen.isValid(), qPrintable(saveOpen.text()));
+        QVERIFY2(committed, "the save's transaction was cut");
+        QSqlDatabase reader = FServer.Open(QStringLiteral("reader"));
+        QCOMPARE(
+            TestConsole::Scalar(reader, QStringLiteral("SELECT COUNT(*) FROM TST_QUIT_SAVE WHERE ID = %1").arg(id)), 1);
     }
 };
 

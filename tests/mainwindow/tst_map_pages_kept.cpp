@@ -7,8 +7,12 @@
 // window, and the window that takes it has nothing of the one before to go back to.
 // Every other round frees the window at once, while its page still loads and calls
 // (as the console's end does): the page lives on with its calls under way. A window
-// without a map page ends its row at its first opening.
+// without a map page ends its row at its first opening. Last, with the console's
+// real pages, a page the next window takes holds no window name and no session
+// storage of the window before.
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QPointer>
 #include <QSignalSpy>
@@ -51,17 +55,43 @@ class TestMapPagesKept : public QObject, public TConsoleUnderTest
 {
     Q_OBJECT
 
-    // Each page has ended a load since the window opened (`ends` counts them).
-    static bool Loaded(const QList<QPointer<QWebEnginePage>> &pages, const QList<std::shared_ptr<QSignalSpy>> &ends)
+    // Each page has ended a load since the window opened (`ends` counts them); with
+    // `orShown` a page that shows a document of the window's own counts as well (a
+    // window that keeps itself open while its page loads has it loaded before it
+    // is seen).
+    static bool Loaded(const QList<QPointer<QWebEnginePage>> &pages, const QList<std::shared_ptr<QSignalSpy>> &ends,
+                       bool orShown = false)
     {
         return QTest::qWaitFor(
             [&] {
-                for (qsizetype i = 0; i < pages.size(); ++i)
-                    if (pages.at(i) && (pages.at(i)->isLoading() || ends.at(i)->isEmpty()))
+                for (qsizetype i = 0; i < pages.size(); ++i) {
+                    QWebEnginePage *p = pages.at(i);
+                    if (p && (p->isLoading() || (ends.at(i)->isEmpty() && !(orShown && p->url().isLocalFile()))))
                         return false;
+                }
                 return true;
             },
             kWaitMs);
+    }
+
+    // The pages of the window's views, and a count of the loads each ends.
+    static void PagesOf(QWidget *w, QList<QPointer<QWebEnginePage>> &pages, QList<std::shared_ptr<QSignalSpy>> &ends)
+    {
+        for (QWebEngineView *v : w->findChildren<QWebEngineView *>())
+            if (v->page()) {
+                pages << v->page();
+                ends << std::make_shared<QSignalSpy>(v->page(), &QWebEnginePage::loadFinished);
+            }
+    }
+
+    // Each page left behind is freed, or kept and emptied (its blank document
+    // loaded): the next window may take it.
+    static bool LeftEmptied(const QList<QPointer<QWebEnginePage>> &pages)
+    {
+        for (const QPointer<QWebEnginePage> &p : pages)
+            if (p && (p->isLoading() || p->url() != QUrl(QStringLiteral("about:blank"))))
+                return false;
+        return true;
     }
 
     // Closes the window as the operator does, and waits until it has gone. A window
@@ -105,11 +135,7 @@ private slots:
             QVERIFY2(w, qPrintable(QStringLiteral("round %1: no window opened").arg(round)));
             QList<QPointer<QWebEnginePage>> pages;
             QList<std::shared_ptr<QSignalSpy>> ends;
-            for (QWebEngineView *v : w->findChildren<QWebEngineView *>())
-                if (v->page()) {
-                    pages << v->page();
-                    ends << std::make_shared<QSignalSpy>(v->page(), &QWebEnginePage::loadFinished);
-                }
+            PagesOf(w, pages, ends);
             if (pages.isEmpty()) {
                 QVERIFY(Close(w, false));
                 return; // no map page
@@ -161,6 +187,58 @@ private slots:
                                                         .arg(made)
                                                         .arg(kRounds)
                                                         .arg(windowClass)));
+    }
+
+    // Each round leaves a window name and an entry of the session storage in every
+    // page of the window (the console's real pages); a page the next window takes
+    // holds neither once that window's document has loaded. Rounds enough for a
+    // page marked here to be taken again, whatever pages were kept before.
+    void keptPageHoldsNothingOfTheWindowBefore_data() { AddEveryWindowRows(); }
+    void keptPageHoldsNothingOfTheWindowBefore()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, windowClass);
+        // The console's own pages from here on (what a page keeps is the page's).
+        const QString html = folder->dir.filePath(QStringLiteral("html"));
+        QVERIFY(QFileInfo::exists(html)
+                || QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/html"), html));
+        main->SelectionForTest()->SetSelection(kGroup, kLc);
+        QList<QPointer<QWebEnginePage>> marked;
+        int checked = 0;
+        for (int round = 1; round <= kRounds; ++round) {
+            const QString at = QStringLiteral("round %1: ").arg(round);
+            QPointer<QWidget> w = Open(action, windowClass);
+            QVERIFY2(w, qPrintable(at + "no window opened"));
+            QList<QPointer<QWebEnginePage>> pages;
+            QList<std::shared_ptr<QSignalSpy>> ends;
+            PagesOf(w, pages, ends);
+            if (pages.isEmpty()) {
+                QVERIFY(Close(w, false));
+                return; // no map page
+            }
+            QVERIFY2(Loaded(pages, ends, true), qPrintable(at + "the page does not load"));
+            for (TMapViewController *c : w->findChildren<TMapViewController *>()) {
+                QWebEnginePage *page = c->Page();
+                if (!page)
+                    continue;
+                if (Seen(marked, page)) {
+                    ++checked;
+                    QCOMPARE(
+                        c->EvaluateJavaScriptForTest(
+                             QStringLiteral("JSON.stringify([window.name, sessionStorage.getItem('kept')])"), kWaitMs)
+                            .toString(),
+                        QStringLiteral("[\"\",null]"));
+                }
+                c->EvaluateJavaScriptForTest(
+                    QStringLiteral("window.name = 'window before'; sessionStorage.setItem('kept', 'window before'); 1"),
+                    kWaitMs);
+                marked << page;
+            }
+            QVERIFY2(Close(w, false), qPrintable(at + "the window stays"));
+            QVERIFY2(QTest::qWaitFor([&pages] { return LeftEmptied(pages); }, kWaitMs),
+                     qPrintable(at + "the page left behind keeps loading"));
+        }
+        QVERIFY2(checked > 0, "no page marked here was taken again");
     }
 };
 

@@ -18,19 +18,17 @@ public:
     }
 
     QList<TWindowWait *> Waits;
-    bool Held = false; // a deletion kept back, to be asked for again
+    bool Held = false; // a deletion kept back: the hold frees the window
     bool Closed = false; // the window was closed while a wait held it: it goes
 
-    // The last wait ended: the deletion kept back is asked for again from the
-    // event loop, so that it runs once the wait's callers have returned.
+    // The last wait ended: a window whose deletion was kept back is freed (Free).
     void Release(TWindowWait *wait)
     {
         Waits.removeAll(wait);
         if (!Waits.isEmpty() || !Held || !FWindow)
             return;
         Held = false;
-        QMetaObject::invokeMethod(
-            FWindow, [w = FWindow] { w->deleteLater(); }, Qt::QueuedConnection);
+        Free(FWindow);
     }
 
 protected:
@@ -40,6 +38,7 @@ protected:
             return false;
         Held = true;
         Closed = true;
+        FWindow->hide(); // deleted without a close: it goes from the screen all the same
         const QList<TWindowWait *> waits = Waits;
         for (TWindowWait *w : waits)
             if (Waits.contains(w))
@@ -49,6 +48,36 @@ protected:
 
 private:
     QPointer<QWidget> FWindow;
+
+    // The window's deletion, asked for once more, would be dropped by Qt whenever
+    // the window has other events posted (a deletion already asked for, and kept
+    // back, counts as still pending): the window would stay, hidden, for good. It
+    // is freed instead by an object of its own that is deleted later: that
+    // deletion runs once the event loop that ran the wait's callers has them
+    // returned (never inside a loop they start afterwards), and it is nobody
+    // else's. A wait begun on the window meanwhile frees it when it ends.
+    static void Free(QWidget *window)
+    {
+        class TFreer : public QObject
+        {
+        public:
+            explicit TFreer(QWidget *window) : FWindow(window) { }
+            ~TFreer() override
+            {
+                if (!FWindow)
+                    return;
+                if (TWindowWaitHold *hold = Of(FWindow); hold && !hold->Waits.isEmpty()) {
+                    hold->Held = true;
+                    return;
+                }
+                delete FWindow.data();
+            }
+
+        private:
+            QPointer<QWidget> FWindow;
+        };
+        (new TFreer(window))->deleteLater();
+    }
 };
 
 TWindowWait::TWindowWait(QWidget *window) : FWindow(window)
@@ -95,13 +124,15 @@ namespace {
 bool gQuitting = false;
 } // namespace
 
-bool TWindowWait::Closing(const QWidget *widget)
+bool TWindowWait::Closed(const QWidget *window)
 {
-    if (gQuitting)
-        return true;
-    const QWidget *window = widget ? widget->window() : nullptr;
     const TWindowWaitHold *hold = window ? TWindowWaitHold::Of(window) : nullptr;
     return hold && hold->Closed;
+}
+
+bool TWindowWait::Closing(const QWidget *widget)
+{
+    return gQuitting || Closed(widget ? widget->window() : nullptr);
 }
 
 bool TWindowWait::Exec(QEventLoop &loop, QEventLoop::ProcessEventsFlags flags)

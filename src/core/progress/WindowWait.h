@@ -1,9 +1,9 @@
 #pragma once
 // A wait inside a window (reads on workers, a workbook written beside it) serves
 // the window's events, its close among them. While such a wait runs, the window is
-// not deleted under it: a close hides the window at once, and the deletion the
-// close asked for follows once the outermost wait of that window has returned and
-// its callers have given the event loop back. The wait learns that its window
+// not deleted under it: a close hides the window at once, and the window is freed
+// once the outermost wait of that window has returned and its callers have given
+// the event loop back, whatever else was posted to it meanwhile. The wait learns that its window
 // went (closed or destroyed) and gives up, and so does a wait whose console quits.
 //
 //     TWindowWait hold(window);
@@ -37,6 +37,9 @@ public:
     // quits: the window goes once the wait has returned, and says nothing more
     // meanwhile (no box, no offer).
     static bool Closing(const QWidget *widget);
+    // The window was closed while a wait held it: it goes once the wait has
+    // returned, and counts as gone meanwhile (an opener makes a new one).
+    static bool Closed(const QWidget *window);
 
 private:
     friend class TWindowWaitHold;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "core/progress/WindowWait.h"
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -43,7 +45,9 @@ QWidget *TWindowRegistry::Find(const QString &key)
     auto it = e.find(key);
     if (it == e.end())
         return nullptr;
-    if (it.value().isNull()) {
+    // A window closed while it waits is gone for its openers, though it is freed
+    // only once its wait has returned.
+    if (it.value().isNull() || TWindowWait::Closed(it.value())) {
         e.erase(it);
         return nullptr;
     }
