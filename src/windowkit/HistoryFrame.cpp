@@ -734,6 +734,11 @@ void THistoryPanel::SpanCount()
         Model->SetCounted(FCopySum.Rows);
     else if (CountKnown() && FSortBound == 0)
         Model->SetCounted(State.Filter.Active() ? FFilteredCount : FCount);
+    // A count of millions of rows goes into the grid a step at a time, each one turn
+    // of the window's thread, which keeps painting meanwhile; the operator's keys
+    // and clicks wait until the grid spans every row (Ctrl+End then reaches the last).
+    while (Model->SpannedRows() > Model->rowCount())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 
 bool THistoryPanel::HasRows() const
@@ -752,19 +757,20 @@ void THistoryPanel::UpdateStatus()
     // as the grid holds, and how many the count said.
     const bool counted = Model->CountedRows() > 0;
     const bool grid = counted && !State.Filter.Active();
-    QString text = FCountKnown || grid ? QString::number(grid ? Model->rowCount() : FCount) + KIT_T(T_SearchResultMsg)
-                                       : siText(table, QStringLiteral("strCountFailedStatus")).arg(Model->rowCount());
-    if (grid && Model->rowCount() != Model->CountedRows())
+    QString text = FCountKnown || grid
+        ? QString::number(grid ? Model->SpannedRows() : FCount) + KIT_T(T_SearchResultMsg)
+        : siText(table, QStringLiteral("strCountFailedStatus")).arg(Model->rowCount());
+    if (grid && Model->SpannedRows() != Model->CountedRows())
         text += QStringLiteral(" ") + siText(table, QStringLiteral("strChangedStatus")).arg(Model->CountedRows());
     if (State.Filter.Active()) {
         const QString caption = Model->Columns().value(State.Filter.Column).Caption;
         text += QStringLiteral("  ")
             + siText(table, QStringLiteral("strFilterStatus"))
                   .arg(caption, State.Filter.Text,
-                       counted              ? QString::number(Model->rowCount())
+                       counted              ? QString::number(Model->SpannedRows())
                            : FFilteredKnown ? QString::number(FFilteredCount)
                                             : QStringLiteral("?"));
-        if (counted && Model->rowCount() != Model->CountedRows())
+        if (counted && Model->SpannedRows() != Model->CountedRows())
             text += QStringLiteral(" ") + siText(table, QStringLiteral("strChangedStatus")).arg(Model->CountedRows());
     }
     // The sort the rows have (the header shows the same).

@@ -1028,6 +1028,8 @@ void THistoryListModel::DropRows()
     FRowCount = 0;
     FReadRows = 0;
     FCounted = 0;
+    FSpanLeft = 0;
+    ++FGeneration;
     FFailedSeg = -1;
     FNextAgain = -1;
     FUnreadFrom = -1;
@@ -1090,7 +1092,8 @@ void THistoryListModel::SetCounted(qint64 rows)
     span.Id = FNextId++;
     span.Start = FCursor;
     span.End = TCursor();
-    span.Rows = total - FRowCount;
+    span.Rows = qMin(total - FRowCount, SpanStepRows);
+    FSpanLeft = total - FRowCount - span.Rows;
     // The block read ahead is the first of the rows standing unread: taken as the
     // span's first read.
     if (FAhead) {
@@ -1105,12 +1108,40 @@ void THistoryListModel::SetCounted(qint64 rows)
     }
     FAhead.reset();
     FWanted = false;
-    beginInsertRows({}, FRowCount, total - 1);
+    beginInsertRows({}, FRowCount, FRowCount + span.Rows - 1);
     FSegs.append(span);
     Restart();
     // Nothing is fetched any more: the grid holds every row.
     FCursor.AtEnd = true;
     endInsertRows();
+    if (FSpanLeft > 0)
+        QMetaObject::invokeMethod(
+            this, [this, g = FGeneration] { SpanStep(g); }, Qt::QueuedConnection);
+}
+
+void THistoryListModel::SpanStep(quint64 generation)
+{
+    if (generation != FGeneration || FSpanLeft <= 0)
+        return;
+    // The rows go into the last span not read yet: a span's rows are as many as the
+    // count gives it, each read then takes as many as the records it finds.
+    int s = int(FSegs.size()) - 1;
+    while (s >= 0 && FSegs.at(s).Read)
+        --s;
+    if (s < 0) {
+        FSpanLeft = 0;
+        return;
+    }
+    const int step = int(qMin<qint64>(FSpanLeft, SpanStepRows));
+    const int at = SegStart(s) + FSegs.at(s).Rows;
+    beginInsertRows({}, at, at + step - 1);
+    FSegs[s].Rows += step;
+    FSpanLeft -= step;
+    Restart();
+    endInsertRows();
+    if (FSpanLeft > 0)
+        QMetaObject::invokeMethod(
+            this, [this, g = FGeneration] { SpanStep(g); }, Qt::QueuedConnection);
 }
 
 void THistoryListModel::Hold(int s) const

@@ -108,6 +108,11 @@ public:
     void SetCounted(qint64 rows);
     // The rows the list was counted at (0: not counted).
     qint64 CountedRows() const { return FCounted; }
+    // The rows the grid holds, those of a count it is still spanning included: a count
+    // of millions of rows goes into the grid SpanStepRows at a time, one turn of the
+    // window's thread each (the grid's row header keeps an entry for every row).
+    qint64 SpannedRows() const { return qint64(FRowCount) + FSpanLeft; }
+    static constexpr int SpanStepRows = 100000;
     // The rows of the list held in memory: the blocks around the rows last looked at
     // (at most HeldBlocks of them); the others are read again when asked for.
     int HeldRowsForTest() const;
@@ -254,6 +259,8 @@ private:
     void Replace(int s, QVector<TSeg> parts, bool adjustAtStart) const;
     void DropRows();
     bool Seeks() const { return !FList.SeekColumn.isEmpty(); }
+    // The next step of a count being spanned (see SpannedRows).
+    void SpanStep(quint64 generation);
 
     QList<THistoryColumn> FColumns;
     mutable QVector<TSeg> FSegs;
@@ -268,6 +275,9 @@ private:
     mutable int FRowCount = 0;
     int FReadRows = 0;
     qint64 FCounted = 0;
+    // The counted rows not in the grid yet, and the list they are of.
+    qint64 FSpanLeft = 0;
+    quint64 FGeneration = 0;
     int FAdoptedKeyRow = -1;
     QSqlDatabase FDb;
     TDBType FType = dtMariaDB;
