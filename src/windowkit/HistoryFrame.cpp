@@ -23,6 +23,7 @@
 #include <QStyleFactory>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTime>
 #include <QTimer>
 #include <atomic>
 #include <QSqlQuery>
@@ -127,8 +128,14 @@ THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(p
         UpdateStatus();
     });
     // A count that could not be read: the status pane says how many rows are read.
+    // A counted list whose blocks found records written or deleted since the count:
+    // the status pane names the rows the grid holds.
     connect(Model, &QAbstractItemModel::rowsInserted, this, [this] {
-        if (!CountKnown())
+        if (!CountKnown() || Model->CountedRows() > 0)
+            UpdateStatus();
+    });
+    connect(Model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (Model->CountedRows() > 0)
             UpdateStatus();
     });
     // A block that could not be read is read again when the operator scrolls.
@@ -685,6 +692,7 @@ void THistoryPanel::ShowSearchAgain(const QSqlError &error)
 {
     // Said once: the copy is not made again until the next search or sort.
     FCopyLost = true;
+    UpdateStatus();
     if (TWindowWait::Closing(this))
         return;
     ShowMsgDlg(window(), DM->G_APP_TITLE, siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSearchAgainMsg")),
@@ -719,9 +727,18 @@ void THistoryPanel::CopyLost(const QSqlError &error)
 
 void THistoryPanel::SpanCount()
 {
-    // A sort shown by its first rows only has read them all.
-    if (CountKnown() && FSortBound == 0)
+    // A sort shown by its first rows only has read them all. A sorted list holds the
+    // rows of its ordered copy, counted as it was made (records written or deleted
+    // between the search and the sort are or are not in it).
+    if (!State.SortTable.isEmpty() && FCopySum.Rows >= 0)
+        Model->SetCounted(FCopySum.Rows);
+    else if (CountKnown() && FSortBound == 0)
         Model->SetCounted(State.Filter.Active() ? FFilteredCount : FCount);
+    // A count of millions of rows goes into the grid a step at a time, each one turn
+    // of the window's thread, which keeps painting meanwhile; the operator's keys
+    // and clicks wait until the grid spans every row (Ctrl+End then reaches the last).
+    while (Model->SpannedRows() > Model->rowCount())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 
 bool THistoryPanel::HasRows() const
@@ -735,14 +752,26 @@ void THistoryPanel::UpdateStatus()
         return;
     FNoResult = false;
     const QString table = QStringLiteral("THistoryPanel");
-    QString text = FCountKnown ? QString::number(FCount) + KIT_T(T_SearchResultMsg)
-                               : siText(table, QStringLiteral("strCountFailedStatus")).arg(Model->rowCount());
+    // The rows the grid holds: the count of the search (or of the sorted copy) until
+    // a block read by its keys finds records written or deleted since, then as many
+    // as the grid holds, and how many the count said.
+    const bool counted = Model->CountedRows() > 0;
+    const bool grid = counted && !State.Filter.Active();
+    QString text = FCountKnown || grid
+        ? QString::number(grid ? Model->SpannedRows() : FCount) + KIT_T(T_SearchResultMsg)
+        : siText(table, QStringLiteral("strCountFailedStatus")).arg(Model->rowCount());
+    if (grid && Model->SpannedRows() != Model->CountedRows())
+        text += QStringLiteral(" ") + siText(table, QStringLiteral("strChangedStatus")).arg(Model->CountedRows());
     if (State.Filter.Active()) {
         const QString caption = Model->Columns().value(State.Filter.Column).Caption;
         text += QStringLiteral("  ")
             + siText(table, QStringLiteral("strFilterStatus"))
                   .arg(caption, State.Filter.Text,
-                       FFilteredKnown ? QString::number(FFilteredCount) : QStringLiteral("?"));
+                       counted              ? QString::number(Model->SpannedRows())
+                           : FFilteredKnown ? QString::number(FFilteredCount)
+                                            : QStringLiteral("?"));
+        if (counted && Model->SpannedRows() != Model->CountedRows())
+            text += QStringLiteral(" ") + siText(table, QStringLiteral("strChangedStatus")).arg(Model->CountedRows());
     }
     // The sort the rows have (the header shows the same).
     if (!State.FSQLOrderStr.isEmpty() && FShownSort.first >= 0) {
@@ -755,8 +784,14 @@ void THistoryPanel::UpdateStatus()
             text += QStringLiteral(" (") + siText(table, QStringLiteral("strSortBoundStatus")).arg(FSortBound)
                 + QLatin1Char(')');
     }
+    // A read the next scroll tries again is promised only while it can come: the
+    // sorted copy that cannot be made again reads nothing more.
     if (Model->UnreadFrom() >= 0)
-        text += QStringLiteral("  ") + siText(table, QStringLiteral("strUnreadStatus")).arg(Model->UnreadFrom() + 1);
+        text += QStringLiteral("  ")
+            + siText(table,
+                     FCopyLost && !State.SortTable.isEmpty() ? QStringLiteral("strUnreadSearchAgainStatus")
+                                                             : QStringLiteral("strUnreadStatus"))
+                  .arg(Model->UnreadFrom() + 1);
     spStatus->setText(text);
 }
 
@@ -1005,6 +1040,7 @@ bool THistoryPanel::Export(const QString &proposedName)
     THistoryList list = State.List(type);
     const QList<THistoryColumn> columns = Model->Columns();
     std::atomic<qint64> rows{0};
+    std::atomic<qint64> records{0};
     std::atomic<bool> cancel{false};
     QString writeError;
     bool cancelled = false;
@@ -1038,6 +1074,8 @@ bool THistoryPanel::Export(const QString &proposedName)
                     db, type, list, columns, file,
                     [&](qint64 n, bool written) {
                         rows = n;
+                        if (!written)
+                            records = n;
                         writing = written;
                         return !cancel.load();
                     },
@@ -1087,7 +1125,17 @@ bool THistoryPanel::Export(const QString &proposedName)
                    mkError);
         return false;
     }
-    OpenExcel(window(), file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
+    // The export reads the search again: a list of records still being written (not
+    // an ordered copy) may hold others than the grid, which the message says, with
+    // the moment the file holds.
+    QString message = KIT_T(T_FileOpenMsg);
+    if (!list.Session && records.load() != Model->rowCount())
+        message = siText(table, QStringLiteral("strExportMomentMsg"))
+                      .arg(records.load())
+                      .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")))
+                      .arg(Model->rowCount())
+            + QStringLiteral("\n\n") + message;
+    OpenExcel(window(), file, DM->G_EXCEL_PATH, message, KIT_T(T_FileOpenCaption));
     return true;
 }
 

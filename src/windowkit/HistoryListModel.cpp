@@ -2,44 +2,43 @@
 
 #include <QDeadlineTimer>
 #include <QMutex>
-#include <QScopedValueRollback>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QWaitCondition>
 
 #include "core/db/SqlDialect.h"
 #include "core/db/untDM.h"
+#include "windowkit/HistoryColumns.h"
+#include "windowkit/HistoryQuery.h"
 #include "windowkit/HistorySortCopy.h"
 #include "windowkit/HistoryStatements.h"
 #include "windowkit/HistoryWorkers.h"
-#include "windowkit/HistoryColumns.h"
-#include "windowkit/HistoryQuery.h"
 
 #include <algorithm>
 #include <limits>
 
 // ---------------------------------------------------------------- THistoryListModel
 
-// A block read on a worker: filled there, taken on the model's thread. The worker
-// holds its own reference, so a model that moved on (closed, reopened, gone) leaves
-// it behind unread.
+// A read on a worker: filled there, taken on the model's thread. The worker holds its
+// own reference, so a model that moved on (closed, reopened, gone) leaves it behind.
 struct THistoryListModel::TRead
 {
-    int Block = 0; // the block it is
-    int Offset = 0; // the rows before it
+    TReadKind Kind = TReadKind::Ahead;
+    int Seg = 0; // the segment it reads (its id); the block read ahead: none
+    TRange Range;
     QMutex Lock;
     QWaitCondition Finished;
     bool Done = false;
     bool Ok = false;
     bool Waited = false; // the model's thread waited for it once already
-    // Read from where the rows before it ended (by seek, or from the top): where
-    // it ends is where the next block starts.
-    bool FromStart = false;
-    // A scroll or a paint asked for its rows (the block read ahead before the list
-    // was counted is not, until then: its failure is not told).
+    // A scroll or a paint asked for its rows (a read ahead of the scroll is not: its
+    // failure is not told).
     bool Asked = true;
     QVector<QVector<QVariant>> Rows;
-    TCursor To;
+    QVector<QVariant> Seeks;
+    bool More = false;
+    // A jump: the cut its rows start at (forward) or end at (backward).
+    TCursor Cut;
     QSqlError Error;
 };
 
@@ -50,6 +49,411 @@ struct THistoryListModel::TLink
     QMutex Lock;
     THistoryListModel *Model = nullptr;
 };
+
+namespace {
+
+using TRows = QVector<QVector<QVariant>>;
+
+// `items` less one of each of `gone`.
+QStringList Minus(QStringList items, const QStringList &gone)
+{
+    for (const QString &g : gone)
+        items.removeOne(g);
+    return items;
+}
+
+// The list's order read from its end: each item's direction turned.
+QString ReversedOrder(const QString &order)
+{
+    QString o = order.trimmed();
+    if (!o.startsWith(QStringLiteral("ORDER BY"), Qt::CaseInsensitive))
+        return order;
+    o = o.mid(8);
+    QStringList items;
+    int depth = 0;
+    QString item;
+    for (const QChar c : o) {
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        if (c == QLatin1Char(',') && depth == 0) {
+            items << item;
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    items << item;
+    for (QString &i : items) {
+        i = i.trimmed();
+        if (i.endsWith(QStringLiteral(" DESC"), Qt::CaseInsensitive))
+            i.chop(5);
+        else if (i.endsWith(QStringLiteral(" ASC"), Qt::CaseInsensitive))
+            i = i.chopped(4) + QStringLiteral(" DESC");
+        else
+            i += QStringLiteral(" DESC");
+    }
+    return QStringLiteral(" ORDER BY ") + items.join(QStringLiteral(", ")) + QLatin1Char(' ');
+}
+
+// The rows of `sql` with their seek values (HIST_SEEK). On a worker's connection (only
+// its own thread uses it) a statement prepared by an earlier read is run again with
+// the new values.
+bool Fetch(QSqlDatabase db, const QString &sql, const QVariantMap &params, const QList<THistoryColumn> &columns,
+           TRows *rows, QVector<QVariant> *seeks, QSqlError *error)
+{
+    const bool worker = db.connectionName().startsWith(QStringLiteral("HistoryAside_"));
+    QSqlQuery own(db);
+    TKeptStatement *kept = worker ? HistoryExecKept(db, sql, params, error) : nullptr;
+    if (worker ? !kept : !HistoryExec(own, sql, params, error))
+        return false;
+    QSqlQuery &q = worker ? *kept->Query : own;
+    // Where each column's field stands: found once for a kept statement.
+    QVector<int> ownFields;
+    int ownSeek = -1;
+    bool same = kept && kept->Names.size() == columns.size();
+    for (int c = 0; same && c < columns.size(); ++c)
+        same = kept->Names.at(c) == columns.at(c).Name;
+    if (!same) {
+        const QSqlRecord rec = q.record();
+        QVector<int> &fieldOf = kept ? kept->FieldOf : ownFields;
+        fieldOf = QVector<int>(columns.size(), -1);
+        for (int c = 0; c < columns.size(); ++c)
+            fieldOf[c] = rec.indexOf(columns.at(c).Name);
+        (kept ? kept->SeekField : ownSeek) = rec.indexOf(QStringLiteral("HIST_SEEK"));
+        if (kept) {
+            kept->Names.clear();
+            for (const THistoryColumn &c : columns)
+                kept->Names << c.Name;
+        }
+    }
+    const QVector<int> &fieldOf = kept ? kept->FieldOf : ownFields;
+    const int seekField = kept ? kept->SeekField : ownSeek;
+    while (q.next()) {
+        QVector<QVariant> row(columns.size());
+        for (int c = 0; c < columns.size(); ++c)
+            if (fieldOf[c] >= 0)
+                row[c] = q.value(fieldOf[c]);
+        rows->append(std::move(row));
+        seeks->append(seekField >= 0 ? q.value(seekField) : QVariant());
+    }
+    // A kept statement keeps its prepared form for the next read, not the rows of
+    // this one: the driver's copy of the block goes now.
+    if (kept)
+        q.finish();
+    return true;
+}
+
+// The rows of one seek value that lie after `from` (as a start) and before `to` (as
+// an end), in the order read.
+void KeepBetween(TRows *rows, QVector<QVariant> *seeks, const THistoryListModel::TCursor *from,
+                 const THistoryListModel::TCursor *to)
+{
+    QStringList fromSet = from ? from->Set : QStringList();
+    QStringList toSet = to ? to->Set : QStringList();
+    TRows kept;
+    QVector<QVariant> keptSeeks;
+    for (int i = 0; i < rows->size(); ++i) {
+        const QString c = THistoryListModel::RowContents(rows->at(i));
+        bool keep = true;
+        if (from) // in the set: before the start, unless the set names the rows after it
+            keep = from->SetAfter ? fromSet.removeOne(c) : !fromSet.removeOne(c);
+        if (keep && to) // in the set: before the end, unless the set names the rows after it
+            keep = to->SetAfter ? !toSet.removeOne(c) : toSet.removeOne(c);
+        if (keep) {
+            kept << rows->at(i);
+            keptSeeks << seeks->at(i);
+        }
+    }
+    *rows = std::move(kept);
+    *seeks = std::move(keptSeeks);
+}
+
+} // namespace
+
+QString THistoryListModel::RowContents(const QVector<QVariant> &row)
+{
+    QString s;
+    for (const QVariant &v : row) {
+        s += v.isNull() ? QStringLiteral("\x01") : v.toString();
+        s += QChar(0x1f);
+    }
+    return s;
+}
+
+THistoryListModel::TCursor THistoryListModel::CutAfter(const TRows &rows, const QVector<QVariant> &seeks,
+                                                       const TCursor &from)
+{
+    if (rows.isEmpty())
+        return from;
+    TCursor cut;
+    cut.AtEnd = false;
+    cut.LastSeek = seeks.last();
+    QStringList read;
+    for (int i = 0; i < rows.size(); ++i)
+        if (seeks.at(i) == cut.LastSeek)
+            read << RowContents(rows.at(i));
+    if (from.LastSeek.isValid() && from.LastSeek == cut.LastSeek) {
+        // The rows of that value before the start lie before the new cut too.
+        cut.SetAfter = from.SetAfter;
+        cut.Set = from.SetAfter ? Minus(from.Set, read) : from.Set + read;
+    } else {
+        cut.Set = read;
+    }
+    return cut;
+}
+
+THistoryListModel::TCursor THistoryListModel::CutBefore(const TRows &rows, const QVector<QVariant> &seeks,
+                                                        const TCursor &to)
+{
+    if (rows.isEmpty())
+        return to;
+    TCursor cut;
+    cut.AtEnd = false;
+    cut.LastSeek = seeks.first();
+    QStringList read;
+    for (int i = 0; i < rows.size(); ++i)
+        if (seeks.at(i) == cut.LastSeek)
+            read << RowContents(rows.at(i));
+    cut.SetAfter = true;
+    if (to.LastSeek.isValid() && to.LastSeek == cut.LastSeek) {
+        // The rows of that value after the end lie after the new cut too.
+        cut.SetAfter = to.SetAfter;
+        cut.Set = to.SetAfter ? to.Set + read : Minus(to.Set, read);
+    } else {
+        cut.Set = read;
+    }
+    return cut;
+}
+
+bool THistoryListModel::ReadRange(QSqlDatabase db, TDBType type, const THistoryList &list,
+                                  const QList<THistoryColumn> &columns, const TRange &range, TRows *rows,
+                                  QVector<QVariant> *seeks, bool *more, QSqlError *error)
+{
+    // A list of a session's temporary table is read on that session.
+    if (list.Session && !list.Session->OnSessionThread()) {
+        THistoryList there = list;
+        there.Session.reset();
+        QSqlError e;
+        const bool ok = list.Session->Run(
+            [&](QSqlDatabase &own, QSqlError *failure) {
+                return ReadRange(own, type, there, columns, range, rows, seeks, more, failure);
+            },
+            &e, false, false);
+        if (!ok && error)
+            *error = e;
+        return ok;
+    }
+    rows->clear();
+    seeks->clear();
+    *more = false;
+    const int limit = range.Rows < 0 ? std::numeric_limits<int>::max() / 2 : range.Rows;
+    if (list.SeekColumn.isEmpty()) {
+        // By position (a list without a seek column is one no one writes meanwhile).
+        if (!Fetch(db, BlockSql(type, list.Sql + list.Order, range.Position + range.Skip, limit + 1), list.Params,
+                   columns, rows, seeks, error))
+            return false;
+        *more = rows->size() > limit;
+        rows->resize(qMin<qsizetype>(rows->size(), limit));
+        seeks->resize(rows->size());
+        return true;
+    }
+    const QString &seek = list.SeekColumn;
+    const QVariant a = range.From.LastSeek, b = range.To.LastSeek;
+    // Strictly after value `v` in the list's order, strictly before it, at it.
+    const auto after
+        = [&](const QString &p) { return seek + (list.SeekDesc ? QStringLiteral(" < ") : QStringLiteral(" > ")) + p; };
+    const auto before
+        = [&](const QString &p) { return seek + (list.SeekDesc ? QStringLiteral(" > ") : QStringLiteral(" < ")) + p; };
+    // The rows of one seek value, in the list's order (one value holds few rows: the
+    // records of one second, one row of an ordered copy).
+    const auto atValue = [&](const QVariant &v, TRows *at, QVector<QVariant> *atSeeks) {
+        QVariantMap p = list.Params;
+        p.insert(QStringLiteral(":HIST_SEEK_AT"), v);
+        return Fetch(
+            db, list.Sql + HistoryJoinCondition(list.HasWhere, seek + QStringLiteral(" = :HIST_SEEK_AT")) + list.Order,
+            p, columns, at, atSeeks, error);
+    };
+    TRows head, tail;
+    QVector<QVariant> headSeeks, tailSeeks;
+    if (a.isValid() && b.isValid() && a == b) {
+        // Both cuts within one value: its rows between them.
+        if (!atValue(a, &head, &headSeeks))
+            return false;
+        KeepBetween(&head, &headSeeks, &range.From, &range.To);
+    } else {
+        if (a.isValid()) {
+            if (!atValue(a, &head, &headSeeks))
+                return false;
+            KeepBetween(&head, &headSeeks, &range.From, nullptr);
+        }
+        if (b.isValid()) {
+            if (!atValue(b, &tail, &tailSeeks))
+                return false;
+            KeepBetween(&tail, &tailSeeks, nullptr, &range.To);
+        }
+    }
+    // The rows taken from the near end first, passing over `skip` of them.
+    int skip = range.Skip;
+    TRows got;
+    QVector<QVariant> gotSeeks;
+    const auto take = [&](TRows &part, QVector<QVariant> &partSeeks, bool reversed) {
+        for (int i = 0; i < part.size(); ++i) {
+            const int at = reversed ? int(part.size()) - 1 - i : i;
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            got << part.at(at);
+            gotSeeks << partSeeks.at(at);
+        }
+    };
+    take(range.Backward ? tail : head, range.Backward ? tailSeeks : headSeeks, range.Backward);
+    const bool between = !(a.isValid() && b.isValid() && a == b);
+    bool cut = false;
+    const int need = limit + 1 - int(got.size());
+    if (between && need > 0) {
+        QStringList conditions;
+        QVariantMap params = list.Params;
+        if (a.isValid()) {
+            conditions << after(QStringLiteral(":HIST_SEEK_FROM"));
+            params.insert(QStringLiteral(":HIST_SEEK_FROM"), a);
+        }
+        if (b.isValid()) {
+            conditions << before(QStringLiteral(":HIST_SEEK_TO"));
+            params.insert(QStringLiteral(":HIST_SEEK_TO"), b);
+        }
+        // The direction the rows are taken in: the list's, or its reverse.
+        const bool down = list.SeekDesc != range.Backward;
+        // A list that sorts within a seek value: the rows lie up to the seek value of
+        // the last row the read can hold, which the index gives without a sort (that
+        // value read first, so that the server sorts about one block of rows).
+        if (!list.Bound.isEmpty() && range.Rows >= 0) {
+            const QString nearest
+                = BlockSql(type,
+                           list.Bound
+                               + (conditions.isEmpty() ? QString()
+                                                       : HistoryJoinCondition(list.BoundHasWhere,
+                                                                              conditions.join(QStringLiteral(" AND "))))
+                               + QStringLiteral(" ORDER BY ") + seek + (down ? QStringLiteral(" DESC") : QString()),
+                           0, skip + need);
+            const QString far = (down ? QStringLiteral("MIN") : QStringLiteral("MAX")) + QStringLiteral("(HIST_BOUND)");
+            QSqlQuery q(db);
+            if (!HistoryExec(
+                    q,
+                    QStringLiteral("SELECT ")
+                        + (type == dtMariaDB ? QStringLiteral("CAST(") + far + QStringLiteral(" AS CHAR)") : far)
+                        + QStringLiteral(" FROM (") + nearest + QStringLiteral(") HIST_NEAREST"),
+                    params, error))
+                return false;
+            const QVariant farValue = q.next() ? q.value(0) : QVariant();
+            if (farValue.isNull()) {
+                conditions << QStringLiteral("1 = 0"); // no row lies between
+            } else {
+                conditions << seek + (down ? QStringLiteral(" >= ") : QStringLiteral(" <= "))
+                        + QStringLiteral(":HIST_SEEK_FAR");
+                params.insert(QStringLiteral(":HIST_SEEK_FAR"), farValue);
+            }
+        }
+        TRows middle;
+        QVector<QVariant> middleSeeks;
+        const QString sql = BlockSql(
+            type,
+            list.Sql
+                + (conditions.isEmpty() ? QString()
+                                        : HistoryJoinCondition(list.HasWhere, conditions.join(QStringLiteral(" AND "))))
+                + (range.Backward ? ReversedOrder(list.Order) : list.Order),
+            skip, need);
+        if (!Fetch(db, sql, params, columns, &middle, &middleSeeks, error))
+            return false;
+        skip = 0;
+        cut = middle.size() >= need;
+        take(middle, middleSeeks, false);
+    }
+    if (!cut)
+        take(range.Backward ? head : tail, range.Backward ? headSeeks : tailSeeks, range.Backward);
+    *more = got.size() > limit;
+    got.resize(qMin<qsizetype>(got.size(), limit));
+    gotSeeks.resize(got.size());
+    if (range.Backward) {
+        std::reverse(got.begin(), got.end());
+        std::reverse(gotSeeks.begin(), gotSeeks.end());
+    }
+    *rows = std::move(got);
+    *seeks = std::move(gotSeeks);
+    return true;
+}
+
+bool THistoryListModel::SeekAt(QSqlDatabase db, TDBType type, const THistoryList &list, const TCursor &from,
+                               const TCursor &to, int skip, bool backward, QVariant *seek, QSqlError *error)
+{
+    if (list.Session && !list.Session->OnSessionThread()) {
+        THistoryList there = list;
+        there.Session.reset();
+        QSqlError e;
+        const bool ok = list.Session->Run(
+            [&](QSqlDatabase &own, QSqlError *failure) {
+                return SeekAt(own, type, there, from, to, skip, backward, seek, failure);
+            },
+            &e, false, false);
+        if (!ok && error)
+            *error = e;
+        return ok;
+    }
+    *seek = QVariant();
+    if (list.KeySql.isEmpty() || list.SeekColumn.isEmpty())
+        return true;
+    QStringList conditions;
+    QVariantMap params = list.Params;
+    const QString &column = list.SeekColumn;
+    if (from.LastSeek.isValid()) {
+        conditions << column + (list.SeekDesc ? QStringLiteral(" < ") : QStringLiteral(" > "))
+                + QStringLiteral(":HIST_SEEK_FROM");
+        params.insert(QStringLiteral(":HIST_SEEK_FROM"), from.LastSeek);
+    }
+    if (to.LastSeek.isValid()) {
+        conditions << column + (list.SeekDesc ? QStringLiteral(" > ") : QStringLiteral(" < "))
+                + QStringLiteral(":HIST_SEEK_TO");
+        params.insert(QStringLiteral(":HIST_SEEK_TO"), to.LastSeek);
+    }
+    // Along the index of the list's order, the seek column alone.
+    const QString sql = BlockSql(
+        type,
+        list.KeySql
+            + (conditions.isEmpty() ? QString()
+                                    : HistoryJoinCondition(list.KeyHasWhere, conditions.join(QStringLiteral(" AND "))))
+            + (backward ? ReversedOrder(list.Order) : list.Order),
+        skip, 1);
+    QSqlQuery q(db);
+    if (!HistoryExec(q, sql, params, error))
+        return false;
+    if (q.next())
+        *seek = q.value(QStringLiteral("HIST_SEEK"));
+    return true;
+}
+
+bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistoryList &list,
+                                    const QList<THistoryColumn> &columns, const TCursor &from, int offset, TRows *block,
+                                    TCursor *to, QSqlError *error, int blockRows)
+{
+    TRange range;
+    range.From = from;
+    range.Rows = blockRows;
+    range.Position = offset;
+    TRows rows;
+    QVector<QVariant> seeks;
+    bool more = false;
+    if (!ReadRange(db, type, list, columns, range, &rows, &seeks, &more, error))
+        return false;
+    *to = list.SeekColumn.isEmpty() ? from : CutAfter(rows, seeks, from);
+    to->AtEnd = !more;
+    if (block->isEmpty())
+        *block = std::move(rows);
+    else
+        *block += rows;
+    return true;
+}
 
 THistoryListModel::THistoryListModel(QObject *parent) : QAbstractTableModel(parent), FLink(std::make_shared<TLink>())
 {
@@ -140,12 +544,11 @@ bool THistoryListModel::ReadFirstBlock(QSqlDatabase db, TDBType type, const THis
         if (columns.at(c).Name == QLatin1String("KEYVALUE"))
             keyColumn = c;
     TCursor cursor;
+    cursor.AtEnd = false;
     block->Rows.clear();
-    block->StartSeek.clear();
-    block->StartTies.clear();
+    block->Starts.clear();
     for (int from = 0;;) {
-        block->StartSeek << cursor.LastSeek;
-        block->StartTies << cursor.Ties;
+        block->Starts << cursor;
         if (!ReadBlockOn(db, type, list, columns, cursor, from, &block->Rows, &cursor, error))
             return false;
         bool found = keyColumn < 0;
@@ -156,21 +559,18 @@ bool THistoryListModel::ReadFirstBlock(QSqlDatabase db, TDBType type, const THis
         }
         if (found || cursor.AtEnd || block->Rows.size() >= keyRows || block->Rows.size() == from)
             break;
-        from = block->Rows.size();
+        from = int(block->Rows.size());
     }
-    if (keyColumn >= 0 && block->KeyRow < 0 && block->StartSeek.size() > 1) {
+    if (keyColumn >= 0 && block->KeyRow < 0 && block->Starts.size() > 1) {
         // The key is not near the top: the list starts at its top, with its first
         // block alone. The grid holds only a few blocks; the rows read past them
         // would be let go at once and read again, block by block, when looked at.
         block->Rows.resize(HistoryBlockRows);
-        cursor.LastSeek = block->StartSeek.at(1);
-        cursor.Ties = block->StartTies.at(1);
+        cursor = block->Starts.at(1);
         cursor.AtEnd = false;
-        block->StartSeek.resize(1);
-        block->StartTies.resize(1);
+        block->Starts.resize(1);
     }
-    block->LastSeek = cursor.LastSeek;
-    block->Ties = cursor.Ties;
+    block->End = cursor;
     block->AtEnd = cursor.AtEnd;
     return true;
 }
@@ -179,28 +579,23 @@ void THistoryListModel::Adopt(QSqlDatabase db, TDBType type, const THistoryList 
 {
     // The rows shown before and the block read ahead for them are freed once the
     // grid has the new rows (freeing thousands of cells is no part of the reset).
-    QVector<TBlock> shown;
+    QVector<TSeg> shown;
     std::shared_ptr<TRead> ahead = std::move(FAhead);
     beginResetModel();
     FWanted = false;
     FDb = db;
     FType = type;
     FList = list;
-    shown.swap(FBlocks);
+    shown.swap(FSegs);
     DropRows();
-    // The first rows go into blocks of the grid's size, each with where its reading
-    // started (a block read without it is held for as long as the list is open).
-    for (int r = 0, b = 0; r < first.Rows.size(); r += HistoryBlockRows, ++b) {
-        TCursor from;
-        const bool known = b < first.StartSeek.size() && b < first.StartTies.size();
-        if (known) {
-            from.LastSeek = first.StartSeek.at(b);
-            from.Ties = first.StartTies.at(b);
-        }
-        AppendBlock(from, first.Rows.mid(r, HistoryBlockRows), known);
+    // The first rows go into blocks of the grid's size, each between its cuts.
+    const int blocks = int((first.Rows.size() + HistoryBlockRows - 1) / HistoryBlockRows);
+    for (int b = 0; b < blocks; ++b) {
+        const TCursor from = b < first.Starts.size() ? first.Starts.at(b) : TCursor();
+        const TCursor to = b + 1 < first.Starts.size() ? first.Starts.at(b + 1) : first.End;
+        AppendRead(from, to, first.Rows.mid(b * HistoryBlockRows, HistoryBlockRows));
     }
-    FCursor.LastSeek = first.LastSeek;
-    FCursor.Ties = first.Ties;
+    FCursor = first.End;
     FCursor.AtEnd = first.AtEnd;
     FAdoptedKeyRow = first.KeyRow < FRowCount ? first.KeyRow : -1;
     FOpen = true;
@@ -215,27 +610,91 @@ void THistoryListModel::ReplaceList(const THistoryList &list)
     FList = list;
     // Reads under way read the list that is gone: their rows are not taken.
     FAhead.reset();
-    FAgain.clear();
-    FFailedBlock = -1;
+    FReads.clear();
+    FFailedSeg = -1;
     ReadAhead();
     // The rows shown empty are read now, from the new list.
     if (FUnreadFrom >= 0 && FUnreadFrom < FRowCount && !FColumns.isEmpty())
         emit dataChanged(index(FUnreadFrom, 0), index(FRowCount - 1, FColumns.size() - 1));
 }
 
-std::shared_ptr<THistoryListModel::TRead> THistoryListModel::StartRead(int block, const TCursor &from, int offset) const
+std::shared_ptr<THistoryListModel::TRead> THistoryListModel::StartRead(TReadKind kind, const TSeg &seg, int skip) const
 {
     auto read = std::make_shared<TRead>();
-    read->Block = block;
-    read->Offset = offset;
-    read->FromStart = from.LastSeek.isValid() || offset == 0;
-    const auto work = [read, type = FType, list = FList, columns = FColumns, from](QSqlDatabase &db, QSqlError *error) {
-        QVector<QVector<QVariant>> rows;
-        TCursor to;
-        const bool ok = ReadBlockOn(db, type, list, columns, from, read->Offset, &rows, &to, error);
+    read->Kind = kind;
+    read->Seg = seg.Id;
+    read->Range.From = seg.Start;
+    read->Range.To = seg.End;
+    read->Range.Skip = skip;
+    read->Range.Backward = kind == TReadKind::Backward || kind == TReadKind::JumpBackward;
+    read->Range.Rows = kind == TReadKind::Again ? -1 : HistoryBlockRows;
+    if (!Seeks()) {
+        // By position: the rows before the segment (a list no one writes meanwhile).
+        read->Range.Position = kind == TReadKind::Ahead ? FRowCount : SegStart(SegIndexById(seg.Id));
+        read->Range.Backward = false;
+        read->Range.Rows = kind == TReadKind::Again ? seg.Rows : HistoryBlockRows;
+        if (kind == TReadKind::JumpBackward || kind == TReadKind::Backward) {
+            // The block that ends the segment.
+            read->Range.Skip = qMax(0, seg.Rows - skip - HistoryBlockRows);
+            read->Kind = TReadKind::JumpForward;
+        } else if (kind == TReadKind::Forward) {
+            read->Range.Skip = 0;
+        }
+    }
+    const auto work = [read, type = FType, list = FList, columns = FColumns](QSqlDatabase &db, QSqlError *error) {
+        TRange range;
+        TReadKind kind;
+        {
+            QMutexLocker lock(&read->Lock);
+            range = read->Range;
+            kind = read->Kind;
+        }
+        TRows rows;
+        QVector<QVariant> seeks;
+        bool more = false;
+        TCursor cut;
+        bool ok = true;
+        if (!list.SeekColumn.isEmpty() && (kind == TReadKind::JumpForward || kind == TReadKind::JumpBackward)) {
+            // A far place: the seek value there, found along the index by the seek
+            // column alone; the block is then read by its keys from the start of that
+            // value (or to its end).
+            QVariant at;
+            const bool backward = kind == TReadKind::JumpBackward;
+            ok = SeekAt(db, type, list, range.From, range.To, range.Skip, backward, &at, error);
+            if (ok && !at.isValid()) {
+                // Fewer rows than counted lie there: the last ones of the range.
+                kind = TReadKind::Backward;
+                range.Backward = true;
+                cut = range.To;
+            } else if (ok && backward) {
+                if (at == range.To.LastSeek) {
+                    cut = range.To;
+                } else {
+                    cut.LastSeek = at;
+                    cut.SetAfter = true; // every row of that value lies before it
+                    cut.AtEnd = false;
+                }
+                range.To = cut;
+            } else if (ok) {
+                if (at == range.From.LastSeek) {
+                    cut = range.From;
+                } else {
+                    cut.LastSeek = at;
+                    cut.SetAfter = false; // every row of that value lies after it
+                    cut.AtEnd = false;
+                }
+                range.From = cut;
+            }
+            range.Skip = 0;
+        }
+        ok = ok && ReadRange(db, type, list, columns, range, &rows, &seeks, &more, error);
         QMutexLocker lock(&read->Lock);
+        if (kind != TReadKind::Ahead && kind != read->Kind)
+            read->Kind = kind; // a jump that found fewer rows than counted
         read->Rows = std::move(rows);
-        read->To = to;
+        read->Seeks = std::move(seeks);
+        read->More = more;
+        read->Cut = cut;
         return ok;
     };
     if (!DM) {
@@ -252,8 +711,7 @@ std::shared_ptr<THistoryListModel::TRead> THistoryListModel::StartRead(int block
     // connection (a list of an ordered copy on the copy's session).
     HistoryStartAside(DM->ConnectionFactory(), work,
                       // Told once the worker is idle again, also when its connection
-                      // could not be opened and the block was never read: the next
-                      // block read ahead goes to the same worker.
+                      // could not be opened and the block was never read.
                       [read, link = FLink](bool ok, const QSqlError &error) {
                           {
                               QMutexLocker lock(&read->Lock);
@@ -291,7 +749,7 @@ int THistoryListModel::ReadsUnderWay() const
     };
     if (FAhead && under(*FAhead))
         ++n;
-    for (const std::shared_ptr<TRead> &read : std::as_const(FAgain))
+    for (const std::shared_ptr<TRead> &read : std::as_const(FReads))
         n += under(*read) ? 1 : 0;
     return n;
 }
@@ -308,7 +766,11 @@ void THistoryListModel::ReadAhead(bool now)
     // Without the data module a block is read here, only when asked for.
     if (!FOpen || FCursor.AtEnd || (!DM && !now))
         return;
-    FAhead = StartRead(int(FBlocks.size()), FCursor, FRowCount);
+    TSeg from;
+    from.Start = FCursor;
+    from.End = TCursor();
+    from.Id = 0;
+    FAhead = StartRead(TReadKind::Ahead, from, 0);
 }
 
 void THistoryListModel::ReadDone(const std::shared_ptr<TRead> &read)
@@ -319,29 +781,22 @@ void THistoryListModel::ReadDone(const std::shared_ptr<TRead> &read)
             TakeAhead();
         return;
     }
-    if (FAgain.value(read->Block) == read && TakeAgain(read->Block))
-        BlockChanged(read->Block);
-    // A block asked for while the reads under way were all this list may have: the
+    if (FReads.value(read->Seg) == read)
+        TakeSegRead(read, false);
+    // A row asked for while the reads under way were all this list may have: the
     // grid asks for it again if it still shows it.
     if (read->Ok && FNextAgain >= 0) {
         const int next = FNextAgain;
         FNextAgain = -1;
-        BlockChanged(next);
+        if (next < FRowCount && !FColumns.isEmpty())
+            emit dataChanged(index(next, 0), index(next, FColumns.size() - 1));
     }
-}
-
-void THistoryListModel::BlockChanged(int b)
-{
-    const int first = b * HistoryBlockRows;
-    const int last = qMin(FRowCount, first + HistoryBlockRows) - 1;
-    if (last >= first && !FColumns.isEmpty())
-        emit dataChanged(index(first, 0), index(last, FColumns.size() - 1));
 }
 
 bool THistoryListModel::TakeAhead()
 {
     const std::shared_ptr<TRead> ahead = FAhead;
-    if (!ahead || ahead->Offset != FRowCount)
+    if (!ahead)
         return false;
     {
         QMutexLocker lock(&ahead->Lock);
@@ -359,49 +814,178 @@ bool THistoryListModel::TakeAhead()
     }
     FAhead.reset();
     const TCursor from = FCursor;
-    FCursor = ahead->To;
-    QVector<QVector<QVariant>> block = std::move(ahead->Rows);
+    TRows block = std::move(ahead->Rows);
+    FCursor = Seeks() ? CutAfter(block, ahead->Seeks, from) : from;
+    FCursor.AtEnd = !ahead->More;
     if (FUnreadFrom >= FRowCount)
         SetUnreadFrom(-1);
     if (!block.isEmpty()) {
         beginInsertRows({}, FRowCount, FRowCount + int(block.size()) - 1);
-        AppendBlock(from, std::move(block));
+        AppendRead(from, FCursor, std::move(block));
         endInsertRows();
     }
     ReadAhead();
     return true;
 }
 
-bool THistoryListModel::TakeAgain(int b) const
+void THistoryListModel::Replace(int s, QVector<TSeg> parts, bool adjustAtStart) const
 {
-    const std::shared_ptr<TRead> read = FAgain.value(b);
-    if (!read)
-        return false;
+    auto *self = const_cast<THistoryListModel *>(this);
+    const int first = SegStart(s);
+    const int old = FSegs.at(s).Rows;
+    int total = 0;
+    for (const TSeg &p : parts)
+        total += p.Rows;
+    const auto apply = [&] {
+        FSegs.remove(s);
+        for (int i = 0; i < parts.size(); ++i)
+            FSegs.insert(s + i, std::move(parts[i]));
+        Restart();
+    };
+    if (total > old) {
+        const int at = first + (adjustAtStart ? 0 : old);
+        self->beginInsertRows({}, at, at + total - old - 1);
+        apply();
+        self->endInsertRows();
+    } else if (total < old) {
+        const int at = first + (adjustAtStart ? 0 : total);
+        self->beginRemoveRows({}, at, at + old - total - 1);
+        apply();
+        self->endRemoveRows();
+    } else {
+        apply();
+    }
+    if (total > 0 && !FColumns.isEmpty())
+        emit self->dataChanged(index(first, 0), index(first + total - 1, FColumns.size() - 1));
+    if (FUnreadFrom >= FRowCount)
+        SetUnreadFrom(-1);
+}
+
+bool THistoryListModel::TakeSegRead(const std::shared_ptr<TRead> &read, bool inPaint) const
+{
     {
         QMutexLocker lock(&read->Lock);
         if (!read->Done)
             return false;
     }
-    FAgain.remove(b);
-    if (!read->Ok && !read->Asked)
-        return false; // read when it is asked for
+    const int s = SegIndexById(read->Seg);
+    if (s < 0) {
+        FReads.remove(read->Seg);
+        return false;
+    }
     if (!read->Ok) {
+        FReads.remove(read->Seg);
+        if (!read->Asked)
+            return false; // read when it is asked for
         FLastError = read->Error;
         // Told once; the block is read again on the next scroll.
-        if (FFailedBlock != b) {
-            FFailedBlock = b;
-            TellFailure(read->Error, b * HistoryBlockRows);
+        if (FFailedSeg != read->Seg) {
+            FFailedSeg = read->Seg;
+            TellFailure(read->Error, SegStart(s));
         }
         return false;
     }
-    if (FFailedBlock == b)
-        FFailedBlock = -1;
-    ChainNext(b, *read);
-    TBlock &block = FBlocks[b];
-    block.Rows = std::move(read->Rows);
-    if (FUnreadFrom == b * HistoryBlockRows)
+    const TSeg &seg = FSegs.at(s);
+    const int k = int(read->Rows.size());
+    const bool more = read->More;
+    QVector<TSeg> parts;
+    const auto span = [&](const TCursor &from, const TCursor &to, int rows) {
+        if (rows <= 0)
+            return;
+        TSeg p;
+        p.Id = FNextId++;
+        p.Start = from;
+        p.End = to;
+        p.Rows = rows;
+        parts << p;
+    };
+    TSeg island;
+    island.Read = true;
+    island.Rows = k;
+    island.Data = read->Rows;
+    bool atStart = false;
+    const bool seeks = Seeks();
+    switch (read->Kind) {
+    case TReadKind::Again:
+        island.Id = seg.Id;
+        island.Start = seg.Start;
+        island.End = seg.End;
+        parts << island;
+        break;
+    case TReadKind::Forward: {
+        island.Id = FNextId++;
+        island.Start = seg.Start;
+        island.End = more ? (seeks ? CutAfter(read->Rows, read->Seeks, seg.Start) : seg.Start) : seg.End;
+        parts << island;
+        // By position a segment keeps its rows unless the list ends within it.
+        span(island.End, seg.End, more ? (seeks ? qMax(1, seg.Rows - k) : qMax(0, seg.Rows - k)) : 0);
+        break;
+    }
+    case TReadKind::Backward: {
+        atStart = true;
+        island.Id = FNextId++;
+        island.End = seg.End;
+        island.Start = more ? CutBefore(read->Rows, read->Seeks, seg.End) : seg.Start;
+        span(seg.Start, island.Start, more ? qMax(1, seg.Rows - k) : 0);
+        parts << island;
+        break;
+    }
+    case TReadKind::JumpForward: {
+        island.Id = FNextId++;
+        const int before = seeks ? (read->Cut == seg.Start ? 0 : qMax(1, read->Range.Skip)) : read->Range.Skip;
+        island.Start = seeks ? read->Cut : seg.Start;
+        island.End = more || !seeks ? (seeks ? CutAfter(read->Rows, read->Seeks, island.Start) : seg.Start) : seg.End;
+        span(seg.Start, island.Start, before);
+        parts << island;
+        const int rest = seg.Rows - before - k;
+        span(island.End, seg.End, more ? (seeks ? qMax(1, rest) : qMax(0, rest)) : 0);
+        break;
+    }
+    case TReadKind::JumpBackward: {
+        atStart = true;
+        island.Id = FNextId++;
+        const int after = read->Cut == seg.End ? 0 : qMax(1, read->Range.Skip);
+        island.End = read->Cut;
+        island.Start = more ? CutBefore(read->Rows, read->Seeks, island.End) : seg.Start;
+        const int rest = seg.Rows - after - k;
+        span(seg.Start, island.Start, more ? qMax(1, rest) : 0);
+        parts << island;
+        span(island.End, seg.End, after);
+        break;
+    }
+    case TReadKind::Ahead:
+        return false;
+    }
+    int total = 0;
+    for (const TSeg &p : parts)
+        total += p.Rows;
+    // A paint takes the rows only while the grid keeps its number of rows: the
+    // others come with the worker's message, outside the paint.
+    if (inPaint && total != seg.Rows) {
+        auto *self = const_cast<THistoryListModel *>(this);
+        QMetaObject::invokeMethod(
+            self, [self, read] { self->ReadDone(read); }, Qt::QueuedConnection);
+        return false;
+    }
+    FReads.remove(read->Seg);
+    if (FFailedSeg == read->Seg)
+        FFailedSeg = -1;
+    const int islandId = island.Id;
+    if (FUnreadFrom == SegStart(s))
         SetUnreadFrom(-1);
-    Hold(b);
+    if (inPaint) {
+        FSegs.remove(s);
+        for (int i = 0; i < parts.size(); ++i)
+            FSegs.insert(s + i, parts.at(i));
+        Restart();
+    } else {
+        Replace(s, parts, atStart);
+    }
+    const int at = SegIndexById(islandId);
+    if (at >= 0 && FSegs.at(at).Rows > 0) {
+        FSegs[at].Held = false;
+        Hold(at);
+    }
     return true;
 }
 
@@ -435,280 +1019,236 @@ void THistoryListModel::SetUnreadFrom(int row) const
                               Qt::QueuedConnection);
 }
 
-bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistoryList &list,
-                                    const QList<THistoryColumn> &columns, const TCursor &from, int offset,
-                                    QVector<QVector<QVariant>> *block, TCursor *to, QSqlError *error, int blockRows)
-{
-    // A list of a session's temporary table is read on that session.
-    if (list.Session && !list.Session->OnSessionThread()) {
-        THistoryList there = list;
-        there.Session.reset();
-        QSqlError e;
-        const bool ok = list.Session->Run(
-            [&](QSqlDatabase &own, QSqlError *failure) {
-                return ReadBlockOn(own, type, there, columns, from, offset, block, to, failure, blockRows);
-            },
-            &e, false, false);
-        if (!ok && error)
-            *error = e;
-        return ok;
-    }
-    QString sql;
-    QVariantMap params = list.Params;
-    const bool seek = !list.SeekColumn.isEmpty() && from.LastSeek.isValid();
-    const QString at = list.SeekColumn + (list.SeekDesc ? QStringLiteral(" <= ") : QStringLiteral(" >= "))
-        + QStringLiteral(":HIST_SEEK_AT");
-    // A list that sorts within a seek value: the block's rows lie between where the
-    // last block ended and the seek value of the last row the block can hold, its
-    // skipped rows counted, which the index gives without a sort. That value is read
-    // first, so that the server reads the block's rows by a range of the index.
-    QString bound;
-    if (!list.Bound.isEmpty() && !list.SeekColumn.isEmpty()) {
-        const int rows = (seek ? from.Ties : offset) + blockRows;
-        const QString nearest = BlockSql(type,
-                                         list.Bound + (seek ? HistoryJoinCondition(list.BoundHasWhere, at) : QString())
-                                             + QStringLiteral(" ORDER BY ") + list.SeekColumn
-                                             + (list.SeekDesc ? QStringLiteral(" DESC") : QString()),
-                                         0, rows);
-        const QString far
-            = (list.SeekDesc ? QStringLiteral("MIN") : QStringLiteral("MAX")) + QStringLiteral("(HIST_BOUND)");
-        QSqlQuery b(db);
-        QVariantMap boundParams = list.Params;
-        if (seek)
-            boundParams.insert(QStringLiteral(":HIST_SEEK_AT"), from.LastSeek);
-        if (!HistoryExec(b,
-                         QStringLiteral("SELECT ")
-                             + (type == dtMariaDB ? QStringLiteral("CAST(") + far + QStringLiteral(" AS CHAR)") : far)
-                             + QStringLiteral(" FROM (") + nearest + QStringLiteral(") HIST_NEAREST"),
-                         boundParams, error))
-            return false;
-        const QVariant farValue = b.next() ? b.value(0) : QVariant();
-        if (farValue.isNull()) {
-            // No row is left.
-            *to = from;
-            to->AtEnd = true;
-            return true;
-        }
-        bound = list.SeekColumn + (list.SeekDesc ? QStringLiteral(" >= ") : QStringLiteral(" <= "))
-            + QStringLiteral(":HIST_SEEK_FAR");
-        params.insert(QStringLiteral(":HIST_SEEK_FAR"), farValue);
-    }
-    if (seek) {
-        // Seek: the rows at or after the last row's value, past the ones already read
-        // with that value (an index gives them in the same order each time).
-        sql = BlockSql(
-            type,
-            list.Sql + HistoryJoinCondition(list.HasWhere, bound.isEmpty() ? at : at + QStringLiteral(" AND ") + bound)
-                + list.Order,
-            from.Ties, blockRows);
-        params.insert(QStringLiteral(":HIST_SEEK_AT"), from.LastSeek);
-    } else {
-        sql = BlockSql(
-            type, list.Sql + (bound.isEmpty() ? QString() : HistoryJoinCondition(list.HasWhere, bound)) + list.Order,
-            offset, blockRows);
-    }
-    // On a worker's connection (only its own thread uses it) the statement prepared
-    // by an earlier read of the same list is run again with the new values.
-    const bool worker = db.connectionName().startsWith(QStringLiteral("HistoryAside_"));
-    QSqlQuery own(db);
-    TKeptStatement *kept = worker ? HistoryExecKept(db, sql, params, error) : nullptr;
-    if (worker ? !kept : !HistoryExec(own, sql, params, error))
-        return false;
-    QSqlQuery &q = worker ? *kept->Query : own;
-    // Where each column's field stands: found once for a kept statement.
-    QVector<int> ownFields;
-    int ownSeek = -1;
-    bool same = kept && kept->Names.size() == columns.size();
-    for (int c = 0; same && c < columns.size(); ++c)
-        same = kept->Names.at(c) == columns.at(c).Name;
-    if (!same) {
-        const QSqlRecord rec = q.record();
-        QVector<int> &fieldOf = kept ? kept->FieldOf : ownFields;
-        fieldOf = QVector<int>(columns.size(), -1);
-        for (int c = 0; c < columns.size(); ++c)
-            fieldOf[c] = rec.indexOf(columns.at(c).Name);
-        (kept ? kept->SeekField : ownSeek) = list.SeekColumn.isEmpty() ? -1 : rec.indexOf(QStringLiteral("HIST_SEEK"));
-        if (kept) {
-            kept->Names.clear();
-            for (const THistoryColumn &c : columns)
-                kept->Names << c.Name;
-        }
-    }
-    const QVector<int> &fieldOf = kept ? kept->FieldOf : ownFields;
-    const int seekField = list.SeekColumn.isEmpty() ? -1 : (kept ? kept->SeekField : ownSeek);
-    *to = from;
-    int read = 0;
-    if (block->isEmpty())
-        block->reserve(blockRows);
-    while (q.next()) {
-        QVector<QVariant> row(columns.size());
-        for (int c = 0; c < columns.size(); ++c)
-            if (fieldOf[c] >= 0)
-                row[c] = q.value(fieldOf[c]);
-        block->append(std::move(row));
-        if (seekField >= 0) {
-            QVariant v = q.value(seekField);
-            if (to->LastSeek.isValid() && v == to->LastSeek)
-                ++to->Ties;
-            else {
-                to->LastSeek = std::move(v);
-                to->Ties = 1;
-            }
-        }
-        ++read;
-    }
-    // A kept statement keeps its prepared form for the next read, not the rows of
-    // this one: the driver's copy of the block goes now.
-    if (kept)
-        q.finish();
-    to->AtEnd = read < blockRows;
-    return true;
-}
-
 void THistoryListModel::DropRows()
 {
-    FBlocks.clear();
+    FSegs.clear();
+    FStarts.clear();
     FHeld.clear();
-    FAgain.clear();
+    FReads.clear();
     FRowCount = 0;
     FReadRows = 0;
-    FFailedBlock = -1;
+    FCounted = 0;
+    FSpanLeft = 0;
+    ++FGeneration;
+    FFailedSeg = -1;
     FNextAgain = -1;
     FUnreadFrom = -1;
     FAdoptedKeyRow = -1;
 }
 
-void THistoryListModel::AppendBlock(const TCursor &from, QVector<QVector<QVariant>> rows, bool known)
+void THistoryListModel::Restart() const
 {
-    TBlock b;
-    b.FromSeek = from.LastSeek;
-    b.FromTies = from.Ties;
-    b.Known = known;
-    FRowCount += int(rows.size());
-    FReadRows += int(rows.size());
-    b.Rows = std::move(rows);
-    FBlocks.append(std::move(b));
-    Hold(int(FBlocks.size()) - 1);
+    FStarts.resize(FSegs.size());
+    int at = 0;
+    for (int i = 0; i < FSegs.size(); ++i) {
+        FStarts[i] = at;
+        at += FSegs.at(i).Rows;
+    }
+    FRowCount = at;
+}
+
+int THistoryListModel::SegOf(int row) const
+{
+    if (row < 0 || row >= FRowCount)
+        return -1;
+    // The last segment starting at or before the row: a segment without rows shares
+    // its start with the one after it.
+    const auto it = std::upper_bound(FStarts.cbegin(), FStarts.cend(), row);
+    return int(it - FStarts.cbegin()) - 1;
+}
+
+int THistoryListModel::SegIndexById(int id) const
+{
+    for (int i = 0; i < FSegs.size(); ++i)
+        if (FSegs.at(i).Id == id)
+            return i;
+    return -1;
+}
+
+void THistoryListModel::AppendRead(const TCursor &from, const TCursor &to, TRows rows)
+{
+    TSeg s;
+    s.Id = FNextId++;
+    s.Read = true;
+    s.Start = from;
+    s.End = to;
+    s.Rows = int(rows.size());
+    s.Data = std::move(rows);
+    FReadRows += s.Rows;
+    FSegs.append(std::move(s));
+    Restart();
+    Hold(int(FSegs.size()) - 1);
 }
 
 void THistoryListModel::SetCounted(qint64 rows)
 {
-    if (!FOpen || FCursor.AtEnd || rows <= FRowCount || FColumns.isEmpty() || FRowCount % HistoryBlockRows != 0)
+    if (!FOpen || FColumns.isEmpty())
+        return;
+    FCounted = rows;
+    if (FCursor.AtEnd || rows <= FRowCount)
         return;
     const int total = int(qMin<qint64>(rows, std::numeric_limits<int>::max() - HistoryBlockRows));
-    // The block read ahead is the first of the rows standing unread: taken as it.
-    if (FAhead && FAhead->Offset == FRowCount) {
+    TSeg span;
+    span.Id = FNextId++;
+    span.Start = FCursor;
+    span.End = TCursor();
+    span.Rows = qMin(total - FRowCount, SpanStepRows);
+    FSpanLeft = total - FRowCount - span.Rows;
+    // The block read ahead is the first of the rows standing unread: taken as the
+    // span's first read.
+    if (FAhead) {
         FAhead->Asked = false;
-        FAgain.insert(FAhead->Block, FAhead);
+        FAhead->Kind = TReadKind::Forward;
+        FAhead->Seg = span.Id;
+        FReads.insert(span.Id, FAhead);
+        // Read before the count came: taken now (its worker's message went by).
+        if (IsDone(*FAhead))
+            QMetaObject::invokeMethod(
+                this, [this, read = FAhead] { ReadDone(read); }, Qt::QueuedConnection);
     }
     FAhead.reset();
     FWanted = false;
-    beginInsertRows({}, FRowCount, total - 1);
-    // The first block after the rows read starts where they end; the others by
-    // their position until the block before them is read.
-    TCursor from = FCursor;
-    for (int r = FRowCount; r < total; r += HistoryBlockRows) {
-        TBlock b;
-        b.FromSeek = from.LastSeek;
-        b.FromTies = from.Ties;
-        FBlocks.append(std::move(b));
-        from = TCursor();
-    }
-    FRowCount = total;
+    beginInsertRows({}, FRowCount, FRowCount + span.Rows - 1);
+    FSegs.append(span);
+    Restart();
     // Nothing is fetched any more: the grid holds every row.
     FCursor.AtEnd = true;
     endInsertRows();
+    if (FSpanLeft > 0)
+        QMetaObject::invokeMethod(
+            this, [this, g = FGeneration] { SpanStep(g); }, Qt::QueuedConnection);
 }
 
-void THistoryListModel::ChainNext(int b, const TRead &read) const
+void THistoryListModel::SpanStep(quint64 generation)
 {
-    if (b + 1 >= FBlocks.size() || read.Rows.size() < HistoryBlockRows || !read.To.LastSeek.isValid())
+    if (generation != FGeneration || FSpanLeft <= 0)
         return;
-    // A block read by its position knows where it ends only when the last seek
-    // value's rows start within it.
-    if (!read.FromStart && read.To.Ties >= read.Rows.size())
+    // The rows go into the last span not read yet: a span's rows are as many as the
+    // count gives it, each read then takes as many as the records it finds.
+    int s = int(FSegs.size()) - 1;
+    while (s >= 0 && FSegs.at(s).Read)
+        --s;
+    if (s < 0) {
+        FSpanLeft = 0;
         return;
-    TBlock &next = FBlocks[b + 1];
-    if (next.Held || next.FromSeek.isValid())
-        return;
-    next.FromSeek = read.To.LastSeek;
-    next.FromTies = read.To.Ties;
+    }
+    const int step = int(qMin<qint64>(FSpanLeft, SpanStepRows));
+    const int at = SegStart(s) + FSegs.at(s).Rows;
+    beginInsertRows({}, at, at + step - 1);
+    FSegs[s].Rows += step;
+    FSpanLeft -= step;
+    Restart();
+    endInsertRows();
+    if (FSpanLeft > 0)
+        QMetaObject::invokeMethod(
+            this, [this, g = FGeneration] { SpanStep(g); }, Qt::QueuedConnection);
 }
 
-void THistoryListModel::Hold(int b) const
+void THistoryListModel::Hold(int s) const
 {
-    TBlock &block = FBlocks[b];
-    block.Used = ++FClock;
-    if (block.Held)
+    TSeg &seg = FSegs[s];
+    seg.Used = ++FClock;
+    if (seg.Held)
         return;
-    block.Held = true;
-    FHeld.append(b);
-    // The blocks looked at longest ago are let go (a block whose start is not known
-    // stays); what the grid shows and the blocks beside it stay held.
+    seg.Held = true;
+    FHeld.removeAll(seg.Id);
+    FHeld.append(seg.Id);
+    // The segments looked at longest ago are let go; what the grid shows and the
+    // blocks beside it stay held.
     while (FHeld.size() > HeldBlocks) {
-        int oldest = -1;
+        int oldest = -1, oldestAt = -1;
         for (int i = 0; i < FHeld.size(); ++i) {
-            const TBlock &h = FBlocks.at(FHeld.at(i));
-            if (FHeld.at(i) != b && h.Known && (oldest < 0 || h.Used < FBlocks.at(FHeld.at(oldest)).Used))
+            const int at = SegIndexById(FHeld.at(i));
+            if (at < 0) {
+                FHeld.remove(i--);
+                continue;
+            }
+            if (FHeld.at(i) != seg.Id && (oldest < 0 || FSegs.at(at).Used < FSegs.at(oldestAt).Used)) {
                 oldest = i;
+                oldestAt = at;
+            }
         }
         if (oldest < 0)
             break;
-        TBlock &gone = FBlocks[FHeld.at(oldest)];
+        TSeg &gone = FSegs[oldestAt];
         gone.Held = false;
-        gone.Rows = QVector<QVector<QVariant>>();
+        gone.Data = TRows();
         FHeld.remove(oldest);
     }
 }
 
-const QVector<QVector<QVariant>> *THistoryListModel::BlockRows(int b) const
+const TRows *THistoryListModel::RowsAt(int row, int *at) const
 {
-    if (b < 0 || b >= FBlocks.size())
+    int s = SegOf(row);
+    if (s < 0)
         return nullptr;
-    TBlock &block = FBlocks[b];
-    if (!block.Held) {
-        // A block let go is read again from where its reading started: the same rows
-        // in the same order (the list's order names every row). A worker reads it;
-        // its cells are drawn when it is there.
-        if (!FAgain.contains(b)) {
-            if (FFailedBlock >= 0)
-                return nullptr; // a read failed (told): read again on the next scroll
-            if (ReadsUnderWay() >= ReadsPerList) {
-                // Read once a read under way is done, if it is still looked at then.
-                FNextAgain = b;
-                return nullptr;
-            }
-            TCursor from;
-            from.LastSeek = block.FromSeek;
-            from.Ties = block.FromTies;
-            from.AtEnd = false;
-            FAgain.insert(b, StartRead(b, from, b * HistoryBlockRows));
-        }
-        // A paint waits once for the blocks it shows (a paint over two blocks let go
-        // waits for the first only), the other cells follow when their rows are
-        // there. The window's own code (a key, a value to act on) asks the same way:
-        // nothing on the window's thread waits for the server.
-        TRead &read = *FAgain.value(b);
-        read.Asked = true;
-        bool done = false;
-        if (!FPaintWait.isValid() || FPaintWait.elapsed() >= PaintWaitSpacingMs) {
-            FPaintWait.start();
-            done = WaitBounded(read);
-        } else {
-            done = IsDone(read);
-        }
-        if (!done || !TakeAgain(b))
-            return nullptr;
+    if (FSegs.at(s).Read && FSegs.at(s).Held) {
+        Hold(s);
+        *at = row - SegStart(s);
+        return &FSegs.at(s).Data;
     }
-    Hold(b);
-    return &block.Rows;
+    const TSeg &seg = FSegs.at(s);
+    std::shared_ptr<TRead> read = FReads.value(seg.Id);
+    if (!read) {
+        if (FFailedSeg >= 0)
+            return nullptr; // a read failed (told): read again on the next scroll
+        if (ReadsUnderWay() >= ReadsPerList) {
+            // Read once a read under way is done, if it is still looked at then.
+            FNextAgain = row;
+            return nullptr;
+        }
+        TReadKind kind = TReadKind::Again;
+        int skip = 0;
+        if (!seg.Read) {
+            // A span: its first rows from the cut before it, its last rows back from the
+            // cut after it, a row far from both at a place counted from the nearer cut.
+            const int fromStart = row - SegStart(s);
+            const int fromEnd = seg.Rows - 1 - fromStart;
+            if (fromStart < HistoryBlockRows) {
+                kind = TReadKind::Forward;
+            } else if (fromEnd < HistoryBlockRows) {
+                kind = TReadKind::Backward;
+            } else if (fromStart <= fromEnd) {
+                kind = TReadKind::JumpForward;
+                skip = Seeks() ? fromStart - HistoryBlockRows / 2 : fromStart - fromStart % HistoryBlockRows;
+            } else {
+                kind = TReadKind::JumpBackward;
+                skip = fromEnd - HistoryBlockRows / 2;
+            }
+        }
+        read = StartRead(kind, seg, skip);
+        FReads.insert(seg.Id, read);
+    }
+    // A paint waits once for the rows it shows (a paint over two blocks waits for the
+    // first only), the other cells follow when their rows are there. The window's own
+    // code (a key, a value to act on) asks the same way: nothing on the window's
+    // thread waits for the server.
+    read->Asked = true;
+    bool done = false;
+    if (!FPaintWait.isValid() || FPaintWait.elapsed() >= PaintWaitSpacingMs) {
+        FPaintWait.start();
+        done = WaitBounded(*read);
+    } else {
+        done = IsDone(*read);
+    }
+    if (!done || !TakeSegRead(read, true))
+        return nullptr;
+    s = SegOf(row);
+    if (s < 0 || !FSegs.at(s).Read || !FSegs.at(s).Held)
+        return nullptr;
+    Hold(s);
+    *at = row - SegStart(s);
+    return &FSegs.at(s).Data;
 }
 
 int THistoryListModel::HeldRowsForTest() const
 {
     int rows = 0;
-    for (const int b : FHeld)
-        rows += int(FBlocks.at(b).Rows.size());
+    for (const int id : FHeld) {
+        const int s = SegIndexById(id);
+        if (s >= 0)
+            rows += int(FSegs.at(s).Data.size());
+    }
     return rows;
 }
 
@@ -716,8 +1256,8 @@ QVariant THistoryListModel::Value(int row, int col) const
 {
     if (row < 0 || row >= FRowCount || col < 0 || col >= FColumns.size())
         return {};
-    const QVector<QVector<QVariant>> *rows = BlockRows(row / HistoryBlockRows);
-    const int at = row % HistoryBlockRows;
+    int at = 0;
+    const TRows *rows = RowsAt(row, &at);
     if (!rows || at >= rows->size())
         return {};
     return rows->at(at).value(col);
@@ -780,7 +1320,7 @@ void THistoryListModel::fetchMore(const QModelIndex &parent)
         QMutexLocker lock(&FAhead->Lock);
         failed = FAhead->Done && !FAhead->Ok;
     }
-    if (!FAhead || failed || FAhead->Offset != FRowCount)
+    if (!FAhead || failed)
         ReadAhead(true);
     // The block is appended now when it is there within the wait, else as soon as
     // the worker is done with it.

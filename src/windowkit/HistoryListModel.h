@@ -2,9 +2,22 @@
 // THistoryListModel: the read-only grid model that takes the rows of the open list
 // from the server block by block (100 rows a block), holding a few blocks around
 // what is looked at and reading again the ones it let go. Every block after the
-// first is read on a worker (the block after the rows read ahead of the scroll):
-// the model's thread waits for one at most a few tens of milliseconds, and the
-// rows of a block that comes later are inserted or drawn when it is there.
+// first is read on a worker: the model's thread waits for one at most a few tens of
+// milliseconds, and the rows of a block that comes later are inserted or drawn when
+// it is there.
+//
+// A list with a seek column (the stored time of the default order, the running
+// number of an ordered copy) is read by its keys, never by its place in a table the
+// centre may still be writing: the list is a row of segments, each either read (the
+// rows between two cuts of the list's order, held or let go) or not read yet (a span
+// of rows counted). A cut is a seek value and, of the rows with that value, those
+// that lie on one side of it (their contents); neighbours share their cut. A span is
+// read from the cut before it, backwards from the cut after it (Ctrl+End reads the
+// last rows so), or, far from both, at a place counted from the nearer cut (the
+// thumb: a first guess, its rows then read by their keys). Each read lies strictly
+// between the cuts around it, so a record is shown once and in its place; a span or
+// a block read again that holds more or fewer records than the rows it took (records
+// written or deleted since the count) takes as many rows of the grid as it holds.
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
 #include <QHash>
@@ -12,6 +25,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <QVector>
@@ -32,6 +46,26 @@ public:
     const QList<THistoryColumn> &Columns() const { return FColumns; }
     int ColumnIndex(const QString &name) const;
 
+    // A cut of the list's order: the seek value `LastSeek` and, of the rows with that
+    // value, those in `Set` (their contents, RowContents) lie before the cut (or,
+    // with `SetAfter`, those in `Set` lie after it); rows of a seek value later in the
+    // list's order lie after it. A row of that value written later lies on the side the set
+    // does not name. An invalid value: the list's start (as the cut a read starts
+    // from) or its end (as the cut a read ends at). `AtEnd`: nothing lies after it.
+    struct TCursor
+    {
+        QVariant LastSeek;
+        QStringList Set;
+        bool SetAfter = false;
+        bool AtEnd = true;
+        bool operator==(const TCursor &o) const
+        {
+            return LastSeek == o.LastSeek && Set == o.Set && SetAfter == o.SetAfter;
+        }
+    };
+    // What a row holds as far as the cuts tell rows apart: its values, as text.
+    static QString RowContents(const QVector<QVariant> &row);
+
     // Opens a list: the first block is read at once. False (the list stays closed
     // and empty) when the statement fails; the error in *error.
     // A failed statement leaves the rows shown before as they were.
@@ -42,13 +76,12 @@ public:
     struct TFirstBlock
     {
         QVector<QVector<QVariant>> Rows;
-        QVariant LastSeek;
-        int Ties = 0;
+        // Where the reading ends (after the last row).
+        TCursor End;
         bool AtEnd = true;
-        // Where the reading of each block of Rows started (block i: rows 100 i on), so
-        // that a block let go can be read again.
-        QVector<QVariant> StartSeek;
-        QVector<int> StartTies;
+        // The cut each block of Rows starts at (block i: rows 100 i on), so that a block
+        // let go is read again by its keys.
+        QVector<TCursor> Starts;
         // The row of the key looked for; -1 when none was or it is not among the rows.
         int KeyRow = -1;
     };
@@ -69,13 +102,23 @@ public:
     int FetchedRowsForTest() const { return FReadRows; }
     // The list holds `rows` rows as counted: the grid shows them all at once (its
     // scroll bar spans the whole list and Ctrl+End reaches its last row). The rows
-    // past those read stand as blocks let go: a worker reads each by its position
-    // when it is looked at (by seek from the block before, once that one was read).
-    // Nothing changes for a list read to its end or counted no longer than its rows.
+    // past those read stand as a span not read yet: a worker reads each block of it
+    // by its keys when it is looked at. Nothing changes for a list read to its end or
+    // counted no longer than its rows.
     void SetCounted(qint64 rows);
+    // The rows the list was counted at (0: not counted).
+    qint64 CountedRows() const { return FCounted; }
+    // The rows the grid holds, those of a count it is still spanning included: a count
+    // of millions of rows goes into the grid SpanStepRows at a time, one turn of the
+    // window's thread each (the grid's row header keeps an entry for every row).
+    qint64 SpannedRows() const { return qint64(FRowCount) + FSpanLeft; }
+    static constexpr int SpanStepRows = 100000;
     // The rows of the list held in memory: the blocks around the rows last looked at
     // (at most HeldBlocks of them); the others are read again when asked for.
     int HeldRowsForTest() const;
+    // The reads of this list not taken yet (under way, or done and waiting for the
+    // model's thread).
+    int ReadsPendingForTest() const { return int(FReads.size()) + (FAhead ? 1 : 0); }
     static constexpr int HeldBlocks = 8;
     QString Sql() const { return FList.Logical; }
     // The error of the last block that could not be read (an invalid error otherwise).
@@ -85,7 +128,7 @@ public:
     // read again on the next scroll.
     int UnreadFrom() const { return FUnreadFrom; }
     // The next scroll reads again a block whose read failed (the window's scroll).
-    void ReadFailedAgain() { FFailedBlock = -1; }
+    void ReadFailedAgain() { FFailedSeg = -1; }
     // The same list read from elsewhere (an ordered copy made again on a new
     // session, its rows numbered as before): the rows read and held stay, the blocks
     // that could not be read are read from there.
@@ -130,81 +173,111 @@ signals:
     void UnreadChanged();
 
 public:
-    // Where a list's reading stands: after the last row read.
-    struct TCursor
+    // A read of the rows between two cuts.
+    struct TRange
     {
-        QVariant LastSeek; // the seek value of the last row read
-        int Ties = 0; // rows read with that value
-        bool AtEnd = true;
+        TCursor From; // the rows after it (an invalid value: from the list's start)
+        TCursor To; // the rows before it (an invalid value: to the list's end)
+        bool Backward = false; // the last rows of the range, not the first
+        int Skip = 0; // rows passed over first (a first guess of a far place)
+        int Rows = HistoryBlockRows; // at most; -1: every row of the range
+        int Position = 0; // a list without a seek column: the rows before the read
     };
-    // Reads the block of `blockRows` rows of `list` after `from` (by seek; by
-    // position `offset` for a list without a seek column) on `db` (any thread's own
-    // connection); where it ends in *to. False with the statement's error.
+    // Reads `range` of `list` on `db` (any thread's own connection) into *rows, in
+    // the list's order, with each row's seek value in *seeks; *more: rows of the range
+    // lie beyond those read (after them, or before them when read backwards). False
+    // with the statement's error.
+    static bool ReadRange(QSqlDatabase db, TDBType type, const THistoryList &list, const QList<THistoryColumn> &columns,
+                          const TRange &range, QVector<QVector<QVariant>> *rows, QVector<QVariant> *seeks, bool *more,
+                          QSqlError *error);
+    // The seek value of the row `skip` rows into the rows between `from` and `to`
+    // (from the end with `backward`), read by the seek column alone; invalid when
+    // the range holds no such row.
+    static bool SeekAt(QSqlDatabase db, TDBType type, const THistoryList &list, const TCursor &from, const TCursor &to,
+                       int skip, bool backward, QVariant *seek, QSqlError *error);
+    // The cut after the last of `rows` (read after `from`), or before the first of
+    // them (read before `to`); `seeks` their seek values.
+    static TCursor CutAfter(const QVector<QVector<QVariant>> &rows, const QVector<QVariant> &seeks,
+                            const TCursor &from);
+    static TCursor CutBefore(const QVector<QVector<QVariant>> &rows, const QVector<QVariant> &seeks, const TCursor &to);
+    // Reads the block of `blockRows` rows of `list` after `from` (by its keys; by
+    // position `offset` for a list without a seek column) on `db`; where it ends in
+    // *to. False with the statement's error.
     static bool ReadBlockOn(QSqlDatabase db, TDBType type, const THistoryList &list,
                             const QList<THistoryColumn> &columns, const TCursor &from, int offset,
                             QVector<QVector<QVariant>> *block, TCursor *to, QSqlError *error,
                             int blockRows = HistoryBlockRows);
 
 private:
-    // A block read on a worker: the block after the rows read (read ahead while the
-    // rows before it are drawn and looked at) or a block let go, read again.
+    // One segment of the list: read (its rows lie between its cuts; held or let go)
+    // or a span not read yet, `Rows` rows of the grid either way.
+    struct TSeg
+    {
+        int Id = 0;
+        int Rows = 0;
+        bool Read = false;
+        TCursor Start, End;
+        bool Held = false;
+        quint64 Used = 0;
+        QVector<QVector<QVariant>> Data;
+    };
+    // A read on a worker.
+    enum class TReadKind { Ahead, Again, Forward, Backward, JumpForward, JumpBackward };
     struct TRead;
     struct TLink;
-    std::shared_ptr<TRead> StartRead(int block, const TCursor &from, int offset) const;
+    std::shared_ptr<TRead> StartRead(TReadKind kind, const TSeg &seg, int skip) const;
     // Waits for `read` at most BlockWaitMs (with `once`, only the first time it is
     // asked for: a paint asks for each cell); true when it is done.
     static bool WaitBounded(TRead &read, bool once = true);
     static bool IsDone(TRead &read);
-    // The reads of this list under way on workers (the block read ahead and the
-    // blocks let go read again).
     int ReadsUnderWay() const;
-    // The rows of block `b` changed (read): the grid draws them again.
-    void BlockChanged(int b);
-    // The last wait for a block let go, and how far apart two such waits are at least.
     mutable QElapsedTimer FPaintWait;
     static constexpr int PaintWaitSpacingMs = 100;
     void ReadAhead(bool now = false);
     // A worker is done with `read` (on the model's thread).
     void ReadDone(const std::shared_ptr<TRead> &read);
-    // Takes the block read ahead when it is done: its rows are appended; a failure
-    // is told. False while it is still read.
     bool TakeAhead();
-    // Takes the block read again when it is done (its rows held); false while it
-    // is still read or when it failed (told once).
-    bool TakeAgain(int b) const;
+    // Takes a read of a segment when it is done; with `inPaint` only when the rows
+    // of the grid stay as many (else when the worker's message comes). False while
+    // it is still read, when it failed (told once) or must wait.
+    bool TakeSegRead(const std::shared_ptr<TRead> &read, bool inPaint) const;
     void TellFailure(const QSqlError &error, int firstRow) const;
     void SetUnreadFrom(int row) const;
-
-    // One block of the list: where its reading starts and, while it is held, its rows.
-    struct TBlock
-    {
-        QVariant FromSeek;
-        int FromTies = 0;
-        bool Known = true; // its start is known: it may be let go and read again
-        bool Held = false;
-        quint64 Used = 0;
-        QVector<QVector<QVariant>> Rows;
-    };
-    // The rows of block `b`, read again when it was let go (nullptr when that read fails).
-    const QVector<QVector<QVariant>> *BlockRows(int b) const;
-    // Keeps block `b` held, letting go of the blocks looked at longest ago beyond HeldBlocks.
-    void Hold(int b) const;
-    void AppendBlock(const TCursor &from, QVector<QVector<QVariant>> rows, bool known = true);
-    // Block `b` was read from its start: the block after it, standing unread with
-    // no start known, starts where it ended (read by seek from there).
-    void ChainNext(int b, const TRead &read) const;
+    // The segment index of grid row `row` (-1 when none).
+    int SegOf(int row) const;
+    int SegIndexById(int id) const;
+    int SegStart(int s) const { return FStarts.at(s); }
+    void Restart() const;
+    // Starts (or finds) the read that gives grid row `row`: the segment's rows, or
+    // nullptr while they are not there.
+    const QVector<QVector<QVariant>> *RowsAt(int row, int *at) const;
+    // Keeps segment `s` held, letting go of the ones looked at longest ago beyond HeldBlocks.
+    void Hold(int s) const;
+    void AppendRead(const TCursor &from, const TCursor &to, QVector<QVector<QVariant>> rows);
+    // Segment `s` becomes `parts` (their rows in total maybe more or fewer): the grid's
+    // rows added or taken at the side away from where the read was anchored.
+    void Replace(int s, QVector<TSeg> parts, bool adjustAtStart) const;
     void DropRows();
+    bool Seeks() const { return !FList.SeekColumn.isEmpty(); }
+    // The next step of a count being spanned (see SpannedRows).
+    void SpanStep(quint64 generation);
 
     QList<THistoryColumn> FColumns;
-    mutable QVector<TBlock> FBlocks;
-    mutable QVector<int> FHeld;
+    mutable QVector<TSeg> FSegs;
+    mutable QVector<int> FStarts; // the first grid row of each segment
+    mutable int FNextId = 1;
+    mutable QVector<int> FHeld; // ids
     mutable quint64 FClock = 0;
-    mutable int FFailedBlock = -1;
-    // A block asked for while ReadsPerList reads were under way (-1: none).
+    mutable int FFailedSeg = -1; // id
+    // A row asked for while ReadsPerList reads were under way (-1: none).
     mutable int FNextAgain = -1;
     mutable int FUnreadFrom = -1;
-    int FRowCount = 0;
+    mutable int FRowCount = 0;
     int FReadRows = 0;
+    qint64 FCounted = 0;
+    // The counted rows not in the grid yet, and the list they are of.
+    qint64 FSpanLeft = 0;
+    quint64 FGeneration = 0;
     int FAdoptedKeyRow = -1;
     QSqlDatabase FDb;
     TDBType FType = dtMariaDB;
@@ -213,10 +286,8 @@ private:
     mutable QSqlError FLastError;
     bool FOpen = false;
     std::shared_ptr<TRead> FAhead;
-    // The blocks let go that workers read again, by block.
-    mutable QHash<int, std::shared_ptr<TRead>> FAgain;
-    // A scroll asked for the block read ahead before it was there: it is appended
-    // as soon as it is.
+    // The reads of segments under way, by segment id.
+    mutable QHash<int, std::shared_ptr<TRead>> FReads;
     bool FWanted = false;
     std::shared_ptr<TLink> FLink;
 };

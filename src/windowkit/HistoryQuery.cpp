@@ -240,6 +240,10 @@ THistoryList THistoryState::List(TDBType type) const
         l.SeekColumn = seek;
         l.SeekDesc = false;
         l.Session = SortSession;
+        // The copy holds the list's rows alone: their numbers are read without the joins.
+        l.KeySql = QStringLiteral(" SELECT ") + seek + QStringLiteral(" AS HIST_SEEK FROM ") + SortTable + QLatin1Char(' ')
+            + main.Alias + QLatin1Char(' ');
+        l.KeyHasWhere = false;
         return l;
     }
     const bool seek = FSQLOrderStr.isEmpty() && !Search.SeekColumn.isEmpty();
@@ -264,6 +268,8 @@ THistoryList THistoryState::List(TDBType type) const
     if (seek) {
         l.SeekColumn = Search.SeekColumn;
         l.SeekDesc = Search.SeekDesc;
+        l.KeySql = QStringLiteral(" SELECT ") + seekItem + QStringLiteral(" AS HIST_SEEK ") + part + FilterCondition();
+        l.KeyHasWhere = l.HasWhere;
         if (Search.SortsWithinSeek) {
             l.Bound = QStringLiteral(" SELECT ") + Search.SeekColumn + QStringLiteral(" AS HIST_BOUND ") + Search.SearchPart
                 + FilterCondition();

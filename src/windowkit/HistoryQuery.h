@@ -136,6 +136,11 @@ struct THistoryList
     // WHERE ..." of the same rows (no order), whose seek values bound a block.
     QString Bound;
     bool BoundHasWhere = true;
+    // "SELECT <seek> AS HIST_SEEK FROM ... WHERE ..." of the same rows (no order): the
+    // place of a far row is found by the seek column alone, along the index, before
+    // its block is read by its keys.
+    QString KeySql;
+    bool KeyHasWhere = true;
     // The session whose temporary table the list reads (the ordered copy of a sort):
     // every block of it is read there, whichever thread asks (null: any connection).
     std::shared_ptr<THistorySession> Session;

@@ -706,6 +706,13 @@ private slots:
         }
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().text, kSearchAgain);
+        // The status pane promises no read that will not come: the rows left unread
+        // are read by a new search, not by a scroll.
+        QTRY_VERIFY_WITH_TIMEOUT(p->Model->UnreadFrom() >= 0, 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(p->spStatus->text().contains(QStringLiteral("%1번째 행부터 읽지 못했습니다. 다시 검색하십시오.")
+                                                                   .arg(p->Model->UnreadFrom() + 1)),
+                                  qPrintable(p->spStatus->text()), 10000);
+        QVERIFY2(!p->spStatus->text().contains(QStringLiteral("스크롤하면 다시 읽습니다")), qPrintable(p->spStatus->text()));
     }
 
     // The window closed during each wait of the list on a paused server: nothing

@@ -1,0 +1,418 @@
+// The history list of a day still being written, on the intersection tab of the event
+// history, unsorted and sorted by name, under the console's account on a MariaDB server
+// of this program alone. The server's administrator writes records into the searched
+// day and deletes some (the newest written after the search, the oldest purged, some
+// written and deleted in the middle) while the operator moves through the list with
+// Ctrl+End, Ctrl+Home, PageUp, PageDown and the thumb. After each step the rows in
+// sight are compared with a plain read of the test's own connection: each shown, none
+// blank, each in its place (the rows in sight follow one another in the plain read);
+// read to its end the list holds every record once, as many rows as the grid counts.
+// A day of one event every 30 s, and a day of five events a second (a block ends
+// within the records of one second).
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <memory>
+
+#include "TestConsoleFolder.h"
+#include "TestDb.h"
+#include "core/db/untDM.h"
+#include "core/grid/GridView.h"
+#include "core/services/FileDialogService.h"
+#include "core/services/Quorval.h"
+#include "core/texts/KitTexts.h"
+#include "history/untEventHistory.h"
+#include "windowkit/HistoryFrame.h"
+#include "windowkit/HistoryListModel.h"
+
+namespace {
+const char *const kDb = "tst_history_live_list";
+} // namespace
+
+#include "DbResilienceFixture.h"
+
+namespace {
+
+// One event every 30 s, each of another intersection in turn: 2,800 records.
+const QDate kEventDay(2031, 5, 20);
+constexpr int kEvents = 2800;
+// Five events a second, of five intersections, from 08:00:00: 3,000 records.
+const QDate kTiedDay(2031, 5, 22);
+constexpr int kTied = 3000;
+
+QString DayText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+THistoryPanel *SearchDay(TfrmEventHistory &w, const QDate &day)
+{
+    w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(etIntersection));
+    THistoryPanel *p = w.Panel(etIntersection);
+    p->cbxSearchType->setCurrentIndex(1);
+    p->edtFromYmd->setDate(day);
+    p->edtFromHms->setTime(QTime(0, 0, 0));
+    p->edtToYmd->setDate(day);
+    p->edtToHms->setTime(QTime(23, 59, 59));
+    w.btnSearch->click();
+    return p;
+}
+
+void ClickHeader(THistoryPanel *p, const QString &name)
+{
+    const int c = p->Model->ColumnIndex(name);
+    const QPoint at(p->Header->sectionViewportPosition(c) + p->Header->sectionSize(c) / 2, p->Header->height() / 2);
+    QTest::mouseClick(p->Header->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Row `r` as "record time|intersection number|intersection name", once its block is
+// read (empty when it is not within 30 s).
+QString RowText(THistoryPanel *p, int r)
+{
+    const int key = p->Model->ColumnIndex(QStringLiteral("KEYVALUE"));
+    const int no = p->Model->ColumnIndex(QStringLiteral("EVENT_NO"));
+    const int name = p->Model->ColumnIndex(QStringLiteral("LC_NAME"));
+    QElapsedTimer t;
+    t.start();
+    QVariant v = p->Model->Value(r, key);
+    while (!v.isValid() && r < p->Model->rowCount() && t.elapsed() < 30000) {
+        p->Model->ReadFailedAgain();
+        QTest::qWait(2);
+        v = p->Model->Value(r, key);
+    }
+    return v.isValid()
+        ? v.toString().left(14) + QLatin1Char('|') + p->Model->Text(r, no) + QLatin1Char('|') + p->Model->Text(r, name)
+        : QString();
+}
+
+// The rows in sight, once the grid has laid them out.
+QStringList ShownRows(THistoryPanel *p)
+{
+    QApplication::processEvents();
+    const QTableView *grid = p->gtvList;
+    const int top = grid->rowAt(0);
+    int bottom = grid->rowAt(grid->viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = p->Model->rowCount() - 1;
+    QStringList rows;
+    for (int r = qMax(0, top); r <= bottom; ++r)
+        rows << RowText(p, r);
+    return rows;
+}
+
+// Every row of the list, top to bottom, each looked at (blocks let go read again).
+// Reads that change the list's number of rows before the row looked at (a block
+// read again that holds more records) end before it starts; when one came anyway, it
+// reads the list again.
+QStringList ReadAll(THistoryPanel *p)
+{
+    QStringList rows;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer settle;
+        settle.start();
+        while (p->Model->ReadsPendingForTest() > 0 && settle.elapsed() < 30000)
+            QTest::qWait(5);
+        const int count = p->Model->rowCount();
+        rows.clear();
+        for (int r = 0; r < p->Model->rowCount(); ++r) {
+            const QString row = RowText(p, r);
+            rows << (row.isEmpty() ? QStringLiteral("row %1 not read").arg(r) : row);
+        }
+        if (p->Model->rowCount() == count && rows.size() == count)
+            break;
+    }
+    return rows;
+}
+
+// Why `shown` is not a run of `plain` that follows one another (empty: it is).
+QString NotInPlace(const QStringList &shown, const QStringList &plain)
+{
+    if (shown.isEmpty())
+        return QStringLiteral("no row in sight");
+    const int at = int(plain.indexOf(shown.first()));
+    if (at < 0)
+        return QStringLiteral("first row in sight '%1' is no record of the database").arg(shown.first());
+    for (int i = 0; i < shown.size(); ++i)
+        if (plain.value(at + i) != shown.at(i))
+            return QStringLiteral("row %1 in sight: '%2', the database has '%3' there (the database: %4)")
+                .arg(i)
+                .arg(shown.at(i), plain.value(at + i), plain.mid(at, int(shown.size())).join(QLatin1Char(' ')));
+    return {};
+}
+
+// Rows shown at two places.
+QStringList Twice(const QStringList &rows)
+{
+    QStringList twice;
+    QSet<QString> seen;
+    for (const QString &r : rows)
+        if (seen.contains(r))
+            twice << r;
+        else
+            seen.insert(r);
+    return twice;
+}
+
+} // namespace
+
+class TestHistoryLiveList : public QObject
+{
+    Q_OBJECT
+    TOwnServer FServer;
+    std::unique_ptr<TestConsole::Folder> FFolder;
+    std::unique_ptr<TDM> FDm;
+
+    // The records of the day in the list's order: newest first, or by the intersection's
+    // name, as a plain statement of the test's own connection reads them.
+    QStringList Plain(const QDate &day, bool byName)
+    {
+        QSqlQuery q(FServer.Open(QStringLiteral("reader")));
+        const QString order
+            = QStringLiteral("E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL,"
+                             " E.EVENT_VALUE");
+        const bool ok = q.exec(
+            QStringLiteral(
+                "SELECT DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'), E.EVENT_NO, I.INT_NAME FROM SCS_L_EVENT E"
+                " JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO WHERE E.EVENT_CREDATE BETWEEN '%1 00:00:00'"
+                " AND '%1 23:59:59' AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY ")
+                .arg(DayText(day))
+            + (byName ? QStringLiteral("I.INT_NAME, ") + order : order));
+        if (!ok)
+            return {QStringLiteral("error: ") + q.lastError().text()};
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|')
+                    + q.value(2).toString();
+        return rows;
+    }
+
+    // The administrator writes `n` records of the day: after its newest record
+    // (`where` "new"), at the middle of the day between the records there ("mid"), or
+    // deletes its `n` oldest ("purge") or `n` of the middle ("delmid").
+    bool Write(const QDate &day, const QString &where, int n)
+    {
+        const QString d = DayText(day);
+        static int written = 0;
+        QString sql;
+        if (where == QStringLiteral("new") || where == QStringLiteral("mid")) {
+            // Seconds no record of the day holds (the 30 s day: 23:30 on, or odd seconds
+            // past noon; the tied day: from 20:00, or the odd seconds past 08:05).
+            const bool tied = day == kTiedDay;
+            const QString from = where == QStringLiteral("new")
+                ? (tied ? QStringLiteral("20:00:00") : QStringLiteral("23:30:00"))
+                : (tied ? QStringLiteral("09:00:01") : QStringLiteral("12:00:01"));
+            const int step = where == QStringLiteral("new") ? 1 : 2;
+            sql = QStringLiteral(
+                      "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE,"
+                      " EVENT_VALUE, EVENT_DESC) SELECT TIMESTAMP('%1 %2') + INTERVAL ((%3 + s.seq) * %4) SECOND,"
+                      " 2, 2, l.INT_LCNO, 1, s.seq, 'written' FROM seq_0_to_%5 s JOIN (SELECT INT_LCNO,"
+                      " ROW_NUMBER() OVER (ORDER BY INT_LCNO) - 1 AS N, COUNT(*) OVER () AS C FROM SCS_M_INTLC) l"
+                      " ON l.N = s.seq MOD l.C;")
+                      .arg(d, from)
+                      .arg(written)
+                      .arg(step)
+                      .arg(n - 1);
+            written += n;
+        } else if (where == QStringLiteral("purge")) {
+            sql = QStringLiteral("DELETE FROM SCS_L_EVENT WHERE EVENT_CREDATE BETWEEN '%1 00:00:00' AND '%1 23:59:59'"
+                                 " AND EVENT_KIND = 2 ORDER BY EVENT_CREDATE, EVENT_NO LIMIT %2;")
+                      .arg(d)
+                      .arg(n);
+        } else {
+            sql = QStringLiteral("DELETE FROM SCS_L_EVENT WHERE EVENT_CREDATE >= '%1 %2' AND EVENT_KIND = 2"
+                                 " ORDER BY EVENT_CREDATE, EVENT_NO LIMIT %3;")
+                      .arg(d, day == kTiedDay ? QStringLiteral("08:03:00") : QStringLiteral("06:00:00"))
+                      .arg(n);
+        }
+        return FServer.Run(sql.toUtf8(), kDb);
+    }
+
+    void Fill()
+    {
+        QVERIFY(FServer.Run("DELETE FROM SCS_L_EVENT;", kDb));
+        QVERIFY(FServer.Run(
+            QStringLiteral(
+                "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, "
+                "EVENT_DESC)"
+                " SELECT TIMESTAMP('%1 00:00:00') + INTERVAL s.seq * 30 SECOND, 2, 2, l.INT_LCNO, 1, s.seq,"
+                " CONCAT('event ', s.seq) FROM seq_1_to_%2 s JOIN (SELECT INT_LCNO, ROW_NUMBER() OVER"
+                " (ORDER BY INT_LCNO) - 1 AS N, COUNT(*) OVER () AS C FROM SCS_M_INTLC) l ON l.N = s.seq MOD l.C;"
+                "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, "
+                "EVENT_DESC)"
+                " SELECT TIMESTAMP('%3 08:00:00') + INTERVAL s.seq DIV 5 SECOND, 2, 2, l.INT_LCNO, 1, 7,"
+                " 'tied' FROM seq_0_to_%4 s JOIN (SELECT INT_LCNO, ROW_NUMBER() OVER"
+                " (ORDER BY INT_LCNO) - 1 AS N FROM SCS_M_INTLC) l ON l.N = s.seq MOD 5;")
+                .arg(DayText(kEventDay))
+                .arg(kEvents)
+                .arg(DayText(kTiedDay))
+                .arg(kTied - 1)
+                .toUtf8(),
+            kDb));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestConsole::LoadLanguage());
+        QVERIFY(SetUpServer(FServer, kDb));
+        FFolder = std::make_unique<TestConsole::Folder>(kDb, "[COM-ENV]\nDB_CONNECTION_TIMEOUT=5\n", FServer.Port);
+        FDm = std::make_unique<TDM>(FFolder->path(), "signal-console");
+        DM = FDm.get();
+        QVERIFY(FDm->DataModuleCreate());
+        FDm->SetErrorFilterActive(true);
+    }
+    void init() { Fill(); }
+    void cleanupTestCase()
+    {
+        FDm.reset();
+        DM = nullptr;
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+        FServer.Stop();
+    }
+
+    // The operator's steps and the administrator's writes in turn, each step's rows in
+    // sight checked against the plain read; the whole list at the end.
+    void eachRecordOnceInItsPlace_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("steps");
+        const QString newest = QStringLiteral("new 37;end;pgup 30;new 37;pgup 30;thumb 50;home;pgdn 1");
+        QTest::newRow("newest written, unsorted") << kEventDay << newest;
+        QTest::newRow("newest written, sorted by name") << kEventDay << QStringLiteral("sort;") + newest;
+        QTest::newRow("written before the sort") << kEventDay << QStringLiteral("new 50;sort;end;thumb 50;home");
+        const QString purged = QStringLiteral("purge 37;end;pgup 3;home;end");
+        QTest::newRow("oldest purged, unsorted") << kEventDay << purged;
+        QTest::newRow("oldest purged, sorted by name") << kEventDay << QStringLiteral("sort;") + purged;
+        QTest::newRow("purged before the sort") << kEventDay << QStringLiteral("purge 37;sort;end;home");
+        const QString middle
+            = QStringLiteral("thumb 50;mid 40;delmid 30;end;pgup 10;thumb 25;thumb 75;home;pgdn 20;thumb 50");
+        QTest::newRow("middle written and deleted, unsorted") << kEventDay << middle;
+        QTest::newRow("middle written and deleted, sorted by name") << kEventDay << QStringLiteral("sort;") + middle;
+        const QString tied
+            = QStringLiteral("purge 13;end;pgup 12;new 12;thumb 40;delmid 7;mid 9;home;pgdn 15;end;thumb 60");
+        QTest::newRow("five a second, unsorted") << kTiedDay << tied;
+        QTest::newRow("five a second, sorted by name") << kTiedDay << QStringLiteral("sort;") + tied;
+    }
+    void eachRecordOnceInItsPlace()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QString, steps);
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        THistoryPanel *p = SearchDay(w, day);
+        QVERIFY(p->HasRows());
+        // A sorted list holds the records as its ordered copy took them.
+        bool sorted = false;
+        QStringList copied;
+        const auto plain = [&] { return sorted ? copied : Plain(day, false); };
+        QScrollBar *bar = p->gtvList->verticalScrollBar();
+        p->gtvList->setFocus();
+        for (const QString &step : steps.split(QLatin1Char(';'))) {
+            const QString what = step.section(QLatin1Char(' '), 0, 0);
+            const int n = step.section(QLatin1Char(' '), 1, 1).toInt();
+            if (what == QStringLiteral("new") || what == QStringLiteral("mid") || what == QStringLiteral("purge")
+                || what == QStringLiteral("delmid")) {
+                QVERIFY(Write(day, what, n));
+                continue;
+            }
+            if (what == QStringLiteral("sort")) {
+                ClickHeader(p, QStringLiteral("LC_NAME"));
+                QVERIFY(!p->State.SortTable.isEmpty());
+                sorted = true;
+                copied = Plain(day, true);
+                p->gtvList->setFocus();
+            } else if (what == QStringLiteral("end")) {
+                QTest::keyClick(p->gtvList, Qt::Key_End, Qt::ControlModifier);
+            } else if (what == QStringLiteral("home")) {
+                QTest::keyClick(p->gtvList, Qt::Key_Home, Qt::ControlModifier);
+            } else if (what == QStringLiteral("pgup") || what == QStringLiteral("pgdn")) {
+                for (int i = 0; i < n; ++i) {
+                    QTest::keyClick(p->gtvList, what == QStringLiteral("pgup") ? Qt::Key_PageUp : Qt::Key_PageDown);
+                    QApplication::processEvents();
+                }
+            } else if (what == QStringLiteral("thumb")) {
+                bar->setValue(int(qint64(bar->maximum()) * n / 100));
+            }
+            ShownRows(p);
+            // The rows in sight once the reads they asked for are taken.
+            QTRY_VERIFY_WITH_TIMEOUT(p->Model->ReadsPendingForTest() == 0, 30000);
+            const QStringList shown = ShownRows(p);
+            const QString wrong = NotInPlace(shown, plain());
+            QVERIFY2(wrong.isEmpty(),
+                     qPrintable(step + QStringLiteral(": ") + wrong + QStringLiteral("\nshown: ")
+                                + shown.join(QLatin1Char(' '))));
+            if (what == QStringLiteral("end"))
+                QCOMPARE(shown.last(), plain().last());
+            // The status pane names the rows the grid holds.
+            QVERIFY2(p->spStatus->text().startsWith(QString::number(p->Model->rowCount()) + KIT_T(T_SearchResultMsg)),
+                     qPrintable(QStringLiteral("%1 rows: %2").arg(p->Model->rowCount()).arg(p->spStatus->text())));
+        }
+        // The rows read at the start are let go (the list looked at its middle), then
+        // the whole list read from its top: every record once, in its order.
+        bar->setValue(bar->maximum() / 2);
+        ShownRows(p);
+        QTest::keyClick(p->gtvList, Qt::Key_Home, Qt::ControlModifier);
+        const QStringList all = ReadAll(p);
+        QCOMPARE(Twice(all), QStringList());
+        QCOMPARE(all, plain());
+        QCOMPARE(p->Model->rowCount(), int(plain().size()));
+        QVERIFY2(p->spStatus->text().startsWith(QString::number(plain().size()) + KIT_T(T_SearchResultMsg)),
+                 qPrintable(p->spStatus->text()));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // Records written after the search: the export reads the search again and its
+    // message says which moment the file holds beside the rows of the list; the
+    // export of a sorted list writes the rows of its copy, as the grid shows them.
+    void exportSaysWhichMomentItHolds_data()
+    {
+        QTest::addColumn<bool>("sorted");
+        QTest::newRow("unsorted") << false;
+        QTest::newRow("sorted by name") << true;
+    }
+    void exportSaysWhichMomentItHolds()
+    {
+        QFETCH(bool, sorted);
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        QTemporaryDir dir;
+        TfrmEventHistory w;
+        w.show();
+        THistoryPanel *p = SearchDay(w, kEventDay);
+        if (sorted)
+            ClickHeader(p, QStringLiteral("LC_NAME"));
+        QVERIFY(Write(kEventDay, QStringLiteral("new"), 25));
+        files.enqueue(dir.filePath(QStringLiteral("live.xlsx")));
+        boxes.setDefaultAnswerForTest(mrNo);
+        w.actExport->trigger();
+        QCOMPARE(boxes.count(), 1);
+        if (sorted) {
+            QCOMPARE(boxes.last().text, KIT_T(T_FileOpenMsg));
+            return;
+        }
+        const QString text = boxes.last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("파일에는 "))
+                     && text.contains(
+                         QStringLiteral(" 현재 데이터베이스의 레코드 %1건을 저장했습니다. 목록에는 %2건이 있습니다.")
+                             .arg(kEvents + 25)
+                             .arg(kEvents))
+                     && text.endsWith(KIT_T(T_FileOpenMsg)),
+                 qPrintable(text));
+    }
+};
+
+QTEST_MAIN(TestHistoryLiveList)
+#include "tst_history_live_list.moc"
