@@ -57,10 +57,14 @@ constexpr int IdEditKindSa = 1; // a group number
 bool IdEditKeyDown(QLineEdit *edit, QKeyEvent *event, QLabel *nameLabel, int kind,
                    QLabel *groupLabel = nullptr);
 // Key-press handler: Enter is swallowed and calls setter(number, 0 when not a
-// number), focuses the edit when setFocusAfter, then runs afterProc; Backspace,
-// "." and digits pass; every other character is swallowed. True when swallowed.
+// number), focuses the edit when setFocusAfter, then runs afterProc; Backspace
+// and digits pass; every other character is swallowed. True when swallowed.
 bool IdEditKeyPress(QLineEdit *edit, QKeyEvent *event, const std::function<void()> &afterProc,
                     const std::function<void(int)> &setter, bool setFocusAfter);
+// Pastes the clipboard into a number box when it holds digits only (blanks around
+// them dropped); any other text is refused with a message and the box keeps its
+// text. True when pasted.
+bool PasteIdEditNumber(QLineEdit *edit);
 // Enter is swallowed and the action (when given) triggered. True when swallowed.
 bool EnterKeyExecute(QKeyEvent *event, QAction *action);
 // The refresh step: text = number, caret kept, labels updated.
