@@ -688,8 +688,10 @@ void TfrmTCDV_Conf::actExportExecute()
         ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SelectIntMsg), KIT_T(T_SelectIntCaption), QString(), mkInformation);
         return;
     }
-    const QString proposed = RemoveInvalidFileChars(
-        QStringLiteral("%1 %2 %3").arg(FTCDV_ID, 4, 10, QLatin1Char('0')).arg(lblTcdvName->text(), lblSA_NAME->text()));
+    // Named from the intersection the sheet holds, whatever the box shows meanwhile.
+    const QString proposed = RemoveInvalidFileChars(QStringLiteral("%1 %2 %3")
+                                                        .arg(FTCDV_ID, 4, 10, QLatin1Char('0'))
+                                                        .arg(GetLcName(FTCDV_ID), GetLcSaName(FTCDV_ID)));
     const QString file = AskSaveFile(this, Tx("actExport.Caption"), proposed,
                                      Tx("XlsxFilter") + "|*.xlsx", "xlsx");
     if (file.isEmpty())
