@@ -1251,8 +1251,8 @@ bool TFormOvikEditor::LoadControllerFile(const QString &path)
     TNetJson j;
     QString error;
     if (!TNetJson::Parse(bytes, &j, &error) || !NetworkData::Features(j)) {
-        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), FCore->Lang()->Text(QStringLiteral("strNotGeoJson")), QString(),
-                   error, mkError);
+        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), FCore->Lang()->Text(QStringLiteral("strNotGeoJson")),
+                   KIT_T(T_DialogCaption), error, mkError);
         return false;
     }
     if (FPage) FPage->SetIsLoading(true);

@@ -1,4 +1,5 @@
 #include "plans/TcdvForceTodForm.h"
+#include "core/texts/siLang.h"
 
 #include <QAction>
 #include <QApplication>
@@ -241,7 +242,8 @@ void TFormTcdvForceTod::LoadSAList()
     const int n = LoadGroups(DM->Con(), FSAList, &error);
     FLoading = false;
     if (n < 0) {
-        ShowMsgDlg(this, KitAppTitle(), error, QString(), QString(), mkError);
+        ShowMsgDlg(this, KitAppTitle(), error, siText(QStringLiteral("TDM"), QStringLiteral("IDS_4")), QString(),
+                   mkError);
         return;
     }
     if (n > 0) {
@@ -265,7 +267,8 @@ void TFormTcdvForceTod::GroupFocused(int rec)
         loaded = FPlans.FocusGroup(sa, &error);
     }
     if (!error.isEmpty())
-        ShowMsgDlg(this, KitAppTitle(), error, QString(), QString(), mkError);
+        ShowMsgDlg(this, KitAppTitle(), error, siText(QStringLiteral("TDM"), QStringLiteral("IDS_4")), QString(),
+                   mkError);
     if (loaded)
         AfterLoad();
     UpdateActions();

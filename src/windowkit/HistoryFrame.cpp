@@ -1083,8 +1083,8 @@ bool THistoryPanel::Export(const QString &proposedName)
         return false;
     }
     if (!writeError.isEmpty()) {
-        ShowMsgDlg(window(), DM->G_APP_TITLE, siText(table, QStringLiteral("strExportFailed")), QString(), writeError,
-                   mkError);
+        ShowMsgDlg(window(), DM->G_APP_TITLE, siText(table, QStringLiteral("strExportFailed")),
+                   KIT_T(T_SaveFailCaption), writeError, mkError);
         return false;
     }
     OpenExcel(window(), file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
