@@ -75,8 +75,8 @@ TFormTcdvForceTod::TFormTcdvForceTod(QWidget *owner) : TfrmBase(owner, ForceTod:
     edtSA = new QLineEdit(this);
     edtSA->setObjectName(QStringLiteral("edtSA"));
     edtSA->setFixedWidth(60);
-    edtSA->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edtSA));
     edtSA->installEventFilter(this);
+    InstallDigitsOnly(edtSA);
     QAction *pick = edtSA->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     connect(pick, &QAction::triggered, this, [this] { PickSA(); });
     lblSA_NAME = new QLabel(this);

@@ -2,7 +2,8 @@
 // uses: Up and Down step the number (showing it only, or applying it where the
 // window's rule is to apply each number), Ctrl+Enter opens the box's picker, a
 // pasted "2abc" is refused with a titled message and nothing is loaded, letters
-// typed are refused, and Enter applies the number typed.
+// typed are refused, and Enter applies the number typed. The boxes with keys of
+// their own refuse a pasted text and letters as well.
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -32,7 +33,9 @@
 #include "plans/untSA_E_Merge.h"
 #include "plans/untTcdvOffsetInfo.h"
 #include "plans/untTcdvReservePlan.h"
+#include "plans/TcdvForceTodForm.h"
 #include "plans/untTcdvTod.h"
+#include "transfer/untTCDV_C_DBUpDn.h"
 
 namespace {
 
@@ -274,6 +277,55 @@ private slots:
             QCOMPARE(b.Held(), other);
             QCOMPARE(b.Box->text(), QString::number(other));
         }
+    }
+
+    void boxesOfTheirOwnKeys_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("key");
+        for (const char *w : {"forced TOD plan: group", "group offsets: plan index", "controller transfer"})
+            for (const char *key : {"pasted 2abc", "letters typed"})
+                QTest::addRow("%s: %s", w, key) << QString::fromLatin1(w) << QString::fromLatin1(key);
+    }
+    // The number boxes with keys of their own take digits only as well.
+    void boxesOfTheirOwnKeys()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, key);
+        ScriptedMsgDlg boxes;
+        std::unique_ptr<QWidget> w;
+        QLineEdit *box = nullptr;
+        if (window.startsWith(QLatin1String("forced"))) {
+            auto *f = new TFormTcdvForceTod;
+            w.reset(f);
+            box = f->edtSA;
+        } else if (window.startsWith(QLatin1String("group offsets"))) {
+            auto *f = new TFormTcdvOffsetInfo;
+            w.reset(f);
+            box = f->edtTcdvPlanIndex;
+        } else {
+            auto *f = new TfrmTCDV_C_DBUpDn;
+            w.reset(f);
+            box = f->findChild<QLineEdit *>(QStringLiteral("edtTCDV"));
+        }
+        QVERIFY(box);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        box->setFocus();
+        box->setText(QStringLiteral("3"));
+        box->end(false);
+        boxes.clear();
+        if (key == QLatin1String("pasted 2abc")) {
+            QApplication::clipboard()->setText(QStringLiteral("2abc"));
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(boxes.count(), 1);
+            QVERIFY(boxes.last().text.contains(QLatin1String("2abc")));
+            QVERIFY(!boxes.last().caption.isEmpty());
+        } else {
+            QTest::keyClicks(box, QStringLiteral("x.-"));
+            QCOMPARE(boxes.count(), 0);
+        }
+        QCOMPARE(box->text(), QStringLiteral("3"));
     }
 };
 

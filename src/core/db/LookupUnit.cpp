@@ -290,6 +290,51 @@ bool EnterKeyExecute(QKeyEvent *event, QAction *action)
 
 namespace {
 
+// A number box's text: digits typed, a paste checked (PasteIdEditNumber, also from
+// the box's menu), a validator for what comes in any other way (a drop).
+class TDigitsOnlyFilter : public QObject
+{
+public:
+    explicit TDigitsOnlyFilter(QLineEdit *edit) : QObject(edit), FEdit(edit) { }
+
+    bool eventFilter(QObject *obj, QEvent *e) override
+    {
+        if (obj != FEdit)
+            return false;
+        if (e->type() == QEvent::ContextMenu) {
+            ShowMenu(static_cast<QContextMenuEvent *>(e)->globalPos());
+            return true;
+        }
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->matches(QKeySequence::Paste)) {
+            PasteIdEditNumber(FEdit);
+            return true;
+        }
+        const QString t = k->text();
+        if (t.isEmpty() || !t.at(0).isPrint() || (k->modifiers() & Qt::ControlModifier))
+            return false;
+        return !(t.size() == 1 && t.at(0) >= '0' && t.at(0) <= '9');
+    }
+
+private:
+    void ShowMenu(const QPoint &at)
+    {
+        QMenu *menu = FEdit->createStandardContextMenu();
+        for (QAction *a : menu->actions()) {
+            if (a->objectName() != QLatin1String("edit-paste"))
+                continue;
+            disconnect(a, &QAction::triggered, nullptr, nullptr);
+            connect(a, &QAction::triggered, FEdit, [edit = FEdit] { PasteIdEditNumber(edit); });
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(at);
+    }
+
+    QLineEdit *FEdit;
+};
+
 class TIdEditFilter : public QObject
 {
 public:
@@ -298,10 +343,8 @@ public:
         : QObject(edit), FEdit(edit), FKind(kind), FName(name), FGroup(group), FSetter(std::move(setter)),
           FAfter(std::move(after)), FFocus(focus), FStep(std::move(step))
     {
-        // Digits only, whatever way the text comes in (a drop, the input method):
-        // text that is not a number is refused before it reaches the box.
-        if (!edit->validator())
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        // Digits only, typed, pasted or dropped (installed first: this filter sees a key before it).
+        InstallDigitsOnly(edit);
     }
 
     bool eventFilter(QObject *obj, QEvent *e) override
@@ -319,20 +362,11 @@ public:
             }
             return false;
         }
-        // The box's menu pastes as Ctrl+V does.
-        if (e->type() == QEvent::ContextMenu) {
-            ShowMenu(static_cast<QContextMenuEvent *>(e)->globalPos());
-            return true;
-        }
         if (e->type() != QEvent::KeyPress)
             return false;
         auto *k = static_cast<QKeyEvent *>(e);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && (k->modifiers() & Qt::ControlModifier))
             return true;
-        if (k->key() == Qt::Key_Insert && (k->modifiers() & Qt::ShiftModifier)) {
-            PasteIdEditNumber(FEdit);
-            return true;
-        }
         const TIdEditStep step = FStep ? FStep() : TIdEditStep::Show;
         if (step == TIdEditStep::Apply && !(k->modifiers() & Qt::ControlModifier)
             && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
@@ -347,19 +381,6 @@ public:
     }
 
 private:
-    void ShowMenu(const QPoint &at)
-    {
-        QMenu *menu = FEdit->createStandardContextMenu();
-        for (QAction *a : menu->actions()) {
-            if (a->objectName() != QLatin1String("edit-paste"))
-                continue;
-            disconnect(a, &QAction::triggered, nullptr, nullptr);
-            connect(a, &QAction::triggered, FEdit, [edit = FEdit] { PasteIdEditNumber(edit); });
-        }
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(at);
-    }
-
     void StepAndApply(bool up)
     {
         const int number = FEdit->text().trimmed().toInt();
@@ -424,6 +445,14 @@ private:
 };
 
 } // namespace
+
+void InstallDigitsOnly(QLineEdit *edit)
+{
+    if (!edit)
+        return;
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->installEventFilter(new TDigitsOnlyFilter(edit));
+}
 
 void InstallPickerShortcut(QLineEdit *edit, std::function<void()> pick)
 {

@@ -92,6 +92,10 @@ void InstallIdEditKeys(QLineEdit *edit, int kind, QLabel *nameLabel, QLabel *gro
                        std::function<TIdEditStep()> step);
 // Installs EnterKeyExecute on a search edit.
 void InstallEnterKeyExecute(QLineEdit *edit, QAction *action);
+// A number box of a window's own keys: digits only, typed, pasted (a text that is
+// not a number refused with a message, PasteIdEditNumber) or dropped. The number
+// edits of InstallIdEditKeys have it.
+void InstallDigitsOnly(QLineEdit *edit);
 // The picker button's shortcut of a button edit: Ctrl+Enter runs `pick` and goes no
 // further (no search). Install it after the edit's other key filters, which it then
 // sees the key before.
