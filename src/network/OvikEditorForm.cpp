@@ -868,6 +868,8 @@ void TFormOvikEditor::MapViewInit()
         UpdateActions();
         return;
     }
+    // The drawing tools speak the console's language (they are made by initialize).
+    Script(OvikDrawTextsScript([this](const QString &key) { return FCore->Lang()->Text(key); }));
     Script(MapFrameScripts::InitializeCall(FModel.Lat, FModel.Lng, FModel.Zoom, DM ? DM->G_TILE_URL : QString(),
                                            DM ? DM->G_MAP_NAME : QString())
            + QStringLiteral(", true, false)"));
