@@ -267,7 +267,7 @@ bool TfrmTCDV_M_State::ExportToExcel()
     }
     QString error;
     if (!WriteXlsxTable(file, table, &error)) {
-        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : windowTitle(), error, QString(), QString(), mkError);
+        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : windowTitle(), error, KIT_T(T_SaveFailCaption), QString(), mkError);
         return false;
     }
     if (DM)

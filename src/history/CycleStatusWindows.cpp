@@ -382,7 +382,7 @@ bool TFormTcdvCycleStatusHistoryByTime::Export()
     QString error;
     TXlsxTable hours, halfHours;
     if (!TakeGridTable(cxGridHour, false, &hours, &error) || !TakeGridTable(cxGridHalfHour, false, &halfHours, &error)) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
+        ShowMsgDlg(this, DM->G_APP_TITLE, error, KIT_T(T_SaveFailCaption), QString(), mkError);
         return false;
     }
     const qint64 rows = hours.Rows.size() + halfHours.Rows.size();

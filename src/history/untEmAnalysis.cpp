@@ -323,6 +323,7 @@ void TfrmEmAnalysis::BuildTop()
     // Enter in the number edit applies the number, then draws the detector chart.
     InstallIdEditKeys(edtTCDV, IdEditKindLc, lblTCDV_NAME, nullptr, [this](int n) { SetTCDV_ID(n); },
                       [this] { actDrawTfdtChart->trigger(); }, true);
+    InstallPickerShortcut(edtTCDV, [this] { btnTCDV->click(); });
 
     // The popup of the top panel hides the left or the right pane.
     PopupMenu = new QMenu(this);

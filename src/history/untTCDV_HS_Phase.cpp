@@ -909,7 +909,7 @@ void TfrmTCDV_HS_Phase::Export()
     QString error;
     TXlsxTable phase, history;
     if (!TakeGridTable(gtvPhaseInfo, false, &phase, &error) || !TakeGridTable(gtvHistory, false, &history, &error)) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
+        ShowMsgDlg(this, DM->G_APP_TITLE, error, KIT_T(T_SaveFailCaption), QString(), mkError);
         return;
     }
     const qint64 rows = phase.Rows.size() + history.Rows.size();

@@ -39,6 +39,11 @@ void LoadRows(TGridModel &model, QSqlQuery &query)
         QVariantMap v;
         for (int i = 0; i < kFields.size(); ++i)
             v.insert(kFields.at(i), query.value(i).isNull() ? QVariant() : QVariant(query.value(i).toInt()));
+        // An empty ring is stored as 0 (a row saved with empty rings): it reads
+        // back empty, as it was entered, and saves again as 0.
+        for (const char *ring : {"MAIN_RING", "SUB_RING"})
+            if (v.value(QLatin1String(ring)).toInt() == 0)
+                v.insert(QLatin1String(ring), QVariant());
         model.AddLoadedNamed(v, TRowKey{v.value("INT_LCNO"), v.value("INT_SPILLBACKINDEX")});
     } while (query.next());
 }

@@ -16,6 +16,7 @@ inline const QStringList PrimaryKeys{QStringLiteral("INT_LCNO"), QStringLiteral(
 
 TGridColumns Columns();
 QString SearchSql(bool all);
+// The rows of a search; a ring stored as 0 (empty when saved) reads as empty.
 void LoadRows(TGridModel &model, QSqlQuery &query);
 // The direction of a new row: the number of rows (the new one included) modulo 8.
 int NewDirection(int rowCount);

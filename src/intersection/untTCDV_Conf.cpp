@@ -1,11 +1,13 @@
 #include "intersection/untTCDV_Conf.h"
 
 #include <QSaveFile>
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableWidget>
@@ -40,6 +43,7 @@
 #include "intersection/TcdvConfImport.h"
 #include "core/progress/WorkerJob.h"
 #include "core/pickers/SelectTableDlgForm.h"
+#include "core/pickers/untTCDV_S.h"
 #include "core/workbook/XlsxReader.h"
 #include "core/texts/KitTexts.h"
 
@@ -280,8 +284,16 @@ void TfrmTCDV_Conf::BuildUi()
     AllExecutorProgress->setFixedWidth(300);
     AllExecutorProgress->hide();
 
-    connect(edtTCDV, &QLineEdit::returnPressed, this, [this] { SetTCDV_ID(edtTCDV->text().toInt()); });
+    // The number box: digits only, Up and Down show the next number with its names,
+    // Enter applies it; its button (Ctrl+Enter) picks an intersection.
+    edtTCDV->setObjectName(QStringLiteral("edtTCDV"));
     connect(edtTCDV, &QLineEdit::textEdited, this, [this](const QString &t) { lblTcdvName->setText(GetLcName(t.toInt())); });
+    InstallIdEditKeys(edtTCDV, IdEditKindLc, lblTcdvName, lblSA_NAME, [this](int n) { SetTCDV_ID(n); });
+    QAction *pick = edtTCDV->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                       QLineEdit::TrailingPosition);
+    pick->setObjectName(QStringLiteral("edtTCDVButton"));
+    connect(pick, &QAction::triggered, this, [this] { PickTCDV(); });
+    InstallPickerShortcut(edtTCDV, [pick] { pick->trigger(); });
     connect(cbxGennType, &QComboBox::activated, this, [this](int) { actSearchExecute(); });
     connect(tcDayPlan, &QTabBar::currentChanged, this, [this](int i) { TabChanged(tcDayPlan, i); });
     connect(tcLcTod, &QTabBar::currentChanged, this, [this](int i) { TabChanged(tcLcTod, i); });
@@ -344,6 +356,17 @@ void TfrmTCDV_Conf::SetTCDV_ID(int value)
         ClearPanels();
         lblTCDV_NAME->setText(Tx("IDS_28"));
     }
+}
+
+void TfrmTCDV_Conf::PickTCDV()
+{
+    TfrmTCDV_S picker(this);
+    picker.setWindowTitle(KIT_T(T_TcdvSTitle));
+    picker.chxOnlySgnl->setChecked(true);
+    picker.chxOnlySgnl->setVisible(false);
+    picker.FTCDV_ID = FTCDV_ID;
+    if (picker.exec() == QDialog::Accepted)
+        SetTCDV_ID(picker.qryTCDVINT_LCNO().toInt());
 }
 
 bool TfrmTCDV_Conf::ReportDbError(bool ok, const QString &error)
@@ -665,8 +688,10 @@ void TfrmTCDV_Conf::actExportExecute()
         ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SelectIntMsg), KIT_T(T_SelectIntCaption), QString(), mkInformation);
         return;
     }
-    const QString proposed = RemoveInvalidFileChars(
-        QStringLiteral("%1 %2 %3").arg(FTCDV_ID, 4, 10, QLatin1Char('0')).arg(lblTcdvName->text(), lblSA_NAME->text()));
+    // Named from the intersection the sheet holds, whatever the box shows meanwhile.
+    const QString proposed = RemoveInvalidFileChars(QStringLiteral("%1 %2 %3")
+                                                        .arg(FTCDV_ID, 4, 10, QLatin1Char('0'))
+                                                        .arg(GetLcName(FTCDV_ID), GetLcSaName(FTCDV_ID)));
     const QString file = AskSaveFile(this, Tx("actExport.Caption"), proposed,
                                      Tx("XlsxFilter") + "|*.xlsx", "xlsx");
     if (file.isEmpty())

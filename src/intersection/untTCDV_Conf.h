@@ -127,6 +127,8 @@ private:
     void LoadReservePlan();
     void LoadSpecialDayPlan();
     void TabChanged(QTabBar *from, int index);
+    // The intersection picker of the number box; OK applies the number picked.
+    void PickTCDV();
     bool ReportDbError(bool ok, const QString &error);
     void ShowExportResult(int result, const QString &detail);
     void StopShadow();

@@ -132,6 +132,7 @@ TfrmTCDV_E_Algorithm::TfrmTCDV_E_Algorithm(QWidget *owner) : TfrmBase(owner)
                                        QLineEdit::TrailingPosition);
     pick->setObjectName("edtTCDVButton");
     connect(pick, &QAction::triggered, this, [this] { PickTCDV(); });
+    InstallPickerShortcut(edtTCDV, [pick] { pick->trigger(); });
 
     root->addWidget(BuildParameterPanel(), 3);
     root->addLayout(BuildDirectionGrids(), 2);

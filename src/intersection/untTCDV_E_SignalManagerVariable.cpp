@@ -1,4 +1,5 @@
 #include "intersection/untTCDV_E_SignalManagerVariable.h"
+#include "core/grid/GridBounds.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,7 +124,7 @@ public:
         // the rule the save keeps: a value past the variable's range is refused
         const QString refused = FForm->RangeRefusal(RowAt(index), v);
         if (!refused.isEmpty()) {
-            ShowMsgDlg(FForm, KitAppTitle(), refused, QString(), QString(), mkError);
+            ShowMsgDlg(FForm, KitAppTitle(), refused, BoundRefusalCaption(), QString(), mkError);
             return;
         }
         model->setData(index, v, Qt::EditRole);

@@ -181,6 +181,45 @@ struct TPackedPiece
 
 } // namespace
 
+QString OvikDrawTextsScript(const std::function<QString(const QString &key)> &text)
+{
+    // Where each text goes in the plug-in's table, and its key in the language table.
+    static const char *const places[][2] = {
+        {"draw.toolbar.actions.title", "strDrawCancelTitle"},
+        {"draw.toolbar.actions.text", "strDrawCancel"},
+        {"draw.toolbar.finish.title", "strDrawFinishTitle"},
+        {"draw.toolbar.finish.text", "strDrawFinish"},
+        {"draw.toolbar.undo.title", "strDrawUndoTitle"},
+        {"draw.toolbar.undo.text", "strDrawUndo"},
+        {"draw.toolbar.buttons.polyline", "strDrawLink"},
+        {"draw.toolbar.buttons.circlemarker", "strDrawNode"},
+        {"draw.toolbar.buttons.marker", "strDrawTfdt"},
+        {"draw.handlers.circlemarker.tooltip.start", "strDrawNodeTip"},
+        {"draw.handlers.marker.tooltip.start", "strDrawTfdtTip"},
+        {"draw.handlers.polyline.error", "strDrawLinkCross"},
+        {"draw.handlers.polyline.tooltip.start", "strDrawLinkStart"},
+        {"draw.handlers.polyline.tooltip.cont", "strDrawLinkCont"},
+        {"draw.handlers.polyline.tooltip.end", "strDrawLinkEnd"},
+        {"edit.toolbar.actions.save.title", "strEditSaveTitle"},
+        {"edit.toolbar.actions.save.text", "strEditSave"},
+        {"edit.toolbar.actions.cancel.title", "strEditCancelTitle"},
+        {"edit.toolbar.actions.cancel.text", "strEditCancel"},
+        {"edit.toolbar.actions.clearAll.title", "strEditClearAllTitle"},
+        {"edit.toolbar.actions.clearAll.text", "strEditClearAll"},
+        {"edit.toolbar.buttons.edit", "strEditObjects"},
+        {"edit.toolbar.buttons.editDisabled", "strEditNoObjects"},
+        {"edit.toolbar.buttons.remove", "strRemoveObjects"},
+        {"edit.toolbar.buttons.removeDisabled", "strRemoveNoObjects"},
+        {"edit.handlers.edit.tooltip.text", "strEditTip"},
+        {"edit.handlers.edit.tooltip.subtext", "strEditSubTip"},
+        {"edit.handlers.remove.tooltip.text", "strRemoveTip"},
+    };
+    QString script = QStringLiteral(" (function (d) { if (!d) { return; } ");
+    for (const auto &place : places)
+        script += QStringLiteral("d.%1 = %2; ").arg(QLatin1String(place[0]), JsStr(text(QLatin1String(place[1]))));
+    return script + QStringLiteral("})(window.L && L.drawLocal); ");
+}
+
 QString TOvikEditorModel::ObjectTable(int layer)
 {
     switch (layer) {

@@ -37,6 +37,11 @@ bool OvikInWorld(double lat, double lng);
 // not write are not looked at: a stored name, however it got there, blocks
 // nothing but a change of its own row.
 int OvikFirstNameNotCp949(const QList<TNetRow> &rows);
+// The script that gives the page's drawing tools (the map library's draw plug-in,
+// which holds texts of its own) the console's texts: each of its buttons, actions
+// and tips read through `text` (the window's language table), escaped. Run before
+// the page's initialize, which makes the tools.
+QString OvikDrawTextsScript(const std::function<QString(const QString &key)> &text);
 // The numbers of rows a message names: the first `most` of them, then
 // `moreFormat` with the count of the others ("%1"), so that a box about a
 // thousand rows still fits on the screen.

@@ -868,6 +868,8 @@ void TFormOvikEditor::MapViewInit()
         UpdateActions();
         return;
     }
+    // The drawing tools speak the console's language (they are made by initialize).
+    Script(OvikDrawTextsScript([this](const QString &key) { return FCore->Lang()->Text(key); }));
     Script(MapFrameScripts::InitializeCall(FModel.Lat, FModel.Lng, FModel.Zoom, DM ? DM->G_TILE_URL : QString(),
                                            DM ? DM->G_MAP_NAME : QString())
            + QStringLiteral(", true, false)"));
@@ -1255,8 +1257,8 @@ bool TFormOvikEditor::LoadControllerFile(const QString &path)
     TNetJson j;
     QString error;
     if (!TNetJson::Parse(bytes, &j, &error) || !NetworkData::Features(j)) {
-        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), FCore->Lang()->Text(QStringLiteral("strNotGeoJson")), QString(),
-                   error, mkError);
+        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), FCore->Lang()->Text(QStringLiteral("strNotGeoJson")),
+                   KIT_T(T_DialogCaption), error, mkError);
         return false;
     }
     if (FPage) FPage->SetIsLoading(true);

@@ -334,8 +334,8 @@ void TNetworkToolForm::LoadFile(const QString &path)
                        Tx(fit.Kind == NetworkImport::TFileBytes::NotUtf8 ? "strNotUtf8" : "strNotCp949").arg(fileName),
                        Tx("strEncodingCaption"), QString(), mkWarning);
         else
-            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx("strReadFail").arg(fileName), QString(), error,
-                       mkWarning);
+            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), Tx("strReadFail").arg(fileName), KIT_T(T_DialogCaption),
+                       error, mkWarning);
         SetMemo(QString());
         return;
     }
@@ -456,7 +456,7 @@ void TNetworkToolForm::btnSaveJSClick()
         st = Export(&file, &error);
     }
     if (st == NetworkImport::exEmpty) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, Tx(qPrintable(EmptyKey())), QString(), QString(), mkInformation);
+        ShowMsgDlg(this, DM->G_APP_TITLE, Tx(qPrintable(EmptyKey())), KIT_T(T_DialogCaption), QString(), mkInformation);
         return;
     }
     if (st == NetworkImport::exError) {
@@ -473,7 +473,7 @@ void TNetworkToolForm::btnSaveJSClick()
         ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveFailMsg), KIT_T(T_DialogCaption), out.errorString(), mkError);
         return;
     }
-    ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), QString(), QString(), mkInformation);
+    ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
 }
 
 // ---------------------------------------------------------------- TfrmLinkTool

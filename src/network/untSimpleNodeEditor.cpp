@@ -94,10 +94,13 @@ TSimplePointEditor::TSimplePointEditor(QWidget *owner, TPointKind kind, const QS
         a = new QAction(this);
         a->setObjectName(QLatin1String(name));
         auto *b = new QToolButton(this);
+        b->setObjectName(QStringLiteral("btn") + QLatin1String(name).mid(3));
         b->setDefaultAction(a);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         bar->addWidget(b);
         addAction(a);
+        // A tool button shows whatever its action is; it is there only while the action is.
+        connect(a, &QAction::changed, b, [a, b] { b->setVisible(a->isVisible()); });
     };
     action(actSave, "actSave");
     action(actCancel, "actCancel");

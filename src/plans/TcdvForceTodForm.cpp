@@ -1,4 +1,5 @@
 #include "plans/TcdvForceTodForm.h"
+#include "core/texts/siLang.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,8 +75,8 @@ TFormTcdvForceTod::TFormTcdvForceTod(QWidget *owner) : TfrmBase(owner, ForceTod:
     edtSA = new QLineEdit(this);
     edtSA->setObjectName(QStringLiteral("edtSA"));
     edtSA->setFixedWidth(60);
-    edtSA->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edtSA));
     edtSA->installEventFilter(this);
+    InstallDigitsOnly(edtSA);
     QAction *pick = edtSA->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     connect(pick, &QAction::triggered, this, [this] { PickSA(); });
     lblSA_NAME = new QLabel(this);
@@ -241,7 +242,8 @@ void TFormTcdvForceTod::LoadSAList()
     const int n = LoadGroups(DM->Con(), FSAList, &error);
     FLoading = false;
     if (n < 0) {
-        ShowMsgDlg(this, KitAppTitle(), error, QString(), QString(), mkError);
+        ShowMsgDlg(this, KitAppTitle(), error, siText(QStringLiteral("TDM"), QStringLiteral("IDS_4")), QString(),
+                   mkError);
         return;
     }
     if (n > 0) {
@@ -265,7 +267,8 @@ void TFormTcdvForceTod::GroupFocused(int rec)
         loaded = FPlans.FocusGroup(sa, &error);
     }
     if (!error.isEmpty())
-        ShowMsgDlg(this, KitAppTitle(), error, QString(), QString(), mkError);
+        ShowMsgDlg(this, KitAppTitle(), error, siText(QStringLiteral("TDM"), QStringLiteral("IDS_4")), QString(),
+                   mkError);
     if (loaded)
         AfterLoad();
     UpdateActions();

@@ -27,6 +27,8 @@ TGridColumn Col(const QString &name, int width)
 
 TfrmSA_E_Merge::TfrmSA_E_Merge(QWidget *owner) : TfrmBaseGrid(owner)
 {
+    // Up and Down step the box and its name; Enter, the picker and Search load the group.
+    SetNumberAppliesOnEnter(true);
     AddSABox(lblSA, edtSA, lblSA_NAME);
     rgpMergeType = new QGroupBox(pnlTop);
     rgpMergeType->setObjectName(QStringLiteral("rgpMergeType"));

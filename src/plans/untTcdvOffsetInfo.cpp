@@ -52,9 +52,8 @@ TFormTcdvOffsetInfo::TFormTcdvOffsetInfo(QWidget *owner) : TfrmBaseGrid(owner, O
     edtTcdvPlanIndex->setObjectName(QStringLiteral("edtTcdvPlanIndex"));
     edtTcdvPlanIndex->setMaxLength(2);
     edtTcdvPlanIndex->setFixedWidth(40);
-    edtTcdvPlanIndex->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")),
-                                                                   edtTcdvPlanIndex));
     edtTcdvPlanIndex->installEventFilter(this);
+    InstallDigitsOnly(edtTcdvPlanIndex);
     pnlTopLayout->addWidget(edtTcdvPlanIndex);
     pnlTopLayout->addStretch(1);
     ShowPlan();

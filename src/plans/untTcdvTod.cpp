@@ -669,6 +669,8 @@ void TFormTcdvTod::LoadSplitGrid()
 {
     gtvSplit->PostEdit();
     const QList<int> loading{FTCDV_ID, FSA_ID, PlanNumber(), FVirtualTCDV_ID};
+    // From here the grids hold this plan number (emptied when its read fails).
+    FPlanHeld = PlanNumber();
     // The time plan and the group's plans under it: one box for a lost connection.
     DM->RunAsOneOperation(
         this,
@@ -720,23 +722,37 @@ void TFormTcdvTod::PickIntersection()
 
 void TFormTcdvTod::spnTODNoChanged(int value)
 {
+    const int plan = ClampPlanNumber(value);
     // Another plan number reloads the time plan: its unsaved edits ask first.
-    if (ClampPlanNumber(value) != FPlanShown
-        && !ConfirmDiscard({FSplitMember})) {
+    if (plan != FPlanHeld && FSearched && !ConfirmDiscard({FSplitMember})) {
         const QSignalBlocker block(spnTODNo);
-        spnTODNo->setValue(FPlanShown);
+        spnTODNo->setValue(FPlanHeld);
+        FPlanShown = FPlanHeld;
+        UpdateActions();
         return;
     }
-    FPlanShown = ClampPlanNumber(value);
-    const int plan = ClampPlanNumber(value);
+    FPlanShown = plan;
     for (int i = 0; i < grpSelSplit.size(); ++i) {
         grpSelSplit[i]->setEnabled(i + 1 != plan);
         if (i + 1 == plan)
             grpSelSplit[i]->setChecked(false);
     }
-    if (Shown())
-        actSplitSearchExecute();
+    // The grids hold an intersection (whatever its box shows meanwhile): the plan
+    // of the new number is read for that one, never left under the old rows.
+    if (FSearched && plan != FPlanHeld) {
+        ShowHeldTCDV();
+        LoadSplitGrid();
+        CheckPlanNumbers();
+    }
     UpdateActions();
+}
+
+bool TFormTcdvTod::TakeSpinnerPlan()
+{
+    if (!FSearched || PlanNumber() == FPlanHeld)
+        return true;
+    spnTODNoChanged(spnTODNo->value());
+    return PlanNumber() == FPlanHeld;
 }
 
 // ------------------------------------------------------------ phases
@@ -898,6 +914,9 @@ void TFormTcdvTod::actSplitSaveExecute()
 
 void TFormTcdvTod::SaveFirstPage()
 {
+    // A plan number the grids do not hold is read first (or put back).
+    if (!TakeSpinnerPlan())
+        return;
     // Saved under, and reloaded for, the intersection the grids hold.
     ShowHeldTCDV();
     TEditSaveOptions o;
@@ -970,8 +989,9 @@ void TFormTcdvTod::BuildSession()
         return true;
     };
     splits.Write = [this](QSqlDatabase db) {
-        const TSplitSaveResult r = SaveSplits(db, DM->DBInfo().DBType, *FSplitModel, FTCDV_ID, FSA_ID, PlanNumber(),
-                                              FKeepCycles, [this] { return FGroup->Write(FSA_ID, PlanNumber()); });
+        // Under the plan number the rows were read with.
+        const TSplitSaveResult r = SaveSplits(db, DM->DBInfo().DBType, *FSplitModel, FTCDV_ID, FSA_ID, FPlanHeld,
+                                              FKeepCycles, [this] { return FGroup->Write(FSA_ID, FPlanHeld); });
         if (!r.Ok)
             ThrowSaveFailure(r.Error, r.DbError);
         return r.Count;
@@ -997,8 +1017,8 @@ void TFormTcdvTod::actSplitMultiCopyExecute()
     const QString question = Tx(QStringLiteral("IDS_934")).replace(QStringLiteral("%s"), names.join(QLatin1Char(',')));
     if (ShowMsgDlg(this, DM->G_APP_TITLE, question, Tx(QStringLiteral("IDS_935")), QString(), mkQuestion) != mrYes)
         return;
-    const TSplitSaveResult r =
-        CopyPlan(DM->Con(), FSA_ID, IsVirtual() ? FVirtualTCDV_ID : FTCDV_ID, PlanNumber(), targets);
+    const TSplitSaveResult r
+        = CopyPlan(DM->Con(), FSA_ID, IsVirtual() ? FVirtualTCDV_ID : FTCDV_ID, FPlanHeld, targets);
     if (!r.Ok) {
         // The copies went to other plans: the shown plan stays as it is either way.
         DM->ShowSaveFailure(this, r.Error, r.DbError, r.OutcomeUnknown);

@@ -62,6 +62,8 @@ public:
     bool SplitEdited() const;
     bool RefreshPendingForTest() const { return FREFRESH_TCDV_TOD; }
     int PlanNumber() const;
+    // The plan number the time-plan and day-plan grids hold (read with).
+    int HeldPlanNumber() const { return FPlanHeld; }
 
     // The intersection, plan class or plan number an operator chooses: with
     // unsaved edits the session's question decides; No keeps the edits and the
@@ -204,5 +206,11 @@ private:
     TTodGroupPlans *FGroup = nullptr;
     int FPhaseMember = -1, FSplitMember = -1;
     bool FKeepCycles = false;
+    // The plan number the spinner last took (asked for) and the one the time-plan
+    // and day-plan grids were read with: their rows are saved under the latter.
     int FPlanShown = 1;
+    int FPlanHeld = 1;
+    // Loads the spinner's plan number when the grids hold another one, asking
+    // first when their edits would be dropped; false when the grids keep theirs.
+    bool TakeSpinnerPlan();
 };

@@ -95,7 +95,8 @@ void TCommonCmdPage::LoadCatalogue()
     QList<TDef> defs;
     QString error;
     if (DM && !CommonCmd::LoadCatalogue(DM->Con(), &defs, &error))
-        ShowMsgDlg(this, QApplication::applicationName(), error, QString(), QString(), mkError);
+        ShowMsgDlg(this, QApplication::applicationName(), error, siText(QStringLiteral("TDM"), QStringLiteral("IDS_4")),
+                   QString(), mkError);
     FCatalogue->Clear();
     FCatalogue->BeginUpdate();
     for (const TDef &d : defs)
@@ -134,7 +135,8 @@ void TCommonCmdPage::LoadItems()
     QString error;
     if (!LoadItemNames(DM->Con(), FCatalogue->Text(rec, cCommand), ActionOf(FCatalogue->Text(rec, cAction)), &names,
                        &error))
-        ShowMsgDlg(this, QApplication::applicationName(), error, QString(), QString(), mkError);
+        ShowMsgDlg(this, QApplication::applicationName(), error, siText(QStringLiteral("TDM"), QStringLiteral("IDS_4")),
+                   QString(), mkError);
     FItems->BeginUpdate();
     for (const QString &n : names)
         FItems->AddLoaded({n, QVariant()}, TRowKey{n});

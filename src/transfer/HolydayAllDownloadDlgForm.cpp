@@ -1,4 +1,5 @@
 #include "transfer/HolydayAllDownloadDlgForm.h"
+#include "core/texts/siLang.h"
 
 #include "core/frames/WindowCore.h"
 
@@ -346,7 +347,8 @@ void TFormHolydayAllDownloadDlg::actSearchExecute()
     QString error;
     const bool ok = DM && LoadGroups(DM->Con(), &rows, &error);
     if (!ok && !error.isEmpty())
-        ShowMsgDlg(this, QApplication::applicationName(), error, QString(), QString(), mkError);
+        ShowMsgDlg(this, QApplication::applicationName(), error, siText(QStringLiteral("TDM"), QStringLiteral("IDS_4")),
+                   QString(), mkError);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FGridController->BeginLoad();
     for (const TGroupRow &row : rows) {
@@ -493,7 +495,8 @@ void TFormHolydayAllDownloadDlg::actDownloadExecute()
     QString error;
     if (!DM || !LoadControllers(DM->Con(), groups, &controllers, &error)) {
         if (!error.isEmpty())
-            ShowMsgDlg(this, QApplication::applicationName(), error, QString(), QString(), mkError);
+            ShowMsgDlg(this, QApplication::applicationName(), error,
+                       siText(QStringLiteral("TDM"), QStringLiteral("IDS_4")), QString(), mkError);
         return;
     }
     if (controllers.isEmpty())

@@ -488,8 +488,8 @@ void TSystemInfoPage::actDnNetworkExecute()
         for (auto *l : findChildren<QLabel *>())
             if (l->objectName() == QStringLiteral("lbl") + bad.mid(3))
                 label = l->text();
-        ShowMsgDlg(this, QApplication::applicationName(), Tx("NetworkInvalid").arg(label), QString(), QString(),
-                   mkError);
+        ShowMsgDlg(this, QApplication::applicationName(), Tx("NetworkInvalid").arg(label), KIT_T(T_ValidationCaption),
+                   QString(), mkError);
         if (auto *w = findChild<QWidget *>(bad))
             w->setFocus();
         return;

@@ -269,6 +269,7 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
     top->addWidget(lblTCDV_NAME, 1);
     connect(edtTCDV, &QLineEdit::textEdited, this, [this](const QString &t) { lblTCDV_NAME->setText(GetLcName(t.toInt())); });
     edtTCDV->installEventFilter(this);
+    InstallDigitsOnly(edtTCDV);
     connect(edtTCDV, &QLineEdit::returnPressed, this, [this]() {
         if (!Busy())
             SetTCDV_ID(edtTCDV->text().toInt());

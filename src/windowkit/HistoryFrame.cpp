@@ -1121,8 +1121,8 @@ bool THistoryPanel::Export(const QString &proposedName)
         return false;
     }
     if (!writeError.isEmpty()) {
-        ShowMsgDlg(window(), DM->G_APP_TITLE, siText(table, QStringLiteral("strExportFailed")), QString(), writeError,
-                   mkError);
+        ShowMsgDlg(window(), DM->G_APP_TITLE, siText(table, QStringLiteral("strExportFailed")),
+                   KIT_T(T_SaveFailCaption), writeError, mkError);
         return false;
     }
     // The export reads the search again: a list of records still being written (not

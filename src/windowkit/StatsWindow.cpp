@@ -442,7 +442,7 @@ bool TStatsWindow::Export()
     QString error;
     TXlsxTable table;
     if (!TakeGridTable(gtvList, false, &table, &error)) {
-        ShowMsgDlg(this, DM->G_APP_TITLE, error, QString(), QString(), mkError);
+        ShowMsgDlg(this, DM->G_APP_TITLE, error, KIT_T(T_SaveFailCaption), QString(), mkError);
         return false;
     }
     TWorkbookSheet grid;

@@ -76,13 +76,13 @@ private slots:
         {
             ScriptedMsgDlg inner;
             inner.setResponderForTest([](const TMsgDlgRequest &r) { return r.text == "x" ? mrYes : -1; });
-            QCOMPARE(ShowMsgDlg(nullptr, "", "x", "", "", mkQuestion), mrYes);
-            QCOMPARE(ShowMsgDlg(nullptr, "", "y", "", "", mkQuestion), mrNo);
+            QCOMPARE(ShowMsgDlg(nullptr, "App", "x", "Confirm", "", mkQuestion), mrYes);
+            QCOMPARE(ShowMsgDlg(nullptr, "App", "y", "Confirm", "", mkQuestion), mrNo);
             QCOMPARE(inner.count(), 2);
         }
         // The outer answerer is back after the inner one is gone.
         QCOMPARE(CurrentMsgDlgService(), static_cast<TMsgDlgService *>(&outer));
-        QCOMPARE(ShowMsgDlg(nullptr, "", "z", "", "", mkQuestion), mrYes);
+        QCOMPARE(ShowMsgDlg(nullptr, "App", "z", "Confirm", "", mkQuestion), mrYes);
         QCOMPARE(outer.count(), 1);
         outer.uninstall();
         QVERIFY(CurrentMsgDlgService() != static_cast<TMsgDlgService *>(&outer));
@@ -92,7 +92,7 @@ private slots:
     {
         ScriptedMsgDlg dlg;
         dlg.enqueue(42);
-        QCOMPARE(ShowMsgDlg(nullptr, "", "q", "", "", mkQuestion), mrCancel);
+        QCOMPARE(ShowMsgDlg(nullptr, "App", "q", "Confirm", "", mkQuestion), mrCancel);
     }
 
     void defaultServiceShowsAMessageBox_data()

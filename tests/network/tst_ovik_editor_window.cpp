@@ -137,7 +137,9 @@ private slots:
     {
         auto *w = Open();
         QCOMPARE(w->Model().Rows(OvikLayer::Node).size(), 3);
-        const QStringList s = FPage->Scripts;
+        // first the drawing tools' texts, which initialize's tools take
+        QVERIFY2(FPage->Scripts.value(0).contains(QLatin1String("L.drawLocal")), qPrintable(FPage->Scripts.value(0)));
+        const QStringList s = FPage->Scripts.mid(1);
         QCOMPARE(s.value(0), QStringLiteral("initialize(37.5, 127.1, 13, \"%1\", \"%2\", true, false)")
                                  .arg(DM->G_TILE_URL, DM->G_MAP_NAME));
         QCOMPARE(s.value(1), QStringLiteral(" window.loadEnd();"));

@@ -894,6 +894,7 @@ void TransferSysInfoTest::networkWindow()
     page->actDnNetwork->trigger();
     QCOMPARE(boxes.count(), asked + 1);
     QCOMPARE(boxes.last().kind, mkError);
+    QCOMPARE(boxes.last().caption, QStringLiteral("유효성 체크"));
     QVERIFY2(boxes.last().text.contains(QStringLiteral("센터 포트")), qPrintable(boxes.last().text));
     QVERIFY(Requests(*sim, 218).isEmpty());
     QVERIFY2(store->protocolErrors().isEmpty(), qPrintable(store->protocolErrors().join(QLatin1Char('\n'))));

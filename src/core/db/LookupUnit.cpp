@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpressionValidator>
 #include <QSqlQuery>
 #include <QTimeZone>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "core/db/untDM.h"
 #include "foundation/LcLookupSql.h"
 #include "core/texts/KitTexts.h"
+#include "core/services/Quorval.h"
 
 // ---------------------------------------------------------------- look-ups
 
@@ -199,6 +202,27 @@ void UpdateIdEditLabels(QLineEdit *edit, int number, QLabel *nameLabel, int kind
     }
 }
 
+bool PasteIdEditNumber(QLineEdit *edit)
+{
+    if (!edit)
+        return false;
+    const QString text = QApplication::clipboard()->text();
+    const QString digits = text.trimmed();
+    static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]+$"));
+    if (digits.isEmpty() || !digitsOnly.match(digits).hasMatch()) {
+        // Refused whole: the box keeps its text and nothing is applied.
+        QString shown = text.simplified();
+        if (shown.size() > 20)
+            shown = shown.left(20) + QStringLiteral("...");
+        ShowMsgDlg(edit->window(), KitAppTitle(),
+                   siText(QStringLiteral("TDM"), QStringLiteral("strDigitsOnly")).arg(shown),
+                   KIT_T(T_ValidationCaption), QString(), mkWarning);
+        return false;
+    }
+    edit->insert(digits);
+    return true;
+}
+
 bool IdEditKeyDown(QLineEdit *edit, QKeyEvent *event, QLabel *nameLabel, int kind, QLabel *groupLabel)
 {
     if (!edit || !event)
@@ -215,7 +239,7 @@ bool IdEditKeyDown(QLineEdit *edit, QKeyEvent *event, QLabel *nameLabel, int kin
     if (event->modifiers() & Qt::ControlModifier) {
         switch (event->key()) {
         case Qt::Key_V:
-            edit->paste();
+            PasteIdEditNumber(edit);
             return true;
         case Qt::Key_C:
             edit->copy();
@@ -250,9 +274,9 @@ bool IdEditKeyPress(QLineEdit *edit, QKeyEvent *event, const std::function<void(
     const QString t = event->text();
     if (t.isEmpty() || !t.at(0).isPrint())
         return false; // navigation and editing keys are not characters
-    if (t.size() == 1 && (t.at(0) == '.' || (t.at(0) >= '0' && t.at(0) <= '9')))
+    if (t.size() == 1 && t.at(0) >= '0' && t.at(0) <= '9')
         return false;
-    return true;
+    return true; // digits only: a number read from "2." or "2a" would be 0
 }
 
 bool EnterKeyExecute(QKeyEvent *event, QAction *action)
@@ -266,6 +290,51 @@ bool EnterKeyExecute(QKeyEvent *event, QAction *action)
 
 namespace {
 
+// A number box's text: digits typed, a paste checked (PasteIdEditNumber, also from
+// the box's menu), a validator for what comes in any other way (a drop).
+class TDigitsOnlyFilter : public QObject
+{
+public:
+    explicit TDigitsOnlyFilter(QLineEdit *edit) : QObject(edit), FEdit(edit) { }
+
+    bool eventFilter(QObject *obj, QEvent *e) override
+    {
+        if (obj != FEdit)
+            return false;
+        if (e->type() == QEvent::ContextMenu) {
+            ShowMenu(static_cast<QContextMenuEvent *>(e)->globalPos());
+            return true;
+        }
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->matches(QKeySequence::Paste)) {
+            PasteIdEditNumber(FEdit);
+            return true;
+        }
+        const QString t = k->text();
+        if (t.isEmpty() || !t.at(0).isPrint() || (k->modifiers() & Qt::ControlModifier))
+            return false;
+        return !(t.size() == 1 && t.at(0) >= '0' && t.at(0) <= '9');
+    }
+
+private:
+    void ShowMenu(const QPoint &at)
+    {
+        QMenu *menu = FEdit->createStandardContextMenu();
+        for (QAction *a : menu->actions()) {
+            if (a->objectName() != QLatin1String("edit-paste"))
+                continue;
+            disconnect(a, &QAction::triggered, nullptr, nullptr);
+            connect(a, &QAction::triggered, FEdit, [edit = FEdit] { PasteIdEditNumber(edit); });
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(at);
+    }
+
+    QLineEdit *FEdit;
+};
+
 class TIdEditFilter : public QObject
 {
 public:
@@ -273,16 +342,21 @@ public:
                   std::function<void()> after, bool focus, std::function<TIdEditStep()> step)
         : QObject(edit), FEdit(edit), FKind(kind), FName(name), FGroup(group), FSetter(std::move(setter)),
           FAfter(std::move(after)), FFocus(focus), FStep(std::move(step))
-    { }
+    {
+        // Digits only, typed, pasted or dropped (installed first: this filter sees a key before it).
+        InstallDigitsOnly(edit);
+    }
 
     bool eventFilter(QObject *obj, QEvent *e) override
     {
         if (obj != FEdit)
             return false;
         // Enter is this edit's: a dialog must not hand it to its default button.
+        // Ctrl+Enter is the picker's (a shortcut of the box or its own key filter),
+        // never an Enter that applies the number.
         if (e->type() == QEvent::ShortcutOverride) {
             auto *k = static_cast<QKeyEvent *>(e);
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & Qt::ControlModifier)) {
                 e->accept();
                 return true;
             }
@@ -291,6 +365,8 @@ public:
         if (e->type() != QEvent::KeyPress)
             return false;
         auto *k = static_cast<QKeyEvent *>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && (k->modifiers() & Qt::ControlModifier))
+            return true;
         const TIdEditStep step = FStep ? FStep() : TIdEditStep::Show;
         if (step == TIdEditStep::Apply && !(k->modifiers() & Qt::ControlModifier)
             && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
@@ -369,6 +445,14 @@ private:
 };
 
 } // namespace
+
+void InstallDigitsOnly(QLineEdit *edit)
+{
+    if (!edit)
+        return;
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->installEventFilter(new TDigitsOnlyFilter(edit));
+}
 
 void InstallPickerShortcut(QLineEdit *edit, std::function<void()> pick)
 {

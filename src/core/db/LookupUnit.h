@@ -57,10 +57,14 @@ constexpr int IdEditKindSa = 1; // a group number
 bool IdEditKeyDown(QLineEdit *edit, QKeyEvent *event, QLabel *nameLabel, int kind,
                    QLabel *groupLabel = nullptr);
 // Key-press handler: Enter is swallowed and calls setter(number, 0 when not a
-// number), focuses the edit when setFocusAfter, then runs afterProc; Backspace,
-// "." and digits pass; every other character is swallowed. True when swallowed.
+// number), focuses the edit when setFocusAfter, then runs afterProc; Backspace
+// and digits pass; every other character is swallowed. True when swallowed.
 bool IdEditKeyPress(QLineEdit *edit, QKeyEvent *event, const std::function<void()> &afterProc,
                     const std::function<void(int)> &setter, bool setFocusAfter);
+// Pastes the clipboard into a number box when it holds digits only (blanks around
+// them dropped); any other text is refused with a message and the box keeps its
+// text. True when pasted.
+bool PasteIdEditNumber(QLineEdit *edit);
 // Enter is swallowed and the action (when given) triggered. True when swallowed.
 bool EnterKeyExecute(QKeyEvent *event, QAction *action);
 // The refresh step: text = number, caret kept, labels updated.
@@ -88,6 +92,10 @@ void InstallIdEditKeys(QLineEdit *edit, int kind, QLabel *nameLabel, QLabel *gro
                        std::function<TIdEditStep()> step);
 // Installs EnterKeyExecute on a search edit.
 void InstallEnterKeyExecute(QLineEdit *edit, QAction *action);
+// A number box of a window's own keys: digits only, typed, pasted (a text that is
+// not a number refused with a message, PasteIdEditNumber) or dropped. The number
+// edits of InstallIdEditKeys have it.
+void InstallDigitsOnly(QLineEdit *edit);
 // The picker button's shortcut of a button edit: Ctrl+Enter runs `pick` and goes no
 // further (no search). Install it after the edit's other key filters, which it then
 // sees the key before.

@@ -561,6 +561,8 @@ QAction *TfrmBaseGrid::AttachNumberEdit(QLineEdit *edit, int kind)
     QAction *pick = edit->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                     QLineEdit::TrailingPosition);
     pick->setObjectName(edit->objectName() + QStringLiteral("Button"));
+    // Ctrl+Enter presses the picker button (after the number keys: it sees the key first).
+    InstallPickerShortcut(edit, [pick] { pick->trigger(); });
     return pick;
 }
 

@@ -21,9 +21,14 @@ QString BoundText(const QString &caption, const TGridColumn &column)
     return BoundText(caption, min, max);
 }
 
+QString BoundRefusalCaption()
+{
+    return siText(QStringLiteral("TDM"), QStringLiteral("strOutOfRangeCaption"));
+}
+
 void ShowBoundRefusal(QWidget *owner, const TGridColumn &column)
 {
-    ShowMsgDlg(owner, KitAppTitle(), BoundText(column), QString(), QString(), mkError);
+    ShowMsgDlg(owner, KitAppTitle(), BoundText(column), BoundRefusalCaption(), QString(), mkError);
 }
 
 TBoundBreach FirstBoundBreach(const TGridModel &model, const std::function<QString(int column)> &captionOf)

@@ -19,6 +19,8 @@ QString BoundText(const TGridColumn &column);
 QString BoundText(const QString &caption, const TGridColumn &column);
 // The same text for a caption and a range of one's own (sheets, imports).
 QString BoundText(const QString &caption, qint64 min, qint64 max);
+// The caption of every range refusal ("입력값 범위 오류").
+QString BoundRefusalCaption();
 // An error box with BoundText(column).
 void ShowBoundRefusal(QWidget *owner, const TGridColumn &column);
 

@@ -389,7 +389,7 @@ bool TGridController::Save(const TGridRowSaveProc &proc, bool ask, bool dupCheck
     // refused here as the cell editor refuses it typed: nothing is written.
     const auto captionOf = [this](int col) { return FGridView->ColumnCaption(col); };
     if (const TBoundBreach b = FirstBoundBreach(*Model(), captionOf); b.Record >= 0) {
-        ShowMsgDlg(OwnerWindow(), AppTitle(), b.Text, QString(), QString(), mkError);
+        ShowMsgDlg(OwnerWindow(), AppTitle(), b.Text, BoundRefusalCaption(), QString(), mkError);
         FGridView->FocusRecord(b.Record, b.Column);
         return false;
     }

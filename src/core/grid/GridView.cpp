@@ -416,8 +416,8 @@ bool TGridSpinDelegate::EditorFits(QWidget *editor, const QVariant &value, const
     const qlonglong v = value.toLongLong();
     if (v >= spin->minimum() && v <= spin->maximum())
         return true;
-    ShowMsgDlg(editor->window(), KitAppTitle(), BoundText(caption, spin->minimum(), spin->maximum()), QString(),
-               QString(), mkError);
+    ShowMsgDlg(editor->window(), KitAppTitle(), BoundText(caption, spin->minimum(), spin->maximum()),
+               BoundRefusalCaption(), QString(), mkError);
     return false;
 }
 
@@ -513,7 +513,7 @@ void TGridView::SetGridModel(TGridModel *model)
                 [this](int, int col, const QVariant &) {
                     if (FModel && col >= 0 && col < FModel->ColumnCount())
                         ShowMsgDlg(window(), KitAppTitle(), BoundText(ColumnCaption(col), FModel->Column(col)),
-                                   QString(), QString(), mkError);
+                                   BoundRefusalCaption(), QString(), mkError);
                 });
     FProxy->setSourceModel(model);
     ApplyColumns();

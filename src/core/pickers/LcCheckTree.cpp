@@ -144,6 +144,8 @@ TLcCheckTree::TLcCheckTree(QWidget *parent)
         FindTcdvId(n);
         edtSA->setText(QString::number(GetLcSaNo(n)));
     }, {}, true);
+    InstallPickerShortcut(edtSA, [this] { btnSA->click(); });
+    InstallPickerShortcut(edtTCDV, [this] { btnTCDV->click(); });
     connect(btnSA, &QPushButton::clicked, this, &TLcCheckTree::btnSAClick);
     connect(btnTCDV, &QPushButton::clicked, this, &TLcCheckTree::btnTCDVClick);
     connect(VST, &QTreeWidget::itemChanged, this, &TLcCheckTree::OnItemChanged);

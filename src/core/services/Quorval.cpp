@@ -258,6 +258,11 @@ void ScriptedMsgDlg::clear()
 
 int ScriptedMsgDlg::Execute(const TMsgDlgRequest &request)
 {
+    // Every box a test opens has its title and its caption: one without stops the
+    // test at the box, naming it.
+    if (request.title.trimmed().isEmpty() || request.caption.trimmed().isEmpty())
+        qFatal("A message box without a %s: \"%s\"", request.title.trimmed().isEmpty() ? "title" : "caption",
+               qUtf8Printable(request.text));
     std::function<int(const TMsgDlgRequest &)> responder;
     {
         QMutexLocker lock(&m_mutex);

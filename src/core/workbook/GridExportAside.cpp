@@ -149,16 +149,16 @@ void ShowExportCancelled(QWidget *owner)
 {
     if (TWindowWait::Closing(owner))
         return; // the window was closed meanwhile: its close stopped the export
-    ShowMsgDlg(owner, KitAppTitle(), siText(QStringLiteral("TDM"), QStringLiteral("strExportCancelled")), QString(),
-               QString(), mkInformation);
+    ShowMsgDlg(owner, KitAppTitle(), siText(QStringLiteral("TDM"), QStringLiteral("strExportCancelled")),
+               KIT_T(T_DialogCaption), QString(), mkInformation);
 }
 
 void ShowExportFailed(QWidget *owner, const QString &error)
 {
     if (TWindowWait::Closing(owner))
         return;
-    ShowMsgDlg(owner, KitAppTitle(), siText(QStringLiteral("TDM"), QStringLiteral("strExportFailed")), QString(), error,
-               mkError);
+    ShowMsgDlg(owner, KitAppTitle(), siText(QStringLiteral("TDM"), QStringLiteral("strExportFailed")),
+               KIT_T(T_SaveFailCaption), error, mkError);
 }
 
 bool ShowComposedExport(QWidget *owner, const QString &file, TAsideWrite outcome, TWorkbookSaveResult saved,

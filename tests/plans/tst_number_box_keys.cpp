@@ -1,0 +1,333 @@
+// Every number box of the console's editors, driven with the keys an operator
+// uses: Up and Down step the number (showing it only, or applying it where the
+// window's rule is to apply each number), Ctrl+Enter opens the box's picker, a
+// pasted "2abc" is refused with a titled message and nothing is loaded, letters
+// typed are refused, and Enter applies the number typed. The boxes with keys of
+// their own refuse a pasted text and letters as well.
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "EditorFixture.h"
+#include "core/frames/untBaseGrid.h"
+#include "core/services/Quorval.h"
+#include "intersection/untCarTimer.h"
+#include "intersection/untSpillbackParameter.h"
+#include "intersection/untTCDV_Conf.h"
+#include "intersection/untTCDV_E_Algorithm.h"
+#include "intersection/untTCDV_E_ConflictMap.h"
+#include "intersection/untTCDV_E_FlashMap.h"
+#include "intersection/untTCDV_E_Master.h"
+#include "intersection/untTCDV_E_SignalManagerVariable.h"
+#include "intersection/untTfdtMaster.h"
+#include "intersection/untVMSMsgPlan.h"
+#include "network/untOptionBoardInfo.h"
+#include "plans/untSA_E_Master.h"
+#include "plans/untSA_E_Merge.h"
+#include "plans/untTcdvOffsetInfo.h"
+#include "plans/untTcdvReservePlan.h"
+#include "plans/TcdvForceTodForm.h"
+#include "plans/untTcdvTod.h"
+#include "transfer/untTCDV_C_DBUpDn.h"
+
+namespace {
+
+const char *const kDb = "tst_number_box_keys";
+
+// One number box: its window, the number the window holds, what kind of number
+// it takes, whether Up and Down apply the number (the windows that apply each
+// number) or only show it, and the picker its button opens.
+struct TBox
+{
+    std::unique_ptr<QWidget> Window;
+    QLineEdit *Box = nullptr;
+    std::function<int()> Held;
+    bool Lc = true;
+    bool StepApplies = false;
+    QString Picker;
+};
+
+template <class W> TBox GridBox(W *w, QLineEdit *box, bool lc, bool stepApplies)
+{
+    TBox b;
+    b.Window.reset(w);
+    b.Box = box;
+    b.Lc = lc;
+    b.Held = lc ? std::function<int()>([w] { return w->TCDV_ID(); }) : std::function<int()>([w] { return w->SA_ID(); });
+    b.StepApplies = stepApplies;
+    b.Picker = lc ? QStringLiteral("TfrmTCDV_S") : QStringLiteral("TfrmSA_S");
+    return b;
+}
+
+TBox Open(const QString &name)
+{
+    if (name == QLatin1String("TOD plan editor")) {
+        auto *w = new TFormTcdvTod;
+        return GridBox(w, w->edtTCDV, true, false);
+    }
+    if (name == QLatin1String("operation plan sheet")) {
+        auto *w = new TfrmTCDV_Conf(nullptr);
+        TBox b;
+        b.Window.reset(w);
+        b.Box = w->edtTCDV;
+        b.Held = [w] { return w->TCDV_ID(); };
+        b.Picker = QStringLiteral("TfrmTCDV_S");
+        return b;
+    }
+    if (name == QLatin1String("algorithm parameters")) {
+        auto *w = new TfrmTCDV_E_Algorithm;
+        TBox b;
+        b.Window.reset(w);
+        b.Box = w->edtTCDV;
+        b.Held = [w] { return w->TCDV_ID(); };
+        b.Picker = QStringLiteral("TfrmTCDV_S");
+        return b;
+    }
+    if (name == QLatin1String("group merge editor")) {
+        auto *w = new TfrmSA_E_Merge;
+        return GridBox(w, w->edtSA, false, false);
+    }
+    if (name == QLatin1String("group master editor")) {
+        // a list of every group: the box focuses the group it shows
+        auto *w = new TfrmSA_E_Master;
+        TBox b = GridBox(w, w->edtSA, false, false);
+        b.Held = [w] { return w->GroupShown(); };
+        return b;
+    }
+    if (name == QLatin1String("spill-back parameters")) {
+        auto *w = new TFormSpillbackParameter;
+        return GridBox(w, w->edtTCDV, true, false);
+    }
+    if (name == QLatin1String("reservation plan")) {
+        auto *w = new TFormTcdvReservePlan;
+        return GridBox(w, w->edtTCDV, true, false);
+    }
+    if (name == QLatin1String("detector channel master")) {
+        auto *w = new TFormTfdtMaster;
+        return GridBox(w, w->edtTCDV, true, false);
+    }
+    if (name == QLatin1String("group offsets")) {
+        auto *w = new TFormTcdvOffsetInfo;
+        return GridBox(w, w->edtSa, false, true);
+    }
+    if (name == QLatin1String("intersection master: intersection")) {
+        auto *w = new TfrmTCDV_E_Master;
+        return GridBox(w, w->edtTCDV, true, true);
+    }
+    if (name == QLatin1String("intersection master: group")) {
+        auto *w = new TfrmTCDV_E_Master;
+        return GridBox(w, w->edtSA, false, true);
+    }
+    if (name == QLatin1String("conflict map")) {
+        auto *w = new TfrmTCDV_E_ConflictMap;
+        return GridBox(w, w->edtTCDV, true, true);
+    }
+    if (name == QLatin1String("flash map")) {
+        auto *w = new TfrmTCDV_E_FlashMap;
+        return GridBox(w, w->edtSA, false, true);
+    }
+    if (name == QLatin1String("VMS message plan")) {
+        auto *w = new TfrmVMSMsgPlan;
+        return GridBox(w, w->edtTCDV, true, true);
+    }
+    if (name == QLatin1String("car timer")) {
+        auto *w = new TfrmCarTimer;
+        return GridBox(w, w->edtSA, false, true);
+    }
+    if (name == QLatin1String("signal manager variables")) {
+        auto *w = new TfrmTCDV_E_SignalManagerVariable;
+        return GridBox(w, w->edtTCDV, true, true);
+    }
+    auto *w = new TfrmOptionBoardInfo;
+    return GridBox(w, w->edtTCDV, true, true);
+}
+
+const QStringList kWindows{"TOD plan editor",
+                           "operation plan sheet",
+                           "algorithm parameters",
+                           "group merge editor",
+                           "group master editor",
+                           "spill-back parameters",
+                           "reservation plan",
+                           "detector channel master",
+                           "group offsets",
+                           "intersection master: intersection",
+                           "intersection master: group",
+                           "conflict map",
+                           "flash map",
+                           "VMS message plan",
+                           "car timer",
+                           "signal manager variables",
+                           "option boards"};
+
+// The number each box starts from: an intersection and a group with a number
+// below and above them.
+int Start(const TBox &b)
+{
+    return b.Lc ? 3 : 2;
+}
+
+// Types a number into the box and applies it with Enter.
+void Apply(const TBox &b, int n)
+{
+    b.Box->setFocus();
+    b.Box->selectAll();
+    QTest::keyClicks(b.Box, QString::number(n));
+    QTest::keyClick(b.Box, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestNumberBoxKeys : public QObject
+{
+    Q_OBJECT
+    EditorFixture::TEditorDb FDb;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDb.Open(kDb));
+        QCOMPARE(EditorFixture::Column("SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_LCNO IN (2, 3, 4)"),
+                 QStringList{"3"});
+        QCOMPARE(EditorFixture::Column("SELECT COUNT(*) FROM SCS_M_SAOPERATE WHERE SA_NO IN (1, 2, 3)"),
+                 QStringList{"3"});
+    }
+    void cleanupTestCase() { FDb.Close(); }
+
+    void keys_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("key");
+        for (const QString &w : kWindows)
+            for (const char *key : {"Up", "Down", "Ctrl+Enter", "pasted 2abc", "letters typed", "Enter"})
+                QTest::addRow("%s: %s", qPrintable(w), key) << w << QString::fromLatin1(key);
+    }
+    void keys()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, key);
+        ScriptedMsgDlg boxes;
+        TBox b = Open(window);
+        b.Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b.Window.get()));
+        const int n = Start(b);
+        Apply(b, n);
+        QCOMPARE(b.Held(), n);
+        QCOMPARE(b.Box->text(), QString::number(n));
+        boxes.clear();
+
+        if (key == QLatin1String("Up") || key == QLatin1String("Down")) {
+            const int next = key == QLatin1String("Up") ? n + 1 : n - 1;
+            QTest::keyClick(b.Box, key == QLatin1String("Up") ? Qt::Key_Up : Qt::Key_Down);
+            QCOMPARE(b.Box->text(), QString::number(next));
+            // the window holds the number stepped to only where each number applies
+            QCOMPARE(b.Held(), b.StepApplies ? next : n);
+            QCOMPARE(boxes.count(), 0);
+        } else if (key == QLatin1String("Ctrl+Enter")) {
+            // The picker is a modal dialog: it is seen from inside its own loop and closed.
+            QString opened;
+            QTimer watch;
+            watch.setInterval(0);
+            int polls = 0;
+            connect(&watch, &QTimer::timeout, this, [&] {
+                if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    opened = QString::fromLatin1(d->metaObject()->className());
+                    d->reject();
+                    watch.stop();
+                } else if (++polls > 100000) {
+                    watch.stop();
+                }
+            });
+            watch.start();
+            QTest::keyClick(b.Box, Qt::Key_Return, Qt::ControlModifier);
+            watch.stop();
+            QCOMPARE(opened, b.Picker);
+            QCOMPARE(b.Held(), n);
+            QCOMPARE(b.Box->text(), QString::number(n));
+        } else if (key == QLatin1String("pasted 2abc")) {
+            QApplication::clipboard()->setText(QStringLiteral("2abc"));
+            b.Box->selectAll();
+            QTest::keyClick(b.Box, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(b.Box->text(), QString::number(n));
+            QCOMPARE(boxes.count(), 1);
+            QVERIFY2(boxes.last().text.contains(QLatin1String("2abc")), qPrintable(boxes.last().text));
+            QVERIFY(!boxes.last().caption.isEmpty());
+            QCOMPARE(b.Held(), n);
+            // digits alone paste as typed
+            QApplication::clipboard()->setText(QStringLiteral(" 4 "));
+            b.Box->selectAll();
+            QTest::keyClick(b.Box, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(b.Box->text(), QStringLiteral("4"));
+        } else if (key == QLatin1String("letters typed")) {
+            b.Box->end(false);
+            QTest::keyClicks(b.Box, QStringLiteral("abc.-"));
+            QCOMPARE(b.Box->text(), QString::number(n));
+            QCOMPARE(b.Held(), n);
+            QCOMPARE(boxes.count(), 0);
+        } else {
+            const int other = n - 1;
+            Apply(b, other);
+            QCOMPARE(b.Held(), other);
+            QCOMPARE(b.Box->text(), QString::number(other));
+        }
+    }
+
+    void boxesOfTheirOwnKeys_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("key");
+        for (const char *w : {"forced TOD plan: group", "group offsets: plan index", "controller transfer"})
+            for (const char *key : {"pasted 2abc", "letters typed"})
+                QTest::addRow("%s: %s", w, key) << QString::fromLatin1(w) << QString::fromLatin1(key);
+    }
+    // The number boxes with keys of their own take digits only as well.
+    void boxesOfTheirOwnKeys()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, key);
+        ScriptedMsgDlg boxes;
+        std::unique_ptr<QWidget> w;
+        QLineEdit *box = nullptr;
+        if (window.startsWith(QLatin1String("forced"))) {
+            auto *f = new TFormTcdvForceTod;
+            w.reset(f);
+            box = f->edtSA;
+        } else if (window.startsWith(QLatin1String("group offsets"))) {
+            auto *f = new TFormTcdvOffsetInfo;
+            w.reset(f);
+            box = f->edtTcdvPlanIndex;
+        } else {
+            auto *f = new TfrmTCDV_C_DBUpDn;
+            w.reset(f);
+            box = f->findChild<QLineEdit *>(QStringLiteral("edtTCDV"));
+        }
+        QVERIFY(box);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        box->setFocus();
+        box->setText(QStringLiteral("3"));
+        box->end(false);
+        boxes.clear();
+        if (key == QLatin1String("pasted 2abc")) {
+            QApplication::clipboard()->setText(QStringLiteral("2abc"));
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(boxes.count(), 1);
+            QVERIFY(boxes.last().text.contains(QLatin1String("2abc")));
+            QVERIFY(!boxes.last().caption.isEmpty());
+        } else {
+            QTest::keyClicks(box, QStringLiteral("x.-"));
+            QCOMPARE(boxes.count(), 0);
+        }
+        QCOMPARE(box->text(), QStringLiteral("3"));
+    }
+};
+
+QTEST_MAIN(TestNumberBoxKeys)
+#include "tst_number_box_keys.moc"
