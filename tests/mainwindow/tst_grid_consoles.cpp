@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "ConsoleUnderTest.h"
+#include "EditorFixture.h"
 #include "TestDb.h"
 #include "core/frames/untBaseGrid.h"
 #include "core/grid/GridModel.h"
@@ -61,13 +62,8 @@ bool Exec(const QString &script)
 // The first column of every row of a query of the test's own (NULL as "NULL").
 QStringList Column(const QString &sql)
 {
-    QSqlQuery q(TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_grid_consoles_check")));
-    QStringList list;
-    if (!q.exec(sql))
-        return {q.lastError().text()};
-    while (q.next())
-        list << (q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString());
-    return list;
+    return EditorFixture::Column(TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_grid_consoles_check")),
+                                 sql);
 }
 
 bool IsStaleQuestion(const TMsgDlgRequest &r)
@@ -334,26 +330,7 @@ class TestGridConsoles : public QObject, public TConsoleUnderTest
     // A window of the class made as its opener makes it, on the selection, shown.
     QWidget *NewWindow(const QString &windowClass)
     {
-        const TWindowClassHooks *hooks = TMainOpeners::Hooks(windowClass);
-        if (!hooks || !hooks->Create)
-            return nullptr;
-        TOpenContext ctx;
-        ctx.Main = main.get();
-        ctx.Owner = main.get();
-        ctx.SA_ID = Group;
-        ctx.TCDV_ID = LcOf(windowClass);
-        ctx.Caption = siText(windowClass, QStringLiteral("Caption"));
-        QWidget *w = hooks->Create(ctx);
-        if (!w)
-            return nullptr;
-        w->setWindowFlag(Qt::Window, true);
-        TOpenArgs args;
-        args.SA_ID = Group;
-        args.TCDV_ID = LcOf(windowClass);
-        TMainOpeners::Apply(*hooks, w, args);
-        if (hooks->BeforeShow)
-            hooks->BeforeShow(w, ctx);
-        w->show();
+        QWidget *w = CreateWindow(windowClass, LcOf(windowClass));
         QCoreApplication::processEvents();
         return w;
     }
