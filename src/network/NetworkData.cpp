@@ -1837,19 +1837,11 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
             linkPrints.insert(it.key(), it->Print);
         TTakenRows taken{TakenSince(db, "NODE", in.Nodes, storedNodes), TakenSince(db, "LINK", in.Links, linkPrints),
                          TakenSince(db, "TFDT", in.Tfdts, storedTfdts)};
-        // A row deleted here whose row as read another console deleted is deleted
-        // already: the new row under its number is the other console's and stays.
-        const auto deletedAlready = [](QList<TNetRow> &rows, const QSet<QString> &keys) {
-            for (TNetRow &r : rows)
-                if (r.State == QLatin1String("D") && keys.contains(r.TmpID))
-                    r.State = QStringLiteral("N");
-        };
-        deletedAlready(in.Nodes, taken.Nodes);
-        deletedAlready(in.Links, taken.Links);
-        deletedAlready(in.Tfdts, taken.Tfdts);
         // A row another console renumbered since this one read it is acted on where
         // it stands now, never stored again under the number it was read with; the
-        // question names it with the number it went to.
+        // question names it with the number it went to. (A number a row of the save
+        // was read with, deleted already or not, is never where another row went:
+        // the row under it is that row, or a new one of another console.)
         const QHash<QString, QString> renNodes
             = RenumberedSince(db, "NODE", in.Nodes, [&](const QString &k) { return storedNodes.contains(k); });
         const QHash<QString, QString> renLinks
@@ -1879,6 +1871,16 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
             FollowRenumbered(in.Tfdts, renTfdts);
             accepted(in.AcceptedTfdts, renTfdts);
         }
+        // A row deleted here whose row as read another console deleted is deleted
+        // already: the new row under its number is the other console's and stays.
+        const auto deletedAlready = [](QList<TNetRow> &rows, const QSet<QString> &keys) {
+            for (TNetRow &r : rows)
+                if (r.State == QLatin1String("D") && keys.contains(r.TmpID))
+                    r.State = QStringLiteral("N");
+        };
+        deletedAlready(in.Nodes, taken.Nodes);
+        deletedAlready(in.Links, taken.Links);
+        deletedAlready(in.Tfdts, taken.Tfdts);
         FindStale(in, linkBase, storedNodes, storedLinks, storedTfdts, taken, &res);
         // (named by the numbers they were read with)
         const auto asRead = [](const QHash<QString, QString> &ren, QStringList &stale, QHash<QString, QString> &seen,

@@ -2297,8 +2297,11 @@ private slots:
         // (1010 and 1023: a delete over a number another console reused, put in by
         // hand, deleted that console's new link; the first ten seeds missed it.
         // 1006 and 1025: a new link with the end nodes and length of the deleted link
-        // whose number it took was taken for the link read, and a delete removed it)
-        const QList<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1006, 1010, 1023, 1025};
+        // whose number it took was taken for the link read, and a delete removed it.
+        // 1019: a row deleted here was followed through a renumber onto a number
+        // another row of the save was read with, since deleted already and now
+        // another console's new link, and the question named that link)
+        const QList<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1006, 1010, 1019, 1023, 1025};
         for (const quint32 seed : seeds)
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
         // SC_CONSOLES_SEEDS=N runs N more seeds
