@@ -512,6 +512,25 @@ struct TStoredLink
 };
 using TStoredLinks = QHash<QString, TStoredLink>;
 
+// A vertex added to the vertex part of a link's print: "lat lng", the texts the
+// layers write, after a "," from the one before.
+void AddVertexPrint(QString &text, const QString &lat, const QString &lng)
+{
+    if (!text.isEmpty())
+        text += QLatin1Char(',');
+    text += lat;
+    text += QLatin1Char(' ');
+    text += lng;
+}
+// A link's print: the print of its row's values and, after one more separator,
+// its vertices (AddVertexPrint). A new link that took the number of one deleted,
+// with the same end nodes and length, is another link by its vertices.
+void AddVertexPart(QString &print, const QString &vertices)
+{
+    print += QChar(0x1f);
+    print += vertices;
+}
+
 // The stored links of `keys`, their rows locked until the save ends.
 TStoredLinks ReadStoredLinks(QSqlDatabase db, const QStringList &keys)
 {
@@ -520,15 +539,22 @@ TStoredLinks ReadStoredLinks(QSqlDatabase db, const QStringList &keys)
                                "WHERE LINK_ID %1 FOR UPDATE "),
             keys, [&](QSqlQuery &q) {
                 TStoredLink &l = out[q.value(0).toString()];
-                l.Print = RowPrint({q.value(0), q.value(1), q.value(2), q.value(3)});
+                l.Print = RowPrint({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)});
                 l.RoadName = q.value(4);
             });
+    QHash<QString, QString> vertexPrints;
     ForKeys(db, QStringLiteral(" SELECT LINK_ID, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL "
                                "WHERE LINK_ID %1 ORDER BY LINK_ID, GROUP_NUM, NUM "),
             keys, [&](QSqlQuery &q) {
                 const auto it = out.find(q.value(0).toString());
-                if (it != out.end()) it->Vertices.append({JsNum(q.value(1).toDouble()), JsNum(q.value(2).toDouble())});
+                if (it == out.end())
+                    return;
+                const TNetVertex v{JsNum(q.value(1).toDouble()), JsNum(q.value(2).toDouble())};
+                it->Vertices.append(v);
+                AddVertexPrint(vertexPrints[it.key()], v.Lat, v.Lng);
             });
+    for (auto it = out.begin(); it != out.end(); ++it)
+        AddVertexPart(it->Print, vertexPrints.value(it.key()));
     return out;
 }
 
@@ -1811,19 +1837,11 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
             linkPrints.insert(it.key(), it->Print);
         TTakenRows taken{TakenSince(db, "NODE", in.Nodes, storedNodes), TakenSince(db, "LINK", in.Links, linkPrints),
                          TakenSince(db, "TFDT", in.Tfdts, storedTfdts)};
-        // A row deleted here whose row as read another console deleted is deleted
-        // already: the new row under its number is the other console's and stays.
-        const auto deletedAlready = [](QList<TNetRow> &rows, const QSet<QString> &keys) {
-            for (TNetRow &r : rows)
-                if (r.State == QLatin1String("D") && keys.contains(r.TmpID))
-                    r.State = QStringLiteral("N");
-        };
-        deletedAlready(in.Nodes, taken.Nodes);
-        deletedAlready(in.Links, taken.Links);
-        deletedAlready(in.Tfdts, taken.Tfdts);
         // A row another console renumbered since this one read it is acted on where
         // it stands now, never stored again under the number it was read with; the
-        // question names it with the number it went to.
+        // question names it with the number it went to. (A number a row of the save
+        // was read with, deleted already or not, is never where another row went:
+        // the row under it is that row, or a new one of another console.)
         const QHash<QString, QString> renNodes
             = RenumberedSince(db, "NODE", in.Nodes, [&](const QString &k) { return storedNodes.contains(k); });
         const QHash<QString, QString> renLinks
@@ -1853,6 +1871,16 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
             FollowRenumbered(in.Tfdts, renTfdts);
             accepted(in.AcceptedTfdts, renTfdts);
         }
+        // A row deleted here whose row as read another console deleted is deleted
+        // already: the new row under its number is the other console's and stays.
+        const auto deletedAlready = [](QList<TNetRow> &rows, const QSet<QString> &keys) {
+            for (TNetRow &r : rows)
+                if (r.State == QLatin1String("D") && keys.contains(r.TmpID))
+                    r.State = QStringLiteral("N");
+        };
+        deletedAlready(in.Nodes, taken.Nodes);
+        deletedAlready(in.Links, taken.Links);
+        deletedAlready(in.Tfdts, taken.Tfdts);
         FindStale(in, linkBase, storedNodes, storedLinks, storedTfdts, taken, &res);
         // (named by the numbers they were read with)
         const auto asRead = [](const QHash<QString, QString> &ren, QStringList &stale, QHash<QString, QString> &seen,
@@ -1975,7 +2003,7 @@ bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString 
     while (q.next()) {
         const TReadCell id = ReadCell(q.value(0)), from = ReadCell(q.value(1)), to = ReadCell(q.value(2));
         const QVariant length = q.value(3);
-        const TReadCell len = ReadCell(length);
+        const TReadCell len = ReadCell(length), road = ReadCell(q.value(4));
         TNetRow &r = rows->emplaceBack();
         r.ID = id.Text;
         r.FNode = from.Text;
@@ -1984,8 +2012,31 @@ bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString 
         r.Road = q.value(4);
         r.KeyValue = r.ID.toLongLong();
         r.TmpID = r.ID;
-        r.Loaded = PrintOf({&id, &from, &to, &len});
+        r.Loaded = PrintOf({&id, &from, &to, &len, &road});
     }
+    // each link's print ends with its vertices, as a save reads them (ReadStoredLinks)
+    QHash<QString, QString> vertexPrints;
+    vertexPrints.reserve(rows->size());
+    QSqlQuery d(db);
+    d.setForwardOnly(true);
+    if (!d.exec(QStringLiteral(" SELECT LINK_ID, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL "
+                               "ORDER BY LINK_ID, GROUP_NUM, NUM "))) {
+        *error = d.lastError().text();
+        rows->clear();
+        return false;
+    }
+    QString lastId;
+    QString *text = nullptr;
+    while (d.next()) {
+        const QString linkId = d.value(0).toString();
+        if (!text || linkId != lastId) {
+            lastId = linkId;
+            text = &vertexPrints[linkId];
+        }
+        AddVertexPrint(*text, JsNum(d.value(1).toDouble()), JsNum(d.value(2).toDouble()));
+    }
+    for (TNetRow &r : *rows)
+        AddVertexPart(r.Loaded, vertexPrints.value(r.ID));
     bool ok = false;
     *maxId = MaxOf(db, QStringLiteral(" SELECT MAX(CAST(LINK_ID AS INT)) FROM SCS_M_LINK "), error, &ok);
     return ok;

@@ -92,7 +92,8 @@ bool WriteLayerFiles(const QString &appPath, const QString &nodeCollection,
 
 // The print of a stored row by which a save finds a row another console changed
 // since it was loaded: the values in the loader's column order (a node's ID, NAME,
-// LAT, LNG; a link's ID, FNODE, TNODE, LENGTH), a null told from an empty text.
+// LAT, LNG; a link's ID, FNODE, TNODE, LENGTH, ROAD_NAME), a null told from an
+// empty text. A link's print adds its vertices after these (see LoadLinkRows).
 QString RowPrint(const QVariantList &values);
 
 struct TSaveInput
@@ -257,7 +258,9 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in);
 // order, and the highest node number (0 for none). False with *error.
 bool LoadNodeRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString *error);
 // Link rows (ID, FNODE, TNODE, LENGTH (null stays null), empty Detail), highest
-// number first, and the highest link number.
+// number first, and the highest link number. Each row's print (Loaded) is that of
+// its values (RowPrint) and, after one more 0x1f, its vertices in NUM order, each
+// "lat lng" as the layers write the numbers, joined by ",".
 bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString *error);
 // The detector layer from SCS_M_TFDT, highest number first; the empty collection
 // for no rows or an error (then false with *error). `prints`, when given, gets

@@ -1125,6 +1125,19 @@ private slots:
         QTest::newRow("a number used again after a delete, B deletes its old row: nothing asked, the new row stays")
             << reused << "ctl;2;4;11;;;;;11|cell;2;10;TNode;17" << int(mrYes) << QString() << links
             << QStringList{"10|15|17|Main|37.5 127.1,37.6 127.2", "11|17|15|~|37.7 127.3,37.5 127.1"};
+        // The new link 11 has the old one's end nodes and length: only its vertices
+        // tell it from the link B read.
+        const QString reusedAlike
+            = "ctl;2;4;11;;;;;11|save|ctl;2;2;11;16;17;14000;LINESTRING(127.25 37.65,127.35 37.75);11|save";
+        QTest::newRow("a number used again by a link with the same nodes and length, B deletes its old row: "
+                      "nothing asked, the new row stays")
+            << reusedAlike << "ctl;2;4;11;;;;;11|cell;2;10;TNode;17" << int(mrYes) << QString() << links
+            << QStringList{"10|15|17|Main|37.5 127.1,37.6 127.2", "11|16|17|~|37.65 127.25,37.75 127.35"};
+        QTest::newRow("a number used again by a link with the same nodes and length, B reshapes its old row: "
+                      "named number taken, No")
+            << reusedAlike << "ctl;2;3;11;16;17;15000;LINESTRING(127.2 37.6,127.25 37.65,127.3 37.7);11" << int(mrNo)
+            << taken << links
+            << QStringList{"10|15|16|Main|37.5 127.1,37.6 127.2", "11|16|17|~|37.65 127.25,37.75 127.35"};
         QTest::newRow("a node number used again after a delete, B moves its old node: named number taken")
             << "ctl;1;4;17;;;;;17|save|ctl;1;2;17;New North;37.71;127.31;;17|save"
             << "ctl;1;3;17;North;37.77;127.3;;17" << int(mrNo)
@@ -2282,8 +2295,13 @@ private slots:
         QTest::addColumn<quint32>("seed");
         // seeds that ever failed stay here as rows of their own
         // (1010 and 1023: a delete over a number another console reused, put in by
-        // hand, deleted that console's new link; the first ten seeds missed it)
-        const QList<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1010, 1023};
+        // hand, deleted that console's new link; the first ten seeds missed it.
+        // 1006 and 1025: a new link with the end nodes and length of the deleted link
+        // whose number it took was taken for the link read, and a delete removed it.
+        // 1019: a row deleted here was followed through a renumber onto a number
+        // another row of the save was read with, since deleted already and now
+        // another console's new link, and the question named that link)
+        const QList<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1006, 1010, 1019, 1023, 1025};
         for (const quint32 seed : seeds)
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
         // SC_CONSOLES_SEEDS=N runs N more seeds

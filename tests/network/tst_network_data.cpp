@@ -654,8 +654,18 @@ private slots:
         // Each row's print of the stored values, which a save compares with the table's
         // row then: fields split by 0x1f, a null as 0x01, numbers as the layers write them.
         QVERIFY(NetworkData::LoadLinkRows(FDb, &rows, &max, &error));
-        QCOMPARE(rows[0].Loaded, QStringLiteral("11\x1f" "16\x1f" "17\x1f\x01"));
-        QCOMPARE(rows[1].Loaded, QStringLiteral("10\x1f" "15\x1f" "16\x1f" "14000"));
+        // (a link's ends with its road name and its vertices, "lat lng" in order)
+        QCOMPARE(rows[0].Loaded,
+                 QStringLiteral("11\x1f"
+                                "16\x1f"
+                                "17\x1f\x01\x1f\x01\x1f"
+                                "37.6 127.2,37.7 127.3"));
+        QCOMPARE(rows[1].Loaded,
+                 QStringLiteral("10\x1f"
+                                "15\x1f"
+                                "16\x1f"
+                                "14000\x1f세종대로\x1f"
+                                "37.5 127.1,37.55 127.15,37.6 127.2"));
         QVERIFY(TestDb::runScript(kDb, "UPDATE SCS_M_NODE SET NODE_NAME = NULL, NODE_LAT = 37.25 WHERE NODE_ID = '16';"));
         QVERIFY(NetworkData::LoadNodeRows(FDb, &rows, &max, &error));
         QCOMPARE(rows[0].Loaded, QStringLiteral("15\x1f시청앞\x1f" "37.5\x1f" "127.1"));
