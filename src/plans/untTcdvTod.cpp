@@ -990,8 +990,8 @@ void TFormTcdvTod::BuildSession()
     };
     splits.Write = [this](QSqlDatabase db) {
         // Under the plan number the rows were read with.
-        const TSplitSaveResult r = SaveSplits(db, DM->DBInfo().DBType, *FSplitModel, FTCDV_ID, FSA_ID, FPlanHeld,
-                                              FKeepCycles, [this] { return FGroup->Write(FSA_ID, FPlanHeld); });
+        const TSplitSaveResult r = SaveSplits(db, DM->DBInfo().DBType, *FSplitModel, FTCDV_ID, FSA_ID, HeldPlanNumber(),
+                                              FKeepCycles, [this] { return FGroup->Write(FSA_ID, HeldPlanNumber()); });
         if (!r.Ok)
             ThrowSaveFailure(r.Error, r.DbError);
         return r.Count;
@@ -1018,7 +1018,7 @@ void TFormTcdvTod::actSplitMultiCopyExecute()
     if (ShowMsgDlg(this, DM->G_APP_TITLE, question, Tx(QStringLiteral("IDS_935")), QString(), mkQuestion) != mrYes)
         return;
     const TSplitSaveResult r
-        = CopyPlan(DM->Con(), FSA_ID, IsVirtual() ? FVirtualTCDV_ID : FTCDV_ID, FPlanHeld, targets);
+        = CopyPlan(DM->Con(), FSA_ID, IsVirtual() ? FVirtualTCDV_ID : FTCDV_ID, HeldPlanNumber(), targets);
     if (!r.Ok) {
         // The copies went to other plans: the shown plan stays as it is either way.
         DM->ShowSaveFailure(this, r.Error, r.DbError, r.OutcomeUnknown);
