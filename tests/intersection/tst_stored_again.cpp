@@ -3,6 +3,7 @@
 // range refusal of a grid names its column in a box with a caption; the plan
 // sheet proposes the export name of the intersection it holds, whatever the box
 // shows.
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QThread>
 #include <QUrl>
