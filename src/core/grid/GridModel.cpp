@@ -476,7 +476,6 @@ bool TGridModel::EditValue(int rec, int col, const QVariant &value)
     if (col == FKeyValueIdx ? FRows[rec][col].value<TRowKey>() == cell.value<TRowKey>()
                             : SameValue(FRows[rec][col], cell))
         return false;
-    KeepLoaded(rec);
     FRows[rec][col] = cell;
     if (!FUpdateLock)
         emit dataChanged(index(rec, col), index(rec, col));
@@ -492,8 +491,8 @@ QVariantList TGridModel::RecordValues(int rec) const
     QVariantList list;
     if (rec < 0 || rec >= FRows.size())
         return list;
-    for (int c = 0; c < FColumns.size() && c < FRows[rec].size(); ++c)
-        list.append(FRows[rec][c]);
+    for (const QVariant &v : FRows[rec])
+        list.append(v);
     return list;
 }
 
@@ -525,11 +524,6 @@ TGridRow TGridModel::Row(int rec) const
     row.KeyValue = KeyValue(rec);
     for (int c = 0; c < FColumns.size(); ++c)
         row.Values.insert(FColumns.at(c).Name, Value(rec, c));
-    const QVariantList loaded = LoadedValues(rec);
-    // (a password column shows the deciphered text, not what is stored)
-    for (int c = 0; c < loaded.size() && c < FColumns.size(); ++c)
-        if (!FColumns.at(c).Password)
-            row.Loaded.insert(FColumns.at(c).Name, loaded.at(c));
     return row;
 }
 
@@ -574,30 +568,8 @@ bool TGridModel::DeleteRecord(int rec)
     return false;
 }
 
-void TGridModel::KeepLoaded(int rec)
-{
-    if (rec < 0 || rec >= FRows.size() || FRows[rec].size() > FColumns.size())
-        return; // kept already
-    if (State(rec) != RowState::Unchanged || KeyValue(rec).IsEmpty())
-        return;
-    QVariantList values;
-    values.reserve(FColumns.size());
-    for (int c = 0; c < FColumns.size(); ++c)
-        values.append(FRows[rec].value(c));
-    FRows[rec].resize(FColumns.size());
-    FRows[rec].append(QVariant::fromValue(values));
-}
-
-QVariantList TGridModel::LoadedValues(int rec) const
-{
-    if (rec < 0 || rec >= FRows.size() || FRows[rec].size() <= FColumns.size())
-        return {};
-    return FRows[rec].at(FColumns.size()).toList();
-}
-
 void TGridModel::MarkDeleted(int rec)
 {
-    KeepLoaded(rec);
     SetState(rec, RowState::Deleted);
 }
 
@@ -656,7 +628,6 @@ void TGridModel::AcceptChanges(const QList<int> &keyCols)
         } else if (RowState::IsChanged(s)) {
             if (FStateIdx >= 0)
                 FRows[r][FStateIdx] = RowState::Unchanged;
-            FRows[r].resize(FColumns.size()); // stored as shown: the values as read go
             if (!keyCols.isEmpty() && FKeyValueIdx >= 0) {
                 QVariantList parts;
                 for (int c : keyCols)
