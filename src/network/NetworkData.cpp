@@ -1757,6 +1757,73 @@ bool LeaveOut(QList<TNetRow> &rows, const QStringList &keys, QStringList *leftOu
     return AnyChanged(rows);
 }
 
+namespace {
+
+// The rows of a save another console renumbered since it was read, number as read
+// -> number now, by kind.
+struct TRenumbered {
+    QHash<QString, QString> Nodes, Links, Tfdts;
+};
+
+// The rows of the save another console renumbered since they were read are acted on
+// where they stand now: their stored rows are read as well, and the rows, the
+// operator's accepted answers and the kept link features follow them.
+TRenumbered FollowRenumberedRows(QSqlDatabase db, TSaveInput &in, QHash<QString, QString> &storedNodes,
+                                 TStoredLinks &storedLinks, QHash<QString, QString> &storedTfdts)
+{
+    TRenumbered ren;
+    ren.Nodes = RenumberedSince(db, "NODE", in.Nodes, [&](const QString &k) { return storedNodes.contains(k); });
+    ren.Links = RenumberedSince(db, "LINK", in.Links, [&](const QString &k) { return storedLinks.contains(k); });
+    ren.Tfdts = RenumberedSince(db, "TFDT", in.Tfdts, [&](const QString &k) { return storedTfdts.contains(k); });
+    const auto follow = [](auto &byKey, const QHash<QString, QString> &moved) {
+        for (auto it = moved.cbegin(); it != moved.cend(); ++it)
+            if (byKey.contains(it.key()))
+                byKey.insert(*it, byKey.take(it.key()));
+    };
+    if (!ren.Nodes.isEmpty()) {
+        storedNodes.insert(ReadStoredNodes(db, ren.Nodes.values()));
+        FollowRenumbered(in.Nodes, ren.Nodes);
+        follow(in.AcceptedNodes, ren.Nodes);
+    }
+    if (!ren.Links.isEmpty()) {
+        storedLinks.insert(ReadStoredLinks(db, ren.Links.values()));
+        FollowRenumbered(in.Links, ren.Links);
+        follow(in.AcceptedLinks, ren.Links);
+        follow(in.KeptLinkFeatures, ren.Links);
+    }
+    if (!ren.Tfdts.isEmpty()) {
+        storedTfdts.insert(ReadStoredPoints(db, "TFDT", ren.Tfdts.values()));
+        FollowRenumbered(in.Tfdts, ren.Tfdts);
+        follow(in.AcceptedTfdts, ren.Tfdts);
+    }
+    return ren;
+}
+
+// Rows deleted here whose rows as read are among `keys` are left alone.
+void DeletedAlready(QList<TNetRow> &rows, const QSet<QString> &keys)
+{
+    for (TNetRow &r : rows)
+        if (r.State == QLatin1String("D") && keys.contains(r.TmpID))
+            r.State = QStringLiteral("N");
+}
+
+// The stale rows another console renumbered are named by the numbers they were read
+// with.
+void NameAsRead(const QHash<QString, QString> &ren, QStringList &stale, QHash<QString, QString> &seen,
+                QHash<QString, QString> &named)
+{
+    for (auto it = ren.cbegin(); it != ren.cend(); ++it) {
+        const qsizetype i = stale.indexOf(*it);
+        if (i < 0)
+            continue;
+        stale[i] = it.key();
+        seen.insert(it.key(), seen.take(*it));
+        named.insert(it.key(), *it);
+    }
+}
+
+} // namespace
+
 TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
 {
     TSaveResult res;
@@ -1842,61 +1909,17 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
         // question names it with the number it went to. (A number a row of the save
         // was read with, deleted already or not, is never where another row went:
         // the row under it is that row, or a new one of another console.)
-        const QHash<QString, QString> renNodes
-            = RenumberedSince(db, "NODE", in.Nodes, [&](const QString &k) { return storedNodes.contains(k); });
-        const QHash<QString, QString> renLinks
-            = RenumberedSince(db, "LINK", in.Links, [&](const QString &k) { return storedLinks.contains(k); });
-        const QHash<QString, QString> renTfdts
-            = RenumberedSince(db, "TFDT", in.Tfdts, [&](const QString &k) { return storedTfdts.contains(k); });
-        const auto accepted = [](QHash<QString, QString> &acc, const QHash<QString, QString> &ren) {
-            for (auto it = ren.cbegin(); it != ren.cend(); ++it)
-                if (acc.contains(it.key()))
-                    acc.insert(*it, acc.take(it.key()));
-        };
-        if (!renNodes.isEmpty()) {
-            storedNodes.insert(ReadStoredNodes(db, renNodes.values()));
-            FollowRenumbered(in.Nodes, renNodes);
-            accepted(in.AcceptedNodes, renNodes);
-        }
-        if (!renLinks.isEmpty()) {
-            storedLinks.insert(ReadStoredLinks(db, renLinks.values()));
-            FollowRenumbered(in.Links, renLinks);
-            accepted(in.AcceptedLinks, renLinks);
-            for (auto it = renLinks.cbegin(); it != renLinks.cend(); ++it)
-                if (in.KeptLinkFeatures.contains(it.key()))
-                    in.KeptLinkFeatures.insert(*it, in.KeptLinkFeatures.take(it.key()));
-        }
-        if (!renTfdts.isEmpty()) {
-            storedTfdts.insert(ReadStoredPoints(db, "TFDT", renTfdts.values()));
-            FollowRenumbered(in.Tfdts, renTfdts);
-            accepted(in.AcceptedTfdts, renTfdts);
-        }
+        const TRenumbered ren = FollowRenumberedRows(db, in, storedNodes, storedLinks, storedTfdts);
         // A row deleted here whose row as read another console deleted is deleted
         // already: the new row under its number is the other console's and stays.
-        const auto deletedAlready = [](QList<TNetRow> &rows, const QSet<QString> &keys) {
-            for (TNetRow &r : rows)
-                if (r.State == QLatin1String("D") && keys.contains(r.TmpID))
-                    r.State = QStringLiteral("N");
-        };
-        deletedAlready(in.Nodes, taken.Nodes);
-        deletedAlready(in.Links, taken.Links);
-        deletedAlready(in.Tfdts, taken.Tfdts);
+        DeletedAlready(in.Nodes, taken.Nodes);
+        DeletedAlready(in.Links, taken.Links);
+        DeletedAlready(in.Tfdts, taken.Tfdts);
         FindStale(in, linkBase, storedNodes, storedLinks, storedTfdts, taken, &res);
         // (named by the numbers they were read with)
-        const auto asRead = [](const QHash<QString, QString> &ren, QStringList &stale, QHash<QString, QString> &seen,
-                               QHash<QString, QString> &named) {
-            for (auto it = ren.cbegin(); it != ren.cend(); ++it) {
-                const qsizetype i = stale.indexOf(*it);
-                if (i < 0)
-                    continue;
-                stale[i] = it.key();
-                seen.insert(it.key(), seen.take(*it));
-                named.insert(it.key(), *it);
-            }
-        };
-        asRead(renNodes, res.StaleNodes, res.SeenNodes, res.RenumberedNodes);
-        asRead(renLinks, res.StaleLinks, res.SeenLinks, res.RenumberedLinks);
-        asRead(renTfdts, res.StaleTfdts, res.SeenTfdts, res.RenumberedTfdts);
+        NameAsRead(ren.Nodes, res.StaleNodes, res.SeenNodes, res.RenumberedNodes);
+        NameAsRead(ren.Links, res.StaleLinks, res.SeenLinks, res.RenumberedLinks);
+        NameAsRead(ren.Tfdts, res.StaleTfdts, res.SeenTfdts, res.RenumberedTfdts);
         if (res.Stale()) {
             // nothing written: the operator is asked first
             if (own) ConRollback(db);

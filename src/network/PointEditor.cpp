@@ -428,14 +428,17 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
             if (row.State == QLatin1String("M") || row.State == QLatin1String("D"))
                 keys << row.TmpID;
         QHash<QString, QString> stored;
-        NetworkData::ForKeyRows(
-            db,
-            QStringLiteral(" SELECT %1_ID, %1_NAME, %1_LAT, %1_LNG FROM SCS_M_%1 WHERE %1_ID %2 FOR UPDATE ")
-                .arg(t, QStringLiteral("%1")),
-            keys, [&](QSqlQuery &q) {
-                stored.insert(q.value(0).toString(),
-                              NetworkData::RowPrint({q.value(0), q.value(1), q.value(2), q.value(3)}));
-            });
+        const auto lockStored = [&](const QStringList &numbers) {
+            NetworkData::ForKeyRows(
+                db,
+                QStringLiteral(" SELECT %1_ID, %1_NAME, %1_LAT, %1_LNG FROM SCS_M_%1 WHERE %1_ID %2 FOR UPDATE ")
+                    .arg(t, QStringLiteral("%1")),
+                numbers, [&](QSqlQuery &q) {
+                    stored.insert(q.value(0).toString(),
+                                  NetworkData::RowPrint({q.value(0), q.value(1), q.value(2), q.value(3)}));
+                });
+        };
+        lockStored(keys);
         // A row deleted here whose row as read another console deleted is deleted
         // already: the new row under its number is the other console's and stays.
         QList<TNetRow> rowsNow = rows;
@@ -451,14 +454,7 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
             db, qPrintable(t), rowsNow, [&](const QString &k) { return stored.contains(k); });
         QHash<QString, QString> asRead; // number now -> number as loaded
         if (!renumbered.isEmpty()) {
-            NetworkData::ForKeyRows(
-                db,
-                QStringLiteral(" SELECT %1_ID, %1_NAME, %1_LAT, %1_LNG FROM SCS_M_%1 WHERE %1_ID %2 FOR UPDATE ")
-                    .arg(t, QStringLiteral("%1")),
-                renumbered.values(), [&](QSqlQuery &q) {
-                    stored.insert(q.value(0).toString(),
-                                  NetworkData::RowPrint({q.value(0), q.value(1), q.value(2), q.value(3)}));
-                });
+            lockStored(renumbered.values());
             NetworkData::FollowRenumbered(rowsNow, renumbered);
             for (auto it = renumbered.cbegin(); it != renumbered.cend(); ++it)
                 asRead.insert(*it, it.key());

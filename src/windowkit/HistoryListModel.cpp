@@ -227,6 +227,43 @@ THistoryListModel::TCursor THistoryListModel::CutBefore(const TRows &rows, const
     return cut;
 }
 
+namespace {
+
+// For a list that sorts within a seek value: bounds `conditions` to the seek values
+// of the nearest `count` rows in the direction taken (`down`: the list's descending
+// way), read from the index alone, so that the server sorts about one block of rows.
+bool BoundToNearestRows(QSqlDatabase db, TDBType type, const THistoryList &list, bool down, int count,
+                        QStringList *conditions, QVariantMap *params, QSqlError *error)
+{
+    const QString &seek = list.SeekColumn;
+    const QString nearest
+        = BlockSql(type,
+                   list.Bound
+                       + (conditions->isEmpty()
+                              ? QString()
+                              : HistoryJoinCondition(list.BoundHasWhere, conditions->join(QStringLiteral(" AND "))))
+                       + QStringLiteral(" ORDER BY ") + seek + (down ? QStringLiteral(" DESC") : QString()),
+                   0, count);
+    const QString far = (down ? QStringLiteral("MIN") : QStringLiteral("MAX")) + QStringLiteral("(HIST_BOUND)");
+    QSqlQuery q(db);
+    if (!HistoryExec(q,
+                     QStringLiteral("SELECT ")
+                         + (type == dtMariaDB ? QStringLiteral("CAST(") + far + QStringLiteral(" AS CHAR)") : far)
+                         + QStringLiteral(" FROM (") + nearest + QStringLiteral(") HIST_NEAREST"),
+                     *params, error))
+        return false;
+    const QVariant farValue = q.next() ? q.value(0) : QVariant();
+    if (farValue.isNull()) {
+        *conditions << QStringLiteral("1 = 0"); // no row lies between
+    } else {
+        *conditions << seek + (down ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) + QStringLiteral(":HIST_SEEK_FAR");
+        params->insert(QStringLiteral(":HIST_SEEK_FAR"), farValue);
+    }
+    return true;
+}
+
+} // namespace
+
 bool THistoryListModel::ReadRange(QSqlDatabase db, TDBType type, const THistoryList &list,
                                   const QList<THistoryColumn> &columns, const TRange &range, TRows *rows,
                                   QVector<QVariant> *seeks, bool *more, QSqlError *error)
@@ -329,33 +366,9 @@ bool THistoryListModel::ReadRange(QSqlDatabase db, TDBType type, const THistoryL
         // A list that sorts within a seek value: the rows lie up to the seek value of
         // the last row the read can hold, which the index gives without a sort (that
         // value read first, so that the server sorts about one block of rows).
-        if (!list.Bound.isEmpty() && range.Rows >= 0) {
-            const QString nearest
-                = BlockSql(type,
-                           list.Bound
-                               + (conditions.isEmpty() ? QString()
-                                                       : HistoryJoinCondition(list.BoundHasWhere,
-                                                                              conditions.join(QStringLiteral(" AND "))))
-                               + QStringLiteral(" ORDER BY ") + seek + (down ? QStringLiteral(" DESC") : QString()),
-                           0, skip + need);
-            const QString far = (down ? QStringLiteral("MIN") : QStringLiteral("MAX")) + QStringLiteral("(HIST_BOUND)");
-            QSqlQuery q(db);
-            if (!HistoryExec(
-                    q,
-                    QStringLiteral("SELECT ")
-                        + (type == dtMariaDB ? QStringLiteral("CAST(") + far + QStringLiteral(" AS CHAR)") : far)
-                        + QStringLiteral(" FROM (") + nearest + QStringLiteral(") HIST_NEAREST"),
-                    params, error))
-                return false;
-            const QVariant farValue = q.next() ? q.value(0) : QVariant();
-            if (farValue.isNull()) {
-                conditions << QStringLiteral("1 = 0"); // no row lies between
-            } else {
-                conditions << seek + (down ? QStringLiteral(" >= ") : QStringLiteral(" <= "))
-                        + QStringLiteral(":HIST_SEEK_FAR");
-                params.insert(QStringLiteral(":HIST_SEEK_FAR"), farValue);
-            }
-        }
+        if (!list.Bound.isEmpty() && range.Rows >= 0
+            && !BoundToNearestRows(db, type, list, down, skip + need, &conditions, &params, error))
+            return false;
         TRows middle;
         QVector<QVariant> middleSeeks;
         const QString sql = BlockSql(

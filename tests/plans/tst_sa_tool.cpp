@@ -124,7 +124,8 @@ private slots:
         QVERIFY(!flags.REFRESH_SA_MASTER && !flags.REFRESH_SA_CONF);
     }
 
-    // Load: column A must be a group number above 0; the texts are trimmed.
+    // Load: column A must be a group number above 0; the texts come as the workbook holds
+    // them, spaces at their edges included (they go back to the database byte for byte).
     void loadSkipsRowsWithoutGroup()
     {
         TXlsxTable t;
@@ -137,8 +138,8 @@ private slots:
         const auto rows = w.OutlinesForTest();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].SaNo, 2);
-        QCOMPARE(rows[0].Name, QString("이름"));
-        QCOMPARE(rows[0].LatLngs, QString("{\"c\":3}"));
+        QCOMPARE(rows[0].Name, QString(" 이름 "));
+        QCOMPARE(rows[0].LatLngs, QString("  {\"c\":3}  "));
         QCOMPARE(rows[1].SaNo, 4);
         // DB Insert: the text as held, blank gives NULL, only the outline column changes.
         boxes.enqueue(mrYes);
