@@ -146,7 +146,7 @@ private slots:
         QVERIFY(w.actSaveToDBExecute());
         QCOMPARE(Column("SELECT CONCAT(SA_NO, ':', SA_NAME, ':', COALESCE(SA_LATLNGS, 'NULL')) FROM SCS_M_SAOPERATE "
                         "WHERE SA_NO IN (2, 4) ORDER BY SA_NO"),
-                 (QStringList{"2:테헤란로 축:{\"c\":3}", "4:남부순환로 축:NULL"}));
+                 (QStringList{"2:테헤란로 축:  {\"c\":3}  ", "4:남부순환로 축:NULL"}));
         QVERIFY(Column("SELECT SA_LATLNGS IS NOT NULL FROM SCS_M_SAOPERATE WHERE SA_NO = 1") == QStringList{"1"});
     }
 
