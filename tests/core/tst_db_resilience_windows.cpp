@@ -649,7 +649,8 @@ private slots:
         const QStringList edited = Cells({groups, w.gtvLCList->GridModel()});
 
         SaveUnderFault(TFault(fault), QString("SELECT * FROM SCS_M_SAOPERATE WHERE SA_NO = %1 FOR UPDATE").arg(second),
-                       "%UPDATE SCS_M_SAOPERATE%", boxes, [&] { w.actSASave->trigger(); });
+                       // the save's own read of the row as stored is the first to wait
+                       "SELECT * FROM SCS_M_SAOPERATE %FOR UPDATE", boxes, [&] { w.actSASave->trigger(); });
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(Cells({groups, w.gtvLCList->GridModel()}), edited);

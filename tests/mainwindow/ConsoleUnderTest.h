@@ -114,6 +114,33 @@ struct TConsoleUnderTest
         return out;
     }
 
+    // A window of the class made and shown as its opener makes it, on the selected group
+    // and intersection `lc`, without its modal loop; null when the class makes none.
+    QWidget *CreateWindow(const QString &windowClass, int lc)
+    {
+        const TWindowClassHooks *hooks = TMainOpeners::Hooks(windowClass);
+        if (!hooks || !hooks->Create)
+            return nullptr;
+        TOpenContext ctx;
+        ctx.Main = main.get();
+        ctx.Owner = main.get();
+        ctx.SA_ID = Group;
+        ctx.TCDV_ID = lc;
+        ctx.Caption = siText(windowClass, QStringLiteral("Caption"));
+        QWidget *w = hooks->Create(ctx);
+        if (!w)
+            return nullptr;
+        w->setWindowFlag(Qt::Window, true);
+        TOpenArgs args;
+        args.SA_ID = Group;
+        args.TCDV_ID = lc;
+        TMainOpeners::Apply(*hooks, w, args);
+        if (hooks->BeforeShow)
+            hooks->BeforeShow(w, ctx);
+        w->show();
+        return w;
+    }
+
     // Opens a window of the class as its opener does, through the main window's item
     // `action` where it has one (a modal one without its modal loop); the window, or
     // null.
@@ -124,27 +151,8 @@ struct TConsoleUnderTest
         const bool modal = def && (def->Pattern == opModal || def->Pattern == opModalFreed);
         if (def && !modal) {
             main->Action(action)->trigger();
-        } else {
-            const TWindowClassHooks *hooks = TMainOpeners::Hooks(windowClass);
-            if (!hooks || !hooks->Create)
-                return nullptr;
-            TOpenContext ctx;
-            ctx.Main = main.get();
-            ctx.Owner = main.get();
-            ctx.SA_ID = Group;
-            ctx.TCDV_ID = Lc;
-            ctx.Caption = siText(windowClass, QStringLiteral("Caption"));
-            QWidget *w = hooks->Create(ctx);
-            if (!w)
-                return nullptr;
-            w->setWindowFlag(Qt::Window, true);
-            TOpenArgs args;
-            args.SA_ID = Group;
-            args.TCDV_ID = Lc;
-            TMainOpeners::Apply(*hooks, w, args);
-            if (hooks->BeforeShow)
-                hooks->BeforeShow(w, ctx);
-            w->show();
+        } else if (!CreateWindow(windowClass, Lc)) {
+            return nullptr;
         }
         QCoreApplication::processEvents();
         const QSet<QWidget *> opened = ShownWindows() - before;

@@ -113,3 +113,9 @@ QString BlockSql(TDBType type, const QString &sql, int offset, int count)
         .arg(offset + count)
         .arg(offset);
 }
+
+QString LockRowsSql(TDBType type, const QString &from, const QString &where)
+{
+    Q_UNUSED(type); // Oracle, Tibero and MariaDB lock the rows read alike
+    return QStringLiteral("SELECT * FROM %1 WHERE %2 FOR UPDATE").arg(from, where);
+}

@@ -62,3 +62,8 @@ QString NumberAsTextSql(TDBType type, const QString &expression);
 // Oracle and Tibero wrap the query and number its rows with ROWNUM. The history
 // grids read their results block by block through it.
 QString BlockSql(TDBType type, const QString &sql, int offset, int count);
+
+// The rows of `from` (a table, with its alias) that `where` finds, read and locked
+// for the rest of the transaction: SELECT * ... FOR UPDATE, the same in every
+// dialect of the console.
+QString LockRowsSql(TDBType type, const QString &from, const QString &where);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <optional>
 
 #include "core/grid/GridControllerUnit.h"
 #include "core/grid/GridView.h"
@@ -72,6 +73,7 @@ int TEditSession::AddGrid(const QString &name, TGridModel *model, TGridView *vie
         return r.Count;
     };
     m.Reload = std::move(reload);
+    m.Model = model;
     if (view)
         m.FocusProblem = [view] { view->OpenFocusedEditor(); };
     return Add(std::move(m));
@@ -137,9 +139,12 @@ bool TEditSession::Prepare(const QList<int> &members) const
     return true;
 }
 
-TEditWriteResult TEditSession::Write(QSqlDatabase db, const QList<int> &members) const
+TEditWriteResult TEditSession::Write(QSqlDatabase db, const QList<int> &members, TStaleRows *stale) const
 {
     TEditWriteResult r;
+    std::optional<TStaleRowsScope> scope;
+    if (stale)
+        scope.emplace(stale);
     const TTransactionResult tx = RunInTransaction(db, [&] {
         for (int i : members) {
             const TEditMember &m = FMembers[i];
@@ -149,6 +154,9 @@ TEditWriteResult TEditSession::Write(QSqlDatabase db, const QList<int> &members)
             r.Count += m.Write(db);
         }
         r.FailedMember = -1;
+        // rows another console touched: nothing is written before the operator says
+        if (stale && !stale->Found.isEmpty())
+            throw EGridSaveError(StaleRowsError(stale->Found));
     });
     r.Ok = tx.Ok;
     r.Error = tx.Error;
@@ -195,10 +203,23 @@ bool EditSessionSave(QWidget *owner, const TEditSession &session, const TEditSav
     if (!session.Prepare(dirty))
         return false;
     TEditWriteResult r;
-    {
-        TWaitCursor wait;
-        const QSqlDatabase db = options.Connection ? options.Connection() : (DM ? DM->Con() : QSqlDatabase());
-        r = session.Write(db, dirty);
+    TStaleRows stale;
+    for (;;) {
+        {
+            TWaitCursor wait;
+            const QSqlDatabase db = options.Connection ? options.Connection() : (DM ? DM->Con() : QSqlDatabase());
+            r = session.Write(db, dirty, &stale);
+        }
+        if (r.Ok || stale.Found.isEmpty())
+            break;
+        // Asked once over every grid; No writes the rest when there is any.
+        bool others = false;
+        for (int i : dirty) {
+            const TGridModel *model = session.Member(i).Model;
+            others = others || !model || HasOtherChanges(*model, stale);
+        }
+        if (!AskStaleRows(owner, stale, others) && !others)
+            return false;
     }
     if (!r.Ok) {
         // Nothing reloads: every member keeps its edits and row states. Only a
@@ -212,12 +233,27 @@ bool EditSessionSave(QWidget *owner, const TEditSession &session, const TEditSav
     }
     if (DM)
         DM->SaveSucceeded(owner);
-    if (r.Count > 0 || options.SuccessAlways)
+    // The rows left out stay edited over the reload; "saved" only without them.
+    // (the grids of members with a write of their own as well: their models are the window's)
+    QList<QPair<TGridModel *, TGridModel::TRecords>> leftOut;
+    for (const TStaleRow &row : std::as_const(stale.LeftOut)) {
+        auto *model = const_cast<TGridModel *>(row.Model);
+        bool listed = false;
+        for (const auto &kept : std::as_const(leftOut))
+            listed = listed || kept.first == model;
+        if (!listed)
+            leftOut << qMakePair(model, LeftOutRecords(*model, stale));
+    }
+    if (!leftOut.isEmpty())
+        ShowLeftOutSaved(owner);
+    else if (r.Count > 0 || options.SuccessAlways)
         ShowMsgDlg(owner, KitAppTitle(), KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(),
                    mkInformation);
     if (options.OnCommitted)
         options.OnCommitted(r);
     session.Reload(r.Written);
+    for (const auto &kept : std::as_const(leftOut))
+        RestoreLeftOut(kept.first, kept.second);
     return true;
 }
 

@@ -49,6 +49,9 @@ struct TEditMember
     std::function<void()> Reload;
     // Shows the problem of a failed check (the cell focused, its editor opened).
     std::function<void()> FocusProblem;
+    // The grid of a grid member (AddGrid), whose rows another console touched are
+    // asked about and, left out, kept edited over its reload.
+    TGridModel *Model = nullptr;
 };
 
 // A member's check from a grid check: rtn true when it passed; otherwise the
@@ -109,8 +112,10 @@ public:
     bool Prepare(const QList<int> &members) const;
     // Writes the given members (those with a Write) in ONE transaction on `db` (started unless the
     // caller has one open): committed after the last member, rolled back when
-    // any member throws. The models are not touched.
-    TEditWriteResult Write(QSqlDatabase db, const QList<int> &members) const;
+    // any member throws. The models are not touched. With `stale`, the grid rows
+    // take its answers and a run that finds rows another console touched rolls
+    // back with them in stale->Found (TStaleRowsScope).
+    TEditWriteResult Write(QSqlDatabase db, const QList<int> &members, TStaleRows *stale = nullptr) const;
     // Reloads the given members.
     void Reload(const QList<int> &members) const;
 
@@ -144,6 +149,9 @@ struct TEditSaveOptions
 // the validation box, the member's problem shown), lets members ask their own
 // questions, writes every dirty member in one transaction (failed: the failure
 // box, every edit kept), the success box, the reload of the written members.
+// Rows of the grids that another console deleted or changed since they were read
+// are asked about once (StaleRowsQuestion): Yes writes this window's rows, No
+// writes the others and keeps those edited, without the success box.
 // True when committed (also when nothing was dirty: nothing to do, no box).
 bool EditSessionSave(QWidget *owner, const TEditSession &session, const TEditSaveOptions &options = {});
 

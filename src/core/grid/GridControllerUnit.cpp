@@ -299,6 +299,122 @@ void TGridController::Refocus(const TRowKey &lastKey, int notedRow)
     FGridView->FocusDisplayRow(notedRow >= 0 && notedRow < n ? notedRow : n - 1);
 }
 
+namespace {
+QString StaleText(const char *key)
+{
+    return siText(QStringLiteral("TGridSave"), QString::fromLatin1(key));
+}
+
+// A row named by its key as loaded: with the captions of the key columns when the
+// key has a part for each, else by the values as read of the key columns, else the
+// key's parts alone.
+QString StaleRowName(const TStaleRow &r)
+{
+    const TGridModel *m = r.Model;
+    QList<int> keys = m ? m->PrimaryKeyIdx() : QList<int>{};
+    std::sort(keys.begin(), keys.end());
+    const auto caption
+        = [m](int col) { return m->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString().simplified(); };
+    const auto shown = [m](int col, const QVariant &v) {
+        const TGridColumn &c = m->Column(col);
+        return c.Items.isEmpty() ? v.toString() : TGridModel::ItemText(c, v);
+    };
+    QStringList parts;
+    if (!keys.isEmpty() && keys.size() == r.Key.Size()) {
+        for (int i = 0; i < keys.size(); ++i)
+            parts << QStringLiteral("%1 %2").arg(caption(keys.at(i)), shown(keys.at(i), r.Key.Part(i)));
+        return parts.join(QStringLiteral(", "));
+    }
+    const QVariantList read = m ? m->LoadedValues(r.Record) : QVariantList();
+    bool banded = false;
+    for (int col : keys)
+        banded = banded || !m->Column(col).Band.isEmpty();
+    if (!keys.isEmpty() && !read.isEmpty() && !banded) {
+        for (int col : keys)
+            parts << QStringLiteral("%1 %2").arg(caption(col), shown(col, read.value(col)));
+        return parts.join(QStringLiteral(", "));
+    }
+    for (const QVariant &p : r.Key.Parts())
+        parts << p.toString().trimmed();
+    return parts.join(QStringLiteral(", "));
+}
+} // namespace
+
+QString StaleRowsQuestion(const QList<TStaleRow> &rows, bool othersToSave)
+{
+    // at most twenty rows a section: the box keeps its buttons on the screen
+    constexpr int kMost = 20;
+    QStringList lines;
+    const auto section = [&](TStaleKind kind, const char *head) {
+        QStringList names;
+        for (const TStaleRow &r : rows)
+            if (r.Kind == kind)
+                names << StaleRowName(r);
+        if (names.isEmpty())
+            return;
+        lines << StaleText(head);
+        lines << names.mid(0, kMost);
+        if (names.size() > kMost)
+            lines << StaleText("strStaleMore").arg(names.size() - kMost);
+    };
+    section(TStaleKind::Changed, "strStaleChanged");
+    section(TStaleKind::Deleted, "strStaleDeleted");
+    lines << StaleText("strStaleOverwrite");
+    lines << StaleText(othersToSave ? "strStaleNoSavesOthers" : "strStaleNoKeeps");
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool AskStaleRows(QWidget *owner, TStaleRows &rows, bool othersToSave)
+{
+    const bool yes = ShowMsgDlg(owner, AppTitle(), StaleRowsQuestion(rows.Found, othersToSave),
+                                Tdm(&TDM::T_DialogCaption, "strDialogCaption"), QString(), mkQuestion)
+        == mrYes;
+    (yes ? rows.Overwrite : rows.LeftOut) << rows.Found;
+    rows.Found.clear();
+    return yes;
+}
+
+bool HasOtherChanges(const TGridModel &model, const TStaleRows &rows)
+{
+    for (int rec = 0; rec < model.RecordCount(); ++rec)
+        if (RowState::IsChanged(model.State(rec)) && !TStaleRows::Holds(rows.Found, &model, rec)
+            && !TStaleRows::Holds(rows.LeftOut, &model, rec))
+            return true;
+    return false;
+}
+
+TGridModel::TRecords LeftOutRecords(const TGridModel &model, const TStaleRows &rows)
+{
+    TGridModel::TRecords out;
+    const TGridModel::TRecords all = model.Records();
+    for (int rec = 0; rec < all.size(); ++rec)
+        if (TStaleRows::Holds(rows.LeftOut, &model, rec))
+            out << all.at(rec);
+    return out;
+}
+
+void RestoreLeftOut(TGridModel *model, const TGridModel::TRecords &records)
+{
+    if (!model || records.isEmpty() || model->KeyValueIdx() < 0)
+        return;
+    TGridModel::TRecords all = model->Records();
+    for (const QVector<QVariant> &kept : records) {
+        const TRowKey key = kept.value(model->KeyValueIdx()).value<TRowKey>();
+        const int at = model->FindKeyValue(key);
+        if (at >= 0)
+            all[at] = kept;
+        else
+            all << kept;
+    }
+    model->RestoreRecords(all);
+}
+
+void ShowLeftOutSaved(QWidget *owner)
+{
+    ShowMsgDlg(owner, AppTitle(), StaleText("strStaleKept"), Tdm(&TDM::T_SaveSuccessCaption, "strSaveSuccessCaption"),
+               QString(), mkInformation);
+}
+
 bool TGridController::SaveToDB(const TGridRowSaveProc &proc)
 {
     TGridModel *m = Model();
@@ -310,9 +426,22 @@ bool TGridController::SaveToDB(const TGridRowSaveProc &proc)
     }
     FGridView->PostEdit();
     TGridSaveResult r;
-    {
-        TWaitCursor wait;
-        r = SaveGridRows(*m, Connection(), proc);
+    // Rows another console deleted or changed since they were read: nothing was
+    // written, the operator is asked once and the save runs again with the answer.
+    TStaleRows stale;
+    for (;;) {
+        {
+            TWaitCursor wait;
+            const TStaleRowsScope scope(&stale);
+            r = SaveGridRows(*m, Connection(), proc);
+        }
+        if (r.Ok || stale.Found.isEmpty())
+            break;
+        const bool others = HasOtherChanges(*m, stale);
+        if (!AskStaleRows(OwnerWindow(), stale, others) && !others) {
+            UpdateActions();
+            return false; // nothing else to save: every edit stays
+        }
     }
     if (!r.Ok) {
         // Nothing reloads: the edits and row states stay in the grid, the
@@ -343,15 +472,26 @@ bool TGridController::SaveToDB(const TGridRowSaveProc &proc)
     const int notedRow = FGridView->DisplayOfRecord(FGridView->FocusedRecord());
     if (DM)
         DM->SaveSucceeded(OwnerWindow());
-    if (r.Count > 0)
+    // "Saved" only when every changed row is stored as the grid shows it.
+    const TGridModel::TRecords leftOut = LeftOutRecords(*m, stale);
+    if (!leftOut.isEmpty())
+        ShowLeftOutSaved(OwnerWindow());
+    else if (r.Count > 0)
         ShowMsgDlg(OwnerWindow(), AppTitle(), Tdm(&TDM::T_SaveSuccessMsg, "strSaveSuccessMsg"),
                    Tdm(&TDM::T_SaveSuccessCaption, "strSaveSuccessCaption"), QString(),
                    mkInformation);
     if (FActionSearch || FSearchProc) {
         RunSearch();
+        RestoreLeftOut(m, leftOut);
     } else {
+        // the records left out stay as they are, the others are stored as shown
+        for (int rec = m->RecordCount() - 1; rec >= 0; --rec)
+            if (TStaleRows::Holds(stale.LeftOut, m, rec))
+                m->RemoveRecord(rec);
         const QList<int> keys = m->PrimaryKeyIdx();
         m->AcceptChanges(keys.mid(0, 1));
+        if (!leftOut.isEmpty())
+            m->RestoreRecords(m->Records() + leftOut);
     }
     FEditedForced = false;
     Refocus(r.LastKey, notedRow);

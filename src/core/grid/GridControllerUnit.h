@@ -206,3 +206,23 @@ private:
 // An export error is shown in an error box. True when written. Every export of the
 // grid kit (controller, base grid window, pickers) goes through here.
 bool SaveGridToExcel(TGridView *view);
+
+// ---- rows another console deleted or changed since they were read (core/grid/GridSave.h)
+
+// The question before a save writes over them: each row named by its key as loaded
+// (the key columns' captions and values), under what happened to it (changed,
+// deleted); `othersToSave`: No still saves the other edits, and the question says so.
+QString StaleRowsQuestion(const QList<TStaleRow> &rows, bool othersToSave);
+// Asks it once over every row found: Yes adds them to those written over, No to those
+// left out; the found list is emptied. True on Yes.
+bool AskStaleRows(QWidget *owner, TStaleRows &rows, bool othersToSave);
+// Whether the model holds changed records besides those found or left out.
+bool HasOtherChanges(const TGridModel &model, const TStaleRows &rows);
+// The records of `model` left out, as they are now (edits, state, key and values as read).
+TGridModel::TRecords LeftOutRecords(const TGridModel &model, const TStaleRows &rows);
+// Puts records left out back into the reloaded model, each over the record of its key
+// as loaded or else at the end, so that they stay edited and unsaved.
+void RestoreLeftOut(TGridModel *model, const TGridModel::TRecords &records);
+// The box after a commit that left rows out: the other edits were saved, those rows
+// stay edited (never the "saved" box).
+void ShowLeftOutSaved(QWidget *owner);

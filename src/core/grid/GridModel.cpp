@@ -415,20 +415,6 @@ void TGridModel::EmitRowChanged(int rec)
     emit headerDataChanged(Qt::Vertical, rec, rec);
 }
 
-void TGridModel::SetValue(int rec, int col, const QVariant &value)
-{
-    if (rec < 0 || rec >= FRows.size() || col < 0 || col >= FColumns.size())
-        return;
-    FRows[rec][col] = KeyCell(col, value);
-    if (!FUpdateLock) {
-        emit dataChanged(index(rec, col), index(rec, col));
-        if (col == FStateIdx) {
-            emit headerDataChanged(Qt::Vertical, rec, rec);
-            emit StateChanged(rec);
-        }
-    }
-}
-
 static bool SameValue(const QVariant &a, const QVariant &b)
 {
     const bool an = !a.isValid() || a.isNull() || (a.typeId() == QMetaType::QString && a.toString().isEmpty());
@@ -439,6 +425,25 @@ static bool SameValue(const QVariant &a, const QVariant &b)
         return a == b;
     return a.toString() == b.toString();
 }
+
+void TGridModel::SetValue(int rec, int col, const QVariant &value)
+{
+    if (rec < 0 || rec >= FRows.size() || col < 0 || col >= FColumns.size())
+        return;
+    if (col == FKeyValueIdx)
+        FRows[rec].resize(FColumns.size()); // a row read (again): its values as read go with its key
+    else if (col != FStateIdx && !SameValue(FRows[rec][col], value))
+        KeepLoaded(rec);
+    FRows[rec][col] = KeyCell(col, value);
+    if (!FUpdateLock) {
+        emit dataChanged(index(rec, col), index(rec, col));
+        if (col == FStateIdx) {
+            emit headerDataChanged(Qt::Vertical, rec, rec);
+            emit StateChanged(rec);
+        }
+    }
+}
+
 
 bool TGridColumn::Bounds(qint64 *min, qint64 *max) const
 {
@@ -476,6 +481,7 @@ bool TGridModel::EditValue(int rec, int col, const QVariant &value)
     if (col == FKeyValueIdx ? FRows[rec][col].value<TRowKey>() == cell.value<TRowKey>()
                             : SameValue(FRows[rec][col], cell))
         return false;
+    KeepLoaded(rec);
     FRows[rec][col] = cell;
     if (!FUpdateLock)
         emit dataChanged(index(rec, col), index(rec, col));
@@ -491,8 +497,8 @@ QVariantList TGridModel::RecordValues(int rec) const
     QVariantList list;
     if (rec < 0 || rec >= FRows.size())
         return list;
-    for (const QVariant &v : FRows[rec])
-        list.append(v);
+    for (int c = 0; c < FColumns.size() && c < FRows[rec].size(); ++c)
+        list.append(FRows[rec][c]);
     return list;
 }
 
@@ -507,6 +513,8 @@ void TGridModel::SetState(int rec, const QString &state)
 {
     if (FStateIdx < 0 || rec < 0 || rec >= FRows.size())
         return;
+    if (!RowState::IsChanged(state))
+        FRows[rec].resize(FColumns.size()); // as stored: the values as read go
     FRows[rec][FStateIdx] = state.isEmpty() ? QVariant() : QVariant(state);
     if (!FUpdateLock) {
         EmitRowChanged(rec);
@@ -524,6 +532,11 @@ TGridRow TGridModel::Row(int rec) const
     row.KeyValue = KeyValue(rec);
     for (int c = 0; c < FColumns.size(); ++c)
         row.Values.insert(FColumns.at(c).Name, Value(rec, c));
+    const QVariantList loaded = LoadedValues(rec);
+    // (a password column shows the deciphered text, not what is stored)
+    for (int c = 0; c < loaded.size() && c < FColumns.size(); ++c)
+        if (!FColumns.at(c).Password)
+            row.Loaded.insert(FColumns.at(c).Name, loaded.at(c));
     return row;
 }
 
@@ -568,8 +581,30 @@ bool TGridModel::DeleteRecord(int rec)
     return false;
 }
 
+void TGridModel::KeepLoaded(int rec)
+{
+    if (rec < 0 || rec >= FRows.size() || FRows[rec].size() > FColumns.size())
+        return; // kept already
+    if (RowState::IsChanged(State(rec)) || KeyValue(rec).IsEmpty())
+        return;
+    QVariantList values;
+    values.reserve(FColumns.size());
+    for (int c = 0; c < FColumns.size(); ++c)
+        values.append(FRows[rec].value(c));
+    FRows[rec].resize(FColumns.size());
+    FRows[rec].append(QVariant::fromValue(values));
+}
+
+QVariantList TGridModel::LoadedValues(int rec) const
+{
+    if (rec < 0 || rec >= FRows.size() || FRows[rec].size() <= FColumns.size())
+        return {};
+    return FRows[rec].at(FColumns.size()).toList();
+}
+
 void TGridModel::MarkDeleted(int rec)
 {
+    KeepLoaded(rec);
     SetState(rec, RowState::Deleted);
 }
 
@@ -628,6 +663,7 @@ void TGridModel::AcceptChanges(const QList<int> &keyCols)
         } else if (RowState::IsChanged(s)) {
             if (FStateIdx >= 0)
                 FRows[r][FStateIdx] = RowState::Unchanged;
+            FRows[r].resize(FColumns.size()); // stored as shown: the values as read go
             if (!keyCols.isEmpty() && FKeyValueIdx >= 0) {
                 QVariantList parts;
                 for (int c : keyCols)

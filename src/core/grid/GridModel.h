@@ -64,6 +64,10 @@ struct TGridRow
     TRowState State = TRowState::Unchanged;
     TRowKey KeyValue;                       // key as loaded, empty when none
     QVariantMap Values;                     // column name -> value
+    // The values the row had as read (column name -> value), kept from its first
+    // edit or deletion on; empty for a row not read from the database. Password
+    // columns are left out (they show the deciphered text).
+    QVariantMap Loaded;
 
     QVariant operator[](const QString &column) const { return Values.value(column); }
     QVariant Value(const QString &column) const { return Values.value(column); }
@@ -245,6 +249,9 @@ public:
     // The key as loaded (empty when none or without a key column).
     TRowKey KeyValue(int rec) const;
     void SetKeyValue(int rec, const TRowKey &key);
+    // The values a record had as read (by column), kept when an operator edit or a
+    // deletion first changes a record read with a key; empty otherwise.
+    QVariantList LoadedValues(int rec) const;
     // Applies the state rule of an edit to a record (EditStateChange).
     void EditStateChange(int rec);
     // Delete rule: marks "D" when the record has a key as loaded, else removes it.
@@ -312,6 +319,9 @@ signals:
 
 private:
     void EmitRowChanged(int rec);
+    // Keeps the values of an unchanged record read with a key before they change
+    // (in a slot past the columns, which travels with Records()).
+    void KeepLoaded(int rec);
     QVariant KeyCell(int col, const QVariant &value) const;
     TGridColumns FColumns;
     QVector<QVector<QVariant>> FRows;

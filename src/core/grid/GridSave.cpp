@@ -1,9 +1,11 @@
 #include "core/grid/GridSave.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "core/db/SqlDialect.h"
 #include "foundation/DbConnection.h"
@@ -16,19 +18,427 @@ void ExecOrThrow(QSqlQuery &query)
         throw EGridSaveError(StatementError(query));
 }
 
+// ---------------------------------------------------------------- rows another console touched
+
+bool TStaleRows::Holds(const QList<TStaleRow> &list, const TGridModel *model, int record, const TStaleKind *kind)
+{
+    for (const TStaleRow &r : list)
+        if (r.Model == model && r.Record == record && (!kind || r.Kind == *kind))
+            return true;
+    return false;
+}
+
+namespace {
+
+// The row a grid save is writing (SaveGridRows sets it around a modified or
+// deleted row's procedure).
+struct TRowGuard
+{
+    TStaleRows *Rows = nullptr;
+    const TGridModel *Model = nullptr;
+    const TGridRow *Row = nullptr;
+    bool Checked = false; // its first write by the key as loaded was checked
+    // The one stored row that write found, locked, with the key columns it was found by.
+    bool HasStored = false;
+    QSqlRecord Stored;
+    QString Where;
+    // The columns the row's statements set to a bound value (upper case), and it.
+    QHash<QString, QVariant> Written;
+};
+thread_local TRowGuard *t_row = nullptr;
+thread_local TStaleRows *t_stale = nullptr;
+
+// Leaves a row's procedure before its write: the row is another console's (noted
+// among the rows found), or its stored row is gone and the operator lets it be
+// stored again whole (Gone).
+class EStaleRowStop : public EGridSaveError
+{
+public:
+    explicit EStaleRowStop(bool gone) : EGridSaveError(QStringLiteral("stale row")), Gone(gone) { }
+    bool Gone;
+};
+
+// An UPDATE or DELETE taken apart: the table (with its alias), the WHERE part and
+// the columns an UPDATE sets (upper case).
+struct TKeyedWrite
+{
+    bool Delete = false;
+    QString From, Where;
+    QStringList Columns;
+    QStringList Values; // per column: the placeholder it is set to ("" for an expression)
+};
+
+QStringList Placeholders(const QString &text);
+
+// The position of `word` in `text` outside brackets and quotes, from `from` on; -1.
+qsizetype TopLevel(const QString &text, QLatin1StringView word, qsizetype from)
+{
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+        } else if (quoted) {
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && QStringView(text).mid(i).startsWith(word, Qt::CaseInsensitive)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool ParseKeyedWrite(const QString &sql, TKeyedWrite *w)
+{
+    const QString text = sql.simplified();
+    if (text.startsWith(QLatin1String("UPDATE "), Qt::CaseInsensitive)) {
+        const qsizetype set = TopLevel(text, QLatin1StringView(" SET "), 6);
+        const qsizetype where = set < 0 ? -1 : TopLevel(text, QLatin1StringView(" WHERE "), set);
+        if (where < 0)
+            return false;
+        w->From = text.mid(7, set - 7).trimmed();
+        const QString sets = text.mid(set + 5, where - set - 5);
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype comma = TopLevel(sets, QLatin1StringView(","), from);
+            const QString one = sets.mid(from, comma < 0 ? -1 : comma - from);
+            const qsizetype eq = one.indexOf(QLatin1Char('='));
+            QString column = one.left(eq).trimmed().toUpper();
+            column = column.mid(column.lastIndexOf(QLatin1Char('.')) + 1);
+            // the value set, when it is one placeholder
+            const QString value = one.mid(eq + 1).trimmed();
+            const QStringList marks = Placeholders(value);
+            if (!column.isEmpty() && eq > 0) {
+                w->Columns << column;
+                w->Values << (marks.size() == 1 && value == QLatin1Char(':') + marks.first() ? marks.first()
+                                                                                             : QString());
+            }
+            if (comma < 0)
+                break;
+            from = comma + 1;
+        }
+        w->Where = text.mid(where + 7).trimmed();
+    } else if (text.startsWith(QLatin1String("DELETE "), Qt::CaseInsensitive)) {
+        const qsizetype at = text.mid(7, 5).compare(QLatin1String("FROM "), Qt::CaseInsensitive) == 0 ? 12 : 7;
+        const qsizetype where = TopLevel(text, QLatin1StringView(" WHERE "), at);
+        if (where < 0)
+            return false;
+        w->Delete = true;
+        w->From = text.mid(at, where - at).trimmed();
+        w->Where = text.mid(where + 7).trimmed();
+    } else {
+        return false;
+    }
+    return !w->From.isEmpty() && !w->Where.isEmpty();
+}
+
+// The names of the placeholders (":NAME") of a part of a statement, outside quotes.
+QStringList Placeholders(const QString &text)
+{
+    QStringList names;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted || c != QLatin1Char(':') || i + 1 >= text.size())
+            continue;
+        qsizetype end = i + 1;
+        while (end < text.size() && (text.at(end).isLetterOrNumber() || text.at(end) == QLatin1Char('_')))
+            ++end;
+        if (end > i + 1 && !text.at(i + 1).isDigit())
+            names << text.mid(i + 1, end - i - 1);
+        i = end - 1;
+    }
+    return names;
+}
+
+QVariant ParamValue(const QVariantMap &params, const QString &name)
+{
+    const auto it = params.constFind(QLatin1Char(':') + name);
+    return it != params.cend() ? it.value() : params.value(name);
+}
+
+// Whether the WHERE part binds every part of the row's key as loaded: the
+// statement finds the stored row by it.
+bool FindsByKey(const TGridRow &row, const QStringList &names, const QVariantMap &params)
+{
+    if (row.KeyValue.IsEmpty() || names.isEmpty())
+        return false;
+    for (const QVariant &part : row.KeyValue.Parts()) {
+        if (part.isNull())
+            continue;
+        const QString key = part.toString().trimmed();
+        bool bound = false;
+        for (const QString &n : names)
+            bound = bound || ParamValue(params, n).toString().trimmed() == key;
+        if (!bound)
+            return false;
+    }
+    return true;
+}
+
+bool Blank(const QVariant &v)
+{
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+}
+
+// A value as text to compare: a time in one form whatever type carried it, text
+// without the blanks of a fixed-width column.
+QString Comparable(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    default:
+        break;
+    }
+    QString t = v.toString().trimmed();
+    // an ISO time as text ("2024-04-02T09:10:00.000")
+    if (t.size() >= 19 && t.at(4) == QLatin1Char('-') && t.at(10) == QLatin1Char('T') && t.at(13) == QLatin1Char(':'))
+        t = t.left(10) + QLatin1Char(' ') + t.mid(11, 8);
+    return t;
+}
+
+// A stored value and the value read of it: equal as numbers or as texts (times in
+// one form); empty, NULL and a zero read in place of NULL are one.
+bool SameStored(const QVariant &stored, const QVariant &read)
+{
+    bool a = false, b = false;
+    const double x = stored.toDouble(&a), y = read.toDouble(&b);
+    if (Blank(stored) || Blank(read))
+        return (Blank(stored) || (a && x == 0)) && (Blank(read) || (b && y == 0));
+    if (a && b)
+        return qAbs(x - y) <= 1e-9 * qMax(1.0, qAbs(x));
+    return Comparable(stored) == Comparable(read);
+}
+
+bool IsMariaDb(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QMYSQL") || db.driverName() == QLatin1String("QMARIADB");
+}
+
+TDBType TypeOf(const QSqlDatabase &db)
+{
+    if (IsMariaDb(db))
+        return dtMariaDB;
+    return db.driverName() == QLatin1String("QOCI") ? dtOracle : dtTibero;
+}
+
+[[noreturn]] void FailStatement(QSqlDatabase db, const QSqlQuery &q)
+{
+    const QSqlError e = StatementError(q);
+    NoteConnectionError(db, e); // a lost connection: its owner reconnects
+    throw EGridSaveError(e);
+}
+
+void NoteFound(TRowGuard &g, TStaleKind kind)
+{
+    const int rec = g.Row->Record;
+    if (!TStaleRows::Holds(g.Rows->Found, g.Model, rec))
+        g.Rows->Found << TStaleRow{g.Model, rec, g.Row->KeyValue, kind};
+    throw EStaleRowStop(false);
+}
+
+// The check of the row being saved before its write by the key as loaded: the stored
+// rows the statement finds, read and locked until the transaction ends, against the
+// row as this console read it. Returns how many rows the statement is to touch;
+// throws EStaleRowStop to leave the row's procedure.
+int CheckRow(QSqlDatabase db, TRowGuard &g, const TKeyedWrite &w, const QStringList &names, const QVariantMap &params)
+{
+    g.Checked = true;
+    QSqlQuery q(db);
+    bool ok = q.prepare(LockRowsSql(TypeOf(db), w.From, w.Where));
+    for (const QString &n : names)
+        if (ok)
+            q.bindValue(QLatin1Char(':') + n, ParamValue(params, n));
+    if (!ok || !q.exec())
+        FailStatement(db, q);
+    // The stored row is compared once the row's statements have run (FinishRow): a
+    // grid row over several stored rows (a plan spread over a row) is no row of the
+    // table to compare with.
+    int found = 0;
+    while (q.next())
+        if (++found == 1)
+            g.Stored = q.record();
+    g.HasStored = found == 1;
+    g.Where = w.Where.toUpper();
+    const QString &where = g.Where;
+    const int rec = g.Row->Record;
+    if (found == 0) {
+        if (g.Row->IsDeleted())
+            return 0; // deleted here and there: nothing of the other console's is lost
+        // A row the grid showed without a stored row (read through an outer join: every
+        // column of the table it read, but the key, empty) was never stored: it is
+        // stored as the grid shows it, nothing of another console's is in its place.
+        const QSqlRecord columns = q.record();
+        bool others = false, empty = true;
+        for (int f = 0; f < columns.count(); ++f) {
+            const QString column = columns.fieldName(f).toUpper();
+            const auto it = g.Row->Loaded.constFind(column);
+            if (it == g.Row->Loaded.cend() || where.contains(column))
+                continue;
+            others = true;
+            empty = empty && Blank(it.value());
+        }
+        if (others && empty)
+            throw EStaleRowStop(true);
+        const TStaleKind gone = TStaleKind::Deleted;
+        if (TStaleRows::Holds(g.Rows->Overwrite, g.Model, rec, &gone))
+            throw EStaleRowStop(true);
+        NoteFound(g, gone);
+    }
+    return found;
+}
+
+// Notes the columns a statement of the row sets to a bound value: an UPDATE's SET
+// part, an INSERT's column list.
+void NoteWritten(TRowGuard &g, const QString &sql, const QVariantMap &params)
+{
+    const QString text = sql.simplified();
+    TKeyedWrite w;
+    if (ParseKeyedWrite(text, &w)) {
+        for (int i = 0; i < w.Columns.size(); ++i)
+            if (!w.Values.at(i).isEmpty())
+                g.Written.insert(w.Columns.at(i), ParamValue(params, w.Values.at(i)));
+        return;
+    }
+    if (!text.startsWith(QLatin1String("INSERT "), Qt::CaseInsensitive))
+        return;
+    // the bracket that closes the one at `at`
+    const auto closing = [&text](qsizetype at) -> qsizetype {
+        int depth = 0;
+        for (qsizetype i = at; at >= 0 && i < text.size(); ++i) {
+            if (text.at(i) == QLatin1Char('('))
+                ++depth;
+            else if (text.at(i) == QLatin1Char(')') && --depth == 0)
+                return i;
+        }
+        return -1;
+    };
+    const qsizetype open = text.indexOf(QLatin1Char('(')), close = closing(open);
+    const qsizetype values = close < 0 ? -1 : TopLevel(text, QLatin1StringView("VALUES"), close);
+    const qsizetype from = values < 0 ? -1 : text.indexOf(QLatin1Char('('), values);
+    const qsizetype to = closing(from);
+    if (open < 0 || to < 0)
+        return;
+    const auto split = [](const QString &list) {
+        QStringList parts;
+        qsizetype at = 0;
+        for (;;) {
+            const qsizetype comma = TopLevel(list, QLatin1StringView(","), at);
+            parts << list.mid(at, comma < 0 ? -1 : comma - at).trimmed();
+            if (comma < 0)
+                return parts;
+            at = comma + 1;
+        }
+    };
+    const QStringList columns = split(text.mid(open + 1, close - open - 1));
+    const QStringList given = split(text.mid(from + 1, to - from - 1));
+    for (int i = 0; i < columns.size() && i < given.size(); ++i) {
+        const QStringList marks = Placeholders(given.at(i));
+        if (marks.size() == 1 && given.at(i) == QLatin1Char(':') + marks.first())
+            g.Written.insert(columns.at(i).toUpper(), ParamValue(params, marks.first()));
+    }
+}
+
+// After the row's statements: the stored row found by the key as loaded against the
+// row as this console read it, in the columns the statements set to the grid's
+// values as they are (a value worked out, a cipher or a code, is no value the grid
+// read; a deleted row's statements set none), the key aside. A difference is
+// another console's change: noted among the rows found unless the operator agreed.
+void FinishRow(TRowGuard &g)
+{
+    if (!g.HasStored)
+        return;
+    QHash<QString, QVariant> shown, read;
+    for (auto it = g.Row->Values.cbegin(); it != g.Row->Values.cend(); ++it)
+        shown.insert(it.key().toUpper(), it.value());
+    for (auto it = g.Row->Loaded.cbegin(); it != g.Row->Loaded.cend(); ++it)
+        read.insert(it.key().toUpper(), it.value());
+    bool changed = false;
+    for (int f = 0; f < g.Stored.count() && !changed; ++f) {
+        const QString column = g.Stored.fieldName(f).toUpper();
+        const auto written = g.Written.constFind(column);
+        if (g.Where.contains(column) || !read.contains(column) || written == g.Written.cend()
+            || !SameStored(written.value(), shown.value(column)))
+            continue;
+        // (a stored value equal to this console's own loses nothing: an earlier save
+        // of this console whose answer never came, or the same change made twice)
+        changed = !SameStored(g.Stored.value(f), read.value(column))
+            && !SameStored(g.Stored.value(f), written.value());
+    }
+    const TStaleKind kind = TStaleKind::Changed;
+    const int rec = g.Row->Record;
+    if (changed && !TStaleRows::Holds(g.Rows->Overwrite, g.Model, rec, &kind)
+        && !TStaleRows::Holds(g.Rows->Found, g.Model, rec))
+        g.Rows->Found << TStaleRow{g.Model, rec, g.Row->KeyValue, kind};
+}
+
+} // namespace
+
+TStaleRowsScope::TStaleRowsScope(TStaleRows *rows) : FPrevious(t_stale)
+{
+    t_stale = rows;
+}
+
+TStaleRowsScope::~TStaleRowsScope()
+{
+    t_stale = FPrevious;
+}
+
+QString StaleRowsError(const QList<TStaleRow> &rows)
+{
+    QStringList keys;
+    for (const TStaleRow &r : rows)
+        keys << QStringLiteral("%1 (%2)").arg(
+            r.Key.Text(), r.Kind == TStaleKind::Deleted ? QStringLiteral("deleted") : QStringLiteral("changed"));
+    return QStringLiteral("rows changed by another console since they were read: %1")
+        .arg(keys.join(QStringLiteral(", ")));
+}
+
 int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &params)
 {
+    // The first write of a modified or deleted row by its key as loaded is checked
+    // against the stored row first.
+    int expected = -1;
+    bool deletes = false;
+    if (t_row && !t_row->Checked && (t_row->Row->IsModified() || t_row->Row->IsDeleted())) {
+        TKeyedWrite w;
+        if (ParseKeyedWrite(sql, &w)) {
+            const QStringList names = Placeholders(w.Where);
+            if (FindsByKey(*t_row->Row, names, params)) {
+                expected = CheckRow(db, *t_row, w, names, params);
+                deletes = w.Delete;
+            }
+        }
+    }
     QSqlQuery q(db);
     bool ok = q.prepare(sql);
     for (auto it = params.cbegin(); ok && it != params.cend(); ++it)
         q.bindValue(it.key().startsWith(':') ? it.key() : ':' + it.key(), it.value());
     ok = ok && q.exec();
-    if (!ok) {
-        const QSqlError e = StatementError(q);
-        NoteConnectionError(db, e); // a lost connection: its owner reconnects
-        throw EGridSaveError(e);
-    }
-    return q.numRowsAffected();
+    if (!ok)
+        FailStatement(db, q);
+    const int affected = q.numRowsAffected();
+    if (t_row && t_row->Checked)
+        NoteWritten(*t_row, sql, params);
+    // Rows found and locked above that the statement did not touch: it did not do
+    // what the save counts on (MariaDB counts an UPDATE's changed rows only, so
+    // there an UPDATE that found its locked row and left it as it was touches none).
+    if (expected > 0 && affected == 0 && (deletes || !IsMariaDb(db)))
+        throw EGridSaveError(
+            QStringLiteral("a statement touched none of the rows it was to write: %1").arg(sql.simplified()));
+    return affected;
 }
 
 namespace {
@@ -426,7 +836,13 @@ TGridSaveResult SaveGridRows(const TGridModel &model, QSqlDatabase db, const TGr
                              TKeylessRows keyless)
 {
     TGridSaveResult r;
+    // Without a caller's answers, a row another console touched fails the save.
+    TStaleRows own;
+    TStaleRows *stale = t_stale ? t_stale : &own;
+    // A caller's transaction is ended by the caller, who asks when rows were found.
+    const bool callerAsks = t_stale && ConInTransaction(db);
     const TTransactionResult tx = RunInTransaction(db, [&] {
+        const qsizetype foundBefore = stale->Found.size();
         for (int rec = 0; rec < model.RecordCount(); ++rec) {
             const QString state = model.State(rec);
             if (!RowState::IsChanged(state))
@@ -436,16 +852,43 @@ TGridSaveResult SaveGridRows(const TGridModel &model, QSqlDatabase db, const TGr
             const bool lenient = keyless == TKeylessRows::SkipDeletedPassModified;
             if (noKey && lenient && row.IsDeleted())
                 continue; // never stored: nothing to delete
+            if (TStaleRows::Holds(stale->LeftOut, &model, rec))
+                continue; // the operator keeps it unsaved
             ++r.Count;
             r.LastRecord = rec;
             r.LastKey = row.KeyValue;
             r.FailedRecord = rec;
             if (noKey && !(lenient && row.IsModified()))
                 throw EGridSaveError(QStringLiteral("Operation aborted"));
-            if (proc)
-                proc(row);
+            if (proc) {
+                TRowGuard guard{stale, &model, &row};
+                t_row = row.IsModified() || row.IsDeleted() ? &guard : nullptr;
+                const auto leave = qScopeGuard([] { t_row = nullptr; });
+                try {
+                    proc(row);
+                    FinishRow(guard);
+                    if (TStaleRows::Holds(stale->Found, &model, rec)) {
+                        --r.Count; // another console's: written only when the operator says so
+                        r.FailedRecord = -1;
+                        continue;
+                    }
+                } catch (const EStaleRowStop &stop) {
+                    t_row = nullptr;
+                    if (!stop.Gone) {
+                        --r.Count; // another console's: written only when the operator says so
+                        r.FailedRecord = -1;
+                        continue;
+                    }
+                    // gone, and to be stored again: the row whole, as the grid shows it
+                    TGridRow again = row;
+                    again.State = TRowState::Inserted;
+                    proc(again);
+                }
+            }
             r.FailedRecord = -1;
         }
+        if (stale->Found.size() > foundBefore && !callerAsks)
+            throw EGridSaveError(StaleRowsError(stale->Found.mid(foundBefore)));
     });
     r.Ok = tx.Ok;
     r.Error = tx.Error;

@@ -47,10 +47,63 @@ private:
 // caller's transaction and not only its text.
 [[noreturn]] void ThrowSaveFailure(const QString &error, const QSqlError &dbError);
 
+// ---------------------------------------------------------------- rows another console touched
+
+// A changed row whose stored row another console deleted (or gave another key) or
+// changed since this console read it.
+enum class TStaleKind { Deleted, Changed };
+struct TStaleRow
+{
+    const TGridModel *Model = nullptr; // the grid the row belongs to
+    int Record = -1;
+    TRowKey Key; // its key as loaded
+    TStaleKind Kind = TStaleKind::Changed;
+};
+
+// One save's rows that another console touched: those a run found (that run wrote
+// nothing and rolled back), those the operator lets this console's rows overwrite
+// (Yes: a changed row is written over, a deleted one stored again whole) and those
+// left out (No: not written, kept in the grid as edited).
+struct TStaleRows
+{
+    QList<TStaleRow> Found;
+    QList<TStaleRow> Overwrite;
+    QList<TStaleRow> LeftOut;
+    // Whether `list` holds the record of `model` (of `kind`, or of any kind when null).
+    static bool Holds(const QList<TStaleRow> &list, const TGridModel *model, int record,
+                      const TStaleKind *kind = nullptr);
+};
+
+// While it lives, the grid saves of this thread (SaveGridRows) take their answers
+// from `rows` and note there the rows they find, and leave it to the caller to end
+// the transaction when some were found; without one, a save that finds such a row
+// fails naming it. Each modified or deleted row is checked when its procedure first
+// updates or deletes by the row's key as loaded (ExecSqlOrThrow with the key's parts
+// bound in the WHERE part): the stored rows are read and locked (LockRowsSql), and
+// compared with the values this console read of the columns an UPDATE sets to the
+// grid's values as they are, or of every column the grid read (a DELETE). None
+// found: the row is gone (deleted, or given another key); one that differs: changed.
+class TStaleRowsScope
+{
+public:
+    explicit TStaleRowsScope(TStaleRows *rows);
+    ~TStaleRowsScope();
+    TStaleRowsScope(const TStaleRowsScope &) = delete;
+    TStaleRowsScope &operator=(const TStaleRowsScope &) = delete;
+
+private:
+    TStaleRows *FPrevious;
+};
+
+// The text of a save that found such rows without a scope to ask through.
+QString StaleRowsError(const QList<TStaleRow> &rows);
+
 // Runs a prepared query; throws EGridSaveError with the database's text when it fails.
 void ExecOrThrow(QSqlQuery &query);
 // Prepares `sql` on `db`, binds the named values (":NAME" or "NAME") and runs it; throws.
-// Returns the number of rows affected.
+// Returns the number of rows affected. Inside a grid save, the first UPDATE or DELETE
+// of a modified or deleted row by its key as loaded is checked first (TStaleRowsScope),
+// and one that then touches no row of those it locked fails the save.
 int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &params);
 // Inserts `rows` (values by column, as bound) into `table` with multi-row statements
 // of at most MultiRowChunk(type, columns) rows (core/db/SqlDialect.h); `values` as
