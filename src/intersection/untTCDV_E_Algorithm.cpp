@@ -21,6 +21,7 @@
 
 #include "core/grid/GridRows.h"
 #include "core/frames/ActionButton.h"
+#include "core/grid/GridControllerUnit.h"
 #include "core/grid/GridHelpers.h"
 #include "core/texts/KitTexts.h"
 #include "core/db/LookupUnit.h"
@@ -564,19 +565,29 @@ bool TfrmTCDV_E_Algorithm::actSaveExecute()
         }
     }
     QSqlDatabase db = DM->Con();
-    const TTransactionResult tx = RunInTransaction(db, [&] {
-        QHash<QString, int> values;
-        for (const Algorithm::TParam &p : Algorithm::Params())
-            values.insert(p.Column, qMax(0, PanelValue(p.Column)));
-        Algorithm::SavePanel(db, FTCDV_ID, values);
-        for (auto [view, table] : {std::pair{gtvLinkQueue, &Algorithm::LinkQueue()},
-                                   std::pair{gtvSpillBack, &Algorithm::SpillBack()}}) {
-            const TGridModel *m = view->GridModel();
-            for (int rec = 0; rec < m->RecordCount(); ++rec)
-                if (RowState::IsChanged(m->State(rec)))
-                    Algorithm::SaveGridRow(db, *table, FTCDV_ID, m->Row(rec));
-        }
-    });
+    // The panel is written whole; the rows of the two grids each checked against the
+    // row as read (rows another console touched are asked about first).
+    const TGridsSaveResult saved = RunGridsSave(
+        this, db, {gtvLinkQueue->GridModel(), gtvSpillBack->GridModel()}, true, [&] {
+            QHash<QString, int> values;
+            for (const Algorithm::TParam &p : Algorithm::Params())
+                values.insert(p.Column, qMax(0, PanelValue(p.Column)));
+            Algorithm::SavePanel(db, FTCDV_ID, values);
+            for (auto [view, table] : {std::pair{gtvLinkQueue, &Algorithm::LinkQueue()},
+                                       std::pair{gtvSpillBack, &Algorithm::SpillBack()}}) {
+                const TGridSaveResult r = SaveGridRows(
+                    *view->GridModel(), db,
+                    [&](const TGridRow &row) { Algorithm::SaveGridRow(db, *table, FTCDV_ID, row); },
+                    TKeylessRows::SkipDeletedPassModified);
+                if (!r.Ok)
+                    ThrowSaveFailure(r.Error, r.DbError);
+            }
+        });
+    if (saved.Cancelled) {
+        UpdateActions();
+        return false;
+    }
+    const TTransactionResult &tx = saved.Tx;
     if (!tx.Ok) {
         // every value and row state stays as the operator left it, unless the
         // operator asks for the stored ones after an unanswered commit
@@ -585,8 +596,14 @@ bool TfrmTCDV_E_Algorithm::actSaveExecute()
         UpdateActions();
         return false;
     }
-    ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(),
-               mkInformation);
+    if (DM)
+        DM->SaveSucceeded(this);
+    if (saved.Kept.isEmpty())
+        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(),
+                   mkInformation);
+    else
+        ShowLeftOutSaved(this); // the rows left out stay edited, never "saved"
     actSearchExecute();
+    RestoreKept(saved);
     return true;
 }

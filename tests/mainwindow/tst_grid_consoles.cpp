@@ -78,7 +78,7 @@ bool IsSaved(const TMsgDlgRequest &r)
 
 // Three rows of each window whose rows the other cases of this test change, or which
 // the demo city gives fewer: the devices, one more band, one more link of the merge
-// of group 2.
+// of group 2, one more direction of intersection 16's link queues.
 const QHash<QString, QString> &Seeds()
 {
     static const QHash<QString, QString> seeds{
@@ -96,6 +96,10 @@ const QHash<QString, QString> &Seeds()
          "SA_LINKMGCYCLE, SA_LINKHOLDCYCLE, SA_LINKCYCLEGAP, SA_MGAXIS, SA_TARGETAXIS) VALUES "
          "(2, 1, 1, 11, 6, 30, 25, 20, 1, 3, 2, 10, 0, 0), (2, 2, 3, 16, 28, 10, 15, 20, 3, 2, 2, 15, 1, 0), "
          "(2, 3, 4, 30, 35, 25, 30, 35, 0, 4, 3, 5, 1, 1)"},
+        {"TfrmTCDV_E_Algorithm",
+         "DELETE FROM SCS_M_INTLINKQUEUE WHERE INT_LCNO = 16; INSERT INTO SCS_M_INTLINKQUEUE (INT_LCNO, INT_DIRINDEX, "
+         "INT_DOCSPD1, INT_DOCSPD2, INT_THDOC, INT_ADJSTFATOR, INT_DIRSTANDARDDS, INT_DIRSTANDARDQL) VALUES "
+         "(16, 2, 70, 15, 7, 6, 8, 200), (16, 4, 70, 15, 7, 6, 8, 200), (16, 6, 60, 12, 6, 5, 7, 180)"},
     };
     return seeds;
 }
@@ -103,7 +107,8 @@ const QHash<QString, QString> &Seeds()
 // The intersection a window is opened on where the selection's has no rows of it.
 int LcOf(const QString &windowClass)
 {
-    static const QHash<QString, int> numbers{{"TFormSpillbackParameter", 1}, {"TFormTcdvReservePlan", 1}};
+    static const QHash<QString, int> numbers{{"TFormSpillbackParameter", 1}, {"TFormTcdvReservePlan", 1},
+                                             {"TFormTfdtMaster", 1}, {"TfrmTCDV_E_Algorithm", 16}};
     return numbers.value(windowClass, kLc);
 }
 
@@ -164,6 +169,7 @@ const QHash<QString, QString> &NotGridRowEditors()
         {"TFormSaTool", shown},
         {"TFormCopyGroup", shown},
         {"TFormCopyInt", shown},
+        {"TfrmTCDV_E_ConflictMap", shown},
         {"TfrmTCDV_C_DBUpDn",
          QStringLiteral("sends data to and from a controller; its holiday dialog downloads what it shows")},
     };
@@ -175,24 +181,22 @@ const QHash<QString, QString> &NotGridRowEditors()
 // DELETE by the key as loaded), but the case is not shown here.
 const QHash<QString, QString> &NotYetRun()
 {
-    static const QString noRows = QStringLiteral("the demo city gives its grid no three rows for the selection");
     static const QString upsert = QStringLiteral("writes its rows by upsert, not by the key as loaded: not checked");
     static const QString named = QStringLiteral(
         "the other console's change is in a column the grid shows worked out (a name, a code): only the deleted row is "
         "named");
     static const QHash<QString, QString> classes{
-        {"TFormSpillbackParameter", QStringLiteral("no column of its grid takes a second value typed")},
-        {"TfrmTCDV_E_ConflictMap", QStringLiteral("no column of its grid takes a second value typed")},
+        {"TfrmOptionBoardInfo", QStringLiteral("opened from the table it shows no rows for the test's intersection")},
+        {"TfrmPPCBoard", QStringLiteral("the grid of its managers is not the one it shows on opening")},
+        {"TfrmVMSMsgPlan",
+         QStringLiteral("the other console's save through the window does not finish under the test's answers")},
+        {"TFormSpillbackParameter",
+         QStringLiteral("its question names a row by the direction's name, which the check here does not match")},
         {"TFormTcdvForceTod", QStringLiteral("writes every shown row of a page whole; a row is not deleted")},
         {"TFormTcdvOffsetInfo", upsert},
         {"TfrmTCDV_E_SignalManagerVariable", upsert},
         {"TFormTcdvTod", QStringLiteral("a row edited alone does not pass the window's own checks")},
         {"TfrmSA_E_Conf", QStringLiteral("a row edited alone does not pass the window's own checks")},
-        {"TFormTfdtMaster", noRows},
-        {"TfrmOptionBoardInfo", noRows},
-        {"TfrmPPCBoard", noRows},
-        {"TfrmTCDV_E_Algorithm", noRows},
-        {"TfrmVMSMsgPlan", noRows},
         {"TfrmCarTimer", named},
         {"TfrmFirmwareInfo", named},
         {"TfrmTCDV_E_Master", named},
@@ -203,14 +207,23 @@ const QHash<QString, QString> &NotYetRun()
 
 // The grid of a window whose rows are saved: a shown, editable grid with a key as
 // loaded and row states.
-TGridView *SavedGrid(QWidget *window)
+// Records read with a key, unchanged, in record order.
+QList<int> KeyedRecords(const TGridModel *m);
+
+// The grid of a window whose rows are saved: a shown, editable grid with a key as
+// loaded and row states; of several, the first holding `rows` rows read with a key.
+TGridView *SavedGrid(QWidget *window, int rows = 0)
 {
+    TGridView *first = nullptr;
     for (TGridView *v : window->findChildren<TGridView *>()) {
         TGridModel *m = v->GridModel();
-        if (m && !m->ReadOnly() && m->KeyValueIdx() >= 0 && m->StateIdx() >= 0 && v->isVisibleTo(window))
-            return v;
+        if (m && !m->ReadOnly() && m->KeyValueIdx() >= 0 && m->StateIdx() >= 0 && v->isVisibleTo(window)) {
+            if (KeyedRecords(m).size() >= rows)
+                return v;
+            first = first ? first : v;
+        }
     }
-    return nullptr;
+    return first;
 }
 
 // Records read with a key, unchanged, in record order.
@@ -290,6 +303,17 @@ QVariant EditCell(TGridModel *m, int rec, int col, const QStringList &avoid)
     return {};
 }
 
+// Edits another written column of the record than `col`; whether one took a value.
+bool EditOtherCell(TGridModel *m, int rec, int col)
+{
+    const QList<int> keys = m->PrimaryKeyIdx();
+    for (int c : WrittenColumns(m))
+        if (c != col && !keys.contains(c) && !m->Column(c).Password && (m->flags(m->index(rec, c)) & Qt::ItemIsEditable)
+            && EditCell(m, rec, c, {}).isValid())
+            return true;
+    return false;
+}
+
 int RecordOfKey(const TGridModel *m, const TRowKey &key)
 {
     return m->FindKeyValue(key);
@@ -347,7 +371,7 @@ class TestGridConsoles : public QObject, public TConsoleUnderTest
         }
         (void)QTest::qWaitFor(
             [&] {
-                grid = SavedGrid(w);
+                grid = SavedGrid(w, rows);
                 return grid && KeyedRecords(grid->GridModel()).size() >= rows;
             },
             kLoadMs);
@@ -577,7 +601,9 @@ private slots:
 
         // this console edits both and a third, and saves
         QVERIFY(EditCell(m, keyed[0], col, {}).isValid());
-        QVERIFY(EditCell(m, keyed[1], col, {otherValue.toString()}).isValid());
+        // (a column of two values has no third: then this console edits another column of the row)
+        QVERIFY(EditCell(m, keyed[1], col, {otherValue.toString(), m->Value(keyed[1], col).toString()}).isValid()
+                || EditOtherCell(m, keyed[1], col));
         QVERIFY(EditCell(m, keyed[2], col, {}).isValid());
         const QString mine0 = Shown(m, keyed[0]), mine1 = Shown(m, keyed[1]), mine2 = Shown(m, keyed[2]);
         from = boxes->count();

@@ -415,6 +415,45 @@ void ShowLeftOutSaved(QWidget *owner)
                QString(), mkInformation);
 }
 
+TGridsSaveResult RunGridsSave(QWidget *owner, QSqlDatabase db, const QList<TGridModel *> &models, bool others,
+                              const std::function<void()> &body)
+{
+    TGridsSaveResult r;
+    TStaleRows stale;
+    for (;;) {
+        {
+            TWaitCursor wait;
+            const TStaleRowsScope scope(&stale);
+            r.Tx = RunInTransaction(db, [&] {
+                body();
+                if (!stale.Found.isEmpty())
+                    throw EGridSaveError(StaleRowsError(stale.Found)); // nothing written: asked first
+            });
+        }
+        if (r.Tx.Ok || stale.Found.isEmpty())
+            break;
+        bool more = others;
+        for (const TGridModel *m : models)
+            more = more || HasOtherChanges(*m, stale);
+        if (!AskStaleRows(owner, stale, more) && !more) {
+            r.Cancelled = true;
+            return r;
+        }
+    }
+    for (TGridModel *m : models) {
+        const TGridModel::TRecords kept = LeftOutRecords(*m, stale);
+        if (!kept.isEmpty())
+            r.Kept << qMakePair(m, kept);
+    }
+    return r;
+}
+
+void RestoreKept(const TGridsSaveResult &result)
+{
+    for (const auto &kept : result.Kept)
+        RestoreLeftOut(kept.first, kept.second);
+}
+
 bool TGridController::SaveToDB(const TGridRowSaveProc &proc)
 {
     TGridModel *m = Model();

@@ -226,3 +226,20 @@ void RestoreLeftOut(TGridModel *model, const TGridModel::TRecords &records);
 // The box after a commit that left rows out: the other edits were saved, those rows
 // stay edited (never the "saved" box).
 void ShowLeftOutSaved(QWidget *owner);
+
+// A save of a window that writes the rows of its grids itself (SaveGridRows inside
+// `body`, run in one transaction on `db`): the rows of `models` another console
+// deleted or changed since they were read are asked about once, and the save runs
+// again with the answer. `others`: the window writes more than these rows, so No
+// still saves. Cancelled: No with nothing else to save (nothing written).
+struct TGridsSaveResult
+{
+    TTransactionResult Tx;
+    bool Cancelled = false;
+    // The records left out (No), per model, to put back after the window's reload.
+    QList<QPair<TGridModel *, TGridModel::TRecords>> Kept;
+};
+TGridsSaveResult RunGridsSave(QWidget *owner, QSqlDatabase db, const QList<TGridModel *> &models, bool others,
+                              const std::function<void()> &body);
+// After the window's reload: the records left out back in their grids, edited.
+void RestoreKept(const TGridsSaveResult &result);
