@@ -2,10 +2,14 @@
 // uses: Up and Down step the number (showing it only, or applying it where the
 // window's rule is to apply each number), Ctrl+Enter opens the box's picker, a
 // pasted "2abc" is refused with a titled message and nothing is loaded, letters
-// typed are refused, and Enter applies the number typed. The boxes with keys of
-// their own refuse a pasted text and letters as well.
+// typed are refused, and Enter applies the number typed. The search boxes of the
+// history, statistics and analysis windows are rows as well: there Enter searches
+// the number and nothing else does, and a stepped number shows its own name. The
+// boxes with keys of their own refuse a pasted text and letters as well.
 #include <QApplication>
+#include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +22,17 @@
 #include "EditorFixture.h"
 #include "core/frames/untBaseGrid.h"
 #include "core/services/Quorval.h"
+#include "history/EventDayUnit.h"
+#include "history/untEmAnalysis.h"
+#include "history/untEventHistory.h"
+#include "history/untSA_HS_Join.h"
+#include "history/untSA_HS_Sgnl.h"
+#include "history/untTCDV_HS_Sgnl.h"
+#include "history/untTCDV_TR.h"
+#include "history/untTCDV_TR_Stt.h"
+#include "history/untTFDT_HS.h"
+#include "history/untTFDT_HS_Stt.h"
+#include "history/untTFDT_NOW.h"
 #include "intersection/untCarTimer.h"
 #include "intersection/untSpillbackParameter.h"
 #include "intersection/untTCDV_Conf.h"
@@ -43,7 +58,8 @@ const char *const kDb = "tst_number_box_keys";
 
 // One number box: its window, the number the window holds, what kind of number
 // it takes, whether Up and Down apply the number (the windows that apply each
-// number) or only show it, and the picker its button opens.
+// number) or only show it, the picker its button opens, the label that names the
+// number (none: not checked) and what makes the box current once the window is up.
 struct TBox
 {
     std::unique_ptr<QWidget> Window;
@@ -52,6 +68,8 @@ struct TBox
     bool Lc = true;
     bool StepApplies = false;
     QString Picker;
+    QLabel *Name = nullptr;
+    std::function<void()> AfterShow;
 };
 
 template <class W> TBox GridBox(W *w, QLineEdit *box, bool lc, bool stepApplies)
@@ -66,8 +84,86 @@ template <class W> TBox GridBox(W *w, QLineEdit *box, bool lc, bool stepApplies)
     return b;
 }
 
+// A search box: the number the window holds is the number it last searched.
+TBox SearchBox(QWidget *w, QLineEdit *box, QAction *search, bool lc, QLabel *name)
+{
+    TBox b;
+    b.Window.reset(w);
+    b.Box = box;
+    b.Lc = lc;
+    b.Picker = lc ? QStringLiteral("TfrmTCDV_S") : QStringLiteral("TfrmSA_S");
+    b.Name = name;
+    auto searched = std::make_shared<int>(0);
+    QObject::connect(search, &QAction::triggered, box, [box, searched] { *searched = box->text().trimmed().toInt(); });
+    b.Held = [searched] { return *searched; };
+    return b;
+}
+
+// A tab of the event history: made current, its search type chosen.
+TBox EventTab(int tab, int searchType, bool lc)
+{
+    auto *w = new TfrmEventHistory;
+    THistoryPanel *p = w->Panel(tab);
+    TBox b = SearchBox(w, p->edtSrchValue, w->actSearch, lc, p->lblSearchName);
+    b.AfterShow = [w, p, tab, searchType] {
+        w->pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(tab));
+        p->cbxSearchType->setCurrentIndex(searchType);
+    };
+    return b;
+}
+
+TBox HistoryBox(THistoryWindow *w, bool lc)
+{
+    return SearchBox(w, w->Panel()->edtSrchValue, w->actSearch, lc, w->Panel()->lblSearchName);
+}
+
+TBox StatsBox(TStatsWindow *w)
+{
+    return SearchBox(w, w->edtSrchValue, w->actSearch, true, w->lblTCDV_NAME);
+}
+
 TBox Open(const QString &name)
 {
+    if (name == QLatin1String("group signal history"))
+        return HistoryBox(new TfrmSA_HS_Sgnl, false);
+    if (name == QLatin1String("group join history"))
+        return HistoryBox(new TfrmSA_HS_Join, false);
+    if (name == QLatin1String("intersection signal history"))
+        return HistoryBox(new TfrmTCDV_HS_Sgnl, true);
+    if (name == QLatin1String("detector history"))
+        return HistoryBox(new TfrmTFDT_HS, true);
+    if (name == QLatin1String("traffic history"))
+        return HistoryBox(new TfrmTCDV_TR, true);
+    if (name == QLatin1String("day events"))
+        return HistoryBox(new TEventDayForm, true);
+    if (name == QLatin1String("event history: group"))
+        return EventTab(etGroup, 0, false);
+    if (name == QLatin1String("event history: intersection"))
+        return EventTab(etIntersection, 0, true);
+    if (name == QLatin1String("event history: intersection, by group"))
+        return EventTab(etIntersection, 2, false);
+    if (name == QLatin1String("event history: detector"))
+        return EventTab(etDetector, 0, true);
+    if (name == QLatin1String("event history: operator"))
+        return EventTab(etOperator, 0, true);
+    if (name == QLatin1String("event history: main events"))
+        return EventTab(etMainEvents, 0, true);
+    if (name == QLatin1String("event history: main events, by group"))
+        return EventTab(etMainEvents, 2, false);
+    if (name == QLatin1String("detector status")) {
+        auto *w = new TfrmTFDT_NOW;
+        return SearchBox(w, w->edtSrchValue, w->actSearch, true, w->lblTCDV_NAME);
+    }
+    if (name == QLatin1String("detector analysis")) {
+        auto *w = new TfrmEmAnalysis;
+        TBox b = SearchBox(w, w->edtTCDV, w->actDrawTfdtChart, true, w->lblTCDV_NAME);
+        b.Held = [w] { return w->TCDV_ID(); };
+        return b;
+    }
+    if (name == QLatin1String("intersection traffic statistics"))
+        return StatsBox(new TfrmTCDV_TR_Stt);
+    if (name == QLatin1String("detector traffic statistics"))
+        return StatsBox(new TfrmTFDT_HS_Stt);
     if (name == QLatin1String("TOD plan editor")) {
         auto *w = new TFormTcdvTod;
         return GridBox(w, w->edtTCDV, true, false);
@@ -165,13 +261,39 @@ const QStringList kWindows{"TOD plan editor",
                            "VMS message plan",
                            "car timer",
                            "signal manager variables",
-                           "option boards"};
+                           "option boards",
+                           "group signal history",
+                           "group join history",
+                           "intersection signal history",
+                           "detector history",
+                           "traffic history",
+                           "day events",
+                           "event history: group",
+                           "event history: intersection",
+                           "event history: intersection, by group",
+                           "event history: detector",
+                           "event history: operator",
+                           "event history: main events",
+                           "event history: main events, by group",
+                           "detector status",
+                           "detector analysis",
+                           "intersection traffic statistics",
+                           "detector traffic statistics"};
 
 // The number each box starts from: an intersection and a group with a number
 // below and above them.
 int Start(const TBox &b)
 {
     return b.Lc ? 3 : 2;
+}
+
+// The name the master tables hold for an intersection or a group.
+QString StoredName(bool lc, int n)
+{
+    const QStringList names
+        = EditorFixture::Column(lc ? QStringLiteral("SELECT INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO = %1").arg(n)
+                                   : QStringLiteral("SELECT SA_NAME FROM SCS_M_SAOPERATE WHERE SA_NO = %1").arg(n));
+    return names.value(0);
 }
 
 // Types a number into the box and applies it with Enter.
@@ -217,6 +339,9 @@ private slots:
         TBox b = Open(window);
         b.Window->show();
         QVERIFY(QTest::qWaitForWindowExposed(b.Window.get()));
+        if (b.AfterShow)
+            b.AfterShow();
+        QVERIFY(b.Box->isVisible() && b.Box->isEnabled());
         const int n = Start(b);
         Apply(b, n);
         QCOMPARE(b.Held(), n);
@@ -230,6 +355,9 @@ private slots:
             // the window holds the number stepped to only where each number applies
             QCOMPARE(b.Held(), b.StepApplies ? next : n);
             QCOMPARE(boxes.count(), 0);
+            // the label names the number shown, as the box's kind reads it
+            if (b.Name)
+                QTRY_COMPARE_WITH_TIMEOUT(b.Name->text(), StoredName(b.Lc, next), 30000);
         } else if (key == QLatin1String("Ctrl+Enter")) {
             // The picker is a modal dialog: it is seen from inside its own loop and closed.
             QString opened;
