@@ -13,7 +13,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QTimer>
 
 #include <functional>
@@ -43,7 +45,9 @@
 #include "intersection/untTCDV_E_SignalManagerVariable.h"
 #include "intersection/untTfdtMaster.h"
 #include "intersection/untVMSMsgPlan.h"
+#include "core/pickers/LcCheckTree.h"
 #include "network/untOptionBoardInfo.h"
+#include "network/untPPCBoard.h"
 #include "plans/untSA_E_Master.h"
 #include "plans/untSA_E_Merge.h"
 #include "plans/untTcdvOffsetInfo.h"
@@ -160,6 +164,30 @@ TBox Open(const QString &name)
         b.Held = [w] { return w->TCDV_ID(); };
         return b;
     }
+    if (name == QLatin1String("check tree: group") || name == QLatin1String("check tree: intersection")) {
+        // the tree of the control and report windows: the box focuses the node of its number
+        auto *w = new TLcCheckTree;
+        w->LoadTree();
+        const bool lc = name.endsWith(QLatin1String("intersection"));
+        TBox b;
+        b.Window.reset(w);
+        b.Box = lc ? w->edtTCDV : w->edtSA;
+        b.Lc = lc;
+        b.Picker = lc ? QStringLiteral("TfrmTCDV_S") : QStringLiteral("TfrmSA_S");
+        b.Held = [w, lc] {
+            const QTreeWidgetItem *item = w->VST->currentItem();
+            if (!item || (TLcCheckTree::NodeData(item).TreeType != 0) != lc)
+                return 0;
+            return TLcCheckTree::NodeData(item).ID;
+        };
+        return b;
+    }
+    if (name == QLatin1String("priority boards")) {
+        auto *w = new TfrmPPCBoard;
+        TBox b = GridBox(w, w->edtTCDV, true, true);
+        b.AfterShow = [w] { w->pgcPPCBoard->setCurrentWidget(w->tshPPC); };
+        return b;
+    }
     if (name == QLatin1String("intersection traffic statistics"))
         return StatsBox(new TfrmTCDV_TR_Stt);
     if (name == QLatin1String("detector traffic statistics"))
@@ -262,6 +290,9 @@ const QStringList kWindows{"TOD plan editor",
                            "car timer",
                            "signal manager variables",
                            "option boards",
+                           "priority boards",
+                           "check tree: group",
+                           "check tree: intersection",
                            "group signal history",
                            "group join history",
                            "intersection signal history",
