@@ -279,6 +279,8 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
     btnTCDVPick->setText(QStringLiteral("..."));
     top->insertWidget(1, btnTCDVPick);
     connect(btnTCDVPick, &QToolButton::clicked, this, &TfrmTCDV_C_DBUpDn::PickTCDV);
+    // Ctrl+Enter presses the picker button (it sees the key before the box's Enter).
+    InstallPickerShortcut(edtTCDV, [this] { btnTCDVPick->click(); });
     auto *allRow = new QWidget(this);
     allRow->setLayout(new QHBoxLayout);
     allRow->layout()->setContentsMargins(0, 0, 0, 0);

@@ -36,6 +36,7 @@
 #include "history/untTFDT_HS_Stt.h"
 #include "history/untTFDT_NOW.h"
 #include "intersection/untCarTimer.h"
+#include "intersection/untCopyData.h"
 #include "intersection/untSpillbackParameter.h"
 #include "intersection/untTCDV_Conf.h"
 #include "intersection/untTCDV_E_Algorithm.h"
@@ -188,6 +189,28 @@ TBox Open(const QString &name)
         b.AfterShow = [w] { w->pgcPPCBoard->setCurrentWidget(w->tshPPC); };
         return b;
     }
+    if (name == QLatin1String("forced TOD plan: group")) {
+        // the list of every group: the box focuses the group's row, which loads it
+        auto *w = new TFormTcdvForceTod;
+        TBox b;
+        b.Window.reset(w);
+        b.Box = w->edtSA;
+        b.Lc = false;
+        b.Held = [w] { return w->Plans().ShownGroup(); };
+        b.Picker = QStringLiteral("TfrmSA_S");
+        b.Name = w->lblSA_NAME;
+        return b;
+    }
+    if (name == QLatin1String("controller transfer")) {
+        auto *w = new TfrmTCDV_C_DBUpDn;
+        TBox b;
+        b.Window.reset(w);
+        b.Box = w->findChild<QLineEdit *>(QStringLiteral("edtTCDV"));
+        b.Held = [w] { return w->TCDV_ID(); };
+        b.Picker = QStringLiteral("TfrmTCDV_S");
+        b.Name = w->findChild<QLabel *>(QStringLiteral("lblTCDV_NAME"));
+        return b;
+    }
     if (name == QLatin1String("intersection traffic statistics"))
         return StatsBox(new TfrmTCDV_TR_Stt);
     if (name == QLatin1String("detector traffic statistics"))
@@ -291,6 +314,8 @@ const QStringList kWindows{"TOD plan editor",
                            "signal manager variables",
                            "option boards",
                            "priority boards",
+                           "forced TOD plan: group",
+                           "controller transfer",
                            "check tree: group",
                            "check tree: intersection",
                            "group signal history",
@@ -316,6 +341,29 @@ const QStringList kWindows{"TOD plan editor",
 int Start(const TBox &b)
 {
     return b.Lc ? 3 : 2;
+}
+
+// Ctrl+Enter in the box: the class of the modal dialog it opened (seen from inside
+// the dialog's own loop and closed), or empty.
+QString PickerOpenedBy(QLineEdit *box)
+{
+    QString opened;
+    QTimer watch;
+    watch.setInterval(0);
+    int polls = 0;
+    QObject::connect(&watch, &QTimer::timeout, box, [&] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            opened = QString::fromLatin1(d->metaObject()->className());
+            d->reject();
+            watch.stop();
+        } else if (++polls > 100000) {
+            watch.stop();
+        }
+    });
+    watch.start();
+    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+    watch.stop();
+    return opened;
 }
 
 // The name the master tables hold for an intersection or a group.
@@ -390,23 +438,7 @@ private slots:
             if (b.Name)
                 QTRY_COMPARE_WITH_TIMEOUT(b.Name->text(), StoredName(b.Lc, next), 30000);
         } else if (key == QLatin1String("Ctrl+Enter")) {
-            // The picker is a modal dialog: it is seen from inside its own loop and closed.
-            QString opened;
-            QTimer watch;
-            watch.setInterval(0);
-            int polls = 0;
-            connect(&watch, &QTimer::timeout, this, [&] {
-                if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                    opened = QString::fromLatin1(d->metaObject()->className());
-                    d->reject();
-                    watch.stop();
-                } else if (++polls > 100000) {
-                    watch.stop();
-                }
-            });
-            watch.start();
-            QTest::keyClick(b.Box, Qt::Key_Return, Qt::ControlModifier);
-            watch.stop();
+            const QString opened = PickerOpenedBy(b.Box);
             QCOMPARE(opened, b.Picker);
             QCOMPARE(b.Held(), n);
             QCOMPARE(b.Box->text(), QString::number(n));
@@ -445,8 +477,14 @@ private slots:
         for (const char *w : {"forced TOD plan: group", "group offsets: plan index", "controller transfer"})
             for (const char *key : {"pasted 2abc", "letters typed"})
                 QTest::addRow("%s: %s", w, key) << QString::fromLatin1(w) << QString::fromLatin1(key);
+        // the copy windows' boxes, where Enter moves to the next box
+        for (const char *w :
+             {"group copy: source", "group copy: target", "intersection copy: source", "intersection copy: target"})
+            for (const char *key : {"pasted 2abc", "letters typed", "Ctrl+Enter"})
+                QTest::addRow("%s: %s", w, key) << QString::fromLatin1(w) << QString::fromLatin1(key);
     }
-    // The number boxes with keys of their own take digits only as well.
+    // The number boxes with keys of their own take digits only as well, and their
+    // picker opens with Ctrl+Enter.
     void boxesOfTheirOwnKeys()
     {
         QFETCH(QString, window);
@@ -462,6 +500,12 @@ private slots:
             auto *f = new TFormTcdvOffsetInfo;
             w.reset(f);
             box = f->edtTcdvPlanIndex;
+        } else if (window.contains(QLatin1String("copy"))) {
+            TFormCopyBase *f = window.startsWith(QLatin1String("group"))
+                ? static_cast<TFormCopyBase *>(new TFormCopyGroup)
+                : new TFormCopyInt;
+            w.reset(f);
+            box = window.endsWith(QLatin1String("source")) ? f->nedtSrc : f->nedtDest;
         } else {
             auto *f = new TfrmTCDV_C_DBUpDn;
             w.reset(f);
@@ -480,6 +524,10 @@ private slots:
             QCOMPARE(boxes.count(), 1);
             QVERIFY(boxes.last().text.contains(QLatin1String("2abc")));
             QVERIFY(!boxes.last().caption.isEmpty());
+        } else if (key == QLatin1String("Ctrl+Enter")) {
+            QCOMPARE(PickerOpenedBy(box),
+                     window.startsWith(QLatin1String("group")) ? QStringLiteral("TfrmSA_S")
+                                                               : QStringLiteral("TfrmTCDV_S"));
         } else {
             QTest::keyClicks(box, QStringLiteral("x.-"));
             QCOMPARE(boxes.count(), 0);
