@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "EditorFixture.h"
+#include "PickerKeys.h"
 #include "core/frames/untBaseGrid.h"
 #include "core/services/Quorval.h"
 #include "history/EventDayUnit.h"
@@ -341,29 +342,6 @@ const QStringList kWindows{"TOD plan editor",
 int Start(const TBox &b)
 {
     return b.Lc ? 3 : 2;
-}
-
-// Ctrl+Enter in the box: the class of the modal dialog it opened (seen from inside
-// the dialog's own loop and closed), or empty.
-QString PickerOpenedBy(QLineEdit *box)
-{
-    QString opened;
-    QTimer watch;
-    watch.setInterval(0);
-    int polls = 0;
-    QObject::connect(&watch, &QTimer::timeout, box, [&] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            opened = QString::fromLatin1(d->metaObject()->className());
-            d->reject();
-            watch.stop();
-        } else if (++polls > 100000) {
-            watch.stop();
-        }
-    });
-    watch.start();
-    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
-    watch.stop();
-    return opened;
 }
 
 // The name the master tables hold for an intersection or a group.
