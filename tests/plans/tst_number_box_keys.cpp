@@ -38,6 +38,7 @@
 #include "history/untTFDT_NOW.h"
 #include "intersection/untCarTimer.h"
 #include "intersection/untCopyData.h"
+#include "intersection/untFirmwareInfo.h"
 #include "intersection/untSpillbackParameter.h"
 #include "intersection/untTCDV_Conf.h"
 #include "intersection/untTCDV_E_Algorithm.h"
@@ -455,6 +456,10 @@ private slots:
         for (const char *w : {"forced TOD plan: group", "group offsets: plan index", "controller transfer"})
             for (const char *key : {"pasted 2abc", "letters typed"})
                 QTest::addRow("%s: %s", w, key) << QString::fromLatin1(w) << QString::fromLatin1(key);
+        // the firmware list's module number of its filter
+        for (const char *key : {"pasted 2abc", "letters typed"})
+            QTest::addRow("firmware list: module number: %s", key)
+                << QStringLiteral("firmware list: module number") << QString::fromLatin1(key);
         // the copy windows' boxes, where Enter moves to the next box
         for (const char *w :
              {"group copy: source", "group copy: target", "intersection copy: source", "intersection copy: target"})
@@ -478,6 +483,10 @@ private slots:
             auto *f = new TFormTcdvOffsetInfo;
             w.reset(f);
             box = f->edtTcdvPlanIndex;
+        } else if (window.startsWith(QLatin1String("firmware"))) {
+            auto *f = new TfrmFirmwareInfo;
+            w.reset(f);
+            box = f->nedModuleNo;
         } else if (window.contains(QLatin1String("copy"))) {
             TFormCopyBase *f = window.startsWith(QLatin1String("group"))
                 ? static_cast<TFormCopyBase *>(new TFormCopyGroup)
