@@ -275,13 +275,10 @@ bool TFormCopyInt::Exists(int number) const
 
 bool TFormCopyInt::Pick(int *number)
 {
-    TfrmTCDV_S dlg(this);
-    dlg.setWindowTitle(KIT_T(T_TcdvSTitle));
-    dlg.chxOnlySgnl->setChecked(true);
-    dlg.chxOnlySgnl->setVisible(false);
-    if (dlg.exec() != QDialog::Accepted)
+    const int lc = TfrmTCDV_S::PickSignalIntersection(this, 0);
+    if (lc <= 0)
         return false;
-    *number = dlg.qryTCDVINT_LCNO().toString().toInt();
+    *number = lc;
     return true;
 }
 

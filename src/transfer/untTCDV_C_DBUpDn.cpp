@@ -516,15 +516,7 @@ void TfrmTCDV_C_DBUpDn::PickTCDV()
 {
     if (Busy())
         return;
-    TfrmTCDV_S picker(this);
-    picker.setWindowTitle(DM ? KIT_T(T_TcdvSTitle) : QString());
-    picker.chxOnlySgnl->setChecked(true);
-    picker.chxOnlySgnl->setVisible(false);
-    picker.FTCDV_ID = FTCDV_ID;
-    if (picker.ShowModal() != TfrmBase::mrOK)
-        return;
-    const int lc = picker.qryTCDVINT_LCNO().toInt();
-    if (lc > 0)
+    if (const int lc = TfrmTCDV_S::PickSignalIntersection(this, FTCDV_ID))
         SetTCDV_ID(lc);
 }
 
