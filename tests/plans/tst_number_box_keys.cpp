@@ -30,6 +30,7 @@
 #include "history/untEventHistory.h"
 #include "history/untSA_HS_Join.h"
 #include "history/untSA_HS_Sgnl.h"
+#include "history/untTCDV_HS_Phase.h"
 #include "history/untTCDV_HS_Sgnl.h"
 #include "history/untTCDV_TR.h"
 #include "history/untTCDV_TR_Stt.h"
@@ -50,6 +51,7 @@
 #include "intersection/untVMSMsgPlan.h"
 #include "core/pickers/LcCheckTree.h"
 #include "network/untOptionBoardInfo.h"
+#include "network/PPCIntOperateHistoryUnit.h"
 #include "network/untPPCBoard.h"
 #include "plans/untSA_E_Master.h"
 #include "plans/untSA_E_Merge.h"
@@ -447,6 +449,44 @@ private slots:
             QCOMPARE(b.Held(), other);
             QCOMPARE(b.Box->text(), QString::number(other));
         }
+    }
+
+    void pickerBoxes_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("key");
+        for (const char *w : {"phase history", "priority control history"})
+            for (const char *key : {"Ctrl+Enter", "letters typed"})
+                QTest::addRow("%s: %s", w, key) << QString::fromLatin1(w) << QString::fromLatin1(key);
+    }
+    // The read-only boxes that show the intersection a picker chose: Ctrl+Enter opens
+    // the picker, and nothing is typed into them.
+    void pickerBoxes()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, key);
+        ScriptedMsgDlg boxes;
+        std::unique_ptr<QWidget> w;
+        QLineEdit *box = nullptr;
+        if (window.startsWith(QLatin1String("phase"))) {
+            auto *f = new TfrmTCDV_HS_Phase;
+            w.reset(f);
+            box = f->edtTCDV;
+        } else {
+            auto *f = new TPPCIntOperateHistoryForm;
+            w.reset(f);
+            box = f->edtSearchValue;
+        }
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        box->setFocus();
+        const QString before = box->text();
+        if (key == QLatin1String("Ctrl+Enter"))
+            QCOMPARE(PickerOpenedBy(box), QStringLiteral("TfrmTCDV_S"));
+        else
+            QTest::keyClicks(box, QStringLiteral("3x"));
+        QCOMPARE(box->text(), before);
+        QCOMPARE(boxes.count(), 0);
     }
 
     void boxesOfTheirOwnKeys_data()
