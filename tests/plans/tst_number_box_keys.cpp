@@ -5,7 +5,10 @@
 // typed are refused, and Enter applies the number typed. The search boxes of the
 // history, statistics and analysis windows are rows as well: there Enter searches
 // the number and nothing else does, and a stepped number shows its own name. The
-// boxes with keys of their own refuse a pasted text and letters as well.
+// boxes with keys of their own (the copy windows' boxes, where Enter moves on, and
+// filter boxes) refuse a pasted text and letters as well and open their picker with
+// Ctrl+Enter; the read-only boxes of a picked intersection open theirs and take no
+// typing. The main window's and the monitor's boxes are driven in their own tests.
 #include <QApplication>
 #include <QAction>
 #include <QClipboard>
