@@ -36,8 +36,11 @@ struct TTabInfo
     int Tab;
     const char *Sheet;
 };
-const TTabInfo kPages[] = {{etIntersection, "tshTCDV_EV"}, {etGroup, "tshSA_EV"}, {etDetector, "tshTFDT_EV"},
-                           {etOperator, "tshUSER_EV"}, {etMainEvents, "tshTCDV_EV2"}};
+const TTabInfo kPages[] = {{etIntersection, "tshTCDV_EV"},
+                           {etGroup, "tshSA_EV"},
+                           {etDetector, "tshTFDT_EV"},
+                           {etOperator, "tshUSER_EV"},
+                           {etMainEvents, "tshTCDV_EV2"}};
 
 QString Tx(const QString &key)
 {
@@ -48,7 +51,7 @@ QString Tx(const QString &key)
 class TEnterSearch : public QObject
 {
 public:
-    TEnterSearch(QObject *parent, QAction *action) : QObject(parent), FAction(action) {}
+    TEnterSearch(QObject *parent, QAction *action) : QObject(parent), FAction(action) { }
     bool eventFilter(QObject *o, QEvent *e) override
     {
         if (e->type() == QEvent::KeyPress) {
@@ -119,8 +122,11 @@ void TfrmEventHistory::BuildTab(int tab, const QString &sheet)
                        static_cast<QWidget *>(panel->edtToHms)})
         w->installEventFilter(enter);
     // Up and Down step the number, Enter takes it through the scope's setter and searches.
-    InstallIdEditKeys(panel->edtSrchValue, tab == etGroup ? IdEditKindSa : IdEditKindLc, panel->lblSearchName, nullptr,
-                      [this, tab](int n) { SetScopeNumber(tab, n); }, [this] { actSearch->trigger(); }, true);
+    // The name label follows the text through the panel, which names the number as the
+    // scope chosen reads it (an intersection tab's group scope names a group).
+    InstallIdEditKeys(
+        panel->edtSrchValue, tab == etGroup ? IdEditKindSa : IdEditKindLc, nullptr, nullptr,
+        [this, tab](int n) { SetScopeNumber(tab, n); }, [this] { actSearch->trigger(); }, true);
 
     // Columns and their filter expressions.
     const QStringList names = EventTabColumnNames(TEventTab(tab));
@@ -173,7 +179,8 @@ void TfrmEventHistory::BuildTab(int tab, const QString &sheet)
         extra->addWidget(edtUSER_ID4);
         extra->addWidget(pick);
         edtUSER_ID4->installEventFilter(enter);
-        connect(cbxUserType4, &QComboBox::currentIndexChanged, this, [this](int i) { edtUSER_ID4->setEnabled(i == 1); });
+        connect(cbxUserType4, &QComboBox::currentIndexChanged, this,
+                [this](int i) { edtUSER_ID4->setEnabled(i == 1); });
         connect(pick, &QToolButton::clicked, this, [this] {
             if (!edtUSER_ID4->isEnabled())
                 return;
@@ -198,9 +205,10 @@ void TfrmEventHistory::BuildTab(int tab, const QString &sheet)
     }
     extra->addStretch();
 
-    panel->SetFilterExpressions(EventTabFilterExpressions(
-        DM->DBInfo().DBType, TEventTab(tab),
-        {Tx(QStringLiteral("IDS_70")), Tx(QStringLiteral("IDS_71")), Tx(QStringLiteral("IDS_72")), Tx(QStringLiteral("IDS_73"))}));
+    panel->SetFilterExpressions(
+        EventTabFilterExpressions(DM->DBInfo().DBType, TEventTab(tab),
+                                  {Tx(QStringLiteral("IDS_70")), Tx(QStringLiteral("IDS_71")),
+                                   Tx(QStringLiteral("IDS_72")), Tx(QStringLiteral("IDS_73"))}));
     panel->Composer = [this, tab](THistorySearch *s) { return Compose(tab, s); };
     panel->Number = [this, tab, panel] {
         return panel->edtSrchValue->text().trimmed().isEmpty() ? StoredNumber(tab, Scope(tab)) : panel->EditNumber();
@@ -232,7 +240,8 @@ void TfrmEventHistory::Retranslate()
         it.value()->Model->SetColumns(cols);
         it.value()->SetColumns(cols);
     }
-    for (const QString &n : {QStringLiteral("lblDataType1"), QStringLiteral("lblDataType2"), QStringLiteral("lblDataType4")})
+    for (const QString &n :
+         {QStringLiteral("lblDataType1"), QStringLiteral("lblDataType2"), QStringLiteral("lblDataType4")})
         if (auto *l = findChild<QLabel *>(n))
             l->setText(Tx(QStringLiteral("lblDataType.Caption")));
     if (grpDataType5) {
@@ -251,8 +260,10 @@ void TfrmEventHistory::FillSearchTypes()
     FPanels[etIntersection]->SetSearchTypes(lcTypes);
     FPanels[etMainEvents]->SetSearchTypes(lcTypes);
     FPanels[etGroup]->SetSearchTypes({{KIT_T(T_SRCHTYPE_SA), K::Group}, {KIT_T(T_SRCHTYPE_SA_ALL), K::None}});
-    FPanels[etDetector]->SetSearchTypes({{KIT_T(T_SRCHTYPE_TFDT_TCDV), K::Intersection}, {KIT_T(T_SRCHTYPE_TFDT_ALL), K::None}});
-    FPanels[etOperator]->SetSearchTypes({{KIT_T(T_SRCHTYPE_TCDV), K::Intersection}, {KIT_T(T_SRCHTYPE_TCDV_ALL), K::None}});
+    FPanels[etDetector]->SetSearchTypes(
+        {{KIT_T(T_SRCHTYPE_TFDT_TCDV), K::Intersection}, {KIT_T(T_SRCHTYPE_TFDT_ALL), K::None}});
+    FPanels[etOperator]->SetSearchTypes(
+        {{KIT_T(T_SRCHTYPE_TCDV), K::Intersection}, {KIT_T(T_SRCHTYPE_TCDV_ALL), K::None}});
     cbxUserType4->clear();
     cbxUserType4->addItems({KIT_T(T_SRCHTYPE_USER_ALL), KIT_T(T_SRCHTYPE_USER)});
     cbxUserType4->setCurrentIndex(0);
@@ -261,12 +272,18 @@ void TfrmEventHistory::FillSearchTypes()
 
 QComboBox *TfrmEventHistory::CodeCombo(int tab) const
 {
-    return tab == etIntersection ? cbxDataType2 : tab == etGroup ? cbxDataType1 : tab == etOperator ? cbxDataType4 : nullptr;
+    return tab == etIntersection ? cbxDataType2
+        : tab == etGroup         ? cbxDataType1
+        : tab == etOperator      ? cbxDataType4
+                                 : nullptr;
 }
 
 QComboBox *TfrmEventHistory::DetailCombo(int tab) const
 {
-    return tab == etIntersection ? cbxDataType2_2 : tab == etGroup ? cbxDataType1_2 : tab == etOperator ? cbxDataType4_2 : nullptr;
+    return tab == etIntersection ? cbxDataType2_2
+        : tab == etGroup         ? cbxDataType1_2
+        : tab == etOperator      ? cbxDataType4_2
+                                 : nullptr;
 }
 
 void TfrmEventHistory::FillCodes(QComboBox *combo, int tab)
@@ -369,12 +386,18 @@ int TfrmEventHistory::StoredNumber(int tab, TEventScope scope) const
 {
     const bool group = scope == TEventScope::Group;
     switch (tab) {
-    case etGroup: return FSA_ID1;
-    case etIntersection: return group ? FSA_ID2 : FTCDV_ID2;
-    case etDetector: return FTCDV_ID3;
-    case etOperator: return group ? FSA_ID4 : FTCDV_ID4;
-    case etMainEvents: return group ? FSA_ID5 : FTCDV_ID5;
-    default: return 0;
+    case etGroup:
+        return FSA_ID1;
+    case etIntersection:
+        return group ? FSA_ID2 : FTCDV_ID2;
+    case etDetector:
+        return FTCDV_ID3;
+    case etOperator:
+        return group ? FSA_ID4 : FTCDV_ID4;
+    case etMainEvents:
+        return group ? FSA_ID5 : FTCDV_ID5;
+    default:
+        return 0;
     }
 }
 
@@ -406,15 +429,23 @@ bool TfrmEventHistory::Compose(int tab, THistorySearch *search)
     q.Number = p->Number();
     // The number used is kept as the tab's number.
     if (q.Scope == TEventScope::Group) {
-        if (tab == etGroup) FSA_ID1 = q.Number;
-        else if (tab == etIntersection) FSA_ID2 = q.Number;
-        else if (tab == etOperator) FSA_ID4 = q.Number;
-        else if (tab == etMainEvents) FSA_ID5 = q.Number;
+        if (tab == etGroup)
+            FSA_ID1 = q.Number;
+        else if (tab == etIntersection)
+            FSA_ID2 = q.Number;
+        else if (tab == etOperator)
+            FSA_ID4 = q.Number;
+        else if (tab == etMainEvents)
+            FSA_ID5 = q.Number;
     } else if (q.Scope == TEventScope::Intersection) {
-        if (tab == etIntersection) FTCDV_ID2 = q.Number;
-        else if (tab == etDetector) FTCDV_ID3 = q.Number;
-        else if (tab == etOperator) FTCDV_ID4 = q.Number;
-        else if (tab == etMainEvents) FTCDV_ID5 = q.Number;
+        if (tab == etIntersection)
+            FTCDV_ID2 = q.Number;
+        else if (tab == etDetector)
+            FTCDV_ID3 = q.Number;
+        else if (tab == etOperator)
+            FTCDV_ID4 = q.Number;
+        else if (tab == etMainEvents)
+            FTCDV_ID5 = q.Number;
     }
     if (QComboBox *code = CodeCombo(tab); code && code->currentIndex() > 0) {
         q.HasCode = true;
@@ -519,12 +550,23 @@ void TfrmEventHistory::SetScopeNumber(int tab, int n)
 {
     const bool group = Scope(tab) == TEventScope::Group;
     switch (tab) {
-    case etGroup: SetSA_ID1(n); break;
-    case etIntersection: group ? SetSA_ID2(n) : SetTCDV_ID2(n); break;
-    case etDetector: SetTCDV_ID3(n); break;
-    case etOperator: group ? SetSA_ID4(n) : SetTCDV_ID4(n); break;
-    case etMainEvents: group ? SetSA_ID5(n) : SetTCDV_ID5(n); break;
-    default: break;
+    case etGroup:
+        SetSA_ID1(n);
+        break;
+    case etIntersection:
+        group ? SetSA_ID2(n) : SetTCDV_ID2(n);
+        break;
+    case etDetector:
+        SetTCDV_ID3(n);
+        break;
+    case etOperator:
+        group ? SetSA_ID4(n) : SetTCDV_ID4(n);
+        break;
+    case etMainEvents:
+        group ? SetSA_ID5(n) : SetTCDV_ID5(n);
+        break;
+    default:
+        break;
     }
 }
 

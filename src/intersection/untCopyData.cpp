@@ -38,6 +38,10 @@ TFormCopyBase::TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, co
         auto *e = new QLineEdit(grpNumbers);
         e->setObjectName(QString::fromLatin1(name));
         e->setFixedWidth(80);
+        e->installEventFilter(this);
+        // Digits only, typed or pasted (a text that is not a number is refused with a
+        // message), at most five of them.
+        InstallDigitsOnly(e);
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), e));
         QAction *pick = e->addAction(QIcon(), QLineEdit::TrailingPosition);
         pick->setText(QStringLiteral("..."));
@@ -46,10 +50,11 @@ TFormCopyBase::TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, co
             if (Pick(&n))
                 e->setText(QString::number(n));
         });
+        // Ctrl+Enter presses the picker button (before the window's Enter, which moves on).
+        InstallPickerShortcut(e, [pick] { pick->trigger(); });
         connect(e, &QLineEdit::textChanged, this, [this, e] { SearchEditChange(e); });
         if (QString::fromLatin1(name) == QLatin1String("nedtDest"))
             connect(e, &QLineEdit::textEdited, this, [this] { FSetUp = true; });
-        e->installEventFilter(this);
         return e;
     };
     lblSrc = new QLabel(grpNumbers);
@@ -270,13 +275,10 @@ bool TFormCopyInt::Exists(int number) const
 
 bool TFormCopyInt::Pick(int *number)
 {
-    TfrmTCDV_S dlg(this);
-    dlg.setWindowTitle(KIT_T(T_TcdvSTitle));
-    dlg.chxOnlySgnl->setChecked(true);
-    dlg.chxOnlySgnl->setVisible(false);
-    if (dlg.exec() != QDialog::Accepted)
+    const int lc = TfrmTCDV_S::PickSignalIntersection(this, 0);
+    if (lc <= 0)
         return false;
-    *number = dlg.qryTCDVINT_LCNO().toString().toInt();
+    *number = lc;
     return true;
 }
 

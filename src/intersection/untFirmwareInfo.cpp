@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "core/services/FileDialogService.h"
+#include "core/db/LookupUnit.h"
 #include "core/texts/KitTexts.h"
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
@@ -62,6 +63,8 @@ TfrmFirmwareInfo::TfrmFirmwareInfo(QWidget *owner) : TfrmBaseGrid(owner)
     nedModuleNo->setObjectName(QStringLiteral("nedModuleNo"));
     nedModuleNo->setMaxLength(2);
     nedModuleNo->setFixedWidth(40);
+    // Digits only, typed or pasted (a text that is not a number is refused with a message).
+    InstallDigitsOnly(nedModuleNo);
     nedModuleNo->setValidator(new QIntValidator(0, 99, nedModuleNo));
     for (QWidget *w : std::initializer_list<QWidget *>{lblFWType, rbAll, rbMCU, rbSCU, lblVendorCD, btnVendorCD,
                                                        btnVendorPick, btnVendorClear, lblVendorName, lblModuleNo,

@@ -360,13 +360,8 @@ void TfrmTCDV_Conf::SetTCDV_ID(int value)
 
 void TfrmTCDV_Conf::PickTCDV()
 {
-    TfrmTCDV_S picker(this);
-    picker.setWindowTitle(KIT_T(T_TcdvSTitle));
-    picker.chxOnlySgnl->setChecked(true);
-    picker.chxOnlySgnl->setVisible(false);
-    picker.FTCDV_ID = FTCDV_ID;
-    if (picker.exec() == QDialog::Accepted)
-        SetTCDV_ID(picker.qryTCDVINT_LCNO().toInt());
+    if (const int lc = TfrmTCDV_S::PickSignalIntersection(this, FTCDV_ID))
+        SetTCDV_ID(lc);
 }
 
 bool TfrmTCDV_Conf::ReportDbError(bool ok, const QString &error)

@@ -412,13 +412,8 @@ void TfrmTCDV_E_Algorithm::SetTCDV_ID(int Value)
 
 void TfrmTCDV_E_Algorithm::PickTCDV()
 {
-    TfrmTCDV_S dlg(this);
-    dlg.setWindowTitle(KIT_T(T_TcdvSTitle));
-    dlg.chxOnlySgnl->setChecked(true);
-    dlg.chxOnlySgnl->setVisible(false);
-    dlg.FTCDV_ID = FTCDV_ID;
-    if (dlg.exec() == QDialog::Accepted)
-        ApplyTCDV(dlg.qryTCDVINT_LCNO().toString().toInt());
+    if (const int lc = TfrmTCDV_S::PickSignalIntersection(this, FTCDV_ID))
+        ApplyTCDV(lc);
 }
 
 void TfrmTCDV_E_Algorithm::ApplyTCDV(int Value)

@@ -54,6 +54,9 @@ TMainSelection::TMainSelection(TfrmMain *main, const TMainWindowUi &ui) : QObjec
     connect(FUi.btnTCDV, &QPushButton::clicked, this, &TMainSelection::edtTCDVButtonClick);
     InstallIdEditKeys(FUi.edtSA, IdEditKindSa, nullptr, nullptr, [](int) {}, [this] { edtSAEnter(); });
     InstallIdEditKeys(FUi.edtTCDV, IdEditKindLc, nullptr, nullptr, [](int) {}, [this] { edtTCDVEnter(); });
+    // Ctrl+Enter presses a box's picker button (it sees the key before the box's Enter).
+    InstallPickerShortcut(FUi.edtSA, [this] { FUi.btnSA->click(); });
+    InstallPickerShortcut(FUi.edtTCDV, [this] { FUi.btnTCDV->click(); });
 }
 
 void TMainSelection::BuildSaTree()

@@ -134,13 +134,8 @@ void TPPCIntOperateHistoryForm::SetSearchValue(int lcNo)
 
 void TPPCIntOperateHistoryForm::edtSearchValueButtonClick()
 {
-    TfrmTCDV_S dlg(this);
-    dlg.setWindowTitle(KIT_T(T_TcdvSTitle));
-    dlg.chxOnlySgnl->setChecked(true);
-    dlg.chxOnlySgnl->setVisible(false);
-    dlg.FTCDV_ID = edtSearchValue->text().trimmed().toInt();
-    if (dlg.exec() == QDialog::Accepted)
-        SetSearchValue(dlg.qryTCDVINT_LCNO().toString().toInt());
+    if (const int lc = TfrmTCDV_S::PickSignalIntersection(this, edtSearchValue->text().trimmed().toInt()))
+        SetSearchValue(lc);
 }
 
 void TPPCIntOperateHistoryForm::edtSearchValueAltBtnClick()

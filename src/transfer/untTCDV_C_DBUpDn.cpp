@@ -279,6 +279,8 @@ void TfrmTCDV_C_DBUpDn::BuildUi()
     btnTCDVPick->setText(QStringLiteral("..."));
     top->insertWidget(1, btnTCDVPick);
     connect(btnTCDVPick, &QToolButton::clicked, this, &TfrmTCDV_C_DBUpDn::PickTCDV);
+    // Ctrl+Enter presses the picker button (it sees the key before the box's Enter).
+    InstallPickerShortcut(edtTCDV, [this] { btnTCDVPick->click(); });
     auto *allRow = new QWidget(this);
     allRow->setLayout(new QHBoxLayout);
     allRow->layout()->setContentsMargins(0, 0, 0, 0);
@@ -514,15 +516,7 @@ void TfrmTCDV_C_DBUpDn::PickTCDV()
 {
     if (Busy())
         return;
-    TfrmTCDV_S picker(this);
-    picker.setWindowTitle(DM ? KIT_T(T_TcdvSTitle) : QString());
-    picker.chxOnlySgnl->setChecked(true);
-    picker.chxOnlySgnl->setVisible(false);
-    picker.FTCDV_ID = FTCDV_ID;
-    if (picker.ShowModal() != TfrmBase::mrOK)
-        return;
-    const int lc = picker.qryTCDVINT_LCNO().toInt();
-    if (lc > 0)
+    if (const int lc = TfrmTCDV_S::PickSignalIntersection(this, FTCDV_ID))
         SetTCDV_ID(lc);
 }
 

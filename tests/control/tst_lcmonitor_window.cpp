@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,6 +26,7 @@
 
 #include "TestDbAdmin.h"
 #include "LinkedDataModule.h"
+#include "PickerKeys.h"
 #include "QuietMapPage.h"
 #include "TestDb.h"
 #include "centrelink/RC2MMIUnit.h"
@@ -271,6 +273,55 @@ private slots:
         });
         QCOMPARE(w->ValueLabelForTest("lc_status")->text(), u("수동진행"));
         QCOMPARE(w->ValueLabelForTest("intGroup")->text(), QStringLiteral("5"));
+    }
+
+    // The number box driven with the number boxes' keys: Up and Down show the next
+    // number only, Ctrl+Enter opens the intersection picker, a pasted text that is not
+    // a number is refused with a titled message, letters are not typed, and Enter
+    // moves the monitor to the number.
+    void numberBoxKeys_data()
+    {
+        QTest::addColumn<QString>("key");
+        for (const char *key : {"Up", "Down", "Ctrl+Enter", "pasted 2abc", "letters typed", "Enter"})
+            QTest::newRow(key) << QString::fromLatin1(key);
+    }
+    void numberBoxKeys()
+    {
+        QFETCH(QString, key);
+        TfrmTCDV_M *w = open(16);
+        QVERIFY(w);
+        QLineEdit *box = w->edtTCDV;
+        box->setFocus();
+        box->end(false);
+        FMsg->clear();
+        if (key == QLatin1String("Up") || key == QLatin1String("Down")) {
+            QTest::keyClick(box, key == QLatin1String("Up") ? Qt::Key_Up : Qt::Key_Down);
+            QCOMPARE(box->text(), key == QLatin1String("Up") ? QStringLiteral("17") : QStringLiteral("15"));
+            QCOMPARE(w->TCDV_ID(), 16);
+        } else if (key == QLatin1String("Ctrl+Enter")) {
+            QCOMPARE(PickerOpenedBy(box), QStringLiteral("TfrmTCDV_S"));
+            QCOMPARE(box->text(), QStringLiteral("16"));
+            QCOMPARE(w->TCDV_ID(), 16);
+        } else if (key == QLatin1String("pasted 2abc")) {
+            QApplication::clipboard()->setText(QStringLiteral("2abc"));
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(box->text(), QStringLiteral("16"));
+            QCOMPARE(FMsg->count(), 1);
+            QVERIFY(FMsg->last().text.contains(QLatin1String("2abc")));
+            QVERIFY(!FMsg->last().caption.isEmpty());
+            QCOMPARE(w->TCDV_ID(), 16);
+        } else if (key == QLatin1String("letters typed")) {
+            QTest::keyClicks(box, QStringLiteral("abc.-"));
+            QCOMPARE(box->text(), QStringLiteral("16"));
+            QCOMPARE(w->TCDV_ID(), 16);
+        } else {
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("19"));
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(w->TCDV_ID(), 19);
+        }
+        QCOMPARE(FMsg->count(), key == QLatin1String("pasted 2abc") ? 1 : 0);
     }
 
     // Switching: a number without a live record or one already monitored puts the old

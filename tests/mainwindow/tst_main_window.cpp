@@ -4,6 +4,7 @@
 // rule; failures that mark every intersection not monitored and the recovery;
 // activation with refresh flags; selection, pop-up and search; the shutdown with its
 // settings, bookmarks, logout row and application-server command.
+#include <QClipboard>
 #include <QTimer>
 #include <QRegularExpression>
 #include <QJsonDocument>
@@ -21,6 +22,7 @@
 #include "foundation/IniFile.h"
 #include "core/legend/LcStatusColor.h"
 #include "MainWindowTestEnv.h"
+#include "PickerKeys.h"
 #include "DescriptorsOnly.h"
 #include "control/ControlWindows.h"
 #include "core/windows/CoreWindows.h"
@@ -695,6 +697,71 @@ private slots:
         QVERIFY(bridge.CountContainingForTest("curZoom = map.getZoom();") == 1);
         QVERIFY(bridge.CountContainingForTest("map.fitBoundsEx([[37.") == 1);
 
+        boxes->enqueue(mrYes);
+        QVERIFY(w.close());
+    }
+
+    // The search boxes driven with the number boxes' keys: Up and Down show the next
+    // number only, Ctrl+Enter opens the box's picker, a pasted text that is not a
+    // number is refused with a titled message, letters are not typed, and Enter moves
+    // the tree to the number.
+    void searchBoxKeys_data()
+    {
+        QTest::addColumn<bool>("lc");
+        QTest::addColumn<QString>("key");
+        for (bool lc : {false, true})
+            for (const char *key : {"Up", "Down", "Ctrl+Enter", "pasted 2abc", "letters typed", "Enter"})
+                QTest::addRow("%s: %s", lc ? "intersection" : "group", key) << lc << QString::fromLatin1(key);
+    }
+    void searchBoxKeys()
+    {
+        QFETCH(bool, lc);
+        QFETCH(QString, key);
+        makeConsole();
+        TRecordingMapBridge bridge;
+        TfrmMain w(nullptr, &bridge);
+        w.show();
+        QLineEdit *box = lc ? w.UiForTest().edtTCDV : w.UiForTest().edtSA;
+        // the number the tree shows: a group node's, an intersection node's ("group-number")
+        auto held = [&w, lc] {
+            const QString k = keyOf(lc ? w.UiForTest().trvLC->currentIndex() : w.UiForTest().trvSA->currentIndex());
+            return lc ? k.section(QLatin1Char('-'), 1).toInt() : (k.contains(QLatin1Char('-')) ? 0 : k.toInt());
+        };
+        auto apply = [box](int n) {
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QString::number(n));
+            QTest::keyClick(box, Qt::Key_Return);
+        };
+        const int n = lc ? 12 : 2;
+        apply(n);
+        QCOMPARE(held(), n);
+        boxes->clear();
+        if (key == QLatin1String("Up") || key == QLatin1String("Down")) {
+            QTest::keyClick(box, key == QLatin1String("Up") ? Qt::Key_Up : Qt::Key_Down);
+            QCOMPARE(box->text(), QString::number(key == QLatin1String("Up") ? n + 1 : n - 1));
+            QCOMPARE(held(), n);
+        } else if (key == QLatin1String("Ctrl+Enter")) {
+            QCOMPARE(PickerOpenedBy(box), lc ? QStringLiteral("TfrmTCDV_S") : QStringLiteral("TfrmSA_S"));
+            QCOMPARE(box->text(), QString::number(n));
+            QCOMPARE(held(), n);
+        } else if (key == QLatin1String("pasted 2abc")) {
+            QApplication::clipboard()->setText(QStringLiteral("2abc"));
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(box->text(), QString::number(n));
+            QCOMPARE(boxes->count(), 1);
+            QVERIFY(boxes->last().text.contains(QLatin1String("2abc")));
+            QVERIFY(!boxes->last().caption.isEmpty());
+        } else if (key == QLatin1String("letters typed")) {
+            box->end(false);
+            QTest::keyClicks(box, QStringLiteral("abc.-"));
+            QCOMPARE(box->text(), QString::number(n));
+        } else {
+            apply(n - 1);
+            QCOMPARE(held(), n - 1);
+        }
+        QCOMPARE(boxes->count(), key == QLatin1String("pasted 2abc") ? 1 : 0);
         boxes->enqueue(mrYes);
         QVERIFY(w.close());
     }

@@ -2,23 +2,47 @@
 // uses: Up and Down step the number (showing it only, or applying it where the
 // window's rule is to apply each number), Ctrl+Enter opens the box's picker, a
 // pasted "2abc" is refused with a titled message and nothing is loaded, letters
-// typed are refused, and Enter applies the number typed. The boxes with keys of
-// their own refuse a pasted text and letters as well.
+// typed are refused, and Enter applies the number typed. The search boxes of the
+// history, statistics and analysis windows are rows as well: there Enter searches
+// the number and nothing else does, and a stepped number shows its own name. The
+// boxes with keys of their own (the copy windows' boxes, where Enter moves on, and
+// filter boxes) refuse a pasted text and letters as well and open their picker with
+// Ctrl+Enter; the read-only boxes of a picked intersection open theirs and take no
+// typing. The main window's and the monitor's boxes are driven in their own tests.
 #include <QApplication>
+#include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 
 #include "EditorFixture.h"
+#include "PickerKeys.h"
 #include "core/frames/untBaseGrid.h"
 #include "core/services/Quorval.h"
+#include "history/EventDayUnit.h"
+#include "history/untEmAnalysis.h"
+#include "history/untEventHistory.h"
+#include "history/untSA_HS_Join.h"
+#include "history/untSA_HS_Sgnl.h"
+#include "history/untTCDV_HS_Phase.h"
+#include "history/untTCDV_HS_Sgnl.h"
+#include "history/untTCDV_TR.h"
+#include "history/untTCDV_TR_Stt.h"
+#include "history/untTFDT_HS.h"
+#include "history/untTFDT_HS_Stt.h"
+#include "history/untTFDT_NOW.h"
 #include "intersection/untCarTimer.h"
+#include "intersection/untCopyData.h"
+#include "intersection/untFirmwareInfo.h"
 #include "intersection/untSpillbackParameter.h"
 #include "intersection/untTCDV_Conf.h"
 #include "intersection/untTCDV_E_Algorithm.h"
@@ -28,7 +52,10 @@
 #include "intersection/untTCDV_E_SignalManagerVariable.h"
 #include "intersection/untTfdtMaster.h"
 #include "intersection/untVMSMsgPlan.h"
+#include "core/pickers/LcCheckTree.h"
 #include "network/untOptionBoardInfo.h"
+#include "network/PPCIntOperateHistoryUnit.h"
+#include "network/untPPCBoard.h"
 #include "plans/untSA_E_Master.h"
 #include "plans/untSA_E_Merge.h"
 #include "plans/untTcdvOffsetInfo.h"
@@ -43,7 +70,8 @@ const char *const kDb = "tst_number_box_keys";
 
 // One number box: its window, the number the window holds, what kind of number
 // it takes, whether Up and Down apply the number (the windows that apply each
-// number) or only show it, and the picker its button opens.
+// number) or only show it, the picker its button opens, the label that names the
+// number (none: not checked) and what makes the box current once the window is up.
 struct TBox
 {
     std::unique_ptr<QWidget> Window;
@@ -52,6 +80,8 @@ struct TBox
     bool Lc = true;
     bool StepApplies = false;
     QString Picker;
+    QLabel *Name = nullptr;
+    std::function<void()> AfterShow;
 };
 
 template <class W> TBox GridBox(W *w, QLineEdit *box, bool lc, bool stepApplies)
@@ -66,8 +96,132 @@ template <class W> TBox GridBox(W *w, QLineEdit *box, bool lc, bool stepApplies)
     return b;
 }
 
+// A search box: the number the window holds is the number it last searched.
+TBox SearchBox(QWidget *w, QLineEdit *box, QAction *search, bool lc, QLabel *name)
+{
+    TBox b;
+    b.Window.reset(w);
+    b.Box = box;
+    b.Lc = lc;
+    b.Picker = lc ? QStringLiteral("TfrmTCDV_S") : QStringLiteral("TfrmSA_S");
+    b.Name = name;
+    auto searched = std::make_shared<int>(0);
+    QObject::connect(search, &QAction::triggered, box, [box, searched] { *searched = box->text().trimmed().toInt(); });
+    b.Held = [searched] { return *searched; };
+    return b;
+}
+
+// A tab of the event history: made current, its search type chosen.
+TBox EventTab(int tab, int searchType, bool lc)
+{
+    auto *w = new TfrmEventHistory;
+    THistoryPanel *p = w->Panel(tab);
+    TBox b = SearchBox(w, p->edtSrchValue, w->actSearch, lc, p->lblSearchName);
+    b.AfterShow = [w, p, tab, searchType] {
+        w->pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(tab));
+        p->cbxSearchType->setCurrentIndex(searchType);
+    };
+    return b;
+}
+
+TBox HistoryBox(THistoryWindow *w, bool lc)
+{
+    return SearchBox(w, w->Panel()->edtSrchValue, w->actSearch, lc, w->Panel()->lblSearchName);
+}
+
+TBox StatsBox(TStatsWindow *w)
+{
+    return SearchBox(w, w->edtSrchValue, w->actSearch, true, w->lblTCDV_NAME);
+}
+
 TBox Open(const QString &name)
 {
+    if (name == QLatin1String("group signal history"))
+        return HistoryBox(new TfrmSA_HS_Sgnl, false);
+    if (name == QLatin1String("group join history"))
+        return HistoryBox(new TfrmSA_HS_Join, false);
+    if (name == QLatin1String("intersection signal history"))
+        return HistoryBox(new TfrmTCDV_HS_Sgnl, true);
+    if (name == QLatin1String("detector history"))
+        return HistoryBox(new TfrmTFDT_HS, true);
+    if (name == QLatin1String("traffic history"))
+        return HistoryBox(new TfrmTCDV_TR, true);
+    if (name == QLatin1String("day events"))
+        return HistoryBox(new TEventDayForm, true);
+    if (name == QLatin1String("event history: group"))
+        return EventTab(etGroup, 0, false);
+    if (name == QLatin1String("event history: intersection"))
+        return EventTab(etIntersection, 0, true);
+    if (name == QLatin1String("event history: intersection, by group"))
+        return EventTab(etIntersection, 2, false);
+    if (name == QLatin1String("event history: detector"))
+        return EventTab(etDetector, 0, true);
+    if (name == QLatin1String("event history: operator"))
+        return EventTab(etOperator, 0, true);
+    if (name == QLatin1String("event history: main events"))
+        return EventTab(etMainEvents, 0, true);
+    if (name == QLatin1String("event history: main events, by group"))
+        return EventTab(etMainEvents, 2, false);
+    if (name == QLatin1String("detector status")) {
+        auto *w = new TfrmTFDT_NOW;
+        return SearchBox(w, w->edtSrchValue, w->actSearch, true, w->lblTCDV_NAME);
+    }
+    if (name == QLatin1String("detector analysis")) {
+        auto *w = new TfrmEmAnalysis;
+        TBox b = SearchBox(w, w->edtTCDV, w->actDrawTfdtChart, true, w->lblTCDV_NAME);
+        b.Held = [w] { return w->TCDV_ID(); };
+        return b;
+    }
+    if (name == QLatin1String("check tree: group") || name == QLatin1String("check tree: intersection")) {
+        // the tree of the control and report windows: the box focuses the node of its number
+        auto *w = new TLcCheckTree;
+        w->LoadTree();
+        const bool lc = name.endsWith(QLatin1String("intersection"));
+        TBox b;
+        b.Window.reset(w);
+        b.Box = lc ? w->edtTCDV : w->edtSA;
+        b.Lc = lc;
+        b.Picker = lc ? QStringLiteral("TfrmTCDV_S") : QStringLiteral("TfrmSA_S");
+        b.Held = [w, lc] {
+            const QTreeWidgetItem *item = w->VST->currentItem();
+            if (!item || (TLcCheckTree::NodeData(item).TreeType != 0) != lc)
+                return 0;
+            return TLcCheckTree::NodeData(item).ID;
+        };
+        return b;
+    }
+    if (name == QLatin1String("priority boards")) {
+        auto *w = new TfrmPPCBoard;
+        TBox b = GridBox(w, w->edtTCDV, true, true);
+        b.AfterShow = [w] { w->pgcPPCBoard->setCurrentWidget(w->tshPPC); };
+        return b;
+    }
+    if (name == QLatin1String("forced TOD plan: group")) {
+        // the list of every group: the box focuses the group's row, which loads it
+        auto *w = new TFormTcdvForceTod;
+        TBox b;
+        b.Window.reset(w);
+        b.Box = w->edtSA;
+        b.Lc = false;
+        b.Held = [w] { return w->Plans().ShownGroup(); };
+        b.Picker = QStringLiteral("TfrmSA_S");
+        b.Name = w->lblSA_NAME;
+        return b;
+    }
+    if (name == QLatin1String("controller transfer")) {
+        auto *w = new TfrmTCDV_C_DBUpDn;
+        TBox b;
+        b.Window.reset(w);
+        b.Box = w->findChild<QLineEdit *>(QStringLiteral("edtTCDV"));
+        b.Held = [w] { return w->TCDV_ID(); };
+        b.Picker = QStringLiteral("TfrmTCDV_S");
+        b.Name = w->findChild<QLabel *>(QStringLiteral("lblTCDV_NAME"));
+        return b;
+    }
+    if (name == QLatin1String("intersection traffic statistics"))
+        return StatsBox(new TfrmTCDV_TR_Stt);
+    if (name == QLatin1String("detector traffic statistics"))
+        return StatsBox(new TfrmTFDT_HS_Stt);
     if (name == QLatin1String("TOD plan editor")) {
         auto *w = new TFormTcdvTod;
         return GridBox(w, w->edtTCDV, true, false);
@@ -165,13 +319,44 @@ const QStringList kWindows{"TOD plan editor",
                            "VMS message plan",
                            "car timer",
                            "signal manager variables",
-                           "option boards"};
+                           "option boards",
+                           "priority boards",
+                           "forced TOD plan: group",
+                           "controller transfer",
+                           "check tree: group",
+                           "check tree: intersection",
+                           "group signal history",
+                           "group join history",
+                           "intersection signal history",
+                           "detector history",
+                           "traffic history",
+                           "day events",
+                           "event history: group",
+                           "event history: intersection",
+                           "event history: intersection, by group",
+                           "event history: detector",
+                           "event history: operator",
+                           "event history: main events",
+                           "event history: main events, by group",
+                           "detector status",
+                           "detector analysis",
+                           "intersection traffic statistics",
+                           "detector traffic statistics"};
 
 // The number each box starts from: an intersection and a group with a number
 // below and above them.
 int Start(const TBox &b)
 {
     return b.Lc ? 3 : 2;
+}
+
+// The name the master tables hold for an intersection or a group.
+QString StoredName(bool lc, int n)
+{
+    const QStringList names
+        = EditorFixture::Column(lc ? QStringLiteral("SELECT INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO = %1").arg(n)
+                                   : QStringLiteral("SELECT SA_NAME FROM SCS_M_SAOPERATE WHERE SA_NO = %1").arg(n));
+    return names.value(0);
 }
 
 // Types a number into the box and applies it with Enter.
@@ -217,6 +402,9 @@ private slots:
         TBox b = Open(window);
         b.Window->show();
         QVERIFY(QTest::qWaitForWindowExposed(b.Window.get()));
+        if (b.AfterShow)
+            b.AfterShow();
+        QVERIFY(b.Box->isVisible() && b.Box->isEnabled());
         const int n = Start(b);
         Apply(b, n);
         QCOMPARE(b.Held(), n);
@@ -230,24 +418,11 @@ private slots:
             // the window holds the number stepped to only where each number applies
             QCOMPARE(b.Held(), b.StepApplies ? next : n);
             QCOMPARE(boxes.count(), 0);
+            // the label names the number shown, as the box's kind reads it
+            if (b.Name)
+                QTRY_COMPARE_WITH_TIMEOUT(b.Name->text(), StoredName(b.Lc, next), 30000);
         } else if (key == QLatin1String("Ctrl+Enter")) {
-            // The picker is a modal dialog: it is seen from inside its own loop and closed.
-            QString opened;
-            QTimer watch;
-            watch.setInterval(0);
-            int polls = 0;
-            connect(&watch, &QTimer::timeout, this, [&] {
-                if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                    opened = QString::fromLatin1(d->metaObject()->className());
-                    d->reject();
-                    watch.stop();
-                } else if (++polls > 100000) {
-                    watch.stop();
-                }
-            });
-            watch.start();
-            QTest::keyClick(b.Box, Qt::Key_Return, Qt::ControlModifier);
-            watch.stop();
+            const QString opened = PickerOpenedBy(b.Box);
             QCOMPARE(opened, b.Picker);
             QCOMPARE(b.Held(), n);
             QCOMPARE(b.Box->text(), QString::number(n));
@@ -279,6 +454,44 @@ private slots:
         }
     }
 
+    void pickerBoxes_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("key");
+        for (const char *w : {"phase history", "priority control history"})
+            for (const char *key : {"Ctrl+Enter", "letters typed"})
+                QTest::addRow("%s: %s", w, key) << QString::fromLatin1(w) << QString::fromLatin1(key);
+    }
+    // The read-only boxes that show the intersection a picker chose: Ctrl+Enter opens
+    // the picker, and nothing is typed into them.
+    void pickerBoxes()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, key);
+        ScriptedMsgDlg boxes;
+        std::unique_ptr<QWidget> w;
+        QLineEdit *box = nullptr;
+        if (window.startsWith(QLatin1String("phase"))) {
+            auto *f = new TfrmTCDV_HS_Phase;
+            w.reset(f);
+            box = f->edtTCDV;
+        } else {
+            auto *f = new TPPCIntOperateHistoryForm;
+            w.reset(f);
+            box = f->edtSearchValue;
+        }
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        box->setFocus();
+        const QString before = box->text();
+        if (key == QLatin1String("Ctrl+Enter"))
+            QCOMPARE(PickerOpenedBy(box), QStringLiteral("TfrmTCDV_S"));
+        else
+            QTest::keyClicks(box, QStringLiteral("3x"));
+        QCOMPARE(box->text(), before);
+        QCOMPARE(boxes.count(), 0);
+    }
+
     void boxesOfTheirOwnKeys_data()
     {
         QTest::addColumn<QString>("window");
@@ -286,8 +499,18 @@ private slots:
         for (const char *w : {"forced TOD plan: group", "group offsets: plan index", "controller transfer"})
             for (const char *key : {"pasted 2abc", "letters typed"})
                 QTest::addRow("%s: %s", w, key) << QString::fromLatin1(w) << QString::fromLatin1(key);
+        // the firmware list's module number of its filter
+        for (const char *key : {"pasted 2abc", "letters typed"})
+            QTest::addRow("firmware list: module number: %s", key)
+                << QStringLiteral("firmware list: module number") << QString::fromLatin1(key);
+        // the copy windows' boxes, where Enter moves to the next box
+        for (const char *w :
+             {"group copy: source", "group copy: target", "intersection copy: source", "intersection copy: target"})
+            for (const char *key : {"pasted 2abc", "letters typed", "Ctrl+Enter"})
+                QTest::addRow("%s: %s", w, key) << QString::fromLatin1(w) << QString::fromLatin1(key);
     }
-    // The number boxes with keys of their own take digits only as well.
+    // The number boxes with keys of their own take digits only as well, and their
+    // picker opens with Ctrl+Enter.
     void boxesOfTheirOwnKeys()
     {
         QFETCH(QString, window);
@@ -303,6 +526,16 @@ private slots:
             auto *f = new TFormTcdvOffsetInfo;
             w.reset(f);
             box = f->edtTcdvPlanIndex;
+        } else if (window.startsWith(QLatin1String("firmware"))) {
+            auto *f = new TfrmFirmwareInfo;
+            w.reset(f);
+            box = f->nedModuleNo;
+        } else if (window.contains(QLatin1String("copy"))) {
+            TFormCopyBase *f = window.startsWith(QLatin1String("group"))
+                ? static_cast<TFormCopyBase *>(new TFormCopyGroup)
+                : new TFormCopyInt;
+            w.reset(f);
+            box = window.endsWith(QLatin1String("source")) ? f->nedtSrc : f->nedtDest;
         } else {
             auto *f = new TfrmTCDV_C_DBUpDn;
             w.reset(f);
@@ -321,6 +554,10 @@ private slots:
             QCOMPARE(boxes.count(), 1);
             QVERIFY(boxes.last().text.contains(QLatin1String("2abc")));
             QVERIFY(!boxes.last().caption.isEmpty());
+        } else if (key == QLatin1String("Ctrl+Enter")) {
+            QCOMPARE(PickerOpenedBy(box),
+                     window.startsWith(QLatin1String("group")) ? QStringLiteral("TfrmSA_S")
+                                                               : QStringLiteral("TfrmTCDV_S"));
         } else {
             QTest::keyClicks(box, QStringLiteral("x.-"));
             QCOMPARE(boxes.count(), 0);

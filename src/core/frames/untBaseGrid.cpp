@@ -444,14 +444,10 @@ void TfrmBaseGrid::actExportExecute()
 
 bool TfrmBaseGrid::PickTCDV(int *value)
 {
-    TfrmTCDV_S dlg(this);
-    dlg.setWindowTitle(KIT_T(T_TcdvSTitle));
-    dlg.chxOnlySgnl->setChecked(true);
-    dlg.chxOnlySgnl->setVisible(false);
-    dlg.FTCDV_ID = FTCDV_ID;
-    if (dlg.exec() != QDialog::Accepted)
+    const int lc = TfrmTCDV_S::PickSignalIntersection(this, FTCDV_ID);
+    if (lc <= 0)
         return false;
-    *value = dlg.qryTCDVINT_LCNO().toString().toInt();
+    *value = lc;
     return true;
 }
 
