@@ -14,12 +14,15 @@
 // each on a database of its own, so that they may run at once); without it one run
 // takes them all.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -75,6 +78,30 @@ class TestMapPagesKept : public QObject, public TConsoleUnderTest
 {
     Q_OBJECT
 
+    // Waits until `done` holds (at most `ms`), the event loop running all the while.
+    // Not QTest::qWaitFor: it pauses 10 ms after each pass of the loop, and the
+    // browser runtime does a page's load on this thread in many small tasks, each
+    // then waiting out the pause: a load of a few tens of ms took seconds.
+    template <typename Done> static bool WaitUntil(Done done, int ms = kWaitMs)
+    {
+        if (done())
+            return true;
+        QEventLoop loop;
+        QElapsedTimer since;
+        since.start();
+        bool met = false;
+        QTimer ask; // asks `done` between the events, which wake the loop at once
+        ask.setInterval(5);
+        connect(&ask, &QTimer::timeout, &loop, [&] {
+            met = done();
+            if (met || since.hasExpired(ms))
+                loop.quit();
+        });
+        ask.start();
+        loop.exec();
+        return met;
+    }
+
     // A row for each window of this run's share.
     static void AddShareOfWindowRows()
     {
@@ -92,7 +119,7 @@ class TestMapPagesKept : public QObject, public TConsoleUnderTest
     }
     static bool Loaded(const QList<QPointer<QWebEnginePage>> &pages, const QList<std::shared_ptr<QSignalSpy>> &ends)
     {
-        return QTest::qWaitFor([&] { return LoadedNow(pages, ends); }, kWaitMs);
+        return WaitUntil([&] { return LoadedNow(pages, ends); });
     }
 
     // The pages of the window's views, and a count of the loads each ends. A page that
@@ -136,7 +163,7 @@ class TestMapPagesKept : public QObject, public TConsoleUnderTest
             w->hide();
             w->deleteLater();
         }
-        return QTest::qWaitFor([&w] { return !w; }, kWaitMs);
+        return WaitUntil([&w] { return !w; });
     }
 
 private slots:
@@ -184,7 +211,7 @@ private slots:
                 bool called = false;
                 for (TMapViewController *c : w->findChildren<TMapViewController *>())
                     connect(c, &TMapViewController::nativeCall, w, [&called] { called = true; });
-                QTest::qWaitFor([&] { return called || LoadedNow(pages, ends); }, kWaitMs);
+                (void)WaitUntil([&] { return called || LoadedNow(pages, ends); });
             } else {
                 // The document of the window before is gone from the history with it.
                 QVERIFY2(Loaded(pages, ends), qPrintable(at + "the page does not load"));
@@ -197,14 +224,12 @@ private slots:
             // been emptied (the one of a window freed at once as well).
             for (const QPointer<QWebEnginePage> &p : pages)
                 QVERIFY2(!p || !QWebEngineView::forPage(p), qPrintable(at + "the page stays in a view"));
-            QVERIFY2(QTest::qWaitFor(
-                         [&pages] {
-                             for (const QPointer<QWebEnginePage> &p : pages)
-                                 if (p && p->isLoading())
-                                     return false;
-                             return !ClosedPageBeingEmptied();
-                         },
-                         kWaitMs),
+            QVERIFY2(WaitUntil([&pages] {
+                         for (const QPointer<QWebEnginePage> &p : pages)
+                             if (p && p->isLoading())
+                                 return false;
+                         return !ClosedPageBeingEmptied();
+                     }),
                      qPrintable(at + "the page left behind keeps loading"));
         }
         QVERIFY2(made <= kMostPagesMade,
@@ -256,7 +281,7 @@ private slots:
                 marked << page;
             }
             QVERIFY2(Close(w, false), qPrintable(at + "the window stays"));
-            QVERIFY2(QTest::qWaitFor([&pages] { return LeftEmptied(pages); }, kWaitMs),
+            QVERIFY2(WaitUntil([&pages] { return LeftEmptied(pages); }),
                      qPrintable(at + "the page left behind keeps loading"));
         }
         QVERIFY2(checked > 0, "no page marked here was taken again");
