@@ -28,6 +28,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -285,6 +286,78 @@ private slots:
                      qPrintable(at + "the page left behind keeps loading"));
         }
         QVERIFY2(checked > 0, "no page marked here was taken again");
+    }
+
+    // A window opened at once after the one before closed, while that one's page is
+    // still being emptied, takes that page rather than making one (the browser
+    // runtime keeps a little of every page made): its own document loads in it once
+    // it is empty, with nothing of the window before to go back to, and no window
+    // name or session storage of it.
+    void windowOpenedAsTheOneBeforeClosesTakesItsPage_data() { AddShareOfWindowRows(); }
+    void windowOpenedAsTheOneBeforeClosesTakesItsPage()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, windowClass);
+        main->SelectionForTest()->SetSelection(kGroup, kLc);
+        QVERIFY(WaitUntil([] { return !ClosedPageBeingEmptied(); }));
+        QList<QPointer<QWebEnginePage>> seen, left; // left: the pages of the window before
+        int made = 0;
+        for (int round = 1; round <= kRounds; ++round) {
+            const QString at = QStringLiteral("round %1: ").arg(round);
+            QPointer<QWidget> w = Open(action, windowClass);
+            QVERIFY2(w, qPrintable(at + "no window opened"));
+            // Loaded: each page the window before showed has ended a load of this
+            // window's own document (until it is emptied it shows that one's); any
+            // other page, a document of its own (one made ready for it).
+            QList<QPointer<QWebEnginePage>> pages;
+            QList<std::shared_ptr<QSignalSpy>> ends;
+            PagesOf(w, pages, ends);
+            QList<int> own(pages.size(), 0);
+            for (qsizetype i = 0; i < pages.size(); ++i) {
+                QWebEnginePage *p = pages.at(i);
+                if (!Seen(left, p) && !p->isLoading() && p->url().isLocalFile())
+                    own[i] = 1;
+                connect(p, &QWebEnginePage::loadFinished, w, [p, i, &own] {
+                    if (p->url().isLocalFile())
+                        ++own[i];
+                });
+            }
+            const auto ownLoaded = [&] {
+                return LoadedNow(pages, ends) && std::all_of(own.cbegin(), own.cend(), [](int n) { return n > 0; });
+            };
+            if (pages.isEmpty()) {
+                QVERIFY(Close(w, false));
+                return; // no map page
+            }
+            for (const QPointer<QWebEnginePage> &p : pages)
+                if (!Seen(seen, p)) {
+                    ++made;
+                    seen << p;
+                }
+            QVERIFY2(WaitUntil(ownLoaded), qPrintable(at + "the page does not load"));
+            for (TMapViewController *c : w->findChildren<TMapViewController *>()) {
+                QWebEnginePage *page = c->Page();
+                if (!page)
+                    continue;
+                QVERIFY2(!page->history()->canGoBack(), qPrintable(at + "the page goes back to another window's"));
+                QCOMPARE(c->EvaluateJavaScriptForTest(
+                              QStringLiteral("JSON.stringify([window.name, sessionStorage.getItem('kept')])"), kWaitMs)
+                             .toString(),
+                         QStringLiteral("[\"\",null]"));
+                c->EvaluateJavaScriptForTest(
+                    QStringLiteral("window.name = 'window before'; sessionStorage.setItem('kept', 'window before'); 1"),
+                    kWaitMs);
+            }
+            // The next window opens while this one's page is being emptied.
+            QVERIFY2(Close(w, false), qPrintable(at + "the window stays"));
+            left = pages;
+        }
+        QVERIFY2(
+            made <= kMostPagesMade,
+            qPrintable(QStringLiteral("%1 browser pages made over %2 openings of %3, each as the one before closed")
+                           .arg(made)
+                           .arg(kRounds)
+                           .arg(windowClass)));
     }
 };
 
