@@ -6,8 +6,12 @@
 //   kept  one page for every round, as the console keeps its map pages: each round
 //         a new view takes it, it loads the document, the view goes and the page is
 //         emptied (about:blank, its history cleared);
-//   new   a new page for every round, freed with its view.
-//   build/bin/bench-bare_pages [rounds] [kept|new]
+//   new   a new page for every round, freed with its view;
+//   cut   as kept, but the view goes 30 ms into the load, the document still
+//         loading (as the soak bench closes its windows).
+// A third argument names a page to load instead of the small one (the console's
+// html/lc_monitoring.html, say).
+//   build/bin/bench-bare_pages [rounds] [kept|new|cut] [page]
 // It prints the live heap (every block the program holds, counted) after a few
 // uncounted rounds and then every 50 rounds, the bytes a round leaves from the
 // first counted round on, and the time of each load (the document and the blank
@@ -17,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -105,7 +110,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(kEvery, atoi(argv[1])) : 500;
-    const bool kept = argc <= 2 || QByteArray(argv[2]) != "new";
+    const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray("kept");
+    const bool kept = mode != "new";
+    const bool cut = mode == "cut";
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("page.html")));
     if (!dir.isValid() || !f.open(QIODevice::WriteOnly) || f.write(kDocument) < 0) {
@@ -113,7 +120,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     f.close();
-    const QUrl document = QUrl::fromLocalFile(f.fileName());
+    const QUrl document
+        = QUrl::fromLocalFile(argc > 3 ? QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath() : f.fileName());
     const QUrl blank(QStringLiteral("about:blank"));
     QWidget window;
     window.resize(1200, 800);
@@ -121,15 +129,20 @@ int main(int argc, char *argv[])
     QWebEnginePage *keptPage = kept ? MakePage() : nullptr;
     QList<qint64> documentMs, blankMs;
     long long counted = 0;
-    std::printf("bare browser pages, %s page, %d rounds after %d uncounted\n", kept ? "one kept" : "a new", rounds,
-                kWarmup);
+    std::printf("bare browser pages, %s page%s, %d rounds after %d uncounted: %s\n", kept ? "one kept" : "a new",
+                cut ? " freed from its view while it loads" : "", rounds, kWarmup, qPrintable(document.toString()));
     for (int r = -kWarmup; r < rounds; ++r) {
         auto *view = new QWebEngineView(&window);
         view->resize(window.size());
         QWebEnginePage *page = kept ? keptPage : MakePage();
         view->setPage(page);
         view->show();
-        documentMs << LoadAndWait(page, document);
+        if (cut) {
+            page->load(document);
+            QTest::qWait(30);
+        } else {
+            documentMs << LoadAndWait(page, document);
+        }
         delete view;
         if (kept) {
             blankMs << LoadAndWait(page, blank);
@@ -151,9 +164,11 @@ int main(int argc, char *argv[])
             std::fflush(stdout);
         }
     }
-    const qint64 slowest = *std::max_element(documentMs.cbegin(), documentMs.cend());
-    std::printf("document load: median %.0f ms, slowest %lld ms (goal %d ms)%s\n", Median(documentMs),
-                (long long)slowest, kLoadGoalMs, Median(documentMs) > kLoadGoalMs ? "  OVER" : "");
+    if (!documentMs.isEmpty()) {
+        const qint64 slowest = *std::max_element(documentMs.cbegin(), documentMs.cend());
+        std::printf("document load: median %.0f ms, slowest %lld ms (goal %d ms)%s\n", Median(documentMs),
+                    (long long)slowest, kLoadGoalMs, Median(documentMs) > kLoadGoalMs ? "  OVER" : "");
+    }
     if (kept)
         std::printf("blank load: median %.0f ms\n", Median(blankMs));
     delete keptPage;

@@ -41,6 +41,7 @@
 #include <QTableWidget>
 #include <QSet>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <atomic>
 #include <cerrno>
@@ -200,14 +201,34 @@ QList<TTarget> Targets()
     return out;
 }
 
+// The browser pages the windows showed, and how many of them were made (not taken
+// from a window before): the browser runtime keeps a little of every page made.
+QList<QPointer<QWebEnginePage>> gPagesSeen;
+int gPagesMade = 0;
+void CountPage(QWebEnginePage *page)
+{
+    if (!page)
+        return;
+    gPagesSeen.removeIf([](const QPointer<QWebEnginePage> &p) { return !p; });
+    for (const QPointer<QWebEnginePage> &p : std::as_const(gPagesSeen))
+        if (p == page)
+            return;
+    gPagesSeen << page;
+    ++gPagesMade;
+}
+
 // Opens one window as the operator (or its opener) does, lets it settle and closes
 // it, a modal one while it is open. Whether it showed a browser page.
 bool OpenAndClose(TSoakConsole &c, const TTarget &t)
 {
     bool page = false;
     const auto pageIn = [&page](QWidget *w) {
-        if (w && !w->findChildren<QWebEngineView *>().isEmpty())
+        if (!w)
+            return;
+        for (QWebEngineView *v : w->findChildren<QWebEngineView *>()) {
             page = true;
+            CountPage(v->page());
+        }
     };
     const QSet<QWidget *> before = ShownWindows();
     bool closed = false;
@@ -576,12 +597,13 @@ int main(int argc, char *argv[])
         heaps << lastHeap;
         // The heap: live, the allocator's in use, and held (a growth of what is held
         // but not in use is the allocator's fragments, not objects kept).
-        std::printf("round %3d: %8.1f MB resident, live heap %.2f MB (allocator %.2f in use, %.2f held), %lld "
-                    "widgets, %lld top-level, %d threads, %lld connections, %d arenas, %s (%.0f s)\n",
-                    done, Mb(last), lastHeap.Live, lastHeap.InUse, lastHeap.Held,
-                    (long long)QApplication::allWidgets().size(), (long long)QApplication::topLevelWidgets().size(),
-                    Threads(), (long long)QSqlDatabase::connectionNames().size(), HeapArenas(),
-                    qPrintable(BoundedLists()), t.elapsed() / 1000.0);
+        std::printf(
+            "round %3d: %8.1f MB resident, live heap %.2f MB (allocator %.2f in use, %.2f held), %lld "
+            "widgets, %lld top-level, %d threads, %lld connections, %d arenas, %d browser pages made, %s (%.0f s)\n",
+            done, Mb(last), lastHeap.Live, lastHeap.InUse, lastHeap.Held, (long long)QApplication::allWidgets().size(),
+            (long long)QApplication::topLevelWidgets().size(), Threads(),
+            (long long)QSqlDatabase::connectionNames().size(), HeapArenas(), gPagesMade, qPrintable(BoundedLists()),
+            t.elapsed() / 1000.0);
         if (qEnvironmentVariableIsSet("SOAK_LIST") && done <= 3) {
             // What a round leaves: the top-level widgets by class.
             QMap<QString, int> kinds;
