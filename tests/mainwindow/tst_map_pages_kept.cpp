@@ -73,6 +73,18 @@ bool Seen(const QList<QPointer<QWebEnginePage>> &pages, QWebEnginePage *page)
     return false;
 }
 
+// The pages not among `seen` (pages made since), added to it.
+int NotSeenBefore(const QList<QPointer<QWebEnginePage>> &pages, QList<QPointer<QWebEnginePage>> &seen)
+{
+    int made = 0;
+    for (const QPointer<QWebEnginePage> &p : pages)
+        if (!Seen(seen, p)) {
+            ++made;
+            seen << p;
+        }
+    return made;
+}
+
 } // namespace
 
 class TestMapPagesKept : public QObject, public TConsoleUnderTest
@@ -101,6 +113,23 @@ class TestMapPagesKept : public QObject, public TConsoleUnderTest
         ask.start();
         loop.exec();
         return met;
+    }
+
+    // What the window before may have left in the page's browsing context: its
+    // window name and its session storage entry, as JSON ("[\"\",null]": nothing).
+    static QString LeftMarks(TMapViewController *c)
+    {
+        return c
+            ->EvaluateJavaScriptForTest(QStringLiteral("JSON.stringify([window.name, sessionStorage.getItem('kept')])"),
+                                        kWaitMs)
+            .toString();
+    }
+    // Leaves both in the page, as a window may.
+    static void LeaveMarks(TMapViewController *c)
+    {
+        c->EvaluateJavaScriptForTest(
+            QStringLiteral("window.name = 'window before'; sessionStorage.setItem('kept', 'window before'); 1"),
+            kWaitMs);
     }
 
     // A row for each window of this run's share.
@@ -200,11 +229,7 @@ private slots:
                 QVERIFY(Close(w, false));
                 return; // no map page
             }
-            for (const QPointer<QWebEnginePage> &p : pages)
-                if (!Seen(seen, p)) {
-                    ++made;
-                    seen << p;
-                }
+            made += NotSeenBefore(pages, seen);
             const QString at = QStringLiteral("round %1: ").arg(round);
             if (atOnce) {
                 // Freed as its page first calls the window (its further calls under way),
@@ -270,15 +295,9 @@ private slots:
                     continue;
                 if (Seen(marked, page)) {
                     ++checked;
-                    QCOMPARE(
-                        c->EvaluateJavaScriptForTest(
-                             QStringLiteral("JSON.stringify([window.name, sessionStorage.getItem('kept')])"), kWaitMs)
-                            .toString(),
-                        QStringLiteral("[\"\",null]"));
+                    QCOMPARE(LeftMarks(c), QStringLiteral("[\"\",null]"));
                 }
-                c->EvaluateJavaScriptForTest(
-                    QStringLiteral("window.name = 'window before'; sessionStorage.setItem('kept', 'window before'); 1"),
-                    kWaitMs);
+                LeaveMarks(c);
                 marked << page;
             }
             QVERIFY2(Close(w, false), qPrintable(at + "the window stays"));
@@ -329,24 +348,15 @@ private slots:
                 QVERIFY(Close(w, false));
                 return; // no map page
             }
-            for (const QPointer<QWebEnginePage> &p : pages)
-                if (!Seen(seen, p)) {
-                    ++made;
-                    seen << p;
-                }
+            made += NotSeenBefore(pages, seen);
             QVERIFY2(WaitUntil(ownLoaded), qPrintable(at + "the page does not load"));
             for (TMapViewController *c : w->findChildren<TMapViewController *>()) {
                 QWebEnginePage *page = c->Page();
                 if (!page)
                     continue;
                 QVERIFY2(!page->history()->canGoBack(), qPrintable(at + "the page goes back to another window's"));
-                QCOMPARE(c->EvaluateJavaScriptForTest(
-                              QStringLiteral("JSON.stringify([window.name, sessionStorage.getItem('kept')])"), kWaitMs)
-                             .toString(),
-                         QStringLiteral("[\"\",null]"));
-                c->EvaluateJavaScriptForTest(
-                    QStringLiteral("window.name = 'window before'; sessionStorage.setItem('kept', 'window before'); 1"),
-                    kWaitMs);
+                QCOMPARE(LeftMarks(c), QStringLiteral("[\"\",null]"));
+                LeaveMarks(c);
             }
             // The next window opens while this one's page is being emptied.
             QVERIFY2(Close(w, false), qPrintable(at + "the window stays"));
