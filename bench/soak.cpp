@@ -6,14 +6,16 @@
 // the intersection traffic statistics window (its reads on workers) and the network
 // editor opened and closed. With SOAK_WINDOWS=1 every window the console can open
 // (the main window's items and the registered window classes) is opened and closed
-// in each round as well. Before the first round the console's bounded lists (the
+// in each round as well; SOAK_WINDOWS=maps only those that show a browser page (a
+// map) and SOAK_WINDOWS=nomaps only the others, as the first round found them (to
+// tell what the browser runtime keeps from what the console's windows keep). Before
+// the first round the console's bounded lists (the
 // current events and the communication logs) are brought to their bounds, as after
 // its first hour, and the round is done a few times uncounted (SOAK_WARMUP), as in
-// its first minutes, in which the browser pages kept for its map windows are made. The console's resident size and its live heap (the blocks it
-// holds, counted; beside them the allocator's bytes in use and held) are printed
-// after login and after rounds, with the growth after the first round beside its
-// limit (goal: live heap at most 1 %, resident at most 5 % and 50 MB; a window,
-// page, worker or connection that a round leaves behind grows them every round).
+// its first minutes, in which the browser pages kept for its map windows are made. The console's resident size and its
+// live heap (the blocks it holds, counted; beside them the allocator's bytes in use and held) are printed after login
+// and after rounds, with the growth after the first round beside its limit (goal: live heap at most 1 %, resident at
+// most 5 % and 50 MB; a window, page, worker or connection that a round leaves behind grows them every round).
 //   bash tests/fixture/mariadb.sh start build/testdb && build/bin/bench-soak [rounds] [minutes]
 // The run stops after `minutes` (default 15) at the end of a round; the figures are
 // then those of the rounds done, and the line says so. With SOAK_OBJECTS=1 it lists
@@ -39,12 +41,15 @@
 #include <QTableWidget>
 #include <QSet>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <malloc.h>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 #include <unistd.h>
 
 #include "ConsoleUnderTest.h"
@@ -196,10 +201,35 @@ QList<TTarget> Targets()
     return out;
 }
 
-// Opens one window as the operator (or its opener) does, lets it settle and closes
-// it, a modal one while it is open.
-void OpenAndClose(TSoakConsole &c, const TTarget &t)
+// The browser pages the windows showed, and how many of them were made (not taken
+// from a window before): the browser runtime keeps a little of every page made.
+QList<QPointer<QWebEnginePage>> gPagesSeen;
+int gPagesMade = 0;
+void CountPage(QWebEnginePage *page)
 {
+    if (!page)
+        return;
+    gPagesSeen.removeIf([](const QPointer<QWebEnginePage> &p) { return !p; });
+    for (const QPointer<QWebEnginePage> &p : std::as_const(gPagesSeen))
+        if (p == page)
+            return;
+    gPagesSeen << page;
+    ++gPagesMade;
+}
+
+// Opens one window as the operator (or its opener) does, lets it settle and closes
+// it, a modal one while it is open. Whether it showed a browser page.
+bool OpenAndClose(TSoakConsole &c, const TTarget &t)
+{
+    bool page = false;
+    const auto pageIn = [&page](QWidget *w) {
+        if (!w)
+            return;
+        for (QWebEngineView *v : w->findChildren<QWebEngineView *>()) {
+            page = true;
+            CountPage(v->page());
+        }
+    };
     const QSet<QWidget *> before = ShownWindows();
     bool closed = false;
     QTimer poll;
@@ -210,6 +240,7 @@ void OpenAndClose(TSoakConsole &c, const TTarget &t)
             return;
         closed = true;
         QTest::qWait(30);
+        pageIn(modal);
         CloseWindow(modal);
     });
     // Every question a window asks is answered No (unsaved edits are dropped).
@@ -233,10 +264,13 @@ void OpenAndClose(TSoakConsole &c, const TTarget &t)
     poll.stop();
     QTest::qWait(30);
     for (QWidget *w : ShownWindows() - before)
-        if (w != c.main.get())
+        if (w != c.main.get()) {
+            pageIn(w);
             CloseWindow(w);
+        }
     c.boxes->clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return page;
 }
 
 double Mb(qint64 kb)
@@ -395,103 +429,9 @@ int Threads()
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
-// The heap's live bytes: every block the program holds, counted as it is allocated
-// and freed. The bench replaces the allocator's entry points as glibc allows (its
-// manual's "Replacing malloc"), each passing the call on to glibc's own and adding
-// or taking off the block's usable size. The allocator's own figure of bytes in use
-// (mallinfo2) also counts blocks freed into each thread's cache, which fill and
-// empty with the threads' work: it moves by a few hundred KB from round to round
-// while the live blocks stay as they were.
-std::atomic<long long> gLiveBytes{0};
-
 } // namespace
 
-extern "C" {
-void *__libc_malloc(size_t size);
-void *__libc_calloc(size_t count, size_t size);
-void *__libc_realloc(void *block, size_t size);
-void *__libc_memalign(size_t alignment, size_t size);
-void *__libc_valloc(size_t size);
-void *__libc_pvalloc(size_t size);
-void __libc_free(void *block);
-
-static void *Counted(void *block)
-{
-    if (block)
-        gLiveBytes.fetch_add(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
-    return block;
-}
-
-void *malloc(size_t size)
-{
-    return Counted(__libc_malloc(size));
-}
-
-void *calloc(size_t count, size_t size)
-{
-    return Counted(__libc_calloc(count, size));
-}
-
-void free(void *block)
-{
-    if (!block)
-        return;
-    gLiveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
-    __libc_free(block);
-}
-
-void *realloc(void *block, size_t size)
-{
-    const long long before = block ? static_cast<long long>(malloc_usable_size(block)) : 0;
-    void *moved = __libc_realloc(block, size);
-    if (moved)
-        gLiveBytes.fetch_add(static_cast<long long>(malloc_usable_size(moved)) - before, std::memory_order_relaxed);
-    else if (block && size == 0)
-        gLiveBytes.fetch_sub(before, std::memory_order_relaxed); // freed
-    return moved;
-}
-
-void *reallocarray(void *block, size_t count, size_t size)
-{
-    size_t bytes = 0;
-    if (__builtin_mul_overflow(count, size, &bytes)) {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    return realloc(block, bytes);
-}
-
-void *memalign(size_t alignment, size_t size)
-{
-    return Counted(__libc_memalign(alignment, size));
-}
-
-void *aligned_alloc(size_t alignment, size_t size)
-{
-    return Counted(__libc_memalign(alignment, size));
-}
-
-int posix_memalign(void **out, size_t alignment, size_t size)
-{
-    if (alignment % sizeof(void *) != 0 || (alignment & (alignment - 1)) != 0)
-        return EINVAL;
-    void *block = __libc_memalign(alignment, size);
-    if (!block)
-        return ENOMEM;
-    *out = Counted(block);
-    return 0;
-}
-
-void *valloc(size_t size)
-{
-    return Counted(__libc_valloc(size));
-}
-
-void *pvalloc(size_t size)
-{
-    return Counted(__libc_pvalloc(size));
-}
-}
+#include "LiveHeap.h"
 
 namespace {
 
@@ -505,8 +445,7 @@ struct THeap
 THeap Heap()
 {
     const struct mallinfo2 m = mallinfo2();
-    return THeap{gLiveBytes.load() / 1048576.0, (m.uordblks + m.hblkhd) / 1048576.0,
-                 (m.arena + m.hblkhd) / 1048576.0};
+    return THeap{gLiveBytes.load() / 1048576.0, (m.uordblks + m.hblkhd) / 1048576.0, (m.arena + m.hblkhd) / 1048576.0};
 }
 
 // SOAK_OBJECTS=1: the live objects by class, counted through Qt's object hooks (the
@@ -585,7 +524,8 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariable("SOAK_FILL", QStringLiteral("1")) != QLatin1String("0"))
         FillBoundedLists(console);
     const bool everyWindow = qEnvironmentVariableIsSet("SOAK_WINDOWS");
-    const QList<TTarget> targets = everyWindow ? Targets() : QList<TTarget>();
+    const QString windowKind = qEnvironmentVariable("SOAK_WINDOWS");
+    QList<TTarget> targets = everyWindow ? Targets() : QList<TTarget>();
     const TTarget editor{QStringLiteral("actOpenOvikEditor"), QStringLiteral("TFormOvikEditor")};
     std::printf("the operator's round%s, %d rounds at most, %d minutes at most\n",
                 everyWindow ? qPrintable(QStringLiteral(" and %1 windows").arg(targets.size())) : "", rounds, minutes);
@@ -603,8 +543,18 @@ int main(int argc, char *argv[])
             OperatorRound(console);
             if (Part("editor"))
                 OpenAndClose(console, editor);
+            QList<TTarget> kept;
             for (const TTarget &target : targets)
-                OpenAndClose(console, target);
+                if (OpenAndClose(console, target) == (windowKind == QLatin1String("maps")))
+                    kept << target;
+            // The windows of one kind from the first round on.
+            static bool chosen = false;
+            if (!std::exchange(chosen, true)
+                && (windowKind == QLatin1String("maps") || windowKind == QLatin1String("nomaps"))) {
+                targets = kept;
+                std::printf("%lld windows %s a browser page\n", (long long)targets.size(),
+                            windowKind == QLatin1String("maps") ? "with" : "without");
+            }
         }
         TWindowRegistry::CloseAllForTest();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -647,12 +597,13 @@ int main(int argc, char *argv[])
         heaps << lastHeap;
         // The heap: live, the allocator's in use, and held (a growth of what is held
         // but not in use is the allocator's fragments, not objects kept).
-        std::printf("round %3d: %8.1f MB resident, live heap %.2f MB (allocator %.2f in use, %.2f held), %lld "
-                    "widgets, %lld top-level, %d threads, %lld connections, %d arenas, %s (%.0f s)\n",
-                    done, Mb(last), lastHeap.Live, lastHeap.InUse, lastHeap.Held, (long long)QApplication::allWidgets().size(),
-                    (long long)QApplication::topLevelWidgets().size(), Threads(),
-                    (long long)QSqlDatabase::connectionNames().size(), HeapArenas(), qPrintable(BoundedLists()),
-                    t.elapsed() / 1000.0);
+        std::printf(
+            "round %3d: %8.1f MB resident, live heap %.2f MB (allocator %.2f in use, %.2f held), %lld "
+            "widgets, %lld top-level, %d threads, %lld connections, %d arenas, %d browser pages made, %s (%.0f s)\n",
+            done, Mb(last), lastHeap.Live, lastHeap.InUse, lastHeap.Held, (long long)QApplication::allWidgets().size(),
+            (long long)QApplication::topLevelWidgets().size(), Threads(),
+            (long long)QSqlDatabase::connectionNames().size(), HeapArenas(), gPagesMade, qPrintable(BoundedLists()),
+            t.elapsed() / 1000.0);
         if (qEnvironmentVariableIsSet("SOAK_LIST") && done <= 3) {
             // What a round leaves: the top-level widgets by class.
             QMap<QString, int> kinds;

@@ -428,19 +428,32 @@ void ForgetWindowBefore(QWebEnginePage *page)
     page->scripts().insert(script);
 }
 
-// An emptied spare page, taken; null when there is none.
-TMapWebPage *TakeSparePage()
+// A spare page, taken: an emptied one, else one still being emptied (`emptied`
+// false), so that a window opened just after another closed takes that one's page
+// rather than making one (the runtime keeps a little of every page made); null when
+// none is kept.
+TMapWebPage *TakeSparePage(bool *emptied)
 {
     TSparePages &s = Spares();
+    qsizetype chosen = -1;
     for (qsizetype i = 0; i < s.Pages.size(); ++i) {
         const TSparePage &p = s.Pages.at(i);
-        if (p.Page && p.Emptied && !p.Page->isLoading()) {
-            TSparePage taken = s.Pages.takeAt(i);
-            QObject::disconnect(taken.Done);
-            return taken.Page.data();
+        if (!p.Page)
+            continue;
+        if (p.Emptied && !p.Page->isLoading()) {
+            chosen = i;
+            break;
         }
+        if (chosen < 0)
+            chosen = i;
     }
-    return nullptr;
+    if (chosen < 0)
+        return nullptr;
+    TSparePage taken = s.Pages.takeAt(chosen);
+    QObject::disconnect(taken.Done);
+    *emptied = taken.Emptied && !taken.Page->isLoading();
+    TellEmptied(); // it is no longer a closed window's
+    return taken.Page.data();
 }
 } // namespace
 
@@ -482,11 +495,14 @@ void TMapViewController::Build(QWidget *AOwner, QWidget *AContainerPanel)
     TPageReach::RegisterTileScheme();
     // The page is no child of the view: it may outlive it (kept spare).
     FChromium = new QWebEngineView(AContainerPanel);
-    FPage = TakeSparePage();
+    bool emptied = true;
+    FPage = TakeSparePage(&emptied);
     if (FPage) {
-        FPage->SetOwner(this);
         FForgetHistory = true;
         ForgetWindowBefore(FPage);
+        // A page still being emptied is this window's once it is: until then the
+        // document of the window before may still run, and reaches nobody.
+        FAwaitEmptied = !emptied;
     } else {
         FPage = new TMapWebPage(this, nullptr);
     }
@@ -497,10 +513,6 @@ void TMapViewController::Build(QWidget *AOwner, QWidget *AContainerPanel)
 
     // The page reaches nothing but its own folder, the tile server and the layer service.
     SetReach(FMapURL);
-    FPage->Guard()->SetReach(&FReach, [this](TPageReach &reach) {
-        reach.SetTileUrl(DM ? DM->G_TILE_URL : QString());
-        reach.SetLayerServicePort(LayerServicePort());
-    });
 
     QWebEngineSettings *settings = FPage->settings();
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
@@ -508,7 +520,20 @@ void TMapViewController::Build(QWidget *AOwner, QWidget *AContainerPanel)
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
 
     // Native functions and the app object through the web channel.
-    FPage->Bridge()->SetOwner(this);
+    if (FAwaitEmptied) {
+        const QPointer<TMapWebPage> page = FPage;
+        connect(FPage, &QWebEnginePage::loadFinished, this, [this, page] {
+            if (!FAwaitEmptied || !page || page->url() != EmptyPage())
+                return; // the end of a load of the window before
+            page->history()->clear();
+            FAwaitEmptied = false;
+            OwnPage();
+            if (std::exchange(FLoadWhenEmptied, false))
+                Load(FLoadedUrl);
+        });
+    } else {
+        OwnPage();
+    }
     InstallBridgeScript();
 
     // The window's own handlers may replace these.
@@ -743,11 +768,26 @@ void TMapViewController::SetWebSecurity(bool enabled)
     s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, !enabled);
 }
 
+void TMapViewController::OwnPage()
+{
+    FPage->SetOwner(this);
+    FPage->Bridge()->SetOwner(this);
+    FPage->Guard()->SetReach(&FReach, [this](TPageReach &reach) {
+        reach.SetTileUrl(DM ? DM->G_TILE_URL : QString());
+        reach.SetLayerServicePort(LayerServicePort());
+    });
+}
+
 void TMapViewController::Load(const QUrl &AUrl)
 {
     SetIsLoading(true);
     if (!FChromium)
         return;
+    if (FAwaitEmptied) { // loaded once the page is this window's
+        FLoadedUrl = AUrl;
+        FLoadWhenEmptied = true;
+        return;
+    }
     InstallBridgeScript(); // picks up names registered since the last load
     SetReach(AUrl);
     FNavigationRefused = false;

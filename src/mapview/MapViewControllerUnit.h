@@ -222,6 +222,8 @@ private:
     friend class TMapWebPage;
     void Build(QWidget *AOwner, QWidget *AContainerPanel);
     void InstallBridgeScript();
+    // The page reports to this controller and reaches what its window's page may.
+    void OwnPage();
     void SetReach(const QUrl &page);
     void OnConsole(int level, const QString &message, int lineNumber, const QString &sourceID);
     void OnDownload(QWebEngineDownloadRequest *download);
@@ -253,6 +255,9 @@ private:
     bool FForgetHistory = false; // a kept page: its history (and the window before's name and session
                                  // storage, emptied by its first document) goes once FLoadedUrl has loaded
     QUrl FLoadedUrl;             // what Load asked for last
+    bool FAwaitEmptied = false;  // a kept page still being emptied of the window before: no
+                                 // owner yet, and FLoadedUrl loaded once it is (FLoadWhenEmptied)
+    bool FLoadWhenEmptied = false;
     quint64 FScriptRuns = 0;
     TSaveDialog FSaveDialog;
     QTimer *FFocusTimer = nullptr;

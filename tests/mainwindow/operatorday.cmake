@@ -35,9 +35,19 @@ console_test(tst_manual LABEL operatorday DB
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_manual.cpp ${CMAKE_CURRENT_LIST_DIR}/MainWindowTestEnv.h
   LIBS mainwindow centrelink control core)
 # The pages of closed map windows are kept and taken by the next one, not made again
-# (label weeks).
+# (label weeks). Every page takes seconds to load: the windows are shared among
+# eight runs of the program (the first share is tst_map_pages_kept itself), each
+# with a database of its own.
 if(TARGET rcsimlib)
-  console_test(tst_map_pages_kept LABEL weeks DB TIMEOUT 600
+  console_test(tst_map_pages_kept LABEL weeks DB
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_map_pages_kept.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
     LIBS consolewindows mainwindow centrelink core rcsimlib)
+  get_test_property(tst_map_pages_kept ENVIRONMENT kept_env)
+  get_test_property(tst_map_pages_kept TIMEOUT kept_limit)
+  set_tests_properties(tst_map_pages_kept PROPERTIES ENVIRONMENT "${kept_env};SC_ROW_SHARE=1/8")
+  foreach(share RANGE 2 8)
+    add_test(NAME tst_map_pages_kept_${share} COMMAND tst_map_pages_kept WORKING_DIRECTORY ${CONSOLE_BIN_DIR})
+    set_tests_properties(tst_map_pages_kept_${share} PROPERTIES LABELS weeks FIXTURES_REQUIRED mariadb
+      TIMEOUT ${kept_limit} ENVIRONMENT "${kept_env};SC_ROW_SHARE=${share}/8")
+  endforeach()
 endif()

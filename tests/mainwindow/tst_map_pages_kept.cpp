@@ -3,33 +3,57 @@
 // of closed windows are kept and given to the next window with a map rather than
 // made again. Every window the console can open (the main window's items and the
 // registered window classes) that shows a map page is opened and closed round after
-// round: over the rounds at most a few pages are made; a page left behind is in no
-// window, and the window that takes it has nothing of the one before to go back to.
-// Every other round frees the window at once, while its page still loads and calls
-// (as the console's end does): the page lives on with its calls under way. A window
-// without a map page ends its row at its first opening. Last, with the console's
-// real pages, a page the next window takes holds no window name and no session
-// storage of the window before.
+// round, on the console's real pages: over the rounds at most a few pages are made;
+// a page left behind is in no window, and the window that takes it has nothing of
+// the one before to go back to. Every other round frees the window at once, while
+// its page still loads and calls (as the console's end does): the page lives on
+// with its calls under way. A window without a map page ends its row at its first
+// opening. Last, a page the next window takes holds no window name and no session
+// storage of the window before. Each page takes seconds to load, so the windows are
+// shared among several runs of the program (SC_ROW_SHARE=k/n: the k-th of n shares,
+// each on a database of its own, so that they may run at once); without it one run
+// takes them all.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "ConsoleUnderTest.h"
 #include "mapview/MapViewControllerUnit.h"
 
 namespace {
 
-const char *const kDb = "tst_map_pages_kept";
+// The share of the windows this run takes: {k, n}, k counted from 1 ({1, 1}: all).
+std::pair<int, int> RowShare()
+{
+    const QStringList parts = qEnvironmentVariable("SC_ROW_SHARE").split(QLatin1Char('/'));
+    const int share = parts.value(0).toInt();
+    const int shares = parts.value(1).toInt();
+    return share >= 1 && share <= shares ? std::pair{share, shares} : std::pair{1, 1};
+}
+
+// The run's database (a share's of its own).
+QByteArray Database()
+{
+    const auto [share, shares] = RowShare();
+    return shares > 1 ? QByteArray("tst_map_pages_kept_") + QByteArray::number(share)
+                      : QByteArray("tst_map_pages_kept");
+}
+
 constexpr int kGroup = 2;
 constexpr int kLc = 41;
 // Rounds of opening and closing each window, and the pages it may make over them:
@@ -49,38 +73,98 @@ bool Seen(const QList<QPointer<QWebEnginePage>> &pages, QWebEnginePage *page)
     return false;
 }
 
+// The pages not among `seen` (pages made since), added to it.
+int NotSeenBefore(const QList<QPointer<QWebEnginePage>> &pages, QList<QPointer<QWebEnginePage>> &seen)
+{
+    int made = 0;
+    for (const QPointer<QWebEnginePage> &p : pages)
+        if (!Seen(seen, p)) {
+            ++made;
+            seen << p;
+        }
+    return made;
+}
+
 } // namespace
 
 class TestMapPagesKept : public QObject, public TConsoleUnderTest
 {
     Q_OBJECT
 
-    // Each page has ended a load since the window opened (`ends` counts them); with
-    // `orShown` a page that shows a document of the window's own counts as well (a
-    // window that keeps itself open while its page loads has it loaded before it
-    // is seen).
-    static bool Loaded(const QList<QPointer<QWebEnginePage>> &pages, const QList<std::shared_ptr<QSignalSpy>> &ends,
-                       bool orShown = false)
+    // Waits until `done` holds (at most `ms`), the event loop running all the while.
+    // Not QTest::qWaitFor: it pauses 10 ms after each pass of the loop, and the
+    // browser runtime does a page's load on this thread in many small tasks, each
+    // then waiting out the pause: a load of a few tens of ms took seconds.
+    template <typename Done> static bool WaitUntil(Done done, int ms = kWaitMs)
     {
-        return QTest::qWaitFor(
-            [&] {
-                for (qsizetype i = 0; i < pages.size(); ++i) {
-                    QWebEnginePage *p = pages.at(i);
-                    if (p && (p->isLoading() || (ends.at(i)->isEmpty() && !(orShown && p->url().isLocalFile()))))
-                        return false;
-                }
-                return true;
-            },
+        if (done())
+            return true;
+        QEventLoop loop;
+        QElapsedTimer since;
+        since.start();
+        bool met = false;
+        QTimer ask; // asks `done` between the events, which wake the loop at once
+        ask.setInterval(5);
+        connect(&ask, &QTimer::timeout, &loop, [&] {
+            met = done();
+            if (met || since.hasExpired(ms))
+                loop.quit();
+        });
+        ask.start();
+        loop.exec();
+        return met;
+    }
+
+    // What the window before may have left in the page's browsing context: its
+    // window name and its session storage entry, as JSON ("[\"\",null]": nothing).
+    static QString LeftMarks(TMapViewController *c)
+    {
+        return c
+            ->EvaluateJavaScriptForTest(QStringLiteral("JSON.stringify([window.name, sessionStorage.getItem('kept')])"),
+                                        kWaitMs)
+            .toString();
+    }
+    // Leaves both in the page, as a window may.
+    static void LeaveMarks(TMapViewController *c)
+    {
+        c->EvaluateJavaScriptForTest(
+            QStringLiteral("window.name = 'window before'; sessionStorage.setItem('kept', 'window before'); 1"),
             kWaitMs);
     }
 
-    // The pages of the window's views, and a count of the loads each ends.
+    // A row for each window of this run's share.
+    static void AddShareOfWindowRows()
+    {
+        const auto [share, shares] = RowShare();
+        AddEveryWindowRows(share - 1, shares);
+    }
+
+    // Each page has ended a load since the window opened (`ends` counts them).
+    static bool LoadedNow(const QList<QPointer<QWebEnginePage>> &pages, const QList<std::shared_ptr<QSignalSpy>> &ends)
+    {
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            if (pages.at(i) && (pages.at(i)->isLoading() || ends.at(i)->isEmpty()))
+                return false;
+        return true;
+    }
+    static bool Loaded(const QList<QPointer<QWebEnginePage>> &pages, const QList<std::shared_ptr<QSignalSpy>> &ends)
+    {
+        return WaitUntil([&] { return LoadedNow(pages, ends); });
+    }
+
+    // The pages of the window's views, and a count of the loads each ends. A page that
+    // already shows a document of the window's own when the window is seen (a window
+    // that keeps itself open while its page loads, or takes a page loaded for it
+    // beforehand) counts that load as ended. Shows: the document the page went to, not
+    // the one it was asked for, which a page names before its load starts.
     static void PagesOf(QWidget *w, QList<QPointer<QWebEnginePage>> &pages, QList<std::shared_ptr<QSignalSpy>> &ends)
     {
         for (QWebEngineView *v : w->findChildren<QWebEngineView *>())
-            if (v->page()) {
-                pages << v->page();
-                ends << std::make_shared<QSignalSpy>(v->page(), &QWebEnginePage::loadFinished);
+            if (QWebEnginePage *p = v->page()) {
+                pages << p;
+                ends << std::make_shared<QSignalSpy>(p, &QWebEnginePage::loadFinished);
+                if (!p->isLoading() && p->history()->currentItem().url().isLocalFile())
+                    ends.last()->append(QList<QVariant>{true});
             }
     }
 
@@ -109,19 +193,24 @@ class TestMapPagesKept : public QObject, public TConsoleUnderTest
             w->hide();
             w->deleteLater();
         }
-        return QTest::qWaitFor([&w] { return !w; }, kWaitMs);
+        return WaitUntil([&w] { return !w; });
     }
 
 private slots:
     void initTestCase()
     {
-        const QString failed = StartConsole(kDb, kGroup, kLc);
+        const QString failed = StartConsole(Database().constData(), kGroup, kLc);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        // The console's own pages (html/ of the build), not empty documents: their
+        // scripts call the window while they load, and what a page keeps is the page's.
+        const QString html = folder->dir.filePath(QStringLiteral("html"));
+        QVERIFY(QFileInfo::exists(html)
+                || QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/html"), html));
     }
 
     void cleanupTestCase() { StopConsole(); }
 
-    void everyMapWindowTakesAKeptPage_data() { AddEveryWindowRows(); }
+    void everyMapWindowTakesAKeptPage_data() { AddShareOfWindowRows(); }
     void everyMapWindowTakesAKeptPage()
     {
         QFETCH(QString, action);
@@ -140,11 +229,7 @@ private slots:
                 QVERIFY(Close(w, false));
                 return; // no map page
             }
-            for (const QPointer<QWebEnginePage> &p : pages)
-                if (!Seen(seen, p)) {
-                    ++made;
-                    seen << p;
-                }
+            made += NotSeenBefore(pages, seen);
             const QString at = QStringLiteral("round %1: ").arg(round);
             if (atOnce) {
                 // Freed as its page first calls the window (its further calls under way),
@@ -152,56 +237,43 @@ private slots:
                 bool called = false;
                 for (TMapViewController *c : w->findChildren<TMapViewController *>())
                     connect(c, &TMapViewController::nativeCall, w, [&called] { called = true; });
-                QTest::qWaitFor(
-                    [&] {
-                        if (called)
-                            return true;
-                        for (qsizetype i = 0; i < pages.size(); ++i)
-                            if (pages.at(i) && (pages.at(i)->isLoading() || ends.at(i)->isEmpty()))
-                                return false;
-                        return true;
-                    },
-                    kWaitMs);
+                (void)WaitUntil([&] { return called || LoadedNow(pages, ends); });
             } else {
                 // The document of the window before is gone from the history with it.
                 QVERIFY2(Loaded(pages, ends), qPrintable(at + "the page does not load"));
                 for (const QPointer<QWebEnginePage> &p : pages)
-                    QVERIFY2(p && !p->history()->canGoBack(), qPrintable(at + "the page goes back to another window's"));
+                    QVERIFY2(p && !p->history()->canGoBack(),
+                             qPrintable(at + "the page goes back to another window's"));
             }
             QVERIFY2(Close(w, atOnce), qPrintable(at + "the window stays"));
-            // A page left behind is in no window; the next window takes it once its
-            // last load has ended (the one of a window freed at once as well).
+            // A page left behind is in no window; the next window takes it once it has
+            // been emptied (the one of a window freed at once as well).
             for (const QPointer<QWebEnginePage> &p : pages)
                 QVERIFY2(!p || !QWebEngineView::forPage(p), qPrintable(at + "the page stays in a view"));
-            QVERIFY2(QTest::qWaitFor(
-                         [&pages] {
-                             for (const QPointer<QWebEnginePage> &p : pages)
-                                 if (p && p->isLoading())
-                                     return false;
-                             return true;
-                         },
-                         kWaitMs),
+            QVERIFY2(WaitUntil([&pages] {
+                         for (const QPointer<QWebEnginePage> &p : pages)
+                             if (p && p->isLoading())
+                                 return false;
+                         return !ClosedPageBeingEmptied();
+                     }),
                      qPrintable(at + "the page left behind keeps loading"));
         }
-        QVERIFY2(made <= kMostPagesMade, qPrintable(QStringLiteral("%1 browser pages made over %2 openings of %3")
-                                                        .arg(made)
-                                                        .arg(kRounds)
-                                                        .arg(windowClass)));
+        QVERIFY2(made <= kMostPagesMade,
+                 qPrintable(QStringLiteral("%1 browser pages made over %2 openings of %3")
+                                .arg(made)
+                                .arg(kRounds)
+                                .arg(windowClass)));
     }
 
     // Each round leaves a window name and an entry of the session storage in every
     // page of the window (the console's real pages); a page the next window takes
     // holds neither once that window's document has loaded. Rounds enough for a
     // page marked here to be taken again, whatever pages were kept before.
-    void keptPageHoldsNothingOfTheWindowBefore_data() { AddEveryWindowRows(); }
+    void keptPageHoldsNothingOfTheWindowBefore_data() { AddShareOfWindowRows(); }
     void keptPageHoldsNothingOfTheWindowBefore()
     {
         QFETCH(QString, action);
         QFETCH(QString, windowClass);
-        // The console's own pages from here on (what a page keeps is the page's).
-        const QString html = folder->dir.filePath(QStringLiteral("html"));
-        QVERIFY(QFileInfo::exists(html)
-                || QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/html"), html));
         main->SelectionForTest()->SetSelection(kGroup, kLc);
         QList<QPointer<QWebEnginePage>> marked;
         int checked = 0;
@@ -216,29 +288,86 @@ private slots:
                 QVERIFY(Close(w, false));
                 return; // no map page
             }
-            QVERIFY2(Loaded(pages, ends, true), qPrintable(at + "the page does not load"));
+            QVERIFY2(Loaded(pages, ends), qPrintable(at + "the page does not load"));
             for (TMapViewController *c : w->findChildren<TMapViewController *>()) {
                 QWebEnginePage *page = c->Page();
                 if (!page)
                     continue;
                 if (Seen(marked, page)) {
                     ++checked;
-                    QCOMPARE(
-                        c->EvaluateJavaScriptForTest(
-                             QStringLiteral("JSON.stringify([window.name, sessionStorage.getItem('kept')])"), kWaitMs)
-                            .toString(),
-                        QStringLiteral("[\"\",null]"));
+                    QCOMPARE(LeftMarks(c), QStringLiteral("[\"\",null]"));
                 }
-                c->EvaluateJavaScriptForTest(
-                    QStringLiteral("window.name = 'window before'; sessionStorage.setItem('kept', 'window before'); 1"),
-                    kWaitMs);
+                LeaveMarks(c);
                 marked << page;
             }
             QVERIFY2(Close(w, false), qPrintable(at + "the window stays"));
-            QVERIFY2(QTest::qWaitFor([&pages] { return LeftEmptied(pages); }, kWaitMs),
+            QVERIFY2(WaitUntil([&pages] { return LeftEmptied(pages); }),
                      qPrintable(at + "the page left behind keeps loading"));
         }
         QVERIFY2(checked > 0, "no page marked here was taken again");
+    }
+
+    // A window opened at once after the one before closed, while that one's page is
+    // still being emptied, takes that page rather than making one (the browser
+    // runtime keeps a little of every page made): its own document loads in it once
+    // it is empty, with nothing of the window before to go back to, and no window
+    // name or session storage of it.
+    void windowOpenedAsTheOneBeforeClosesTakesItsPage_data() { AddShareOfWindowRows(); }
+    void windowOpenedAsTheOneBeforeClosesTakesItsPage()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, windowClass);
+        main->SelectionForTest()->SetSelection(kGroup, kLc);
+        QVERIFY(WaitUntil([] { return !ClosedPageBeingEmptied(); }));
+        QList<QPointer<QWebEnginePage>> seen, left; // left: the pages of the window before
+        int made = 0;
+        for (int round = 1; round <= kRounds; ++round) {
+            const QString at = QStringLiteral("round %1: ").arg(round);
+            QPointer<QWidget> w = Open(action, windowClass);
+            QVERIFY2(w, qPrintable(at + "no window opened"));
+            // Loaded: each page the window before showed has ended a load of this
+            // window's own document (until it is emptied it shows that one's); any
+            // other page, a document of its own (one made ready for it).
+            QList<QPointer<QWebEnginePage>> pages;
+            QList<std::shared_ptr<QSignalSpy>> ends;
+            PagesOf(w, pages, ends);
+            QList<int> own(pages.size(), 0);
+            for (qsizetype i = 0; i < pages.size(); ++i) {
+                QWebEnginePage *p = pages.at(i);
+                if (!Seen(left, p) && !p->isLoading() && p->url().isLocalFile())
+                    own[i] = 1;
+                connect(p, &QWebEnginePage::loadFinished, w, [p, i, &own] {
+                    if (p->url().isLocalFile())
+                        ++own[i];
+                });
+            }
+            const auto ownLoaded = [&] {
+                return LoadedNow(pages, ends) && std::all_of(own.cbegin(), own.cend(), [](int n) { return n > 0; });
+            };
+            if (pages.isEmpty()) {
+                QVERIFY(Close(w, false));
+                return; // no map page
+            }
+            made += NotSeenBefore(pages, seen);
+            QVERIFY2(WaitUntil(ownLoaded), qPrintable(at + "the page does not load"));
+            for (TMapViewController *c : w->findChildren<TMapViewController *>()) {
+                QWebEnginePage *page = c->Page();
+                if (!page)
+                    continue;
+                QVERIFY2(!page->history()->canGoBack(), qPrintable(at + "the page goes back to another window's"));
+                QCOMPARE(LeftMarks(c), QStringLiteral("[\"\",null]"));
+                LeaveMarks(c);
+            }
+            // The next window opens while this one's page is being emptied.
+            QVERIFY2(Close(w, false), qPrintable(at + "the window stays"));
+            left = pages;
+        }
+        QVERIFY2(
+            made <= kMostPagesMade,
+            qPrintable(QStringLiteral("%1 browser pages made over %2 openings of %3, each as the one before closed")
+                           .arg(made)
+                           .arg(kRounds)
+                           .arg(windowClass)));
     }
 };
 
