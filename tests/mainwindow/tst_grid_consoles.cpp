@@ -176,10 +176,11 @@ const QHash<QString, QString> &NotGridRowEditors()
 const QHash<QString, QString> &NotYetRun()
 {
     static const QString noRows = QStringLiteral("the demo city gives its grid no three rows for the selection");
-    static const QString upsert = QStringLiteral("writes its rows by upsert, not by the key as loaded: not checked");
+    static const QString upsert = QStringLiteral(
+        "writes its values by keys of their own and deletes no row: rowsFoundInTheField runs its case");
     static const QString named = QStringLiteral(
-        "the other console's change is in a column the grid shows worked out (a name, a code): only the deleted row is "
-        "named");
+        "the edit this table types is no other stored value here (a check cell's one other value, a text that is no "
+        "code, a time under a second): rowsFoundInTheField runs its case");
     static const QHash<QString, QString> classes{
         {"TFormSpillbackParameter", QStringLiteral("no column of its grid takes a second value typed")},
         {"TfrmTCDV_E_ConflictMap", QStringLiteral("no column of its grid takes a second value typed")},
@@ -436,6 +437,66 @@ private slots:
             << "SELECT CONCAT(SA_LINKINDEX, ':', SA_LINKMGCYCLE) FROM SCS_M_SAMERGE WHERE SA_NO = 2 "
                "ORDER BY SA_LINKINDEX"
             << QStringList{"1:3", "2:9"} << QStringList{"1:3"};
+
+        // Writers of a stored value by a key of their own: the offsets of a plan (one
+        // stored row a plan index, upserted) and an intersection's startup values (one
+        // column of its row each). Their windows delete no row; a stored row gone
+        // (another program's work) is named as deleted and stored again on Yes.
+        const QString offsets = QStringLiteral(
+            "DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 41 AND INT_TPLAN = 1; INSERT INTO SCS_M_INTTPLAN "
+            "(INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_OFFSET) VALUES (41, 1, 1, 30), (41, 1, 2, 40)");
+        const QString offsetCheck
+            = QStringLiteral("SELECT CONCAT(INT_TPLANINDEX, ':', COALESCE(INT_OFFSET, '-')) FROM SCS_M_INTTPLAN "
+                             "WHERE INT_LCNO = 41 AND INT_TPLAN = 1 ORDER BY INT_TPLANINDEX");
+        // (a saved row stores each of the sixteen plan indexes)
+        QStringList offsetsSaved{"1:50", "2:40"};
+        for (int i = 3; i <= 16; ++i)
+            offsetsSaved << QStringLiteral("%1:-").arg(i);
+        QTest::newRow("offsets: offset changed there, changed here")
+            << "TFormTcdvOffsetInfo" << offsets
+            << "UPDATE SCS_M_INTTPLAN SET INT_OFFSET = 35 WHERE INT_LCNO = 41 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 1"
+            << 0 << "41"
+            << "gtvGridPhase1" << QVariant(50) << offsetCheck << offsetsSaved << QStringList{"1:35", "2:40"};
+        QTest::newRow("offsets: a plan index's row deleted there, another changed here")
+            << "TFormTcdvOffsetInfo" << offsets
+            << "DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 41 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 2" << 0 << "41"
+            << "gtvGridPhase1" << QVariant(50) << offsetCheck << offsetsSaved << QStringList{"1:30"};
+        QTest::newRow("startup values: gap time changed there, changed here")
+            << "TfrmTCDV_E_SignalManagerVariable"
+            << "UPDATE SCS_M_INTSTARTUP SET INT_GAPTIME = 35 WHERE INT_LCNO = 41"
+            << "UPDATE SCS_M_INTSTARTUP SET INT_GAPTIME = 40 WHERE INT_LCNO = 41" << 0 << "INT_GAPTIME"
+            << "VALUE" << QVariant(50) << "SELECT INT_GAPTIME FROM SCS_M_INTSTARTUP WHERE INT_LCNO = 41"
+            << QStringList{"50"} << QStringList{"40"};
+
+        // Editors whose cells show a stored value worked out (the bits of a stored byte,
+        // a code's text) and editors whose cells show it as stored, on intersection 12
+        // (a 2004 controller) of the group.
+        QTest::newRow("car timers: a bit of a display's byte set there, another bit set here")
+            << "TfrmCarTimer"
+            << "DELETE FROM SCS_M_CARTIMER WHERE INT_LCNO = 12; "
+               "INSERT INTO SCS_M_CARTIMER (INT_LCNO, NN) VALUES (12, 0)"
+            << "UPDATE SCS_M_CARTIMER SET NN = 2 WHERE INT_LCNO = 12" << 0 << "12"
+            << "NN_1" << QVariant(1) << "SELECT NN FROM SCS_M_CARTIMER WHERE INT_LCNO = 12" << QStringList{"1"}
+            << QStringList{"2"};
+        QTest::newRow("flash maps: an output's code changed there, changed here")
+            << "TfrmTCDV_E_FlashMap"
+            << "DELETE FROM SCS_M_INTFLSMAP WHERE INT_LCNO = 12; INSERT INTO SCS_M_INTFLSMAP (INT_LCNO, INT_VEH1, "
+               "INT_PED1, INT_VARIABCNTL, INT_FLASHTIME) VALUES (12, 0, 16, 0, 5)"
+            << "UPDATE SCS_M_INTFLSMAP SET INT_VEH1 = 16 WHERE INT_LCNO = 12" << 0 << "12"
+            << "INT_VEH1" << QVariant(QStringLiteral("GF"))
+            << "SELECT INT_VEH1 FROM SCS_M_INTFLSMAP WHERE INT_LCNO = 12" << QStringList{"48"} << QStringList{"16"};
+        QTest::newRow("intersection list: delta limit changed there, changed here")
+            << "TfrmTCDV_E_Master"
+            << "UPDATE SCS_M_INTLC SET INT_DELTALIMIT = 10 WHERE INT_LCNO = 12"
+            << "UPDATE SCS_M_INTLC SET INT_DELTALIMIT = 20 WHERE INT_LCNO = 12" << 0 << "12"
+            << "INT_DELTALIMIT" << QVariant(30) << "SELECT INT_DELTALIMIT FROM SCS_M_INTLC WHERE INT_LCNO = 12"
+            << QStringList{"30"} << QStringList{"20"};
+        QTest::newRow("firmware register: minor version changed there, changed here")
+            << "TfrmFirmwareInfo"
+            << "UPDATE SCS_M_FIRMWARE SET FW_VER_MINOR = 1 WHERE FW_ID = 10101"
+            << "UPDATE SCS_M_FIRMWARE SET FW_VER_MINOR = 7 WHERE FW_ID = 10101" << 0 << "10101"
+            << "FW_VER_MINOR" << QVariant(9) << "SELECT FW_VER_MINOR FROM SCS_M_FIRMWARE WHERE FW_ID = 10101"
+            << QStringList{"9"} << QStringList{"7"};
     }
 
     void rowsFoundInTheField()
