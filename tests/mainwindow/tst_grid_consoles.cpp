@@ -184,7 +184,10 @@ const QHash<QString, QString> &NotYetRun()
     static const QHash<QString, QString> classes{
         {"TFormSpillbackParameter", QStringLiteral("no column of its grid takes a second value typed")},
         {"TfrmTCDV_E_ConflictMap", QStringLiteral("no column of its grid takes a second value typed")},
-        {"TFormTcdvForceTod", QStringLiteral("writes every shown row of a page whole; a row is not deleted")},
+        {"TFormTcdvForceTod",
+         QStringLiteral(
+             "writes every shown row of a page whole; a row is cleared, not deleted: rowsFoundInTheField runs "
+             "its case")},
         {"TFormTcdvOffsetInfo", upsert},
         {"TfrmTCDV_E_SignalManagerVariable", upsert},
         {"TFormTcdvTod", QStringLiteral("a row edited alone does not pass the window's own checks")},
@@ -497,6 +500,31 @@ private slots:
             << "UPDATE SCS_M_FIRMWARE SET FW_VER_MINOR = 7 WHERE FW_ID = 10101" << 0 << "10101"
             << "FW_VER_MINOR" << QVariant(9) << "SELECT FW_VER_MINOR FROM SCS_M_FIRMWARE WHERE FW_ID = 10101"
             << QStringList{"9"} << QStringList{"7"};
+
+        // The forced TOD plans write a page's row whole (the stored row deleted and
+        // inserted again); the window clears a row, it deletes none.
+        const QString forced = QStringLiteral(
+            "DELETE FROM SCS_M_INTFORCETOD WHERE INT_LCNO = 12 AND INT_FORCEPLAN = 1; INSERT INTO SCS_M_INTFORCETOD "
+            "(INT_LCNO, INT_FORCEPLAN, INT_MON, INT_STARTHOUR, INT_STARTMIN, INT_ENDHOUR, INT_ENDMIN, INT_OFFSET, "
+            "INT_REGFLAG) VALUES (12, 1, 1, 7, 0, 9, 0, 10, 1)");
+        const QString forcedCheck = QStringLiteral(
+            "SELECT CONCAT(COALESCE(INT_STARTHOUR, '-'), ':', COALESCE(INT_OFFSET, '-')) FROM SCS_M_INTFORCETOD "
+            "WHERE INT_LCNO = 12 AND INT_FORCEPLAN = 1");
+        QTest::newRow("forced TOD plans: offset changed there, changed here")
+            << "TFormTcdvForceTod" << forced
+            << "UPDATE SCS_M_INTFORCETOD SET INT_OFFSET = 20 WHERE INT_LCNO = 12 AND INT_FORCEPLAN = 1" << 0 << "12"
+            << "INT_OFFSET" << QVariant(30) << forcedCheck << QStringList{"7:30"} << QStringList{"7:20"};
+        QTest::newRow("forced TOD plans: row cleared there, offset changed here")
+            << "TFormTcdvForceTod" << forced
+            << "UPDATE SCS_M_INTFORCETOD SET INT_MON = NULL, INT_STARTHOUR = NULL, INT_STARTMIN = NULL, "
+               "INT_ENDHOUR = NULL, INT_ENDMIN = NULL, INT_OFFSET = NULL, INT_REGFLAG = NULL "
+               "WHERE INT_LCNO = 12 AND INT_FORCEPLAN = 1"
+            << 0 << "12"
+            << "INT_OFFSET" << QVariant(30) << forcedCheck << QStringList{"7:30"} << QStringList{"-:-"};
+        QTest::newRow("forced TOD plans: stored row deleted there, offset changed here")
+            << "TFormTcdvForceTod" << forced
+            << "DELETE FROM SCS_M_INTFORCETOD WHERE INT_LCNO = 12 AND INT_FORCEPLAN = 1" << 0 << "12"
+            << "INT_OFFSET" << QVariant(30) << forcedCheck << QStringList{"7:30"} << QStringList{};
     }
 
     void rowsFoundInTheField()

@@ -343,7 +343,7 @@ void NoteWritten(TRowGuard &g, const QString &sql, const QVariantMap &params)
         return -1;
     };
     const qsizetype open = text.indexOf(QLatin1Char('(')), close = closing(open);
-    const qsizetype values = close < 0 ? -1 : TopLevel(text, QLatin1StringView("VALUES"), close);
+    const qsizetype values = close < 0 ? -1 : TopLevel(text, QLatin1StringView("VALUES"), close + 1);
     const qsizetype from = values < 0 ? -1 : text.indexOf(QLatin1Char('('), values);
     const qsizetype to = closing(from);
     if (open < 0 || to < 0)
