@@ -191,7 +191,9 @@ const QHash<QString, QString> &NotYetRun()
         {"TFormTcdvOffsetInfo", upsert},
         {"TfrmTCDV_E_SignalManagerVariable", upsert},
         {"TFormTcdvTod", QStringLiteral("a row edited alone does not pass the window's own checks")},
-        {"TfrmSA_E_Conf", QStringLiteral("a row edited alone does not pass the window's own checks")},
+        {"TfrmSA_E_Conf",
+         QStringLiteral("a row edited alone does not pass the window's own checks: "
+                        "groupEditorAsksAboutAGroupAnotherConsoleRenamed runs its list of groups")},
         {"TFormTfdtMaster", noRows},
         {"TfrmOptionBoardInfo", noRows},
         {"TfrmPPCBoard", noRows},
@@ -580,6 +582,70 @@ private slots:
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
         }
+    }
+
+    // The group editor's list of groups (the table above edits the window's first grid,
+    // its members'): a group renamed by the other console and by this one.
+    void groupEditorAsksAboutAGroupAnotherConsoleRenamed_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("no") << int(mrNo);
+        QTest::newRow("yes") << int(mrYes);
+    }
+
+    void groupEditorAsksAboutAGroupAnotherConsoleRenamed()
+    {
+        QFETCH(int, answer);
+        const auto closeAll = qScopeGuard([] {
+            TWindowRegistry::CloseAllForTest();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+        QVERIFY(Exec(QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_NAME = '도곡로 축' WHERE SA_NO = 3")));
+        QPointer<QWidget> self = NewWindow(QStringLiteral("TfrmSA_E_Conf"));
+        QVERIFY(self);
+        auto *groups = self->findChild<TGridView *>(QStringLiteral("gtvSAList"));
+        QVERIFY(groups && groups->GridModel());
+        TGridModel *m = groups->GridModel();
+        const auto groupThree = [m] {
+            for (int r : KeyedRecords(m))
+                if (m->KeyValue(r).Part(0).toString() == QLatin1String("3"))
+                    return r;
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(groupThree() >= 0, kLoadMs);
+        {
+            QSqlDatabase other = TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_grid_consoles_other"));
+            QSqlQuery q(other);
+            QVERIFY2(q.exec(QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_NAME = '도곡로 축 2' WHERE SA_NO = 3")),
+                     qPrintable(q.lastError().text()));
+        }
+        QVERIFY(m->setData(m->index(groupThree(), m->ColumnIndex(QStringLiteral("SA_NAME"))),
+                           QStringLiteral("도곡로 축 1"), Qt::EditRole));
+        const int from = boxes->count();
+        // (the window saves through the save of its list of groups)
+        QAction *save = self->findChild<QAction *>(QStringLiteral("actSASave"));
+        QVERIFY(save);
+        boxes->setResponderForTest([answer](const TMsgDlgRequest &r) {
+            if (IsStaleQuestion(r))
+                return answer;
+            return r.kind == mkQuestion ? int(mrYes) : int(mrOk);
+        });
+        save->setEnabled(true);
+        save->trigger();
+        QCoreApplication::processEvents();
+        boxes->setResponderForTest({});
+        int questions = 0;
+        bool saved = false;
+        for (const TMsgDlgRequest &r : BoxesFrom(from)) {
+            questions += IsStaleQuestion(r) ? 1 : 0;
+            saved = saved || IsSaved(r);
+        }
+        QCOMPARE(questions, 1);
+        QCOMPARE(saved, answer == mrYes);
+        QCOMPARE(Column(QStringLiteral("SELECT SA_NAME FROM SCS_M_SAOPERATE WHERE SA_NO = 3")),
+                 QStringList{answer == mrYes ? QStringLiteral("도곡로 축 1") : QStringLiteral("도곡로 축 2")});
+        if (answer == mrNo)
+            QVERIFY(m->HasChanges()); // the edit stays in the grid, unsaved
     }
 
     // The table of every window; each row for Yes and for No.
