@@ -65,7 +65,7 @@ TGridColumns Columns()
                      .Ed("cxEditRepositoryCheckBoxItem")
                      .InBand(Displays().at(i))
                      .At(line - 1, DisplaySlot(i));
-    c << TGridColumn("DB").Hidden();
+    c << TGridColumn("DB").Hidden() << StoredAsReadColumn();
     return c;
 }
 
@@ -112,8 +112,10 @@ void LoadRows(TGridModel &model, QSqlQuery &query)
         return;
     do {
         QVariantMap v{{"INT_SANO", query.value(0).toInt()}, {"INT_LCNO", query.value(1).toInt()}};
+        QVariantMap stored; // the bytes as read, each shown as the bits of its cells
         for (int i = 0; i < bytes.size(); ++i) {
             const quint8 state = quint8(query.value(2 + i).toInt());
+            stored.insert(bytes.at(i), query.value(2 + i));
             const QString display = Displays().at(i % 16);
             const int first = i < 16 ? 1 : 5;
             for (int k = 0; k < 4; ++k)
@@ -124,6 +126,7 @@ void LoadRows(TGridModel &model, QSqlQuery &query)
         for (int line = 1; line <= 8; ++line)
             v.insert(ItemCell(line), ItemText(line));
         v.insert("DB", query.value(2 + bytes.size()).toInt());
+        v.insert(StoredAsReadColumnName, stored);
         model.AddLoadedNamed(v, TRowKey{v.value("INT_LCNO")});
     } while (query.next());
 }

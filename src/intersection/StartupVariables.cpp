@@ -227,11 +227,16 @@ TLoad Load(QSqlDatabase db, int lcNo, TLcTypeEx type, QVariantList *values, QStr
     return TLoad::Failed;
 }
 
-void SaveValue(QSqlDatabase db, int lcNo, const QString &column, const QVariant &value)
+void SaveValue(QSqlDatabase db, int lcNo, const QString &column, const QVariant &value, const QString &gridColumn)
 {
-    ExecSqlOrThrow(db, " UPDATE SCS_M_INTSTARTUP SET " + column + " = :" + column + " WHERE INT_LCNO = :KEY_INT_LCNO ",
-                   {{":" + column, value.isNull() ? QVariant() : QVariant(value.toInt())},
-                    {":KEY_INT_LCNO", lcNo}});
+    const QVariant stored = value.isNull() ? QVariant() : QVariant(value.toInt());
+    const QVariantMap key{{":KEY_INT_LCNO", lcNo}};
+    const QString where = QStringLiteral("INT_LCNO = :KEY_INT_LCNO");
+    if (!gridColumn.isEmpty())
+        CheckStoredValue(db, QStringLiteral("SCS_M_INTSTARTUP"), where, key, column, gridColumn, stored);
+    QVariantMap params = key;
+    params.insert(":" + column, stored);
+    ExecSqlOrThrow(db, " UPDATE SCS_M_INTSTARTUP SET " + column + " = :" + column + " WHERE " + where + " ", params);
 }
 
 QList<QPair<int, int>> MergedRuns(const QStringList &labels)

@@ -56,7 +56,10 @@ enum class TLoad { Loaded, DefaultInserted, Failed };
 // the default values and read again; a query that fails inserts nothing.
 TLoad Load(QSqlDatabase db, int lcNo, TLcTypeEx type, QVariantList *values, QString *error = nullptr,
            QSqlError *sqlError = nullptr);
-// The UPDATE of one changed value (throws on failure, see ExecSqlOrThrow).
-void SaveValue(QSqlDatabase db, int lcNo, const QString &column, const QVariant &value);
+// The UPDATE of one changed value (throws on failure, see ExecSqlOrThrow). Inside a
+// grid save, with `gridColumn` the column of the grid's row that shows it: the stored
+// value is checked first against the value read there (CheckStoredValue).
+void SaveValue(QSqlDatabase db, int lcNo, const QString &column, const QVariant &value,
+               const QString &gridColumn = QString());
 
 } // namespace Startup

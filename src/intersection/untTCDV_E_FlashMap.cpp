@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlRecord>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -168,10 +169,13 @@ TfrmTCDV_E_FlashMap::TfrmTCDV_E_FlashMap(QWidget *owner) : TfrmBaseGrid(owner)
         cols << TGridColumn(QString("INT_VEH%1").arg(n)).Cap("VEH").W(56);
         cols << TGridColumn(QString("INT_PED%1").arg(n)).Cap("PED").W(56);
     }
-    cols << TGridColumn("INT_FLASHTIME").Key("gtvGridINT_FLASHTIME.Caption").W(108).Range(ControllerField::FlashTime.Min, ControllerField::FlashTime.Max)
+    cols << TGridColumn("INT_FLASHTIME")
+                .Key("gtvGridINT_FLASHTIME.Caption")
+                .W(108)
+                .Range(ControllerField::FlashTime.Min, ControllerField::FlashTime.Max)
          << TGridColumn("INT_VARIABCNTL").Key("gtvGridINT_VARIABCNTL.Caption").W(82).Ed("cxEditRepositoryCheckBoxItem")
          << TGridColumn("DB").W(30).RO().Choices({{0, QString()}, {1, QStringLiteral("●")}})
-         << TGridColumn("LC_TYPE").Hidden();
+         << TGridColumn("LC_TYPE").Hidden() << StoredAsReadColumn();
     TGridModel *m = SetGridColumns(cols, {"INT_LCNO"});
     int width = 0;
     for (const TGridColumn &c : cols)
@@ -512,10 +516,14 @@ void TfrmTCDV_E_FlashMap::Load()
     do {
         const TLcTypeEx type = TLcTypeEx(q.value("LC_TYPE").toInt());
         QVariantList values{q.value(0), q.value(1), q.value(2)};
+        QVariantMap stored; // the codes as read, each shown by its text
         for (int n = 1; n <= 8; ++n)
-            for (TKind kind : {TKind::Vehicle, TKind::Pedestrian})
-                values << Flash::CodeText(type, kind, q.value(colFirstOutput + (n - 1) * 2 + (kind == TKind::Pedestrian)));
-        values << q.value("INT_FLASHTIME") << q.value("INT_VARIABCNTL") << q.value("DB") << int(type);
+            for (TKind kind : {TKind::Vehicle, TKind::Pedestrian}) {
+                const int at = colFirstOutput + (n - 1) * 2 + (kind == TKind::Pedestrian);
+                values << Flash::CodeText(type, kind, q.value(at));
+                stored.insert(q.record().fieldName(at), q.value(at));
+            }
+        values << q.value("INT_FLASHTIME") << q.value("INT_VARIABCNTL") << q.value("DB") << int(type) << stored;
         GridModel()->AddLoaded(values, TRowKey{q.value(1)});
     } while (q.next());
     if (GridModel()->RecordCount() > 0) {

@@ -341,5 +341,6 @@ QString TfrmTCDV_E_SignalManagerVariable::RangeRefusal(const Startup::TRow &row,
 void TfrmTCDV_E_SignalManagerVariable::SaveRow(const TGridRow &row)
 {
     if (row.State == TRowState::Modified)
-        Startup::SaveValue(Controller()->Connection(), TCDV_ID(), row.KeyValue.Part(0).toString(), row["VALUE"]);
+        Startup::SaveValue(Controller()->Connection(), TCDV_ID(), row.KeyValue.Part(0).toString(), row["VALUE"],
+                           QStringLiteral("VALUE"));
 }

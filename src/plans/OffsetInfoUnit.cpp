@@ -48,13 +48,14 @@ int LoadOffsets(QSqlDatabase db, TGridModel *model, bool all, int saNo, int plan
         q.bindValue(QStringLiteral(":INT_SANO"), saNo);
     if (!q.exec())
         return failed(q);
+    // Each row is added once whole, so that its values as read are its offsets.
+    QList<QVariantMap> rows;
     QMap<int, int> rowOf;
     QStringList numbers;
     while (q.next()) {
         const int lc = q.value(0).toInt();
-        const int rec = model->AddLoadedNamed({{"INT_LCNO", lc}, {"INT_NAME", q.value(1)}, {"INT_TPLAN", plan}},
-                                              TRowKey{lc, plan});
-        rowOf.insert(lc, rec);
+        rowOf.insert(lc, int(rows.size()));
+        rows << QVariantMap{{"INT_LCNO", lc}, {"INT_NAME", q.value(1)}, {"INT_TPLAN", plan}};
         numbers << QString::number(lc);   // numbers read from the database only
     }
     if (numbers.isEmpty())
@@ -71,8 +72,10 @@ int LoadOffsets(QSqlDatabase db, TGridModel *model, bool all, int saNo, int plan
         const int index = o.value(2).toInt();
         if (index < 1 || index > Splits || !rowOf.contains(o.value(0).toInt()))
             continue;
-        model->SetValue(rowOf.value(o.value(0).toInt()), model->ColumnIndex(Phase(index)), o.value(3));
+        rows[rowOf.value(o.value(0).toInt())].insert(Phase(index), o.value(3));
     }
+    for (const QVariantMap &row : rows)
+        model->AddLoadedNamed(row, TRowKey{row.value("INT_LCNO"), plan});
     return model->RecordCount();
 }
 
@@ -129,6 +132,10 @@ void SaveOffsetRow(QSqlDatabase db, TDBType type, const TGridRow &row)
             p.insert(QStringLiteral(":INT_BSPLIT%1").arg(s), 0);
         }
         p.insert(QStringLiteral(":INT_OFFSET"), OffsetValue(row[Phase(i)]));
+        CheckStoredValue(
+            db, QStringLiteral("SCS_M_INTTPLAN"),
+            QStringLiteral("INT_LCNO = :INT_LCNO AND INT_TPLAN = :INT_TPLAN AND INT_TPLANINDEX = :INT_TPLANINDEX"), p,
+            QStringLiteral("INT_OFFSET"), Phase(i), p.value(QStringLiteral(":INT_OFFSET")));
         ExecSqlOrThrow(db, sql, p);
     }
 }

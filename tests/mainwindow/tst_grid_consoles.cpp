@@ -181,10 +181,11 @@ const QHash<QString, QString> &NotGridRowEditors()
 // DELETE by the key as loaded), but the case is not shown here.
 const QHash<QString, QString> &NotYetRun()
 {
-    static const QString upsert = QStringLiteral("writes its rows by upsert, not by the key as loaded: not checked");
+    static const QString upsert = QStringLiteral(
+        "writes its values by keys of their own and deletes no row: rowsFoundInTheField runs its case");
     static const QString named = QStringLiteral(
-        "the other console's change is in a column the grid shows worked out (a name, a code): only the deleted row is "
-        "named");
+        "the edit this table types is no other stored value here (a check cell's one other value, a text that is no "
+        "code, a time under a second): rowsFoundInTheField runs its case");
     static const QHash<QString, QString> classes{
         {"TfrmOptionBoardInfo", QStringLiteral("opened from the table it shows no rows for the test's intersection")},
         {"TfrmPPCBoard", QStringLiteral("the grid of its managers is not the one it shows on opening")},
@@ -192,11 +193,16 @@ const QHash<QString, QString> &NotYetRun()
          QStringLiteral("the other console's save through the window does not finish under the test's answers")},
         {"TFormSpillbackParameter",
          QStringLiteral("its question names a row by the direction's name, which the check here does not match")},
-        {"TFormTcdvForceTod", QStringLiteral("writes every shown row of a page whole; a row is not deleted")},
+        {"TFormTcdvForceTod",
+         QStringLiteral(
+             "writes every shown row of a page whole; a row is cleared, not deleted: rowsFoundInTheField runs "
+             "its case")},
         {"TFormTcdvOffsetInfo", upsert},
         {"TfrmTCDV_E_SignalManagerVariable", upsert},
         {"TFormTcdvTod", QStringLiteral("a row edited alone does not pass the window's own checks")},
-        {"TfrmSA_E_Conf", QStringLiteral("a row edited alone does not pass the window's own checks")},
+        {"TfrmSA_E_Conf",
+         QStringLiteral("a row edited alone does not pass the window's own checks: "
+                        "groupEditorAsksAboutAGroupAnotherConsoleRenamed runs its list of groups")},
         {"TfrmCarTimer", named},
         {"TfrmFirmwareInfo", named},
         {"TfrmTCDV_E_Master", named},
@@ -460,6 +466,91 @@ private slots:
             << "SELECT CONCAT(SA_LINKINDEX, ':', SA_LINKMGCYCLE) FROM SCS_M_SAMERGE WHERE SA_NO = 2 "
                "ORDER BY SA_LINKINDEX"
             << QStringList{"1:3", "2:9"} << QStringList{"1:3"};
+
+        // Writers of a stored value by a key of their own: the offsets of a plan (one
+        // stored row a plan index, upserted) and an intersection's startup values (one
+        // column of its row each). Their windows delete no row; a stored row gone
+        // (another program's work) is named as deleted and stored again on Yes.
+        const QString offsets = QStringLiteral(
+            "DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 41 AND INT_TPLAN = 1; INSERT INTO SCS_M_INTTPLAN "
+            "(INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_OFFSET) VALUES (41, 1, 1, 30), (41, 1, 2, 40)");
+        const QString offsetCheck
+            = QStringLiteral("SELECT CONCAT(INT_TPLANINDEX, ':', COALESCE(INT_OFFSET, '-')) FROM SCS_M_INTTPLAN "
+                             "WHERE INT_LCNO = 41 AND INT_TPLAN = 1 ORDER BY INT_TPLANINDEX");
+        // (a saved row stores each of the sixteen plan indexes)
+        QStringList offsetsSaved{"1:50", "2:40"};
+        for (int i = 3; i <= 16; ++i)
+            offsetsSaved << QStringLiteral("%1:-").arg(i);
+        QTest::newRow("offsets: offset changed there, changed here")
+            << "TFormTcdvOffsetInfo" << offsets
+            << "UPDATE SCS_M_INTTPLAN SET INT_OFFSET = 35 WHERE INT_LCNO = 41 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 1"
+            << 0 << "41"
+            << "gtvGridPhase1" << QVariant(50) << offsetCheck << offsetsSaved << QStringList{"1:35", "2:40"};
+        QTest::newRow("offsets: a plan index's row deleted there, another changed here")
+            << "TFormTcdvOffsetInfo" << offsets
+            << "DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 41 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 2" << 0 << "41"
+            << "gtvGridPhase1" << QVariant(50) << offsetCheck << offsetsSaved << QStringList{"1:30"};
+        QTest::newRow("startup values: gap time changed there, changed here")
+            << "TfrmTCDV_E_SignalManagerVariable"
+            << "UPDATE SCS_M_INTSTARTUP SET INT_GAPTIME = 35 WHERE INT_LCNO = 41"
+            << "UPDATE SCS_M_INTSTARTUP SET INT_GAPTIME = 40 WHERE INT_LCNO = 41" << 0 << "INT_GAPTIME"
+            << "VALUE" << QVariant(50) << "SELECT INT_GAPTIME FROM SCS_M_INTSTARTUP WHERE INT_LCNO = 41"
+            << QStringList{"50"} << QStringList{"40"};
+
+        // Editors whose cells show a stored value worked out (the bits of a stored byte,
+        // a code's text) and editors whose cells show it as stored, on intersection 12
+        // (a 2004 controller) of the group.
+        QTest::newRow("car timers: a bit of a display's byte set there, another bit set here")
+            << "TfrmCarTimer"
+            << "DELETE FROM SCS_M_CARTIMER WHERE INT_LCNO = 12; "
+               "INSERT INTO SCS_M_CARTIMER (INT_LCNO, NN) VALUES (12, 0)"
+            << "UPDATE SCS_M_CARTIMER SET NN = 2 WHERE INT_LCNO = 12" << 0 << "12"
+            << "NN_1" << QVariant(1) << "SELECT NN FROM SCS_M_CARTIMER WHERE INT_LCNO = 12" << QStringList{"1"}
+            << QStringList{"2"};
+        QTest::newRow("flash maps: an output's code changed there, changed here")
+            << "TfrmTCDV_E_FlashMap"
+            << "DELETE FROM SCS_M_INTFLSMAP WHERE INT_LCNO = 12; INSERT INTO SCS_M_INTFLSMAP (INT_LCNO, INT_VEH1, "
+               "INT_PED1, INT_VARIABCNTL, INT_FLASHTIME) VALUES (12, 0, 16, 0, 5)"
+            << "UPDATE SCS_M_INTFLSMAP SET INT_VEH1 = 16 WHERE INT_LCNO = 12" << 0 << "12"
+            << "INT_VEH1" << QVariant(QStringLiteral("GF"))
+            << "SELECT INT_VEH1 FROM SCS_M_INTFLSMAP WHERE INT_LCNO = 12" << QStringList{"48"} << QStringList{"16"};
+        QTest::newRow("intersection list: delta limit changed there, changed here")
+            << "TfrmTCDV_E_Master"
+            << "UPDATE SCS_M_INTLC SET INT_DELTALIMIT = 10 WHERE INT_LCNO = 12"
+            << "UPDATE SCS_M_INTLC SET INT_DELTALIMIT = 20 WHERE INT_LCNO = 12" << 0 << "12"
+            << "INT_DELTALIMIT" << QVariant(30) << "SELECT INT_DELTALIMIT FROM SCS_M_INTLC WHERE INT_LCNO = 12"
+            << QStringList{"30"} << QStringList{"20"};
+        QTest::newRow("firmware register: minor version changed there, changed here")
+            << "TfrmFirmwareInfo"
+            << "UPDATE SCS_M_FIRMWARE SET FW_VER_MINOR = 1 WHERE FW_ID = 10101"
+            << "UPDATE SCS_M_FIRMWARE SET FW_VER_MINOR = 7 WHERE FW_ID = 10101" << 0 << "10101"
+            << "FW_VER_MINOR" << QVariant(9) << "SELECT FW_VER_MINOR FROM SCS_M_FIRMWARE WHERE FW_ID = 10101"
+            << QStringList{"9"} << QStringList{"7"};
+
+        // The forced TOD plans write a page's row whole (the stored row deleted and
+        // inserted again); the window clears a row, it deletes none.
+        const QString forced = QStringLiteral(
+            "DELETE FROM SCS_M_INTFORCETOD WHERE INT_LCNO = 12 AND INT_FORCEPLAN = 1; INSERT INTO SCS_M_INTFORCETOD "
+            "(INT_LCNO, INT_FORCEPLAN, INT_MON, INT_STARTHOUR, INT_STARTMIN, INT_ENDHOUR, INT_ENDMIN, INT_OFFSET, "
+            "INT_REGFLAG) VALUES (12, 1, 1, 7, 0, 9, 0, 10, 1)");
+        const QString forcedCheck = QStringLiteral(
+            "SELECT CONCAT(COALESCE(INT_STARTHOUR, '-'), ':', COALESCE(INT_OFFSET, '-')) FROM SCS_M_INTFORCETOD "
+            "WHERE INT_LCNO = 12 AND INT_FORCEPLAN = 1");
+        QTest::newRow("forced TOD plans: offset changed there, changed here")
+            << "TFormTcdvForceTod" << forced
+            << "UPDATE SCS_M_INTFORCETOD SET INT_OFFSET = 20 WHERE INT_LCNO = 12 AND INT_FORCEPLAN = 1" << 0 << "12"
+            << "INT_OFFSET" << QVariant(30) << forcedCheck << QStringList{"7:30"} << QStringList{"7:20"};
+        QTest::newRow("forced TOD plans: row cleared there, offset changed here")
+            << "TFormTcdvForceTod" << forced
+            << "UPDATE SCS_M_INTFORCETOD SET INT_MON = NULL, INT_STARTHOUR = NULL, INT_STARTMIN = NULL, "
+               "INT_ENDHOUR = NULL, INT_ENDMIN = NULL, INT_OFFSET = NULL, INT_REGFLAG = NULL "
+               "WHERE INT_LCNO = 12 AND INT_FORCEPLAN = 1"
+            << 0 << "12"
+            << "INT_OFFSET" << QVariant(30) << forcedCheck << QStringList{"7:30"} << QStringList{"-:-"};
+        QTest::newRow("forced TOD plans: stored row deleted there, offset changed here")
+            << "TFormTcdvForceTod" << forced
+            << "DELETE FROM SCS_M_INTFORCETOD WHERE INT_LCNO = 12 AND INT_FORCEPLAN = 1" << 0 << "12"
+            << "INT_OFFSET" << QVariant(30) << forcedCheck << QStringList{"7:30"} << QStringList{};
     }
 
     void rowsFoundInTheField()
@@ -515,6 +606,70 @@ private slots:
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
         }
+    }
+
+    // The group editor's list of groups (the table above edits the window's first grid,
+    // its members'): a group renamed by the other console and by this one.
+    void groupEditorAsksAboutAGroupAnotherConsoleRenamed_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("no") << int(mrNo);
+        QTest::newRow("yes") << int(mrYes);
+    }
+
+    void groupEditorAsksAboutAGroupAnotherConsoleRenamed()
+    {
+        QFETCH(int, answer);
+        const auto closeAll = qScopeGuard([] {
+            TWindowRegistry::CloseAllForTest();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+        QVERIFY(Exec(QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_NAME = '도곡로 축' WHERE SA_NO = 3")));
+        QPointer<QWidget> self = NewWindow(QStringLiteral("TfrmSA_E_Conf"));
+        QVERIFY(self);
+        auto *groups = self->findChild<TGridView *>(QStringLiteral("gtvSAList"));
+        QVERIFY(groups && groups->GridModel());
+        TGridModel *m = groups->GridModel();
+        const auto groupThree = [m] {
+            for (int r : KeyedRecords(m))
+                if (m->KeyValue(r).Part(0).toString() == QLatin1String("3"))
+                    return r;
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(groupThree() >= 0, kLoadMs);
+        {
+            QSqlDatabase other = TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_grid_consoles_other"));
+            QSqlQuery q(other);
+            QVERIFY2(q.exec(QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_NAME = '도곡로 축 2' WHERE SA_NO = 3")),
+                     qPrintable(q.lastError().text()));
+        }
+        QVERIFY(m->setData(m->index(groupThree(), m->ColumnIndex(QStringLiteral("SA_NAME"))),
+                           QStringLiteral("도곡로 축 1"), Qt::EditRole));
+        const int from = boxes->count();
+        // (the window saves through the save of its list of groups)
+        QAction *save = self->findChild<QAction *>(QStringLiteral("actSASave"));
+        QVERIFY(save);
+        boxes->setResponderForTest([answer](const TMsgDlgRequest &r) {
+            if (IsStaleQuestion(r))
+                return answer;
+            return r.kind == mkQuestion ? int(mrYes) : int(mrOk);
+        });
+        save->setEnabled(true);
+        save->trigger();
+        QCoreApplication::processEvents();
+        boxes->setResponderForTest({});
+        int questions = 0;
+        bool saved = false;
+        for (const TMsgDlgRequest &r : BoxesFrom(from)) {
+            questions += IsStaleQuestion(r) ? 1 : 0;
+            saved = saved || IsSaved(r);
+        }
+        QCOMPARE(questions, 1);
+        QCOMPARE(saved, answer == mrYes);
+        QCOMPARE(Column(QStringLiteral("SELECT SA_NAME FROM SCS_M_SAOPERATE WHERE SA_NO = 3")),
+                 QStringList{answer == mrYes ? QStringLiteral("도곡로 축 1") : QStringLiteral("도곡로 축 2")});
+        if (answer == mrNo)
+            QVERIFY(m->HasChanges()); // the edit stays in the grid, unsaved
     }
 
     // The table of every window; each row for Yes and for No.

@@ -249,6 +249,29 @@ void NoteFound(TRowGuard &g, TStaleKind kind)
     throw EStaleRowStop(false);
 }
 
+// The stored rows `where` finds in `from` (its placeholders `names` bound from
+// `params`), read and locked until the transaction ends.
+QSqlQuery LockStored(QSqlDatabase db, const QString &from, const QString &where, const QStringList &names,
+                     const QVariantMap &params)
+{
+    QSqlQuery q(db);
+    bool ok = q.prepare(LockRowsSql(TypeOf(db), from, where));
+    for (const QString &n : names)
+        if (ok)
+            q.bindValue(QLatin1Char(':') + n, ParamValue(params, n));
+    if (!ok || !q.exec())
+        FailStatement(db, q);
+    return q;
+}
+
+// Whether a stored value is another console's: neither the value this console read
+// nor its own (a stored value equal to this console's own loses nothing: an earlier
+// save of this console whose answer never came, or the same change made twice).
+bool OthersValue(const QVariant &stored, const QVariant &read, const QVariant &own)
+{
+    return !SameStored(stored, read) && !SameStored(stored, own);
+}
+
 // The check of the row being saved before its write by the key as loaded: the stored
 // rows the statement finds, read and locked until the transaction ends, against the
 // row as this console read it. Returns how many rows the statement is to touch;
@@ -256,13 +279,7 @@ void NoteFound(TRowGuard &g, TStaleKind kind)
 int CheckRow(QSqlDatabase db, TRowGuard &g, const TKeyedWrite &w, const QStringList &names, const QVariantMap &params)
 {
     g.Checked = true;
-    QSqlQuery q(db);
-    bool ok = q.prepare(LockRowsSql(TypeOf(db), w.From, w.Where));
-    for (const QString &n : names)
-        if (ok)
-            q.bindValue(QLatin1Char(':') + n, ParamValue(params, n));
-    if (!ok || !q.exec())
-        FailStatement(db, q);
+    QSqlQuery q = LockStored(db, w.From, w.Where, names, params);
     // The stored row is compared once the row's statements have run (FinishRow): a
     // grid row over several stored rows (a plan spread over a row) is no row of the
     // table to compare with.
@@ -326,7 +343,7 @@ void NoteWritten(TRowGuard &g, const QString &sql, const QVariantMap &params)
         return -1;
     };
     const qsizetype open = text.indexOf(QLatin1Char('(')), close = closing(open);
-    const qsizetype values = close < 0 ? -1 : TopLevel(text, QLatin1StringView("VALUES"), close);
+    const qsizetype values = close < 0 ? -1 : TopLevel(text, QLatin1StringView("VALUES"), close + 1);
     const qsizetype from = values < 0 ? -1 : text.indexOf(QLatin1Char('('), values);
     const qsizetype to = closing(from);
     if (open < 0 || to < 0)
@@ -354,8 +371,10 @@ void NoteWritten(TRowGuard &g, const QString &sql, const QVariantMap &params)
 // After the row's statements: the stored row found by the key as loaded against the
 // row as this console read it, in the columns the statements set to the grid's
 // values as they are (a value worked out, a cipher or a code, is no value the grid
-// read; a deleted row's statements set none), the key aside. A difference is
-// another console's change: noted among the rows found unless the operator agreed.
+// read; a deleted row's statements set none), the key aside, and in the columns
+// whose stored values as read the loader kept (StoredAsReadColumn) whatever the
+// statements set them to. A difference is another console's change: noted among
+// the rows found unless the operator agreed.
 void FinishRow(TRowGuard &g)
 {
     if (!g.HasStored)
@@ -365,17 +384,24 @@ void FinishRow(TRowGuard &g)
         shown.insert(it.key().toUpper(), it.value());
     for (auto it = g.Row->Loaded.cbegin(); it != g.Row->Loaded.cend(); ++it)
         read.insert(it.key().toUpper(), it.value());
+    // the stored values as read where the grid shows them worked out
+    QHash<QString, QVariant> storedAsRead;
+    const QVariantMap kept = g.Row->Loaded.value(StoredAsReadColumnName).toMap();
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        storedAsRead.insert(it.key().toUpper(), it.value());
     bool changed = false;
     for (int f = 0; f < g.Stored.count() && !changed; ++f) {
         const QString column = g.Stored.fieldName(f).toUpper();
         const auto written = g.Written.constFind(column);
-        if (g.Where.contains(column) || !read.contains(column) || written == g.Written.cend()
-            || !SameStored(written.value(), shown.value(column)))
+        if (g.Where.contains(column) || written == g.Written.cend())
             continue;
-        // (a stored value equal to this console's own loses nothing: an earlier save
-        // of this console whose answer never came, or the same change made twice)
-        changed = !SameStored(g.Stored.value(f), read.value(column))
-            && !SameStored(g.Stored.value(f), written.value());
+        if (const auto asRead = storedAsRead.constFind(column); asRead != storedAsRead.cend()) {
+            changed = OthersValue(g.Stored.value(f), asRead.value(), written.value());
+            continue;
+        }
+        if (!read.contains(column) || !SameStored(written.value(), shown.value(column)))
+            continue;
+        changed = OthersValue(g.Stored.value(f), read.value(column), written.value());
     }
     const TStaleKind kind = TStaleKind::Changed;
     const int rec = g.Row->Record;
@@ -385,6 +411,13 @@ void FinishRow(TRowGuard &g)
 }
 
 } // namespace
+
+const QString StoredAsReadColumnName = QStringLiteral("STORED_AS_READ");
+
+TGridColumn StoredAsReadColumn()
+{
+    return TGridColumn(StoredAsReadColumnName).Hidden().RO();
+}
 
 TStaleRowsScope::TStaleRowsScope(TStaleRows *rows) : FPrevious(t_stale)
 {
@@ -404,6 +437,27 @@ QString StaleRowsError(const QList<TStaleRow> &rows)
             r.Key.Text(), r.Kind == TStaleKind::Deleted ? QStringLiteral("deleted") : QStringLiteral("changed"));
     return QStringLiteral("rows changed by another console since they were read: %1")
         .arg(keys.join(QStringLiteral(", ")));
+}
+
+void CheckStoredValue(QSqlDatabase db, const QString &table, const QString &where, const QVariantMap &params,
+                      const QString &column, const QString &gridColumn, const QVariant &value)
+{
+    if (!t_row || !(t_row->Row->IsModified() || t_row->Row->IsDeleted()))
+        return;
+    TRowGuard &g = *t_row;
+    QSqlQuery q = LockStored(db, table, where, Placeholders(where), params);
+    const QVariant read = g.Row->Loaded.value(gridColumn);
+    TStaleKind kind = TStaleKind::Changed;
+    if (!q.next()) {
+        if (Blank(read) || g.Row->IsDeleted())
+            return; // never stored, or deleted here and there
+        kind = TStaleKind::Deleted;
+    } else if (!OthersValue(q.record().value(column), read, value)) {
+        return;
+    }
+    // (the operator's Yes holds for the row whole: its other stored rows too)
+    if (!TStaleRows::Holds(g.Rows->Overwrite, g.Model, g.Row->Record))
+        NoteFound(g, kind);
 }
 
 int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &params)

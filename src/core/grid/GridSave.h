@@ -95,9 +95,27 @@ private:
     TStaleRows *FPrevious;
 };
 
+// Where the grid shows stored values worked out (a name or a code shown for a number
+// stored, the bits of a stored byte in cells of their own), the loader keeps the
+// stored values as read in this hidden column: a QVariantMap by column of the table.
+// The check of a changed row compares the stored row with them in the columns the
+// row's statements write, whatever the cells show.
+extern const QString StoredAsReadColumnName;
+TGridColumn StoredAsReadColumn();
+
 // The text of a save that found such rows without a scope to ask through.
 QString StaleRowsError(const QList<TStaleRow> &rows);
 
+// For a row procedure that writes a stored value by a key of its own (an upsert, one
+// column of a wider stored row), before it writes: inside a grid save of a modified
+// or deleted row, the stored row `where` finds in `table` (its placeholders bound
+// from `params`) is read and locked, and its `column` compared with the value the
+// grid read in `gridColumn` and with this console's own `value`. Gone while the
+// value as read was stored: deleted; a value other than both: changed. Such a row is
+// noted as TStaleRowsScope says and its procedure left, unless the operator lets
+// this console's row overwrite it. Elsewhere nothing.
+void CheckStoredValue(QSqlDatabase db, const QString &table, const QString &where, const QVariantMap &params,
+                      const QString &column, const QString &gridColumn, const QVariant &value);
 // Runs a prepared query; throws EGridSaveError with the database's text when it fails.
 void ExecOrThrow(QSqlQuery &query);
 // Prepares `sql` on `db`, binds the named values (":NAME" or "NAME") and runs it; throws.
