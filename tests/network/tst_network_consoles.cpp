@@ -1144,6 +1144,35 @@ private slots:
             << "이 창이 불러온 뒤 다른 콘솔에서 삭제하고 그 번호로 새 항목을 저장했습니다.\n노드: 17\n"
                "이 창의 내용으로 덮어쓰시겠습니까?"
             << nodes << QStringList{"15|City Hall|37.5|127.1", "16|East|37.6|127.2", "17|New North|37.71|127.31"};
+        // A renumbers link 10 to 13 and then 13 to 14 (and draws a new link 13, that
+        // number left again); B, which read link 10, deletes it: the question names
+        // it with the number it stands at, and Yes deletes it there, never the new
+        // link under a number its row went through.
+        const QString twice = "cell;2;10;ID;13|save|cell;2;13;ID;14|save";
+        const QString renumbered = "이 창이 불러온 뒤 다른 콘솔에서 번호를 바꾼 항목이 있습니다 (불러온 번호 → 지금 "
+                                   "번호).\n링크: 10 → 14\n이 창의 내용으로 덮어쓰시겠습니까?";
+        QTest::newRow("a link renumbered twice, B deletes it: named where it stands, Yes deletes it there")
+            << twice << "ctl;2;4;10;;;;;10" << int(mrYes) << renumbered << links
+            << QStringList{"11|16|17|~|37.6 127.2,37.7 127.3"};
+        QTest::newRow("a link renumbered twice and a new link under the number between, B deletes it: Yes deletes "
+                      "it where it stands, the new link stays")
+            << twice + "|ctl;2;2;13;17;15;5;LINESTRING(127.3 37.7,127.1 37.5);13|save"
+            << "ctl;2;4;10;;;;;10" << int(mrYes) << renumbered << links
+            << QStringList{"11|16|17|~|37.6 127.2,37.7 127.3", "13|17|15|~|37.7 127.3,37.5 127.1"};
+        QTest::newRow("a link renumbered twice and a new link under the number between, B deletes it: No writes "
+                      "nothing")
+            << twice + "|ctl;2;2;13;17;15;5;LINESTRING(127.3 37.7,127.1 37.5);13|save"
+            << "ctl;2;4;10;;;;;10" << int(mrNo) << renumbered << links
+            << QStringList{"11|16|17|~|37.6 127.2,37.7 127.3", "13|17|15|~|37.7 127.3,37.5 127.1",
+                           "14|15|16|Main|37.5 127.1,37.6 127.2"};
+        // (the row renumbered and then deleted: a new link under its last number is
+        // not the row B read either)
+        QTest::newRow("a link renumbered and then deleted, a new link under its number, B deletes it: nothing "
+                      "asked, the new link stays")
+            << "cell;2;10;ID;13|save|ctl;2;4;13;;;;;13|save|ctl;2;2;13;17;15;5;LINESTRING(127.3 37.7,127.1 "
+               "37.5);13|save"
+            << "ctl;2;4;10;;;;;10" << int(mrYes) << QString() << links
+            << QStringList{"11|16|17|~|37.6 127.2,37.7 127.3", "13|17|15|~|37.7 127.3,37.5 127.1"};
         // B renumbers its node 16 to 18, which A stored as a new node meanwhile:
         // named, nothing written (no bare key error).
         QTest::newRow("a node renumbered onto a number another console stored: named, nothing written")
@@ -2234,6 +2263,19 @@ private slots:
                         if (deletedHere(nodes, "N:") || deletedHere(links, "L:") || deletedHere(tfdts, "T:"))
                             gone << it.key();
                     }
+                // (a row renumbered earlier onto a number this save renumbers away or
+                // deletes goes on with it: the numbers it went through are not where it
+                // stands, whatever takes them later)
+                for (auto it = renumberedTo.begin(); it != renumberedTo.end();) {
+                    if (!gone.contains(*it) || gone.contains(it.key())) {
+                        ++it;
+                    } else if (movedTo.contains(*it) && movedTo.value(*it) != it.key()) {
+                        *it = movedTo.value(*it);
+                        ++it;
+                    } else {
+                        it = renumberedTo.erase(it);
+                    }
+                }
                 for (const QString &k : std::as_const(gone)) {
                     lastGone.insert(k, before.value(k));
                     if (movedTo.contains(k))
@@ -2300,7 +2342,10 @@ private slots:
         // whose number it took was taken for the link read, and a delete removed it.
         // 1019: a row deleted here was followed through a renumber onto a number
         // another row of the save was read with, since deleted already and now
-        // another console's new link, and the question named that link)
+        // another console's new link, and the question named that link; with the
+        // renumbers followed by the row they moved it failed again: a delete was
+        // followed through a chain of renumbers onto a number between, since used
+        // again by another console's new link)
         const QList<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1006, 1010, 1019, 1023, 1025};
         for (const quint32 seed : seeds)
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
