@@ -9,7 +9,11 @@
 // nothing when there are none). New objects drawn under one number in several
 // consoles are each kept or named, never replaced; the node and detector editors
 // ask too; a console's own save and its reload never make it ask, and a console
-// that loads again gives its page the layers that go with its grids' rows.
+// that loads again gives its page the layers that go with its grids' rows. A
+// seeded run of six consoles, each with its own data module, two saves at times in
+// flight at once, the first network editor on its real page, compares every row
+// with what its console showed and every row a save did not touch.
+#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,6 +35,7 @@
 #include <thread>
 
 #include "NetTestData.h"
+#include "PageScripts.h"
 #include "PointEditorSteps.h"
 #include "CoreKitSupport.h"
 #include "QuietMapPage.h"
@@ -39,6 +44,8 @@
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
 #include "foundation/Cp949.h"
+#include "mapview/MapViewControllerUnit.h"
+#include "windowkit/MapWindowFrame.h"
 #include "network/OvikEditorForm.h"
 #include "network/untLinkTool.h"
 #include "network/untNodeTool.h"
@@ -1684,7 +1691,8 @@ private slots:
     // A network editor loaded again after its save: the grids hold the stored rows,
     // and the rows the operator left out (`kept`, by layer) as it edited them,
     // unsaved. Empty when so, else what differs.
-    QString WaitReloaded(TFormOvikEditor *w, const TPage &page, qsizetype handovers,
+    // (`page` null: the window's real page, loaded again and its loaders answered)
+    QString WaitReloaded(TFormOvikEditor *w, const TPage *page, qsizetype handovers,
                          const QList<QPair<int, TNetRow>> &kept)
     {
         const QHash<QString, QString> stored = Stored();
@@ -1708,10 +1716,14 @@ private slots:
         }
         if (!QTest::qWaitFor(
                 [&] {
+                    if (!page)
+                        return !w->Page()->IsLoading() && w->Model().AnyEdited() == keptRows
+                            && w->Model().Rows(OvikLayer::Link).size() == links
+                            && w->Model().Rows(OvikLayer::Node).size() == nodes;
                     // (and the page was given the layers again, and every loader of that
                     // load has answered: none loads the page again)
-                    const QString last = page.LastLayers();
-                    return page.All().count("ovikBeginLayers(") > handovers && w->Model().AnyEdited() == keptRows
+                    const QString last = page->LastLayers();
+                    return page->All().count("ovikBeginLayers(") > handovers && w->Model().AnyEdited() == keptRows
                         && w->Model().Rows(OvikLayer::Link).size() == links
                         && w->Model().Rows(OvikLayer::Node).size() == nodes
                         && last.contains("window.loadEndEx(\"node\")") && last.contains("window.loadEndEx(\"link\")")
@@ -1726,8 +1738,9 @@ private slots:
                 .arg(w->Model().Rows(OvikLayer::Node).size())
                 .arg(w->Model().AnyEdited());
         PageStoredDetectors(w);
-        for (const char *k : {"node", "link", "tfdt"})
-            w->PageMessage("loadEndEx", {k});
+        if (page)
+            for (const char *k : {"node", "link", "tfdt"})
+                w->PageMessage("loadEndEx", {k});
         return KeptMissing(w->Model().AnyEdited(), [&](int layer) { return w->Model().Rows(layer); }, kept);
     }
     // Whether a console's grids, loaded again after its save, hold the rows it left
@@ -1848,6 +1861,39 @@ private slots:
         return QString();
     }
 
+    // A network editor on its real page, shown and loaded (appended to `w`), and the
+    // page's scripts; empty when so, else what failed. The other network editors
+    // opened after it have recording pages again.
+    QString OpenOnPage(QList<TFormOvikEditor *> *w, std::unique_ptr<TPageScripts> *map)
+    {
+        DM->G_OVIK_EDITOR_URL
+            = QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath("html/ovik_editor.html"))
+                  .toString();
+        DM->G_TILE_URL.clear();
+        DM->G_APP_CTRL_PORT = 1; // nothing answers the layer requests
+        SetOvikEditorHost(OvikEditorHostOfProgram());
+        SetMapFrameHost(MapFrameHostOfProgram());
+        auto *e = new TFormOvikEditor(nullptr);
+        *w << e;
+        PointEditorSteps::InstallNetworkEditorPages(&FPage);
+        e->SetLat("37.6");
+        e->SetLng("127.2");
+        e->SetZoom("12");
+        e->resize(1200, 800);
+        e->show();
+        if (!QTest::qWaitFor(
+                [&] {
+                    return !e->Page()->IsLoading() && e->Model().Rows(OvikLayer::Link).size() == 2
+                        && e->Model().Rows(OvikLayer::Node).size() == 3;
+                },
+                60000))
+            return "the network editor on its real page did not load";
+        *map = std::make_unique<TPageScripts>(e->Page());
+        if (!(*map)->Ctl)
+            return "the network editor has no real page";
+        return QString();
+    }
+
     // One seeded run: three network editors on connections of their own draw,
     // move, rename, renumber and delete nodes, links and detectors, take numbers
     // just deleted, and save in a random order with random answers; beside them a
@@ -1865,7 +1911,8 @@ private slots:
     // (nor the rows a delete here finds deleted and reused by another console) is
     // as it was before the save.
     // Returns the failure with the steps that led to it; empty when it held.
-    QString SeededRun(quint32 seed, int steps)
+    // (`onPage`: the first network editor on its real page)
+    QString SeededRun(quint32 seed, int steps, bool onPage)
     {
         QRandomGenerator rnd(seed);
         QStringList log;
@@ -1894,10 +1941,22 @@ private slots:
         QList<TFormOvikEditor *> w;
         QList<std::shared_ptr<TPage>> pages;
         QList<QHash<QString, QString>> read;
+        // The first network editor has its real page (offscreen, as the program
+        // installs it, showing what it is given): the operator's moves, reshapes,
+        // drawings and deletes are made on its map, which tells the console.
+        const TMapFrameHost frames = MapFrameHost();
+        const auto framesBack = qScopeGuard([&] { SetMapFrameHost(frames); });
+        std::unique_ptr<TPageScripts> map;
         for (int i = 0; i < 3; ++i) {
             DM = dms[i]->dm.get();
-            w << OpenEditor();
-            pages << FPage;
+            if (i == 0 && onPage) {
+                if (const QString why = OpenOnPage(&w, &map); !why.isEmpty())
+                    return why;
+                pages << nullptr;
+            } else {
+                w << OpenEditor();
+                pages << FPage;
+            }
             PageDetectors(w[i]);
             read << Stored();
         }
@@ -1953,6 +2012,44 @@ private slots:
             for (int i = 0, n = 2 + rnd.bounded(2); i < n; ++i)
                 v << coord(127.1) + " " + coord(37.5);
             return "LINESTRING(" + v.join(',') + ")";
+        };
+        // On the first console's map: the object of a row (its key in the page's
+        // table), an edit made there as the operator makes it, and its vertices
+        // as the page takes them ("[[lat, lng], ...]").
+        // (a row of the grid the map does not show under its key alone is a fault)
+        QString mapFault;
+        const auto onMap = [&](const char *table, qint64 key) {
+            if (!map)
+                return false;
+            const bool links = QLatin1String(table) == QLatin1String("linkObj");
+            const QList<TNetRow> &rows = w[0]->Model().Rows(links ? OvikLayer::Link : OvikLayer::Node);
+            if (std::count_if(rows.cbegin(), rows.cend(), [&](const TNetRow &r) { return r.KeyValue == key; }) != 1)
+                mapFault = QStringLiteral("two rows of the grid hold the page key %1").arg(key);
+            else if (map->Eval(QStringLiteral("String(%1['%2'] !== undefined)").arg(QLatin1String(table)).arg(key))
+                     != QLatin1String("true"))
+                mapFault = QStringLiteral("the map shows no %1 under the key %2 a row of the grid holds")
+                               .arg(links ? "link" : "node")
+                               .arg(key);
+            return mapFault.isEmpty();
+        };
+        const auto mapEdit = [&](const QString &js, const std::function<bool()> &reached) {
+            map->Run(js);
+            return QTest::qWaitFor(reached, 30000);
+        };
+        const auto mapLine = [&]() {
+            QStringList v;
+            for (int i = 0, n = 2 + rnd.bounded(2); i < n; ++i)
+                v << QStringLiteral("[%1, %2]").arg(coord(37.5), coord(127.1));
+            return '[' + v.join(", ") + ']';
+        };
+        // the row of the grid drawn last on the map (a key none of `before` had)
+        const auto drawnRow = [](TFormOvikEditor *e, int layer, const QList<TNetRow> &before) {
+            const QList<TNetRow> &now = e->Model().Rows(layer);
+            for (int i = 0; i < now.size(); ++i)
+                if (std::none_of(before.cbegin(), before.cend(),
+                                 [&](const TNetRow &b) { return b.KeyValue == now[i].KeyValue; }))
+                    return i;
+            return -1;
         };
         // a number for a new or renumbered row: just above the stored ones, or one
         // just deleted; never one the console's grid holds
@@ -2339,7 +2436,7 @@ private slots:
                         p->Model().Edited, [&](int) { return p->Model().Rows(); }, kept);
                     !why.isEmpty())
                     return fail(why);
-            } else if (const QString why = WaitReloaded(e, *pages[c], handovers, kept); !why.isEmpty())
+            } else if (const QString why = WaitReloaded(e, pages[c].get(), handovers, kept); !why.isEmpty())
                 return fail(why);
             // the rows kept are still those it read
             QHash<QString, QString> now = Stored();
@@ -2371,7 +2468,7 @@ private slots:
             run.Tfdts = c == 4 ? p->Model().Rows() : pointEd ? QList<TNetRow>() : e->Model().Rows(OvikLayer::Tfdt);
             for (int i = 0; i < 3; ++i)
                 run.Answers << (r.bounded(2) ? mrYes : mrNo);
-            run.Handovers = pointEd ? 0 : pages[c]->All().count("ovikBeginLayers(");
+            run.Handovers = pointEd || !pages[c] ? 0 : pages[c]->All().count("ovikBeginLayers(");
             return run;
         };
         const auto start = [&](int c) {
@@ -2586,7 +2683,21 @@ private slots:
                 if (r < 0)
                     continue;
                 const TNetRow n = e->Model().Rows(OvikLayer::Node).at(r);
-                if (op == 0)
+                if (op == 0 && c == 0 && onMap("nodeObj", n.KeyValue)) {
+                    const QString lat = coord(37.5), lng = coord(127.1);
+                    if (!mapEdit(QStringLiteral("(function () { var l = nodeObj['%1']; l.setLatLng([%2, %3]); "
+                                                "map.fire(L.Draw.Event.EDITED, {layers: L.layerGroup([l])}); })();")
+                                     .arg(n.KeyValue)
+                                     .arg(lat, lng),
+                                 [&] {
+                                     const int i = e->Model().FindByKey(OvikLayer::Node, n.KeyValue);
+                                     return i >= 0
+                                         && std::fabs(e->Model().Rows(OvikLayer::Node).at(i).Lat.toDouble()
+                                                      - lat.toDouble())
+                                         < 1e-9;
+                                 }))
+                        return fail("a node moved on the map did not move in the grid: " + n.ID);
+                } else if (op == 0)
                     e->PageMessage("controller", {1, 3, n.ID, n.Name, coord(37.5), coord(127.1), "", n.KeyValue});
                 else
                     e->EditCell(OvikLayer::Node, r, TOvikCol::Name, name);
@@ -2596,7 +2707,17 @@ private slots:
                 if (r < 0)
                     continue;
                 const TNetRow n = e->Model().Rows(OvikLayer::Node).at(r);
-                e->PageMessage("controller", {1, 4, n.ID, "", "", "", "", n.KeyValue});
+                if (c == 0 && onMap("nodeObj", n.KeyValue)) {
+                    if (!mapEdit(QStringLiteral("map.fire(L.Draw.Event.DELETED, {layers: "
+                                                "L.layerGroup([nodeObj['%1']])});")
+                                     .arg(n.KeyValue),
+                                 [&] {
+                                     const int i = e->Model().FindByKey(OvikLayer::Node, n.KeyValue);
+                                     return i < 0 || e->Model().Rows(OvikLayer::Node).at(i).State == "D";
+                                 }))
+                        return fail("a node deleted on the map stayed in the grid: " + n.ID);
+                } else
+                    e->PageMessage("controller", {1, 4, n.ID, "", "", "", "", n.KeyValue});
                 did = "delete node " + n.ID;
             } else if (op == 3 || op == 4) { // a new node or link
                 const int layer = op == 3 ? OvikLayer::Node : OvikLayer::Link;
@@ -2605,7 +2726,28 @@ private slots:
                 if (id.isEmpty())
                     continue;
                 const qint64 key = ++nextKey;
-                if (op == 3)
+                if (c == 0 && map) {
+                    // drawn on the map, then numbered (and joined) in the grid
+                    const QList<TNetRow> had = e->Model().Rows(layer);
+                    const QString js = op == 3
+                        ? QStringLiteral("map.fire(L.Draw.Event.CREATED, {layerType: 'circlemarker', layer: "
+                                         "L.circleMarker([%1, %2])});")
+                              .arg(coord(37.5), coord(127.1))
+                        : QStringLiteral("map.fire(L.Draw.Event.CREATED, {layerType: 'polyline', layer: "
+                                         "L.polyline(%1)});")
+                              .arg(mapLine());
+                    if (!mapEdit(js, [&] { return drawnRow(e, layer, had) >= 0; }))
+                        return fail(QStringLiteral("a %1 drawn on the map did not reach the grid")
+                                        .arg(op == 3 ? "node" : "link"));
+                    const int r = drawnRow(e, layer, had);
+                    e->EditCell(layer, r, TOvikCol::ID, id);
+                    if (op == 3) {
+                        e->EditCell(layer, r, TOvikCol::Name, name);
+                    } else {
+                        e->EditCell(layer, r, TOvikCol::FNode, "15");
+                        e->EditCell(layer, r, TOvikCol::TNode, "16");
+                    }
+                } else if (op == 3)
                     e->PageMessage("controller", {1, 2, id, name, coord(37.5), coord(127.1), "", key});
                 else
                     e->PageMessage("controller", {2, 2, id, "15", "16", "100", line(), key});
@@ -2615,7 +2757,31 @@ private slots:
                 if (r < 0)
                     continue;
                 const TNetRow l = e->Model().Rows(OvikLayer::Link).at(r);
-                if (op == 5) {
+                const bool shown = c == 0 && (op == 5 || op == 6) && onMap("linkObj", l.KeyValue);
+                const auto linkRow = [&]() -> TNetRow {
+                    const int i = e->Model().FindByKey(OvikLayer::Link, l.KeyValue);
+                    return i < 0 ? TNetRow() : e->Model().Rows(OvikLayer::Link).at(i);
+                };
+                if (op == 5 && shown) {
+                    if (!mapEdit(QStringLiteral("(function () { var l = linkObj['%1']; l.setLatLngs(%2); "
+                                                "map.fire(L.Draw.Event.EDITED, {layers: L.layerGroup([l])}); })();")
+                                     .arg(l.KeyValue)
+                                     .arg(mapLine()),
+                                 [&] { return linkRow().Detail != l.Detail && !linkRow().Detail.isEmpty(); }))
+                        return fail("a link reshaped on the map kept its shape in the grid: " + l.ID);
+                    did = "reshape link " + l.ID;
+                } else if (op == 6 && shown) {
+                    if (!mapEdit(QStringLiteral("map.fire(L.Draw.Event.DELETED, {layers: "
+                                                "L.layerGroup([linkObj['%1']])});")
+                                     .arg(l.KeyValue),
+                                 [&] {
+                                     // (a drawn link leaves the grid)
+                                     return e->Model().FindByKey(OvikLayer::Link, l.KeyValue) < 0
+                                         || linkRow().State == "D";
+                                 }))
+                        return fail("a link deleted on the map stayed in the grid: " + l.ID);
+                    did = "delete link " + l.ID;
+                } else if (op == 5) {
                     e->PageMessage("controller", {2, 3, l.ID, l.FNode, l.TNode, "150", line(), l.KeyValue});
                     did = "reshape link " + l.ID;
                 } else if (op == 6) {
@@ -2646,6 +2812,8 @@ private slots:
                 continue;
             }
             log << QStringLiteral("console %1: %2").arg(c).arg(did);
+            if (!mapFault.isEmpty())
+                return fail(mapFault);
         }
         for (TFormOvikEditor *e : w) {
             e->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -2668,8 +2836,11 @@ private slots:
         // another console's new link, and the question named that link; with the
         // renumbers followed by the row they moved it failed again: a delete was
         // followed through a chain of renumbers onto a number between, since used
-        // again by another console's new link)
-        const QList<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1006, 1010, 1019, 1023, 1025};
+        // again by another console's new link.
+        // 1008 and 1024: with two saves in flight at once, a delete over a number
+        // another console reused, put in by hand, deleted that console's new link;
+        // the fifteen seeds before missed it)
+        const QList<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1006, 1008, 1010, 1019, 1023, 1024, 1025};
         for (const quint32 seed : seeds)
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
         // SC_CONSOLES_SEEDS=N runs N more seeds
@@ -2684,7 +2855,8 @@ private slots:
         QVERIFY(TestDb::runScript(kDb, Detectors()));
         const int steps
             = qEnvironmentVariableIsSet("SC_CONSOLES_STEPS") ? qEnvironmentVariableIntValue("SC_CONSOLES_STEPS") : 200;
-        const QString failure = SeededRun(seed, steps);
+        // (the real page takes its time: two seeds have it)
+        const QString failure = SeededRun(seed, steps, seed == 1 || seed == 2);
         if (!failure.isEmpty())
             qWarning().noquote() << failure; // every step (the failure message is cut short)
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -2754,5 +2926,11 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstNetworkConsoles)
+int main(int argc, char *argv[])
+{
+    InitMapViewRuntime();
+    QApplication app(argc, argv);
+    TstNetworkConsoles t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_network_consoles.moc"
