@@ -1944,8 +1944,8 @@ private slots:
         // The first network editor has its real page (offscreen, as the program
         // installs it, showing what it is given): the operator's moves, reshapes,
         // drawings and deletes are made on its map, which tells the console.
-        const TMapFrameHost frames = MapFrameHost();
-        const auto framesBack = qScopeGuard([&] { SetMapFrameHost(frames); });
+        // (the program's map frames only for the real page: none set before it)
+        const auto framesBack = qScopeGuard([] { SetMapFrameHost(TMapFrameHost()); });
         std::unique_ptr<TPageScripts> map;
         for (int i = 0; i < 3; ++i) {
             DM = dms[i]->dm.get();
