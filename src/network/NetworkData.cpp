@@ -1446,6 +1446,49 @@ QString RenumberKind(const char *kind)
     return QLatin1Char('R') + QLatin1String(kind).left(3);
 }
 
+namespace {
+
+// The marks of rows renumbered earlier onto a number a save now renumbers away or
+// deletes (`prints`, by number) follow their row: to the number it goes to now
+// (`renumbered`), or away with it when it is deleted. A mark so always names where
+// its row stands, however many renumbers it went through, and a number left and
+// used again since is never taken for it. (The marks are read before any of the
+// save's own is written: a row renumbered onto a number another row of the save
+// leaves is followed one step, not two; a mark of a number the save notes again is
+// replaced by its new one.)
+void FollowMarks(QSqlDatabase db, TDBType type, const QString &renumberKind, const QHash<QString, QString> &prints,
+                 const QHash<QString, QString> &renumbered)
+{
+    QHash<QString, QString> to; // a mark's number -> where its row stands now, "" when deleted
+    ForKeys(
+        db,
+        QStringLiteral(" SELECT ID, RTRIM(PRINT_MD5) FROM SCS_M_NET_GONE WHERE KIND = '%1' AND RTRIM(PRINT_MD5) %2 ")
+            .arg(renumberKind, QStringLiteral("%1")),
+        prints.keys(), [&](QSqlQuery &q) {
+            const QString id = q.value(0).toString();
+            if (!prints.contains(id))
+                to.insert(id, renumbered.value(q.value(1).toString().trimmed()));
+        });
+    QVariantList drop;
+    for (auto it = to.cbegin(); it != to.cend(); ++it) {
+        // (a row back under the number it was read with needs no mark)
+        if (it->isEmpty() || *it == it.key()) {
+            drop << it.key();
+            continue;
+        }
+        ExecSqlOrThrow(
+            db, QStringLiteral(" UPDATE SCS_M_NET_GONE SET PRINT_MD5 = :TO WHERE KIND = :KIND AND ID = :ID "),
+            {{QStringLiteral(":TO"), *it}, {QStringLiteral(":KIND"), renumberKind}, {QStringLiteral(":ID"), it.key()}});
+    }
+    if (!drop.isEmpty())
+        ExecForKeysOrThrow(db, type,
+                           QStringLiteral(" DELETE FROM SCS_M_NET_GONE WHERE KIND = '%1' AND ID %2 ")
+                               .arg(renumberKind, QStringLiteral("%1")),
+                           drop);
+}
+
+} // namespace
+
 void NoteGone(QSqlDatabase db, TDBType type, const char *kind, const QHash<QString, QString> &prints,
               const QHash<QString, QString> &renumbered)
 {
@@ -1454,6 +1497,7 @@ void NoteGone(QSqlDatabase db, TDBType type, const char *kind, const QHash<QStri
     QVariantList keys;
     QList<QVariantList> rows, marks;
     const QString renumberKind = RenumberKind(kind);
+    FollowMarks(db, type, renumberKind, prints, renumbered);
     for (auto it = prints.cbegin(); it != prints.cend(); ++it) {
         keys << it.key();
         rows << QVariantList{QLatin1String(kind), it.key(),
@@ -1488,8 +1532,13 @@ QHash<QString, QString> RenumberedSince(QSqlDatabase db, const char *kind, const
     const QString table = QLatin1String(kind) == QLatin1String("LINK")
         ? QStringLiteral("SCS_M_LINK")
         : QStringLiteral("SCS_M_%1").arg(QLatin1String(kind));
-    // a chain of renumbers is followed a few steps at most
-    for (int step = 0; step < 8 && !at.isEmpty(); ++step) {
+    // A chain of renumbers is followed to its end (the marks a save writes name where
+    // each row stands, so chains are of one step but for marks written before),
+    // a bounded number of steps, and never round a cycle.
+    QHash<QString, QSet<QString>> passed; // number as read -> the numbers its chain went through
+    for (auto it = at.cbegin(); it != at.cend(); ++it)
+        passed[it.key()].insert(*it);
+    for (int step = 0; step < 64 && !at.isEmpty(); ++step) {
         QHash<QString, QString> next;
         const QStringList now = QSet<QString>(at.cbegin(), at.cend()).values();
         ForKeys(db,
@@ -1508,9 +1557,13 @@ QHash<QString, QString> RenumberedSince(QSqlDatabase db, const char *kind, const
             const auto to = next.constFind(*it);
             if (to == next.cend() || to->isEmpty())
                 continue; // deleted: no row of it stands anywhere
-            if (!there.contains(*to))
-                going.insert(it.key(), *to);
-            else if (!held.contains(*to)) // (a number a changed row of the save was read with is that row's)
+            if (!there.contains(*to)) {
+                QSet<QString> &seen = passed[it.key()];
+                if (!seen.contains(*to)) {
+                    seen.insert(*to);
+                    going.insert(it.key(), *to);
+                }
+            } else if (!held.contains(*to)) // (a number a changed row of the save was read with is that row's)
                 out.insert(it.key(), *to);
         }
         at = std::move(going);

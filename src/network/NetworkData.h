@@ -216,7 +216,9 @@ void WritePointRows(QSqlDatabase db, TDBType type, const char *kind, const QList
                     const QHash<QString, QString> &stored);
 // Notes rows a save deletes or renumbers away: `prints` the print of each row as
 // it was stored, by number (SCS_M_NET_GONE keeps each number's last);
-// `renumbered` the number each renumbered one went to (kind RenumberKind).
+// `renumbered` the number each renumbered one went to (kind RenumberKind). The
+// marks of rows renumbered earlier onto one of those numbers follow their row (to
+// where it goes, or away when it is deleted): a mark names where its row stands.
 void NoteGone(QSqlDatabase db, TDBType type, const char *kind, const QHash<QString, QString> &prints,
               const QHash<QString, QString> &renumbered = {});
 // The kind under which SCS_M_NET_GONE notes where a renumbered row of `kind` went
@@ -224,7 +226,8 @@ void NoteGone(QSqlDatabase db, TDBType type, const char *kind, const QHash<QStri
 QString RenumberKind(const char *kind);
 // The modified and deleted rows of `rows` read under a number no longer stored
 // (`stored`) whose row another console renumbered since: the number it is stored
-// under now, by the number as read (a chain of renumbers followed). A row renumbered
+// under now, by the number as read (a chain of renumbers followed to its end, a
+// bounded number of steps, never round a cycle). A row renumbered
 // and then deleted, or renumbered onto a number a modified or deleted row of `rows`
 // was read with, is none.
 QHash<QString, QString> RenumberedSince(QSqlDatabase db, const char *kind, const QList<TNetRow> &rows,

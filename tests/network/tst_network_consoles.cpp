@@ -9,7 +9,11 @@
 // nothing when there are none). New objects drawn under one number in several
 // consoles are each kept or named, never replaced; the node and detector editors
 // ask too; a console's own save and its reload never make it ask, and a console
-// that loads again gives its page the layers that go with its grids' rows.
+// that loads again gives its page the layers that go with its grids' rows. A
+// seeded run of six consoles, each with its own data module, two saves at times in
+// flight at once, the first network editor on its real page, compares every row
+// with what its console showed and every row a save did not touch.
+#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,6 +35,7 @@
 #include <thread>
 
 #include "NetTestData.h"
+#include "PageScripts.h"
 #include "PointEditorSteps.h"
 #include "CoreKitSupport.h"
 #include "QuietMapPage.h"
@@ -39,6 +44,8 @@
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
 #include "foundation/Cp949.h"
+#include "mapview/MapViewControllerUnit.h"
+#include "windowkit/MapWindowFrame.h"
 #include "network/OvikEditorForm.h"
 #include "network/untLinkTool.h"
 #include "network/untNodeTool.h"
@@ -172,6 +179,104 @@ QString LayerMismatch(QSqlDatabase db)
     if (rows != links.size()) out << QStringLiteral("link features %1, rows %2").arg(links.size()).arg(rows);
     return out.join("; ");
 }
+
+// A writer beside the consoles of a seeded run, on a connection of its own: it
+// takes the network's lock with the statement every save takes it with (so that it
+// queues with them in turn) and, once it has it, runs `held`: false lets the lock
+// go and queues again behind whoever waits, true keeps it until Release() when
+// `hold` (else it lets go at once).
+class TLockTaker
+{
+public:
+    TLockTaker(const QString &name, std::function<bool(QSqlDatabase)> held, bool hold)
+        : FName(name), FHeldFn(std::move(held)), FHold(hold)
+    {
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TLockTaker()
+    {
+        FRelease = true;
+        FThread.join();
+    }
+    std::atomic<bool> Held{false}, Done{false};
+    std::atomic<qint64> Id{-1}; // its connection's
+    std::atomic<int> Rounds{0};
+    void Release() { FRelease = true; }
+
+private:
+    void Run()
+    {
+        {
+            QSqlDatabase db = TestDb::open(kDb, FName);
+            QSqlQuery q(db);
+            q.exec("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
+            if (q.exec("SELECT CONNECTION_ID()") && q.next())
+                Id = q.value(0).toLongLong();
+            for (int round = 0; round < 50; ++round) {
+                ++Rounds;
+                q.exec("START TRANSACTION");
+                if (!q.exec(" SELECT LAYER_NAME FROM SCS_M_LAYER WHERE LAYER_NAME IN ('NODE', 'LINK') "
+                            "ORDER BY LAYER_NAME DESC FOR UPDATE ")) {
+                    q.exec("ROLLBACK");
+                    break;
+                }
+                Held = true;
+                const bool keep = FHeldFn(db);
+                if (keep && FHold) {
+                    const QDeadlineTimer bound(180000);
+                    while (!FRelease && !bound.hasExpired())
+                        QThread::msleep(5);
+                }
+                q.exec("COMMIT");
+                Held = false;
+                if (keep)
+                    break;
+            }
+            Done = true;
+        }
+        QSqlDatabase::removeDatabase(FName);
+    }
+    QString FName;
+    std::function<bool(QSqlDatabase)> FHeldFn;
+    bool FHold;
+    std::atomic<bool> FRelease{false};
+    std::thread FThread;
+};
+
+// The connections whose statement waits for the network's lock (or takes it), read
+// through `admin`.
+QSet<qint64> LockWaiters(QSqlDatabase admin)
+{
+    QSet<qint64> out;
+    QSqlQuery q(admin);
+    if (q.exec("SELECT ID FROM information_schema.PROCESSLIST WHERE COMMAND = 'Query' AND ID <> CONNECTION_ID() "
+               "AND INFO LIKE '%FROM SCS_M_LAYER%FOR UPDATE%'"))
+        while (q.next())
+            out << q.value(0).toLongLong();
+    return out;
+}
+
+// A save of a seeded run: the rows its console held, the answers its questions
+// get, the tables before and after it, and the boxes it showed.
+struct TSeededSave
+{
+    QList<TNetRow> Nodes, Links, Tfdts;
+    QList<int> Answers;
+    qsizetype Handovers = 0;
+    qsizetype Log = 0; // its line of the run's log
+    QHash<QString, QString> Before, After;
+    QList<TMsgDlgRequest> Requests;
+};
+// What a save of a seeded run is to ask, and where each row it changed stands.
+struct TSeededExpect
+{
+    QHash<QString, QString> Where;
+    QSet<QString> Due, DueGone, DueRenumbered, MayBe;
+    // rows not followed to where another console renumbered them, as another row
+    // of the save was read with that number, which a No may leave out: then they
+    // are, and may be asked about and act where they stand
+    QHash<QString, QString> MayWhere;
+};
 
 } // namespace
 
@@ -1144,6 +1249,35 @@ private slots:
             << "이 창이 불러온 뒤 다른 콘솔에서 삭제하고 그 번호로 새 항목을 저장했습니다.\n노드: 17\n"
                "이 창의 내용으로 덮어쓰시겠습니까?"
             << nodes << QStringList{"15|City Hall|37.5|127.1", "16|East|37.6|127.2", "17|New North|37.71|127.31"};
+        // A renumbers link 10 to 13 and then 13 to 14 (and draws a new link 13, that
+        // number left again); B, which read link 10, deletes it: the question names
+        // it with the number it stands at, and Yes deletes it there, never the new
+        // link under a number its row went through.
+        const QString twice = "cell;2;10;ID;13|save|cell;2;13;ID;14|save";
+        const QString renumbered = "이 창이 불러온 뒤 다른 콘솔에서 번호를 바꾼 항목이 있습니다 (불러온 번호 → 지금 "
+                                   "번호).\n링크: 10 → 14\n이 창의 내용으로 덮어쓰시겠습니까?";
+        QTest::newRow("a link renumbered twice, B deletes it: named where it stands, Yes deletes it there")
+            << twice << "ctl;2;4;10;;;;;10" << int(mrYes) << renumbered << links
+            << QStringList{"11|16|17|~|37.6 127.2,37.7 127.3"};
+        QTest::newRow("a link renumbered twice and a new link under the number between, B deletes it: Yes deletes "
+                      "it where it stands, the new link stays")
+            << twice + "|ctl;2;2;13;17;15;5;LINESTRING(127.3 37.7,127.1 37.5);13|save"
+            << "ctl;2;4;10;;;;;10" << int(mrYes) << renumbered << links
+            << QStringList{"11|16|17|~|37.6 127.2,37.7 127.3", "13|17|15|~|37.7 127.3,37.5 127.1"};
+        QTest::newRow("a link renumbered twice and a new link under the number between, B deletes it: No writes "
+                      "nothing")
+            << twice + "|ctl;2;2;13;17;15;5;LINESTRING(127.3 37.7,127.1 37.5);13|save"
+            << "ctl;2;4;10;;;;;10" << int(mrNo) << renumbered << links
+            << QStringList{"11|16|17|~|37.6 127.2,37.7 127.3", "13|17|15|~|37.7 127.3,37.5 127.1",
+                           "14|15|16|Main|37.5 127.1,37.6 127.2"};
+        // (the row renumbered and then deleted: a new link under its last number is
+        // not the row B read either)
+        QTest::newRow("a link renumbered and then deleted, a new link under its number, B deletes it: nothing "
+                      "asked, the new link stays")
+            << "cell;2;10;ID;13|save|ctl;2;4;13;;;;;13|save|ctl;2;2;13;17;15;5;LINESTRING(127.3 37.7,127.1 "
+               "37.5);13|save"
+            << "ctl;2;4;10;;;;;10" << int(mrYes) << QString() << links
+            << QStringList{"11|16|17|~|37.6 127.2,37.7 127.3", "13|17|15|~|37.7 127.3,37.5 127.1"};
         // B renumbers its node 16 to 18, which A stored as a new node meanwhile:
         // named, nothing written (no bare key error).
         QTest::newRow("a node renumbered onto a number another console stored: named, nothing written")
@@ -1527,11 +1661,13 @@ private slots:
     // The stored rows as an independent connection reads them, by "N:", "L:" or "T:"
     // and number: a node's name and position, a link's nodes, length and vertices,
     // a detector's name and position.
-    QHash<QString, QString> Stored()
+    QHash<QString, QString> Stored() { return Stored(FOwn); }
+    // (read through `db`)
+    static QHash<QString, QString> Stored(QSqlDatabase db)
     {
         QHash<QString, QString> out;
         const auto take = [&](const char *kind, const QString &sql) {
-            for (const QString &row : Rows(sql)) {
+            for (const QString &row : NetQueryRows(db, sql)) {
                 const qsizetype bar = row.indexOf('|');
                 out.insert(QLatin1String(kind) + row.left(bar), row.mid(bar + 1));
             }
@@ -1555,7 +1691,8 @@ private slots:
     // A network editor loaded again after its save: the grids hold the stored rows,
     // and the rows the operator left out (`kept`, by layer) as it edited them,
     // unsaved. Empty when so, else what differs.
-    QString WaitReloaded(TFormOvikEditor *w, const TPage &page, qsizetype handovers,
+    // (`page` null: the window's real page, loaded again and its loaders answered)
+    QString WaitReloaded(TFormOvikEditor *w, const TPage *page, qsizetype handovers,
                          const QList<QPair<int, TNetRow>> &kept)
     {
         const QHash<QString, QString> stored = Stored();
@@ -1579,10 +1716,14 @@ private slots:
         }
         if (!QTest::qWaitFor(
                 [&] {
+                    if (!page)
+                        return !w->Page()->IsLoading() && w->Model().AnyEdited() == keptRows
+                            && w->Model().Rows(OvikLayer::Link).size() == links
+                            && w->Model().Rows(OvikLayer::Node).size() == nodes;
                     // (and the page was given the layers again, and every loader of that
                     // load has answered: none loads the page again)
-                    const QString last = page.LastLayers();
-                    return page.All().count("ovikBeginLayers(") > handovers && w->Model().AnyEdited() == keptRows
+                    const QString last = page->LastLayers();
+                    return page->All().count("ovikBeginLayers(") > handovers && w->Model().AnyEdited() == keptRows
                         && w->Model().Rows(OvikLayer::Link).size() == links
                         && w->Model().Rows(OvikLayer::Node).size() == nodes
                         && last.contains("window.loadEndEx(\"node\")") && last.contains("window.loadEndEx(\"link\")")
@@ -1597,8 +1738,9 @@ private slots:
                 .arg(w->Model().Rows(OvikLayer::Node).size())
                 .arg(w->Model().AnyEdited());
         PageStoredDetectors(w);
-        for (const char *k : {"node", "link", "tfdt"})
-            w->PageMessage("loadEndEx", {k});
+        if (page)
+            for (const char *k : {"node", "link", "tfdt"})
+                w->PageMessage("loadEndEx", {k});
         return KeptMissing(w->Model().AnyEdited(), [&](int layer) { return w->Model().Rows(layer); }, kept);
     }
     // Whether a console's grids, loaded again after its save, hold the rows it left
@@ -1719,9 +1861,46 @@ private slots:
         return QString();
     }
 
+    // A network editor on its real page, shown and loaded (appended to `w`), and the
+    // page's scripts; empty when so, else what failed. The other network editors
+    // opened after it have recording pages again.
+    QString OpenOnPage(QList<TFormOvikEditor *> *w, std::unique_ptr<TPageScripts> *map)
+    {
+        DM->G_OVIK_EDITOR_URL
+            = QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath("html/ovik_editor.html"))
+                  .toString();
+        DM->G_TILE_URL.clear();
+        DM->G_APP_CTRL_PORT = 1; // nothing answers the layer requests
+        SetOvikEditorHost(OvikEditorHostOfProgram());
+        SetMapFrameHost(MapFrameHostOfProgram());
+        auto *e = new TFormOvikEditor(nullptr);
+        *w << e;
+        PointEditorSteps::InstallNetworkEditorPages(&FPage);
+        e->SetLat("37.6");
+        e->SetLng("127.2");
+        e->SetZoom("12");
+        e->resize(1200, 800);
+        e->show();
+        if (!QTest::qWaitFor(
+                [&] {
+                    return !e->Page()->IsLoading() && e->Model().Rows(OvikLayer::Link).size() == 2
+                        && e->Model().Rows(OvikLayer::Node).size() == 3;
+                },
+                60000))
+            return "the network editor on its real page did not load";
+        *map = std::make_unique<TPageScripts>(e->Page());
+        if (!(*map)->Ctl)
+            return "the network editor has no real page";
+        return QString();
+    }
+
     // One seeded run: three network editors on connections of their own draw,
     // move, rename, renumber and delete nodes, links and detectors, take numbers
-    // just deleted, and save in a random order with random answers. After every
+    // just deleted, and save in a random order with random answers; beside them a
+    // node and a detector editor, and now and then the link and node tools. Each
+    // console has its own data module. Half the saves that are to ask nothing have
+    // a second console's save started while theirs waits for the network's lock,
+    // both in flight at once on workers of their own. After every
     // save, read independently: the layers equal the tables; the question names
     // exactly the rows this console changed or deleted that another console
     // changed since this one read them; a row another console deleted is named
@@ -1732,7 +1911,8 @@ private slots:
     // (nor the rows a delete here finds deleted and reused by another console) is
     // as it was before the save.
     // Returns the failure with the steps that led to it; empty when it held.
-    QString SeededRun(quint32 seed, int steps)
+    // (`onPage`: the first network editor on its real page)
+    QString SeededRun(quint32 seed, int steps, bool onPage)
     {
         QRandomGenerator rnd(seed);
         QStringList log;
@@ -1742,12 +1922,41 @@ private slots:
                 .arg(log.size())
                 .arg(why, log.join('\n'));
         };
+        // Each console has a data module of its own (its program folder, settings,
+        // connection and the layers it holds), the current one while it acts; the
+        // tools' console (the sixth) has the test's.
+        std::array<std::unique_ptr<CoreKit::TDataModule>, 5> dms;
+        const auto backToOwn = qScopeGuard([&] {
+            DM = FDm->dm.get();
+            SetDialogFolder(FDm->dir.path());
+        });
+        for (auto &dm : dms) {
+            dm = std::make_unique<CoreKit::TDataModule>(kDb);
+            if (!dm->ok)
+                return "a console's data module did not open";
+            DM->G_GEOMETRY_FUNC = true;
+            QDir(DM->G_APP_PATH).mkpath("layers");
+            LoadLayers();
+        }
         QList<TFormOvikEditor *> w;
         QList<std::shared_ptr<TPage>> pages;
         QList<QHash<QString, QString>> read;
+        // The first network editor has its real page (offscreen, as the program
+        // installs it, showing what it is given): the operator's moves, reshapes,
+        // drawings and deletes are made on its map, which tells the console.
+        // (the program's map frames only for the real page: none set before it)
+        const auto framesBack = qScopeGuard([] { SetMapFrameHost(TMapFrameHost()); });
+        std::unique_ptr<TPageScripts> map;
         for (int i = 0; i < 3; ++i) {
-            w << OpenEditor();
-            pages << FPage;
+            DM = dms[i]->dm.get();
+            if (i == 0 && onPage) {
+                if (const QString why = OpenOnPage(&w, &map); !why.isEmpty())
+                    return why;
+                pages << nullptr;
+            } else {
+                w << OpenEditor();
+                pages << FPage;
+            }
             PageDetectors(w[i]);
             read << Stored();
         }
@@ -1756,6 +1965,7 @@ private slots:
         PointEditorSteps::InstallRecordingPages(&FPointPage);
         std::array<std::unique_ptr<TSimplePointEditor>, 2> pe;
         for (int i = 0; i < 2; ++i) {
+            DM = dms[3 + i]->dm.get();
             pe[i] = PointEditorSteps::Open(i == 0);
             PointEditorSteps::AppendStored(pe[i].get());
             read << Stored();
@@ -1803,6 +2013,44 @@ private slots:
                 v << coord(127.1) + " " + coord(37.5);
             return "LINESTRING(" + v.join(',') + ")";
         };
+        // On the first console's map: the object of a row (its key in the page's
+        // table), an edit made there as the operator makes it, and its vertices
+        // as the page takes them ("[[lat, lng], ...]").
+        // (a row of the grid the map does not show under its key alone is a fault)
+        QString mapFault;
+        const auto onMap = [&](const char *table, qint64 key) {
+            if (!map)
+                return false;
+            const bool links = QLatin1String(table) == QLatin1String("linkObj");
+            const QList<TNetRow> &rows = w[0]->Model().Rows(links ? OvikLayer::Link : OvikLayer::Node);
+            if (std::count_if(rows.cbegin(), rows.cend(), [&](const TNetRow &r) { return r.KeyValue == key; }) != 1)
+                mapFault = QStringLiteral("two rows of the grid hold the page key %1").arg(key);
+            else if (map->Eval(QStringLiteral("String(%1['%2'] !== undefined)").arg(QLatin1String(table)).arg(key))
+                     != QLatin1String("true"))
+                mapFault = QStringLiteral("the map shows no %1 under the key %2 a row of the grid holds")
+                               .arg(links ? "link" : "node")
+                               .arg(key);
+            return mapFault.isEmpty();
+        };
+        const auto mapEdit = [&](const QString &js, const std::function<bool()> &reached) {
+            map->Run(js);
+            return QTest::qWaitFor(reached, 30000);
+        };
+        const auto mapLine = [&]() {
+            QStringList v;
+            for (int i = 0, n = 2 + rnd.bounded(2); i < n; ++i)
+                v << QStringLiteral("[%1, %2]").arg(coord(37.5), coord(127.1));
+            return '[' + v.join(", ") + ']';
+        };
+        // the row of the grid drawn last on the map (a key none of `before` had)
+        const auto drawnRow = [](TFormOvikEditor *e, int layer, const QList<TNetRow> &before) {
+            const QList<TNetRow> &now = e->Model().Rows(layer);
+            for (int i = 0; i < now.size(); ++i)
+                if (std::none_of(before.cbegin(), before.cend(),
+                                 [&](const TNetRow &b) { return b.KeyValue == now[i].KeyValue; }))
+                    return i;
+            return -1;
+        };
         // a number for a new or renumbered row: just above the stored ones, or one
         // just deleted; never one the console's grid holds
         QStringList recentlyDeleted;
@@ -1822,6 +2070,541 @@ private slots:
             }
             return QString();
         };
+        // What a save of console c is to ask: the rows it changed that another console
+        // changed or deleted since it read them, with where each stands now.
+        const auto expectOf = [&](int c, const TSeededSave &run) {
+            TSeededExpect x;
+            const QHash<QString, QString> &before = run.Before;
+            const QList<TNetRow> &nodes = run.Nodes, &links = run.Links, &tfdts = run.Tfdts;
+            QHash<QString, QString> &where = x.Where;
+            QSet<QString> &due = x.Due, &dueGone = x.DueGone, &dueRenumbered = x.DueRenumbered, &mayBe = x.MayBe;
+            // what the question is to name: rows changed here that another console
+            // changed or deleted since this console read them
+            // where each modified or deleted row stands now: under its number as read,
+            // or where another console renumbered it (not onto a number another
+            // changed row of the save was read with); empty when nowhere
+            const auto locate = [&](const QList<TNetRow> &rows, const char *kind) {
+                for (const TNetRow &r : rows) {
+                    if (r.State != "M" && r.State != "D")
+                        continue;
+                    const QString k = QLatin1String(kind) + r.TmpID;
+                    QString at = before.contains(k) || !read[c].contains(k) ? (before.contains(k) ? k : QString())
+                                                                            : standsAt(k, before);
+                    if (at != k && std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &o) {
+                            return (o.State == "M" || o.State == "D") && QLatin1String(kind) + o.TmpID == at;
+                        }))
+                        at.clear();
+                    if (r.State == "D" && at == k && before.value(k) != read[c].value(k) && lastGone.contains(k)
+                        && lastGone.value(k) == read[c].value(k))
+                        at.clear();
+                    where.insert(k, at);
+                }
+            };
+            locate(nodes, "N:");
+            locate(links, "L:");
+            locate(tfdts, "T:");
+            const auto expect = [&](const QList<TNetRow> &rows, const char *kind) {
+                for (const TNetRow &r : rows) {
+                    if (r.State != "M" && r.State != "D")
+                        continue;
+                    const QString k = QLatin1String(kind) + r.TmpID;
+                    const bool now = before.contains(k);
+                    if (now && before.value(k) == read[c].value(k))
+                        continue;
+                    // a row another console renumbered since is asked about, by both numbers
+                    if (!now && !where.value(k).isEmpty()) {
+                        due << k;
+                        dueRenumbered << k;
+                        continue;
+                    }
+                    if (!now && r.State == "D")
+                        continue;
+                    if (r.State == "D" && deletedSince[c].contains(k)) {
+                        mayBe << k;
+                        continue;
+                    }
+                    due << k;
+                    if (!now)
+                        dueGone << k;
+                }
+            };
+            expect(nodes, "N:");
+            expect(links, "L:");
+            expect(tfdts, "T:");
+            const auto mayFollow = [&](const QList<TNetRow> &rows, const char *kind) {
+                for (const TNetRow &r : rows) {
+                    const QString k = QLatin1String(kind) + r.TmpID;
+                    if ((r.State != "M" && r.State != "D") || !where.value(k).isEmpty() || before.contains(k)
+                        || !read[c].contains(k))
+                        continue;
+                    const QString at = standsAt(k, before);
+                    if (!at.isEmpty() && at != k && (due.contains(at) || mayBe.contains(at))) {
+                        mayBe << k;
+                        x.MayWhere.insert(k, at);
+                    }
+                }
+            };
+            mayFollow(nodes, "N:");
+            mayFollow(links, "L:");
+            mayFollow(tfdts, "T:");
+            return x;
+        };
+        // Checks a save of console c (`run`): its boxes, the tables after it and the
+        // console loaded again; notes what it deleted and renumbered away. Empty when
+        // it held, else the failure.
+        const auto checkSave = [&](int c, const TSeededSave &run) -> QString {
+            const bool pointEd = c == 3 || c == 4;
+            TFormOvikEditor *e = c < 3 ? w[c] : nullptr;
+            TSimplePointEditor *p = pointEd ? pe[c - 3].get() : nullptr;
+            const QHash<QString, QString> &before = run.Before;
+            const QList<TNetRow> &nodes = run.Nodes, &links = run.Links, &tfdts = run.Tfdts;
+            const QList<int> &answers = run.Answers;
+            const qsizetype handovers = run.Handovers;
+            const QList<TMsgDlgRequest> &requests = run.Requests;
+            const TSeededExpect x = expectOf(c, run);
+            const QHash<QString, QString> &where = x.Where;
+            const QSet<QString> &due = x.Due, &dueGone = x.DueGone, &dueRenumbered = x.DueRenumbered, &mayBe = x.MayBe;
+            // (a No leaves the rows named out and saves again, which may ask about
+            // others in turn: every question's rows are named, those of a No left out)
+            QString asked;
+            QSet<QString> named, leftOut;
+            int q = 0;
+            bool validation = false, renumbered = false;
+            for (const TMsgDlgRequest &r : requests) {
+                if (r.kind == mkError && r.caption == KIT_T(T_ValidationCaption))
+                    validation = true;
+                if (r.kind != mkQuestion)
+                    continue;
+                const int a = answers.value(q++);
+                if (r.text.contains("같은 번호로 새 항목") && a == mrYes)
+                    renumbered = true;
+                if (r.text.contains("다른 콘솔에서 변경한") || r.text.contains("다른 콘솔에서 삭제")
+                    || r.text.contains("다른 콘솔에서 번호를 바꾼")) {
+                    asked += r.text + '\n';
+                    const QSet<QString> these = Named(r.text);
+                    named += these;
+                    if (a == mrNo)
+                        leftOut += these;
+                }
+            }
+            log[run.Log]
+                += QStringLiteral(" (answers %1%2)")
+                       .arg(QString(answers[0] == mrYes ? "Y" : "N") + (answers[1] == mrYes ? "Y" : "N"))
+                       .arg(asked.isEmpty() ? QString()
+                                            : QStringLiteral(", asked: ") + asked.split('\n').mid(1, 4).join(' '));
+            if (const QString m = LayerMismatch(FOwn); !m.isEmpty())
+                return fail("layers differ from tables: " + m);
+            for (const QString &k : named)
+                if (!due.contains(k) && !mayBe.contains(k))
+                    return fail("asked about a row nobody else changed: " + k);
+            const bool failed = std::any_of(requests.cbegin(), requests.cend(),
+                                            [](const TMsgDlgRequest &r) { return r.kind == mkError; });
+            // (the node editor loads its page again after a save, and says so once it has)
+            const bool saved = pointEd
+                ? !failed && p->Model().Rows().isEmpty()
+                : !validation && requests.value(requests.size() - 1).text.startsWith(KIT_T(T_SaveSuccessMsg));
+            for (const QString &k : due)
+                if (!named.contains(k) && saved)
+                    return fail("another console's change overwritten without a question: " + k);
+            for (const QString &k : dueGone)
+                if (named.contains(k) && !asked.contains("삭제한 항목"))
+                    return fail("a deleted row not named as deleted: " + k);
+            for (const QString &k : dueRenumbered)
+                if (named.contains(k)
+                    && !asked.contains(QStringLiteral("%1 \u2192 %2").arg(k.mid(2), where.value(k).mid(2))))
+                    return fail("a renumbered row not named with the number it went to: " + k);
+            const QHash<QString, QString> &after = run.After;
+            // after No the rows named stay out of the save, and so does every row
+            // that takes the number one of them was read with, in turn
+            // (every new row on its own: by its page key)
+            QSet<QString> out = leftOut;
+            const auto takeOut = [&](const QList<TNetRow> &rows, const char *kind) {
+                bool more = false;
+                for (const TNetRow &r : rows)
+                    if ((r.State == "I" || r.State == "M") && !out.contains(rowKey(r, kind))
+                        && out.contains(QLatin1String(kind) + r.ID)) {
+                        out << rowKey(r, kind);
+                        more = true;
+                    }
+                return more;
+            };
+            while (!out.isEmpty() && (takeOut(nodes, "N:") | takeOut(links, "L:") | takeOut(tfdts, "T:"))) { }
+            if (!saved) {
+                if (after != before)
+                    return fail("a save that failed or was declined changed the tables");
+                if (pointEd && failed) {
+                    // a new point's number another console took: the operator drops
+                    // the edits and opens the editor again
+                    p->Model().Edited = false;
+                    pe[c - 3] = PointEditorSteps::Open(c == 3);
+                    PointEditorSteps::AppendStored(pe[c - 3].get());
+                    read[c] = Stored();
+                    deletedSince[c].clear();
+                    log[run.Log] += " (dropped, opened again)";
+                }
+                return QString();
+            }
+            // after Yes every row is stored as shown; after No the rows named keep
+            // the other console's state
+            const auto check = [&](const QList<TNetRow> &rows, const char *kind) -> QString {
+                for (const TNetRow &r : rows) {
+                    const QString k = QLatin1String(kind) + r.TmpID;
+                    if (out.contains(rowKey(r, kind))) {
+                        // (but where another row of the save, followed once it was left
+                        // out, acted)
+                        if (after.value(k) != before.value(k)
+                            && !std::any_of(x.MayWhere.cbegin(), x.MayWhere.cend(),
+                                            [&](const QString &at) { return at == k; }))
+                            return "a row left out changed: " + k;
+                        continue;
+                    }
+                    // (a row another console renumbered is deleted where it stands)
+                    if (r.State == "D" && !where.value(k).isEmpty() && after.contains(where.value(k))
+                        && !mayBe.contains(k) && !std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &o) {
+                               return o.State != "D" && o.State != "N" && o.ID == r.TmpID;
+                           }))
+                        return "a deleted row still stored: " + where.value(k);
+                    // new rows whose numbers another console took went under the next free ones
+                    if (r.State != "M" && (r.State != "I" || renumbered))
+                        continue;
+                    const QString row = after.value(QLatin1String(kind) + r.ID);
+                    if (row.isEmpty() && !renumbered)
+                        return "a saved row not stored: " + QLatin1String(kind) + r.ID;
+                    if (kind[0] == 'N' && !row.isEmpty() && !row.startsWith(r.Name + "|"))
+                        return QStringLiteral("node %1 stored as %2, shown as %3").arg(r.ID, row, r.Name);
+                    if (kind[0] == 'T' && !row.isEmpty() && !row.startsWith(r.Name + "|"))
+                        return QStringLiteral("detector %1 stored as %2, shown as %3").arg(r.ID, row, r.Name);
+                }
+                return QString();
+            };
+            for (const QString &why : {check(nodes, "N:"), check(links, "L:"), check(tfdts, "T:")})
+                if (!why.isEmpty())
+                    return fail(why);
+            // Every column of every row the save wrote is what the console showed:
+            // a point's name and position; a link's end nodes, its vertices (those
+            // the page sent, or the stored ones where only its attributes changed)
+            // and the road name stored where it stood (none for a new link). Every
+            // row the save did not touch is as it was.
+            QSet<QString> touched;
+            for (const QString &at : x.MayWhere)
+                touched << at;
+            const auto same = [](const QString &a, const QString &b) {
+                bool okA = false, okB = false;
+                const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+                return okA && okB ? std::fabs(x - y) < 1e-9 : a == b;
+            };
+            const auto vertices = [](const QString &detail) {
+                // "LINESTRING(lng lat,...)" as the stored "lat lng,..."
+                QStringList out;
+                const QString inner = detail.mid(detail.indexOf('(') + 1).chopped(1);
+                for (const QString &v : inner.split(',', Qt::SkipEmptyParts)) {
+                    const QStringList xy = v.trimmed().split(' ');
+                    out << xy.value(1) + ' ' + xy.value(0);
+                }
+                return out.join(',');
+            };
+            const auto sameVertices = [&](const QString &a, const QString &b) {
+                const QStringList va = a.split(','), vb = b.split(',');
+                if (va.size() != vb.size())
+                    return false;
+                for (int i = 0; i < va.size(); ++i)
+                    if (!same(va[i].section(' ', 0, 0), vb[i].section(' ', 0, 0))
+                        || !same(va[i].section(' ', 1, 1), vb[i].section(' ', 1, 1)))
+                        return false;
+                return true;
+            };
+            const auto whole = [&](const QList<TNetRow> &rows, const char *kind) -> QString {
+                for (const TNetRow &r : rows) {
+                    const QString k = QLatin1String(kind) + r.TmpID;
+                    if (out.contains(rowKey(r, kind)) || (r.State != "I" && r.State != "M" && r.State != "D"))
+                        continue;
+                    if (r.State != "I" && !where.value(k).isEmpty())
+                        touched << where.value(k);
+                    if (r.State == "D" || (r.State == "I" && renumbered))
+                        continue;
+                    const QString id = QLatin1String(kind) + r.ID;
+                    touched << id;
+                    const QStringList f = after.value(id).split('|');
+                    if (!after.contains(id))
+                        return "a saved row not stored: " + id;
+                    if (kind[0] != 'L') {
+                        if (f.value(0) != r.Name || !same(f.value(1), r.Lat) || !same(f.value(2), r.Lng))
+                            return QStringLiteral("%1 stored as %2, shown as %3|%4|%5")
+                                .arg(id, after.value(id), r.Name, r.Lat, r.Lng);
+                        continue;
+                    }
+                    // (where the row was deleted meanwhile and is stored again: as this console read it)
+                    const QStringList was
+                        = (where.value(k).isEmpty() ? read[c].value(k) : before.value(where.value(k))).split('|');
+                    const QString shown = r.Detail.isEmpty() ? was.value(3) : vertices(r.Detail);
+                    const QString road = r.State == "I" ? QStringLiteral("~") : was.value(4);
+                    // (the vertices of a loaded link the save wrote under its own number)
+                    const bool ownShape = r.State == "M" && r.TmpID == r.ID && where.value(k) == k;
+                    // (an end node new in this save that took another number, the
+                    // operator agreeing, is stored under that number)
+                    const auto endSame = [&](const QString &stored, const QString &shown) {
+                        return stored == shown
+                            || (renumbered && std::any_of(nodes.cbegin(), nodes.cend(), [&](const TNetRow &n) {
+                                    return n.State == "I" && n.ID == shown;
+                                }));
+                    };
+                    if (!endSame(f.value(0), r.FNode) || !endSame(f.value(1), r.TNode)
+                        || (ownShape && !sameVertices(f.value(3), shown)) || (ownShape && f.value(4) != road))
+                        return QStringLiteral("link %1 stored as %2, shown as %3|%4|%5 (road %6, %7 as %8)")
+                            .arg(id, after.value(id), r.FNode, r.TNode, shown, road, r.State, r.TmpID);
+                }
+                return QString();
+            };
+            for (const QString &why : {whole(nodes, "N:"), whole(links, "L:"), whole(tfdts, "T:")})
+                if (!why.isEmpty())
+                    return fail(why);
+            if (!renumbered) {
+                for (auto it = before.cbegin(); it != before.cend(); ++it)
+                    if (!touched.contains(it.key()) && after.value(it.key()) != it.value())
+                        return fail(QStringLiteral("a row the save did not touch changed: %1 was %2, now %3")
+                                        .arg(it.key(), it.value(), after.value(it.key(), "(gone)")));
+                for (auto it = after.cbegin(); it != after.cend(); ++it)
+                    if (!before.contains(it.key()) && !touched.contains(it.key()))
+                        return fail("a row the save did not write appeared: " + it.key());
+            }
+            // the numbers this save deleted or renumbered away
+            QSet<QString> gone;
+            QHash<QString, QString> movedTo; // the numbers this save renumbered away, and where to
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                if (!after.contains(it.key()) || after.value(it.key()) != it.value()) {
+                    // (a row is written where it stands: under the number another
+                    // console renumbered it to)
+                    const auto deletedHere = [&](const QList<TNetRow> &rows, const char *kind) {
+                        for (const TNetRow &r : rows) {
+                            const QString k = QLatin1String(kind) + r.TmpID;
+                            const QString at = where.value(k).isEmpty() ? x.MayWhere.value(k) : where.value(k);
+                            if (!out.contains(rowKey(r, kind)) && !at.isEmpty() && at == it.key()
+                                && (r.State == "D" || (r.State == "M" && at != QLatin1String(kind) + r.ID))) {
+                                if (r.State == "M")
+                                    movedTo.insert(at, QLatin1String(kind) + r.ID);
+                                return true;
+                            }
+                        }
+                        return false;
+                    };
+                    if (deletedHere(nodes, "N:") || deletedHere(links, "L:") || deletedHere(tfdts, "T:"))
+                        gone << it.key();
+                }
+            // (a row renumbered earlier onto a number this save renumbers away or
+            // deletes goes on with it: the numbers it went through are not where it
+            // stands, whatever takes them later)
+            for (auto it = renumberedTo.begin(); it != renumberedTo.end();) {
+                if (!gone.contains(*it) || gone.contains(it.key())) {
+                    ++it;
+                } else if (movedTo.contains(*it) && movedTo.value(*it) != it.key()) {
+                    *it = movedTo.value(*it);
+                    ++it;
+                } else {
+                    it = renumberedTo.erase(it);
+                }
+            }
+            for (const QString &k : std::as_const(gone)) {
+                lastGone.insert(k, before.value(k));
+                if (movedTo.contains(k))
+                    renumberedTo.insert(k, movedTo.value(k));
+                else
+                    renumberedTo.remove(k);
+            }
+            // (in order: a set's order changes from run to run, and the seed's steps with it)
+            QStringList goneInOrder = gone.values();
+            goneInOrder.sort();
+            recentlyDeleted << goneInOrder;
+            for (int o = 0; o < 5; ++o)
+                if (o != c)
+                    deletedSince[o] += gone;
+            // after No the rows left out stay in the console's grid as it edited them
+            QList<QPair<int, TNetRow>> kept;
+            QSet<QString> keptKeys;
+            const auto keep = [&](int layer, const QList<TNetRow> &rows, const char *kind) {
+                for (const TNetRow &r : rows)
+                    if ((r.State == "M" || r.State == "D" || r.State == "I") && out.contains(rowKey(r, kind))) {
+                        kept << qMakePair(layer, r);
+                        keptKeys << QLatin1String(kind) + r.TmpID;
+                    }
+            };
+            keep(OvikLayer::Node, nodes, "N:");
+            keep(OvikLayer::Link, links, "L:");
+            keep(OvikLayer::Tfdt, tfdts, "T:");
+            if (pointEd) {
+                PointEditorSteps::AppendStored(p);
+                if (const QString why = KeptMissing(
+                        p->Model().Edited, [&](int) { return p->Model().Rows(); }, kept);
+                    !why.isEmpty())
+                    return fail(why);
+            } else if (const QString why = WaitReloaded(e, pages[c].get(), handovers, kept); !why.isEmpty())
+                return fail(why);
+            // the rows kept are still those it read
+            QHash<QString, QString> now = Stored();
+            for (const QString &k : std::as_const(keptKeys)) {
+                if (read[c].contains(k))
+                    now.insert(k, read[c].value(k));
+                else
+                    now.remove(k);
+            }
+            read[c] = now;
+            deletedSince[c].intersect(keptKeys);
+            return QString();
+        };
+        // A save of console c, as the operator starts it: its rows, answers, the
+        // tables before it. (The answers of a save started beside another come from
+        // the second generator, so that the run's own steps stay those of its seed.)
+        QRandomGenerator beside(seed ^ 0x5a5a5a5au);
+        int saves = 0, beside2 = 0; // saves, and those with a second in flight
+        const auto prepare = [&](int c, QRandomGenerator &r, const QString &line) {
+            TSeededSave run;
+            const bool pointEd = c == 3 || c == 4;
+            TFormOvikEditor *e = c < 3 ? w[c] : nullptr;
+            TSimplePointEditor *p = pointEd ? pe[c - 3].get() : nullptr;
+            log << line;
+            run.Log = log.size() - 1;
+            run.Before = Stored();
+            run.Nodes = c == 3 ? p->Model().Rows() : pointEd ? QList<TNetRow>() : e->Model().Rows(OvikLayer::Node);
+            run.Links = pointEd ? QList<TNetRow>() : e->Model().Rows(OvikLayer::Link);
+            run.Tfdts = c == 4 ? p->Model().Rows() : pointEd ? QList<TNetRow>() : e->Model().Rows(OvikLayer::Tfdt);
+            for (int i = 0; i < 3; ++i)
+                run.Answers << (r.bounded(2) ? mrYes : mrNo);
+            run.Handovers = pointEd || !pages[c] ? 0 : pages[c]->All().count("ovikBeginLayers(");
+            return run;
+        };
+        const auto start = [&](int c) {
+            if (c == 3 || c == 4)
+                pe[c - 3]->PageMessage("saveToFile", {NetworkData::EmptyCollection()});
+            else
+                w[c]->Save();
+        };
+        // A save of console c; now and then, when it is to ask nothing, another
+        // console (d) starts its save while c's waits for the network's lock behind
+        // another writer: both are in flight at once, each on its own worker and
+        // connection, and d's waits behind c's. The tables between the two are read
+        // by a writer queued between them. Each save is checked against the tables
+        // before and after it.
+        const auto seededSave = [&](int c) -> QString {
+            ++saves;
+            TSeededSave run = prepare(c, rnd, QStringLiteral("console %1: save").arg(c));
+            const auto clash = [&](const QList<TNetRow> &rows, const char *kind) {
+                return std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &r) {
+                    return r.State == "I" && run.Before.contains(QLatin1String(kind) + r.ID);
+                });
+            };
+            const TSeededExpect x = expectOf(c, run);
+            const bool alone = beside.bounded(2) == 0 || !x.Due.isEmpty() || !x.MayBe.isEmpty()
+                || clash(run.Nodes, "N:") || clash(run.Links, "L:") || clash(run.Tfdts, "T:");
+            FBoxes->clear();
+            if (alone) {
+                for (const int a : run.Answers)
+                    FBoxes->enqueue(a);
+                start(c);
+                run.After = Stored();
+                run.Requests = FBoxes->requests();
+                return checkSave(c, run);
+            }
+            const int d = (c + 1 + beside.bounded(4)) % 5;
+            run.Answers = {mrNo, mrNo, mrNo}; // (none is asked: unscripted, a question gets No)
+            QSqlDatabase admin = TestDb::openAdmin(kDb, QStringLiteral("consoles_look"));
+            const auto closeAdmin = qScopeGuard([&] {
+                admin = QSqlDatabase();
+                QSqlDatabase::removeDatabase(QStringLiteral("consoles_look"));
+            });
+            // another writer holds the lock until both saves wait for it
+            TLockTaker holder(
+                QStringLiteral("consoles_holder"), [](QSqlDatabase) { return true; }, true);
+            if (!QTest::qWaitFor([&] { return holder.Held.load(); }, 60000))
+                return fail(QStringLiteral("the other writer did not take the lock"));
+            TSeededSave second;
+            QHash<QString, QString> between;
+            std::unique_ptr<TLockTaker> reader;
+            qsizetype from = -1, to = -1;
+            QString trouble;
+            QTimer poll;
+            poll.setInterval(5);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                QSet<qint64> waiting = LockWaiters(admin);
+                waiting.remove(holder.Id);
+                if (waiting.isEmpty())
+                    return;
+                // c's save waits for the lock: the reader queues behind it, then d's save
+                poll.stop();
+                const qint64 first = *waiting.cbegin();
+                reader = std::make_unique<TLockTaker>(
+                    QStringLiteral("consoles_between"),
+                    [&, first](QSqlDatabase db) {
+                        // (behind c's save: if it still waits, the reader queues again)
+                        QSqlQuery q(db);
+                        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 "
+                                                  "AND COMMAND = 'Query' AND INFO LIKE '%FROM SCS_M_LAYER%FOR UPDATE%'")
+                                       .arg(first))
+                            && q.next() && q.value(0).toInt() > 0)
+                            return false;
+                        between = Stored(db);
+                        return true;
+                    },
+                    false);
+                if (!QTest::qWaitFor([&] { return LockWaiters(admin).contains(reader->Id); }, 60000)) {
+                    trouble = "the reader between the saves did not queue";
+                    holder.Release();
+                    return;
+                }
+                DM = dms[d]->dm.get();
+                second = prepare(
+                    d, beside,
+                    QStringLiteral("console %1: save, started while console %2's waits for the lock").arg(d).arg(c));
+                for (const int a : second.Answers)
+                    FBoxes->enqueue(a);
+                from = FBoxes->requests().size();
+                // once d's save waits as well, the other writer lets go
+                QTimer release;
+                release.setInterval(5);
+                QObject::connect(&release, &QTimer::timeout, [&] {
+                    QSet<qint64> now = LockWaiters(admin);
+                    now.remove(holder.Id);
+                    now.remove(first);
+                    now.remove(reader->Id);
+                    if (!now.isEmpty()) {
+                        release.stop();
+                        holder.Release();
+                    }
+                });
+                release.start();
+                start(d);
+                release.stop();
+                holder.Release();
+                to = FBoxes->requests().size();
+                DM = dms[c]->dm.get();
+            });
+            poll.start();
+            start(c);
+            poll.stop();
+            holder.Release();
+            if (!trouble.isEmpty())
+                return fail(trouble);
+            const QList<TMsgDlgRequest> all = FBoxes->requests();
+            if (from < 0) {
+                // (c's save never waited for the lock: it was refused before)
+                log[run.Log] += " (alone)";
+                run.After = Stored();
+                run.Requests = all;
+                return checkSave(c, run);
+            }
+            if (!QTest::qWaitFor([&] { return reader->Done.load(); }, 60000) || between.isEmpty())
+                return fail(QStringLiteral("the tables between the two saves were not read"));
+            ++beside2;
+            run.After = between;
+            run.Requests = all.mid(0, from) + all.mid(to);
+            second.Before = between;
+            second.After = Stored();
+            second.Requests = all.mid(from, to - from);
+            if (const QString why = checkSave(c, run); !why.isEmpty())
+                return why;
+            DM = dms[d]->dm.get();
+            const QString why = checkSave(d, second);
+            DM = dms[c]->dm.get();
+            return why;
+        };
         for (int step = 0; step < steps; ++step) {
             // consoles 0-2 the network editors, 3 the node editor, 4 the detector
             // editor (the two a quarter of the steps), 5 the link and node tools (now
@@ -1829,6 +2612,7 @@ private slots:
             int c = rnd.bounded(100) == 0 ? 5 : rnd.bounded(4);
             if (c == 3)
                 c += rnd.bounded(2);
+            DM = c < 5 ? dms[c]->dm.get() : FDm->dm.get();
             const bool pointEd = c == 3 || c == 4;
             TFormOvikEditor *e = c < 3 ? w[c] : nullptr;
             TSimplePointEditor *p = pointEd ? pe[c - 3].get() : nullptr;
@@ -1899,7 +2683,21 @@ private slots:
                 if (r < 0)
                     continue;
                 const TNetRow n = e->Model().Rows(OvikLayer::Node).at(r);
-                if (op == 0)
+                if (op == 0 && c == 0 && onMap("nodeObj", n.KeyValue)) {
+                    const QString lat = coord(37.5), lng = coord(127.1);
+                    if (!mapEdit(QStringLiteral("(function () { var l = nodeObj['%1']; l.setLatLng([%2, %3]); "
+                                                "map.fire(L.Draw.Event.EDITED, {layers: L.layerGroup([l])}); })();")
+                                     .arg(n.KeyValue)
+                                     .arg(lat, lng),
+                                 [&] {
+                                     const int i = e->Model().FindByKey(OvikLayer::Node, n.KeyValue);
+                                     return i >= 0
+                                         && std::fabs(e->Model().Rows(OvikLayer::Node).at(i).Lat.toDouble()
+                                                      - lat.toDouble())
+                                         < 1e-9;
+                                 }))
+                        return fail("a node moved on the map did not move in the grid: " + n.ID);
+                } else if (op == 0)
                     e->PageMessage("controller", {1, 3, n.ID, n.Name, coord(37.5), coord(127.1), "", n.KeyValue});
                 else
                     e->EditCell(OvikLayer::Node, r, TOvikCol::Name, name);
@@ -1909,7 +2707,17 @@ private slots:
                 if (r < 0)
                     continue;
                 const TNetRow n = e->Model().Rows(OvikLayer::Node).at(r);
-                e->PageMessage("controller", {1, 4, n.ID, "", "", "", "", n.KeyValue});
+                if (c == 0 && onMap("nodeObj", n.KeyValue)) {
+                    if (!mapEdit(QStringLiteral("map.fire(L.Draw.Event.DELETED, {layers: "
+                                                "L.layerGroup([nodeObj['%1']])});")
+                                     .arg(n.KeyValue),
+                                 [&] {
+                                     const int i = e->Model().FindByKey(OvikLayer::Node, n.KeyValue);
+                                     return i < 0 || e->Model().Rows(OvikLayer::Node).at(i).State == "D";
+                                 }))
+                        return fail("a node deleted on the map stayed in the grid: " + n.ID);
+                } else
+                    e->PageMessage("controller", {1, 4, n.ID, "", "", "", "", n.KeyValue});
                 did = "delete node " + n.ID;
             } else if (op == 3 || op == 4) { // a new node or link
                 const int layer = op == 3 ? OvikLayer::Node : OvikLayer::Link;
@@ -1918,7 +2726,28 @@ private slots:
                 if (id.isEmpty())
                     continue;
                 const qint64 key = ++nextKey;
-                if (op == 3)
+                if (c == 0 && map) {
+                    // drawn on the map, then numbered (and joined) in the grid
+                    const QList<TNetRow> had = e->Model().Rows(layer);
+                    const QString js = op == 3
+                        ? QStringLiteral("map.fire(L.Draw.Event.CREATED, {layerType: 'circlemarker', layer: "
+                                         "L.circleMarker([%1, %2])});")
+                              .arg(coord(37.5), coord(127.1))
+                        : QStringLiteral("map.fire(L.Draw.Event.CREATED, {layerType: 'polyline', layer: "
+                                         "L.polyline(%1)});")
+                              .arg(mapLine());
+                    if (!mapEdit(js, [&] { return drawnRow(e, layer, had) >= 0; }))
+                        return fail(QStringLiteral("a %1 drawn on the map did not reach the grid")
+                                        .arg(op == 3 ? "node" : "link"));
+                    const int r = drawnRow(e, layer, had);
+                    e->EditCell(layer, r, TOvikCol::ID, id);
+                    if (op == 3) {
+                        e->EditCell(layer, r, TOvikCol::Name, name);
+                    } else {
+                        e->EditCell(layer, r, TOvikCol::FNode, "15");
+                        e->EditCell(layer, r, TOvikCol::TNode, "16");
+                    }
+                } else if (op == 3)
                     e->PageMessage("controller", {1, 2, id, name, coord(37.5), coord(127.1), "", key});
                 else
                     e->PageMessage("controller", {2, 2, id, "15", "16", "100", line(), key});
@@ -1928,7 +2757,31 @@ private slots:
                 if (r < 0)
                     continue;
                 const TNetRow l = e->Model().Rows(OvikLayer::Link).at(r);
-                if (op == 5) {
+                const bool shown = c == 0 && (op == 5 || op == 6) && onMap("linkObj", l.KeyValue);
+                const auto linkRow = [&]() -> TNetRow {
+                    const int i = e->Model().FindByKey(OvikLayer::Link, l.KeyValue);
+                    return i < 0 ? TNetRow() : e->Model().Rows(OvikLayer::Link).at(i);
+                };
+                if (op == 5 && shown) {
+                    if (!mapEdit(QStringLiteral("(function () { var l = linkObj['%1']; l.setLatLngs(%2); "
+                                                "map.fire(L.Draw.Event.EDITED, {layers: L.layerGroup([l])}); })();")
+                                     .arg(l.KeyValue)
+                                     .arg(mapLine()),
+                                 [&] { return linkRow().Detail != l.Detail && !linkRow().Detail.isEmpty(); }))
+                        return fail("a link reshaped on the map kept its shape in the grid: " + l.ID);
+                    did = "reshape link " + l.ID;
+                } else if (op == 6 && shown) {
+                    if (!mapEdit(QStringLiteral("map.fire(L.Draw.Event.DELETED, {layers: "
+                                                "L.layerGroup([linkObj['%1']])});")
+                                     .arg(l.KeyValue),
+                                 [&] {
+                                     // (a drawn link leaves the grid)
+                                     return e->Model().FindByKey(OvikLayer::Link, l.KeyValue) < 0
+                                         || linkRow().State == "D";
+                                 }))
+                        return fail("a link deleted on the map stayed in the grid: " + l.ID);
+                    did = "delete link " + l.ID;
+                } else if (op == 5) {
                     e->PageMessage("controller", {2, 3, l.ID, l.FNode, l.TNode, "150", line(), l.KeyValue});
                     did = "reshape link " + l.ID;
                 } else if (op == 6) {
@@ -1954,339 +2807,19 @@ private slots:
                     e->PageMessage("controller", {3, 4, t.ID, "", "", "", "", t.KeyValue});
                 did = QStringLiteral("%1 detector %2").arg(op == 8 ? "rename" : "delete", t.ID);
             } else { // save, with random answers
-                log << QStringLiteral("console %1: save").arg(c);
-                const QHash<QString, QString> before = Stored();
-                const QList<TNetRow> nodes = c == 3 ? p->Model().Rows()
-                    : pointEd                       ? QList<TNetRow>()
-                                                    : e->Model().Rows(OvikLayer::Node),
-                                     links = pointEd ? QList<TNetRow>() : e->Model().Rows(OvikLayer::Link),
-                                     tfdts = c == 4 ? p->Model().Rows()
-                    : pointEd                       ? QList<TNetRow>()
-                                                    : e->Model().Rows(OvikLayer::Tfdt);
-                // what the question is to name: rows changed here that another console
-                // changed or deleted since this console read them
-                // where each modified or deleted row stands now: under its number as read,
-                // or where another console renumbered it (not onto a number another
-                // changed row of the save was read with); empty when nowhere
-                QHash<QString, QString> where;
-                const auto locate = [&](const QList<TNetRow> &rows, const char *kind) {
-                    for (const TNetRow &r : rows) {
-                        if (r.State != "M" && r.State != "D")
-                            continue;
-                        const QString k = QLatin1String(kind) + r.TmpID;
-                        QString at = before.contains(k) || !read[c].contains(k) ? (before.contains(k) ? k : QString())
-                                                                                : standsAt(k, before);
-                        if (at != k && std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &o) {
-                                return (o.State == "M" || o.State == "D") && QLatin1String(kind) + o.TmpID == at;
-                            }))
-                            at.clear();
-                        if (r.State == "D" && at == k && before.value(k) != read[c].value(k) && lastGone.contains(k)
-                            && lastGone.value(k) == read[c].value(k))
-                            at.clear();
-                        where.insert(k, at);
-                    }
-                };
-                locate(nodes, "N:");
-                locate(links, "L:");
-                locate(tfdts, "T:");
-                QSet<QString> due, dueGone, dueRenumbered, mayBe;
-                const auto expect = [&](const QList<TNetRow> &rows, const char *kind) {
-                    for (const TNetRow &r : rows) {
-                        if (r.State != "M" && r.State != "D")
-                            continue;
-                        const QString k = QLatin1String(kind) + r.TmpID;
-                        const bool now = before.contains(k);
-                        if (now && before.value(k) == read[c].value(k))
-                            continue;
-                        // a row another console renumbered since is asked about, by both numbers
-                        if (!now && !where.value(k).isEmpty()) {
-                            due << k;
-                            dueRenumbered << k;
-                            continue;
-                        }
-                        if (!now && r.State == "D")
-                            continue;
-                        if (r.State == "D" && deletedSince[c].contains(k)) {
-                            mayBe << k;
-                            continue;
-                        }
-                        due << k;
-                        if (!now)
-                            dueGone << k;
-                    }
-                };
-                expect(nodes, "N:");
-                expect(links, "L:");
-                expect(tfdts, "T:");
-                FBoxes->clear();
-                QList<int> answers;
-                for (int i = 0; i < 3; ++i)
-                    answers << (rnd.bounded(2) ? mrYes : mrNo);
-                for (const int a : answers)
-                    FBoxes->enqueue(a);
-                const qsizetype handovers = pointEd ? 0 : pages[c]->All().count("ovikBeginLayers(");
-                if (pointEd)
-                    p->PageMessage("saveToFile", {NetworkData::EmptyCollection()});
-                else
-                    e->Save();
-                QString asked;
-                int answer = mrYes, q = 0;
-                bool validation = false, renumbered = false;
-                for (const TMsgDlgRequest &r : FBoxes->requests()) {
-                    if (r.kind == mkError && r.caption == KIT_T(T_ValidationCaption))
-                        validation = true;
-                    if (r.kind != mkQuestion)
-                        continue;
-                    const int a = answers.value(q++);
-                    if (r.text.contains("같은 번호로 새 항목") && a == mrYes)
-                        renumbered = true;
-                    if (r.text.contains("다른 콘솔에서 변경한") || r.text.contains("다른 콘솔에서 삭제")
-                        || r.text.contains("다른 콘솔에서 번호를 바꾼")) {
-                        asked = r.text;
-                        answer = a;
-                    }
-                }
-                log.last()
-                    += QStringLiteral(" (answers %1%2)")
-                           .arg(QString(answers[0] == mrYes ? "Y" : "N") + (answers[1] == mrYes ? "Y" : "N"))
-                           .arg(asked.isEmpty() ? QString()
-                                                : QStringLiteral(", asked: ") + asked.split('\n').mid(1, 4).join(' '));
-                if (const QString m = LayerMismatch(FOwn); !m.isEmpty())
-                    return fail("layers differ from tables: " + m);
-                const QSet<QString> named = Named(asked);
-                for (const QString &k : named)
-                    if (!due.contains(k) && !mayBe.contains(k))
-                        return fail("asked about a row nobody else changed: " + k);
-                const bool failed = std::any_of(FBoxes->requests().cbegin(), FBoxes->requests().cend(),
-                                                [](const TMsgDlgRequest &r) { return r.kind == mkError; });
-                // (the node editor loads its page again after a save, and says so once it has)
-                const bool saved = pointEd ? !failed && p->Model().Rows().isEmpty()
-                                           : !validation && FBoxes->last().text.startsWith(KIT_T(T_SaveSuccessMsg));
-                for (const QString &k : due)
-                    if (!named.contains(k) && saved)
-                        return fail("another console's change overwritten without a question: " + k);
-                for (const QString &k : dueGone)
-                    if (named.contains(k) && !asked.contains("삭제한 항목"))
-                        return fail("a deleted row not named as deleted: " + k);
-                for (const QString &k : dueRenumbered)
-                    if (named.contains(k)
-                        && !asked.contains(QStringLiteral("%1 \u2192 %2").arg(k.mid(2), where.value(k).mid(2))))
-                        return fail("a renumbered row not named with the number it went to: " + k);
-                const QHash<QString, QString> after = Stored();
-                // after No the rows named stay out of the save, and so does every row
-                // that takes the number one of them was read with, in turn
-                // (every new row on its own: by its page key)
-                QSet<QString> out = answer == mrNo ? named : QSet<QString>();
-                const auto takeOut = [&](const QList<TNetRow> &rows, const char *kind) {
-                    bool more = false;
-                    for (const TNetRow &r : rows)
-                        if ((r.State == "I" || r.State == "M") && !out.contains(rowKey(r, kind))
-                            && out.contains(QLatin1String(kind) + r.ID)) {
-                            out << rowKey(r, kind);
-                            more = true;
-                        }
-                    return more;
-                };
-                while (!out.isEmpty() && (takeOut(nodes, "N:") | takeOut(links, "L:") | takeOut(tfdts, "T:"))) { }
-                if (!saved) {
-                    if (after != before)
-                        return fail("a save that failed or was declined changed the tables");
-                    if (pointEd && failed) {
-                        // a new point's number another console took: the operator drops
-                        // the edits and opens the editor again
-                        p->Model().Edited = false;
-                        pe[c - 3] = PointEditorSteps::Open(c == 3);
-                        PointEditorSteps::AppendStored(pe[c - 3].get());
-                        read[c] = Stored();
-                        deletedSince[c].clear();
-                        log.last() += " (dropped, opened again)";
-                    }
-                    continue;
-                }
-                // after Yes every row is stored as shown; after No the rows named keep
-                // the other console's state
-                const auto check = [&](const QList<TNetRow> &rows, const char *kind) -> QString {
-                    for (const TNetRow &r : rows) {
-                        const QString k = QLatin1String(kind) + r.TmpID;
-                        if (out.contains(rowKey(r, kind))) {
-                            if (after.value(k) != before.value(k))
-                                return "a row left out changed: " + k;
-                            continue;
-                        }
-                        // (a row another console renumbered is deleted where it stands)
-                        if (r.State == "D" && !where.value(k).isEmpty() && after.contains(where.value(k))
-                            && !mayBe.contains(k) && !std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &o) {
-                                   return o.State != "D" && o.State != "N" && o.ID == r.TmpID;
-                               }))
-                            return "a deleted row still stored: " + where.value(k);
-                        // new rows whose numbers another console took went under the next free ones
-                        if (r.State != "M" && (r.State != "I" || renumbered))
-                            continue;
-                        const QString row = after.value(QLatin1String(kind) + r.ID);
-                        if (row.isEmpty() && !renumbered)
-                            return "a saved row not stored: " + QLatin1String(kind) + r.ID;
-                        if (kind[0] == 'N' && !row.isEmpty() && !row.startsWith(r.Name + "|"))
-                            return QStringLiteral("node %1 stored as %2, shown as %3").arg(r.ID, row, r.Name);
-                        if (kind[0] == 'T' && !row.isEmpty() && !row.startsWith(r.Name + "|"))
-                            return QStringLiteral("detector %1 stored as %2, shown as %3").arg(r.ID, row, r.Name);
-                    }
-                    return QString();
-                };
-                for (const QString &why : {check(nodes, "N:"), check(links, "L:"), check(tfdts, "T:")})
-                    if (!why.isEmpty())
-                        return fail(why);
-                // Every column of every row the save wrote is what the console showed:
-                // a point's name and position; a link's end nodes, its vertices (those
-                // the page sent, or the stored ones where only its attributes changed)
-                // and the road name stored where it stood (none for a new link). Every
-                // row the save did not touch is as it was.
-                QSet<QString> touched;
-                const auto same = [](const QString &a, const QString &b) {
-                    bool okA = false, okB = false;
-                    const double x = a.toDouble(&okA), y = b.toDouble(&okB);
-                    return okA && okB ? std::fabs(x - y) < 1e-9 : a == b;
-                };
-                const auto vertices = [](const QString &detail) {
-                    // "LINESTRING(lng lat,...)" as the stored "lat lng,..."
-                    QStringList out;
-                    const QString inner = detail.mid(detail.indexOf('(') + 1).chopped(1);
-                    for (const QString &v : inner.split(',', Qt::SkipEmptyParts)) {
-                        const QStringList xy = v.trimmed().split(' ');
-                        out << xy.value(1) + ' ' + xy.value(0);
-                    }
-                    return out.join(',');
-                };
-                const auto sameVertices = [&](const QString &a, const QString &b) {
-                    const QStringList va = a.split(','), vb = b.split(',');
-                    if (va.size() != vb.size())
-                        return false;
-                    for (int i = 0; i < va.size(); ++i)
-                        if (!same(va[i].section(' ', 0, 0), vb[i].section(' ', 0, 0))
-                            || !same(va[i].section(' ', 1, 1), vb[i].section(' ', 1, 1)))
-                            return false;
-                    return true;
-                };
-                const auto whole = [&](const QList<TNetRow> &rows, const char *kind) -> QString {
-                    for (const TNetRow &r : rows) {
-                        const QString k = QLatin1String(kind) + r.TmpID;
-                        if (out.contains(rowKey(r, kind)) || (r.State != "I" && r.State != "M" && r.State != "D"))
-                            continue;
-                        if (r.State != "I" && !where.value(k).isEmpty())
-                            touched << where.value(k);
-                        if (r.State == "D" || (r.State == "I" && renumbered))
-                            continue;
-                        const QString id = QLatin1String(kind) + r.ID;
-                        touched << id;
-                        const QStringList f = after.value(id).split('|');
-                        if (!after.contains(id))
-                            return "a saved row not stored: " + id;
-                        if (kind[0] != 'L') {
-                            if (f.value(0) != r.Name || !same(f.value(1), r.Lat) || !same(f.value(2), r.Lng))
-                                return QStringLiteral("%1 stored as %2, shown as %3|%4|%5")
-                                    .arg(id, after.value(id), r.Name, r.Lat, r.Lng);
-                            continue;
-                        }
-                        // (where the row was deleted meanwhile and is stored again: as this console read it)
-                        const QStringList was
-                            = (where.value(k).isEmpty() ? read[c].value(k) : before.value(where.value(k))).split('|');
-                        const QString shown = r.Detail.isEmpty() ? was.value(3) : vertices(r.Detail);
-                        const QString road = r.State == "I" ? QStringLiteral("~") : was.value(4);
-                        // (the vertices of a loaded link the save wrote under its own number)
-                        const bool ownShape = r.State == "M" && r.TmpID == r.ID && where.value(k) == k;
-                        if (f.value(0) != r.FNode || f.value(1) != r.TNode
-                            || (ownShape && !sameVertices(f.value(3), shown)) || (ownShape && f.value(4) != road))
-                            return QStringLiteral("link %1 stored as %2, shown as %3|%4|%5 (road %6, %7 as %8)")
-                                .arg(id, after.value(id), r.FNode, r.TNode, shown, road, r.State, r.TmpID);
-                    }
-                    return QString();
-                };
-                for (const QString &why : {whole(nodes, "N:"), whole(links, "L:"), whole(tfdts, "T:")})
-                    if (!why.isEmpty())
-                        return fail(why);
-                if (!renumbered) {
-                    for (auto it = before.cbegin(); it != before.cend(); ++it)
-                        if (!touched.contains(it.key()) && after.value(it.key()) != it.value())
-                            return fail(QStringLiteral("a row the save did not touch changed: %1 was %2, now %3")
-                                            .arg(it.key(), it.value(), after.value(it.key(), "(gone)")));
-                    for (auto it = after.cbegin(); it != after.cend(); ++it)
-                        if (!before.contains(it.key()) && !touched.contains(it.key()))
-                            return fail("a row the save did not write appeared: " + it.key());
-                }
-                // the numbers this save deleted or renumbered away
-                QSet<QString> gone;
-                QHash<QString, QString> movedTo; // the numbers this save renumbered away, and where to
-                for (auto it = before.cbegin(); it != before.cend(); ++it)
-                    if (!after.contains(it.key()) || after.value(it.key()) != it.value()) {
-                        // (a row is written where it stands: under the number another
-                        // console renumbered it to)
-                        const auto deletedHere = [&](const QList<TNetRow> &rows, const char *kind) {
-                            for (const TNetRow &r : rows) {
-                                const QString at = where.value(QLatin1String(kind) + r.TmpID);
-                                if (!out.contains(rowKey(r, kind)) && !at.isEmpty() && at == it.key()
-                                    && (r.State == "D" || (r.State == "M" && at != QLatin1String(kind) + r.ID))) {
-                                    if (r.State == "M")
-                                        movedTo.insert(at, QLatin1String(kind) + r.ID);
-                                    return true;
-                                }
-                            }
-                            return false;
-                        };
-                        if (deletedHere(nodes, "N:") || deletedHere(links, "L:") || deletedHere(tfdts, "T:"))
-                            gone << it.key();
-                    }
-                for (const QString &k : std::as_const(gone)) {
-                    lastGone.insert(k, before.value(k));
-                    if (movedTo.contains(k))
-                        renumberedTo.insert(k, movedTo.value(k));
-                    else
-                        renumberedTo.remove(k);
-                }
-                // (in order: a set's order changes from run to run, and the seed's steps with it)
-                QStringList goneInOrder = gone.values();
-                goneInOrder.sort();
-                recentlyDeleted << goneInOrder;
-                for (int o = 0; o < 5; ++o)
-                    if (o != c)
-                        deletedSince[o] += gone;
-                // after No the rows left out stay in the console's grid as it edited them
-                QList<QPair<int, TNetRow>> kept;
-                QSet<QString> keptKeys;
-                const auto keep = [&](int layer, const QList<TNetRow> &rows, const char *kind) {
-                    for (const TNetRow &r : rows)
-                        if ((r.State == "M" || r.State == "D" || r.State == "I") && out.contains(rowKey(r, kind))) {
-                            kept << qMakePair(layer, r);
-                            keptKeys << QLatin1String(kind) + r.TmpID;
-                        }
-                };
-                keep(OvikLayer::Node, nodes, "N:");
-                keep(OvikLayer::Link, links, "L:");
-                keep(OvikLayer::Tfdt, tfdts, "T:");
-                if (pointEd) {
-                    PointEditorSteps::AppendStored(p);
-                    if (const QString why = KeptMissing(
-                            p->Model().Edited, [&](int) { return p->Model().Rows(); }, kept);
-                        !why.isEmpty())
-                        return fail(why);
-                } else if (const QString why = WaitReloaded(e, *pages[c], handovers, kept); !why.isEmpty())
-                    return fail(why);
-                // the rows kept are still those it read
-                QHash<QString, QString> now = Stored();
-                for (const QString &k : std::as_const(keptKeys)) {
-                    if (read[c].contains(k))
-                        now.insert(k, read[c].value(k));
-                    else
-                        now.remove(k);
-                }
-                read[c] = now;
-                deletedSince[c].intersect(keptKeys);
+                if (const QString why = seededSave(c); !why.isEmpty())
+                    return why;
                 continue;
             }
             log << QStringLiteral("console %1: %2").arg(c).arg(did);
+            if (!mapFault.isEmpty())
+                return fail(mapFault);
         }
         for (TFormOvikEditor *e : w) {
             e->setAttribute(Qt::WA_DeleteOnClose, false);
             delete e;
         }
+        qInfo("seed %u: %d saves, %d of them with another console's save in flight", seed, saves, beside2);
         return QString();
     }
 
@@ -2300,8 +2833,14 @@ private slots:
         // whose number it took was taken for the link read, and a delete removed it.
         // 1019: a row deleted here was followed through a renumber onto a number
         // another row of the save was read with, since deleted already and now
-        // another console's new link, and the question named that link)
-        const QList<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1006, 1010, 1019, 1023, 1025};
+        // another console's new link, and the question named that link; with the
+        // renumbers followed by the row they moved it failed again: a delete was
+        // followed through a chain of renumbers onto a number between, since used
+        // again by another console's new link.
+        // 1008 and 1024: with two saves in flight at once, a delete over a number
+        // another console reused, put in by hand, deleted that console's new link;
+        // the fifteen seeds before missed it)
+        const QList<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1006, 1008, 1010, 1019, 1023, 1024, 1025};
         for (const quint32 seed : seeds)
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
         // SC_CONSOLES_SEEDS=N runs N more seeds
@@ -2316,7 +2855,8 @@ private slots:
         QVERIFY(TestDb::runScript(kDb, Detectors()));
         const int steps
             = qEnvironmentVariableIsSet("SC_CONSOLES_STEPS") ? qEnvironmentVariableIntValue("SC_CONSOLES_STEPS") : 200;
-        const QString failure = SeededRun(seed, steps);
+        // (the real page takes its time: two seeds have it)
+        const QString failure = SeededRun(seed, steps, seed == 1 || seed == 2);
         if (!failure.isEmpty())
             qWarning().noquote() << failure; // every step (the failure message is cut short)
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -2386,5 +2926,11 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstNetworkConsoles)
+int main(int argc, char *argv[])
+{
+    InitMapViewRuntime();
+    QApplication app(argc, argv);
+    TstNetworkConsoles t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_network_consoles.moc"
