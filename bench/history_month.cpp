@@ -92,6 +92,22 @@ void Jumps(THistoryPanel *p, const char *list)
     jump("thumb to the middle", [&] { bar->setValue(bar->maximum() / 2); });
     jump("thumb to three quarters", [&] { bar->setValue(int(qint64(bar->maximum()) * 3 / 4)); });
     jump("Ctrl+Home", [&] { QTest::keyClick(p->gtvList, Qt::Key_Home, Qt::ControlModifier); });
+    // Paging up from the end, a key press each 50 ms (a key held down repeats about
+    // so fast): the longest a page stayed blank.
+    QTest::keyClick(p->gtvList, Qt::Key_End, Qt::ControlModifier);
+    QElapsedTimer end;
+    end.start();
+    UntilDrawn(p, end);
+    qint64 longest = 0;
+    for (int i = 0; i < 60; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(p->gtvList, Qt::Key_PageUp);
+        longest = qMax(longest, UntilDrawn(p, t));
+        QTest::qWait(50);
+    }
+    Drawn(qPrintable(QStringLiteral("%1, 60 PageUps from the end (the longest)").arg(QString::fromLatin1(list))),
+          longest);
 }
 
 } // namespace
