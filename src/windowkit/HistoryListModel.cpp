@@ -183,46 +183,26 @@ QString THistoryListModel::RowContents(const QVector<QVariant> &row)
     return s;
 }
 
-THistoryListModel::TCursor THistoryListModel::CutAfter(const TRows &rows, const QVector<QVariant> &seeks,
-                                                       const TCursor &from)
+THistoryListModel::TCursor THistoryListModel::Cut(const TRows &rows, const QVector<QVariant> &seeks,
+                                                  const TCursor &beside, bool after)
 {
     if (rows.isEmpty())
-        return from;
+        return beside;
     TCursor cut;
     cut.AtEnd = false;
-    cut.LastSeek = seeks.last();
+    cut.LastSeek = after ? seeks.last() : seeks.first();
     QStringList read;
     for (int i = 0; i < rows.size(); ++i)
         if (seeks.at(i) == cut.LastSeek)
             read << RowContents(rows.at(i));
-    if (from.LastSeek.isValid() && from.LastSeek == cut.LastSeek) {
-        // The rows of that value before the start lie before the new cut too.
-        cut.SetAfter = from.SetAfter;
-        cut.Set = from.SetAfter ? Minus(from.Set, read) : from.Set + read;
+    if (beside.LastSeek.isValid() && beside.LastSeek == cut.LastSeek) {
+        // The rows of that value beyond the cut read from lie beyond the new cut too:
+        // its set names them as it did, with the rows read on the side it names or
+        // without those on the other.
+        cut.SetAfter = beside.SetAfter;
+        cut.Set = beside.SetAfter == after ? Minus(beside.Set, read) : beside.Set + read;
     } else {
-        cut.Set = read;
-    }
-    return cut;
-}
-
-THistoryListModel::TCursor THistoryListModel::CutBefore(const TRows &rows, const QVector<QVariant> &seeks,
-                                                        const TCursor &to)
-{
-    if (rows.isEmpty())
-        return to;
-    TCursor cut;
-    cut.AtEnd = false;
-    cut.LastSeek = seeks.first();
-    QStringList read;
-    for (int i = 0; i < rows.size(); ++i)
-        if (seeks.at(i) == cut.LastSeek)
-            read << RowContents(rows.at(i));
-    cut.SetAfter = true;
-    if (to.LastSeek.isValid() && to.LastSeek == cut.LastSeek) {
-        // The rows of that value after the end lie after the new cut too.
-        cut.SetAfter = to.SetAfter;
-        cut.Set = to.SetAfter ? to.Set + read : Minus(to.Set, read);
-    } else {
+        cut.SetAfter = !after; // the rows read are those the set names
         cut.Set = read;
     }
     return cut;
@@ -257,7 +237,8 @@ bool BoundToNearestRows(QSqlDatabase db, TDBType type, const THistoryList &list,
     if (farValue.isNull()) {
         *conditions << QStringLiteral("1 = 0"); // no row lies between
     } else {
-        *conditions << seek + (down ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) + QStringLiteral(":HIST_SEEK_FAR");
+        *conditions << seek + (down ? QStringLiteral(" >= ") : QStringLiteral(" <= "))
+                + QStringLiteral(":HIST_SEEK_FAR");
         params->insert(QStringLiteral(":HIST_SEEK_FAR"), farValue);
     }
     return true;
@@ -554,7 +535,7 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
     bool more = false;
     if (!ReadRange(db, type, list, columns, range, &rows, &seeks, &more, error))
         return false;
-    *to = list.SeekColumn.isEmpty() ? from : CutAfter(rows, seeks, from);
+    *to = list.SeekColumn.isEmpty() ? from : Cut(rows, seeks, from, true);
     to->AtEnd = !more;
     if (block->isEmpty())
         *block = std::move(rows);
@@ -926,7 +907,7 @@ bool THistoryListModel::TakeAhead()
     FAhead.reset();
     const TCursor from = FCursor;
     TRows block = std::move(ahead->Rows);
-    FCursor = Seeks() ? CutAfter(block, ahead->Seeks, from) : from;
+    FCursor = Seeks() ? Cut(block, ahead->Seeks, from, true) : from;
     FCursor.AtEnd = !ahead->More;
     if (FUnreadFrom >= FRowCount)
         SetUnreadFrom(-1);
@@ -1033,7 +1014,7 @@ bool THistoryListModel::TakeSegRead(const std::shared_ptr<TRead> &read, bool inP
     case TReadKind::Forward: {
         island.Id = FNextId++;
         island.Start = seg.Start;
-        island.End = more ? (seeks ? CutAfter(read->Rows, read->Seeks, seg.Start) : seg.Start) : seg.End;
+        island.End = more ? (seeks ? Cut(read->Rows, read->Seeks, seg.Start, true) : seg.Start) : seg.End;
         parts << island;
         // By position a segment keeps its rows unless the list ends within it.
         span(island.End, seg.End, more ? (seeks ? qMax(1, seg.Rows - k) : qMax(0, seg.Rows - k)) : 0);
@@ -1043,7 +1024,7 @@ bool THistoryListModel::TakeSegRead(const std::shared_ptr<TRead> &read, bool inP
         atStart = true;
         island.Id = FNextId++;
         island.End = seg.End;
-        island.Start = more ? CutBefore(read->Rows, read->Seeks, seg.End) : seg.Start;
+        island.Start = more ? Cut(read->Rows, read->Seeks, seg.End, false) : seg.Start;
         span(seg.Start, island.Start, more ? qMax(1, seg.Rows - k) : 0);
         parts << island;
         break;
@@ -1052,7 +1033,7 @@ bool THistoryListModel::TakeSegRead(const std::shared_ptr<TRead> &read, bool inP
         island.Id = FNextId++;
         const int before = seeks ? (read->Cut == seg.Start ? 0 : qMax(1, read->Range.Skip)) : read->Range.Skip;
         island.Start = seeks ? read->Cut : seg.Start;
-        island.End = more || !seeks ? (seeks ? CutAfter(read->Rows, read->Seeks, island.Start) : seg.Start) : seg.End;
+        island.End = more || !seeks ? (seeks ? Cut(read->Rows, read->Seeks, island.Start, true) : seg.Start) : seg.End;
         span(seg.Start, island.Start, before);
         parts << island;
         const int rest = seg.Rows - before - k;
@@ -1064,7 +1045,7 @@ bool THistoryListModel::TakeSegRead(const std::shared_ptr<TRead> &read, bool inP
         island.Id = FNextId++;
         const int after = read->Cut == seg.End ? 0 : qMax(1, read->Range.Skip);
         island.End = read->Cut;
-        island.Start = more ? CutBefore(read->Rows, read->Seeks, island.End) : seg.Start;
+        island.Start = more ? Cut(read->Rows, read->Seeks, island.End, false) : seg.Start;
         const int rest = seg.Rows - after - k;
         span(seg.Start, island.Start, more ? qMax(1, rest) : 0);
         parts << island;

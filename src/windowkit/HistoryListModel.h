@@ -214,11 +214,10 @@ public:
     static constexpr int ExactSeekRows = 250000;
     static bool SeekNear(QSqlDatabase db, TDBType type, const THistoryList &list, const TCursor &from,
                          const TCursor &to, int skip, int total, bool backward, QVariant *seek, QSqlError *error);
-    // The cut after the last of `rows` (read after `from`), or before the first of
-    // them (read before `to`); `seeks` their seek values.
-    static TCursor CutAfter(const QVector<QVector<QVariant>> &rows, const QVector<QVariant> &seeks,
-                            const TCursor &from);
-    static TCursor CutBefore(const QVector<QVector<QVariant>> &rows, const QVector<QVariant> &seeks, const TCursor &to);
+    // The cut after the last of `rows` (read after `beside`, with `after`), or before
+    // the first of them (read before `beside`); `seeks` their seek values.
+    static TCursor Cut(const QVector<QVector<QVariant>> &rows, const QVector<QVariant> &seeks, const TCursor &beside,
+                       bool after);
     // Reads the block of `blockRows` rows of `list` after `from` (by its keys; by
     // position `offset` for a list without a seek column) on `db`; where it ends in
     // *to. False with the statement's error.
