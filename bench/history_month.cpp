@@ -26,14 +26,7 @@ const char *const kDb = "bench_history_month";
 } // namespace
 
 #include "DbResilienceFixture.h"
-#include "TestConsoleFolder.h"
-#include "core/db/untDM.h"
-#include "core/grid/GridView.h"
-#include "core/services/Quorval.h"
-#include "history/HistoryWindows.h"
-#include "history/untEventHistory.h"
-#include "windowkit/HistoryFrame.h"
-#include "windowkit/HistoryListModel.h"
+#include "EventHistoryBench.h"
 
 namespace {
 
@@ -92,6 +85,22 @@ void Jumps(THistoryPanel *p, const char *list)
     jump("thumb to the middle", [&] { bar->setValue(bar->maximum() / 2); });
     jump("thumb to three quarters", [&] { bar->setValue(int(qint64(bar->maximum()) * 3 / 4)); });
     jump("Ctrl+Home", [&] { QTest::keyClick(p->gtvList, Qt::Key_Home, Qt::ControlModifier); });
+    // Paging up from the end, a key press each 50 ms (a key held down repeats about
+    // so fast): the longest a page stayed blank.
+    QTest::keyClick(p->gtvList, Qt::Key_End, Qt::ControlModifier);
+    QElapsedTimer end;
+    end.start();
+    UntilDrawn(p, end);
+    qint64 longest = 0;
+    for (int i = 0; i < 60; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(p->gtvList, Qt::Key_PageUp);
+        longest = qMax(longest, UntilDrawn(p, t));
+        QTest::qWait(50);
+    }
+    Drawn(qPrintable(QStringLiteral("%1, 60 PageUps from the end (the longest)").arg(QString::fromLatin1(list))),
+          longest);
 }
 
 } // namespace
@@ -130,63 +139,45 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the month could not be filled\n");
         return 1;
     }
-    int rc = 0;
-    {
-        TestConsole::Folder folder(kDb, "", server.Port);
-        TDM dm(folder.path(), "signal-console");
-        DM = &dm;
-        if (!dm.DataModuleCreate()) {
-            std::fprintf(stderr, "the data module could not be made\n");
-            rc = 1;
-        } else {
-            dm.SetErrorFilterActive(true);
-            RegisterHistoryWindows();
-            ScriptedMsgDlg boxes;
-            TfrmEventHistory w;
-            w.resize(1200, 800);
-            w.show();
-            QTest::qWaitForWindowExposed(&w);
-            w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(etIntersection));
-            THistoryPanel *p = w.Panel(etIntersection);
-            p->cbxSearchType->setCurrentIndex(1);
-            p->edtFromYmd->setDate(QDate(2026, 2, 1));
-            p->edtFromHms->setTime(QTime(0, 0, 0));
-            p->edtToYmd->setDate(QDate(2026, 2, 28));
-            p->edtToHms->setTime(QTime(23, 59, 59));
-            {
-                TThreadStallMeter meter;
-                w.btnSearch->click();
-                QTest::qWait(300);
-                meter.Stop();
-                Turn("the month's search", meter);
-            }
-            std::printf("  %d rows in the grid; the status: %s\n", p->Model->rowCount(),
-                        qPrintable(p->spStatus->text()));
-            Jumps(p, "unsorted");
-            {
-                TThreadStallMeter meter;
-                p->Header->setSortIndicator(p->Model->ColumnIndex(QStringLiteral("LC_NAME")), Qt::AscendingOrder);
-                QTest::qWait(300);
-                meter.Stop();
-                Turn("the month sorted by name", meter);
-            }
-            {
-                QScrollBar *bar = p->gtvList->verticalScrollBar();
-                TThreadStallMeter meter;
-                // The thumb dragged from the top to the end in twenty steps.
-                for (int i = 1; i <= 20; ++i) {
-                    bar->setSliderPosition(int(qint64(bar->maximum()) * i / 20));
-                    QTest::qWait(20);
-                }
-                meter.Stop();
-                Turn("a thumb drag on the sorted month", meter);
-            }
-            Jumps(p, "sorted");
-            if (boxes.count() > 0)
-                std::fprintf(stderr, "a box: %s\n", qPrintable(boxes.last().text));
-        }
-        DM = nullptr;
-    }
+    const int rc
+        = EventHistoryBench::WithDataModule(server, QString::fromLatin1(kDb), QString(), [](ScriptedMsgDlg &boxes) {
+              TfrmEventHistory w;
+              w.resize(1200, 800);
+              w.show();
+              (void)QTest::qWaitForWindowExposed(&w);
+              THistoryPanel *p = nullptr;
+              {
+                  TThreadStallMeter meter;
+                  p = EventHistoryBench::SearchDays(w, QDate(2026, 2, 1), QDate(2026, 2, 28));
+                  QTest::qWait(300);
+                  meter.Stop();
+                  Turn("the month's search", meter);
+              }
+              std::printf("  %d rows in the grid; the status: %s\n", p->Model->rowCount(),
+                          qPrintable(p->spStatus->text()));
+              Jumps(p, "unsorted");
+              {
+                  TThreadStallMeter meter;
+                  p->Header->setSortIndicator(p->Model->ColumnIndex(QStringLiteral("LC_NAME")), Qt::AscendingOrder);
+                  QTest::qWait(300);
+                  meter.Stop();
+                  Turn("the month sorted by name", meter);
+              }
+              {
+                  QScrollBar *bar = p->gtvList->verticalScrollBar();
+                  TThreadStallMeter meter;
+                  // The thumb dragged from the top to the end in twenty steps.
+                  for (int i = 1; i <= 20; ++i) {
+                      bar->setSliderPosition(int(qint64(bar->maximum()) * i / 20));
+                      QTest::qWait(20);
+                  }
+                  meter.Stop();
+                  Turn("a thumb drag on the sorted month", meter);
+              }
+              Jumps(p, "sorted");
+              if (boxes.count() > 0)
+                  std::fprintf(stderr, "a box: %s\n", qPrintable(boxes.last().text));
+          });
     server.Stop();
     return rc;
 }

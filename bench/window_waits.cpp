@@ -27,16 +27,9 @@ const char *const kDb = "bench_window_waits";
 } // namespace
 
 #include "DbResilienceFixture.h"
-#include "TestConsoleFolder.h"
-#include "core/db/untDM.h"
-#include "core/grid/GridView.h"
-#include "core/services/Quorval.h"
+#include "EventHistoryBench.h"
 #include "history/HistorySql.h"
-#include "history/HistoryWindows.h"
-#include "history/untEventHistory.h"
 #include "history/untTCDV_TR_Stt.h"
-#include "windowkit/HistoryFrame.h"
-#include "windowkit/HistoryListModel.h"
 
 namespace {
 
@@ -64,22 +57,7 @@ std::unique_ptr<QThread> ResumeLater(TOwnServer &server, int ms)
 
 THistoryPanel *SearchDay(TfrmEventHistory &w)
 {
-    w.pclHistoryEvent->setCurrentIndex(TfrmEventHistory::PageOfTab(etIntersection));
-    THistoryPanel *p = w.Panel(etIntersection);
-    p->cbxSearchType->setCurrentIndex(1);
-    p->edtFromYmd->setDate(kDay);
-    p->edtFromHms->setTime(QTime(0, 0, 0));
-    p->edtToYmd->setDate(kDay);
-    p->edtToHms->setTime(QTime(23, 59, 59));
-    w.btnSearch->click();
-    return p;
-}
-
-void ClickHeader(THistoryPanel *p, const QString &name)
-{
-    const int c = p->Model->ColumnIndex(name);
-    const QPoint at(p->Header->sectionViewportPosition(c) + p->Header->sectionSize(c) / 2, p->Header->height() / 2);
-    QTest::mouseClick(p->Header->viewport(), Qt::LeftButton, {}, at);
+    return EventHistoryBench::SearchDays(w, kDay, kDay);
 }
 
 // The header click after the list was scrolled to its last row, on a paused server.
@@ -94,7 +72,7 @@ void HeaderClick(TOwnServer &server)
     server.Pause();
     const auto resume = ResumeLater(server, 8000);
     TThreadStallMeter meter;
-    ClickHeader(p, QStringLiteral("LC_NAME"));
+    EventHistoryBench::ClickHeader(p, QStringLiteral("LC_NAME"));
     meter.Stop();
     resume->wait();
     Print("header click after scrolling 20,000 rows", meter.LongestMs(), meter.LongestWallMs());
@@ -158,25 +136,14 @@ int main(int argc, char **argv)
                    .arg(kEvents)
                    .toUtf8(),
                kDb);
-    int rc = 0;
-    {
-        TestConsole::Folder folder(kDb, "[COM-ENV]\nDB_CONNECTION_TIMEOUT=5\n", server.Port);
-        TDM dm(folder.path(), "signal-console");
-        DM = &dm;
-        if (!dm.DataModuleCreate()) {
-            std::fprintf(stderr, "the data module could not be made\n");
-            rc = 1;
-        } else {
-            dm.SetErrorFilterActive(true);
-            RegisterHistoryWindows();
-            ScriptedMsgDlg boxes;
+    const int rc = EventHistoryBench::WithDataModule(
+        server, QString::fromLatin1(kDb), QStringLiteral("[COM-ENV]\nDB_CONNECTION_TIMEOUT=5\n"),
+        [&server](ScriptedMsgDlg &) {
             std::printf("the window's thread on a paused server (longest turn)\n");
             HeaderClick(server);
             ScrollBack(server);
             StatisticsSearch(server);
-        }
-        DM = nullptr;
-    }
+        });
     server.Stop();
     return rc;
 }

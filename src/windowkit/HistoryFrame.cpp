@@ -140,6 +140,20 @@ THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(p
     });
     // A block that could not be read is read again when the operator scrolls.
     connect(gtvList->verticalScrollBar(), &QScrollBar::valueChanged, Model, &THistoryListModel::ReadFailedAgain);
+    // The model is told the rows in sight after each move (the grid has scrolled
+    // when its scroll bar tells the value; it lays out rows added or taken after
+    // their signal): it reads again a held block that comes back into sight, and
+    // the block beyond, in the way the list moves.
+    const auto tellSight = [this] {
+        const int top = gtvList->rowAt(0);
+        const int bottom = gtvList->rowAt(gtvList->viewport()->height() - 1);
+        Model->SetRowsInSight(top, bottom < 0 ? Model->rowCount() - 1 : bottom);
+    };
+    const auto tellSightLater = [this, tellSight] { QMetaObject::invokeMethod(this, tellSight, Qt::QueuedConnection); };
+    connect(gtvList->verticalScrollBar(), &QScrollBar::valueChanged, this, tellSight);
+    connect(Model, &QAbstractItemModel::rowsInserted, this, tellSightLater);
+    connect(Model, &QAbstractItemModel::rowsRemoved, this, tellSightLater);
+    connect(Model, &QAbstractItemModel::modelReset, this, tellSightLater);
     // The key of the current row, taken while its rows are there: a re-sort looks
     // for it without reading its block again on this thread.
     connect(gtvList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

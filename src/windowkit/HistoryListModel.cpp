@@ -15,6 +15,7 @@
 #include "windowkit/HistoryWorkers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 // ---------------------------------------------------------------- THistoryListModel
@@ -182,46 +183,26 @@ QString THistoryListModel::RowContents(const QVector<QVariant> &row)
     return s;
 }
 
-THistoryListModel::TCursor THistoryListModel::CutAfter(const TRows &rows, const QVector<QVariant> &seeks,
-                                                       const TCursor &from)
+THistoryListModel::TCursor THistoryListModel::Cut(const TRows &rows, const QVector<QVariant> &seeks,
+                                                  const TCursor &beside, bool after)
 {
     if (rows.isEmpty())
-        return from;
+        return beside;
     TCursor cut;
     cut.AtEnd = false;
-    cut.LastSeek = seeks.last();
+    cut.LastSeek = after ? seeks.last() : seeks.first();
     QStringList read;
     for (int i = 0; i < rows.size(); ++i)
         if (seeks.at(i) == cut.LastSeek)
             read << RowContents(rows.at(i));
-    if (from.LastSeek.isValid() && from.LastSeek == cut.LastSeek) {
-        // The rows of that value before the start lie before the new cut too.
-        cut.SetAfter = from.SetAfter;
-        cut.Set = from.SetAfter ? Minus(from.Set, read) : from.Set + read;
+    if (beside.LastSeek.isValid() && beside.LastSeek == cut.LastSeek) {
+        // The rows of that value beyond the cut read from lie beyond the new cut too:
+        // its set names them as it did, with the rows read on the side it names or
+        // without those on the other.
+        cut.SetAfter = beside.SetAfter;
+        cut.Set = beside.SetAfter == after ? Minus(beside.Set, read) : beside.Set + read;
     } else {
-        cut.Set = read;
-    }
-    return cut;
-}
-
-THistoryListModel::TCursor THistoryListModel::CutBefore(const TRows &rows, const QVector<QVariant> &seeks,
-                                                        const TCursor &to)
-{
-    if (rows.isEmpty())
-        return to;
-    TCursor cut;
-    cut.AtEnd = false;
-    cut.LastSeek = seeks.first();
-    QStringList read;
-    for (int i = 0; i < rows.size(); ++i)
-        if (seeks.at(i) == cut.LastSeek)
-            read << RowContents(rows.at(i));
-    cut.SetAfter = true;
-    if (to.LastSeek.isValid() && to.LastSeek == cut.LastSeek) {
-        // The rows of that value after the end lie after the new cut too.
-        cut.SetAfter = to.SetAfter;
-        cut.Set = to.SetAfter ? to.Set + read : Minus(to.Set, read);
-    } else {
+        cut.SetAfter = !after; // the rows read are those the set names
         cut.Set = read;
     }
     return cut;
@@ -256,7 +237,8 @@ bool BoundToNearestRows(QSqlDatabase db, TDBType type, const THistoryList &list,
     if (farValue.isNull()) {
         *conditions << QStringLiteral("1 = 0"); // no row lies between
     } else {
-        *conditions << seek + (down ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) + QStringLiteral(":HIST_SEEK_FAR");
+        *conditions << seek + (down ? QStringLiteral(" >= ") : QStringLiteral(" <= "))
+                + QStringLiteral(":HIST_SEEK_FAR");
         params->insert(QStringLiteral(":HIST_SEEK_FAR"), farValue);
     }
     return true;
@@ -446,6 +428,100 @@ bool THistoryListModel::SeekAt(QSqlDatabase db, TDBType type, const THistoryList
     return true;
 }
 
+namespace {
+
+// A seek value as a number along the list's order: a running number as it is, a time
+// (the server's text "yyyy-MM-dd hh:mm:ss[.ffffff]" or a date-time) in seconds.
+// `shape` keeps what turns a number back into such a value. False for anything else.
+struct TSeekShape
+{
+    enum TKind { skNumber, skText, skTime } Kind = skNumber;
+    int Digits = 0; // the text's digits of a second
+};
+
+bool SeekNumber(const QVariant &v, double *x, TSeekShape *shape)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        shape->Kind = TSeekShape::skNumber;
+        *x = v.toDouble();
+        return true;
+    case QMetaType::QDateTime:
+        shape->Kind = TSeekShape::skTime;
+        *x = double(v.toDateTime().toMSecsSinceEpoch()) / 1000.0;
+        return v.toDateTime().isValid();
+    case QMetaType::QString: {
+        const QString t = v.toString();
+        const QDateTime at = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!at.isValid())
+            return false;
+        *x = double(QDateTime(at.date(), at.time(), Qt::UTC).toSecsSinceEpoch());
+        shape->Kind = TSeekShape::skText;
+        shape->Digits = 0;
+        if (t.size() > 20 && t.at(19) == QLatin1Char('.')) {
+            shape->Digits = int(t.size()) - 20;
+            *x += QStringLiteral("0.").append(t.mid(20)).toDouble();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+QVariant SeekValue(double x, const TSeekShape &shape)
+{
+    switch (shape.Kind) {
+    case TSeekShape::skNumber:
+        return QVariant(qlonglong(std::llround(x)));
+    case TSeekShape::skTime:
+        return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(x * 1000.0)));
+    case TSeekShape::skText: {
+        const double whole = std::floor(x);
+        QString t
+            = QDateTime::fromSecsSinceEpoch(qint64(whole), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (shape.Digits > 0)
+            t += QLatin1Char('.')
+                + QString::number(qint64(std::floor((x - whole) * std::pow(10.0, shape.Digits))))
+                      .rightJustified(shape.Digits, QLatin1Char('0'));
+        return t;
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+bool THistoryListModel::SeekNear(QSqlDatabase db, TDBType type, const THistoryList &list, const TCursor &from,
+                                 const TCursor &to, int skip, int total, bool backward, QVariant *seek,
+                                 QSqlError *error)
+{
+    *seek = QVariant();
+    if (skip <= ExactSeekRows || total <= 0 || list.KeySql.isEmpty() || list.SeekColumn.isEmpty())
+        return SeekAt(db, type, list, from, to, skip, backward, seek, error);
+    // The values at both ends of the range: its cuts, or the list's first and last rows.
+    QVariant first = from.LastSeek, last = to.LastSeek;
+    if (!first.isValid() && !SeekAt(db, type, list, TCursor(), to, 0, false, &first, error))
+        return false;
+    if (!last.isValid() && !SeekAt(db, type, list, from, TCursor(), 0, true, &last, error))
+        return false;
+    if (!first.isValid() || !last.isValid())
+        return true; // no row lies there
+    double a = 0, b = 0;
+    TSeekShape shapeA, shapeB;
+    if (!SeekNumber(first, &a, &shapeA) || !SeekNumber(last, &b, &shapeB) || shapeA.Kind != shapeB.Kind)
+        return SeekAt(db, type, list, from, to, skip, backward, seek, error);
+    shapeA.Digits = qMax(shapeA.Digits, shapeB.Digits);
+    // The row's place from the range's start, as a share of the rows counted.
+    const double place = backward ? double(total - 1 - skip) : double(skip);
+    const double share = qBound(0.0, place / double(total), 1.0);
+    *seek = SeekValue(a + (b - a) * share, shapeA);
+    return true;
+}
+
 bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistoryList &list,
                                     const QList<THistoryColumn> &columns, const TCursor &from, int offset, TRows *block,
                                     TCursor *to, QSqlError *error, int blockRows)
@@ -459,7 +535,7 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
     bool more = false;
     if (!ReadRange(db, type, list, columns, range, &rows, &seeks, &more, error))
         return false;
-    *to = list.SeekColumn.isEmpty() ? from : CutAfter(rows, seeks, from);
+    *to = list.SeekColumn.isEmpty() ? from : Cut(rows, seeks, from, true);
     to->AtEnd = !more;
     if (block->isEmpty())
         *block = std::move(rows);
@@ -639,6 +715,7 @@ std::shared_ptr<THistoryListModel::TRead> THistoryListModel::StartRead(TReadKind
     read->Range.From = seg.Start;
     read->Range.To = seg.End;
     read->Range.Skip = skip;
+    read->Range.Total = seg.Rows;
     read->Range.Backward = kind == TReadKind::Backward || kind == TReadKind::JumpBackward;
     read->Range.Rows = kind == TReadKind::Again ? -1 : HistoryBlockRows;
     if (!Seeks()) {
@@ -673,7 +750,7 @@ std::shared_ptr<THistoryListModel::TRead> THistoryListModel::StartRead(TReadKind
             // value (or to its end).
             QVariant at;
             const bool backward = kind == TReadKind::JumpBackward;
-            ok = SeekAt(db, type, list, range.From, range.To, range.Skip, backward, &at, error);
+            ok = SeekNear(db, type, list, range.From, range.To, range.Skip, range.Total, backward, &at, error);
             if (ok && !at.isValid()) {
                 // Fewer rows than counted lie there: the last ones of the range.
                 kind = TReadKind::Backward;
@@ -796,6 +873,8 @@ void THistoryListModel::ReadDone(const std::shared_ptr<TRead> &read)
     }
     if (FReads.value(read->Seg) == read)
         TakeSegRead(read, false);
+    RefreshStale();
+    ReadBeyond();
     // A row asked for while the reads under way were all this list may have: the
     // grid asks for it again if it still shows it.
     if (read->Ok && FNextAgain >= 0) {
@@ -828,7 +907,7 @@ bool THistoryListModel::TakeAhead()
     FAhead.reset();
     const TCursor from = FCursor;
     TRows block = std::move(ahead->Rows);
-    FCursor = Seeks() ? CutAfter(block, ahead->Seeks, from) : from;
+    FCursor = Seeks() ? Cut(block, ahead->Seeks, from, true) : from;
     FCursor.AtEnd = !ahead->More;
     if (FUnreadFrom >= FRowCount)
         SetUnreadFrom(-1);
@@ -899,6 +978,13 @@ bool THistoryListModel::TakeSegRead(const std::shared_ptr<TRead> &read, bool inP
         return false;
     }
     const TSeg &seg = FSegs.at(s);
+    if (read->Kind == TReadKind::Again && seg.Read && seg.Held && read->Rows == seg.Data) {
+        // A held block read again as it was: nothing to draw anew.
+        FReads.remove(read->Seg);
+        if (FFailedSeg == read->Seg)
+            FFailedSeg = -1;
+        return true;
+    }
     const int k = int(read->Rows.size());
     const bool more = read->More;
     QVector<TSeg> parts;
@@ -928,7 +1014,7 @@ bool THistoryListModel::TakeSegRead(const std::shared_ptr<TRead> &read, bool inP
     case TReadKind::Forward: {
         island.Id = FNextId++;
         island.Start = seg.Start;
-        island.End = more ? (seeks ? CutAfter(read->Rows, read->Seeks, seg.Start) : seg.Start) : seg.End;
+        island.End = more ? (seeks ? Cut(read->Rows, read->Seeks, seg.Start, true) : seg.Start) : seg.End;
         parts << island;
         // By position a segment keeps its rows unless the list ends within it.
         span(island.End, seg.End, more ? (seeks ? qMax(1, seg.Rows - k) : qMax(0, seg.Rows - k)) : 0);
@@ -938,7 +1024,7 @@ bool THistoryListModel::TakeSegRead(const std::shared_ptr<TRead> &read, bool inP
         atStart = true;
         island.Id = FNextId++;
         island.End = seg.End;
-        island.Start = more ? CutBefore(read->Rows, read->Seeks, seg.End) : seg.Start;
+        island.Start = more ? Cut(read->Rows, read->Seeks, seg.End, false) : seg.Start;
         span(seg.Start, island.Start, more ? qMax(1, seg.Rows - k) : 0);
         parts << island;
         break;
@@ -947,7 +1033,7 @@ bool THistoryListModel::TakeSegRead(const std::shared_ptr<TRead> &read, bool inP
         island.Id = FNextId++;
         const int before = seeks ? (read->Cut == seg.Start ? 0 : qMax(1, read->Range.Skip)) : read->Range.Skip;
         island.Start = seeks ? read->Cut : seg.Start;
-        island.End = more || !seeks ? (seeks ? CutAfter(read->Rows, read->Seeks, island.Start) : seg.Start) : seg.End;
+        island.End = more || !seeks ? (seeks ? Cut(read->Rows, read->Seeks, island.Start, true) : seg.Start) : seg.End;
         span(seg.Start, island.Start, before);
         parts << island;
         const int rest = seg.Rows - before - k;
@@ -959,7 +1045,7 @@ bool THistoryListModel::TakeSegRead(const std::shared_ptr<TRead> &read, bool inP
         island.Id = FNextId++;
         const int after = read->Cut == seg.End ? 0 : qMax(1, read->Range.Skip);
         island.End = read->Cut;
-        island.Start = more ? CutBefore(read->Rows, read->Seeks, island.End) : seg.Start;
+        island.Start = more ? Cut(read->Rows, read->Seeks, island.End, false) : seg.Start;
         const int rest = seg.Rows - after - k;
         span(seg.Start, island.Start, more ? qMax(1, rest) : 0);
         parts << island;
@@ -997,6 +1083,7 @@ bool THistoryListModel::TakeSegRead(const std::shared_ptr<TRead> &read, bool inP
     const int at = SegIndexById(islandId);
     if (at >= 0 && FSegs.at(at).Rows > 0) {
         FSegs[at].Held = false;
+        FSegs[at].Shown = InSight(at);
         Hold(at);
     }
     return true;
@@ -1047,6 +1134,8 @@ void THistoryListModel::DropRows()
     FNextAgain = -1;
     FUnreadFrom = -1;
     FAdoptedKeyRow = -1;
+    FSightTop = FSightBottom = -1;
+    FAheadSeg = FAheadRow = -1;
 }
 
 void THistoryListModel::Restart() const
@@ -1090,6 +1179,7 @@ void THistoryListModel::AppendRead(const TCursor &from, const TCursor &to, TRows
     FReadRows += s.Rows;
     FSegs.append(std::move(s));
     Restart();
+    FSegs.last().Shown = InSight(int(FSegs.size()) - 1);
     Hold(int(FSegs.size()) - 1);
 }
 
@@ -1190,6 +1280,43 @@ void THistoryListModel::Hold(int s) const
     }
 }
 
+std::shared_ptr<THistoryListModel::TRead> THistoryListModel::StartReadOf(int row, bool asked, bool jump) const
+{
+    const int s = SegOf(row);
+    if (s < 0)
+        return nullptr;
+    const TSeg &seg = FSegs.at(s);
+    if (seg.Read && seg.Held)
+        return nullptr;
+    if (std::shared_ptr<TRead> under = FReads.value(seg.Id))
+        return under;
+    TReadKind kind = TReadKind::Again;
+    int skip = 0;
+    if (!seg.Read) {
+        // A span: its first rows from the cut before it, its last rows back from the
+        // cut after it, a row far from both at a place counted from the nearer cut.
+        const int fromStart = row - SegStart(s);
+        const int fromEnd = seg.Rows - 1 - fromStart;
+        if (fromStart < HistoryBlockRows) {
+            kind = TReadKind::Forward;
+        } else if (fromEnd < HistoryBlockRows) {
+            kind = TReadKind::Backward;
+        } else if (!jump) {
+            return nullptr;
+        } else if (fromStart <= fromEnd) {
+            kind = TReadKind::JumpForward;
+            skip = Seeks() ? fromStart - HistoryBlockRows / 2 : fromStart - fromStart % HistoryBlockRows;
+        } else {
+            kind = TReadKind::JumpBackward;
+            skip = fromEnd - HistoryBlockRows / 2;
+        }
+    }
+    std::shared_ptr<TRead> read = StartRead(kind, seg, skip);
+    read->Asked = asked;
+    FReads.insert(seg.Id, read);
+    return read;
+}
+
 const TRows *THistoryListModel::RowsAt(int row, int *at) const
 {
     int s = SegOf(row);
@@ -1197,11 +1324,11 @@ const TRows *THistoryListModel::RowsAt(int row, int *at) const
         return nullptr;
     if (FSegs.at(s).Read && FSegs.at(s).Held) {
         Hold(s);
+        FSegs[s].Shown = true;
         *at = row - SegStart(s);
         return &FSegs.at(s).Data;
     }
-    const TSeg &seg = FSegs.at(s);
-    std::shared_ptr<TRead> read = FReads.value(seg.Id);
+    std::shared_ptr<TRead> read = FReads.value(FSegs.at(s).Id);
     if (!read) {
         if (FFailedSeg >= 0)
             return nullptr; // a read failed (told): read again on the next scroll
@@ -1210,27 +1337,7 @@ const TRows *THistoryListModel::RowsAt(int row, int *at) const
             FNextAgain = row;
             return nullptr;
         }
-        TReadKind kind = TReadKind::Again;
-        int skip = 0;
-        if (!seg.Read) {
-            // A span: its first rows from the cut before it, its last rows back from the
-            // cut after it, a row far from both at a place counted from the nearer cut.
-            const int fromStart = row - SegStart(s);
-            const int fromEnd = seg.Rows - 1 - fromStart;
-            if (fromStart < HistoryBlockRows) {
-                kind = TReadKind::Forward;
-            } else if (fromEnd < HistoryBlockRows) {
-                kind = TReadKind::Backward;
-            } else if (fromStart <= fromEnd) {
-                kind = TReadKind::JumpForward;
-                skip = Seeks() ? fromStart - HistoryBlockRows / 2 : fromStart - fromStart % HistoryBlockRows;
-            } else {
-                kind = TReadKind::JumpBackward;
-                skip = fromEnd - HistoryBlockRows / 2;
-            }
-        }
-        read = StartRead(kind, seg, skip);
-        FReads.insert(seg.Id, read);
+        read = StartReadOf(row, true);
     }
     // A paint waits once for the rows it shows (a paint over two blocks waits for the
     // first only), the other cells follow when their rows are there. The window's own
@@ -1250,8 +1357,93 @@ const TRows *THistoryListModel::RowsAt(int row, int *at) const
     if (s < 0 || !FSegs.at(s).Read || !FSegs.at(s).Held)
         return nullptr;
     Hold(s);
+    FSegs[s].Shown = true;
     *at = row - SegStart(s);
     return &FSegs.at(s).Data;
+}
+
+int THistoryListModel::ReadsPendingForTest() const
+{
+    int stale = 0;
+    for (const TSeg &seg : FSegs)
+        stale += seg.Stale ? 1 : 0;
+    return int(FReads.size()) + (FAhead ? 1 : 0) + stale;
+}
+
+bool THistoryListModel::InSight(int s) const
+{
+    const TSeg &seg = FSegs.at(s);
+    return FSightTop >= 0 && seg.Rows > 0 && SegStart(s) <= FSightBottom && SegStart(s) + seg.Rows > FSightTop;
+}
+
+void THistoryListModel::SetRowsInSight(int top, int bottom)
+{
+    const int before = FSightTop;
+    FSightTop = qMax(0, top);
+    FSightBottom = qMin(bottom, FRowCount - 1);
+    if (!FOpen || FSightBottom < FSightTop) {
+        FSightTop = FSightBottom = -1;
+        return;
+    }
+    for (int i = 0; i < FSegs.size(); ++i) {
+        TSeg &seg = FSegs[i];
+        if (!InSight(i)) {
+            seg.Away = seg.Shown;
+            seg.Stale = false;
+            continue;
+        }
+        // Back in sight: its rows as they were read stay drawn until it is read again.
+        if (seg.Away && seg.Read && seg.Held)
+            seg.Stale = true;
+        seg.Shown = true;
+        seg.Away = false;
+    }
+    // The block beyond the rows in sight, in the way the list moved.
+    FAheadRow = before < 0 || FSightTop == before ? -1 : FSightTop < before ? FSightTop - 1 : FSightBottom + 1;
+    if (FAheadRow >= FRowCount)
+        FAheadRow = -1;
+    const int target = FAheadRow >= 0 ? FSegs.at(SegOf(FAheadRow)).Id : -1;
+    if (FAheadSeg >= 0 && FAheadSeg != target) {
+        // The list moved away from it: a read ahead not asked for since is not taken.
+        const std::shared_ptr<TRead> read = FReads.value(FAheadSeg);
+        if (read && !read->Asked && !IsDone(*read))
+            FReads.remove(FAheadSeg);
+        FAheadSeg = -1;
+    }
+    RefreshStale();
+    ReadBeyond();
+}
+
+void THistoryListModel::RefreshStale()
+{
+    // Without the data module a block is read only when asked for.
+    for (int i = 0; i < FSegs.size() && DM; ++i) {
+        TSeg &seg = FSegs[i];
+        if (!seg.Stale)
+            continue;
+        if (!seg.Read || !seg.Held || FReads.contains(seg.Id)) {
+            seg.Stale = false;
+            continue;
+        }
+        if (ReadsUnderWay() >= ReadsPerList - 1)
+            return;
+        std::shared_ptr<TRead> read = StartRead(TReadKind::Again, seg, 0);
+        read->Asked = false; // its rows stay drawn if it fails
+        FReads.insert(seg.Id, read);
+        seg.Stale = false;
+    }
+}
+
+void THistoryListModel::ReadBeyond()
+{
+    if (FAheadSeg >= 0 && !FReads.contains(FAheadSeg))
+        FAheadSeg = -1; // taken, or not taken as the list moved away
+    if (!DM || FAheadRow < 0 || FAheadRow >= FRowCount || FAheadSeg >= 0 || FFailedSeg >= 0
+        || ReadsUnderWay() >= ReadsPerList - 1)
+        return;
+    if (const std::shared_ptr<TRead> read = StartReadOf(FAheadRow, false, false))
+        FAheadSeg = read->Seg;
+    FAheadRow = -1;
 }
 
 int THistoryListModel::HeldRowsForTest() const

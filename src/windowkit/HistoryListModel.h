@@ -117,8 +117,16 @@ public:
     // (at most HeldBlocks of them); the others are read again when asked for.
     int HeldRowsForTest() const;
     // The reads of this list not taken yet (under way, or done and waiting for the
-    // model's thread).
-    int ReadsPendingForTest() const { return int(FReads.size()) + (FAhead ? 1 : 0); }
+    // model's thread), and the blocks in sight waiting to be read again.
+    int ReadsPendingForTest() const;
+    // The rows the grid shows now (the window tells each move). A block held in
+    // memory that comes into sight again after it was out of sight is read again by
+    // its keys (its rows stay drawn meanwhile): records written or deleted within it,
+    // or above the list's first block, since it was read take their rows or give
+    // theirs back. The block beyond the rows in sight, in the way the list moves,
+    // is read before it is needed (one at a time, leaving a read for the rows in
+    // sight); a read ahead the list moved away from before it ended is not taken.
+    void SetRowsInSight(int top, int bottom);
     static constexpr int HeldBlocks = 8;
     QString Sql() const { return FList.Logical; }
     // The error of the last block that could not be read (an invalid error otherwise).
@@ -180,6 +188,7 @@ public:
         TCursor To; // the rows before it (an invalid value: to the list's end)
         bool Backward = false; // the last rows of the range, not the first
         int Skip = 0; // rows passed over first (a first guess of a far place)
+        int Total = 0; // the rows the range was counted at (a far place is guessed from it)
         int Rows = HistoryBlockRows; // at most; -1: every row of the range
         int Position = 0; // a list without a seek column: the rows before the read
     };
@@ -195,11 +204,20 @@ public:
     // the range holds no such row.
     static bool SeekAt(QSqlDatabase db, TDBType type, const THistoryList &list, const TCursor &from, const TCursor &to,
                        int skip, bool backward, QVariant *seek, QSqlError *error);
-    // The cut after the last of `rows` (read after `from`), or before the first of
-    // them (read before `to`); `seeks` their seek values.
-    static TCursor CutAfter(const QVector<QVector<QVariant>> &rows, const QVector<QVariant> &seeks,
-                            const TCursor &from);
-    static TCursor CutBefore(const QVector<QVector<QVariant>> &rows, const QVector<QVariant> &seeks, const TCursor &to);
+    // The seek value about `skip` rows into the `total` rows counted between `from`
+    // and `to` (from the end with `backward`): guessed from the seek values at both
+    // ends (a time, a running number), as if the rows lay evenly between them, so
+    // that a far place costs two reads at the ends of the index whatever its depth.
+    // A seek value that is neither, or a place within ExactSeekRows of the end it is
+    // counted from, is found by SeekAt (read along the index, the place exact while
+    // no record is written or deleted there). Invalid when the range holds no row.
+    static constexpr int ExactSeekRows = 250000;
+    static bool SeekNear(QSqlDatabase db, TDBType type, const THistoryList &list, const TCursor &from,
+                         const TCursor &to, int skip, int total, bool backward, QVariant *seek, QSqlError *error);
+    // The cut after the last of `rows` (read after `beside`, with `after`), or before
+    // the first of them (read before `beside`); `seeks` their seek values.
+    static TCursor Cut(const QVector<QVector<QVariant>> &rows, const QVector<QVariant> &seeks, const TCursor &beside,
+                       bool after);
     // Reads the block of `blockRows` rows of `list` after `from` (by its keys; by
     // position `offset` for a list without a seek column) on `db`; where it ends in
     // *to. False with the statement's error.
@@ -219,6 +237,11 @@ private:
         TCursor Start, End;
         bool Held = false;
         quint64 Used = 0;
+        // Its rows drawn (or asked for) since it was read; out of sight since then; in
+        // sight again and waiting to be read again.
+        bool Shown = false;
+        bool Away = false;
+        bool Stale = false;
         QVector<QVector<QVariant>> Data;
     };
     // A read on a worker.
@@ -271,6 +294,20 @@ private:
     mutable int FFailedSeg = -1; // id
     // A row asked for while ReadsPerList reads were under way (-1: none).
     mutable int FNextAgain = -1;
+    // The rows in sight (-1: not told), and the segment read ahead of them (its id).
+    int FSightTop = -1, FSightBottom = -1;
+    int FAheadSeg = -1;
+    // The row whose block is read ahead once a read is free (-1: none).
+    int FAheadRow = -1;
+    bool InSight(int s) const;
+    void ReadBeyond();
+    // Starts the reads of held blocks in sight that wait to be read again, while a
+    // read stays free for the rows in sight.
+    void RefreshStale();
+    // Starts the read that gives grid row `row` (none when it is held or under way),
+    // without waiting for it.
+    // With `jump` false, none for a row far inside a span (read only when looked at).
+    std::shared_ptr<TRead> StartReadOf(int row, bool asked, bool jump = true) const;
     mutable int FUnreadFrom = -1;
     mutable int FRowCount = 0;
     int FReadRows = 0;

@@ -198,13 +198,32 @@ class TestHistoryLiveList : public QObject
 
     // The administrator writes `n` records of the day: after its newest record
     // (`where` "new"), at the middle of the day between the records there ("mid"), or
-    // deletes its `n` oldest ("purge") or `n` of the middle ("delmid").
-    bool Write(const QDate &day, const QString &where, int n)
+    // deletes its `n` oldest ("purge") or `n` of the middle ("delmid"); or, at the
+    // record time `at` (yyyyMMddhhmmss) of a row in sight, writes `n` records in the
+    // seconds after it ("insight") or deletes it and the `n` - 1 rows below it
+    // ("delsight").
+    bool Write(const QDate &day, const QString &where, int n, const QString &at = QString())
     {
         const QString d = DayText(day);
         static int written = 0;
         QString sql;
-        if (where == QStringLiteral("new") || where == QStringLiteral("mid")) {
+        const QString time = QDateTime::fromString(at, QStringLiteral("yyyyMMddHHmmss"))
+                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (where == QStringLiteral("insight")) {
+            sql = QStringLiteral(
+                      "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE,"
+                      " EVENT_VALUE, EVENT_DESC) SELECT TIMESTAMP('%1') + INTERVAL (1 + s.seq) SECOND,"
+                      " 2, 2, l.INT_LCNO, 1, s.seq, 'in sight' FROM seq_0_to_%2 s JOIN (SELECT INT_LCNO,"
+                      " ROW_NUMBER() OVER (ORDER BY INT_LCNO) - 1 AS N, COUNT(*) OVER () AS C FROM SCS_M_INTLC) l"
+                      " ON l.N = s.seq MOD l.C;")
+                      .arg(time)
+                      .arg(n - 1);
+        } else if (where == QStringLiteral("delsight")) {
+            sql = QStringLiteral("DELETE FROM SCS_L_EVENT WHERE EVENT_CREDATE BETWEEN '%1 00:00:00' AND '%2'"
+                                 " AND EVENT_KIND = 2 ORDER BY EVENT_CREDATE DESC, EVENT_NO LIMIT %3;")
+                      .arg(d, time)
+                      .arg(n);
+        } else if (where == QStringLiteral("new") || where == QStringLiteral("mid")) {
             // Seconds no record of the day holds (the 30 s day: 23:30 on, or odd seconds
             // past noon; the tied day: from 20:00, or the odd seconds past 08:05).
             const bool tied = day == kTiedDay;
@@ -302,6 +321,15 @@ private slots:
             = QStringLiteral("purge 13;end;pgup 12;new 12;thumb 40;delmid 7;mid 9;home;pgdn 15;end;thumb 60");
         QTest::newRow("five a second, unsorted") << kTiedDay << tied;
         QTest::newRow("five a second, sorted by name") << kTiedDay << QStringLiteral("sort;") + tied;
+        // Records written or deleted within a block held in memory, or above the list's
+        // first block, while it is out of sight: the block is shown again with them.
+        const QString inside = QStringLiteral("thumb 50;insight 10;end;thumb 50;home;insight 10;end;home");
+        QTest::newRow("written within a held block, unsorted") << kEventDay << inside;
+        QTest::newRow("written within a held block, sorted by name") << kEventDay << QStringLiteral("sort;") + inside;
+        QTest::newRow("deleted within a held block, unsorted")
+            << kEventDay << QStringLiteral("thumb 50;delsight 5;end;thumb 50;home;pgdn 1;delsight 4;end;home");
+        QTest::newRow("written above the first block, unsorted")
+            << kEventDay << QStringLiteral("new 20;end;home;pgdn 1;new 10;end;home");
     }
     void eachRecordOnceInItsPlace()
     {
@@ -326,6 +354,13 @@ private slots:
             if (what == QStringLiteral("new") || what == QStringLiteral("mid") || what == QStringLiteral("purge")
                 || what == QStringLiteral("delmid")) {
                 QVERIFY(Write(day, what, n));
+                continue;
+            }
+            if (what == QStringLiteral("insight") || what == QStringLiteral("delsight")) {
+                // At the row in the middle of those in sight.
+                const QStringList shown = ShownRows(p);
+                QVERIFY(!shown.isEmpty() && !shown.at(shown.size() / 2).isEmpty());
+                QVERIFY(Write(day, what, n, shown.at(shown.size() / 2).left(14)));
                 continue;
             }
             if (what == QStringLiteral("sort")) {
@@ -356,6 +391,8 @@ private slots:
                                 + shown.join(QLatin1Char(' '))));
             if (what == QStringLiteral("end"))
                 QCOMPARE(shown.last(), plain().last());
+            if (what == QStringLiteral("home"))
+                QCOMPARE(shown.first(), plain().first());
             // The status pane names the rows the grid holds.
             QVERIFY2(p->spStatus->text().startsWith(QString::number(p->Model->rowCount()) + KIT_T(T_SearchResultMsg)),
                      qPrintable(QStringLiteral("%1 rows: %2").arg(p->Model->rowCount()).arg(p->spStatus->text())));
