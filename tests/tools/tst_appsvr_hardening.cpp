@@ -417,6 +417,9 @@ private slots:
         QVERIFY(clients[0]->WaitFor("HTTP/1.1 200 OK", 60000));
         clients[0]->received.clear();
         clients[0]->Send("GET /datasnap/rest/TServerMethods/LCList/" + QByteArray(kBox) + " HTTP/1.1\r\n");
+        // The server spares a connection made less than 50 ms ago (its request may not
+        // have been read yet): the second and third are older than that however fast
+        // the steps above ran, and a busy machine only makes them older.
         QTest::qWait(50);
         RawClient extra;
         QVERIFY(extra.Open(server->Port()));
