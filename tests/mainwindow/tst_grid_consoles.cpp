@@ -211,8 +211,6 @@ const QHash<QString, QString> &NotYetRun()
     return classes;
 }
 
-// The grid of a window whose rows are saved: a shown, editable grid with a key as
-// loaded and row states.
 // Records read with a key, unchanged, in record order.
 QList<int> KeyedRecords(const TGridModel *m);
 

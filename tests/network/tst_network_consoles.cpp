@@ -249,8 +249,10 @@ QSet<qint64> LockWaiters(QSqlDatabase admin)
 {
     QSet<qint64> out;
     QSqlQuery q(admin);
-    if (q.exec("SELECT ID FROM information_schema.PROCESSLIST WHERE COMMAND = 'Query' AND ID <> CONNECTION_ID() "
-               "AND INFO LIKE '%FROM SCS_M_LAYER%FOR UPDATE%'"))
+    // (this test's database only: other tests share the server)
+    if (q.exec(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE COMMAND = 'Query' AND ID <> "
+                              "CONNECTION_ID() AND DB = '%1' AND INFO LIKE '%FROM SCS_M_LAYER%FOR UPDATE%'")
+                   .arg(QLatin1String(kDb))))
         while (q.next())
             out << q.value(0).toLongLong();
     return out;
@@ -1052,8 +1054,10 @@ private slots:
                     QDeadlineTimer bound(60000);
                     for (int seen = 0; seen < 2 && !bound.hasExpired(); QThread::msleep(5)) {
                         // (a statement waiting for a row lock is listed as running)
-                        look.exec("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND = 'Query' AND "
-                                  "ID <> CONNECTION_ID() AND INFO LIKE '%FROM SCS_M_LAYER%FOR UPDATE%'");
+                        look.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND = "
+                                                 "'Query' AND ID <> CONNECTION_ID() AND DB = '%1' AND INFO LIKE "
+                                                 "'%FROM SCS_M_LAYER%FOR UPDATE%'")
+                                      .arg(QLatin1String(kDb)));
                         seen = look.next() ? look.value(0).toInt() : 0;
                         waiting = seen;
                     }
