@@ -2337,9 +2337,14 @@ private slots:
                                 .arg(id, after.value(id), r.Name, r.Lat, r.Lng);
                         continue;
                     }
-                    // (where the row was deleted meanwhile and is stored again: as this console read it)
+                    // (where the row was deleted meanwhile and is stored again, or the
+                    // row this console read went away as read and its number to another
+                    // row: as this console read it)
+                    const bool replaced = before.contains(k) && before.value(k) != read[c].value(k)
+                        && lastGone.contains(k) && lastGone.value(k) == read[c].value(k);
                     const QStringList was
-                        = (where.value(k).isEmpty() ? read[c].value(k) : before.value(where.value(k))).split('|');
+                        = (where.value(k).isEmpty() || replaced ? read[c].value(k) : before.value(where.value(k)))
+                              .split('|');
                     const QString shown = r.Detail.isEmpty() ? was.value(3) : vertices(r.Detail);
                     const QString road = r.State == "I" ? QStringLiteral("~") : was.value(4);
                     // (the vertices of a loaded link the save wrote under its own number)
@@ -2843,8 +2848,11 @@ private slots:
         // again by another console's new link.
         // 1008 and 1024: with two saves in flight at once, a delete over a number
         // another console reused, put in by hand, deleted that console's new link;
-        // the fifteen seeds before missed it)
-        const QList<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1006, 1008, 1010, 1019, 1023, 1024, 1025};
+        // the fifteen seeds before missed it.
+        // 1003: a reshaped link whose number another console had since given to
+        // another row was checked against that row; it is stored whole as this
+        // console read it, road name too)
+        const QList<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1003, 1006, 1008, 1010, 1019, 1023, 1024, 1025};
         for (const quint32 seed : seeds)
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
         // SC_CONSOLES_SEEDS=N runs N more seeds
