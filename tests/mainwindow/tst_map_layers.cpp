@@ -267,11 +267,12 @@ void TstMapLayers::detectorThreadSurvivesNoDatabase()
     auto *t = new TTfdtInfoThread(Factory(FreePort()), 100, nullptr, nullptr, nullptr);
     QSignalSpy counts(t, &TTfdtInfoThread::countsReady);
     QTRY_VERIFY_WITH_TIMEOUT(counts.count() >= 2, 30000);
-    for (const auto &c : counts)
-        QCOMPARE(c, (QVariantList{0, 0, 0}));
     QVERIFY(t->isRunning());
     t->Stop();
     QVERIFY(t->isFinished());
+    // (read once the thread has ended: the spy notes the thread's signals on that thread)
+    for (const auto &c : counts)
+        QCOMPARE(c, (QVariantList{0, 0, 0}));
     delete t;
 }
 
