@@ -909,33 +909,68 @@ TSplitSaveResult InTransaction(QSqlDatabase db, const std::function<void(TSplitS
     return result;
 }
 
+// Before a modified row's upserts: each stored value it writes, checked against the
+// value this console read (a row another console changed or deleted is named).
+void CheckSplitStored(QSqlDatabase db, const QString &table, const QString &where, const QVariantMap &params,
+                      const QStringList &columns)
+{
+    for (const QString &c : columns)
+        CheckStoredValue(db, table, where, params, c, c, params.value(c));
+}
+
 } // namespace
 
 TSplitSaveResult SaveSplits(QSqlDatabase db, TDBType type, const TGridModel &model, int lcNo, int saNo, int plan,
                             bool keepDeletedCycles, const std::function<int()> &more)
 {
     return InTransaction(db, [&](TSplitSaveResult &result) {
-        for (int rec = 0; rec < model.RecordCount(); ++rec) {
-            const TGridRow row = model.Row(rec);
-            if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.IsEmpty()))
-                continue;
-            SaveTimePlanRow(db, type, row.State, row.KeyValue, lcNo, plan, IntOf(row[QStringLiteral("INT_TPLANINDEX")]),
-                            row.Values);
-            ++result.Count;
-        }
-        for (int rec : {0, 1, 4, 7, 10, 13}) {
-            if (rec >= model.RecordCount())
-                break;
-            const TGridRow row = model.Row(rec);
-            if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.IsEmpty()))
-                continue;
-            if (row.IsDeleted() && keepDeletedCycles)
-                continue;
-            SaveCyclePlanRow(db, type, row.State, saNo, plan, CycleIndexOfRecord(rec),
-                             IntOf(row[QStringLiteral("SA_CYCLELENGTH")]), IntOf(row[QStringLiteral("SA_ACTIVE")]),
-                             IntOf(row[QStringLiteral("SA_IORATIO")]));
-            ++result.Count;
-        }
+        // Each row through the grid kit's save, its time-plan row and (on a cycle
+        // record) its cycle row: the stored values are checked before any is written.
+        const TGridSaveResult saved = SaveGridRows(
+            model, db,
+            [&](const TGridRow &row) {
+                const bool cycle = IsCycleRecord(row.Record) && !(row.IsDeleted() && keepDeletedCycles);
+                const QVariantMap cycleKey{{QStringLiteral("SA_NO"), saNo},
+                                           {QStringLiteral("SA_APLAN"), plan},
+                                           {QStringLiteral("SA_APLANINDEX"), CycleIndexOfRecord(row.Record)}};
+                if (row.IsModified()) {
+                    const QStringList splitCols = SplitColumnsOfRing(QLatin1Char('A'))
+                        + SplitColumnsOfRing(QLatin1Char('B')) + QStringList{QStringLiteral("INT_OFFSET")};
+                    QVariantMap p{{QStringLiteral("INT_LCNO"), lcNo},
+                                  {QStringLiteral("INT_TPLAN"), plan},
+                                  {QStringLiteral("INT_TPLANINDEX"), IntOf(row[QStringLiteral("INT_TPLANINDEX")])}};
+                    for (const QString &c : splitCols)
+                        p.insert(c, IntOf(row.Values.value(c)));
+                    CheckSplitStored(db, QStringLiteral("SCS_M_INTTPLAN"),
+                                     QStringLiteral("INT_LCNO = :INT_LCNO AND INT_TPLAN = :INT_TPLAN AND "
+                                                    "INT_TPLANINDEX = :INT_TPLANINDEX"),
+                                     p, splitCols);
+                    if (cycle) {
+                        QVariantMap c = cycleKey;
+                        for (const QString &n : {QStringLiteral("SA_CYCLELENGTH"), QStringLiteral("SA_IORATIO"),
+                                                 QStringLiteral("SA_ACTIVE")})
+                            c.insert(n, IntOf(row.Values.value(n)));
+                        CheckSplitStored(db, QStringLiteral("SCS_M_SAAPLAN"),
+                                         QStringLiteral("SA_NO = :SA_NO AND SA_APLAN = :SA_APLAN AND "
+                                                        "SA_APLANINDEX = :SA_APLANINDEX"),
+                                         c,
+                                         {QStringLiteral("SA_CYCLELENGTH"), QStringLiteral("SA_IORATIO"),
+                                          QStringLiteral("SA_ACTIVE")});
+                    }
+                }
+                SaveTimePlanRow(db, type, row.State, row.KeyValue, lcNo, plan,
+                                IntOf(row[QStringLiteral("INT_TPLANINDEX")]), row.Values);
+                ++result.Count;
+                if (cycle) {
+                    SaveCyclePlanRow(db, type, row.State, saNo, plan, CycleIndexOfRecord(row.Record),
+                                     IntOf(row[QStringLiteral("SA_CYCLELENGTH")]),
+                                     IntOf(row[QStringLiteral("SA_ACTIVE")]), IntOf(row[QStringLiteral("SA_IORATIO")]));
+                    ++result.Count;
+                }
+            },
+            TKeylessRows::SkipDeletedPassModified);
+        if (!saved.Ok)
+            ThrowSaveFailure(saved.Error, saved.DbError);
         if (more)
             result.Count += more();
     });

@@ -199,7 +199,9 @@ const QHash<QString, QString> &NotYetRun()
              "its case")},
         {"TFormTcdvOffsetInfo", upsert},
         {"TfrmTCDV_E_SignalManagerVariable", upsert},
-        {"TFormTcdvTod", QStringLiteral("a row edited alone does not pass the window's own checks")},
+        {"TFormTcdvTod",
+         QStringLiteral("a row edited alone does not pass the window's own checks: "
+                        "todEditorAsksAboutASplitAnotherConsoleChanged runs its time plan")},
         {"TfrmSA_E_Conf",
          QStringLiteral("a row edited alone does not pass the window's own checks: "
                         "groupEditorAsksAboutAGroupAnotherConsoleRenamed runs its list of groups")},
@@ -384,14 +386,14 @@ class TestGridConsoles : public QObject, public TConsoleUnderTest
 
     // Saves the window through its save action: Yes to its own questions, `stale`
     // to the question about rows another console touched.
-    void Save(QWidget *w, int stale)
+    void Save(QWidget *w, int stale, const QString &action = QStringLiteral("actSave"))
     {
         boxes->setResponderForTest([stale](const TMsgDlgRequest &r) {
             if (IsStaleQuestion(r))
                 return stale;
             return r.kind == mkQuestion ? int(mrYes) : int(mrOk);
         });
-        QAction *save = w->findChild<QAction *>(QStringLiteral("actSave"));
+        QAction *save = w->findChild<QAction *>(action);
         QVERIFY2(save, "no save action");
         save->setEnabled(true);
         save->trigger();
@@ -400,6 +402,19 @@ class TestGridConsoles : public QObject, public TConsoleUnderTest
     }
 
     QList<TMsgDlgRequest> BoxesFrom(int from) const { return boxes->requests().mid(from); }
+
+    // The questions about rows another console touched among the boxes from `from`,
+    // and whether "saved" showed.
+    QPair<int, bool> AskedAndSaved(int from) const
+    {
+        int questions = 0;
+        bool saved = false;
+        for (const TMsgDlgRequest &r : BoxesFrom(from)) {
+            questions += IsStaleQuestion(r) ? 1 : 0;
+            saved = saved || IsSaved(r);
+        }
+        return {questions, saved};
+    }
 
 private slots:
     void initTestCase()
@@ -588,12 +603,7 @@ private slots:
             QVERIFY(m->setData(m->index(rec, m->ColumnIndex(column)), value, Qt::EditRole));
             const int from = boxes->count();
             Save(self, answer);
-            int questions = 0;
-            bool saved = false;
-            for (const TMsgDlgRequest &r : BoxesFrom(from)) {
-                questions += IsStaleQuestion(r) ? 1 : 0;
-                saved = saved || IsSaved(r);
-            }
+            const auto [questions, saved] = AskedAndSaved(from);
             QCOMPARE(questions, 1);
             QCOMPARE(saved, answer == mrYes);
             QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
@@ -645,27 +655,73 @@ private slots:
                            QStringLiteral("도곡로 축 1"), Qt::EditRole));
         const int from = boxes->count();
         // (the window saves through the save of its list of groups)
-        QAction *save = self->findChild<QAction *>(QStringLiteral("actSASave"));
-        QVERIFY(save);
-        boxes->setResponderForTest([answer](const TMsgDlgRequest &r) {
-            if (IsStaleQuestion(r))
-                return answer;
-            return r.kind == mkQuestion ? int(mrYes) : int(mrOk);
-        });
-        save->setEnabled(true);
-        save->trigger();
-        QCoreApplication::processEvents();
-        boxes->setResponderForTest({});
-        int questions = 0;
-        bool saved = false;
-        for (const TMsgDlgRequest &r : BoxesFrom(from)) {
-            questions += IsStaleQuestion(r) ? 1 : 0;
-            saved = saved || IsSaved(r);
-        }
+        Save(self, answer, QStringLiteral("actSASave"));
+        const auto [questions, saved] = AskedAndSaved(from);
         QCOMPARE(questions, 1);
         QCOMPARE(saved, answer == mrYes);
         QCOMPARE(Column(QStringLiteral("SELECT SA_NAME FROM SCS_M_SAOPERATE WHERE SA_NO = 3")),
                  QStringList{answer == mrYes ? QStringLiteral("도곡로 축 1") : QStringLiteral("도곡로 축 2")});
+        if (answer == mrNo)
+            QVERIFY(m->HasChanges()); // the edit stays in the grid, unsaved
+    }
+
+    // The TOD editor's time plan (its rows upserted, its save a member of the window's
+    // edit session): a split the other console changed, changed here too, and a split
+    // of another row changed here only.
+    void todEditorAsksAboutASplitAnotherConsoleChanged_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("no") << int(mrNo) << QStringList{"1:50:70:60", "2:60:60:55"};
+        QTest::newRow("yes") << int(mrYes) << QStringList{"1:40:60:60", "2:60:60:55"};
+    }
+
+    void todEditorAsksAboutASplitAnotherConsoleChanged()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, stored);
+        const auto closeAll = qScopeGuard([] {
+            TWindowRegistry::CloseAllForTest();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+        QVERIFY(Exec(QStringLiteral(
+            "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, SA_APLAN, "
+            "SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), (2, 1, 2, 120, 0, 1); "
+            "DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1; INSERT INTO SCS_M_INTTPLAN (INT_LCNO, "
+            "INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_ASPLIT2, INT_BSPLIT1, INT_BSPLIT2) VALUES "
+            "(16, 1, 1, 60, 60, 60, 60), (16, 1, 2, 60, 60, 60, 60)")));
+        // (on the main intersection the selection's virtual one mirrors: its rows are edited)
+        QPointer<QWidget> self = CreateWindow(QStringLiteral("TFormTcdvTod"), 16);
+        QCoreApplication::processEvents();
+        QVERIFY(self);
+        auto *splits = self->findChild<TGridView *>(QStringLiteral("gtvSplit"));
+        QVERIFY(splits && splits->GridModel());
+        TGridModel *m = splits->GridModel();
+        QTRY_VERIFY2_WITH_TIMEOUT(m->RecordCount() > 1 && m->Value(1, QStringLiteral("INT_BSPLIT1")).toInt() == 60,
+                                  qPrintable(QStringLiteral("%1 rows, %2 %3 %4")
+                                                 .arg(m->RecordCount())
+                                                 .arg(m->Value(0, QStringLiteral("INT_ASPLIT1")).toString(),
+                                                      m->Value(1, QStringLiteral("INT_BSPLIT1")).toString(),
+                                                      m->Value(0, QStringLiteral("SA_CYCLELENGTH")).toString())),
+                                  kLoadMs);
+        {
+            QSqlDatabase other = TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_grid_consoles_other"));
+            QSqlQuery q(other);
+            QVERIFY2(q.exec(QStringLiteral("UPDATE SCS_M_INTTPLAN SET INT_ASPLIT1 = 50, INT_ASPLIT2 = 70 WHERE "
+                                           "INT_LCNO = 16 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 1")),
+                     qPrintable(q.lastError().text()));
+        }
+        QVERIFY(m->setData(m->index(0, m->ColumnIndex(QStringLiteral("INT_ASPLIT1"))), 40, Qt::EditRole));
+        QVERIFY(m->setData(m->index(1, m->ColumnIndex(QStringLiteral("INT_BSPLIT1"))), 55, Qt::EditRole));
+        const int from = boxes->count();
+        Save(self, answer, QStringLiteral("actSplitSave"));
+        const auto [questions, saved] = AskedAndSaved(from);
+        QCOMPARE(questions, 1);
+        QCOMPARE(saved, answer == mrYes);
+        QCOMPARE(Column(QStringLiteral("SELECT CONCAT(INT_TPLANINDEX, ':', INT_ASPLIT1, ':', INT_ASPLIT2, ':', "
+                                       "INT_BSPLIT1) FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1 "
+                                       "ORDER BY INT_TPLANINDEX")),
+                 stored);
         if (answer == mrNo)
             QVERIFY(m->HasChanges()); // the edit stays in the grid, unsaved
     }
