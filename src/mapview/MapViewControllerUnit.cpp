@@ -661,13 +661,41 @@ void TMapViewController::InstallBridgeScript()
   window.app = {
     CopyToClipboard: function (text) { send('clip', '', [String(text)]); }
   };
+  // A page kept for the next window keeps its channel, which sends each reply to
+  // the page's document of the moment: a reply to a call of the document before may
+  // come to this one. Each call's id carries a mark of this document; a reply
+  // without it, or to a call this document no longer holds, is dropped.
+  var mark = 'd' + Date.now().toString(36) + Math.random().toString(36).slice(2) + ':';
   function connect() {
     if (typeof qt === 'undefined' || !qt.webChannelTransport) { setTimeout(connect, 5); return; }
-    new QWebChannel(qt.webChannelTransport, function (channel) {
-      bridge = channel.objects.ovikBridge;
+    var transport = qt.webChannelTransport;
+    var marked = {
+      send: function (text) {
+        var m = JSON.parse(text);
+        if (m.id !== undefined) { m.id = mark + m.id; text = JSON.stringify(m); }
+        transport.send(text);
+      }
+    };
+    var channel = new QWebChannel(marked, function (c) {
+      bridge = c.objects.ovikBridge;
       var pending = queue; queue = [];
       pending.forEach(function (m) { send(m[0], m[1], m[2]); });
     });
+    // From its first message on, marked before it is written out (not read back).
+    channel.send = function (data) {
+      if (typeof data === 'string') { marked.send(data); return; }
+      if (data.id !== undefined) { data.id = mark + data.id; }
+      transport.send(JSON.stringify(data));
+    };
+    transport.onmessage = function (message) {
+      var data = typeof message.data === 'string' ? JSON.parse(message.data) : message.data;
+      if (data.type === QWebChannelMessageTypes.response) {
+        var id = typeof data.id === 'string' && data.id.indexOf(mark) === 0 ? Number(data.id.slice(mark.length)) : NaN;
+        if (typeof channel.execCallbacks[id] !== 'function') { return; }
+        data.id = id;
+      }
+      marked.onmessage({data: data});
+    };
   }
   connect();
 })();

@@ -9,10 +9,12 @@
 // its page still loads and calls (as the console's end does): the page lives on
 // with its calls under way. A window without a map page ends its row at its first
 // opening. Last, a page the next window takes holds no window name and no session
-// storage of the window before. Each page takes seconds to load, so the windows are
-// shared among several runs of the program (SC_ROW_SHARE=k/n: the k-th of n shares,
-// each on a database of its own, so that they may run at once); without it one run
-// takes them all.
+// storage of the window before, and a reply to a call of the window before that
+// comes to the page it left reaches nothing of the next one (run after the others:
+// it takes the kept pages by holders). Each page takes seconds to load, so the
+// windows are shared among several runs of the program (SC_ROW_SHARE=k/n: the k-th
+// of n shares, each on a database of its own, so that they may run at once);
+// without it one run takes them all.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -31,8 +33,10 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "ConsoleUnderTest.h"
+#include "foundation/JsEscape.h"
 #include "mapview/MapViewControllerUnit.h"
 
 namespace {
@@ -196,6 +200,38 @@ class TestMapPagesKept : public QObject, public TConsoleUnderTest
         return WaitUntil([&w] { return !w; });
     }
 
+    // The window's pages and the ends of their loads (PagesOf); a window without a
+    // map page is closed, and its row ends (false).
+    static bool WithMapPages(QPointer<QWidget> w, QList<QPointer<QWebEnginePage>> &pages,
+                             QList<std::shared_ptr<QSignalSpy>> &ends)
+    {
+        PagesOf(w, pages, ends);
+        if (!pages.isEmpty())
+            return true;
+        if (!Close(w, false))
+            QTest::qFail("the window stays", __FILE__, __LINE__);
+        return false;
+    }
+
+    // The group and intersection selected, and no page of a closed window still
+    // being emptied: a row starts with the kept pages settled.
+    bool SelectedWithNoPageBeingEmptied()
+    {
+        main->SelectionForTest()->SetSelection(kGroup, kLc);
+        return WaitUntil([] { return !ClosedPageBeingEmptied(); });
+    }
+
+    // The first arguments of the page's calls of `name`, noted in *calls while
+    // `context` lives.
+    static void NoteCalls(TMapViewController *c, QObject *context, const QString &name, QStringList *calls)
+    {
+        connect(c, &TMapViewController::nativeCall, context,
+                [calls, name](const QString &called, const QVariantList &args, bool) {
+                    if (called == name)
+                        *calls << args.value(0).toString();
+                });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -224,11 +260,8 @@ private slots:
             QVERIFY2(w, qPrintable(QStringLiteral("round %1: no window opened").arg(round)));
             QList<QPointer<QWebEnginePage>> pages;
             QList<std::shared_ptr<QSignalSpy>> ends;
-            PagesOf(w, pages, ends);
-            if (pages.isEmpty()) {
-                QVERIFY(Close(w, false));
-                return; // no map page
-            }
+            if (!WithMapPages(w, pages, ends))
+                return; // no map page: closed
             made += NotSeenBefore(pages, seen);
             const QString at = QStringLiteral("round %1: ").arg(round);
             if (atOnce) {
@@ -283,11 +316,8 @@ private slots:
             QVERIFY2(w, qPrintable(at + "no window opened"));
             QList<QPointer<QWebEnginePage>> pages;
             QList<std::shared_ptr<QSignalSpy>> ends;
-            PagesOf(w, pages, ends);
-            if (pages.isEmpty()) {
-                QVERIFY(Close(w, false));
-                return; // no map page
-            }
+            if (!WithMapPages(w, pages, ends))
+                return; // no map page: closed
             QVERIFY2(Loaded(pages, ends), qPrintable(at + "the page does not load"));
             for (TMapViewController *c : w->findChildren<TMapViewController *>()) {
                 QWebEnginePage *page = c->Page();
@@ -317,8 +347,7 @@ private slots:
     {
         QFETCH(QString, action);
         QFETCH(QString, windowClass);
-        main->SelectionForTest()->SetSelection(kGroup, kLc);
-        QVERIFY(WaitUntil([] { return !ClosedPageBeingEmptied(); }));
+        QVERIFY(SelectedWithNoPageBeingEmptied());
         QList<QPointer<QWebEnginePage>> seen, left; // left: the pages of the window before
         int made = 0;
         for (int round = 1; round <= kRounds; ++round) {
@@ -330,7 +359,7 @@ private slots:
             // other page, a document of its own (one made ready for it).
             QList<QPointer<QWebEnginePage>> pages;
             QList<std::shared_ptr<QSignalSpy>> ends;
-            PagesOf(w, pages, ends);
+            const bool mapPage = WithMapPages(w, pages, ends);
             QList<int> own(pages.size(), 0);
             for (qsizetype i = 0; i < pages.size(); ++i) {
                 QWebEnginePage *p = pages.at(i);
@@ -344,10 +373,8 @@ private slots:
             const auto ownLoaded = [&] {
                 return LoadedNow(pages, ends) && std::all_of(own.cbegin(), own.cend(), [](int n) { return n > 0; });
             };
-            if (pages.isEmpty()) {
-                QVERIFY(Close(w, false));
-                return; // no map page
-            }
+            if (!mapPage)
+                return; // no map page: closed
             made += NotSeenBefore(pages, seen);
             QVERIFY2(WaitUntil(ownLoaded), qPrintable(at + "the page does not load"));
             for (TMapViewController *c : w->findChildren<TMapViewController *>()) {
@@ -368,6 +395,113 @@ private slots:
                            .arg(made)
                            .arg(kRounds)
                            .arg(windowClass)));
+    }
+
+    // A window freed at once while its page's calls to the console are under way,
+    // and the next window taking that page: the replies of the window before reach
+    // nothing of the next one. Its page prints no error when a reply to a call of the
+    // document before comes to it (the channel sends its replies to the page's
+    // document of the moment; one for a call the document does not hold was
+    // "channel.execCallbacks[message.id] is not a function"), the calls of the
+    // window before reach none of its objects, and its own calls reach it. Pages
+    // kept from before are taken by holders first, so that the next window takes the
+    // page of the one freed.
+    void repliesOfTheWindowBeforeReachNothingOfTheNext_data() { AddShareOfWindowRows(); }
+    void repliesOfTheWindowBeforeReachNothingOfTheNext()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, windowClass);
+        QVERIFY(SelectedWithNoPageBeingEmptied());
+        QPointer<QWidget> w = Open(action, windowClass);
+        QVERIFY2(w, "no window opened");
+        QList<QPointer<QWebEnginePage>> pages;
+        QList<std::shared_ptr<QSignalSpy>> ends;
+        if (!WithMapPages(w, pages, ends))
+            return; // no map page: closed
+        QVERIFY2(Loaded(pages, ends), "the page does not load");
+        TMapViewController *before = nullptr;
+        for (TMapViewController *c : w->findChildren<TMapViewController *>())
+            if (!before && c->Page())
+                before = c;
+        QVERIFY(before);
+        const QPointer<QWebEnginePage> page = before->Page();
+
+        // A call of the page, and the reply the channel sent to it as the page got it.
+        const QString name = QStringLiteral("bookmark"); // a function of every page
+        QStringList calledBefore;
+        NoteCalls(before, w, name, &calledBefore);
+        before->ExecuteJavaScript(
+            QStringLiteral("(function () {"
+                           " var t = qt.webChannelTransport, on = t.onmessage;"
+                           " window.keptReplies = [];"
+                           " t.onmessage = function (m) {"
+                           "  var d = typeof m.data === 'string' ? m.data : JSON.stringify(m.data);"
+                           "  if (JSON.parse(d).type === 10) { window.keptReplies.push(d); }"
+                           "  on.call(t, m); };"
+                           " window.%1('before'); })(); 1")
+                .arg(name));
+        QVERIFY2(WaitUntil([&calledBefore] { return !calledBefore.isEmpty(); }), "the page's call does not come");
+        QString reply;
+        QVERIFY2(WaitUntil([&] {
+                     reply
+                         = before->EvaluateJavaScriptForTest(QStringLiteral("window.keptReplies.join('\\n')"), kWaitMs)
+                               .toString()
+                               .section(QLatin1Char('\n'), -1);
+                     return !reply.isEmpty();
+                 }),
+                 "no reply to the page's call");
+
+        // Holders take every page kept from before (until one makes its own).
+        std::vector<std::unique_ptr<QWidget>> holders;
+        while (holders.size() < 8) {
+            auto holder = std::make_unique<QWidget>();
+            auto *c = new TMapViewController(holder.get(), holder.get(), QUrl(), {});
+            const bool made = c->Page() && c->Page()->url().isEmpty();
+            holders.push_back(std::move(holder));
+            if (made)
+                break;
+        }
+        // Freed with calls under way; the next window opens at once.
+        before->ExecuteJavaScript(QStringLiteral("for (var i = 0; i < 100; ++i) { window.%1('before'); } 1").arg(name));
+        QVERIFY2(Close(w, true), "the window stays");
+        QPointer<QWidget> next = Open(action, windowClass);
+        QVERIFY2(next, "no next window opened");
+        TMapViewController *taker = nullptr;
+        for (TMapViewController *c : next->findChildren<TMapViewController *>())
+            if (c->Page() == page)
+                taker = c;
+        QVERIFY2(taker, "the next window does not take the page");
+        QStringList errors, calls;
+        connect(taker, &TMapViewController::consoleMessage, next,
+                [&errors](int level, const QString &message, int line, const QString &source) {
+                    if (level == QWebEnginePage::ErrorMessageLevel)
+                        errors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
+                });
+        NoteCalls(taker, next, name, &calls);
+        const QUrl own = taker->MapURLForTest();
+        int loads = 0;
+        connect(page, &QWebEnginePage::loadFinished, next, [&loads, own, p = page] {
+            if (p && p->url() == own)
+                ++loads;
+        });
+        QVERIFY2(WaitUntil([&] { return page && loads > 0 && !page->isLoading(); }),
+                 "the next window's page does not load");
+        holders.clear();
+        taker->ExecuteJavaScript(QStringLiteral("window.%1('next'); 1").arg(name));
+        QVERIFY2(WaitUntil([&calls] { return calls.contains(QStringLiteral("next")); }),
+                 "the next window's page does not call it");
+        // The reply to the call of the window before comes late, as the channel sent
+        // it; the page's next call follows it.
+        taker->ExecuteJavaScript(
+            QStringLiteral("setTimeout(function () { qt.webChannelTransport.onmessage({data: %1}); });"
+                           " setTimeout(function () { window.%2('after'); }); 1")
+                .arg(JsStr(reply), name));
+        QVERIFY2(WaitUntil([&calls] { return calls.contains(QStringLiteral("after")); }),
+                 "the next window's page does not call it after the reply");
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QCOMPARE(calls, (QStringList{QStringLiteral("next"), QStringLiteral("after")}));
+        QVERIFY2(Close(next, false), "the next window stays");
+        QVERIFY2(WaitUntil([] { return !ClosedPageBeingEmptied(); }), "the page left behind keeps loading");
     }
 };
 
