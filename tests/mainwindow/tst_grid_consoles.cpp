@@ -14,6 +14,7 @@
 // the reason in NotGridRowEditors, and every other window must run the whole case.
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSqlError>
@@ -108,7 +109,9 @@ const QHash<QString, QString> &Seeds()
 int LcOf(const QString &windowClass)
 {
     static const QHash<QString, int> numbers{{"TFormSpillbackParameter", 1}, {"TFormTcdvReservePlan", 1},
-                                             {"TFormTfdtMaster", 1}, {"TfrmTCDV_E_Algorithm", 16}};
+                                             {"TFormTfdtMaster", 1},         {"TfrmTCDV_E_Algorithm", 16},
+                                             {"TfrmOptionBoardInfo", 16},    {"TfrmPPCBoard", 16},
+                                             {"TfrmVMSMsgPlan", 16}};
     return numbers.value(windowClass, kLc);
 }
 
@@ -187,12 +190,6 @@ const QHash<QString, QString> &NotYetRun()
         "the edit this table types is no other stored value here (a check cell's one other value, a text that is no "
         "code, a time under a second): rowsFoundInTheField runs its case");
     static const QHash<QString, QString> classes{
-        {"TfrmOptionBoardInfo", QStringLiteral("opened from the table it shows no rows for the test's intersection")},
-        {"TfrmPPCBoard", QStringLiteral("the grid of its managers is not the one it shows on opening")},
-        {"TfrmVMSMsgPlan",
-         QStringLiteral("the other console's save through the window does not finish under the test's answers")},
-        {"TFormSpillbackParameter",
-         QStringLiteral("its question names a row by the direction's name, which the check here does not match")},
         {"TFormTcdvForceTod",
          QStringLiteral(
              "writes every shown row of a page whole; a row is cleared, not deleted: rowsFoundInTheField runs "
@@ -217,11 +214,14 @@ const QHash<QString, QString> &NotYetRun()
 QList<int> KeyedRecords(const TGridModel *m);
 
 // The grid of a window whose rows are saved: a shown, editable grid with a key as
-// loaded and row states; of several, the first holding `rows` rows read with a key.
-TGridView *SavedGrid(QWidget *window, int rows = 0)
+// loaded and row states; of several, the first holding `rows` rows read with a key
+// (the one named `name` where one is named).
+TGridView *SavedGrid(QWidget *window, int rows = 0, const QString &name = {})
 {
     TGridView *first = nullptr;
     for (TGridView *v : window->findChildren<TGridView *>()) {
+        if (!name.isEmpty() && v->objectName() != name)
+            continue;
         TGridModel *m = v->GridModel();
         if (m && !m->ReadOnly() && m->KeyValueIdx() >= 0 && m->StateIdx() >= 0 && v->isVisibleTo(window)) {
             if (KeyedRecords(m).size() >= rows)
@@ -281,10 +281,20 @@ QList<QVariant> Candidates(const QVariant &old)
     return {stem + QStringLiteral("7"), stem + QStringLiteral("8"), stem + QStringLiteral("9"), QStringLiteral("1")};
 }
 
+// The column to edit where the grid does not know the key as loaded: the messages'
+// number is such a key, which the grid leaves to the database to refuse repeated.
+QString EditColumnOf(const QString &windowClass)
+{
+    static const QHash<QString, QString> columns{{"TfrmVMSMsgPlan", "MSG_MESSAGE"}};
+    return columns.value(windowClass);
+}
+
 // The column to edit: the first written column that takes another value, a column
 // outside the key first.
-int EditColumn(TGridModel *m, int rec)
+int EditColumn(TGridModel *m, int rec, const QString &windowClass)
 {
+    if (const QString named = EditColumnOf(windowClass); !named.isEmpty())
+        return m->ColumnIndex(named);
     const QList<int> keys = m->PrimaryKeyIdx();
     // (a password shows deciphered: not the value stored)
     for (const bool keyToo : {false, true})
@@ -318,6 +328,14 @@ bool EditOtherCell(TGridModel *m, int rec, int col)
             && EditCell(m, rec, c, {}).isValid())
             return true;
     return false;
+}
+
+// A key cell as a question names it: a column of listed values by the value's text
+// (a direction by its name).
+QString ShownKeyCell(const TGridModel *m, int rec, int col)
+{
+    const TGridColumn &c = m->Column(col);
+    return c.Items.isEmpty() ? m->Text(rec, col) : TGridModel::ItemText(c, m->Value(rec, col));
 }
 
 int RecordOfKey(const TGridModel *m, const TRowKey &key)
@@ -362,13 +380,20 @@ class TestGridConsoles : public QObject, public TConsoleUnderTest
     {
         QWidget *w = CreateWindow(windowClass, LcOf(windowClass));
         QCoreApplication::processEvents();
+        // a window its opener hands no intersection: the operator types its number
+        auto *box = w ? w->findChild<QLineEdit *>(QStringLiteral("edtTCDV")) : nullptr;
+        if (box && box->isEnabled() && box->text().trimmed().isEmpty()) {
+            QTest::keyClicks(box, QString::number(LcOf(windowClass)));
+            QTest::keyClick(box, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
         return w;
     }
 
     // The grid of the window once it shows at least `rows` rows read with a key.
-    TGridView *LoadedGrid(QWidget *w, int rows)
+    TGridView *LoadedGrid(QWidget *w, int rows, const QString &name = {})
     {
-        TGridView *grid = SavedGrid(w);
+        TGridView *grid = SavedGrid(w, 0, name);
         // a register shows its rows on the operator's search
         auto *base = qobject_cast<TfrmBaseGrid *>(w);
         if (base && grid && KeyedRecords(grid->GridModel()).isEmpty()) {
@@ -377,7 +402,7 @@ class TestGridConsoles : public QObject, public TConsoleUnderTest
         }
         (void)QTest::qWaitFor(
             [&] {
-                grid = SavedGrid(w, rows);
+                grid = SavedGrid(w, rows, name);
                 return grid && KeyedRecords(grid->GridModel()).size() >= rows;
             },
             kLoadMs);
@@ -784,13 +809,13 @@ private slots:
         TGridModel *om = otherGrid->GridModel();
         const QList<int> keyed = KeyedRecords(m);
         const TRowKey k0 = m->KeyValue(keyed[0]), k1 = m->KeyValue(keyed[1]), k2 = m->KeyValue(keyed[2]);
-        const int col = EditColumn(m, keyed[1]);
+        const int col = EditColumn(m, keyed[1], windowClass);
         QVERIFY2(col >= 0, "no column to edit");
         const QString read0 = Shown(m, keyed[0]);
         QStringList readKey0, readKey1;
         for (int c : m->PrimaryKeyIdx()) {
-            readKey0 << m->Text(keyed[0], c);
-            readKey1 << m->Text(keyed[1], c);
+            readKey0 << ShownKeyCell(m, keyed[0], c);
+            readKey1 << ShownKeyCell(m, keyed[1], c);
         }
 
         // the other console deletes the first row and changes the second
@@ -839,7 +864,7 @@ private slots:
         // what is stored, as a window that loads afresh reads it
         QPointer<QWidget> fresh = NewWindow(windowClass);
         QVERIFY(fresh);
-        TGridView *freshGrid = LoadedGrid(fresh, 1);
+        TGridView *freshGrid = LoadedGrid(fresh, 1, grid->objectName());
         QVERIFY(freshGrid);
         const QStringList stored = AllShown(freshGrid->GridModel());
         bool saved = false;
