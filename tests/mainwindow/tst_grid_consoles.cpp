@@ -67,6 +67,23 @@ QStringList Column(const QString &sql)
                                  sql);
 }
 
+// Closes every window of the test and deletes them.
+void CloseAll()
+{
+    TWindowRegistry::CloseAllForTest();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Runs a statement as the other console, on a connection of its own.
+bool OnOtherConsole(const QString &sql)
+{
+    QSqlQuery q(TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_grid_consoles_other")));
+    if (q.exec(sql))
+        return true;
+    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
 bool IsStaleQuestion(const TMsgDlgRequest &r)
 {
     return r.kind == mkQuestion && r.text.contains(Text("strStaleOverwrite"));
@@ -198,7 +215,8 @@ const QHash<QString, QString> &NotYetRun()
         {"TfrmTCDV_E_SignalManagerVariable", upsert},
         {"TFormTcdvTod",
          QStringLiteral("a row edited alone does not pass the window's own checks: "
-                        "todEditorAsksAboutASplitAnotherConsoleChanged runs its time plan")},
+                        "todEditorAsksAboutASplitAnotherConsoleChanged and "
+                        "todEditorAsksAboutRowsAnotherConsoleTouched run its time plan, day plan and special days")},
         {"TfrmSA_E_Conf",
          QStringLiteral("a row edited alone does not pass the window's own checks: "
                         "groupEditorAsksAboutAGroupAnotherConsoleRenamed runs its list of groups")},
@@ -603,10 +621,7 @@ private slots:
         QFETCH(QString, check);
         QFETCH(QStringList, afterYes);
         QFETCH(QStringList, afterNo);
-        const auto closeAll = qScopeGuard([] {
-            TWindowRegistry::CloseAllForTest();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        });
+        const auto closeAll = qScopeGuard(CloseAll);
         for (const int answer : {int(mrNo), int(mrYes)}) {
             QVERIFY(Exec(seed));
             QPointer<QWidget> self = NewWindow(windowClass);
@@ -615,11 +630,7 @@ private slots:
             QVERIFY(grid);
             TGridModel *m = grid->GridModel();
             // the other console, on a connection of its own
-            {
-                QSqlDatabase other = TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_grid_consoles_other"));
-                QSqlQuery q(other);
-                QVERIFY2(q.exec(otherConsole), qPrintable(q.lastError().text()));
-            }
+            QVERIFY(OnOtherConsole(otherConsole));
             int rec = -1;
             for (int r : KeyedRecords(m))
                 if (m->KeyValue(r).Part(part).toString() == key)
@@ -635,8 +646,7 @@ private slots:
             if (answer == mrNo) {
                 // the edit stays in the grid, unsaved
                 QVERIFY(m->HasChanges());
-                TWindowRegistry::CloseAllForTest();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                CloseAll();
             }
         }
     }
@@ -653,10 +663,7 @@ private slots:
     void groupEditorAsksAboutAGroupAnotherConsoleRenamed()
     {
         QFETCH(int, answer);
-        const auto closeAll = qScopeGuard([] {
-            TWindowRegistry::CloseAllForTest();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        });
+        const auto closeAll = qScopeGuard(CloseAll);
         QVERIFY(Exec(QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_NAME = '도곡로 축' WHERE SA_NO = 3")));
         QPointer<QWidget> self = NewWindow(QStringLiteral("TfrmSA_E_Conf"));
         QVERIFY(self);
@@ -670,12 +677,7 @@ private slots:
             return -1;
         };
         QTRY_VERIFY_WITH_TIMEOUT(groupThree() >= 0, kLoadMs);
-        {
-            QSqlDatabase other = TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_grid_consoles_other"));
-            QSqlQuery q(other);
-            QVERIFY2(q.exec(QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_NAME = '도곡로 축 2' WHERE SA_NO = 3")),
-                     qPrintable(q.lastError().text()));
-        }
+        QVERIFY(OnOtherConsole(QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_NAME = '도곡로 축 2' WHERE SA_NO = 3")));
         QVERIFY(m->setData(m->index(groupThree(), m->ColumnIndex(QStringLiteral("SA_NAME"))),
                            QStringLiteral("도곡로 축 1"), Qt::EditRole));
         const int from = boxes->count();
@@ -705,10 +707,7 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(QStringList, stored);
-        const auto closeAll = qScopeGuard([] {
-            TWindowRegistry::CloseAllForTest();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        });
+        const auto closeAll = qScopeGuard(CloseAll);
         QVERIFY(Exec(QStringLiteral(
             "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, SA_APLAN, "
             "SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), (2, 1, 2, 120, 0, 1); "
@@ -729,13 +728,8 @@ private slots:
                                                       m->Value(1, QStringLiteral("INT_BSPLIT1")).toString(),
                                                       m->Value(0, QStringLiteral("SA_CYCLELENGTH")).toString())),
                                   kLoadMs);
-        {
-            QSqlDatabase other = TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_grid_consoles_other"));
-            QSqlQuery q(other);
-            QVERIFY2(q.exec(QStringLiteral("UPDATE SCS_M_INTTPLAN SET INT_ASPLIT1 = 50, INT_ASPLIT2 = 70 WHERE "
-                                           "INT_LCNO = 16 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 1")),
-                     qPrintable(q.lastError().text()));
-        }
+        QVERIFY(OnOtherConsole(QStringLiteral("UPDATE SCS_M_INTTPLAN SET INT_ASPLIT1 = 50, INT_ASPLIT2 = 70 WHERE "
+                                              "INT_LCNO = 16 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 1")));
         QVERIFY(m->setData(m->index(0, m->ColumnIndex(QStringLiteral("INT_ASPLIT1"))), 40, Qt::EditRole));
         QVERIFY(m->setData(m->index(1, m->ColumnIndex(QStringLiteral("INT_BSPLIT1"))), 55, Qt::EditRole));
         const int from = boxes->count();
@@ -749,6 +743,120 @@ private slots:
                  stored);
         if (answer == mrNo)
             QVERIFY(m->HasChanges()); // the edit stays in the grid, unsaved
+    }
+
+    // The TOD editor's other rows of its time-plan save (the group's day plan and
+    // special days, written after the time plan in its transaction) and a time-plan
+    // row deleted: the other console's change or delete of the first row, this
+    // console's edit of it and of a second row. Asked once; No stores the second
+    // row only and keeps the first edited, Yes stores both (the deleted one again).
+    void todEditorAsksAboutRowsAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("seed");
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("edits"); // record:column:value
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QStringList>("afterYes");
+        QTest::addColumn<QStringList>("afterNo");
+        const QString splitCheck = QStringLiteral(
+            "SELECT CONCAT(INT_TPLANINDEX, ':', INT_ASPLIT1, ':', INT_BSPLIT1) FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 "
+            "AND INT_TPLAN = 1 ORDER BY INT_TPLANINDEX");
+        QTest::newRow("time plan: split row deleted there, changed here")
+            << "gtvSplit" << QString()
+            << "DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 1"
+            << QStringList{"0:INT_ASPLIT1:40", "1:INT_BSPLIT1:55"} << splitCheck << QStringList{"1:40:60", "2:60:55"}
+            << QStringList{"2:60:55"};
+        const QString day = QStringLiteral(
+            "DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN = 1; INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, "
+            "SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES "
+            "(2, 1, 1, 0, 0, 1, 1, 1, 0), (2, 1, 2, 7, 0, 1, 1, 1, 0)");
+        const QString dayCheck = QStringLiteral(
+            "SELECT CONCAT(SA_DPLANINDEX, ':', SA_STARTHOUR, ':', SA_OFFSET) FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND "
+            "SA_DPLAN = 1 ORDER BY SA_DPLANINDEX");
+        QTest::newRow("day plan: offset changed there, changed here")
+            << "gtvSADayPlan" << day
+            << "UPDATE SCS_M_SADPLAN SET SA_OFFSET = 2 WHERE SA_NO = 2 AND SA_DPLAN = 1 AND SA_DPLANINDEX = 1"
+            << QStringList{"0:SA_OFFSET:3", "1:SA_OFFSET:4"} << dayCheck << QStringList{"1:0:3", "2:7:4"}
+            << QStringList{"1:0:2", "2:7:4"};
+        QTest::newRow("day plan: row deleted there, start hour changed here")
+            << "gtvSADayPlan" << day
+            << "DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN = 1 AND SA_DPLANINDEX = 1"
+            << QStringList{"0:SA_STARTHOUR:1", "1:SA_OFFSET:4"} << dayCheck << QStringList{"1:1:1", "2:7:4"}
+            << QStringList{"2:7:4"};
+        const QString special = QStringLiteral("DELETE FROM SCS_M_SAHPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SAHPLAN "
+                                               "(SA_NO, SA_HPLANINDEX, SA_MON, SA_DAY, "
+                                               "SA_DPLAN) VALUES (2, 1, 1, 1, 1), (2, 2, 12, 25, 1)");
+        const QString specialCheck = QStringLiteral(
+            "SELECT CONCAT(SA_HPLANINDEX, ':', SA_MON, ':', SA_DAY) FROM SCS_M_SAHPLAN WHERE SA_NO = 2 "
+            "ORDER BY SA_HPLANINDEX");
+        QTest::newRow("special days: day changed there, changed here")
+            << "gtvSASpecialPlan" << special
+            << "UPDATE SCS_M_SAHPLAN SET SA_DAY = 2 WHERE SA_NO = 2 AND SA_HPLANINDEX = 1"
+            << QStringList{"0:SA_DAY:3", "1:SA_DAY:24"} << specialCheck << QStringList{"1:1:3", "2:12:24"}
+            << QStringList{"1:1:2", "2:12:24"};
+        QTest::newRow("special days: row deleted there, month changed here")
+            << "gtvSASpecialPlan" << special << "DELETE FROM SCS_M_SAHPLAN WHERE SA_NO = 2 AND SA_HPLANINDEX = 1"
+            << QStringList{"0:SA_MON:2", "1:SA_DAY:24"} << specialCheck << QStringList{"1:2:1", "2:12:24"}
+            << QStringList{"2:12:24"};
+    }
+
+    void todEditorAsksAboutRowsAnotherConsoleTouched()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, seed);
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, edits);
+        QFETCH(QString, check);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        for (const int answer : {int(mrNo), int(mrYes)}) {
+            // a time plan that passes the window's checks, and the rows of the case
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, "
+                "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
+                "(2, 1, 2, 120, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1; INSERT INTO "
+                "SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_ASPLIT2, INT_BSPLIT1, "
+                "INT_BSPLIT2) VALUES (16, 1, 1, 60, 60, 60, 60), (16, 1, 2, 60, 60, 60, 60)")));
+            if (!seed.isEmpty())
+                QVERIFY(Exec(seed));
+            QPointer<QWidget> self = CreateWindow(QStringLiteral("TFormTcdvTod"), 16);
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            auto *view = self->findChild<TGridView *>(grid);
+            auto *splits = self->findChild<TGridView *>(QStringLiteral("gtvSplit"));
+            QVERIFY(view && view->GridModel() && splits && splits->GridModel());
+            TGridModel *m = view->GridModel();
+            TGridModel *sm = splits->GridModel();
+            // (the day plan and special days load with the time plan)
+            QTRY_VERIFY_WITH_TIMEOUT(sm->RecordCount() > 1 && sm->Value(1, QStringLiteral("INT_BSPLIT1")).toInt() == 60
+                                         && m->RecordCount() > 1 && !m->KeyValue(0).IsEmpty()
+                                         && !m->KeyValue(1).IsEmpty(),
+                                     kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            for (const QString &edit : edits) {
+                const QStringList e = edit.split(QLatin1Char(':'));
+                QVERIFY2(m->setData(m->index(e[0].toInt(), m->ColumnIndex(e[1])), e[2].toInt(), Qt::EditRole),
+                         qPrintable(edit));
+            }
+            const int from = boxes->count();
+            Save(self, answer, QStringLiteral("actSplitSave"));
+            const auto [questions, saved] = AskedAndSaved(from);
+            QCOMPARE(questions, 1);
+            QCOMPARE(saved, answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) {
+                // the first row stays in the grid, edited and unsaved; the next save asks again
+                QCOMPARE(m->State(0), RowState::Modified);
+                QVERIFY(m->HasChanges());
+                const int again = boxes->count();
+                Save(self, mrNo, QStringLiteral("actSplitSave"));
+                QCOMPARE(AskedAndSaved(again), qMakePair(1, false));
+                QCOMPARE(Column(check), afterNo);
+            }
+            CloseAll();
+        }
     }
 
     // The table of every window; each row for Yes and for No.
@@ -780,10 +888,7 @@ private slots:
             QSKIP(qPrintable(NotYetRun().value(windowClass)));
         if (Seeds().contains(windowClass))
             QVERIFY(Exec(Seeds().value(windowClass)));
-        const auto closeAll = qScopeGuard([] {
-            TWindowRegistry::CloseAllForTest();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        });
+        const auto closeAll = qScopeGuard(CloseAll);
 
         // this console and the other load the same rows
         QPointer<QWidget> self = NewWindow(windowClass);
