@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTest>
 
 #include <memory>
@@ -114,6 +115,14 @@ const QHash<QString, QString> &Seeds()
          "SA_LINKMGCYCLE, SA_LINKHOLDCYCLE, SA_LINKCYCLEGAP, SA_MGAXIS, SA_TARGETAXIS) VALUES "
          "(2, 1, 1, 11, 6, 30, 25, 20, 1, 3, 2, 10, 0, 0), (2, 2, 3, 16, 28, 10, 15, 20, 3, 2, 2, 15, 1, 0), "
          "(2, 3, 4, 30, 35, 25, 30, 35, 0, 4, 3, 5, 1, 1)"},
+        {"TfrmPPCBoard@gtvPPCManager",
+         "DELETE FROM SCS_M_INTPPCMANAGER; INSERT INTO SCS_M_INTPPCMANAGER (PPC_MANAGER, PPC_TYPE, PPCM_COMMENTS) "
+         "VALUES (1, 0, '강남소방서 구급대'), (2, 1, '서울시 간선버스'), (3, 0, '역삼119안전센터')"},
+        {"TfrmVMSMsgPlan@gtvSchd",
+         "DELETE FROM SCS_M_VMSSCHEDULE WHERE INT_LCNO = 16; INSERT INTO SCS_M_VMSSCHEDULE (INT_LCNO, INT_MSGINDEX, "
+         "INT_MSGMONTH, INT_MSGDAY, INT_MSGWKD, INT_STARTHOUR, INT_STARTMIN, INT_ENDHOUR, INT_ENDMIN, INT_BRIGHT, "
+         "INT_DIRECTION, INT_TYPE) VALUES (16, 1, 0, 0, 9, 7, 0, 10, 0, 200, 9, 4), "
+         "(16, 2, 0, 0, 10, 10, 0, 22, 0, 150, 9, 1), (16, 3, 0, 0, 9, 22, 0, 23, 0, 100, 9, 1)"},
         {"TfrmTCDV_E_Algorithm",
          "DELETE FROM SCS_M_INTLINKQUEUE WHERE INT_LCNO = 16; INSERT INTO SCS_M_INTLINKQUEUE (INT_LCNO, INT_DIRINDEX, "
          "INT_DOCSPD1, INT_DOCSPD2, INT_THDOC, INT_ADJSTFATOR, INT_DIRSTANDARDDS, INT_DIRSTANDARDQL) VALUES "
@@ -299,12 +308,24 @@ QList<QVariant> Candidates(const QVariant &old)
     return {stem + QStringLiteral("7"), stem + QStringLiteral("8"), stem + QStringLiteral("9"), QStringLiteral("1")};
 }
 
-// The column to edit where the grid does not know the key as loaded: the messages'
-// number is such a key, which the grid leaves to the database to refuse repeated.
+// The column to edit where the grid does not know the key as loaded: the numbers of
+// the VMS messages and schedules are such keys, which the grids leave to the
+// database to refuse repeated.
 QString EditColumnOf(const QString &windowClass)
 {
-    static const QHash<QString, QString> columns{{"TfrmVMSMsgPlan", "MSG_MESSAGE"}};
+    static const QHash<QString, QString> columns{{"TfrmVMSMsgPlan", "MSG_MESSAGE"},
+                                                 {"TfrmVMSMsgPlan@gtvSchd", "INT_BRIGHT"}};
     return columns.value(windowClass);
+}
+
+// Grids of a window with saves of their own besides the window's grid (on a page of
+// their own, or beside it), each with its save: the table runs each as a row
+// "class@grid".
+const QHash<QString, QHash<QString, QString>> &OtherGrids()
+{
+    static const QHash<QString, QHash<QString, QString>> grids{{"TfrmPPCBoard", {{"gtvPPCManager", "actSaveManager"}}},
+                                                               {"TfrmVMSMsgPlan", {{"gtvSchd", "actSave1"}}}};
+    return grids;
 }
 
 // The column to edit: the first written column that takes another value, a column
@@ -405,6 +426,23 @@ class TestGridConsoles : public QObject, public TConsoleUnderTest
             QTest::keyClick(box, Qt::Key_Return);
             QCoreApplication::processEvents();
         }
+        return w;
+    }
+
+    // A window of a row of the table ("class" or "class@grid"), on the page of its grid.
+    QWidget *NewWindowOnPage(const QString &row)
+    {
+        QWidget *w = NewWindow(row.section(QLatin1Char('@'), 0, 0));
+        const QString grid = row.section(QLatin1Char('@'), 1);
+        auto *view = w && !grid.isEmpty() ? w->findChild<TGridView *>(grid) : nullptr;
+        // (a page of a tab widget stands in its stack of pages)
+        for (QWidget *page = view; page && page != w; page = page->parentWidget()) {
+            QWidget *stack = page->parentWidget();
+            auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+            if (tabs && tabs->indexOf(page) >= 0)
+                tabs->setCurrentWidget(page);
+        }
+        QCoreApplication::processEvents();
         return w;
     }
 
@@ -873,15 +911,25 @@ private slots:
             classes.insert(cls);
         QStringList sorted(classes.begin(), classes.end());
         sorted.sort();
-        for (const QString &cls : sorted)
-            for (const int answer : {int(mrYes), int(mrNo)})
-                QTest::newRow(qPrintable(cls + (answer == mrYes ? ":yes" : ":no"))) << cls << answer;
+        for (const QString &cls : sorted) {
+            QStringList rows{cls};
+            for (const QString &grid : OtherGrids().value(cls).keys())
+                rows << cls + QLatin1Char('@') + grid;
+            for (const QString &row : rows)
+                for (const int answer : {int(mrYes), int(mrNo)})
+                    QTest::newRow(qPrintable(row + (answer == mrYes ? ":yes" : ":no"))) << row << answer;
+        }
     }
 
     void everyGridEditorAsksAboutRowsAnotherConsoleTouched()
     {
         QFETCH(QString, windowClass);
         QFETCH(int, answer);
+        // (a grid on a page of its own: the window's class, the grid and its page's save)
+        const QString page = windowClass.section(QLatin1Char('@'), 1);
+        const QString saveAction = page.isEmpty()
+            ? QStringLiteral("actSave")
+            : OtherGrids().value(windowClass.section(QLatin1Char('@'), 0, 0)).value(page);
         if (NotGridRowEditors().contains(windowClass))
             QSKIP(qPrintable(NotGridRowEditors().value(windowClass)));
         if (NotYetRun().contains(windowClass))
@@ -891,9 +939,9 @@ private slots:
         const auto closeAll = qScopeGuard(CloseAll);
 
         // this console and the other load the same rows
-        QPointer<QWidget> self = NewWindow(windowClass);
+        QPointer<QWidget> self = NewWindowOnPage(windowClass);
         QVERIFY2(self, "no window");
-        TGridView *grid = LoadedGrid(self, 3);
+        TGridView *grid = LoadedGrid(self, 3, page);
         if (!grid) {
             QStringList seen;
             for (TGridView *v : self->findChildren<TGridView *>())
@@ -906,9 +954,9 @@ private slots:
                                 .arg(gm->ReadOnly());
             QFAIL(qPrintable("no grid of saved rows holding three rows read with a key: " + seen.join("; ")));
         }
-        QPointer<QWidget> other = NewWindow(windowClass);
+        QPointer<QWidget> other = NewWindowOnPage(windowClass);
         QVERIFY(other);
-        TGridView *otherGrid = LoadedGrid(other, 3);
+        TGridView *otherGrid = LoadedGrid(other, 3, grid->objectName());
         QVERIFY(otherGrid);
         TGridModel *m = grid->GridModel();
         TGridModel *om = otherGrid->GridModel();
@@ -931,7 +979,7 @@ private slots:
         const QString otherRow1 = Shown(om, o1); // stored so by the other console's save
         om->DeleteRecord(o0);
         int from = boxes->count();
-        Save(other, mrNo);
+        Save(other, mrNo, saveAction);
         for (const TMsgDlgRequest &r : BoxesFrom(from))
             QVERIFY2(!IsStaleQuestion(r), qPrintable("the other console was asked: " + r.text));
         QVERIFY2(!om->HasChanges(),
@@ -946,7 +994,7 @@ private slots:
         QVERIFY(EditCell(m, keyed[2], col, {}).isValid());
         const QString mine0 = Shown(m, keyed[0]), mine1 = Shown(m, keyed[1]), mine2 = Shown(m, keyed[2]);
         from = boxes->count();
-        Save(self, answer);
+        Save(self, answer, saveAction);
 
         // asked once, naming exactly the two rows
         const QList<TMsgDlgRequest> shown = BoxesFrom(from);
@@ -967,7 +1015,7 @@ private slots:
         QVERIFY2(Names(deleted.join(QLatin1Char('\n')), k0, readKey0), qPrintable(deleted.join(QLatin1Char('\n'))));
 
         // what is stored, as a window that loads afresh reads it
-        QPointer<QWidget> fresh = NewWindow(windowClass);
+        QPointer<QWidget> fresh = NewWindowOnPage(windowClass);
         QVERIFY(fresh);
         TGridView *freshGrid = LoadedGrid(fresh, 1, grid->objectName());
         QVERIFY(freshGrid);
@@ -997,7 +1045,7 @@ private slots:
         QCOMPARE(m->State(r0), RowState::Modified);
         QCOMPARE(m->State(r1), RowState::Modified);
         from = boxes->count();
-        Save(self, mrNo);
+        Save(self, mrNo, saveAction);
         int again = 0;
         for (const TMsgDlgRequest &r : BoxesFrom(from))
             again += IsStaleQuestion(r) ? 1 : 0;
