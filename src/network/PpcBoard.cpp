@@ -4,6 +4,11 @@
 
 namespace PpcBoard {
 
+namespace {
+// The stored column of a priority entry's description.
+const QString kStoredComment = QStringLiteral("PPCN_COMMENTS");
+} // namespace
+
 // A description cell as bound: its text, an empty cell as an empty text.
 QString TextOrEmpty(const QVariant &value)
 {
@@ -73,7 +78,7 @@ TGridColumns EntryColumns(const QString &commentColumn)
     TGridColumn comment = TGridColumn(commentColumn).Key(view + commentColumn + QStringLiteral(".Caption")).W(280).Left();
     if (optionBoard)
         comment.Req();
-    return {
+    TGridColumns columns{
         TGridColumn(QStringLiteral("INT_LCNO")).Key(view + QStringLiteral("INT_LCNO.Caption")).W(100).RO().Req(),
         TGridColumn(QStringLiteral("PPC_MANAGER")).Key(view + QStringLiteral("PPC_MANAGER.Caption")).W(120)
             .Ed(QStringLiteral("cxEditRepositorySpinItem1Byte")).Req(),
@@ -81,6 +86,11 @@ TGridColumns EntryColumns(const QString &commentColumn)
             .Ed(QStringLiteral("cxEditRepositorySpinItem4Byte")).Req(),
         comment,
     };
+    // A description shown under a name of its own: the save compares the stored one
+    // with the one read.
+    if (commentColumn != kStoredComment)
+        columns << StoredAsReadColumn();
+    return columns;
 }
 
 QString EntrySearchSql(bool all)
@@ -105,6 +115,8 @@ void LoadEntries(TGridModel &model, QSqlQuery &query, const QString &commentColu
         values[mgr] = query.value(1).toLongLong();
         values[num] = query.value(2).toLongLong();
         values[com] = query.value(3);
+        if (const int kept = model.ColumnIndex(StoredAsReadColumnName); kept >= 0)
+            values[kept] = QVariantMap{{kStoredComment, query.value(3)}};
         model.AddLoaded(values, TRowKey{values[lc], values[mgr], values[num]});
     }
 }

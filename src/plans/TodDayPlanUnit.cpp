@@ -272,21 +272,17 @@ void SaveWeekPlanRow(QSqlDatabase db, int saNo, int week, int dayPlan)
 int SaveGroupPlans(QSqlDatabase db, const TGridModel &dayPlan, const TGridModel &specialPlan, const QStringList &weekTexts,
                    int saNo, int plan)
 {
+    // Through the grid kit's save, inside the caller's transaction: a row another
+    // console changed or deleted since it was read is named, not written over.
     int count = 0;
-    for (int rec = 0; rec < dayPlan.RecordCount(); ++rec) {
-        const TGridRow row = dayPlan.Row(rec);
-        if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.IsEmpty()))
-            continue;
-        SaveDayPlanRow(db, row, saNo, plan);
-        ++count;
-    }
-    for (int rec = 0; rec < specialPlan.RecordCount(); ++rec) {
-        const TGridRow row = specialPlan.Row(rec);
-        if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.IsEmpty()))
-            continue;
-        SaveSpecialPlanRow(db, row, saNo);
-        ++count;
-    }
+    const auto rows = [&](const TGridModel &model, const TGridRowSaveProc &proc) {
+        const TGridSaveResult saved = SaveGridRows(model, db, proc, TKeylessRows::SkipDeletedPassModified);
+        if (!saved.Ok)
+            ThrowSaveFailure(saved.Error, saved.DbError);
+        count += saved.Count;
+    };
+    rows(dayPlan, [&](const TGridRow &row) { SaveDayPlanRow(db, row, saNo, plan); });
+    rows(specialPlan, [&](const TGridRow &row) { SaveSpecialPlanRow(db, row, saNo); });
     for (int m = 1; m <= WeekDays && m <= weekTexts.size(); ++m) {
         bool ok = false;
         const int n = weekTexts.at(m - 1).trimmed().toInt(&ok);

@@ -14,10 +14,12 @@
 // the reason in NotGridRowEditors, and every other window must run the whole case.
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTest>
 
 #include <memory>
@@ -66,6 +68,23 @@ QStringList Column(const QString &sql)
                                  sql);
 }
 
+// Closes every window of the test and deletes them.
+void CloseAll()
+{
+    TWindowRegistry::CloseAllForTest();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Runs a statement as the other console, on a connection of its own.
+bool OnOtherConsole(const QString &sql)
+{
+    QSqlQuery q(TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_grid_consoles_other")));
+    if (q.exec(sql))
+        return true;
+    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
 bool IsStaleQuestion(const TMsgDlgRequest &r)
 {
     return r.kind == mkQuestion && r.text.contains(Text("strStaleOverwrite"));
@@ -96,6 +115,14 @@ const QHash<QString, QString> &Seeds()
          "SA_LINKMGCYCLE, SA_LINKHOLDCYCLE, SA_LINKCYCLEGAP, SA_MGAXIS, SA_TARGETAXIS) VALUES "
          "(2, 1, 1, 11, 6, 30, 25, 20, 1, 3, 2, 10, 0, 0), (2, 2, 3, 16, 28, 10, 15, 20, 3, 2, 2, 15, 1, 0), "
          "(2, 3, 4, 30, 35, 25, 30, 35, 0, 4, 3, 5, 1, 1)"},
+        {"TfrmPPCBoard@gtvPPCManager",
+         "DELETE FROM SCS_M_INTPPCMANAGER; INSERT INTO SCS_M_INTPPCMANAGER (PPC_MANAGER, PPC_TYPE, PPCM_COMMENTS) "
+         "VALUES (1, 0, '강남소방서 구급대'), (2, 1, '서울시 간선버스'), (3, 0, '역삼119안전센터')"},
+        {"TfrmVMSMsgPlan@gtvSchd",
+         "DELETE FROM SCS_M_VMSSCHEDULE WHERE INT_LCNO = 16; INSERT INTO SCS_M_VMSSCHEDULE (INT_LCNO, INT_MSGINDEX, "
+         "INT_MSGMONTH, INT_MSGDAY, INT_MSGWKD, INT_STARTHOUR, INT_STARTMIN, INT_ENDHOUR, INT_ENDMIN, INT_BRIGHT, "
+         "INT_DIRECTION, INT_TYPE) VALUES (16, 1, 0, 0, 9, 7, 0, 10, 0, 200, 9, 4), "
+         "(16, 2, 0, 0, 10, 10, 0, 22, 0, 150, 9, 1), (16, 3, 0, 0, 9, 22, 0, 23, 0, 100, 9, 1)"},
         {"TfrmTCDV_E_Algorithm",
          "DELETE FROM SCS_M_INTLINKQUEUE WHERE INT_LCNO = 16; INSERT INTO SCS_M_INTLINKQUEUE (INT_LCNO, INT_DIRINDEX, "
          "INT_DOCSPD1, INT_DOCSPD2, INT_THDOC, INT_ADJSTFATOR, INT_DIRSTANDARDDS, INT_DIRSTANDARDQL) VALUES "
@@ -108,7 +135,9 @@ const QHash<QString, QString> &Seeds()
 int LcOf(const QString &windowClass)
 {
     static const QHash<QString, int> numbers{{"TFormSpillbackParameter", 1}, {"TFormTcdvReservePlan", 1},
-                                             {"TFormTfdtMaster", 1}, {"TfrmTCDV_E_Algorithm", 16}};
+                                             {"TFormTfdtMaster", 1},         {"TfrmTCDV_E_Algorithm", 16},
+                                             {"TfrmOptionBoardInfo", 16},    {"TfrmPPCBoard", 16},
+                                             {"TfrmVMSMsgPlan", 16}};
     return numbers.value(windowClass, kLc);
 }
 
@@ -187,12 +216,6 @@ const QHash<QString, QString> &NotYetRun()
         "the edit this table types is no other stored value here (a check cell's one other value, a text that is no "
         "code, a time under a second): rowsFoundInTheField runs its case");
     static const QHash<QString, QString> classes{
-        {"TfrmOptionBoardInfo", QStringLiteral("opened from the table it shows no rows for the test's intersection")},
-        {"TfrmPPCBoard", QStringLiteral("the grid of its managers is not the one it shows on opening")},
-        {"TfrmVMSMsgPlan",
-         QStringLiteral("the other console's save through the window does not finish under the test's answers")},
-        {"TFormSpillbackParameter",
-         QStringLiteral("its question names a row by the direction's name, which the check here does not match")},
         {"TFormTcdvForceTod",
          QStringLiteral(
              "writes every shown row of a page whole; a row is cleared, not deleted: rowsFoundInTheField runs "
@@ -201,7 +224,8 @@ const QHash<QString, QString> &NotYetRun()
         {"TfrmTCDV_E_SignalManagerVariable", upsert},
         {"TFormTcdvTod",
          QStringLiteral("a row edited alone does not pass the window's own checks: "
-                        "todEditorAsksAboutASplitAnotherConsoleChanged runs its time plan")},
+                        "todEditorAsksAboutASplitAnotherConsoleChanged and "
+                        "todEditorAsksAboutRowsAnotherConsoleTouched run its time plan, day plan and special days")},
         {"TfrmSA_E_Conf",
          QStringLiteral("a row edited alone does not pass the window's own checks: "
                         "groupEditorAsksAboutAGroupAnotherConsoleRenamed runs its list of groups")},
@@ -217,11 +241,14 @@ const QHash<QString, QString> &NotYetRun()
 QList<int> KeyedRecords(const TGridModel *m);
 
 // The grid of a window whose rows are saved: a shown, editable grid with a key as
-// loaded and row states; of several, the first holding `rows` rows read with a key.
-TGridView *SavedGrid(QWidget *window, int rows = 0)
+// loaded and row states; of several, the first holding `rows` rows read with a key
+// (the one named `name` where one is named).
+TGridView *SavedGrid(QWidget *window, int rows = 0, const QString &name = {})
 {
     TGridView *first = nullptr;
     for (TGridView *v : window->findChildren<TGridView *>()) {
+        if (!name.isEmpty() && v->objectName() != name)
+            continue;
         TGridModel *m = v->GridModel();
         if (m && !m->ReadOnly() && m->KeyValueIdx() >= 0 && m->StateIdx() >= 0 && v->isVisibleTo(window)) {
             if (KeyedRecords(m).size() >= rows)
@@ -281,10 +308,32 @@ QList<QVariant> Candidates(const QVariant &old)
     return {stem + QStringLiteral("7"), stem + QStringLiteral("8"), stem + QStringLiteral("9"), QStringLiteral("1")};
 }
 
+// The column to edit where the grid does not know the key as loaded: the numbers of
+// the VMS messages and schedules are such keys, which the grids leave to the
+// database to refuse repeated.
+QString EditColumnOf(const QString &windowClass)
+{
+    static const QHash<QString, QString> columns{{"TfrmVMSMsgPlan", "MSG_MESSAGE"},
+                                                 {"TfrmVMSMsgPlan@gtvSchd", "INT_BRIGHT"}};
+    return columns.value(windowClass);
+}
+
+// Grids of a window with saves of their own besides the window's grid (on a page of
+// their own, or beside it), each with its save: the table runs each as a row
+// "class@grid".
+const QHash<QString, QHash<QString, QString>> &OtherGrids()
+{
+    static const QHash<QString, QHash<QString, QString>> grids{{"TfrmPPCBoard", {{"gtvPPCManager", "actSaveManager"}}},
+                                                               {"TfrmVMSMsgPlan", {{"gtvSchd", "actSave1"}}}};
+    return grids;
+}
+
 // The column to edit: the first written column that takes another value, a column
 // outside the key first.
-int EditColumn(TGridModel *m, int rec)
+int EditColumn(TGridModel *m, int rec, const QString &windowClass)
 {
+    if (const QString named = EditColumnOf(windowClass); !named.isEmpty())
+        return m->ColumnIndex(named);
     const QList<int> keys = m->PrimaryKeyIdx();
     // (a password shows deciphered: not the value stored)
     for (const bool keyToo : {false, true})
@@ -318,6 +367,14 @@ bool EditOtherCell(TGridModel *m, int rec, int col)
             && EditCell(m, rec, c, {}).isValid())
             return true;
     return false;
+}
+
+// A key cell as a question names it: a column of listed values by the value's text
+// (a direction by its name).
+QString ShownKeyCell(const TGridModel *m, int rec, int col)
+{
+    const TGridColumn &c = m->Column(col);
+    return c.Items.isEmpty() ? m->Text(rec, col) : TGridModel::ItemText(c, m->Value(rec, col));
 }
 
 int RecordOfKey(const TGridModel *m, const TRowKey &key)
@@ -362,13 +419,37 @@ class TestGridConsoles : public QObject, public TConsoleUnderTest
     {
         QWidget *w = CreateWindow(windowClass, LcOf(windowClass));
         QCoreApplication::processEvents();
+        // a window its opener hands no intersection: the operator types its number
+        auto *box = w ? w->findChild<QLineEdit *>(QStringLiteral("edtTCDV")) : nullptr;
+        if (box && box->isEnabled() && box->text().trimmed().isEmpty()) {
+            QTest::keyClicks(box, QString::number(LcOf(windowClass)));
+            QTest::keyClick(box, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
+        return w;
+    }
+
+    // A window of a row of the table ("class" or "class@grid"), on the page of its grid.
+    QWidget *NewWindowOnPage(const QString &row)
+    {
+        QWidget *w = NewWindow(row.section(QLatin1Char('@'), 0, 0));
+        const QString grid = row.section(QLatin1Char('@'), 1);
+        auto *view = w && !grid.isEmpty() ? w->findChild<TGridView *>(grid) : nullptr;
+        // (a page of a tab widget stands in its stack of pages)
+        for (QWidget *page = view; page && page != w; page = page->parentWidget()) {
+            QWidget *stack = page->parentWidget();
+            auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+            if (tabs && tabs->indexOf(page) >= 0)
+                tabs->setCurrentWidget(page);
+        }
+        QCoreApplication::processEvents();
         return w;
     }
 
     // The grid of the window once it shows at least `rows` rows read with a key.
-    TGridView *LoadedGrid(QWidget *w, int rows)
+    TGridView *LoadedGrid(QWidget *w, int rows, const QString &name = {})
     {
-        TGridView *grid = SavedGrid(w);
+        TGridView *grid = SavedGrid(w, 0, name);
         // a register shows its rows on the operator's search
         auto *base = qobject_cast<TfrmBaseGrid *>(w);
         if (base && grid && KeyedRecords(grid->GridModel()).isEmpty()) {
@@ -377,7 +458,7 @@ class TestGridConsoles : public QObject, public TConsoleUnderTest
         }
         (void)QTest::qWaitFor(
             [&] {
-                grid = SavedGrid(w, rows);
+                grid = SavedGrid(w, rows, name);
                 return grid && KeyedRecords(grid->GridModel()).size() >= rows;
             },
             kLoadMs);
@@ -578,10 +659,7 @@ private slots:
         QFETCH(QString, check);
         QFETCH(QStringList, afterYes);
         QFETCH(QStringList, afterNo);
-        const auto closeAll = qScopeGuard([] {
-            TWindowRegistry::CloseAllForTest();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        });
+        const auto closeAll = qScopeGuard(CloseAll);
         for (const int answer : {int(mrNo), int(mrYes)}) {
             QVERIFY(Exec(seed));
             QPointer<QWidget> self = NewWindow(windowClass);
@@ -590,11 +668,7 @@ private slots:
             QVERIFY(grid);
             TGridModel *m = grid->GridModel();
             // the other console, on a connection of its own
-            {
-                QSqlDatabase other = TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_grid_consoles_other"));
-                QSqlQuery q(other);
-                QVERIFY2(q.exec(otherConsole), qPrintable(q.lastError().text()));
-            }
+            QVERIFY(OnOtherConsole(otherConsole));
             int rec = -1;
             for (int r : KeyedRecords(m))
                 if (m->KeyValue(r).Part(part).toString() == key)
@@ -610,8 +684,7 @@ private slots:
             if (answer == mrNo) {
                 // the edit stays in the grid, unsaved
                 QVERIFY(m->HasChanges());
-                TWindowRegistry::CloseAllForTest();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                CloseAll();
             }
         }
     }
@@ -628,10 +701,7 @@ private slots:
     void groupEditorAsksAboutAGroupAnotherConsoleRenamed()
     {
         QFETCH(int, answer);
-        const auto closeAll = qScopeGuard([] {
-            TWindowRegistry::CloseAllForTest();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        });
+        const auto closeAll = qScopeGuard(CloseAll);
         QVERIFY(Exec(QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_NAME = '도곡로 축' WHERE SA_NO = 3")));
         QPointer<QWidget> self = NewWindow(QStringLiteral("TfrmSA_E_Conf"));
         QVERIFY(self);
@@ -645,12 +715,7 @@ private slots:
             return -1;
         };
         QTRY_VERIFY_WITH_TIMEOUT(groupThree() >= 0, kLoadMs);
-        {
-            QSqlDatabase other = TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_grid_consoles_other"));
-            QSqlQuery q(other);
-            QVERIFY2(q.exec(QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_NAME = '도곡로 축 2' WHERE SA_NO = 3")),
-                     qPrintable(q.lastError().text()));
-        }
+        QVERIFY(OnOtherConsole(QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_NAME = '도곡로 축 2' WHERE SA_NO = 3")));
         QVERIFY(m->setData(m->index(groupThree(), m->ColumnIndex(QStringLiteral("SA_NAME"))),
                            QStringLiteral("도곡로 축 1"), Qt::EditRole));
         const int from = boxes->count();
@@ -680,10 +745,7 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(QStringList, stored);
-        const auto closeAll = qScopeGuard([] {
-            TWindowRegistry::CloseAllForTest();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        });
+        const auto closeAll = qScopeGuard(CloseAll);
         QVERIFY(Exec(QStringLiteral(
             "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, SA_APLAN, "
             "SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), (2, 1, 2, 120, 0, 1); "
@@ -704,13 +766,8 @@ private slots:
                                                       m->Value(1, QStringLiteral("INT_BSPLIT1")).toString(),
                                                       m->Value(0, QStringLiteral("SA_CYCLELENGTH")).toString())),
                                   kLoadMs);
-        {
-            QSqlDatabase other = TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_grid_consoles_other"));
-            QSqlQuery q(other);
-            QVERIFY2(q.exec(QStringLiteral("UPDATE SCS_M_INTTPLAN SET INT_ASPLIT1 = 50, INT_ASPLIT2 = 70 WHERE "
-                                           "INT_LCNO = 16 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 1")),
-                     qPrintable(q.lastError().text()));
-        }
+        QVERIFY(OnOtherConsole(QStringLiteral("UPDATE SCS_M_INTTPLAN SET INT_ASPLIT1 = 50, INT_ASPLIT2 = 70 WHERE "
+                                              "INT_LCNO = 16 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 1")));
         QVERIFY(m->setData(m->index(0, m->ColumnIndex(QStringLiteral("INT_ASPLIT1"))), 40, Qt::EditRole));
         QVERIFY(m->setData(m->index(1, m->ColumnIndex(QStringLiteral("INT_BSPLIT1"))), 55, Qt::EditRole));
         const int from = boxes->count();
@@ -724,6 +781,120 @@ private slots:
                  stored);
         if (answer == mrNo)
             QVERIFY(m->HasChanges()); // the edit stays in the grid, unsaved
+    }
+
+    // The TOD editor's other rows of its time-plan save (the group's day plan and
+    // special days, written after the time plan in its transaction) and a time-plan
+    // row deleted: the other console's change or delete of the first row, this
+    // console's edit of it and of a second row. Asked once; No stores the second
+    // row only and keeps the first edited, Yes stores both (the deleted one again).
+    void todEditorAsksAboutRowsAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("seed");
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("edits"); // record:column:value
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QStringList>("afterYes");
+        QTest::addColumn<QStringList>("afterNo");
+        const QString splitCheck = QStringLiteral(
+            "SELECT CONCAT(INT_TPLANINDEX, ':', INT_ASPLIT1, ':', INT_BSPLIT1) FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 "
+            "AND INT_TPLAN = 1 ORDER BY INT_TPLANINDEX");
+        QTest::newRow("time plan: split row deleted there, changed here")
+            << "gtvSplit" << QString()
+            << "DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 1"
+            << QStringList{"0:INT_ASPLIT1:40", "1:INT_BSPLIT1:55"} << splitCheck << QStringList{"1:40:60", "2:60:55"}
+            << QStringList{"2:60:55"};
+        const QString day = QStringLiteral(
+            "DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN = 1; INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, "
+            "SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES "
+            "(2, 1, 1, 0, 0, 1, 1, 1, 0), (2, 1, 2, 7, 0, 1, 1, 1, 0)");
+        const QString dayCheck = QStringLiteral(
+            "SELECT CONCAT(SA_DPLANINDEX, ':', SA_STARTHOUR, ':', SA_OFFSET) FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND "
+            "SA_DPLAN = 1 ORDER BY SA_DPLANINDEX");
+        QTest::newRow("day plan: offset changed there, changed here")
+            << "gtvSADayPlan" << day
+            << "UPDATE SCS_M_SADPLAN SET SA_OFFSET = 2 WHERE SA_NO = 2 AND SA_DPLAN = 1 AND SA_DPLANINDEX = 1"
+            << QStringList{"0:SA_OFFSET:3", "1:SA_OFFSET:4"} << dayCheck << QStringList{"1:0:3", "2:7:4"}
+            << QStringList{"1:0:2", "2:7:4"};
+        QTest::newRow("day plan: row deleted there, start hour changed here")
+            << "gtvSADayPlan" << day
+            << "DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN = 1 AND SA_DPLANINDEX = 1"
+            << QStringList{"0:SA_STARTHOUR:1", "1:SA_OFFSET:4"} << dayCheck << QStringList{"1:1:1", "2:7:4"}
+            << QStringList{"2:7:4"};
+        const QString special = QStringLiteral("DELETE FROM SCS_M_SAHPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SAHPLAN "
+                                               "(SA_NO, SA_HPLANINDEX, SA_MON, SA_DAY, "
+                                               "SA_DPLAN) VALUES (2, 1, 1, 1, 1), (2, 2, 12, 25, 1)");
+        const QString specialCheck = QStringLiteral(
+            "SELECT CONCAT(SA_HPLANINDEX, ':', SA_MON, ':', SA_DAY) FROM SCS_M_SAHPLAN WHERE SA_NO = 2 "
+            "ORDER BY SA_HPLANINDEX");
+        QTest::newRow("special days: day changed there, changed here")
+            << "gtvSASpecialPlan" << special
+            << "UPDATE SCS_M_SAHPLAN SET SA_DAY = 2 WHERE SA_NO = 2 AND SA_HPLANINDEX = 1"
+            << QStringList{"0:SA_DAY:3", "1:SA_DAY:24"} << specialCheck << QStringList{"1:1:3", "2:12:24"}
+            << QStringList{"1:1:2", "2:12:24"};
+        QTest::newRow("special days: row deleted there, month changed here")
+            << "gtvSASpecialPlan" << special << "DELETE FROM SCS_M_SAHPLAN WHERE SA_NO = 2 AND SA_HPLANINDEX = 1"
+            << QStringList{"0:SA_MON:2", "1:SA_DAY:24"} << specialCheck << QStringList{"1:2:1", "2:12:24"}
+            << QStringList{"2:12:24"};
+    }
+
+    void todEditorAsksAboutRowsAnotherConsoleTouched()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, seed);
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, edits);
+        QFETCH(QString, check);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        for (const int answer : {int(mrNo), int(mrYes)}) {
+            // a time plan that passes the window's checks, and the rows of the case
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, "
+                "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
+                "(2, 1, 2, 120, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1; INSERT INTO "
+                "SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_ASPLIT2, INT_BSPLIT1, "
+                "INT_BSPLIT2) VALUES (16, 1, 1, 60, 60, 60, 60), (16, 1, 2, 60, 60, 60, 60)")));
+            if (!seed.isEmpty())
+                QVERIFY(Exec(seed));
+            QPointer<QWidget> self = CreateWindow(QStringLiteral("TFormTcdvTod"), 16);
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            auto *view = self->findChild<TGridView *>(grid);
+            auto *splits = self->findChild<TGridView *>(QStringLiteral("gtvSplit"));
+            QVERIFY(view && view->GridModel() && splits && splits->GridModel());
+            TGridModel *m = view->GridModel();
+            TGridModel *sm = splits->GridModel();
+            // (the day plan and special days load with the time plan)
+            QTRY_VERIFY_WITH_TIMEOUT(sm->RecordCount() > 1 && sm->Value(1, QStringLiteral("INT_BSPLIT1")).toInt() == 60
+                                         && m->RecordCount() > 1 && !m->KeyValue(0).IsEmpty()
+                                         && !m->KeyValue(1).IsEmpty(),
+                                     kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            for (const QString &edit : edits) {
+                const QStringList e = edit.split(QLatin1Char(':'));
+                QVERIFY2(m->setData(m->index(e[0].toInt(), m->ColumnIndex(e[1])), e[2].toInt(), Qt::EditRole),
+                         qPrintable(edit));
+            }
+            const int from = boxes->count();
+            Save(self, answer, QStringLiteral("actSplitSave"));
+            const auto [questions, saved] = AskedAndSaved(from);
+            QCOMPARE(questions, 1);
+            QCOMPARE(saved, answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) {
+                // the first row stays in the grid, edited and unsaved; the next save asks again
+                QCOMPARE(m->State(0), RowState::Modified);
+                QVERIFY(m->HasChanges());
+                const int again = boxes->count();
+                Save(self, mrNo, QStringLiteral("actSplitSave"));
+                QCOMPARE(AskedAndSaved(again), qMakePair(1, false));
+                QCOMPARE(Column(check), afterNo);
+            }
+            CloseAll();
+        }
     }
 
     // The table of every window; each row for Yes and for No.
@@ -740,30 +911,37 @@ private slots:
             classes.insert(cls);
         QStringList sorted(classes.begin(), classes.end());
         sorted.sort();
-        for (const QString &cls : sorted)
-            for (const int answer : {int(mrYes), int(mrNo)})
-                QTest::newRow(qPrintable(cls + (answer == mrYes ? ":yes" : ":no"))) << cls << answer;
+        for (const QString &cls : sorted) {
+            QStringList rows{cls};
+            for (const QString &grid : OtherGrids().value(cls).keys())
+                rows << cls + QLatin1Char('@') + grid;
+            for (const QString &row : rows)
+                for (const int answer : {int(mrYes), int(mrNo)})
+                    QTest::newRow(qPrintable(row + (answer == mrYes ? ":yes" : ":no"))) << row << answer;
+        }
     }
 
     void everyGridEditorAsksAboutRowsAnotherConsoleTouched()
     {
         QFETCH(QString, windowClass);
         QFETCH(int, answer);
+        // (a grid on a page of its own: the window's class, the grid and its page's save)
+        const QString page = windowClass.section(QLatin1Char('@'), 1);
+        const QString saveAction = page.isEmpty()
+            ? QStringLiteral("actSave")
+            : OtherGrids().value(windowClass.section(QLatin1Char('@'), 0, 0)).value(page);
         if (NotGridRowEditors().contains(windowClass))
             QSKIP(qPrintable(NotGridRowEditors().value(windowClass)));
         if (NotYetRun().contains(windowClass))
             QSKIP(qPrintable(NotYetRun().value(windowClass)));
         if (Seeds().contains(windowClass))
             QVERIFY(Exec(Seeds().value(windowClass)));
-        const auto closeAll = qScopeGuard([] {
-            TWindowRegistry::CloseAllForTest();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        });
+        const auto closeAll = qScopeGuard(CloseAll);
 
         // this console and the other load the same rows
-        QPointer<QWidget> self = NewWindow(windowClass);
+        QPointer<QWidget> self = NewWindowOnPage(windowClass);
         QVERIFY2(self, "no window");
-        TGridView *grid = LoadedGrid(self, 3);
+        TGridView *grid = LoadedGrid(self, 3, page);
         if (!grid) {
             QStringList seen;
             for (TGridView *v : self->findChildren<TGridView *>())
@@ -776,21 +954,21 @@ private slots:
                                 .arg(gm->ReadOnly());
             QFAIL(qPrintable("no grid of saved rows holding three rows read with a key: " + seen.join("; ")));
         }
-        QPointer<QWidget> other = NewWindow(windowClass);
+        QPointer<QWidget> other = NewWindowOnPage(windowClass);
         QVERIFY(other);
-        TGridView *otherGrid = LoadedGrid(other, 3);
+        TGridView *otherGrid = LoadedGrid(other, 3, grid->objectName());
         QVERIFY(otherGrid);
         TGridModel *m = grid->GridModel();
         TGridModel *om = otherGrid->GridModel();
         const QList<int> keyed = KeyedRecords(m);
         const TRowKey k0 = m->KeyValue(keyed[0]), k1 = m->KeyValue(keyed[1]), k2 = m->KeyValue(keyed[2]);
-        const int col = EditColumn(m, keyed[1]);
+        const int col = EditColumn(m, keyed[1], windowClass);
         QVERIFY2(col >= 0, "no column to edit");
         const QString read0 = Shown(m, keyed[0]);
         QStringList readKey0, readKey1;
         for (int c : m->PrimaryKeyIdx()) {
-            readKey0 << m->Text(keyed[0], c);
-            readKey1 << m->Text(keyed[1], c);
+            readKey0 << ShownKeyCell(m, keyed[0], c);
+            readKey1 << ShownKeyCell(m, keyed[1], c);
         }
 
         // the other console deletes the first row and changes the second
@@ -801,7 +979,7 @@ private slots:
         const QString otherRow1 = Shown(om, o1); // stored so by the other console's save
         om->DeleteRecord(o0);
         int from = boxes->count();
-        Save(other, mrNo);
+        Save(other, mrNo, saveAction);
         for (const TMsgDlgRequest &r : BoxesFrom(from))
             QVERIFY2(!IsStaleQuestion(r), qPrintable("the other console was asked: " + r.text));
         QVERIFY2(!om->HasChanges(),
@@ -816,7 +994,7 @@ private slots:
         QVERIFY(EditCell(m, keyed[2], col, {}).isValid());
         const QString mine0 = Shown(m, keyed[0]), mine1 = Shown(m, keyed[1]), mine2 = Shown(m, keyed[2]);
         from = boxes->count();
-        Save(self, answer);
+        Save(self, answer, saveAction);
 
         // asked once, naming exactly the two rows
         const QList<TMsgDlgRequest> shown = BoxesFrom(from);
@@ -837,9 +1015,9 @@ private slots:
         QVERIFY2(Names(deleted.join(QLatin1Char('\n')), k0, readKey0), qPrintable(deleted.join(QLatin1Char('\n'))));
 
         // what is stored, as a window that loads afresh reads it
-        QPointer<QWidget> fresh = NewWindow(windowClass);
+        QPointer<QWidget> fresh = NewWindowOnPage(windowClass);
         QVERIFY(fresh);
-        TGridView *freshGrid = LoadedGrid(fresh, 1);
+        TGridView *freshGrid = LoadedGrid(fresh, 1, grid->objectName());
         QVERIFY(freshGrid);
         const QStringList stored = AllShown(freshGrid->GridModel());
         bool saved = false;
@@ -867,7 +1045,7 @@ private slots:
         QCOMPARE(m->State(r0), RowState::Modified);
         QCOMPARE(m->State(r1), RowState::Modified);
         from = boxes->count();
-        Save(self, mrNo);
+        Save(self, mrNo, saveAction);
         int again = 0;
         for (const TMsgDlgRequest &r : BoxesFrom(from))
             again += IsStaleQuestion(r) ? 1 : 0;

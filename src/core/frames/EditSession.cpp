@@ -235,7 +235,7 @@ bool EditSessionSave(QWidget *owner, const TEditSession &session, const TEditSav
         DM->SaveSucceeded(owner);
     // The rows left out stay edited over the reload; "saved" only without them.
     // (the grids of members with a write of their own as well: their models are the window's)
-    QList<QPair<TGridModel *, TGridModel::TRecords>> leftOut;
+    QList<QPair<TGridModel *, TLeftOutRecords>> leftOut;
     for (const TStaleRow &row : std::as_const(stale.LeftOut)) {
         auto *model = const_cast<TGridModel *>(row.Model);
         bool listed = false;

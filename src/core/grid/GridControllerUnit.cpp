@@ -383,26 +383,33 @@ bool HasOtherChanges(const TGridModel &model, const TStaleRows &rows)
     return false;
 }
 
-TGridModel::TRecords LeftOutRecords(const TGridModel &model, const TStaleRows &rows)
+TLeftOutRecords LeftOutRecords(const TGridModel &model, const TStaleRows &rows)
 {
-    TGridModel::TRecords out;
+    TLeftOutRecords out;
     const TGridModel::TRecords all = model.Records();
     for (int rec = 0; rec < all.size(); ++rec)
-        if (TStaleRows::Holds(rows.LeftOut, &model, rec))
-            out << all.at(rec);
+        if (TStaleRows::Holds(rows.LeftOut, &model, rec)) {
+            out.Records << all.at(rec);
+            out.At << rec;
+        }
     return out;
 }
 
-void RestoreLeftOut(TGridModel *model, const TGridModel::TRecords &records)
+void RestoreLeftOut(TGridModel *model, const TLeftOutRecords &records)
 {
     if (!model || records.isEmpty() || model->KeyValueIdx() < 0)
         return;
     TGridModel::TRecords all = model->Records();
-    for (const QVector<QVariant> &kept : records) {
+    for (int i = 0; i < records.Records.size(); ++i) {
+        const QVector<QVariant> &kept = records.Records.at(i);
         const TRowKey key = kept.value(model->KeyValueIdx()).value<TRowKey>();
         const int at = model->FindKeyValue(key);
+        const int stood = records.At.value(i, -1);
         if (at >= 0)
             all[at] = kept;
+        else if (stood >= 0 && stood < all.size()
+                 && all.at(stood).value(model->KeyValueIdx()).value<TRowKey>().IsEmpty())
+            all[stood] = kept;
         else
             all << kept;
     }
@@ -441,7 +448,7 @@ TGridsSaveResult RunGridsSave(QWidget *owner, QSqlDatabase db, const QList<TGrid
         }
     }
     for (TGridModel *m : models) {
-        const TGridModel::TRecords kept = LeftOutRecords(*m, stale);
+        const TLeftOutRecords kept = LeftOutRecords(*m, stale);
         if (!kept.isEmpty())
             r.Kept << qMakePair(m, kept);
     }
@@ -512,7 +519,7 @@ bool TGridController::SaveToDB(const TGridRowSaveProc &proc)
     if (DM)
         DM->SaveSucceeded(OwnerWindow());
     // "Saved" only when every changed row is stored as the grid shows it.
-    const TGridModel::TRecords leftOut = LeftOutRecords(*m, stale);
+    const TLeftOutRecords leftOut = LeftOutRecords(*m, stale);
     if (!leftOut.isEmpty())
         ShowLeftOutSaved(OwnerWindow());
     else if (r.Count > 0)
@@ -530,7 +537,7 @@ bool TGridController::SaveToDB(const TGridRowSaveProc &proc)
         const QList<int> keys = m->PrimaryKeyIdx();
         m->AcceptChanges(keys.mid(0, 1));
         if (!leftOut.isEmpty())
-            m->RestoreRecords(m->Records() + leftOut);
+            m->RestoreRecords(m->Records() + leftOut.Records);
     }
     FEditedForced = false;
     Refocus(r.LastKey, notedRow);

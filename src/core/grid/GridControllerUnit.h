@@ -218,11 +218,20 @@ QString StaleRowsQuestion(const QList<TStaleRow> &rows, bool othersToSave);
 bool AskStaleRows(QWidget *owner, TStaleRows &rows, bool othersToSave);
 // Whether the model holds changed records besides those found or left out.
 bool HasOtherChanges(const TGridModel &model, const TStaleRows &rows);
-// The records of `model` left out, as they are now (edits, state, key and values as read).
-TGridModel::TRecords LeftOutRecords(const TGridModel &model, const TStaleRows &rows);
+// The records of `model` left out, as they are now (edits, state, key and values as
+// read), and the record each stood at.
+struct TLeftOutRecords
+{
+    TGridModel::TRecords Records;
+    QList<int> At;
+    bool isEmpty() const { return Records.isEmpty(); }
+};
+TLeftOutRecords LeftOutRecords(const TGridModel &model, const TStaleRows &rows);
 // Puts records left out back into the reloaded model, each over the record of its key
-// as loaded or else at the end, so that they stay edited and unsaved.
-void RestoreLeftOut(TGridModel *model, const TGridModel::TRecords &records);
+// as loaded; one whose key is loaded no more (another console deleted it) over the
+// record it stood at where that holds no key as loaded (the empty place of a grid of
+// numbered records), or else at the end; so that they stay edited and unsaved.
+void RestoreLeftOut(TGridModel *model, const TLeftOutRecords &records);
 // The box after a commit that left rows out: the other edits were saved, those rows
 // stay edited (never the "saved" box).
 void ShowLeftOutSaved(QWidget *owner);
@@ -237,7 +246,7 @@ struct TGridsSaveResult
     TTransactionResult Tx;
     bool Cancelled = false;
     // The records left out (No), per model, to put back after the window's reload.
-    QList<QPair<TGridModel *, TGridModel::TRecords>> Kept;
+    QList<QPair<TGridModel *, TLeftOutRecords>> Kept;
 };
 TGridsSaveResult RunGridsSave(QWidget *owner, QSqlDatabase db, const QList<TGridModel *> &models, bool others,
                               const std::function<void()> &body);
