@@ -875,6 +875,14 @@ private slots:
                 return probe.waitForConnected(200);
             }(),
             60000);
+        // The pipe is served before the port is opened: wait for the port too.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, port);
+                return probe.waitForConnected(200);
+            }(),
+            60000);
         {
             RawClient warm;
             QVERIFY(warm.Open(port));
