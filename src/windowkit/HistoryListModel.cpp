@@ -1129,6 +1129,7 @@ void THistoryListModel::DropRows()
     FReadRows = 0;
     FCounted = 0;
     FSpanLeft = 0;
+    FSpanAsked = false;
     ++FGeneration;
     FFailedSeg = -1;
     FNextAgain = -1;
@@ -1222,15 +1223,23 @@ void THistoryListModel::SetCounted(qint64 rows)
             this, [this, g = FGeneration] { SpanStep(g); }, Qt::QueuedConnection);
 }
 
+int THistoryListModel::GrowingSpan() const
+{
+    if (FSpanLeft <= 0)
+        return -1;
+    int s = int(FSegs.size()) - 1;
+    while (s >= 0 && FSegs.at(s).Read)
+        --s;
+    return s;
+}
+
 void THistoryListModel::SpanStep(quint64 generation)
 {
     if (generation != FGeneration || FSpanLeft <= 0)
         return;
     // The rows go into the last span not read yet: a span's rows are as many as the
     // count gives it, each read then takes as many as the records it finds.
-    int s = int(FSegs.size()) - 1;
-    while (s >= 0 && FSegs.at(s).Read)
-        --s;
+    const int s = GrowingSpan();
     if (s < 0) {
         FSpanLeft = 0;
         return;
@@ -1242,9 +1251,14 @@ void THistoryListModel::SpanStep(quint64 generation)
     FSpanLeft -= step;
     Restart();
     endInsertRows();
-    if (FSpanLeft > 0)
+    if (FSpanLeft > 0) {
         QMetaObject::invokeMethod(
             this, [this, g = FGeneration] { SpanStep(g); }, Qt::QueuedConnection);
+    } else if (FSpanAsked && !FColumns.isEmpty()) {
+        // The rows asked for while the count went in are read now.
+        FSpanAsked = false;
+        emit dataChanged(index(0, 0), index(FRowCount - 1, FColumns.size() - 1));
+    }
 }
 
 void THistoryListModel::Hold(int s) const
@@ -1299,6 +1313,12 @@ std::shared_ptr<THistoryListModel::TRead> THistoryListModel::StartReadOf(int row
         const int fromEnd = seg.Rows - 1 - fromStart;
         if (fromStart < HistoryBlockRows) {
             kind = TReadKind::Forward;
+        } else if (s == GrowingSpan()) {
+            // Its rows end at the list's end but it holds only part of the count yet:
+            // a place counted from that end, or guessed from both, would stand where
+            // rows of the count still go in. Read when it holds them all.
+            FSpanAsked = true;
+            return nullptr;
         } else if (fromEnd < HistoryBlockRows) {
             kind = TReadKind::Backward;
         } else if (!jump) {
@@ -1338,6 +1358,8 @@ const TRows *THistoryListModel::RowsAt(int row, int *at) const
             return nullptr;
         }
         read = StartReadOf(row, true);
+        if (!read)
+            return nullptr;
     }
     // A paint waits once for the rows it shows (a paint over two blocks waits for the
     // first only), the other cells follow when their rows are there. The window's own
