@@ -210,6 +210,25 @@ THistoryListModel::TCursor THistoryListModel::Cut(const TRows &rows, const QVect
 
 namespace {
 
+// A list of a session's temporary table is read on that session: from any other
+// thread `read` runs there, on the session's connection with the list as the session
+// sees it (no session of its own), and the call's result goes to *ok. False when
+// this is the session's thread or the list has none: the caller reads here.
+bool RunOnListSession(const THistoryList &list, QSqlError *error, bool *ok,
+                      const std::function<bool(QSqlDatabase &, const THistoryList &, QSqlError *)> &read)
+{
+    if (!list.Session || list.Session->OnSessionThread())
+        return false;
+    THistoryList there = list;
+    there.Session.reset();
+    QSqlError e;
+    *ok = list.Session->Run([&](QSqlDatabase &own, QSqlError *failure) { return read(own, there, failure); }, &e, false,
+                            false);
+    if (!*ok && error)
+        *error = e;
+    return true;
+}
+
 // For a list that sorts within a seek value: bounds `conditions` to the seek values
 // of the nearest `count` rows in the direction taken (`down`: the list's descending
 // way), read from the index alone, so that the server sorts about one block of rows.
@@ -250,20 +269,11 @@ bool THistoryListModel::ReadRange(QSqlDatabase db, TDBType type, const THistoryL
                                   const QList<THistoryColumn> &columns, const TRange &range, TRows *rows,
                                   QVector<QVariant> *seeks, bool *more, QSqlError *error)
 {
-    // A list of a session's temporary table is read on that session.
-    if (list.Session && !list.Session->OnSessionThread()) {
-        THistoryList there = list;
-        there.Session.reset();
-        QSqlError e;
-        const bool ok = list.Session->Run(
-            [&](QSqlDatabase &own, QSqlError *failure) {
-                return ReadRange(own, type, there, columns, range, rows, seeks, more, failure);
-            },
-            &e, false, false);
-        if (!ok && error)
-            *error = e;
+    if (bool ok = false;
+        RunOnListSession(list, error, &ok, [&](QSqlDatabase &own, const THistoryList &there, QSqlError *failure) {
+            return ReadRange(own, type, there, columns, range, rows, seeks, more, failure);
+        }))
         return ok;
-    }
     rows->clear();
     seeks->clear();
     *more = false;
@@ -383,19 +393,11 @@ bool THistoryListModel::ReadRange(QSqlDatabase db, TDBType type, const THistoryL
 bool THistoryListModel::SeekAt(QSqlDatabase db, TDBType type, const THistoryList &list, const TCursor &from,
                                const TCursor &to, int skip, bool backward, QVariant *seek, QSqlError *error)
 {
-    if (list.Session && !list.Session->OnSessionThread()) {
-        THistoryList there = list;
-        there.Session.reset();
-        QSqlError e;
-        const bool ok = list.Session->Run(
-            [&](QSqlDatabase &own, QSqlError *failure) {
-                return SeekAt(own, type, there, from, to, skip, backward, seek, failure);
-            },
-            &e, false, false);
-        if (!ok && error)
-            *error = e;
+    if (bool ok = false;
+        RunOnListSession(list, error, &ok, [&](QSqlDatabase &own, const THistoryList &there, QSqlError *failure) {
+            return SeekAt(own, type, there, from, to, skip, backward, seek, failure);
+        }))
         return ok;
-    }
     *seek = QVariant();
     if (list.KeySql.isEmpty() || list.SeekColumn.isEmpty())
         return true;
