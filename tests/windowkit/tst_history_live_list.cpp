@@ -99,6 +99,18 @@ QString RowText(THistoryPanel *p, int r)
         : QString();
 }
 
+// The window shown at the size of the operator's steps, `day` searched: its panel, or
+// nullptr when the list holds no row.
+THistoryPanel *ShowAndSearch(TfrmEventHistory &w, const QDate &day)
+{
+    w.resize(1000, 700);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return nullptr;
+    THistoryPanel *p = SearchDay(w, day);
+    return p->HasRows() ? p : nullptr;
+}
+
 // The rows in sight, once the grid has laid them out.
 QStringList ShownRows(THistoryPanel *p)
 {
@@ -159,17 +171,10 @@ QString NotInPlace(const QStringList &shown, const QStringList &plain)
 // their span is read), one after the other (empty: they are).
 QString NotAtTheirRows(THistoryPanel *p, const QStringList &plain, int slack)
 {
-    QApplication::processEvents();
-    const QTableView *grid = p->gtvList;
-    const int top = qMax(0, grid->rowAt(0));
-    int bottom = grid->rowAt(grid->viewport()->height() - 1);
-    if (bottom < 0)
-        bottom = p->Model->rowCount() - 1;
-    QStringList shown;
-    for (int r = top; r <= bottom; ++r)
-        shown << RowText(p, r);
+    const QStringList shown = ShownRows(p);
     if (const QString wrong = NotInPlace(shown, plain); !wrong.isEmpty())
         return wrong;
+    const int top = qMax(0, p->gtvList->rowAt(0));
     const int at = int(plain.indexOf(shown.first()));
     if (qAbs(at - top) > slack)
         return QStringLiteral("row %1 of %2 shows '%3', the record of row %4")
@@ -367,11 +372,8 @@ private slots:
         QFETCH(QString, steps);
         ScriptedMsgDlg boxes;
         TfrmEventHistory w;
-        w.resize(1000, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        THistoryPanel *p = SearchDay(w, day);
-        QVERIFY(p->HasRows());
+        THistoryPanel *p = ShowAndSearch(w, day);
+        QVERIFY(p);
         // A sorted list holds the records as its ordered copy took them.
         bool sorted = false;
         QStringList copied;
@@ -468,11 +470,8 @@ private slots:
             kDb));
         ScriptedMsgDlg boxes;
         TfrmEventHistory w;
-        w.resize(1000, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        THistoryPanel *p = SearchDay(w, kBusyDay);
-        QVERIFY(p->HasRows());
+        THistoryPanel *p = ShowAndSearch(w, kBusyDay);
+        QVERIFY(p);
         QCOMPARE(p->Model->rowCount(), kBusy);
         QScrollBar *bar = p->gtvList->verticalScrollBar();
         p->gtvList->setFocus();
