@@ -210,6 +210,25 @@ THistoryListModel::TCursor THistoryListModel::Cut(const TRows &rows, const QVect
 
 namespace {
 
+// A list of a session's temporary table is read on that session: from any other
+// thread `read` runs there, on the session's connection with the list as the session
+// sees it (no session of its own), and the call's result goes to *ok. False when
+// this is the session's thread or the list has none: the caller reads here.
+bool RunOnListSession(const THistoryList &list, QSqlError *error, bool *ok,
+                      const std::function<bool(QSqlDatabase &, const THistoryList &, QSqlError *)> &read)
+{
+    if (!list.Session || list.Session->OnSessionThread())
+        return false;
+    THistoryList there = list;
+    there.Session.reset();
+    QSqlError e;
+    *ok = list.Session->Run([&](QSqlDatabase &own, QSqlError *failure) { return read(own, there, failure); }, &e, false,
+                            false);
+    if (!*ok && error)
+        *error = e;
+    return true;
+}
+
 // For a list that sorts within a seek value: bounds `conditions` to the seek values
 // of the nearest `count` rows in the direction taken (`down`: the list's descending
 // way), read from the index alone, so that the server sorts about one block of rows.
@@ -250,20 +269,11 @@ bool THistoryListModel::ReadRange(QSqlDatabase db, TDBType type, const THistoryL
                                   const QList<THistoryColumn> &columns, const TRange &range, TRows *rows,
                                   QVector<QVariant> *seeks, bool *more, QSqlError *error)
 {
-    // A list of a session's temporary table is read on that session.
-    if (list.Session && !list.Session->OnSessionThread()) {
-        THistoryList there = list;
-        there.Session.reset();
-        QSqlError e;
-        const bool ok = list.Session->Run(
-            [&](QSqlDatabase &own, QSqlError *failure) {
-                return ReadRange(own, type, there, columns, range, rows, seeks, more, failure);
-            },
-            &e, false, false);
-        if (!ok && error)
-            *error = e;
+    if (bool ok = false;
+        RunOnListSession(list, error, &ok, [&](QSqlDatabase &own, const THistoryList &there, QSqlError *failure) {
+            return ReadRange(own, type, there, columns, range, rows, seeks, more, failure);
+        }))
         return ok;
-    }
     rows->clear();
     seeks->clear();
     *more = false;
@@ -383,19 +393,11 @@ bool THistoryListModel::ReadRange(QSqlDatabase db, TDBType type, const THistoryL
 bool THistoryListModel::SeekAt(QSqlDatabase db, TDBType type, const THistoryList &list, const TCursor &from,
                                const TCursor &to, int skip, bool backward, QVariant *seek, QSqlError *error)
 {
-    if (list.Session && !list.Session->OnSessionThread()) {
-        THistoryList there = list;
-        there.Session.reset();
-        QSqlError e;
-        const bool ok = list.Session->Run(
-            [&](QSqlDatabase &own, QSqlError *failure) {
-                return SeekAt(own, type, there, from, to, skip, backward, seek, failure);
-            },
-            &e, false, false);
-        if (!ok && error)
-            *error = e;
+    if (bool ok = false;
+        RunOnListSession(list, error, &ok, [&](QSqlDatabase &own, const THistoryList &there, QSqlError *failure) {
+            return SeekAt(own, type, there, from, to, skip, backward, seek, failure);
+        }))
         return ok;
-    }
     *seek = QVariant();
     if (list.KeySql.isEmpty() || list.SeekColumn.isEmpty())
         return true;
@@ -1129,6 +1131,7 @@ void THistoryListModel::DropRows()
     FReadRows = 0;
     FCounted = 0;
     FSpanLeft = 0;
+    FSpanAsked = false;
     ++FGeneration;
     FFailedSeg = -1;
     FNextAgain = -1;
@@ -1222,15 +1225,23 @@ void THistoryListModel::SetCounted(qint64 rows)
             this, [this, g = FGeneration] { SpanStep(g); }, Qt::QueuedConnection);
 }
 
+int THistoryListModel::GrowingSpan() const
+{
+    if (FSpanLeft <= 0)
+        return -1;
+    int s = int(FSegs.size()) - 1;
+    while (s >= 0 && FSegs.at(s).Read)
+        --s;
+    return s;
+}
+
 void THistoryListModel::SpanStep(quint64 generation)
 {
     if (generation != FGeneration || FSpanLeft <= 0)
         return;
     // The rows go into the last span not read yet: a span's rows are as many as the
     // count gives it, each read then takes as many as the records it finds.
-    int s = int(FSegs.size()) - 1;
-    while (s >= 0 && FSegs.at(s).Read)
-        --s;
+    const int s = GrowingSpan();
     if (s < 0) {
         FSpanLeft = 0;
         return;
@@ -1242,9 +1253,14 @@ void THistoryListModel::SpanStep(quint64 generation)
     FSpanLeft -= step;
     Restart();
     endInsertRows();
-    if (FSpanLeft > 0)
+    if (FSpanLeft > 0) {
         QMetaObject::invokeMethod(
             this, [this, g = FGeneration] { SpanStep(g); }, Qt::QueuedConnection);
+    } else if (FSpanAsked && !FColumns.isEmpty()) {
+        // The rows asked for while the count went in are read now.
+        FSpanAsked = false;
+        emit dataChanged(index(0, 0), index(FRowCount - 1, FColumns.size() - 1));
+    }
 }
 
 void THistoryListModel::Hold(int s) const
@@ -1299,6 +1315,12 @@ std::shared_ptr<THistoryListModel::TRead> THistoryListModel::StartReadOf(int row
         const int fromEnd = seg.Rows - 1 - fromStart;
         if (fromStart < HistoryBlockRows) {
             kind = TReadKind::Forward;
+        } else if (s == GrowingSpan()) {
+            // Its rows end at the list's end but it holds only part of the count yet:
+            // a place counted from that end, or guessed from both, would stand where
+            // rows of the count still go in. Read when it holds them all.
+            FSpanAsked = true;
+            return nullptr;
         } else if (fromEnd < HistoryBlockRows) {
             kind = TReadKind::Backward;
         } else if (!jump) {
@@ -1338,6 +1360,8 @@ const TRows *THistoryListModel::RowsAt(int row, int *at) const
             return nullptr;
         }
         read = StartReadOf(row, true);
+        if (!read)
+            return nullptr;
     }
     // A paint waits once for the rows it shows (a paint over two blocks waits for the
     // first only), the other cells follow when their rows are there. The window's own

@@ -284,6 +284,9 @@ private:
     bool Seeks() const { return !FList.SeekColumn.isEmpty(); }
     // The next step of a count being spanned (see SpannedRows).
     void SpanStep(quint64 generation);
+    // The span the steps of a count still go into (-1: none): its first rows alone
+    // are read meanwhile.
+    int GrowingSpan() const;
 
     QList<THistoryColumn> FColumns;
     mutable QVector<TSeg> FSegs;
@@ -314,6 +317,8 @@ private:
     qint64 FCounted = 0;
     // The counted rows not in the grid yet, and the list they are of.
     qint64 FSpanLeft = 0;
+    // Rows of the growing span were asked for: drawn again once it holds the count.
+    mutable bool FSpanAsked = false;
     quint64 FGeneration = 0;
     int FAdoptedKeyRow = -1;
     QSqlDatabase FDb;

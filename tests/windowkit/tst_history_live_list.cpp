@@ -49,6 +49,10 @@ constexpr int kEvents = 2800;
 // Five events a second, of five intersections, from 08:00:00: 3,000 records.
 const QDate kTiedDay(2031, 5, 22);
 constexpr int kTied = 3000;
+// More records than the grid takes in three turns of the window's thread: 350,000 of
+// a day, about four a second.
+const QDate kBusyDay(2031, 5, 24);
+constexpr int kBusy = 350000;
 
 QString DayText(const QDate &day)
 {
@@ -93,6 +97,18 @@ QString RowText(THistoryPanel *p, int r)
     return v.isValid()
         ? v.toString().left(14) + QLatin1Char('|') + p->Model->Text(r, no) + QLatin1Char('|') + p->Model->Text(r, name)
         : QString();
+}
+
+// The window shown at the size of the operator's steps, `day` searched: its panel, or
+// nullptr when the list holds no row.
+THistoryPanel *ShowAndSearch(TfrmEventHistory &w, const QDate &day)
+{
+    w.resize(1000, 700);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return nullptr;
+    THistoryPanel *p = SearchDay(w, day);
+    return p->HasRows() ? p : nullptr;
 }
 
 // The rows in sight, once the grid has laid them out.
@@ -147,6 +163,25 @@ QString NotInPlace(const QStringList &shown, const QStringList &plain)
             return QStringLiteral("row %1 in sight: '%2', the database has '%3' there (the database: %4)")
                 .arg(i)
                 .arg(shown.at(i), plain.value(at + i), plain.mid(at, int(shown.size())).join(QLatin1Char(' ')));
+    return {};
+}
+
+// Why the rows in sight are not those `plain` holds at their rows, give or take
+// `slack` rows (the records of one second, whose place in the grid is known only once
+// their span is read), one after the other (empty: they are).
+QString NotAtTheirRows(THistoryPanel *p, const QStringList &plain, int slack)
+{
+    const QStringList shown = ShownRows(p);
+    if (const QString wrong = NotInPlace(shown, plain); !wrong.isEmpty())
+        return wrong;
+    const int top = qMax(0, p->gtvList->rowAt(0));
+    const int at = int(plain.indexOf(shown.first()));
+    if (qAbs(at - top) > slack)
+        return QStringLiteral("row %1 of %2 shows '%3', the record of row %4")
+            .arg(top)
+            .arg(p->Model->rowCount())
+            .arg(shown.first())
+            .arg(at);
     return {};
 }
 
@@ -337,11 +372,8 @@ private slots:
         QFETCH(QString, steps);
         ScriptedMsgDlg boxes;
         TfrmEventHistory w;
-        w.resize(1000, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        THistoryPanel *p = SearchDay(w, day);
-        QVERIFY(p->HasRows());
+        THistoryPanel *p = ShowAndSearch(w, day);
+        QVERIFY(p);
         // A sorted list holds the records as its ordered copy took them.
         bool sorted = false;
         QStringList copied;
@@ -408,6 +440,87 @@ private slots:
         QCOMPARE(p->Model->rowCount(), int(plain().size()));
         QVERIFY2(p->spStatus->text().startsWith(QString::number(plain().size()) + KIT_T(T_SearchResultMsg)),
                  qPrintable(p->spStatus->text()));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // A list of more rows than go into the grid at once, looked at near its end and
+    // then sorted or searched again: the grid, still scrolled there, is drawn as each
+    // step of the new count goes in and asks for rows far into the span that takes
+    // them. Every jump then shows the records the plain read holds at those rows.
+    void jumpsAfterTheCountWentIn_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("sorted by name after Ctrl+End") << QStringLiteral("end sort");
+        QTest::newRow("sorted by name after the thumb at three quarters") << QStringLiteral("thumb sort");
+        QTest::newRow("searched again after Ctrl+End") << QStringLiteral("end search");
+    }
+    void jumpsAfterTheCountWentIn()
+    {
+        QFETCH(QString, how);
+        QVERIFY(FServer.Run(
+            QStringLiteral(
+                "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, "
+                "EVENT_DESC) SELECT TIMESTAMP('%1 00:00:00') + INTERVAL (s.seq * 86399 DIV %2) SECOND, 2, 2,"
+                " l.INT_LCNO, 1, s.seq, 'busy' FROM seq_0_to_%3 s JOIN (SELECT INT_LCNO, ROW_NUMBER() OVER"
+                " (ORDER BY INT_LCNO) - 1 AS N, COUNT(*) OVER () AS C FROM SCS_M_INTLC) l ON l.N = s.seq MOD l.C;")
+                .arg(DayText(kBusyDay))
+                .arg(kBusy)
+                .arg(kBusy - 1)
+                .toUtf8(),
+            kDb));
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        THistoryPanel *p = ShowAndSearch(w, kBusyDay);
+        QVERIFY(p);
+        QCOMPARE(p->Model->rowCount(), kBusy);
+        QScrollBar *bar = p->gtvList->verticalScrollBar();
+        p->gtvList->setFocus();
+        if (how.startsWith(QStringLiteral("thumb")))
+            bar->setValue(int(qint64(bar->maximum()) * 3 / 4));
+        else
+            QTest::keyClick(p->gtvList, Qt::Key_End, Qt::ControlModifier);
+        ShownRows(p);
+        // The grid drawn at the end of the rows it held before the third step of the
+        // count went in (nearer the span's far end than its start), and the reads that
+        // asked for taken before the next step, as a window's thread free between the
+        // steps draws a grid left at its end.
+        const QMetaObject::Connection drawn
+            = connect(p->Model, &QAbstractItemModel::rowsInserted, p, [p](const QModelIndex &, int first, int last) {
+                  if (last - first < THistoryListModel::SpanStepRows / 2 || first < 2 * THistoryListModel::SpanStepRows)
+                      return; // a block read, or an earlier step of the count
+                  p->gtvList->doItemsLayout();
+                  p->gtvList->scrollTo(p->Model->index(first - 1, 0), QAbstractItemView::PositionAtBottom);
+                  p->gtvList->viewport()->repaint();
+                  QTRY_VERIFY_WITH_TIMEOUT(p->Model->ReadsPendingForTest() == 0, 30000);
+              });
+        const bool sorted = how.endsWith(QStringLiteral("sort"));
+        if (sorted) {
+            ClickHeader(p, QStringLiteral("LC_NAME"));
+            QVERIFY(!p->State.SortTable.isEmpty());
+        } else {
+            w.btnSearch->click();
+        }
+        disconnect(drawn);
+        const QStringList plain = Plain(kBusyDay, sorted);
+        QCOMPARE(plain.size(), kBusy);
+        QCOMPARE(p->Model->rowCount(), kBusy);
+        // An ordered copy numbers its rows one by one: each stands at its own row.
+        const int slack = sorted ? 0 : 5;
+        // The rows in sight once the count went in, then after each jump.
+        QString wrong = NotAtTheirRows(p, plain, slack);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        p->gtvList->setFocus();
+        for (const int at : {-1, 50, 75, 25, 90, 0}) {
+            if (at < 0)
+                QTest::keyClick(p->gtvList, Qt::Key_End, Qt::ControlModifier);
+            else if (at == 0)
+                QTest::keyClick(p->gtvList, Qt::Key_Home, Qt::ControlModifier);
+            else
+                bar->setValue(int(qint64(bar->maximum()) * at / 100));
+            wrong = NotAtTheirRows(p, plain, slack);
+            QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 (the thumb at %2%)").arg(wrong).arg(at)));
+        }
+        QCOMPARE(p->Model->rowCount(), kBusy);
         QCOMPARE(boxes.count(), 0);
     }
 
