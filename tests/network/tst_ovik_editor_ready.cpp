@@ -18,6 +18,7 @@
 #include <QWebEngineView>
 #include <QWidget>
 #include <memory>
+#include <utility>
 
 #include "CoreKitSupport.h"
 #include "core/services/Quorval.h"
@@ -86,12 +87,17 @@ private slots:
         while (q.next())
             (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
         FBoxes = new ScriptedMsgDlg;
-        FOwner = new QWidget;
+    }
+    // Each case has an owner of its own: a page the console would still make ready
+    // after a window of the case before closed goes with that case's owner.
+    void init() { FOwner = new QWidget; }
+    void cleanup()
+    {
+        DropReadyOvikEditorPage();
+        delete std::exchange(FOwner, nullptr);
     }
     void cleanupTestCase()
     {
-        DropReadyOvikEditorPage();
-        delete FOwner;
         SetOvikEditorHost({});
         delete FBoxes;
         FDm.reset();
