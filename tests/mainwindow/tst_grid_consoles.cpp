@@ -226,7 +226,8 @@ const QHash<QString, QString> &NotYetRun()
         {"TFormTcdvTod",
          QStringLiteral("a row edited alone does not pass the window's own checks: "
                         "todEditorAsksAboutASplitAnotherConsoleChanged and "
-                        "todEditorAsksAboutRowsAnotherConsoleTouched run its time plan, day plan and special days")},
+                        "todEditorAsksAboutRowsAnotherConsoleTouched run its time plan, day plan, special days, "
+                        "week plan and phases")},
         {"TfrmSA_E_Conf",
          QStringLiteral("a row edited alone does not pass the window's own checks: "
                         "groupEditorAsksAboutAGroupAnotherConsoleRenamed runs its list of groups")},
@@ -785,12 +786,13 @@ private slots:
     }
 
     // The TOD editor's other rows of its time-plan save (the group's day plan, special
-    // days and week plan, written after the time plan in its transaction) and a
-    // time-plan row deleted: the other console's change or delete of the first row,
-    // this console's edit of it and of a second row. Asked once; No stores the second
-    // row only and keeps the first edited, Yes stores both (the deleted one again).
-    // The week plan is written whole, by weekday: a weekday the other console touched
-    // is asked about whether this console edited it or not.
+    // days and week plan, written after the time plan in its transaction, and the
+    // phase grid, saved with it) and a time-plan row deleted: the other console's
+    // change or delete of the first row, this console's edit of it and of a second
+    // row. Asked once; No stores the second row only and keeps the first edited, Yes
+    // stores both (the deleted one again). The week plan is written whole, by
+    // weekday: a weekday the other console touched is asked about whether this
+    // console edited it or not.
     void todEditorAsksAboutRowsAnotherConsoleTouched_data()
     {
         QTest::addColumn<QString>("grid");
@@ -841,6 +843,26 @@ private slots:
             << "gtvSASpecialPlan" << special << "DELETE FROM SCS_M_SAHPLAN WHERE SA_NO = 2 AND SA_HPLANINDEX = 1"
             << QStringList{"0:SA_MON:2", "1:SA_DAY:24"} << specialCheck << QStringList{"1:2:1", "2:12:24"}
             << QStringList{"2:12:24"} << QString();
+        // The phase grid, saved with the time plan (either save button), its rows by phase and ring.
+        const QString phases = QStringLiteral(
+            "INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_PLANCLSS, INT_PHASENO, INT_RING, INT_FLOWNUMBER, INT_MINSPLIT, "
+            "INT_MAXSPLIT) VALUES (16, 1, 1, 1, 1, 10, 60), (16, 1, 1, 2, 2, 10, 60) ON DUPLICATE KEY UPDATE "
+            "INT_MINSPLIT = VALUES(INT_MINSPLIT), INT_MAXSPLIT = VALUES(INT_MAXSPLIT)");
+        const QString phaseCheck = QStringLiteral(
+            "SELECT CONCAT(INT_PHASENO, ':', INT_RING, ':', INT_MINSPLIT, ':', INT_MAXSPLIT) FROM SCS_M_INTPHASE "
+            "WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_PHASENO = 1 ORDER BY INT_RING");
+        QTest::newRow("phases: minimum split changed there, changed here")
+            << "gtvPhase" << phases
+            << "UPDATE SCS_M_INTPHASE SET INT_MINSPLIT = 11 WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND "
+               "INT_PHASENO = 1 AND INT_RING = 1"
+            << QStringList{"0:INT_MINSPLIT:12", "1:INT_MAXSPLIT:55"} << phaseCheck
+            << QStringList{"1:1:12:60", "1:2:10:55"} << QStringList{"1:1:11:60", "1:2:10:55"} << QString();
+        QTest::newRow("phases: row deleted there, maximum split changed here")
+            << "gtvPhase" << phases
+            << "DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND "
+               "INT_RING = 1"
+            << QStringList{"0:INT_MAXSPLIT:50", "1:INT_MAXSPLIT:55"} << phaseCheck
+            << QStringList{"1:1:10:50", "1:2:10:55"} << QStringList{"1:2:10:55"} << QString();
         // Weekday 2 is Monday, 3 Tuesday; the group's day plans 1 to 3, every weekday on 1.
         const QString week = day
             + QStringLiteral("; DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN IN (2, 3); INSERT INTO "
