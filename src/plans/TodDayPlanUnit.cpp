@@ -145,9 +145,48 @@ int LoadDayPlan(QSqlDatabase db, TGridModel *model, int saNo, int plan, const TG
     return placed;
 }
 
-QVector<int> LoadWeekPlan(QSqlDatabase db, int saNo, const QList<int> &dayPlans, QString *error, QSqlError *sqlError)
+TGridColumns WeekPlanColumns()
+{
+    return {TGridColumn(QStringLiteral("SA_WEEK")).RO(), TGridColumn(QStringLiteral("SA_DPLAN"))};
+}
+
+void FillWeekPlan(TGridModel *model, int saNo, const QVector<QVariant> &stored)
+{
+    if (model->ColumnCount() == 0)
+        model->SetColumns(WeekPlanColumns());
+    InitTableView(model, model->ColumnIndex(QStringLiteral("SA_WEEK")), model->StateIdx(), WeekDays);
+    TUpdateLock lock(model);
+    for (int m = 1; m <= WeekDays; ++m) {
+        const QVariant value = stored.value(m - 1);
+        model->SetValue(m - 1, model->ColumnIndex(QStringLiteral("SA_DPLAN")), value.isValid() ? value : QVariant());
+        model->SetKeyValue(m - 1, TRowKey{saNo, m});
+        model->SetState(m - 1, RowState::Unchanged);
+    }
+}
+
+void EditWeekDay(TGridModel *week, int day, const QString &text)
+{
+    const int rec = day - 1;
+    if (rec < 0 || rec >= week->RecordCount())
+        return;
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    const QVariant value = ok ? QVariant(n) : QVariant();
+    // (emptied first: a value set again as it was keeps no values as read, and a
+    // weekday written unedited is checked against them too)
+    const int col = week->ColumnIndex(QStringLiteral("SA_DPLAN"));
+    week->SetValue(rec, col, QVariant());
+    week->SetValue(rec, col, value);
+    if (week->State(rec) == RowState::Unchanged || week->State(rec).isEmpty())
+        week->SetState(rec, week->KeyValue(rec).IsEmpty() ? RowState::Inserted : RowState::Modified);
+}
+
+QVector<int> LoadWeekPlan(QSqlDatabase db, int saNo, const QList<int> &dayPlans, QString *error, QSqlError *sqlError,
+                          QVector<QVariant> *stored)
 {
     QVector<int> week(WeekDays, 0);
+    if (stored)
+        *stored = QVector<QVariant>(WeekDays);
     QSqlQuery q(db);
     if (!Open(q, QStringLiteral("SELECT SA_WEEK, SA_DPLAN FROM SCS_M_SAWPLAN WHERE SA_NO = :SA_NO ORDER BY SA_WEEK"),
               {{QStringLiteral("SA_NO"), saNo}}, error, sqlError))
@@ -155,8 +194,11 @@ QVector<int> LoadWeekPlan(QSqlDatabase db, int saNo, const QList<int> &dayPlans,
     while (q.next()) {
         const int day = q.value(0).toInt();
         const int plan = IntOf(q.value(1));
-        if (day >= 1 && day <= WeekDays)
-            week[day - 1] = dayPlans.contains(plan) ? plan : 0;
+        if (day < 1 || day > WeekDays)
+            continue;
+        week[day - 1] = dayPlans.contains(plan) ? plan : 0;
+        if (stored)
+            (*stored)[day - 1] = plan;
     }
     return week;
 }
@@ -270,7 +312,7 @@ void SaveWeekPlanRow(QSqlDatabase db, int saNo, int week, int dayPlan)
 }
 
 int SaveGroupPlans(QSqlDatabase db, const TGridModel &dayPlan, const TGridModel &specialPlan, const QStringList &weekTexts,
-                   int saNo, int plan)
+                   int saNo, int plan, TGridModel *week)
 {
     // Through the grid kit's save, inside the caller's transaction: a row another
     // console changed or deleted since it was read is named, not written over.
@@ -283,14 +325,31 @@ int SaveGroupPlans(QSqlDatabase db, const TGridModel &dayPlan, const TGridModel 
     };
     rows(dayPlan, [&](const TGridRow &row) { SaveDayPlanRow(db, row, saNo, plan); });
     rows(specialPlan, [&](const TGridRow &row) { SaveSpecialPlanRow(db, row, saNo); });
+    // Every weekday whose list shows a number is written, edited or not (a stored
+    // row gone is put back). Of a week read with its keys, each is first checked
+    // against its stored value as read; without one, each is written as it is.
+    TGridModel unread;
+    if (!week) {
+        unread.SetColumns(WeekPlanColumns());
+        InitTableView(&unread, unread.ColumnIndex(QStringLiteral("SA_WEEK")), unread.StateIdx(), WeekDays);
+        week = &unread;
+    }
     for (int m = 1; m <= WeekDays && m <= weekTexts.size(); ++m) {
         bool ok = false;
-        const int n = weekTexts.at(m - 1).trimmed().toInt(&ok);
-        if (!ok)
-            continue;
-        SaveWeekPlanRow(db, saNo, m, n);
-        ++count;
+        weekTexts.at(m - 1).trimmed().toInt(&ok);
+        if (ok)
+            EditWeekDay(week, m, weekTexts.at(m - 1));
     }
+    rows(*week, [&](const TGridRow &row) {
+        const int day = IntOf(row[QStringLiteral("SA_WEEK")]);
+        const QVariant n = row[QStringLiteral("SA_DPLAN")];
+        if (n.isNull())
+            return; // a list that shows no number writes nothing
+        CheckStoredValue(db, QStringLiteral("SCS_M_SAWPLAN"), QStringLiteral("SA_NO = :SA_NO AND SA_WEEK = :SA_WEEK"),
+                         {{QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_WEEK"), day}},
+                         QStringLiteral("SA_DPLAN"), QStringLiteral("SA_DPLAN"), n.toInt());
+        SaveWeekPlanRow(db, saNo, day, n.toInt());
+    });
     return count;
 }
 

@@ -48,8 +48,19 @@ int LoadDayPlan(QSqlDatabase db, TGridModel *model, int saNo, int plan, const TG
                 QString *error = nullptr, QSqlError *sqlError = nullptr);
 // The day plan of each weekday 1 (Sunday) .. 7 (Saturday) as the lists show it:
 // the stored number when it is one of `dayPlans`, else 0 (no selection).
+// `stored`, when given, gets each weekday's stored number whatever it is (invalid
+// where no row is stored): the values as read that a save checks.
 QVector<int> LoadWeekPlan(QSqlDatabase db, int saNo, const QList<int> &dayPlans, QString *error = nullptr,
-                          QSqlError *sqlError = nullptr);
+                          QSqlError *sqlError = nullptr, QVector<QVariant> *stored = nullptr);
+// The week plan as a save reads it: one record a weekday (1 Sunday .. 7 Saturday),
+// the weekday and its day-plan number; then KeyValue and State.
+TGridColumns WeekPlanColumns();
+// Fills the seven records with the numbers as stored (LoadWeekPlan's `stored`), each
+// keyed by the group and weekday whether a row was stored or not, state "N".
+void FillWeekPlan(TGridModel *model, int saNo, const QVector<QVariant> &stored);
+// A weekday's number as picked (no number: empty): the record is edited ("M", or "I"
+// without a key), its value as read kept.
+void EditWeekDay(TGridModel *week, int day, const QString &text);
 // Fills the special days (30 records, index 1..30); indexes outside are skipped.
 // -1 and the error on a failed query, the grid as it was.
 int LoadSpecialPlan(QSqlDatabase db, TGridModel *model, int saNo, QString *error = nullptr,
@@ -64,9 +75,12 @@ void SaveWeekPlanRow(QSqlDatabase db, int saNo, int week, int dayPlan);
 // The group rows of a time-plan save: changed day-plan rows, changed special
 // days, then every weekday whose list text is a whole number. Throws on the
 // first failure; returns the rows written. Meant as the `more` step of
-// TcdvTod::SaveSplits, so that all of them join its transaction.
+// TcdvTod::SaveSplits, so that all of them join its transaction. With `week`
+// (FillWeekPlan, the window's), each weekday written is marked edited in it and,
+// as a grid row, checked against its stored value as read: one another console
+// changed (to a value other than this one) or deleted is named, not written over.
 int SaveGroupPlans(QSqlDatabase db, const TGridModel &dayPlan, const TGridModel &specialPlan,
-                   const QStringList &weekTexts, int saNo, int plan);
+                   const QStringList &weekTexts, int saNo, int plan, TGridModel *week = nullptr);
 
 // Copies the group's day plan `plan` to every target number other than itself
 // (the target's rows are deleted first), in one transaction.

@@ -24,10 +24,21 @@
 #include "core/texts/KitTexts.h"
 
 TTodGroupPlans::TTodGroupPlans(QWidget *form, QWidget *parent)
-    : QObject(form), FForm(form), FDay(new TGridModel(this)), FSpecial(new TGridModel(this))
+    : QObject(form), FForm(form), FDay(new TGridModel(this)), FSpecial(new TGridModel(this)),
+      FWeek(new TGridModel(this))
 {
     FDay->SetColumns(TodDayPlan::DayPlanColumns());
     FSpecial->SetColumns(TodDayPlan::SpecialPlanColumns());
+    // The week plan as its save checks it: a weekday another console touched is
+    // named by the lists' caption and the weekday.
+    FWeek->SetColumns(TodDayPlan::WeekPlanColumns());
+    TGridColumn &weekDay = FWeek->ColumnRef(FWeek->ColumnIndex(QStringLiteral("SA_WEEK")));
+    weekDay.Caption = siText(TcdvTod::TextTable, QStringLiteral("lblWeeklyPlan.Caption"));
+    for (int m = 1; m <= TodDayPlan::WeekDays; ++m)
+        weekDay.Items << TGridItem{m, siText(TcdvTod::TextTable, QStringLiteral("strWeekDay%1").arg(m))};
+    FWeek->SetPrimaryKeys({QStringLiteral("SA_WEEK")});
+    // (the rows a save left out are put back into it after the reload)
+    connect(FWeek, &TGridModel::RecordsChanged, this, &TTodGroupPlans::ShowWeek);
     auto *layout = new QVBoxLayout(parent);
     gtvSADayPlan = new TGridView(parent);
     gtvSADayPlan->setObjectName(QStringLiteral("gtvSADayPlan"));
@@ -52,7 +63,8 @@ TTodGroupPlans::TTodGroupPlans(QWidget *form, QWidget *parent)
         week->addWidget(new QLabel(siText(TcdvTod::TextTable, QStringLiteral("strWeekDay%1").arg(m)), parent), 0, m - 1);
         auto *box = new QComboBox(parent);
         box->setObjectName(QStringLiteral("cbxSAWeeklyPlan%1").arg(m));
-        connect(box, &QComboBox::currentIndexChanged, this, [this] { FWeekEdited = true; });
+        connect(box, &QComboBox::currentIndexChanged, this,
+                [this, m, box] { TodDayPlan::EditWeekDay(FWeek, m, box->currentText()); });
         week->addWidget(box, 1, m - 1);
         cbxSAWeeklyPlan << box;
     }
@@ -128,7 +140,7 @@ void TTodGroupPlans::Load(int saNo, int plan, const TGridModel *split, bool isVi
     // connection when it was lost); the grids and lists are filled only when all
     // of them succeeded.
     QList<int> plans;
-    QVector<int> week;
+    QVector<QVariant> week;
     TGridModel day, special;
     QSqlError sqlError;
     const bool ok = DM->RunRead(
@@ -137,7 +149,7 @@ void TTodGroupPlans::Load(int saNo, int plan, const TGridModel *split, bool isVi
             plans = TodDayPlan::LoadDayPlanNumbers(db, saNo, &error, e);
             if (!error.isEmpty())
                 return false;
-            week = TodDayPlan::LoadWeekPlan(db, saNo, plans, &error, e);
+            TodDayPlan::LoadWeekPlan(db, saNo, plans, &error, e, &week);
             return error.isEmpty() && TodDayPlan::LoadDayPlan(db, &day, saNo, plan, split, nullptr, e) >= 0
                    && TodDayPlan::LoadSpecialPlan(db, &special, saNo, nullptr, e) >= 0;
         },
@@ -152,6 +164,7 @@ void TTodGroupPlans::Load(int saNo, int plan, const TGridModel *split, bool isVi
         FLoadFailed = true;
         FDay->Clear();
         FSpecial->Clear();
+        FWeek->Clear();
         FDay->SetReadOnly(true);
         FSpecial->SetReadOnly(true);
         for (QComboBox *box : cbxSAWeeklyPlan)
@@ -165,16 +178,26 @@ void TTodGroupPlans::Load(int saNo, int plan, const TGridModel *split, bool isVi
     FSpecial->RestoreRecords(special.Records());
     FDay->SetReadOnly(false);
     FSpecial->SetReadOnly(false);
-    for (int m = 0; m < cbxSAWeeklyPlan.size(); ++m) {
-        QComboBox *box = cbxSAWeeklyPlan[m];
+    for (QComboBox *box : std::as_const(cbxSAWeeklyPlan)) {
         QSignalBlocker block(box);
         box->clear();
         for (int n : plans)
             box->addItem(QString::number(n));
-        box->setCurrentIndex(week.value(m) > 0 ? plans.indexOf(week.value(m)) : -1);
         box->setEnabled(!isVirtual);
     }
-    FWeekEdited = false;
+    TodDayPlan::FillWeekPlan(FWeek, saNo, week);
+}
+
+void TTodGroupPlans::ShowWeek()
+{
+    // A stored number that is no day plan of the group shows no selection.
+    const int col = FWeek->ColumnIndex(QStringLiteral("SA_DPLAN"));
+    for (int m = 0; m < cbxSAWeeklyPlan.size(); ++m) {
+        QComboBox *box = cbxSAWeeklyPlan[m];
+        QSignalBlocker block(box);
+        const QVariant n = m < FWeek->RecordCount() ? FWeek->Value(m, col) : QVariant();
+        box->setCurrentIndex(n.isNull() ? -1 : box->findText(QString::number(n.toInt())));
+    }
 }
 
 void TTodGroupPlans::Clear()
@@ -183,12 +206,12 @@ void TTodGroupPlans::Clear()
     gtvSASpecialPlan->PostEdit();
     FDay->Clear();
     FSpecial->Clear();
+    FWeek->Clear();
     for (QComboBox *box : cbxSAWeeklyPlan) {
         QSignalBlocker block(box);
         box->clear();
         box->setEnabled(false);
     }
-    FWeekEdited = false;
     FLoadFailed = false;
     FDay->SetReadOnly(false);
     FSpecial->SetReadOnly(false);
@@ -214,10 +237,10 @@ int TTodGroupPlans::Write(int saNo, int plan) const
 {
     gtvSADayPlan->PostEdit();
     gtvSASpecialPlan->PostEdit();
-    return TodDayPlan::SaveGroupPlans(DM->Con(), *FDay, *FSpecial, WeekTexts(), saNo, plan);
+    return TodDayPlan::SaveGroupPlans(DM->Con(), *FDay, *FSpecial, WeekTexts(), saNo, plan, FWeek);
 }
 
 bool TTodGroupPlans::Edited() const
 {
-    return FWeekEdited || FDay->HasChanges() || FSpecial->HasChanges();
+    return FWeek->HasChanges() || FDay->HasChanges() || FSpecial->HasChanges();
 }

@@ -56,10 +56,12 @@ public:
     QList<QComboBox *> cbxSAWeeklyPlan; // Sunday .. Saturday
 
 private:
+    // The lists from the week plan's records.
+    void ShowWeek();
     QWidget *FForm;
     TGridModel *FDay;
     TGridModel *FSpecial;
-    bool FWeekEdited = false;
+    TGridModel *FWeek;
     bool FVirtual = false;
     bool FLoadFailed = false;
     int FSaNo = 0;

@@ -14,6 +14,7 @@
 // the reason in NotGridRowEditors, and every other window must run the whole case.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
@@ -225,7 +226,8 @@ const QHash<QString, QString> &NotYetRun()
         {"TFormTcdvTod",
          QStringLiteral("a row edited alone does not pass the window's own checks: "
                         "todEditorAsksAboutASplitAnotherConsoleChanged and "
-                        "todEditorAsksAboutRowsAnotherConsoleTouched run its time plan, day plan and special days")},
+                        "todEditorAsksAboutRowsAnotherConsoleTouched run its time plan, day plan, special days, "
+                        "week plan and phases")},
         {"TfrmSA_E_Conf",
          QStringLiteral("a row edited alone does not pass the window's own checks: "
                         "groupEditorAsksAboutAGroupAnotherConsoleRenamed runs its list of groups")},
@@ -783,20 +785,24 @@ private slots:
             QVERIFY(m->HasChanges()); // the edit stays in the grid, unsaved
     }
 
-    // The TOD editor's other rows of its time-plan save (the group's day plan and
-    // special days, written after the time plan in its transaction) and a time-plan
-    // row deleted: the other console's change or delete of the first row, this
-    // console's edit of it and of a second row. Asked once; No stores the second
-    // row only and keeps the first edited, Yes stores both (the deleted one again).
+    // The TOD editor's other rows of its time-plan save (the group's day plan, special
+    // days and week plan, written after the time plan in its transaction, and the
+    // phase grid, saved with it) and a time-plan row deleted: the other console's
+    // change or delete of the first row, this console's edit of it and of a second
+    // row. Asked once; No stores the second row only and keeps the first edited, Yes
+    // stores both (the deleted one again). The week plan is written whole, by
+    // weekday: a weekday the other console touched is asked about whether this
+    // console edited it or not.
     void todEditorAsksAboutRowsAnotherConsoleTouched_data()
     {
         QTest::addColumn<QString>("grid");
         QTest::addColumn<QString>("seed");
         QTest::addColumn<QString>("otherConsole");
-        QTest::addColumn<QStringList>("edits"); // record:column:value
+        QTest::addColumn<QStringList>("edits"); // record:column:value (a weekday's list: weekday:value)
         QTest::addColumn<QString>("check");
         QTest::addColumn<QStringList>("afterYes");
         QTest::addColumn<QStringList>("afterNo");
+        QTest::addColumn<QString>("keptShown"); // after No, a weekday's list: weekday:text
         const QString splitCheck = QStringLiteral(
             "SELECT CONCAT(INT_TPLANINDEX, ':', INT_ASPLIT1, ':', INT_BSPLIT1) FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 "
             "AND INT_TPLAN = 1 ORDER BY INT_TPLANINDEX");
@@ -804,7 +810,7 @@ private slots:
             << "gtvSplit" << QString()
             << "DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 1"
             << QStringList{"0:INT_ASPLIT1:40", "1:INT_BSPLIT1:55"} << splitCheck << QStringList{"1:40:60", "2:60:55"}
-            << QStringList{"2:60:55"};
+            << QStringList{"2:60:55"} << QString();
         const QString day = QStringLiteral(
             "DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN = 1; INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, "
             "SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES "
@@ -816,12 +822,12 @@ private slots:
             << "gtvSADayPlan" << day
             << "UPDATE SCS_M_SADPLAN SET SA_OFFSET = 2 WHERE SA_NO = 2 AND SA_DPLAN = 1 AND SA_DPLANINDEX = 1"
             << QStringList{"0:SA_OFFSET:3", "1:SA_OFFSET:4"} << dayCheck << QStringList{"1:0:3", "2:7:4"}
-            << QStringList{"1:0:2", "2:7:4"};
+            << QStringList{"1:0:2", "2:7:4"} << QString();
         QTest::newRow("day plan: row deleted there, start hour changed here")
             << "gtvSADayPlan" << day
             << "DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN = 1 AND SA_DPLANINDEX = 1"
             << QStringList{"0:SA_STARTHOUR:1", "1:SA_OFFSET:4"} << dayCheck << QStringList{"1:1:1", "2:7:4"}
-            << QStringList{"2:7:4"};
+            << QStringList{"2:7:4"} << QString();
         const QString special = QStringLiteral("DELETE FROM SCS_M_SAHPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SAHPLAN "
                                                "(SA_NO, SA_HPLANINDEX, SA_MON, SA_DAY, "
                                                "SA_DPLAN) VALUES (2, 1, 1, 1, 1), (2, 2, 12, 25, 1)");
@@ -832,11 +838,54 @@ private slots:
             << "gtvSASpecialPlan" << special
             << "UPDATE SCS_M_SAHPLAN SET SA_DAY = 2 WHERE SA_NO = 2 AND SA_HPLANINDEX = 1"
             << QStringList{"0:SA_DAY:3", "1:SA_DAY:24"} << specialCheck << QStringList{"1:1:3", "2:12:24"}
-            << QStringList{"1:1:2", "2:12:24"};
+            << QStringList{"1:1:2", "2:12:24"} << QString();
         QTest::newRow("special days: row deleted there, month changed here")
             << "gtvSASpecialPlan" << special << "DELETE FROM SCS_M_SAHPLAN WHERE SA_NO = 2 AND SA_HPLANINDEX = 1"
             << QStringList{"0:SA_MON:2", "1:SA_DAY:24"} << specialCheck << QStringList{"1:2:1", "2:12:24"}
-            << QStringList{"2:12:24"};
+            << QStringList{"2:12:24"} << QString();
+        // The phase grid, saved with the time plan (either save button), its rows by phase and ring.
+        const QString phases = QStringLiteral(
+            "INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_PLANCLSS, INT_PHASENO, INT_RING, INT_FLOWNUMBER, INT_MINSPLIT, "
+            "INT_MAXSPLIT) VALUES (16, 1, 1, 1, 1, 10, 60), (16, 1, 1, 2, 2, 10, 60) ON DUPLICATE KEY UPDATE "
+            "INT_MINSPLIT = VALUES(INT_MINSPLIT), INT_MAXSPLIT = VALUES(INT_MAXSPLIT)");
+        const QString phaseCheck = QStringLiteral(
+            "SELECT CONCAT(INT_PHASENO, ':', INT_RING, ':', INT_MINSPLIT, ':', INT_MAXSPLIT) FROM SCS_M_INTPHASE "
+            "WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_PHASENO = 1 ORDER BY INT_RING");
+        QTest::newRow("phases: minimum split changed there, changed here")
+            << "gtvPhase" << phases
+            << "UPDATE SCS_M_INTPHASE SET INT_MINSPLIT = 11 WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND "
+               "INT_PHASENO = 1 AND INT_RING = 1"
+            << QStringList{"0:INT_MINSPLIT:12", "1:INT_MAXSPLIT:55"} << phaseCheck
+            << QStringList{"1:1:12:60", "1:2:10:55"} << QStringList{"1:1:11:60", "1:2:10:55"} << QString();
+        QTest::newRow("phases: row deleted there, maximum split changed here")
+            << "gtvPhase" << phases
+            << "DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND "
+               "INT_RING = 1"
+            << QStringList{"0:INT_MAXSPLIT:50", "1:INT_MAXSPLIT:55"} << phaseCheck
+            << QStringList{"1:1:10:50", "1:2:10:55"} << QStringList{"1:2:10:55"} << QString();
+        // Weekday 2 is Monday, 3 Tuesday; the group's day plans 1 to 3, every weekday on 1.
+        const QString week = day
+            + QStringLiteral("; DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN IN (2, 3); INSERT INTO "
+                             "SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR) VALUES "
+                             "(2, 2, 1, 0), (2, 3, 1, 0); DELETE FROM SCS_M_SAWPLAN WHERE SA_NO = 2; INSERT INTO "
+                             "SCS_M_SAWPLAN (SA_NO, SA_WEEK, SA_DPLAN) VALUES (2, 1, 1), (2, 2, 1), (2, 3, 1), "
+                             "(2, 4, 1), (2, 5, 1), (2, 6, 1), (2, 7, 1)");
+        const QString weekCheck = QStringLiteral(
+            "SELECT CONCAT(SA_WEEK, ':', SA_DPLAN) FROM SCS_M_SAWPLAN WHERE SA_NO = 2 ORDER BY SA_WEEK");
+        const QString mondayThere
+            = QStringLiteral("UPDATE SCS_M_SAWPLAN SET SA_DPLAN = 3 WHERE SA_NO = 2 AND SA_WEEK = 2");
+        QTest::newRow("week plan: Monday changed there, Tuesday changed here")
+            << "cbxSAWeeklyPlan" << week << mondayThere << QStringList{"3:2"} << weekCheck
+            << QStringList{"1:1", "2:1", "3:2", "4:1", "5:1", "6:1", "7:1"}
+            << QStringList{"1:1", "2:3", "3:2", "4:1", "5:1", "6:1", "7:1"} << "2:1";
+        QTest::newRow("week plan: Monday deleted there, Tuesday changed here")
+            << "cbxSAWeeklyPlan" << week << "DELETE FROM SCS_M_SAWPLAN WHERE SA_NO = 2 AND SA_WEEK = 2"
+            << QStringList{"3:2"} << weekCheck << QStringList{"1:1", "2:1", "3:2", "4:1", "5:1", "6:1", "7:1"}
+            << QStringList{"1:1", "3:2", "4:1", "5:1", "6:1", "7:1"} << "2:1";
+        QTest::newRow("week plan: Monday changed there, changed here")
+            << "cbxSAWeeklyPlan" << week << mondayThere << QStringList{"2:2", "3:2"} << weekCheck
+            << QStringList{"1:1", "2:2", "3:2", "4:1", "5:1", "6:1", "7:1"}
+            << QStringList{"1:1", "2:3", "3:2", "4:1", "5:1", "6:1", "7:1"} << "2:2";
     }
 
     void todEditorAsksAboutRowsAnotherConsoleTouched()
@@ -848,6 +897,8 @@ private slots:
         QFETCH(QString, check);
         QFETCH(QStringList, afterYes);
         QFETCH(QStringList, afterNo);
+        QFETCH(QString, keptShown);
+        const bool week = grid == QLatin1String("cbxSAWeeklyPlan");
         const auto closeAll = qScopeGuard(CloseAll);
         for (const int answer : {int(mrNo), int(mrYes)}) {
             // a time plan that passes the window's checks, and the rows of the case
@@ -862,7 +913,8 @@ private slots:
             QPointer<QWidget> self = CreateWindow(QStringLiteral("TFormTcdvTod"), 16);
             QCoreApplication::processEvents();
             QVERIFY(self);
-            auto *view = self->findChild<TGridView *>(grid);
+            // (the week plan's lists load with the day plan)
+            auto *view = self->findChild<TGridView *>(week ? QStringLiteral("gtvSADayPlan") : grid);
             auto *splits = self->findChild<TGridView *>(QStringLiteral("gtvSplit"));
             QVERIFY(view && view->GridModel() && splits && splits->GridModel());
             TGridModel *m = view->GridModel();
@@ -872,9 +924,21 @@ private slots:
                                          && m->RecordCount() > 1 && !m->KeyValue(0).IsEmpty()
                                          && !m->KeyValue(1).IsEmpty(),
                                      kLoadMs);
+            const auto weekDay = [&self](const QString &day) {
+                return self->findChild<QComboBox *>(QStringLiteral("cbxSAWeeklyPlan") + day);
+            };
+            if (week)
+                QTRY_VERIFY_WITH_TIMEOUT(weekDay("2") && weekDay("2")->currentText() == QStringLiteral("1"), kLoadMs);
             QVERIFY(OnOtherConsole(otherConsole));
             for (const QString &edit : edits) {
                 const QStringList e = edit.split(QLatin1Char(':'));
+                if (week) {
+                    // picked as the operator picks it
+                    QComboBox *box = weekDay(e[0]);
+                    QVERIFY2(box && box->findText(e[1]) >= 0, qPrintable(edit));
+                    box->setCurrentIndex(box->findText(e[1]));
+                    continue;
+                }
                 QVERIFY2(m->setData(m->index(e[0].toInt(), m->ColumnIndex(e[1])), e[2].toInt(), Qt::EditRole),
                          qPrintable(edit));
             }
@@ -884,7 +948,25 @@ private slots:
             QCOMPARE(questions, 1);
             QCOMPARE(saved, answer == mrYes);
             QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
-            if (answer == mrNo) {
+            if (week) {
+                // the question names Monday, and it only, as the other console left it
+                QString question;
+                for (const TMsgDlgRequest &r : BoxesFrom(from))
+                    question = IsStaleQuestion(r) ? r.text : question;
+                const bool deleted = otherConsole.startsWith(QLatin1String("DELETE"));
+                const QStringList monday{QStringLiteral("그룹일계획 플랜번호 월")};
+                QCOMPARE(Section(question, Text("strStaleChanged")), deleted ? QStringList() : monday);
+                QCOMPARE(Section(question, Text("strStaleDeleted")), deleted ? monday : QStringList());
+            }
+            if (answer == mrNo && week) {
+                // the weekday stays in its list as this console had it, unsaved; the next save asks again
+                const QStringList kept = keptShown.split(QLatin1Char(':'));
+                QCOMPARE(weekDay(kept[0])->currentText(), kept[1]);
+                const int again = boxes->count();
+                Save(self, mrNo, QStringLiteral("actSplitSave"));
+                QCOMPARE(AskedAndSaved(again), qMakePair(1, false));
+                QCOMPARE(Column(check), afterNo);
+            } else if (answer == mrNo) {
                 // the first row stays in the grid, edited and unsaved; the next save asks again
                 QCOMPARE(m->State(0), RowState::Modified);
                 QVERIFY(m->HasChanges());
