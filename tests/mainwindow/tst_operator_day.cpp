@@ -26,6 +26,7 @@
 #include <QThread>
 #include <QToolBar>
 #include <QTreeView>
+#include <QWebEnginePage>
 
 #include <memory>
 
@@ -347,7 +348,8 @@ private slots:
         w.show();
         w.SelectionForTest()->SetSelection(2, 41);
         auto text = [&](const char *key) {
-            return TsiLangDispatcher::instance()->TextIn(QStringLiteral("TfrmMain"), QString::fromLatin1(key), language);
+            return TsiLangDispatcher::instance()->TextIn(QStringLiteral("TfrmMain"), QString::fromLatin1(key),
+                                                         language);
         };
         const QHash<QString, QAction *> paths = MenuPaths(w.menuBar());
         const bool manager = grade == 1 || grade == 3;
@@ -385,8 +387,7 @@ private slots:
                 QVERIFY(opened.isEmpty());
                 auto *help = TWindowRegistry::Find<THelpWindow>();
                 QVERIFY2(help, qPrintable(path));
-                QCOMPARE(help->Heading(),
-                         QString(language == TsiLangDispatcher::LangEnglish ? "Contents" : "목차"));
+                QCOMPARE(help->Heading(), QString(language == TsiLangDispatcher::LangEnglish ? "Contents" : "목차"));
                 TWindowRegistry::CloseAllForTest();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             } else if (a->objectName() == QLatin1String("actAppEmergencyOpen")) {
@@ -425,11 +426,14 @@ private slots:
         QCOMPARE(boxes->last().text, QString("준비 중인 기능입니다."));
         QCOMPARE(boxes->last().caption, QString("Not built yet"));
         int made = 0;
-        TMainOpeners::Register("TfrmNotBuiltYet", {[&made](const TOpenContext &c) -> QWidget * {
-                                                       ++made;
-                                                       return new QWidget(c.Owner);
-                                                   },
-                                                   {}, {}, {}});
+        TMainOpeners::Register("TfrmNotBuiltYet",
+                               {[&made](const TOpenContext &c) -> QWidget * {
+                                    ++made;
+                                    return new QWidget(c.Owner);
+                                },
+                                {},
+                                {},
+                                {}});
         QVERIFY(OpenActionWindow(def, ctx, set, QRect()));
         QCOMPARE(made, 1);
         QCOMPARE(boxes->count(), 1);
@@ -538,7 +542,7 @@ private slots:
         QCOMPARE(w.SelectionForTest()->SelectedSA(), group.ID);
         QCOMPARE(w.SelectionForTest()->SelectedTCDV(), 0);
         QTest::keyClick(sa, Qt::Key_Right); // open the group
-        QTest::keyClick(sa, Qt::Key_Down);  // its first intersection
+        QTest::keyClick(sa, Qt::Key_Down); // its first intersection
         const TNodeData first = TNodeTreeModel::Data(sa->currentIndex());
         QVERIFY(first.TreeType != 0);
         QCOMPARE(w.SelectionForTest()->SelectedTCDV(), first.ID);
@@ -577,9 +581,20 @@ private slots:
         TMapViewController *ctl = w.MapViewControllerForTest();
         QVERIFY(ctl);
         auto js = [&](const QString &script) { return ctl->EvaluateJavaScriptForTest(script, 20000); };
+        // A page that never says it is loaded names what stopped it.
+        QStringList pageErrors;
+        connect(ctl, &TMapViewController::consoleMessage, this,
+                [&pageErrors](int level, const QString &message, int line, const QString &source) {
+                    if (level == QWebEnginePage::ErrorMessageLevel)
+                        pageErrors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
+                });
         w.resize(1400, 900);
         w.show();
-        QVERIFY(MainTest::WaitFor([&] { return !ctl->IsLoading(); }, 60000));
+        QVERIFY2(MainTest::WaitFor([&] { return !ctl->IsLoading(); }, 60000),
+                 qPrintable(QStringLiteral("page %1 (%2): %3")
+                                .arg(ctl->Page()->url().toString(),
+                                     ctl->Page()->isLoading() ? QStringLiteral("loading") : QStringLiteral("idle"),
+                                     pageErrors.join("; "))));
         // An intersection with a marker, in the middle of the map, drawn on top.
         const int lc = 7;
         const QString var = QString("LC%1").arg(lc);
@@ -712,13 +727,15 @@ private slots:
                 tallest = qMax(tallest, b->height());
         QVERIFY(tallest > 0);
         // One row: no taller than its tallest button with the tool bar's frame.
-        QVERIFY2(row->height() <= tallest + 12,
-                 qPrintable(QString("the tool bar's row is %1 high for buttons %2 high").arg(row->height()).arg(tallest)));
+        QVERIFY2(
+            row->height() <= tallest + 12,
+            qPrintable(QString("the tool bar's row is %1 high for buttons %2 high").arg(row->height()).arg(tallest)));
         QFETCH(bool, allShown);
         if (allShown) {
             QStringList hidden;
             for (QAction *a : w.UiForTest().tbMain->actions())
-                if (QWidget *b = w.UiForTest().tbMain->widgetForAction(a); a->isVisible() && !a->isSeparator() && b && !b->isVisible())
+                if (QWidget *b = w.UiForTest().tbMain->widgetForAction(a);
+                    a->isVisible() && !a->isSeparator() && b && !b->isVisible())
                     hidden << a->text();
             QVERIFY2(hidden.isEmpty(), qPrintable("behind the tool bar's extension: " + hidden.join(", ")));
         }
@@ -786,10 +803,17 @@ private slots:
         QWidget *opened = TWindowRegistry::Find(QString::fromLatin1(def->WindowClass));
         QVERIFY2(opened && opened->isVisible(), def->WindowClass);
         const QRect g = opened->frameGeometry();
-        QVERIFY2(screen.contains(g), qPrintable(QString("%1 at %2,%3 %4x%5 (main window %6,%7 %8x%9)")
-                                                    .arg(def->WindowClass)
-                                                    .arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height())
-                                                    .arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
+        QVERIFY2(screen.contains(g),
+                 qPrintable(QString("%1 at %2,%3 %4x%5 (main window %6,%7 %8x%9)")
+                                .arg(def->WindowClass)
+                                .arg(g.left())
+                                .arg(g.top())
+                                .arg(g.width())
+                                .arg(g.height())
+                                .arg(w.x())
+                                .arg(w.y())
+                                .arg(w.width())
+                                .arg(w.height())));
         TWindowRegistry::CloseAllForTest();
         closeWindow(w, *boxes);
     }
