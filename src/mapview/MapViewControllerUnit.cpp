@@ -558,6 +558,16 @@ void AfterClosedPagesEmptied(QObject *context, std::function<void()> then)
     TellEmptied();
 }
 
+namespace {
+constexpr int kPageLoadBoundMs = 30000;
+int gPageLoadBoundMs = kPageLoadBoundMs;
+} // namespace
+
+void SetPageLoadBoundForTest(int ms)
+{
+    gPageLoadBoundMs = ms < 0 ? kPageLoadBoundMs : ms;
+}
+
 TMapViewController::TMapViewController(QWidget *AOwner, QWidget *AContainerPanel, const QUrl &AMapURL,
                                        TMapViewInit AMapViewInit)
     : QObject(AOwner), FMapURL(AMapURL), FMapViewInit(std::move(AMapViewInit))
@@ -637,6 +647,8 @@ void TMapViewController::Build(QWidget *AOwner, QWidget *AContainerPanel)
 
 void TMapViewController::MoveTo(QWidget *AOwner, QWidget *AContainerPanel)
 {
+    if (FLoading && FLoadBound) // its bound from now on, in its window
+        FLoadBound->start(gPageLoadBoundMs);
     if (FContainer)
         FContainer->removeEventFilter(this);
     setParent(AOwner);
@@ -782,16 +794,6 @@ void TMapViewController::InstallBridgeScript()
     scripts.insert(script);
 }
 
-namespace {
-constexpr int kPageLoadBoundMs = 30000;
-int gPageLoadBoundMs = kPageLoadBoundMs;
-} // namespace
-
-void SetPageLoadBoundForTest(int ms)
-{
-    gPageLoadBoundMs = ms < 0 ? kPageLoadBoundMs : ms;
-}
-
 void TMapViewController::SetIsLoading(bool loading)
 {
     if (loading && (!FLoading || !FLoadBound || !FLoadBound->isActive())) {
@@ -819,6 +821,11 @@ void TMapViewController::LoadNeverEnded()
 {
     if (!FLoading)
         return;
+    // A page made ready before its window (in a holder never shown) waits for it.
+    if (FChromium && !FChromium->window()->isVisible()) {
+        FLoadBound->start(gPageLoadBoundMs);
+        return;
+    }
     qWarning("map page %s: its load did not end within %d ms", qPrintable(FLoadedUrl.toString()), gPageLoadBoundMs);
     SetIsLoading(false);
     ShowLoadFailedNotice(true);
