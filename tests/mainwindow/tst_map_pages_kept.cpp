@@ -206,6 +206,24 @@ class TestMapPagesKept : public QObject, public TConsoleUnderTest
         return WaitUntil([] { return !ClosedPageBeingEmptied(); });
     }
 
+    // The window opened with the kept pages settled, and its pages (PagesOf); null when
+    // none opened or none could be settled (the row has failed), or when it has no map
+    // page (closed: its row ends).
+    QPointer<QWidget> OpenWithMapPages(const QString &action, const QString &windowClass,
+                                       QList<QPointer<QWebEnginePage>> &pages, QList<std::shared_ptr<QSignalSpy>> &ends)
+    {
+        if (!SelectedWithNoPageBeingEmptied()) {
+            QTest::qFail("a page of a closed window is being emptied for good", __FILE__, __LINE__);
+            return {};
+        }
+        QPointer<QWidget> w = Open(action, windowClass);
+        if (!w) {
+            QTest::qFail("no window opened", __FILE__, __LINE__);
+            return {};
+        }
+        return WithMapPages(w, pages, ends) ? w : QPointer<QWidget>();
+    }
+
     // The first arguments of the page's calls of `name`, noted in *calls while
     // `context` lives.
     static void NoteCalls(TMapViewController *c, QObject *context, const QString &name, QStringList *calls)
@@ -460,13 +478,11 @@ private slots:
         QFETCH(int, moment);
         QFETCH(QString, nextAction);
         QFETCH(QString, nextClass);
-        QVERIFY(SelectedWithNoPageBeingEmptied());
-        QPointer<QWidget> first = Open(action, windowClass);
-        QVERIFY2(first, "no window opened");
         QList<QPointer<QWebEnginePage>> pages;
         QList<std::shared_ptr<QSignalSpy>> ends;
-        if (!WithMapPages(first, pages, ends))
-            return; // no map page: closed
+        QPointer<QWidget> first = OpenWithMapPages(action, windowClass, pages, ends);
+        if (!first)
+            return;
         // The moment comes as the page brings it (a page that has got past it already
         // is closed at once).
         bool now = moment == cmAtOnce;
@@ -541,13 +557,11 @@ private slots:
     {
         QFETCH(QString, action);
         QFETCH(QString, windowClass);
-        QVERIFY(SelectedWithNoPageBeingEmptied());
-        QPointer<QWidget> w = Open(action, windowClass);
-        QVERIFY2(w, "no window opened");
         QList<QPointer<QWebEnginePage>> pages;
         QList<std::shared_ptr<QSignalSpy>> ends;
-        if (!WithMapPages(w, pages, ends))
-            return; // no map page: closed
+        QPointer<QWidget> w = OpenWithMapPages(action, windowClass, pages, ends);
+        if (!w)
+            return;
         QVERIFY2(Loaded(pages, ends), "the page does not load");
         TMapViewController *before = nullptr;
         for (TMapViewController *c : w->findChildren<TMapViewController *>())
