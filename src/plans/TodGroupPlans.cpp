@@ -237,7 +237,7 @@ int TTodGroupPlans::Write(int saNo, int plan) const
 {
     gtvSADayPlan->PostEdit();
     gtvSASpecialPlan->PostEdit();
-    return TodDayPlan::SaveGroupPlans(DM->Con(), *FDay, *FSpecial, WeekTexts(), saNo, plan, FWeek);
+    return TodDayPlan::SaveGroupPlans(DM->Con(), *FDay, *FSpecial, *FWeek, saNo, plan);
 }
 
 bool TTodGroupPlans::Edited() const

@@ -790,9 +790,9 @@ private slots:
     // phase grid, saved with it) and a time-plan row deleted: the other console's
     // change or delete of the first row, this console's edit of it and of a second
     // row. Asked once; No stores the second row only and keeps the first edited, Yes
-    // stores both (the deleted one again). The week plan is written whole, by
-    // weekday: a weekday the other console touched is asked about whether this
-    // console edited it or not.
+    // stores both (the deleted one again). The week plan writes the weekdays picked
+    // here (a weekday the other console touched and this one left alone:
+    // tst_writer_consoles).
     void todEditorAsksAboutRowsAnotherConsoleTouched_data()
     {
         QTest::addColumn<QString>("grid");
@@ -874,14 +874,6 @@ private slots:
             "SELECT CONCAT(SA_WEEK, ':', SA_DPLAN) FROM SCS_M_SAWPLAN WHERE SA_NO = 2 ORDER BY SA_WEEK");
         const QString mondayThere
             = QStringLiteral("UPDATE SCS_M_SAWPLAN SET SA_DPLAN = 3 WHERE SA_NO = 2 AND SA_WEEK = 2");
-        QTest::newRow("week plan: Monday changed there, Tuesday changed here")
-            << "cbxSAWeeklyPlan" << week << mondayThere << QStringList{"3:2"} << weekCheck
-            << QStringList{"1:1", "2:1", "3:2", "4:1", "5:1", "6:1", "7:1"}
-            << QStringList{"1:1", "2:3", "3:2", "4:1", "5:1", "6:1", "7:1"} << "2:1";
-        QTest::newRow("week plan: Monday deleted there, Tuesday changed here")
-            << "cbxSAWeeklyPlan" << week << "DELETE FROM SCS_M_SAWPLAN WHERE SA_NO = 2 AND SA_WEEK = 2"
-            << QStringList{"3:2"} << weekCheck << QStringList{"1:1", "2:1", "3:2", "4:1", "5:1", "6:1", "7:1"}
-            << QStringList{"1:1", "3:2", "4:1", "5:1", "6:1", "7:1"} << "2:1";
         QTest::newRow("week plan: Monday changed there, changed here")
             << "cbxSAWeeklyPlan" << week << mondayThere << QStringList{"2:2", "3:2"} << weekCheck
             << QStringList{"1:1", "2:2", "3:2", "4:1", "5:1", "6:1", "7:1"}

@@ -1,0 +1,240 @@
+// Two consoles on one centre database, the writers whose rows a window shows in a
+// form of its own (a week of lists, a ring of steps, a grid turned on its side, a
+// member list with its outline, a group's 32 holidays in one grid row, a memo).
+// There: the other console's statement, on a connection of its own, changes or
+// deletes. Here: the operator edits in the window and saves. A window writes only
+// what its operator changed, so another console's work elsewhere is kept without a
+// question; a row both touched is named in the one question, Yes writes this
+// console's, No keeps it in the window, edited and unsaved, and "저장되었습니다."
+// never shows then. What is stored is read by the test's own query on a second
+// connection.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "ConsoleUnderTest.h"
+#include "EditorFixture.h"
+#include "TestDb.h"
+#include "core/db/untDM.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/windows/WindowRegistry.h"
+#include "plans/TodMapPages.h"
+#include "plans/untTcdvTod.h"
+
+namespace {
+
+const char *const kDb = "tst_writer_consoles";
+constexpr int kLoadMs = 30000;
+
+QString Text(const char *key)
+{
+    return siText(QStringLiteral("TGridSave"), QString::fromLatin1(key));
+}
+
+bool Exec(const QString &script)
+{
+    for (const QString &sql : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        QSqlQuery q(DM->Con());
+        if (!q.exec(sql)) {
+            qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first column of every row of a query of the test's own.
+QStringList Column(const QString &sql)
+{
+    return EditorFixture::Column(TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_writer_consoles_check")),
+                                 sql);
+}
+
+// A statement of the other console, on a connection of its own.
+bool OnOtherConsole(const QString &sql)
+{
+    QSqlQuery q(TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_writer_consoles_other")));
+    if (q.exec(sql))
+        return true;
+    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
+void CloseAll()
+{
+    TWindowRegistry::CloseAllForTest();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool IsStaleQuestion(const TMsgDlgRequest &r)
+{
+    return r.kind == mkQuestion && r.text.contains(Text("strStaleOverwrite"));
+}
+
+// The lines of the question under one of its heads.
+QStringList Section(const QString &question, const QString &head)
+{
+    const QStringList lines = question.split(QLatin1Char('\n'));
+    const QStringList heads{Text("strStaleChanged"), Text("strStaleDeleted"), Text("strStaleOverwrite")};
+    QStringList out;
+    const qsizetype at = lines.indexOf(head);
+    for (qsizetype i = at + 1; at >= 0 && i < lines.size() && !heads.contains(lines.at(i)); ++i)
+        out << lines.at(i);
+    return out;
+}
+
+// What the boxes of one save showed: the rows the question named under "changed"
+// and "deleted" (empty: no question), and whether "saved" showed.
+struct TAsked
+{
+    int Questions = 0;
+    QStringList Changed, Deleted;
+    bool Saved = false;
+};
+
+} // namespace
+
+class TestWriterConsoles : public QObject, public TConsoleUnderTest
+{
+    Q_OBJECT
+
+    // Runs `save` with Yes to the window's own questions and `answer` to the question
+    // about rows another console touched; what the boxes said.
+    TAsked Saving(int answer, const std::function<void()> &save)
+    {
+        const int from = boxes->count();
+        boxes->setResponderForTest([answer](const TMsgDlgRequest &r) {
+            if (IsStaleQuestion(r))
+                return answer;
+            return r.kind == mkQuestion ? int(mrYes) : int(mrOk);
+        });
+        save();
+        QCoreApplication::processEvents();
+        boxes->setResponderForTest({});
+        TAsked a;
+        for (const TMsgDlgRequest &r : boxes->requests().mid(from)) {
+            if (IsStaleQuestion(r)) {
+                ++a.Questions;
+                a.Changed << Section(r.text, Text("strStaleChanged"));
+                a.Deleted << Section(r.text, Text("strStaleDeleted"));
+            }
+            a.Saved = a.Saved || (r.kind == mkInformation && r.text == QStringLiteral("저장되었습니다."));
+        }
+        return a;
+    }
+
+    // The TOD editor on intersection 16 once its day plan and rings are shown.
+    TFormTcdvTod *TodEditor()
+    {
+        auto *w = qobject_cast<TFormTcdvTod *>(CreateWindow(QStringLiteral("TFormTcdvTod"), 16));
+        QCoreApplication::processEvents();
+        if (!w)
+            return nullptr;
+        auto *day = w->findChild<TGridView *>(QStringLiteral("gtvSADayPlan"));
+        auto *ring = w->findChild<TGridView *>(QStringLiteral("gtvRingA"));
+        if (!QTest::qWaitFor(
+                [&] {
+                    return day && day->GridModel()->RecordCount() > 0 && ring && ring->GridModel()->RecordCount() == 32;
+                },
+                kLoadMs))
+            return nullptr;
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString failed = StartConsole(kDb, 2, 41);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    }
+
+    void cleanupTestCase() { StopConsole(); }
+
+    void init()
+    {
+        boxes->clear();
+        CloseAll();
+    }
+
+    // The week plan writes the weekdays the operator picked, each checked against
+    // its stored day plan as read; a weekday another console changed or deleted and
+    // this console left alone is neither written back nor asked about.
+    void weekPlanWritesOnlyTheWeekdaysPicked_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("picked"); // weekday:plan (2 Monday, 3 Tuesday)
+        QTest::addColumn<QStringList>("changed"); // the rows the question names (none: no question)
+        QTest::addColumn<QStringList>("afterYes");
+        QTest::addColumn<QStringList>("afterNo");
+        const QString mondayThere
+            = QStringLiteral("UPDATE SCS_M_SAWPLAN SET SA_DPLAN = 3 WHERE SA_NO = 2 AND SA_WEEK = 2");
+        QTest::newRow("Monday changed there, Tuesday here")
+            << mondayThere << QStringList{"3:2"} << QStringList()
+            << QStringList{"1:1", "2:3", "3:2", "4:1", "5:1", "6:1", "7:1"} << QStringList();
+        QTest::newRow("Monday deleted there, Tuesday here")
+            << "DELETE FROM SCS_M_SAWPLAN WHERE SA_NO = 2 AND SA_WEEK = 2" << QStringList{"3:2"} << QStringList()
+            << QStringList{"1:1", "3:2", "4:1", "5:1", "6:1", "7:1"} << QStringList();
+        QTest::newRow("Monday changed there and here")
+            << mondayThere << QStringList{"2:2", "3:2"} << QStringList{"그룹일계획 플랜번호 월"}
+            << QStringList{"1:1", "2:2", "3:2", "4:1", "5:1", "6:1", "7:1"}
+            << QStringList{"1:1", "2:3", "3:2", "4:1", "5:1", "6:1", "7:1"};
+    }
+
+    void weekPlanWritesOnlyTheWeekdaysPicked()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, picked);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(SA_WEEK, ':', SA_DPLAN) FROM SCS_M_SAWPLAN WHERE SA_NO = 2 ORDER BY SA_WEEK");
+        for (const int answer : changed.isEmpty() ? QList<int>{int(mrYes)} : QList<int>{int(mrNo), int(mrYes)}) {
+            // a time plan that passes the window's checks; day plans 1 to 3, every weekday on 1
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, "
+                "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
+                "(2, 1, 2, 120, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1; INSERT INTO "
+                "SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_ASPLIT2, INT_BSPLIT1, "
+                "INT_BSPLIT2) VALUES (16, 1, 1, 60, 60, 60, 60), (16, 1, 2, 60, 60, 60, 60); "
+                "DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, "
+                "SA_DPLANINDEX, SA_STARTHOUR) VALUES (2, 1, 1, 0), (2, 2, 1, 0), (2, 3, 1, 0); "
+                "DELETE FROM SCS_M_SAWPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SAWPLAN (SA_NO, SA_WEEK, SA_DPLAN) "
+                "VALUES (2, 1, 1), (2, 2, 1), (2, 3, 1), (2, 4, 1), (2, 5, 1), (2, 6, 1), (2, 7, 1)")));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            const auto weekDay = [&self](const QString &day) {
+                return self->findChild<QComboBox *>(QStringLiteral("cbxSAWeeklyPlan") + day);
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(weekDay("2") && weekDay("2")->currentText() == QStringLiteral("1"), kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            for (const QString &pick : picked) {
+                const QStringList p = pick.split(QLatin1Char(':'));
+                QComboBox *box = weekDay(p[0]);
+                QVERIFY2(box && box->findText(p[1]) >= 0, qPrintable(pick));
+                box->setCurrentIndex(box->findText(p[1]));
+            }
+            const TAsked asked
+                = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actSplitSave"))->trigger(); });
+            QCOMPARE(asked.Changed, changed);
+            QCOMPARE(asked.Saved, changed.isEmpty() || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) // the weekday stays as this console picked it
+                QCOMPARE(weekDay(picked.first().section(':', 0, 0))->currentText(), picked.first().section(':', 1));
+            CloseAll();
+        }
+    }
+
+};
+
+QTEST_MAIN(TestWriterConsoles)
+#include "tst_writer_consoles.moc"
