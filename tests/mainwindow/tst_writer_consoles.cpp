@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSqlError>
@@ -20,6 +21,7 @@
 #include "ConsoleUnderTest.h"
 #include "EditorFixture.h"
 #include "TestDb.h"
+#include "control/untTCDV_M.h"
 #include "core/db/untDM.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
@@ -230,6 +232,37 @@ private slots:
             QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
             if (answer == mrNo) // the weekday stays as this console picked it
                 QCOMPARE(weekDay(picked.first().section(':', 0, 0))->currentText(), picked.first().section(':', 1));
+            CloseAll();
+        }
+    }
+
+    // The intersection monitor's memo: a memo another console rewrote since it was
+    // read is named before this console's text is written over it.
+    void memoAsksAboutAMemoAnotherConsoleRewrote()
+    {
+        const auto closeAll = qScopeGuard(CloseAll);
+        for (const int answer : {int(mrNo), int(mrYes)}) {
+            QVERIFY(Exec(QStringLiteral("UPDATE SCS_M_INTLC SET INT_COMMENTS = 'first' WHERE INT_LCNO = 16")));
+            QPointer<TfrmTCDV_M> self = qobject_cast<TfrmTCDV_M *>(CreateWindow(QStringLiteral("TfrmTCDV_M"), 16));
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            QTRY_COMPARE_WITH_TIMEOUT(self->edtMemo->toPlainText(), QStringLiteral("first"), kLoadMs);
+            QVERIFY(OnOtherConsole(QStringLiteral("UPDATE SCS_M_INTLC SET INT_COMMENTS = 'rewritten there' WHERE "
+                                                  "INT_LCNO = 16")));
+            self->edtMemo->setPlainText(QStringLiteral("first, appended here"));
+            const TAsked a = Saving(answer, [&] { self->actSaveMemo->trigger(); });
+            QCOMPARE(a.Changed, QStringList{"교차로 16"});
+            const QStringList stored
+                = Column(QStringLiteral("SELECT INT_COMMENTS FROM SCS_M_INTLC WHERE INT_LCNO = 16"));
+            QCOMPARE(stored.size(), 1);
+            if (answer == mrNo) {
+                QCOMPARE(stored.first(), QStringLiteral("rewritten there"));
+                QVERIFY(self->MemoChangedForTest()); // kept in the box, unsaved
+                QCOMPARE(self->edtMemo->toPlainText(), QStringLiteral("first, appended here"));
+            } else {
+                QVERIFY(stored.first().contains(QStringLiteral("first, appended here")));
+                QVERIFY(!self->MemoChangedForTest());
+            }
             CloseAll();
         }
     }
