@@ -267,6 +267,73 @@ private slots:
         }
     }
 
+    // The group membership page writes the members the operator changed: members
+    // another console moved to another group or renumbered are left as it made them.
+    void membersWriteOnlyTheMembersChanged_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<int>("member"); // renumbered here: its order set to 55
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("afterYes"); // lc:group:order of intersections 23 to 25
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("lc 23 moved to group 2 and lc 24 renumbered 44 there, lc 25 here")
+            << "UPDATE SCS_M_INTLC SET INT_SANO = 2, INT_SAINDEX = 99 WHERE INT_LCNO = 23; UPDATE SCS_M_INTLC SET "
+               "INT_SAINDEX = 44 WHERE INT_LCNO = 24"
+            << 25 << QStringList() << QStringList{"23:2:99", "24:3:44", "25:3:55"} << QStringList();
+        QTest::newRow("lc 25 renumbered 44 there and here")
+            << "UPDATE SCS_M_INTLC SET INT_SAINDEX = 44 WHERE INT_LCNO = 25" << 25 << QStringList{"LC번호 25"}
+            << QStringList{"23:3:1", "24:3:2", "25:3:55"} << QStringList{"23:3:1", "24:3:2", "25:3:44"};
+    }
+
+    void membersWriteOnlyTheMembersChanged()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(int, member);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral("SELECT CONCAT_WS(':', INT_LCNO, INT_SANO, INT_SAINDEX) FROM SCS_M_INTLC "
+                                             "WHERE INT_LCNO IN (23, 24, 25) ORDER BY INT_LCNO");
+        for (const int answer : changed.isEmpty() ? QList<int>{int(mrYes)} : QList<int>{int(mrNo), int(mrYes)}) {
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
+                "(3, '도곡로 축', 0, 1); UPDATE SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 WHERE "
+                "INT_LCNO IN (23, 24, 25)")));
+            QPointer<QWidget> self = CreateWindow(QStringLiteral("TfrmSA_E_Conf"), 0);
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            auto *groups = self->findChild<TGridView *>(QStringLiteral("gtvSAList"));
+            auto *members = self->findChild<TGridView *>(QStringLiteral("gtvLCList"));
+            QVERIFY(groups && members);
+            TGridModel *g = groups->GridModel();
+            TGridModel *m = members->GridModel();
+            const auto recordOf = [](TGridModel *model, int key) {
+                for (int r = 0; r < model->RecordCount(); ++r)
+                    if (model->KeyValue(r).Part(0).toInt() == key)
+                        return r;
+                return -1;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(g, 3) >= 0, kLoadMs);
+            groups->FocusRecord(recordOf(g, 3));
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(m, member) >= 0, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole.section(';', 0, 0)));
+            if (otherConsole.contains(';'))
+                QVERIFY(OnOtherConsole(otherConsole.section(';', 1)));
+            QVERIFY(m->setData(m->index(recordOf(m, member), m->ColumnIndex(QStringLiteral("INT_SAINDEX"))), 55,
+                               Qt::EditRole));
+            const TAsked a
+                = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actLCSave"))->trigger(); });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Saved, changed.isEmpty() || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) { // the order stays as this console typed it, unsaved
+                QCOMPARE(m->Value(recordOf(m, member), QStringLiteral("INT_SAINDEX")).toInt(), 55);
+                QVERIFY(m->HasChanges());
+            }
+            CloseAll();
+        }
+    }
 };
 
 QTEST_MAIN(TestWriterConsoles)
