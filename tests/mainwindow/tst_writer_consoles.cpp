@@ -236,6 +236,133 @@ private slots:
         }
     }
 
+    // The ring signal maps: of the steps the operator changed, each is checked against
+    // the step as read; a step another console changed or deleted is named.
+    void signalMapsAskAboutStepsAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterYes"); // step:VEH1:MIN of ring A
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("step 6's VEH1 set there, MIN typed here")
+            << "UPDATE SCS_M_INTSIGMAP SET INT_VEH1 = 1 WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_RING = 1 "
+               "AND INT_STEPNO = 6"
+            << QStringList{"시그널맵 편집 링A, STEP 6"} << QStringList() << QStringList{"5:0:0", "6:0:4", "7:0:0"}
+            << QStringList{"5:0:0", "6:1:0", "7:0:0"};
+        QTest::newRow("step 6 deleted there, MIN typed here")
+            << "DELETE FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_RING = 1 AND INT_STEPNO = "
+               "6"
+            << QStringList() << QStringList{"시그널맵 편집 링A, STEP 6"} << QStringList{"5:0:0", "6:0:4", "7:0:0"}
+            << QStringList{"5:0:0", "7:0:0"};
+        QTest::newRow("step 5's VEH1 set there, step 6 here")
+            << "UPDATE SCS_M_INTSIGMAP SET INT_VEH1 = 1 WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_RING = 1 "
+               "AND INT_STEPNO = 5"
+            << QStringList() << QStringList() << QStringList{"5:1:0", "6:0:4", "7:0:0"} << QStringList();
+    }
+
+    void signalMapsAskAboutStepsAnotherConsoleTouched()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(INT_STEPNO, ':', INT_VEH1, ':', INT_MINSPLIT) FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 16 AND "
+            "INT_PLANCLSS = 1 AND INT_RING = 1 ORDER BY INT_STEPNO");
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty();
+        for (const int answer : asked ? QList<int>{int(mrNo), int(mrYes)} : QList<int>{int(mrYes)}) {
+            // ring A: steps 5 to 7, step 7 the end of the ring's one phase
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1; INSERT INTO SCS_M_INTSIGMAP "
+                "(INT_LCNO, INT_PLANCLSS, INT_RING, INT_STEPNO, INT_VEH1, INT_MINSPLIT, INT_MAXSPLIT, INT_EOP) VALUES "
+                "(16, 1, 1, 5, 0, 0, 0, 0), (16, 1, 1, 6, 0, 0, 0, 0), (16, 1, 1, 7, 0, 0, 0, 1)")));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            TGridModel *ring = self->findChild<TGridView *>(QStringLiteral("gtvRingA"))->GridModel();
+            TTodMapPages *pages = self->MapPagesForTest();
+            pages->LoadSignalMaps();
+            QVERIFY(!ring->KeyValue(5).IsEmpty());
+            QVERIFY(OnOtherConsole(otherConsole));
+            QVERIFY(ring->setData(ring->index(5, ring->ColumnIndex(QStringLiteral("INT_MINSPLIT"))), 4, Qt::EditRole));
+            const TAsked a = Saving(answer, [&] { pages->SaveSignalMaps(); });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) { // the step stays edited in the ring
+                QCOMPARE(ring->Value(5, QStringLiteral("INT_MINSPLIT")).toInt(), 4);
+                QVERIFY(RowState::IsChanged(ring->State(5)));
+            }
+            CloseAll();
+        }
+    }
+
+    // The output map writes the directions the operator changed (and those with no
+    // stored row), each checked against the direction as read.
+    void outputMapAsksAboutDirectionsAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<int>("direction"); // edited here: its INT_PEDEXT set to 9
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("afterYes"); // direction:INT_PEDEXT
+        QTest::addColumn<QStringList>("afterNo");
+        const QString three
+            = QStringLiteral("UPDATE SCS_M_INTOUTPED SET INT_PEDEXT = 33 WHERE INT_LCNO = 16 AND INT_OUTDIR = 3");
+        QStringList kept;
+        for (int d = 1; d <= 10; ++d)
+            kept << QStringLiteral("%1:%2").arg(d).arg(d == 1 ? 9 : d == 3 ? 33 : 0);
+        QTest::newRow("direction 3 set to 33 there, direction 1 here")
+            << three << 1 << QStringList() << kept << QStringList();
+        QStringList yes, no;
+        for (int d = 1; d <= 10; ++d) {
+            yes << QStringLiteral("%1:%2").arg(d).arg(d == 3 ? 9 : 0);
+            no << QStringLiteral("%1:%2").arg(d).arg(d == 3 ? 33 : 0);
+        }
+        QTest::newRow("direction 3 set to 33 there, changed here")
+            << three << 3 << QStringList{"신호회로 출력방향 남"} << yes << no;
+    }
+
+    void outputMapAsksAboutDirectionsAnotherConsoleTouched()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(int, direction);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(INT_OUTDIR, ':', INT_PEDEXT) FROM SCS_M_INTOUTPED WHERE INT_LCNO = 16 ORDER BY INT_OUTDIR");
+        for (const int answer : changed.isEmpty() ? QList<int>{int(mrYes)} : QList<int>{int(mrNo), int(mrYes)}) {
+            QString rows;
+            for (int d = 1; d <= 10; ++d)
+                rows += QStringLiteral("%1(16, %2, 0)").arg(d > 1 ? ", " : "").arg(d);
+            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTOUTPED WHERE INT_LCNO = 16; INSERT INTO SCS_M_INTOUTPED "
+                                        "(INT_LCNO, INT_OUTDIR, INT_PEDEXT) VALUES ")
+                         + rows));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            TTodMapPages *pages = self->MapPagesForTest();
+            pages->LoadOutputMap();
+            TGridModel *out = pages->OutputModelForTest();
+            QCOMPARE(out->RecordCount(), 23);
+            QVERIFY(OnOtherConsole(otherConsole));
+            QVERIFY(out->setData(out->index(22, 1 + direction), 9, Qt::EditRole));
+            QVERIFY(pages->OutputEdited());
+            const TAsked a = Saving(answer, [&] { pages->SaveOutputMap(); });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Saved, changed.isEmpty() || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) { // the direction stays as this console has it, unsaved
+                QCOMPARE(out->Value(22, 1 + direction).toInt(), 9);
+                QVERIFY(pages->OutputEdited());
+            }
+            CloseAll();
+        }
+    }
+
     // The intersection monitor's memo: a memo another console rewrote since it was
     // read is named before this console's text is written over it.
     void memoAsksAboutAMemoAnotherConsoleRewrote()
