@@ -30,6 +30,7 @@
 #include "core/windows/WindowRegistry.h"
 #include "plans/TodMapPages.h"
 #include "plans/untTcdvTod.h"
+#include "transfer/HolydayAllDownloadDlgForm.h"
 
 namespace {
 
@@ -391,6 +392,75 @@ private slots:
                 QVERIFY(!self->MemoChangedForTest());
             }
             CloseAll();
+        }
+    }
+
+    // The holiday plans of every group: only the entries the operator changed are
+    // written, each checked against the entry as read; an entry of a group another
+    // console deleted is named as deleted.
+    void holidayPlanWritesOnlyTheEntriesChanged_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<int>("entry"); // edited here in group 3: its plan number set to 7
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterYes"); // entry:month:day:plan of group 3
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("plan 9 set on entry 2 there, entry 5 here")
+            << "UPDATE SCS_M_SAHPLAN SET SA_DPLAN = 9 WHERE SA_NO = 3 AND SA_HPLANINDEX = 2" << 5 << QStringList()
+            << QStringList() << QStringList{"1:1:1:3", "2:3:1:9", "5:5:5:7"} << QStringList();
+        QTest::newRow("entry 2 deleted there, entry 5 here")
+            << "DELETE FROM SCS_M_SAHPLAN WHERE SA_NO = 3 AND SA_HPLANINDEX = 2" << 5 << QStringList() << QStringList()
+            << QStringList{"1:1:1:3", "5:5:5:7"} << QStringList();
+        QTest::newRow("plan 9 set on entry 2 there, entry 2 here")
+            << "UPDATE SCS_M_SAHPLAN SET SA_DPLAN = 9 WHERE SA_NO = 3 AND SA_HPLANINDEX = 2" << 2
+            << QStringList{"그룹번호 3, 신호계획 2"} << QStringList() << QStringList{"1:1:1:3", "2:3:1:7", "5:5:5:3"}
+            << QStringList{"1:1:1:3", "2:3:1:9", "5:5:5:3"};
+        QTest::newRow("group 3 deleted there, entry 5 here")
+            << "DELETE FROM SCS_M_SAOPERATE WHERE SA_NO = 3" << 5 << QStringList()
+            << QStringList{"그룹번호 3, 신호계획 5"} << QStringList{"1:1:1:3", "2:3:1:3", "5:5:5:7"}
+            << QStringList{"1:1:1:3", "2:3:1:3", "5:5:5:3"};
+    }
+
+    void holidayPlanWritesOnlyTheEntriesChanged()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(int, entry);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const QString check = QStringLiteral("SELECT CONCAT_WS(':', SA_HPLANINDEX, SA_MON, SA_DAY, SA_DPLAN) FROM "
+                                             "SCS_M_SAHPLAN WHERE SA_NO = 3 ORDER BY SA_HPLANINDEX");
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty();
+        for (const int answer : asked ? QList<int>{int(mrNo), int(mrYes)} : QList<int>{int(mrYes)}) {
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
+                "(3, '도곡로 축', 0, 1); DELETE FROM SCS_M_SAHPLAN WHERE SA_NO = 3; INSERT INTO SCS_M_SAHPLAN (SA_NO, "
+                "SA_HPLANINDEX, SA_MON, SA_DAY, SA_DPLAN) VALUES (3, 1, 1, 1, 3), (3, 2, 3, 1, 3), (3, 5, 5, 5, 3)")));
+            QPointer<TFormHolydayAllDownloadDlg> self = TFormHolydayAllDownloadDlg::Open(nullptr, 3);
+            const auto close = qScopeGuard([&self] { delete self.data(); });
+            QVERIFY(self);
+            TGridModel *m = self->Model();
+            QTRY_VERIFY_WITH_TIMEOUT(self->RecordOfGroupForTest(3) >= 0, kLoadMs);
+            const int rec = self->RecordOfGroupForTest(3);
+            QCOMPARE(self->EntryTextForTest(rec, entry, 2), QStringLiteral("3"));
+            QVERIFY(OnOtherConsole(otherConsole));
+            QVERIFY(
+                m->setData(m->index(rec, m->ColumnIndex(QStringLiteral("SA_DPLAN%1").arg(entry))), 7, Qt::EditRole));
+            const TAsked a = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actSave"))->trigger(); });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) { // the entry stays as this console typed it, unsaved
+                const int again = self->RecordOfGroupForTest(3);
+                QVERIFY(again >= 0 || !deleted.isEmpty());
+                if (again >= 0) {
+                    QCOMPARE(self->EntryTextForTest(again, entry, 2), QStringLiteral("7"));
+                    QVERIFY(RowState::IsChanged(m->State(again)));
+                }
+            }
         }
     }
 
