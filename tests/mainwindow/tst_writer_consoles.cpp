@@ -21,6 +21,7 @@
 #include "ConsoleUnderTest.h"
 #include "EditorFixture.h"
 #include "TestDb.h"
+#include "TwoConsoles.h"
 #include "control/untTCDV_M.h"
 #include "core/db/untDM.h"
 #include "core/grid/GridModel.h"
@@ -37,61 +38,26 @@ namespace {
 const char *const kDb = "tst_writer_consoles";
 constexpr int kLoadMs = 30000;
 
-QString Text(const char *key)
-{
-    return siText(QStringLiteral("TGridSave"), QString::fromLatin1(key));
-}
+using TwoConsoles::CloseAll;
+using TwoConsoles::Exec;
+using TwoConsoles::IsStaleQuestion;
+using TwoConsoles::Section;
+using TwoConsoles::StaleText;
 
-bool Exec(const QString &script)
-{
-    for (const QString &sql : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        QSqlQuery q(DM->Con());
-        if (!q.exec(sql)) {
-            qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-            return false;
-        }
-    }
-    return true;
-}
-
-// The first column of every row of a query of the test's own.
 QStringList Column(const QString &sql)
 {
-    return EditorFixture::Column(TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_writer_consoles_check")),
-                                 sql);
+    return TwoConsoles::Column(kDb, sql);
 }
 
-// A statement of the other console, on a connection of its own.
 bool OnOtherConsole(const QString &sql)
 {
-    QSqlQuery q(TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_writer_consoles_other")));
-    if (q.exec(sql))
-        return true;
-    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return false;
+    return TwoConsoles::OnOtherConsole(kDb, sql);
 }
 
-void CloseAll()
+// The answers a case runs with: No then Yes when the save asks, else once.
+QList<int> Answers(bool asked)
 {
-    TWindowRegistry::CloseAllForTest();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-bool IsStaleQuestion(const TMsgDlgRequest &r)
-{
-    return r.kind == mkQuestion && r.text.contains(Text("strStaleOverwrite"));
-}
-
-// The lines of the question under one of its heads.
-QStringList Section(const QString &question, const QString &head)
-{
-    const QStringList lines = question.split(QLatin1Char('\n'));
-    const QStringList heads{Text("strStaleChanged"), Text("strStaleDeleted"), Text("strStaleOverwrite")};
-    QStringList out;
-    const qsizetype at = lines.indexOf(head);
-    for (qsizetype i = at + 1; at >= 0 && i < lines.size() && !heads.contains(lines.at(i)); ++i)
-        out << lines.at(i);
-    return out;
+    return asked ? QList<int>{int(mrNo), int(mrYes)} : QList<int>{int(mrYes)};
 }
 
 // What the boxes of one save showed: the rows the question named under "changed"
@@ -126,10 +92,10 @@ class TestWriterConsoles : public QObject, public TConsoleUnderTest
         for (const TMsgDlgRequest &r : boxes->requests().mid(from)) {
             if (IsStaleQuestion(r)) {
                 ++a.Questions;
-                a.Changed << Section(r.text, Text("strStaleChanged"));
-                a.Deleted << Section(r.text, Text("strStaleDeleted"));
+                a.Changed << Section(r.text, StaleText("strStaleChanged"));
+                a.Deleted << Section(r.text, StaleText("strStaleDeleted"));
             }
-            a.Saved = a.Saved || (r.kind == mkInformation && r.text == QStringLiteral("저장되었습니다."));
+            a.Saved = a.Saved || TwoConsoles::IsSaved(r);
         }
         return a;
     }
@@ -201,7 +167,7 @@ private slots:
         const auto closeAll = qScopeGuard(CloseAll);
         const QString check = QStringLiteral(
             "SELECT CONCAT(SA_WEEK, ':', SA_DPLAN) FROM SCS_M_SAWPLAN WHERE SA_NO = 2 ORDER BY SA_WEEK");
-        for (const int answer : changed.isEmpty() ? QList<int>{int(mrYes)} : QList<int>{int(mrNo), int(mrYes)}) {
+        for (const int answer : Answers(!changed.isEmpty())) {
             // a time plan that passes the window's checks; day plans 1 to 3, every weekday on 1
             QVERIFY(Exec(QStringLiteral(
                 "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, "
@@ -274,7 +240,7 @@ private slots:
             "SELECT CONCAT(INT_STEPNO, ':', INT_VEH1, ':', INT_MINSPLIT) FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 16 AND "
             "INT_PLANCLSS = 1 AND INT_RING = 1 ORDER BY INT_STEPNO");
         const bool asked = !changed.isEmpty() || !deleted.isEmpty();
-        for (const int answer : asked ? QList<int>{int(mrNo), int(mrYes)} : QList<int>{int(mrYes)}) {
+        for (const int answer : Answers(asked)) {
             // ring A: steps 5 to 7, step 7 the end of the ring's one phase
             QVERIFY(Exec(QStringLiteral(
                 "DELETE FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1; INSERT INTO SCS_M_INTSIGMAP "
@@ -336,7 +302,7 @@ private slots:
         const auto closeAll = qScopeGuard(CloseAll);
         const QString check = QStringLiteral(
             "SELECT CONCAT(INT_OUTDIR, ':', INT_PEDEXT) FROM SCS_M_INTOUTPED WHERE INT_LCNO = 16 ORDER BY INT_OUTDIR");
-        for (const int answer : changed.isEmpty() ? QList<int>{int(mrYes)} : QList<int>{int(mrNo), int(mrYes)}) {
+        for (const int answer : Answers(!changed.isEmpty())) {
             QString rows;
             for (int d = 1; d <= 10; ++d)
                 rows += QStringLiteral("%1(16, %2, 0)").arg(d > 1 ? ", " : "").arg(d);
@@ -369,7 +335,7 @@ private slots:
     void memoAsksAboutAMemoAnotherConsoleRewrote()
     {
         const auto closeAll = qScopeGuard(CloseAll);
-        for (const int answer : {int(mrNo), int(mrYes)}) {
+        for (const int answer : Answers(true)) {
             QVERIFY(Exec(QStringLiteral("UPDATE SCS_M_INTLC SET INT_COMMENTS = 'first' WHERE INT_LCNO = 16")));
             QPointer<TfrmTCDV_M> self = qobject_cast<TfrmTCDV_M *>(CreateWindow(QStringLiteral("TfrmTCDV_M"), 16));
             QCoreApplication::processEvents();
@@ -433,7 +399,7 @@ private slots:
         const QString check = QStringLiteral("SELECT CONCAT_WS(':', SA_HPLANINDEX, SA_MON, SA_DAY, SA_DPLAN) FROM "
                                              "SCS_M_SAHPLAN WHERE SA_NO = 3 ORDER BY SA_HPLANINDEX");
         const bool asked = !changed.isEmpty() || !deleted.isEmpty();
-        for (const int answer : asked ? QList<int>{int(mrNo), int(mrYes)} : QList<int>{int(mrYes)}) {
+        for (const int answer : Answers(asked)) {
             QVERIFY(Exec(QStringLiteral(
                 "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
                 "(3, '도곡로 축', 0, 1); DELETE FROM SCS_M_SAHPLAN WHERE SA_NO = 3; INSERT INTO SCS_M_SAHPLAN (SA_NO, "
@@ -492,7 +458,7 @@ private slots:
         const auto closeAll = qScopeGuard(CloseAll);
         const QString check = QStringLiteral("SELECT CONCAT_WS(':', INT_LCNO, INT_SANO, INT_SAINDEX) FROM SCS_M_INTLC "
                                              "WHERE INT_LCNO IN (23, 24, 25) ORDER BY INT_LCNO");
-        for (const int answer : changed.isEmpty() ? QList<int>{int(mrYes)} : QList<int>{int(mrNo), int(mrYes)}) {
+        for (const int answer : Answers(!changed.isEmpty())) {
             QVERIFY(Exec(QStringLiteral(
                 "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
                 "(3, '도곡로 축', 0, 1); UPDATE SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 WHERE "
