@@ -225,14 +225,6 @@ void TTodGroupPlans::RefreshCycleLengths(const TGridModel *split)
         TodDayPlan::RefreshCycleLengths(FDay, *split);
 }
 
-QStringList TTodGroupPlans::WeekTexts() const
-{
-    QStringList texts;
-    for (QComboBox *box : cbxSAWeeklyPlan)
-        texts << box->currentText();
-    return texts;
-}
-
 int TTodGroupPlans::Write(int saNo, int plan) const
 {
     gtvSADayPlan->PostEdit();

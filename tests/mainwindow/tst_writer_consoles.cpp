@@ -317,14 +317,14 @@ private slots:
             QCOMPARE(out->RecordCount(), 23);
             QVERIFY(OnOtherConsole(otherConsole));
             QVERIFY(out->setData(out->index(22, 1 + direction), 9, Qt::EditRole));
-            QVERIFY(pages->OutputEdited());
+            QVERIFY(pages->actInOutPedSave->isEnabled());
             const TAsked a = Saving(answer, [&] { pages->SaveOutputMap(); });
             QCOMPARE(a.Changed, changed);
             QCOMPARE(a.Saved, changed.isEmpty() || answer == mrYes);
             QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
             if (answer == mrNo) { // the direction stays as this console has it, unsaved
                 QCOMPARE(out->Value(22, 1 + direction).toInt(), 9);
-                QVERIFY(pages->OutputEdited());
+                QVERIFY(pages->actInOutPedSave->isEnabled());
             }
             CloseAll();
         }
