@@ -75,7 +75,11 @@ inline bool IsSaved(const TMsgDlgRequest &r)
 inline QStringList Section(const QString &question, const QString &head)
 {
     const QStringList lines = question.split(QLatin1Char('\n'));
-    const QStringList heads{StaleText("strStaleChanged"), StaleText("strStaleDeleted"), StaleText("strStaleOverwrite")};
+    // (the headings the kit has: a renumbered row's where it names one)
+    QStringList heads;
+    for (const char *key : {"strStaleChanged", "strStaleDeleted", "strStaleRenumbered", "strStaleOverwrite"})
+        if (const QString text = StaleText(key); !text.isEmpty() && text != QLatin1String(key))
+            heads << text;
     QStringList out;
     const qsizetype at = lines.indexOf(head);
     for (qsizetype i = at + 1; at >= 0 && i < lines.size() && !heads.contains(lines.at(i)); ++i)
