@@ -233,9 +233,12 @@ private slots:
         const TOutputMapSaveResult r = SaveOutputMap(DM->Con(), out, lsu, kLc, stored);
         QVERIFY2(r.Ok, qPrintable(r.Error));
         // the ten directions and one lamp row stored (those without a row as zeros);
-        // directions 0 and 11, which no cell shows and no operator changed, are left
-        // (their NULL columns keep them out of the sum)
-        QCOMPARE(Totals(kLc), QStringList{"12 18 1 3"});
+        // direction 3, shown as read, and directions 0 and 11, which no cell shows, are
+        // left as stored (their NULL columns keep them out of the sum)
+        QCOMPARE(Totals(kLc), QStringList{"12 0 1 3"});
+        QCOMPARE(Column("SELECT CONCAT_WS(' ', INT_OUTDIR, INT_VEHYN, INT_GOLSU, INT_PEDEXT, COALESCE(INT_PEDBIKEYN, '-')) "
+                        "FROM SCS_M_INTOUTPED WHERE INT_LCNO = 1 AND INT_OUTDIR IN (0, 2, 3, 11) ORDER BY INT_OUTDIR"),
+                 (QStringList{"0 1 9 9 -", "2 0 0 0 0", "3 1 5 12 -", "11 1 9 9 -"}));
     }
 
     void failureRollsBack()
