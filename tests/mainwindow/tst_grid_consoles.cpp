@@ -247,6 +247,13 @@ const QHash<QString, QString> &NotYetRun()
     return classes;
 }
 
+// Why a row of the every-window table ("class" or "class@grid") is not run; empty
+// when it is.
+QString NotRun(const QString &row)
+{
+    return NotGridRowEditors().value(row, NotYetRun().value(row));
+}
+
 // Records read with a key, unchanged, in record order.
 QList<int> KeyedRecords(const TGridModel *m);
 
@@ -336,6 +343,14 @@ const QHash<QString, QHash<QString, QString>> &OtherGrids()
     static const QHash<QString, QHash<QString, QString>> grids{{"TfrmPPCBoard", {{"gtvPPCManager", "actSaveManager"}}},
                                                                {"TfrmVMSMsgPlan", {{"gtvSchd", "actSave1"}}}};
     return grids;
+}
+
+// The save action of a row of the every-window table: the window's, or that of the
+// grid's page.
+QString SaveActionOf(const QString &row)
+{
+    const QString page = row.section(QLatin1Char('@'), 1);
+    return page.isEmpty() ? QStringLiteral("actSave") : OtherGrids().value(row.section(QLatin1Char('@'), 0, 0)).value(page);
 }
 
 // The column to edit: the first written column that takes another value, a column
@@ -1099,13 +1114,9 @@ private slots:
         QFETCH(int, answer);
         // (a grid on a page of its own: the window's class, the grid and its page's save)
         const QString page = windowClass.section(QLatin1Char('@'), 1);
-        const QString saveAction = page.isEmpty()
-            ? QStringLiteral("actSave")
-            : OtherGrids().value(windowClass.section(QLatin1Char('@'), 0, 0)).value(page);
-        if (NotGridRowEditors().contains(windowClass))
-            QSKIP(qPrintable(NotGridRowEditors().value(windowClass)));
-        if (NotYetRun().contains(windowClass))
-            QSKIP(qPrintable(NotYetRun().value(windowClass)));
+        const QString saveAction = SaveActionOf(windowClass);
+        if (const QString why = NotRun(windowClass); !why.isEmpty())
+            QSKIP(qPrintable(why));
         if (Seeds().contains(windowClass))
             QVERIFY(Exec(Seeds().value(windowClass)));
         const auto closeAll = qScopeGuard(CloseAll);
@@ -1245,13 +1256,9 @@ private slots:
         QFETCH(QString, windowClass);
         QFETCH(int, answer);
         const QString page = windowClass.section(QLatin1Char('@'), 1);
-        const QString saveAction = page.isEmpty()
-            ? QStringLiteral("actSave")
-            : OtherGrids().value(windowClass.section(QLatin1Char('@'), 0, 0)).value(page);
-        if (NotGridRowEditors().contains(windowClass))
-            QSKIP(qPrintable(NotGridRowEditors().value(windowClass)));
-        if (NotYetRun().contains(windowClass))
-            QSKIP(qPrintable(NotYetRun().value(windowClass)));
+        const QString saveAction = SaveActionOf(windowClass);
+        if (const QString why = NotRun(windowClass); !why.isEmpty())
+            QSKIP(qPrintable(why));
         if (Seeds().contains(windowClass))
             QVERIFY(Exec(Seeds().value(windowClass)));
         const auto closeAll = qScopeGuard(CloseAll);
