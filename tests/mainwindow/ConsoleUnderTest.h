@@ -84,15 +84,14 @@ struct TConsoleUnderTest
         return QString();
     }
 
-    // A row (columns action, windowClass) for every window the console can open: the
-    // main window's items, then the classes of the registry that no item opens (so a
-    // window a library registers later is among them). With `shares` above 1 only one
-    // share of them: every shares-th window from the share-th (counted from 0), so that
-    // a program whose rows take long runs as several tests, each over its share.
-    static void AddEveryWindowRows(int share = 0, int shares = 1)
+    // Every window the console can open, as (action, windowClass): the main window's
+    // items, then the classes of the registry that no item opens (so a window a
+    // library registers later is among them). With `shares` above 1 only one share of
+    // them: every shares-th window from the share-th (counted from 0), so that a
+    // program whose rows take long runs as several tests, each over its share.
+    static QList<std::pair<QString, QString>> EveryWindow(int share = 0, int shares = 1)
     {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("windowClass");
+        QList<std::pair<QString, QString>> windows;
         int at = 0;
         const auto mine = [&at, share, shares] { return at++ % shares == share; };
         QSet<QString> classes;
@@ -102,11 +101,22 @@ struct TConsoleUnderTest
                 continue;
             classes.insert(cls);
             if (mine())
-                QTest::newRow(d.Name) << QString::fromLatin1(d.Name) << cls;
+                windows.append({QString::fromLatin1(d.Name), cls});
         }
         for (const QString &cls : TMainOpeners::Classes())
             if (!classes.contains(cls) && mine())
-                QTest::newRow(qPrintable(cls)) << QString() << cls;
+                windows.append({QString(), cls});
+        return windows;
+    }
+
+    // A row (columns action, windowClass) for every window of EveryWindow(share, shares),
+    // named by its action (or class where no item opens it).
+    static void AddEveryWindowRows(int share = 0, int shares = 1)
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("windowClass");
+        for (const auto &[action, cls] : EveryWindow(share, shares))
+            QTest::newRow(qPrintable(action.isEmpty() ? cls : action)) << action << cls;
     }
 
     // The windows shown now besides the main window.

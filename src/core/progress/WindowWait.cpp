@@ -1,7 +1,12 @@
 #include "core/progress/WindowWait.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QList>
+
+#include "core/services/Quorval.h"
+#include "core/texts/KitTexts.h"
+#include "core/texts/siLang.h"
 
 // Held by the window while waits run inside it: the deletion its close posted is
 // kept back until the last of them has ended.
@@ -31,9 +36,23 @@ public:
         Free(FWindow);
     }
 
+    bool Saving() const
+    {
+        for (const TWindowWait *w : Waits)
+            if (w->FKind == TWindowWait::Saving)
+                return true;
+        return false;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Every close (its button, Close, all windows closed at once) is refused while
+        // the window's save runs: nothing asks about the edits being stored.
+        if (watched == FWindow && event->type() == QEvent::Close && TWindowWait::SaysSaving(FWindow)) {
+            event->ignore();
+            return true;
+        }
         if (watched != FWindow || event->type() != QEvent::DeferredDelete || Waits.isEmpty())
             return false;
         Held = true;
@@ -80,7 +99,7 @@ private:
     }
 };
 
-TWindowWait::TWindowWait(QWidget *window) : FWindow(window)
+TWindowWait::TWindowWait(QWidget *window, TKind kind) : FWindow(window), FKind(kind)
 {
     if (!window)
         return;
@@ -140,4 +159,30 @@ bool TWindowWait::Exec(QEventLoop &loop, QEventLoop::ProcessEventsFlags flags)
     // A loop started after the application was told to quit returns -1 at once.
     gQuitting = loop.exec(flags) == -1;
     return !gQuitting;
+}
+
+bool TWindowWait::SaveUnderWay(const QWidget *widget)
+{
+    const QWidget *window = widget ? widget->window() : nullptr;
+    const TWindowWaitHold *hold = window ? TWindowWaitHold::Of(window) : nullptr;
+    return hold && hold->Saving();
+}
+
+QList<QWidget *> TWindowWait::SavingWindows()
+{
+    QList<QWidget *> saving;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (SaveUnderWay(w))
+            saving << w;
+    return saving;
+}
+
+bool TWindowWait::SaysSaving(QWidget *widget)
+{
+    if (!SaveUnderWay(widget))
+        return false;
+    QWidget *window = widget->window();
+    ShowMsgDlg(window, KitAppTitle(), siText(QStringLiteral("TWindowWait"), QStringLiteral("strSavingClose")),
+               siText(QStringLiteral("TWindowWait"), QStringLiteral("strSavingCaption")), QString(), mkInformation);
+    return true;
 }
