@@ -552,6 +552,8 @@ int main(int argc, char *argv[])
     InitMapViewRuntime(); // windows with a map page
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // as the console starts it: before any thread of an export reads the environment
+    StartMapViewRuntime();
     TestWindowCloses t;
     return QTest::qExec(&t, argc, argv);
 }
