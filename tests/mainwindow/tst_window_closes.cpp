@@ -63,22 +63,6 @@ QStringList BoxTexts(const ScriptedMsgDlg &boxes, int from = 0)
     return texts;
 }
 
-// Rejects every modal dialog a step opens besides the window (an Add that asks for
-// a number) while `step` runs.
-void CancellingDialogs(QWidget *window, const std::function<void()> &step)
-{
-    QTimer cancel;
-    cancel.setInterval(20);
-    QObject::connect(&cancel, &QTimer::timeout, [window] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal != window)
-            if (auto *d = qobject_cast<QDialog *>(modal))
-                d->reject();
-    });
-    cancel.start();
-    step();
-}
-
 // Opens the editor of the first editable cell of a grid of the window (its rows
 // loaded, else one row added) and types `text` into it, leaving it open. False when
 // the window has no such cell.
@@ -119,7 +103,7 @@ bool EditACell(QWidget *w, const QString &text)
         QAction *add = w->findChild<QAction *>(QStringLiteral("actAdd"));
         if (attempt > 0 || !add || !add->isEnabled())
             return false;
-        CancellingDialogs(w, [add] { add->trigger(); });
+        TConsoleUnderTest::RejectingDialogs(w, [add] { add->trigger(); });
         QCoreApplication::processEvents();
     }
     return false;
