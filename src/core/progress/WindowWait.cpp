@@ -1,6 +1,8 @@
 #include "core/progress/WindowWait.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QList>
 
@@ -53,6 +55,10 @@ protected:
             event->ignore();
             return true;
         }
+        // Esc of a dialog rejects it without a close event of its own: refused alike.
+        if (watched == FWindow && event->type() == QEvent::KeyPress && qobject_cast<QDialog *>(FWindow)
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && TWindowWait::SaysSaving(FWindow))
+            return true;
         if (watched != FWindow || event->type() != QEvent::DeferredDelete || Waits.isEmpty())
             return false;
         Held = true;
