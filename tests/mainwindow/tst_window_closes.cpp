@@ -29,14 +29,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 
 #include "ConsoleUnderTest.h"
+#include "core/login/EndSignals.h"
 #include "core/progress/WindowWait.h"
 #include "core/progress/WorkerJob.h"
 #include "core/services/FileDialogService.h"
 #include "core/frames/WindowCore.h"
 #include "core/grid/GridView.h"
 #include "mapview/MapViewControllerUnit.h"
+#include "foundation/QuitSignals.h"
 #include "network/untSimpleNodeEditor.h"
 
 namespace {
@@ -229,6 +232,126 @@ class TestWindowCloses : public QObject, public TConsoleUnderTest
         const QString failed = StartConsole(kDb, kGroup, kLc);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         LinkPages();
+    }
+
+    // The node editor's save of a moved and a renamed node waiting for another
+    // writer's lock, and its window closed `how` meanwhile (see the rows below).
+    void SaveClosedMeanwhile(const QString &how)
+    {
+        const bool logout = how == QLatin1String("logout");
+        static int round = 0;
+        ++round;
+        QPointer<QWidget> opened = Open(QString(), QStringLiteral("TfrmSimpleNodeEditor"));
+        auto *w = qobject_cast<TSimplePointEditor *>(opened.data());
+        QVERIFY(w);
+        QPointer<QWidget> guard(w);
+        // the page has appended the stored points and ended its load
+        QVERIFY2(
+            QTest::qWaitFor(
+                [w] { return w->Model().FindByID(QStringLiteral("1220000006")) >= 0 && !w->actCancel->isEnabled(); },
+                kWaitMs),
+            "the page never appended the stored points");
+        QTest::qWait(0);
+        qint64 moved = -1;
+        for (const TNetRow &row : w->Model().Rows())
+            if (row.ID == QLatin1String("1220000003"))
+                moved = row.KeyValue; // the page's mark of its marker
+        QVERIFY(moved > 0);
+        const QString lat = QStringLiteral("37.52%1").arg(round);
+        const QString name = QStringLiteral("논현역 %1").arg(round);
+        w->PageMessage(QStringLiteral("updateNode"), {lat, QStringLiteral("127.0352483"), QVariant(moved)});
+        const int renamed = w->Model().FindByID(QStringLiteral("1220000006"));
+        QVERIFY(renamed >= 0);
+        QVERIFY(w->EditCell(renamed, 1, name));
+
+        // another writer of the network holds its lock
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(DM->Con(), QStringLiteral("other_writer"));
+        const auto closeOther = qScopeGuard([&other] {
+            other.rollback();
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("other_writer"));
+        });
+        QVERIFY(other.open());
+        QVERIFY(other.transaction());
+        QSqlQuery lock(other);
+        QVERIFY2(lock.exec(QStringLiteral("SELECT LAYER_NAME FROM SCS_M_LAYER WHERE LAYER_NAME IN ('NODE', 'LINK') "
+                                          "FOR UPDATE")),
+                 qPrintable(lock.lastError().text()));
+
+        boxes->clear();
+        bool saveReturned = false;
+        QStringList during;
+        QTimer operatorHand;
+        operatorHand.setInterval(10);
+        connect(&operatorHand, &QTimer::timeout, this, [&] {
+            if (!guard || !TWindowWait::SaveUnderWay(guard))
+                return;
+            operatorHand.stop();
+            boxes->enqueue({mrYes, mrYes}); // whatever is asked
+            if (how == QLatin1String("close")) {
+                guard->close();
+            } else if (how == QLatin1String("action")) {
+                guard->findChild<QAction *>(QStringLiteral("actClose"))->trigger();
+            } else if (how == QLatin1String("all")) {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (top->isVisible() && top != main.get())
+                        top->close();
+            } else if (logout) {
+                ::raise(SIGTERM);
+            } else {
+                main->close();
+            }
+            during = BoxTexts(*boxes);
+            boxes->clear();
+            other.rollback(); // the lock is released
+        });
+        operatorHand.start();
+        QTimer::singleShot(0, this, [&] {
+            w->PageMessage(QStringLiteral("saveToFile"),
+                           {QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}")});
+            saveReturned = true;
+        });
+        if (logout) // the console ends once the save's wait has returned
+            QCoreApplication::exec();
+        QTRY_VERIFY_WITH_TIMEOUT(saveReturned, kWaitMs);
+        QVERIFY2(!during.contains(kDiscard), qPrintable(during.join(QLatin1Char('|'))));
+        QVERIFY2(!during.contains(kExit), qPrintable(during.join(QLatin1Char('|'))));
+        QCOMPARE(during.count(how == QLatin1String("exit") ? kSavingQuit : kSavingClose), logout ? 0 : 1);
+        if (logout) {
+            QVERIFY(!main->isVisible());
+        } else {
+            QVERIFY2(guard && guard->isVisible(), "the window went while it saved");
+            QVERIFY(main->isVisible());
+        }
+        // what the operator was never told is dropped is stored
+        QSqlDatabase reader = QSqlDatabase::cloneDatabase(DM->Con(), QStringLiteral("reader"));
+        {
+            QVERIFY(reader.open());
+            QSqlQuery r(reader);
+            QVERIFY(r.exec(QStringLiteral("SELECT NODE_ID, NODE_NAME, NODE_LAT FROM SCS_M_NODE WHERE NODE_ID IN "
+                                          "('1220000003', '1220000006') ORDER BY NODE_ID")));
+            QStringList rows;
+            while (r.next())
+                rows << r.value(0).toString() + QLatin1Char('|') + r.value(1).toString() + QLatin1Char('|')
+                        + r.value(2).toString();
+            QCOMPARE(rows.size(), 2);
+            QCOMPARE(rows.at(0).section(QLatin1Char('|'), 2), lat);
+            QCOMPARE(rows.at(1).section(QLatin1Char('|'), 1, 1), name);
+            reader.close();
+        }
+        reader = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+        if (logout) {
+            QVERIFY2(!BoxTexts(*boxes).contains(kDiscard), qPrintable(BoxTexts(*boxes).join(QLatin1Char('|'))));
+            return;
+        }
+        // the save has ended: the window closes, asking nothing
+        boxes->clear();
+        guard->close();
+        QCoreApplication::processEvents();
+        QVERIFY2(!guard || !guard->isVisible(), qPrintable(BoxTexts(*boxes).join(QLatin1Char('|'))));
+        QVERIFY2(!BoxTexts(*boxes).contains(kDiscard), qPrintable(BoxTexts(*boxes).join(QLatin1Char('|'))));
     }
 
 private slots:
@@ -448,107 +571,7 @@ private slots:
     void closeDuringASaveThatWaits()
     {
         QFETCH(QString, how);
-        static int round = 0;
-        ++round;
-        QPointer<QWidget> opened = Open(QString(), QStringLiteral("TfrmSimpleNodeEditor"));
-        auto *w = qobject_cast<TSimplePointEditor *>(opened.data());
-        QVERIFY(w);
-        QPointer<QWidget> guard(w);
-        // the page has appended the stored points and ended its load
-        QVERIFY2(
-            QTest::qWaitFor(
-                [w] { return w->Model().FindByID(QStringLiteral("1220000006")) >= 0 && !w->actCancel->isEnabled(); },
-                kWaitMs),
-            "the page never appended the stored points");
-        QTest::qWait(0);
-        qint64 moved = -1;
-        for (const TNetRow &row : w->Model().Rows())
-            if (row.ID == QLatin1String("1220000003"))
-                moved = row.KeyValue; // the page's mark of its marker
-        QVERIFY(moved > 0);
-        const QString lat = QStringLiteral("37.52%1").arg(round);
-        const QString name = QStringLiteral("논현역 %1").arg(round);
-        w->PageMessage(QStringLiteral("updateNode"), {lat, QStringLiteral("127.0352483"), QVariant(moved)});
-        const int renamed = w->Model().FindByID(QStringLiteral("1220000006"));
-        QVERIFY(renamed >= 0);
-        QVERIFY(w->EditCell(renamed, 1, name));
-
-        // another writer of the network holds its lock
-        QSqlDatabase other = QSqlDatabase::cloneDatabase(DM->Con(), QStringLiteral("other_writer"));
-        const auto closeOther = qScopeGuard([&other] {
-            other.rollback();
-            other.close();
-            other = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("other_writer"));
-        });
-        QVERIFY(other.open());
-        QVERIFY(other.transaction());
-        QSqlQuery lock(other);
-        QVERIFY2(lock.exec(QStringLiteral("SELECT LAYER_NAME FROM SCS_M_LAYER WHERE LAYER_NAME IN ('NODE', 'LINK') "
-                                          "FOR UPDATE")),
-                 qPrintable(lock.lastError().text()));
-
-        boxes->clear();
-        bool saveReturned = false;
-        QStringList during;
-        QTimer operatorHand;
-        operatorHand.setInterval(10);
-        connect(&operatorHand, &QTimer::timeout, this, [&] {
-            if (!guard || !TWindowWait::SaveUnderWay(guard))
-                return;
-            operatorHand.stop();
-            boxes->enqueue({mrYes, mrYes}); // whatever is asked
-            if (how == QLatin1String("close")) {
-                guard->close();
-            } else if (how == QLatin1String("action")) {
-                guard->findChild<QAction *>(QStringLiteral("actClose"))->trigger();
-            } else if (how == QLatin1String("all")) {
-                for (QWidget *top : QApplication::topLevelWidgets())
-                    if (top->isVisible() && top != main.get())
-                        top->close();
-            } else {
-                main->close();
-            }
-            during = BoxTexts(*boxes);
-            boxes->clear();
-            other.rollback(); // the lock is released
-        });
-        operatorHand.start();
-        QTimer::singleShot(0, this, [&] {
-            w->PageMessage(QStringLiteral("saveToFile"),
-                           {QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[]}")});
-            saveReturned = true;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(saveReturned, kWaitMs);
-        QVERIFY2(!during.contains(kDiscard), qPrintable(during.join(QLatin1Char('|'))));
-        QVERIFY2(!during.contains(kExit), qPrintable(during.join(QLatin1Char('|'))));
-        QCOMPARE(during.count(how == QLatin1String("exit") ? kSavingQuit : kSavingClose), 1);
-        QVERIFY2(guard && guard->isVisible(), "the window went while it saved");
-        QVERIFY(main->isVisible());
-        // what the operator was never told is dropped is stored
-        QSqlDatabase reader = QSqlDatabase::cloneDatabase(DM->Con(), QStringLiteral("reader"));
-        {
-            QVERIFY(reader.open());
-            QSqlQuery r(reader);
-            QVERIFY(r.exec(QStringLiteral("SELECT NODE_ID, NODE_NAME, NODE_LAT FROM SCS_M_NODE WHERE NODE_ID IN "
-                                          "('1220000003', '1220000006') ORDER BY NODE_ID")));
-            QStringList rows;
-            while (r.next())
-                rows << r.value(0).toString() + QLatin1Char('|') + r.value(1).toString() + QLatin1Char('|')
-                        + r.value(2).toString();
-            QCOMPARE(rows.size(), 2);
-            QCOMPARE(rows.at(0).section(QLatin1Char('|'), 2), lat);
-            QCOMPARE(rows.at(1).section(QLatin1Char('|'), 1, 1), name);
-            reader.close();
-        }
-        reader = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
-        // the save has ended: the window closes, asking nothing
-        boxes->clear();
-        guard->close();
-        QCoreApplication::processEvents();
-        QVERIFY2(!guard || !guard->isVisible(), qPrintable(BoxTexts(*boxes).join(QLatin1Char('|'))));
-        QVERIFY2(!BoxTexts(*boxes).contains(kDiscard), qPrintable(BoxTexts(*boxes).join(QLatin1Char('|'))));
+        SaveClosedMeanwhile(how);
     }
 
     // The console's exit with windows holding unsaved edits, a cell editor left open
@@ -614,6 +637,17 @@ private slots:
         QVERIFY(!offsets);
         QCOMPARE(BoxTexts(*boxes), QStringList());
         RestartConsole();
+    }
+
+    // The same save with the console told to end by SIGTERM (a logout): nothing is
+    // asked, the save stores both edits before the console's loop returns. One SIGTERM
+    // a process: this comes last.
+    void logoutDuringASaveThatWaits()
+    {
+        TQuitSignals *ends = TQuitSignals::Install(qApp);
+        QVERIFY(ends);
+        connect(ends, &TQuitSignals::quitRequested, main.get(), [this] { EndConsoleBySignal(main.get()); });
+        SaveClosedMeanwhile(QStringLiteral("logout"));
     }
 };
 
