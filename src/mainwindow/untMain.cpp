@@ -114,6 +114,7 @@ TfrmMain::TfrmMain(QWidget *parent, IMapBridge *bridge) : QMainWindow(parent), F
 {
     setObjectName(QStringLiteral("frmMain"));
     frmMain = this;
+    TWindowWait::SetConsoleEnds(false); // a console of its own begins (a test's next one)
     FormCreate();
 }
 
@@ -564,9 +565,11 @@ void TfrmMain::closeEvent(QCloseEvent *event)
             return;
         }
     }
-    // Cell editors end before anything the windows use is freed.
+    // Cell editors end before anything the windows use is freed; the windows go
+    // without another question (the application's quit closes each).
     for (QWidget *w : QApplication::topLevelWidgets())
         TWindowCore::DropCellEdits(w);
+    TWindowWait::SetConsoleEnds(true);
     FormClose();
     event->accept();
 }

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include "core/progress/WindowWait.h"
 #include "core/services/Quorval.h"
@@ -45,6 +46,9 @@ void TWindowCore::SetDiscardTexts(std::function<QString()> text, std::function<Q
 
 bool TWindowCore::MayClose()
 {
+    // the console ends: its main window asked what there was to ask
+    if (TWindowWait::ConsoleEnds())
+        return true;
     // a close during the window's save is refused, saying so, and never agreed
     if (TWindowWait::SaysSaving(FWindow))
         return false;
@@ -64,16 +68,28 @@ bool TWindowCore::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::Show) {
             FCloseAgreed = false;
             FClass = FWindow->metaObject();
-        } else if (event->type() == QEvent::Hide && FClass && FWindow->metaObject() != FClass
-                   && FClass->inherits(FWindow->metaObject())) {
-            // hidden by a base class's destructor: the window's own parts are gone
+            // the platform window's close comes first when a base class's destructor
+            // takes the window down (before the focus leaves it)
+            if (QWindow *handle = FWindow->windowHandle(); handle && handle != FHandle) {
+                FHandle = handle;
+                handle->installEventFilter(this);
+            }
+        } else if (event->type() == QEvent::Hide && BeingDestroyed()) {
             EndHandlers(FWindow);
         } else if (event->type() == QEvent::Close && FGuardClose && !MayClose()) {
             event->ignore();
             return true;
         }
     }
+    if (watched == FHandle && event->type() == QEvent::Close && BeingDestroyed())
+        EndHandlers(FWindow);
     return QObject::eventFilter(watched, event);
+}
+
+bool TWindowCore::BeingDestroyed() const
+{
+    // a base class's destructor runs: the window's own parts are gone
+    return FWindow && FClass && FWindow->metaObject() != FClass && FClass->inherits(FWindow->metaObject());
 }
 
 bool TWindowCore::Unsaved() const

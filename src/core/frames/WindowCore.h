@@ -8,8 +8,8 @@
 // switch, close and "another number" go the same way.
 //
 // The core also keeps the window sound while it is freed: from the start of its
-// destruction (the base window's destructor, or the window hidden as its base
-// classes take it down) no handler of the window or of its parts runs, and an
+// destruction (the base window's destructor, or the window closed or hidden as
+// its base classes take it down) no handler of the window or of its parts runs, and an
 // open cell editor goes without its value being taken (EndHandlers), so that a
 // focus leaving a typed number or a cell never reaches a half-destroyed window.
 #include <QList>
@@ -22,6 +22,7 @@
 #include "core/frames/EditSession.h"
 
 class QEvent;
+class QWindow;
 class TsiLangLinked;
 
 class TWindowCore : public QObject
@@ -96,4 +97,6 @@ private:
     // The window's own class, once it was shown: another one means that its
     // destructors have begun.
     const QMetaObject *FClass = nullptr;
+    QPointer<QWindow> FHandle; // the window's platform window, watched for its close
+    bool BeingDestroyed() const;
 };

@@ -5,10 +5,49 @@
 #include <QKeyEvent>
 #include <QEvent>
 #include <QList>
+#include <QTimer>
 
 #include "core/services/Quorval.h"
 #include "core/texts/KitTexts.h"
 #include "core/texts/siLang.h"
+
+namespace {
+// The application's quit under way (its Quit event being handled, which closes
+// every window first, and is given up when one of them refuses): a save's window
+// lets those closes through, and its save finishes before the console's loop has
+// returned. Watched only while a save waits.
+class TQuitWatch : public QObject
+{
+public:
+    static bool Quitting;
+    static void Hold(bool on)
+    {
+        static int holds = 0;
+        static TQuitWatch *watch = nullptr;
+        QCoreApplication *app = QCoreApplication::instance();
+        if (on && holds++ == 0 && app) {
+            watch = new TQuitWatch;
+            app->installEventFilter(watch);
+        } else if (!on && --holds == 0) {
+            delete watch;
+            watch = nullptr;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+            Quitting = true;
+            // a quit given up (a window kept) leaves the next closes refused again
+            QTimer::singleShot(0, [] { Quitting = false; });
+        }
+        return false;
+    }
+};
+bool TQuitWatch::Quitting = false;
+bool gConsoleEnds = false;
+} // namespace
 
 // Held by the window while waits run inside it: the deletion its close posted is
 // kept back until the last of them has ended.
@@ -107,6 +146,8 @@ private:
 
 TWindowWait::TWindowWait(QWidget *window, TKind kind) : FWindow(window), FKind(kind)
 {
+    if (kind == Saving)
+        TQuitWatch::Hold(true);
     if (!window)
         return;
     FHold = TWindowWaitHold::Of(window);
@@ -118,6 +159,8 @@ TWindowWait::TWindowWait(QWidget *window, TKind kind) : FWindow(window), FKind(k
 
 TWindowWait::~TWindowWait()
 {
+    if (FKind == Saving)
+        TQuitWatch::Hold(false);
     QObject::disconnect(FDestroyed);
     if (FHold)
         FHold->Release(this);
@@ -183,9 +226,19 @@ QList<QWidget *> TWindowWait::SavingWindows()
     return saving;
 }
 
+void TWindowWait::SetConsoleEnds(bool ends)
+{
+    gConsoleEnds = ends;
+}
+
+bool TWindowWait::ConsoleEnds()
+{
+    return gConsoleEnds || TQuitWatch::Quitting;
+}
+
 bool TWindowWait::SaysSaving(QWidget *widget)
 {
-    if (!SaveUnderWay(widget))
+    if (!SaveUnderWay(widget) || ConsoleEnds())
         return false;
     QWidget *window = widget->window();
     ShowMsgDlg(window, KitAppTitle(), siText(QStringLiteral("TWindowWait"), QStringLiteral("strSavingClose")),

@@ -52,8 +52,13 @@ public:
     static QList<QWidget *> SavingWindows();
     // Where a close of the window meets its save under way: the close is refused
     // and the window says so ("saving, close it once the save has ended"); true
-    // when refused. False when no save of the window runs.
+    // when refused. False when no save of the window runs, or the console ends.
     static bool SaysSaving(QWidget *widget);
+    // The console ends (its main window agreed, or a signal ended it; the
+    // application's quit under way): the windows go without a question or a
+    // refusal, and a save under way finishes before the console's loop returns.
+    static void SetConsoleEnds(bool ends);
+    static bool ConsoleEnds();
 
 private:
     friend class TWindowWaitHold;
