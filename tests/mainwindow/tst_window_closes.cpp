@@ -234,6 +234,36 @@ class TestWindowCloses : public QObject, public TConsoleUnderTest
         LinkPages();
     }
 
+    // Closes the window `how` ("its close", "its Close action", "Esc", "every window
+    // closed", "the console's exit", or "logout": SIGTERM), Yes to whatever is asked;
+    // the boxes shown meanwhile.
+    QStringList CloseWhileItSaves(QWidget *w, const QString &how)
+    {
+        boxes->clear();
+        boxes->enqueue({mrYes, mrYes});
+        if (how == QLatin1String("its close")) {
+            w->close();
+        } else if (how == QLatin1String("its Close action")) {
+            if (QAction *close = w->findChild<QAction *>(QStringLiteral("actClose")))
+                close->trigger();
+        } else if (how == QLatin1String("Esc")) {
+            QWidget *target = w->focusWidget() ? w->focusWidget() : w;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+        } else if (how == QLatin1String("every window closed")) {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top != main.get())
+                    top->close();
+        } else if (how == QLatin1String("logout")) {
+            ::raise(SIGTERM);
+        } else {
+            main->close();
+        }
+        const QStringList shown = BoxTexts(*boxes);
+        boxes->clear();
+        return shown;
+    }
+
     // The node editor's save of a moved and a renamed node waiting for another
     // writer's lock, and its window closed `how` meanwhile (see the rows below).
     void SaveClosedMeanwhile(const QString &how)
@@ -288,22 +318,7 @@ class TestWindowCloses : public QObject, public TConsoleUnderTest
             if (!guard || !TWindowWait::SaveUnderWay(guard))
                 return;
             operatorHand.stop();
-            boxes->enqueue({mrYes, mrYes}); // whatever is asked
-            if (how == QLatin1String("close")) {
-                guard->close();
-            } else if (how == QLatin1String("action")) {
-                guard->findChild<QAction *>(QStringLiteral("actClose"))->trigger();
-            } else if (how == QLatin1String("all")) {
-                for (QWidget *top : QApplication::topLevelWidgets())
-                    if (top->isVisible() && top != main.get())
-                        top->close();
-            } else if (logout) {
-                ::raise(SIGTERM);
-            } else {
-                main->close();
-            }
-            during = BoxTexts(*boxes);
-            boxes->clear();
+            during = CloseWhileItSaves(guard, how);
             other.rollback(); // the lock is released
         });
         operatorHand.start();
@@ -317,7 +332,7 @@ class TestWindowCloses : public QObject, public TConsoleUnderTest
         QTRY_VERIFY_WITH_TIMEOUT(saveReturned, kWaitMs);
         QVERIFY2(!during.contains(kDiscard), qPrintable(during.join(QLatin1Char('|'))));
         QVERIFY2(!during.contains(kExit), qPrintable(during.join(QLatin1Char('|'))));
-        QCOMPARE(during.count(how == QLatin1String("exit") ? kSavingQuit : kSavingClose), logout ? 0 : 1);
+        QCOMPARE(during.count(how == QLatin1String("the console's exit") ? kSavingQuit : kSavingClose), logout ? 0 : 1);
         if (logout) {
             QVERIFY(!main->isVisible());
         } else {
@@ -517,22 +532,7 @@ private slots:
             if (!w || !TWindowWait::SaveUnderWay(w))
                 return;
             operatorHand.stop();
-            boxes->enqueue({mrYes, mrYes}); // whatever is asked
-            if (how == QLatin1String("its close")) {
-                w->close();
-            } else if (how == QLatin1String("Esc")) {
-                QWidget *target = w->focusWidget() ? w->focusWidget() : w.data();
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QApplication::sendEvent(target, &press);
-            } else if (how == QLatin1String("every window closed")) {
-                for (QWidget *top : QApplication::topLevelWidgets())
-                    if (top->isVisible() && top != main.get())
-                        top->close();
-            } else {
-                main->close();
-            }
-            during = BoxTexts(*boxes);
-            boxes->clear();
+            during = CloseWhileItSaves(w, how);
             ended.release();
         });
         operatorHand.start();
@@ -563,10 +563,8 @@ private slots:
     void closeDuringASaveThatWaits_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("its close") << "close";
-        QTest::newRow("its Close action") << "action";
-        QTest::newRow("every window closed") << "all";
-        QTest::newRow("the console's exit") << "exit";
+        for (const char *how : {"its close", "its Close action", "every window closed", "the console's exit"})
+            QTest::newRow(how) << QString::fromLatin1(how);
     }
     void closeDuringASaveThatWaits()
     {
