@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QTest>
 #include <memory>
+#include <utility>
 
 #include "MainWindowTestEnv.h"
 #include "RcSimEndpoint.h"
@@ -87,39 +88,38 @@ struct TConsoleUnderTest
         return QString();
     }
 
-    // Every window the console can open, as (action, windowClass): the main window's
+    // Every window the console can open, as {action, windowClass}: the main window's
     // items, then the classes of the registry that no item opens (so a window a
-    // library registers later is among them). With `shares` above 1 only one share of
-    // them: every shares-th window from the share-th (counted from 0), so that a
-    // program whose rows take long runs as several tests, each over its share.
-    static QList<std::pair<QString, QString>> EveryWindow(int share = 0, int shares = 1)
+    // library registers later is among them), with an empty action.
+    static QList<std::pair<QString, QString>> EveryWindow()
     {
-        QList<std::pair<QString, QString>> windows;
-        int at = 0;
-        const auto mine = [&at, share, shares] { return at++ % shares == share; };
+        QList<std::pair<QString, QString>> out;
         QSet<QString> classes;
         for (const TMainActionDef &d : MainActionDefs()) {
             const QString cls = QString::fromLatin1(d.WindowClass);
             if (cls.isEmpty() || d.Pattern == opResident || !TMainOpeners::IsRegistered(cls) || classes.contains(cls))
                 continue;
             classes.insert(cls);
-            if (mine())
-                windows.append({QString::fromLatin1(d.Name), cls});
+            out.append({QString::fromLatin1(d.Name), cls});
         }
         for (const QString &cls : TMainOpeners::Classes())
-            if (!classes.contains(cls) && mine())
-                windows.append({QString(), cls});
-        return windows;
+            if (!classes.contains(cls))
+                out.append({QString(), cls});
+        return out;
     }
 
-    // A row (columns action, windowClass) for every window of EveryWindow(share, shares),
-    // named by its action (or class where no item opens it).
+    // A row (columns action, windowClass) for every window the console can open
+    // (EveryWindow). With `shares` above 1 only one share of them: every shares-th
+    // window from the share-th (counted from 0), so that a program whose rows take
+    // long runs as several tests, each over its share.
     static void AddEveryWindowRows(int share = 0, int shares = 1)
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("windowClass");
-        for (const auto &[action, cls] : EveryWindow(share, shares))
-            QTest::newRow(qPrintable(action.isEmpty() ? cls : action)) << action << cls;
+        int at = 0;
+        for (const auto &[action, cls] : EveryWindow())
+            if (at++ % shares == share)
+                QTest::newRow(qPrintable(action.isEmpty() ? cls : action)) << action << cls;
     }
 
     // Runs `step` (an Add that asks for a number, say) while every modal dialog it
