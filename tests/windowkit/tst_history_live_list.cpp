@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -53,6 +54,12 @@ constexpr int kTied = 3000;
 // a day, about four a second.
 const QDate kBusyDay(2031, 5, 24);
 constexpr int kBusy = 350000;
+// A centre's busy morning: 150 events in each of 40 seconds from 09:00:00, of the
+// intersections in turn, their detail codes even (6,000 records; every block ends
+// within the records of one second).
+const QDate kCrowdDay(2031, 5, 26);
+constexpr int kCrowdSeconds = 40;
+constexpr int kCrowdPerSecond = 150;
 
 QString DayText(const QDate &day)
 {
@@ -185,6 +192,64 @@ QString NotAtTheirRows(THistoryPanel *p, const QStringList &plain, int slack)
     return {};
 }
 
+// Row `r`'s key (record time, event code, class, intersection, detail code: one
+// record of the crowded day), once its block is read (empty when not within 30 s).
+QString KeyText(THistoryPanel *p, int r)
+{
+    const int key = p->Model->ColumnIndex(QStringLiteral("KEYVALUE"));
+    QElapsedTimer t;
+    t.start();
+    QVariant v = p->Model->Value(r, key);
+    while (!v.isValid() && r < p->Model->rowCount() && t.elapsed() < 30000) {
+        p->Model->ReadFailedAgain();
+        QTest::qWait(2);
+        v = p->Model->Value(r, key);
+    }
+    return v.toString();
+}
+
+// The keys of the rows in sight.
+QStringList ShownKeys(THistoryPanel *p)
+{
+    QApplication::processEvents();
+    const QTableView *grid = p->gtvList;
+    const int top = grid->rowAt(0);
+    int bottom = grid->rowAt(grid->viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = p->Model->rowCount() - 1;
+    QStringList rows;
+    for (int r = qMax(0, top); r <= bottom; ++r)
+        rows << KeyText(p, r);
+    return rows;
+}
+
+// Why `shown` is not in the order of `plain`, each once, with none of `plain` left out
+// between them but records written after the search (`written`); empty when it is.
+QString NotInOrder(const QStringList &shown, const QStringList &plain, const QSet<QString> &written)
+{
+    QHash<QString, int> at;
+    for (int i = 0; i < plain.size(); ++i)
+        at.insert(plain.at(i), i);
+    int last = -1;
+    for (int i = 0; i < shown.size(); ++i) {
+        const auto it = at.constFind(shown.at(i));
+        if (it == at.cend())
+            return QStringLiteral("row %1 '%2' is no record of the database").arg(i).arg(shown.at(i));
+        if (*it <= last)
+            return QStringLiteral("row %1 '%2' is out of its place or shown twice (after '%3')")
+                .arg(i)
+                .arg(shown.at(i), plain.value(last));
+        for (int j = last + 1; last >= 0 && j < *it; ++j)
+            if (!written.contains(plain.at(j)))
+                return QStringLiteral("record '%1' of the search is missing between rows %2 and %3")
+                    .arg(plain.at(j))
+                    .arg(i - 1)
+                    .arg(i);
+        last = *it;
+    }
+    return {};
+}
+
 // Rows shown at two places.
 QStringList Twice(const QStringList &rows)
 {
@@ -312,6 +377,66 @@ class TestHistoryLiveList : public QObject
                 .arg(kTied - 1)
                 .toUtf8(),
             kDb));
+        QVERIFY(FServer.Run(
+            QStringLiteral(
+                "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, "
+                "EVENT_DESC) SELECT TIMESTAMP('%1 09:00:00') + INTERVAL s.seq DIV %2 SECOND, 2, 2, l.INT_LCNO, 1,"
+                " 2 * s.seq, 'crowded' FROM seq_0_to_%3 s JOIN (SELECT INT_LCNO, ROW_NUMBER() OVER"
+                " (ORDER BY INT_LCNO) - 1 AS N, COUNT(*) OVER () AS C FROM SCS_M_INTLC) l ON l.N = s.seq MOD l.C;")
+                .arg(DayText(kCrowdDay))
+                .arg(kCrowdPerSecond)
+                .arg(kCrowdSeconds * kCrowdPerSecond - 1)
+                .toUtf8(),
+            kDb));
+    }
+
+    // The keys of the crowded day's records in the list's order (newest first, or by
+    // the intersection's name), as the test's own connection reads them.
+    QStringList PlainKeys(bool byName)
+    {
+        QSqlQuery q(FServer.Open(QStringLiteral("reader")));
+        const QString order
+            = QStringLiteral("E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL,"
+                             " E.EVENT_VALUE");
+        const bool ok
+            = q.exec(QStringLiteral("SELECT CONCAT_WS('|', DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'), E.EVENT_CODE,"
+                                    " E.EVENT_ALL, E.EVENT_NO, E.EVENT_VALUE) FROM SCS_L_EVENT E JOIN SCS_M_INTLC I"
+                                    " ON I.INT_LCNO = E.EVENT_NO WHERE E.EVENT_CREDATE BETWEEN '%1 00:00:00' AND"
+                                    " '%1 23:59:59' AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY ")
+                         .arg(DayText(kCrowdDay))
+                     + (byName ? QStringLiteral("I.INT_NAME, ") + order : order));
+        if (!ok)
+            return {QStringLiteral("error: ") + q.lastError().text()};
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString();
+        return rows;
+    }
+
+    // Writes `n` records of the crowded day into the second `at` (yyyyMMddhhmmss) of a
+    // row already read, their detail codes odd (each record's key lies between those
+    // of the records there), or, with an empty `at`, into new seconds after the
+    // newest record (50 a second from 10:00:00).
+    bool WriteCrowd(const QString &at, int n)
+    {
+        static int written = 0;
+        const QString time = at.isEmpty()
+            ? QStringLiteral("TIMESTAMP('%1 10:00:00') + INTERVAL (%2 + s.seq) DIV 50 SECOND")
+                  .arg(DayText(kCrowdDay))
+                  .arg(written)
+            : QStringLiteral("TIMESTAMP('%1')")
+                  .arg(QDateTime::fromString(at, QStringLiteral("yyyyMMddHHmmss"))
+                           .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        const QString sql
+            = QStringLiteral("INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE,"
+                             " EVENT_VALUE, EVENT_DESC) SELECT %1, 2, 2, l.INT_LCNO, 1, 2 * (%2 + s.seq) + 1,"
+                             " 'written' FROM seq_0_to_%3 s JOIN (SELECT INT_LCNO, ROW_NUMBER() OVER (ORDER BY"
+                             " INT_LCNO) - 1 AS N, COUNT(*) OVER () AS C FROM SCS_M_INTLC) l ON l.N = s.seq MOD l.C;")
+                  .arg(time)
+                  .arg(written)
+                  .arg(n - 1);
+        written += n;
+        return FServer.Run(sql.toUtf8(), kDb);
     }
 
 private slots:
@@ -440,6 +565,142 @@ private slots:
         QCOMPARE(p->Model->rowCount(), int(plain().size()));
         QVERIFY2(p->spStatus->text().startsWith(QString::number(plain().size()) + KIT_T(T_SearchResultMsg)),
                  qPrintable(p->spStatus->text()));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // Many records a second, written into seconds the list has already read: in sight,
+    // above the rows in sight (held in memory), below them (read ahead), at the top,
+    // and into new seconds, while the operator pages, jumps and drags the thumb,
+    // unsorted and sorted. After each step every row in sight is a record of the
+    // database, once, in its order, none of the search's records left out between
+    // them; the status pane names the rows of the grid and, once the list has counted
+    // the database again, how many records it holds beyond them. Read to its end, the
+    // list shows each record once in its order, and those it does not show are the
+    // ones the status pane counts.
+    void recordsWrittenIntoSecondsAlreadyRead_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("into the top second, paged to the end") << QStringLiteral("sec top 120;home;pgdn 250");
+        QTest::newRow("into the second in sight after PageDown and PageUp")
+            << QStringLiteral("pgdn 5;pgup 5;sec sight 120;pgdn 5;pgup 5;end;home");
+        QTest::newRow("into a second read ahead after Ctrl+Home, then new seconds")
+            << QStringLiteral("pgdn 8;home;sec below 120;new 120;pgdn 12;pgup 12;home");
+        QTest::newRow("a second read, the thumb, another, new seconds, Ctrl+Home, Ctrl+End")
+            << QStringLiteral("sec below 120;thumb 30;sec sight 120;new 200;home;end;home");
+        QTest::newRow("above the rows in sight, held")
+            << QStringLiteral("thumb 50;pgdn 4;sec above 120;pgup 6;thumb 50;pgdn 3");
+        QTest::newRow("new seconds while the list stays at its top")
+            << QStringLiteral("new 4500;pgdn 1;pgup 1;end;home");
+        QTest::newRow("sorted by name, written after the sort")
+            << QStringLiteral("sort;new 300;sec sight 50;pgdn 3;end;home");
+        QTest::newRow("sorted by name, in sight, above and below")
+            << QStringLiteral("sort;thumb 40;sec sight 60;sec above 60;sec below 60;pgdn 5;pgup 10;end;home");
+    }
+    void recordsWrittenIntoSecondsAlreadyRead()
+    {
+        QFETCH(QString, steps);
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        THistoryPanel *p = ShowAndSearch(w, kCrowdDay);
+        QVERIFY(p);
+        QCOMPARE(p->Model->rowCount(), kCrowdSeconds * kCrowdPerSecond);
+        const QStringList searched = PlainKeys(false);
+        QCOMPARE(searched.size(), kCrowdSeconds * kCrowdPerSecond);
+        // A sorted list holds the records as its ordered copy took them.
+        bool sorted = false;
+        QStringList copied;
+        const auto plain = [&] { return sorted ? copied : PlainKeys(false); };
+        const auto written = [&] {
+            const QStringList now = PlainKeys(false);
+            QSet<QString> since(now.cbegin(), now.cend());
+            for (const QString &k : sorted ? copied : searched)
+                since.remove(k);
+            return since;
+        };
+        // The status pane: the grid's rows, and the records the database holds
+        // beyond them.
+        const auto status = [&] {
+            const qint64 rows = p->Model->rowCount();
+            const qint64 since = PlainKeys(false).size() - rows;
+            QString want = QString::number(rows) + KIT_T(T_SearchResultMsg);
+            const QString text = p->spStatus->text();
+            if (!text.startsWith(want))
+                return QStringLiteral("'%1' does not start with '%2'").arg(text, want);
+            const bool note = text.contains(QStringLiteral("검색한 뒤 기록된 레코드"))
+                || text.contains(QStringLiteral("검색한 뒤 지워진 레코드"));
+            if (since == 0)
+                return note ? QStringLiteral("'%1' tells of records the database does not hold").arg(text) : QString();
+            want = QStringLiteral("검색한 뒤 기록된 레코드 %1건: 다시 검색하십시오").arg(since);
+            return text.contains(want) ? QString() : QStringLiteral("'%1' does not say '%2'").arg(text, want);
+        };
+        QScrollBar *bar = p->gtvList->verticalScrollBar();
+        p->gtvList->setFocus();
+        for (const QString &step : steps.split(QLatin1Char(';'))) {
+            const QString what = step.section(QLatin1Char(' '), 0, 0);
+            const QString where = step.section(QLatin1Char(' '), 1, 1);
+            const int n = step.section(QLatin1Char(' '), -1).toInt();
+            if (what == QStringLiteral("sec")) {
+                // The second of a row the list has read.
+                const int top = qMax(0, p->gtvList->rowAt(0));
+                int bottom = p->gtvList->rowAt(p->gtvList->viewport()->height() - 1);
+                if (bottom < 0)
+                    bottom = p->Model->rowCount() - 1;
+                const int row = where == QStringLiteral("top") ? 0
+                    : where == QStringLiteral("sight")         ? (top + bottom) / 2
+                    : where == QStringLiteral("above")         ? qMax(0, top - 30)
+                                                               : qMin(p->Model->rowCount() - 1, bottom + 30);
+                const QString key = KeyText(p, row);
+                QVERIFY2(!key.isEmpty(), qPrintable(step));
+                QVERIFY(WriteCrowd(key.left(14), n));
+            } else if (what == QStringLiteral("new")) {
+                QVERIFY(WriteCrowd(QString(), n));
+            } else if (what == QStringLiteral("sort")) {
+                ClickHeader(p, QStringLiteral("LC_NAME"));
+                QVERIFY(!p->State.SortTable.isEmpty());
+                sorted = true;
+                copied = PlainKeys(true);
+                p->gtvList->setFocus();
+            } else if (what == QStringLiteral("end")) {
+                QTest::keyClick(p->gtvList, Qt::Key_End, Qt::ControlModifier);
+            } else if (what == QStringLiteral("home")) {
+                QTest::keyClick(p->gtvList, Qt::Key_Home, Qt::ControlModifier);
+            } else if (what == QStringLiteral("pgup") || what == QStringLiteral("pgdn")) {
+                for (int i = 0; i < n; ++i) {
+                    QTest::keyClick(p->gtvList, what == QStringLiteral("pgup") ? Qt::Key_PageUp : Qt::Key_PageDown);
+                    QApplication::processEvents();
+                }
+            } else if (what == QStringLiteral("thumb")) {
+                bar->setValue(int(qint64(bar->maximum()) * n / 100));
+            }
+            ShownKeys(p);
+            QTRY_VERIFY_WITH_TIMEOUT(p->Model->ReadsPendingForTest() == 0, 30000);
+            const QStringList shown = ShownKeys(p);
+            const QString wrong = NotInOrder(shown, plain(), written());
+            QVERIFY2(wrong.isEmpty(), qPrintable(step + QStringLiteral(": ") + wrong));
+            // Once the list has counted the database again.
+            QTRY_VERIFY2_WITH_TIMEOUT(status().isEmpty(), qPrintable(step + QStringLiteral(": ") + status()), 30000);
+        }
+        // The rows read at the start are let go (the list looked at its middle), then
+        // the whole list read from its top.
+        bar->setValue(bar->maximum() / 2);
+        ShownKeys(p);
+        QTest::keyClick(p->gtvList, Qt::Key_Home, Qt::ControlModifier);
+        QStringList all;
+        for (int round = 0; round < 3; ++round) {
+            QTRY_VERIFY_WITH_TIMEOUT(p->Model->ReadsPendingForTest() == 0, 30000);
+            const int count = p->Model->rowCount();
+            all.clear();
+            for (int r = 0; r < p->Model->rowCount(); ++r)
+                all << KeyText(p, r);
+            if (p->Model->rowCount() == count && all.size() == count)
+                break;
+        }
+        QCOMPARE(Twice(all), QStringList());
+        const QString wrong = NotInOrder(all, plain(), written());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(all.first(), plain().first());
+        QCOMPARE(all.last(), plain().last());
+        QTRY_VERIFY2_WITH_TIMEOUT(status().isEmpty(), qPrintable(status()), 30000);
         QCOMPARE(boxes.count(), 0);
     }
 
