@@ -1566,8 +1566,9 @@ int THistoryListModel::HeldRowsForTest() const
 
 QVector<QVariant> THistoryListModel::HeldRow(int row) const
 {
+    // A segment just read is held once the grid has taken its rows: its rows count.
     const int s = SegOf(row);
-    if (s < 0 || !FSegs.at(s).Read || !FSegs.at(s).Held)
+    if (s < 0 || !FSegs.at(s).Read)
         return {};
     return FSegs.at(s).Data.value(row - SegStart(s));
 }
@@ -1577,7 +1578,7 @@ int THistoryListModel::HeldRowOf(const QVector<QVariant> &values, int near) cons
     int best = -1;
     for (int s = 0; s < FSegs.size() && !values.isEmpty(); ++s) {
         const TSeg &seg = FSegs.at(s);
-        if (!seg.Read || !seg.Held)
+        if (!seg.Read)
             continue;
         for (int i = 0; i < seg.Data.size(); ++i)
             if (seg.Data.at(i) == values && (best < 0 || qAbs(SegStart(s) + i - near) < qAbs(best - near)))

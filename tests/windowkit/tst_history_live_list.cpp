@@ -589,6 +589,8 @@ private slots:
             << QStringLiteral("sec below 120;thumb 30;sec sight 120;new 200;home;end;home");
         QTest::newRow("above the rows in sight, held")
             << QStringLiteral("thumb 50;pgdn 4;sec above 120;pgup 6;thumb 50;pgdn 3");
+        QTest::newRow("above the rows in sight, paged back to them a page at a time")
+            << QStringLiteral("home;pgdn 10;sec above 120;pgdn 4;pgup 1;pgup 1;pgup 1;pgup 1;pgup 1;pgup 1");
         QTest::newRow("new seconds while the list stays at its top")
             << QStringLiteral("new 4500;pgdn 1;pgup 1;end;home");
         QTest::newRow("sorted by name, written after the sort")
@@ -665,15 +667,29 @@ private slots:
             } else if (what == QStringLiteral("home")) {
                 QTest::keyClick(p->gtvList, Qt::Key_Home, Qt::ControlModifier);
             } else if (what == QStringLiteral("pgup") || what == QStringLiteral("pgdn")) {
+                // The reads the last page asks for are taken after the look below.
                 for (int i = 0; i < n; ++i) {
                     QTest::keyClick(p->gtvList, what == QStringLiteral("pgup") ? Qt::Key_PageUp : Qt::Key_PageDown);
-                    QApplication::processEvents();
+                    if (i + 1 < n)
+                        QApplication::processEvents();
                 }
             } else if (what == QStringLiteral("thumb")) {
                 bar->setValue(int(qint64(bar->maximum()) * n / 100));
             }
+            // The row at the top of the sight as the move left it, drawn from the rows
+            // held (below the list's first row): it stays there while the blocks the
+            // move asked for are read again and take the records written into them.
+            const int topAt = p->gtvList->rowAt(0);
+            const QVector<QVariant> topRow = topAt > 0 ? p->Model->HeldRow(topAt) : QVector<QVariant>();
             ShownKeys(p);
             QTRY_VERIFY_WITH_TIMEOUT(p->Model->ReadsPendingForTest() == 0, 30000);
+            if (!topRow.isEmpty()) {
+                const QVector<QVariant> now = p->Model->HeldRow(p->gtvList->rowAt(0));
+                const int key = p->Model->ColumnIndex(QStringLiteral("KEYVALUE"));
+                QVERIFY2(now == topRow,
+                         qPrintable(QStringLiteral("%1: the top row in sight was '%2', now '%3'")
+                                        .arg(step, topRow.value(key).toString(), now.value(key).toString())));
+            }
             const QStringList shown = ShownKeys(p);
             const QString wrong = NotInOrder(shown, plain(), written());
             QVERIFY2(wrong.isEmpty(), qPrintable(step + QStringLiteral(": ") + wrong));
