@@ -168,8 +168,6 @@ public:
     // also at the top of a list nobody scrolls and for a sorted list. The next count
     // waits at least LiveCountMs, and four times as long as the last one took.
     static constexpr int LiveCountMs = 3000;
-    // The database's count last read for the list shown (-1: none yet).
-    qint64 LiveCount() const { return FLiveCount; }
 
 protected:
     // Ctrl+Enter in the number edit opens the picker (its filter is installed when the

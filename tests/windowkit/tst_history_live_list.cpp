@@ -86,24 +86,37 @@ void ClickHeader(THistoryPanel *p, const QString &name)
     QTest::mouseClick(p->Header->viewport(), Qt::LeftButton, {}, at);
 }
 
+// Column `col` of row `r`, once its block is read (invalid when it is not within 30 s).
+QVariant ReadValue(THistoryPanel *p, int r, int col)
+{
+    QElapsedTimer t;
+    t.start();
+    QVariant v = p->Model->Value(r, col);
+    while (!v.isValid() && r < p->Model->rowCount() && t.elapsed() < 30000) {
+        p->Model->ReadFailedAgain();
+        QTest::qWait(2);
+        v = p->Model->Value(r, col);
+    }
+    return v;
+}
+
 // Row `r` as "record time|intersection number|intersection name", once its block is
 // read (empty when it is not within 30 s).
 QString RowText(THistoryPanel *p, int r)
 {
-    const int key = p->Model->ColumnIndex(QStringLiteral("KEYVALUE"));
+    const QVariant v = ReadValue(p, r, p->Model->ColumnIndex(QStringLiteral("KEYVALUE")));
     const int no = p->Model->ColumnIndex(QStringLiteral("EVENT_NO"));
     const int name = p->Model->ColumnIndex(QStringLiteral("LC_NAME"));
-    QElapsedTimer t;
-    t.start();
-    QVariant v = p->Model->Value(r, key);
-    while (!v.isValid() && r < p->Model->rowCount() && t.elapsed() < 30000) {
-        p->Model->ReadFailedAgain();
-        QTest::qWait(2);
-        v = p->Model->Value(r, key);
-    }
     return v.isValid()
         ? v.toString().left(14) + QLatin1Char('|') + p->Model->Text(r, no) + QLatin1Char('|') + p->Model->Text(r, name)
         : QString();
+}
+
+// Row `r`'s key (record time, event code, class, intersection, detail code: one
+// record of the crowded day), once its block is read (empty when not within 30 s).
+QString KeyText(THistoryPanel *p, int r)
+{
+    return ReadValue(p, r, p->Model->ColumnIndex(QStringLiteral("KEYVALUE"))).toString();
 }
 
 // The window shown at the size of the operator's steps, `day` searched: its panel, or
@@ -118,8 +131,8 @@ THistoryPanel *ShowAndSearch(TfrmEventHistory &w, const QDate &day)
     return p->HasRows() ? p : nullptr;
 }
 
-// The rows in sight, once the grid has laid them out.
-QStringList ShownRows(THistoryPanel *p)
+// The rows in sight as `text` gives them, once the grid has laid them out.
+QStringList Sight(THistoryPanel *p, QString (*text)(THistoryPanel *, int))
 {
     QApplication::processEvents();
     const QTableView *grid = p->gtvList;
@@ -129,8 +142,18 @@ QStringList ShownRows(THistoryPanel *p)
         bottom = p->Model->rowCount() - 1;
     QStringList rows;
     for (int r = qMax(0, top); r <= bottom; ++r)
-        rows << RowText(p, r);
+        rows << text(p, r);
     return rows;
+}
+
+QStringList ShownRows(THistoryPanel *p)
+{
+    return Sight(p, RowText);
+}
+
+QStringList ShownKeys(THistoryPanel *p)
+{
+    return Sight(p, KeyText);
 }
 
 // Every row of the list, top to bottom, each looked at (blocks let go read again).
@@ -155,6 +178,26 @@ QStringList ReadAll(THistoryPanel *p)
             break;
     }
     return rows;
+}
+
+// The operator's move `what` ("end", "home", "pgup", "pgdn": `n` pages, "thumb": to
+// `n` per cent). The reads the last key asks for are taken once the caller looks.
+void Move(THistoryPanel *p, const QString &what, int n)
+{
+    if (what == QStringLiteral("end")) {
+        QTest::keyClick(p->gtvList, Qt::Key_End, Qt::ControlModifier);
+    } else if (what == QStringLiteral("home")) {
+        QTest::keyClick(p->gtvList, Qt::Key_Home, Qt::ControlModifier);
+    } else if (what == QStringLiteral("pgup") || what == QStringLiteral("pgdn")) {
+        for (int i = 0; i < n; ++i) {
+            QTest::keyClick(p->gtvList, what == QStringLiteral("pgup") ? Qt::Key_PageUp : Qt::Key_PageDown);
+            if (i + 1 < n)
+                QApplication::processEvents();
+        }
+    } else if (what == QStringLiteral("thumb")) {
+        QScrollBar *bar = p->gtvList->verticalScrollBar();
+        bar->setValue(int(qint64(bar->maximum()) * n / 100));
+    }
 }
 
 // Why `shown` is not a run of `plain` that follows one another (empty: it is).
@@ -190,37 +233,6 @@ QString NotAtTheirRows(THistoryPanel *p, const QStringList &plain, int slack)
             .arg(shown.first())
             .arg(at);
     return {};
-}
-
-// Row `r`'s key (record time, event code, class, intersection, detail code: one
-// record of the crowded day), once its block is read (empty when not within 30 s).
-QString KeyText(THistoryPanel *p, int r)
-{
-    const int key = p->Model->ColumnIndex(QStringLiteral("KEYVALUE"));
-    QElapsedTimer t;
-    t.start();
-    QVariant v = p->Model->Value(r, key);
-    while (!v.isValid() && r < p->Model->rowCount() && t.elapsed() < 30000) {
-        p->Model->ReadFailedAgain();
-        QTest::qWait(2);
-        v = p->Model->Value(r, key);
-    }
-    return v.toString();
-}
-
-// The keys of the rows in sight.
-QStringList ShownKeys(THistoryPanel *p)
-{
-    QApplication::processEvents();
-    const QTableView *grid = p->gtvList;
-    const int top = grid->rowAt(0);
-    int bottom = grid->rowAt(grid->viewport()->height() - 1);
-    if (bottom < 0)
-        bottom = p->Model->rowCount() - 1;
-    QStringList rows;
-    for (int r = qMax(0, top); r <= bottom; ++r)
-        rows << KeyText(p, r);
-    return rows;
 }
 
 // Why `shown` is not in the order of `plain`, each once, with none of `plain` left out
@@ -272,28 +284,35 @@ class TestHistoryLiveList : public QObject
     std::unique_ptr<TestConsole::Folder> FFolder;
     std::unique_ptr<TDM> FDm;
 
-    // The records of the day in the list's order: newest first, or by the intersection's
-    // name, as a plain statement of the test's own connection reads them.
-    QStringList Plain(const QDate &day, bool byName)
+    // The records of `day` in the list's order (newest first, or by the intersection's
+    // name), each as `text` gives it, as a plain statement of the test's own connection
+    // reads them.
+    QStringList PlainRows(const QDate &day, bool byName, const QString &text)
     {
         QSqlQuery q(FServer.Open(QStringLiteral("reader")));
         const QString order
             = QStringLiteral("E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL,"
                              " E.EVENT_VALUE");
-        const bool ok = q.exec(
-            QStringLiteral(
-                "SELECT DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'), E.EVENT_NO, I.INT_NAME FROM SCS_L_EVENT E"
-                " JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO WHERE E.EVENT_CREDATE BETWEEN '%1 00:00:00'"
-                " AND '%1 23:59:59' AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY ")
-                .arg(DayText(day))
-            + (byName ? QStringLiteral("I.INT_NAME, ") + order : order));
+        const bool ok = q.exec(QStringLiteral("SELECT ") + text
+                               + QStringLiteral(" FROM SCS_L_EVENT E JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO"
+                                                " WHERE E.EVENT_CREDATE BETWEEN '%1 00:00:00' AND '%1 23:59:59'"
+                                                " AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY ")
+                                     .arg(DayText(day))
+                               + (byName ? QStringLiteral("I.INT_NAME, ") + order : order));
         if (!ok)
             return {QStringLiteral("error: ") + q.lastError().text()};
         QStringList rows;
         while (q.next())
-            rows << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|')
-                    + q.value(2).toString();
+            rows << q.value(0).toString();
         return rows;
+    }
+
+    // Each record as "record time|intersection number|intersection name".
+    QStringList Plain(const QDate &day, bool byName)
+    {
+        return PlainRows(
+            day, byName,
+            QStringLiteral("CONCAT_WS('|', DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'), E.EVENT_NO, I.INT_NAME)"));
     }
 
     // The administrator writes `n` records of the day: after its newest record
@@ -390,27 +409,12 @@ class TestHistoryLiveList : public QObject
             kDb));
     }
 
-    // The keys of the crowded day's records in the list's order (newest first, or by
-    // the intersection's name), as the test's own connection reads them.
+    // The crowded day's records, each by its key (as the list's hidden key column).
     QStringList PlainKeys(bool byName)
     {
-        QSqlQuery q(FServer.Open(QStringLiteral("reader")));
-        const QString order
-            = QStringLiteral("E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL,"
-                             " E.EVENT_VALUE");
-        const bool ok
-            = q.exec(QStringLiteral("SELECT CONCAT_WS('|', DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'), E.EVENT_CODE,"
-                                    " E.EVENT_ALL, E.EVENT_NO, E.EVENT_VALUE) FROM SCS_L_EVENT E JOIN SCS_M_INTLC I"
-                                    " ON I.INT_LCNO = E.EVENT_NO WHERE E.EVENT_CREDATE BETWEEN '%1 00:00:00' AND"
-                                    " '%1 23:59:59' AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY ")
-                         .arg(DayText(kCrowdDay))
-                     + (byName ? QStringLiteral("I.INT_NAME, ") + order : order));
-        if (!ok)
-            return {QStringLiteral("error: ") + q.lastError().text()};
-        QStringList rows;
-        while (q.next())
-            rows << q.value(0).toString();
-        return rows;
+        return PlainRows(kCrowdDay, byName,
+                         QStringLiteral("CONCAT_WS('|', DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'), E.EVENT_CODE,"
+                                        " E.EVENT_ALL, E.EVENT_NO, E.EVENT_VALUE)"));
     }
 
     // Writes `n` records of the crowded day into the second `at` (yyyyMMddhhmmss) of a
@@ -526,17 +530,8 @@ private slots:
                 sorted = true;
                 copied = Plain(day, true);
                 p->gtvList->setFocus();
-            } else if (what == QStringLiteral("end")) {
-                QTest::keyClick(p->gtvList, Qt::Key_End, Qt::ControlModifier);
-            } else if (what == QStringLiteral("home")) {
-                QTest::keyClick(p->gtvList, Qt::Key_Home, Qt::ControlModifier);
-            } else if (what == QStringLiteral("pgup") || what == QStringLiteral("pgdn")) {
-                for (int i = 0; i < n; ++i) {
-                    QTest::keyClick(p->gtvList, what == QStringLiteral("pgup") ? Qt::Key_PageUp : Qt::Key_PageDown);
-                    QApplication::processEvents();
-                }
-            } else if (what == QStringLiteral("thumb")) {
-                bar->setValue(int(qint64(bar->maximum()) * n / 100));
+            } else {
+                Move(p, what, n);
             }
             ShownRows(p);
             // The rows in sight once the reads they asked for are taken.
@@ -662,19 +657,8 @@ private slots:
                 sorted = true;
                 copied = PlainKeys(true);
                 p->gtvList->setFocus();
-            } else if (what == QStringLiteral("end")) {
-                QTest::keyClick(p->gtvList, Qt::Key_End, Qt::ControlModifier);
-            } else if (what == QStringLiteral("home")) {
-                QTest::keyClick(p->gtvList, Qt::Key_Home, Qt::ControlModifier);
-            } else if (what == QStringLiteral("pgup") || what == QStringLiteral("pgdn")) {
-                // The reads the last page asks for are taken after the look below.
-                for (int i = 0; i < n; ++i) {
-                    QTest::keyClick(p->gtvList, what == QStringLiteral("pgup") ? Qt::Key_PageUp : Qt::Key_PageDown);
-                    if (i + 1 < n)
-                        QApplication::processEvents();
-                }
-            } else if (what == QStringLiteral("thumb")) {
-                bar->setValue(int(qint64(bar->maximum()) * n / 100));
+            } else {
+                Move(p, what, n);
             }
             // The row at the top of the sight as the move left it, drawn from the rows
             // held (below the list's first row): it stays there while the blocks the
