@@ -8,7 +8,10 @@
 // blank, each in its place (the rows in sight follow one another in the plain read);
 // read to its end the list holds every record once, as many rows as the grid counts.
 // A day of one event every 30 s, and a day of five events a second (a block ends
-// within the records of one second).
+// within the records of one second). Then records written into seconds the list has
+// already read (150 events a second; the detector history's late reports into
+// minutes of 18 detectors): each shown in its place, the row at the top of the sight
+// kept there, or counted in the status pane's note until the list reads it.
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -33,6 +36,7 @@
 #include "core/services/Quorval.h"
 #include "core/texts/KitTexts.h"
 #include "history/untEventHistory.h"
+#include "history/untTFDT_HS.h"
 #include "windowkit/HistoryFrame.h"
 #include "windowkit/HistoryListModel.h"
 
@@ -60,6 +64,14 @@ constexpr int kBusy = 350000;
 const QDate kCrowdDay(2031, 5, 26);
 constexpr int kCrowdSeconds = 40;
 constexpr int kCrowdPerSecond = 150;
+// The detectors of the intersection with the most registered detectors, one record a
+// minute from 09:00 for 330 minutes, of the even-numbered detectors alone (the others
+// report late, into minutes already read).
+const QDate kDetectorDay(2031, 5, 28);
+constexpr int kDetectorMinutes = 330;
+const QString kDetectorLc = QStringLiteral(
+    "(SELECT INT_LCNO FROM SCS_M_TFDTOPERATE WHERE TFDT_REGFLAG = 1 GROUP BY INT_LCNO ORDER BY COUNT(*) DESC,"
+    " INT_LCNO LIMIT 1)");
 
 QString DayText(const QDate &day)
 {
@@ -407,6 +419,71 @@ class TestHistoryLiveList : public QObject
                 .arg(kCrowdSeconds * kCrowdPerSecond - 1)
                 .toUtf8(),
             kDb));
+        QVERIFY(FServer.Run(QStringLiteral("DELETE FROM SCS_L_TFDT; INSERT INTO SCS_L_TFDT (INT_LCNO, TFDT_NO,"
+                                           " TFDT_CREDATE, TFDT_REDVOL) SELECT o.INT_LCNO, o.TFDT_NO, TIMESTAMP('%1"
+                                           " 09:00:00') + INTERVAL s.seq MINUTE, s.seq FROM seq_0_to_%2 s JOIN"
+                                           " SCS_M_TFDTOPERATE o ON o.TFDT_REGFLAG = 1 AND o.TFDT_NO MOD 2 = 0 AND"
+                                           " o.INT_LCNO = %3;")
+                                .arg(DayText(kDetectorDay))
+                                .arg(kDetectorMinutes - 1)
+                                .arg(kDetectorLc)
+                                .toUtf8(),
+                            kDb));
+    }
+
+    // The detector history's records in its order (newest first, or by the
+    // detector's number), each by its key (as the list's hidden key column).
+    QStringList PlainDetectorKeys(bool byNumber)
+    {
+        QSqlQuery q(FServer.Open(QStringLiteral("reader")));
+        if (!q.exec(QStringLiteral("SELECT CONCAT_WS('|', DATE_FORMAT(TFDT_CREDATE, '%Y%m%d%H%i%s'), TFDT_NO, INT_LCNO)"
+                                   " FROM SCS_L_TFDT WHERE INT_LCNO = %1 AND TFDT_CREDATE BETWEEN '%2 00:00:00' AND"
+                                   " '%2 23:59:59' ORDER BY ")
+                        .arg(kDetectorLc, DayText(kDetectorDay))
+                    + (byNumber ? QStringLiteral("TFDT_NO, TFDT_CREDATE DESC")
+                                : QStringLiteral("TFDT_CREDATE DESC, TFDT_NO"))))
+            return {QStringLiteral("error: ") + q.lastError().text()};
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString();
+        return rows;
+    }
+
+    // The odd-numbered detectors report late into the minute `at` (yyyyMMddhhmmss) of
+    // a row already read (each record's key lies between those there); or, with an
+    // empty `at`, every detector reports for about `n` records in new minutes after
+    // the newest.
+    bool WriteDetectors(const QString &at, int n)
+    {
+        static int minutes = 0;
+        if (at.isEmpty()) {
+            const int more = qMax(1, n / 18);
+            const QString sql = QStringLiteral("INSERT INTO SCS_L_TFDT (INT_LCNO, TFDT_NO, TFDT_CREDATE, TFDT_REDVOL)"
+                                               " SELECT o.INT_LCNO, o.TFDT_NO, TIMESTAMP('%1 18:00:00') + INTERVAL"
+                                               " (%2 + s.seq) MINUTE, -1 FROM seq_0_to_%3 s JOIN SCS_M_TFDTOPERATE o"
+                                               " ON o.TFDT_REGFLAG = 1 AND o.INT_LCNO = %4;")
+                                    .arg(DayText(kDetectorDay))
+                                    .arg(minutes)
+                                    .arg(more - 1)
+                                    .arg(kDetectorLc);
+            minutes += more;
+            return FServer.Run(sql.toUtf8(), kDb);
+        }
+        const QString time = QDateTime::fromString(at, QStringLiteral("yyyyMMddHHmmss"))
+                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return FServer.Run(QStringLiteral("INSERT IGNORE INTO SCS_L_TFDT (INT_LCNO, TFDT_NO, TFDT_CREDATE, TFDT_REDVOL)"
+                                          " SELECT INT_LCNO, TFDT_NO, TIMESTAMP('%1'), -1 FROM SCS_M_TFDTOPERATE WHERE"
+                                          " TFDT_REGFLAG = 1 AND TFDT_NO MOD 2 = 1 AND INT_LCNO = %2;")
+                               .arg(time, kDetectorLc)
+                               .toUtf8(),
+                           kDb);
+    }
+
+    // The intersection of the detector history's records.
+    int DetectorLc()
+    {
+        QSqlQuery q(FServer.Open(QStringLiteral("reader")));
+        return q.exec(QStringLiteral("SELECT ") + kDetectorLc) && q.next() ? q.value(0).toInt() : 0;
     }
 
     // The crowded day's records, each by its key (as the list's hidden key column).
@@ -574,41 +651,81 @@ private slots:
     // ones the status pane counts.
     void recordsWrittenIntoSecondsAlreadyRead_data()
     {
+        QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("steps");
-        QTest::newRow("into the top second, paged to the end") << QStringLiteral("sec top 120;home;pgdn 250");
+        const QString events = QStringLiteral("event history");
+        QTest::newRow("into the top second, paged to the end") << events << QStringLiteral("sec top 120;home;pgdn 250");
         QTest::newRow("into the second in sight after PageDown and PageUp")
-            << QStringLiteral("pgdn 5;pgup 5;sec sight 120;pgdn 5;pgup 5;end;home");
+            << events << QStringLiteral("pgdn 5;pgup 5;sec sight 120;pgdn 5;pgup 5;end;home");
         QTest::newRow("into a second read ahead after Ctrl+Home, then new seconds")
-            << QStringLiteral("pgdn 8;home;sec below 120;new 120;pgdn 12;pgup 12;home");
+            << events << QStringLiteral("pgdn 8;home;sec below 120;new 120;pgdn 12;pgup 12;home");
         QTest::newRow("a second read, the thumb, another, new seconds, Ctrl+Home, Ctrl+End")
-            << QStringLiteral("sec below 120;thumb 30;sec sight 120;new 200;home;end;home");
+            << events << QStringLiteral("sec below 120;thumb 30;sec sight 120;new 200;home;end;home");
         QTest::newRow("above the rows in sight, held")
-            << QStringLiteral("thumb 50;pgdn 4;sec above 120;pgup 6;thumb 50;pgdn 3");
+            << events << QStringLiteral("thumb 50;pgdn 4;sec above 120;pgup 6;thumb 50;pgdn 3");
         QTest::newRow("above the rows in sight, paged back to them a page at a time")
-            << QStringLiteral("home;pgdn 10;sec above 120;pgdn 4;pgup 1;pgup 1;pgup 1;pgup 1;pgup 1;pgup 1");
+            << events << QStringLiteral("home;pgdn 10;sec above 120;pgdn 4;pgup 1;pgup 1;pgup 1;pgup 1;pgup 1;pgup 1");
         QTest::newRow("new seconds while the list stays at its top")
-            << QStringLiteral("new 4500;pgdn 1;pgup 1;end;home");
+            << events << QStringLiteral("new 4500;pgdn 1;pgup 1;end;home");
         QTest::newRow("sorted by name, written after the sort")
-            << QStringLiteral("sort;new 300;sec sight 50;pgdn 3;end;home");
+            << events << QStringLiteral("sort;new 300;sec sight 50;pgdn 3;end;home");
         QTest::newRow("sorted by name, in sight, above and below")
-            << QStringLiteral("sort;thumb 40;sec sight 60;sec above 60;sec below 60;pgdn 5;pgup 10;end;home");
+            << events << QStringLiteral("sort;thumb 40;sec sight 60;sec above 60;sec below 60;pgdn 5;pgup 10;end;home");
+        // The detector history: late reports into minutes already read.
+        const QString detectors = QStringLiteral("detector history");
+        QTest::newRow("detectors: in sight, above, below, paged")
+            << detectors
+            << QStringLiteral("pgdn 5;pgup 5;sec sight 9;sec above 9;sec below 9;pgdn 3;pgup 6;home;pgdn 3;pgup 3");
+        QTest::newRow("detectors: read ahead, the thumb, new minutes, Ctrl+End, Ctrl+Home")
+            << detectors << QStringLiteral("sec below 9;thumb 30;sec sight 9;new 200;pgup 2;end;home;pgdn 120");
+        QTest::newRow("detectors: sorted by number, late reports")
+            << detectors << QStringLiteral("sort;sec sight 9;new 100;end;home");
     }
     void recordsWrittenIntoSecondsAlreadyRead()
     {
+        QFETCH(QString, window);
         QFETCH(QString, steps);
         ScriptedMsgDlg boxes;
-        TfrmEventHistory w;
-        THistoryPanel *p = ShowAndSearch(w, kCrowdDay);
-        QVERIFY(p);
-        QCOMPARE(p->Model->rowCount(), kCrowdSeconds * kCrowdPerSecond);
-        const QStringList searched = PlainKeys(false);
-        QCOMPARE(searched.size(), kCrowdSeconds * kCrowdPerSecond);
+        // The window searched, its records in its order, the column it is sorted by,
+        // and the administrator's writes.
+        std::unique_ptr<QWidget> w;
+        THistoryPanel *p = nullptr;
+        std::function<QStringList(bool)> plainKeys;
+        std::function<bool(const QString &, int)> write;
+        QString sortColumn;
+        if (window == QStringLiteral("event history")) {
+            auto *events = new TfrmEventHistory;
+            w.reset(events);
+            p = ShowAndSearch(*events, kCrowdDay);
+            plainKeys = [this](bool sorted) { return PlainKeys(sorted); };
+            write = [this](const QString &at, int n) { return WriteCrowd(at, n); };
+            sortColumn = QStringLiteral("LC_NAME");
+        } else {
+            auto *detectors = new TfrmTFDT_HS(nullptr);
+            w.reset(detectors);
+            detectors->resize(1000, 700);
+            detectors->show();
+            QVERIFY(QTest::qWaitForWindowExposed(detectors));
+            detectors->SetTCDV_ID(DetectorLc());
+            p = detectors->Panel();
+            p->edtFromYmd->setDate(kDetectorDay);
+            p->edtFromHms->setTime(QTime(0, 0, 0));
+            p->edtToYmd->setDate(kDetectorDay);
+            p->edtToHms->setTime(QTime(23, 59, 59));
+            detectors->actSearch->trigger();
+            plainKeys = [this](bool sorted) { return PlainDetectorKeys(sorted); };
+            write = [this](const QString &at, int n) { return WriteDetectors(at, n); };
+            sortColumn = QStringLiteral("TFDT_NO");
+        }
+        QVERIFY(p && p->HasRows());
+        const QStringList searched = plainKeys(false);
+        QCOMPARE(p->Model->rowCount(), int(searched.size()));
         // A sorted list holds the records as its ordered copy took them.
         bool sorted = false;
         QStringList copied;
-        const auto plain = [&] { return sorted ? copied : PlainKeys(false); };
+        const auto plain = [&] { return sorted ? copied : plainKeys(false); };
         const auto written = [&] {
-            const QStringList now = PlainKeys(false);
+            const QStringList now = plainKeys(false);
             QSet<QString> since(now.cbegin(), now.cend());
             for (const QString &k : sorted ? copied : searched)
                 since.remove(k);
@@ -618,7 +735,7 @@ private slots:
         // beyond them.
         const auto status = [&] {
             const qint64 rows = p->Model->rowCount();
-            const qint64 since = PlainKeys(false).size() - rows;
+            const qint64 since = plainKeys(false).size() - rows;
             QString want = QString::number(rows) + KIT_T(T_SearchResultMsg);
             const QString text = p->spStatus->text();
             if (!text.startsWith(want))
@@ -627,7 +744,11 @@ private slots:
                 || text.contains(QStringLiteral("검색한 뒤 지워진 레코드"));
             if (since == 0)
                 return note ? QStringLiteral("'%1' tells of records the database does not hold").arg(text) : QString();
-            want = QStringLiteral("검색한 뒤 기록된 레코드 %1건: 다시 검색하십시오").arg(since);
+            // A span not read yet holds the rows counted, or one for the records a read
+            // found beyond the count: fewer records than rows until it is read.
+            want = (since > 0 ? QStringLiteral("검색한 뒤 기록된 레코드 %1건: 다시 검색하십시오")
+                              : QStringLiteral("검색한 뒤 지워진 레코드 %1건: 다시 검색하십시오"))
+                       .arg(qAbs(since));
             return text.contains(want) ? QString() : QStringLiteral("'%1' does not say '%2'").arg(text, want);
         };
         QScrollBar *bar = p->gtvList->verticalScrollBar();
@@ -648,14 +769,14 @@ private slots:
                                                                : qMin(p->Model->rowCount() - 1, bottom + 30);
                 const QString key = KeyText(p, row);
                 QVERIFY2(!key.isEmpty(), qPrintable(step));
-                QVERIFY(WriteCrowd(key.left(14), n));
+                QVERIFY(write(key.left(14), n));
             } else if (what == QStringLiteral("new")) {
-                QVERIFY(WriteCrowd(QString(), n));
+                QVERIFY(write(QString(), n));
             } else if (what == QStringLiteral("sort")) {
-                ClickHeader(p, QStringLiteral("LC_NAME"));
+                ClickHeader(p, sortColumn);
                 QVERIFY(!p->State.SortTable.isEmpty());
                 sorted = true;
-                copied = PlainKeys(true);
+                copied = plainKeys(true);
                 p->gtvList->setFocus();
             } else {
                 Move(p, what, n);
@@ -680,11 +801,12 @@ private slots:
             // Once the list has counted the database again.
             QTRY_VERIFY2_WITH_TIMEOUT(status().isEmpty(), qPrintable(step + QStringLiteral(": ") + status()), 30000);
         }
-        // The rows read at the start are let go (the list looked at its middle), then
-        // the whole list read from its top.
+        // The list looks at its middle, then the thumb goes back to its top (Ctrl+Home
+        // scrolls nowhere when the current row is the first already): the blocks at the
+        // top are read again; then the whole list read from its top.
         bar->setValue(bar->maximum() / 2);
         ShownKeys(p);
-        QTest::keyClick(p->gtvList, Qt::Key_Home, Qt::ControlModifier);
+        bar->setValue(0);
         QStringList all;
         for (int round = 0; round < 3; ++round) {
             QTRY_VERIFY_WITH_TIMEOUT(p->Model->ReadsPendingForTest() == 0, 30000);
