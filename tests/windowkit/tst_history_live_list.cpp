@@ -665,6 +665,8 @@ private slots:
             << events << QStringLiteral("thumb 50;pgdn 4;sec above 120;pgup 6;thumb 50;pgdn 3");
         QTest::newRow("above the rows in sight, paged back to them a page at a time")
             << events << QStringLiteral("home;pgdn 10;sec above 120;pgdn 4;pgup 1;pgup 1;pgup 1;pgup 1;pgup 1;pgup 1");
+        QTest::newRow("into the second a block ends in, paged over it")
+            << events << QStringLiteral("sec cut 120;pgdn 5;pgup 8;home;pgdn 8");
         QTest::newRow("new seconds while the list stays at its top")
             << events << QStringLiteral("new 4500;pgdn 1;pgup 1;end;home");
         QTest::newRow("sorted by name, written after the sort")
@@ -678,6 +680,8 @@ private slots:
             << QStringLiteral("pgdn 5;pgup 5;sec sight 9;sec above 9;sec below 9;pgdn 3;pgup 6;home;pgdn 3;pgup 3");
         QTest::newRow("detectors: read ahead, the thumb, new minutes, Ctrl+End, Ctrl+Home")
             << detectors << QStringLiteral("sec below 9;thumb 30;sec sight 9;new 200;pgup 2;end;home;pgdn 120");
+        QTest::newRow("detectors: into the minute a block ends in, paged over it")
+            << detectors << QStringLiteral("sec cut 9;pgdn 5;pgup 8;home;pgdn 8");
         QTest::newRow("detectors: sorted by number, late reports")
             << detectors << QStringLiteral("sort;sec sight 9;new 100;end;home");
     }
@@ -763,10 +767,14 @@ private slots:
                 int bottom = p->gtvList->rowAt(p->gtvList->viewport()->height() - 1);
                 if (bottom < 0)
                     bottom = p->Model->rowCount() - 1;
+                // "cut": the first row of the block after the rows in sight, whose
+                // second the block before may share.
                 const int row = where == QStringLiteral("top") ? 0
                     : where == QStringLiteral("sight")         ? (top + bottom) / 2
                     : where == QStringLiteral("above")         ? qMax(0, top - 30)
-                                                               : qMin(p->Model->rowCount() - 1, bottom + 30);
+                    : where == QStringLiteral("cut")
+                    ? qMin(p->Model->rowCount() - 1, (bottom / HistoryBlockRows + 1) * HistoryBlockRows)
+                    : qMin(p->Model->rowCount() - 1, bottom + 30);
                 const QString key = KeyText(p, row);
                 QVERIFY2(!key.isEmpty(), qPrintable(step));
                 QVERIFY(write(key.left(14), n));
