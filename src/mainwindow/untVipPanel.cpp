@@ -795,6 +795,10 @@ void TVipPanel::RegisterPageMessages(TPageMessageTable &table)
 
 void TVipPanel::LcSelected(int lcId)
 {
+    // A page value that names no intersection of the live set is refused like any
+    // other value that is not an intersection: no block, nothing to command.
+    if (!FSet || !FSet->GetLcInfo(lcId))
+        return;
     QString name;
     if (DM)
         name = GetLcName(lcId);
@@ -1041,17 +1045,33 @@ void TVipPanel::ExecuteVIPControl(TRunType RunType, TVIPSelType SelType, TComman
     mmLog->hide();
     mmLog->clear();
     UpdateActions();
+    QSqlError lookupError;
     try {
         auto thread = std::make_unique<TVipCtrlThread>(list, RunType, DefaultCtrlEndpoint());
-        thread->Start();
-        thread->WaitFor();
-        const TVipRunOutcome out = FLogic.ApplyResults(list, RunType, thread->RtnValue(), TVipRunTexts::Current());
-        thread.reset();
-        for (const QString &line : out.LogLines)
-            mmLog->appendPlainText(line);
-        if (DM) {
-            for (const TVipEventRow &e : out.Events)
-                DM->WriteEventControl(DM->G_APP_USER.ID, 41, e.Value, 1, false, e.LcId, e.Text);
+        lookupError = thread->LookupError();
+        if (lookupError.isValid()) {
+            // A controller type that was not read builds no command: nothing is sent
+            // and the log says what was not done.
+            const QString reason = LookupFailureText(lookupError);
+            for (const TLcData &d : list)
+                mmLog->appendPlainText(
+                    PanelFormat(QStringLiteral("Lc: %d, Phase: %d, Rtn: %s"), {d.FLcId, int(d.FPhaseNo), reason}));
+            if (CommandType == ctForceOff || CommandType == ctJump) {
+                clearLatch();
+                FLogic.SetClickedAdvance(false);
+            }
+        } else {
+            thread->Start();
+            thread->WaitFor();
+            const TVipRunOutcome out =
+                FLogic.ApplyResults(list, RunType, thread->RtnValue(), TVipRunTexts::Current());
+            thread.reset();
+            for (const QString &line : out.LogLines)
+                mmLog->appendPlainText(line);
+            if (DM) {
+                for (const TVipEventRow &e : out.Events)
+                    DM->WriteEventControl(DM->G_APP_USER.ID, 41, e.Value, 1, false, e.LcId, e.Text);
+            }
         }
     } catch (const std::exception &e) {
         mmLog->appendPlainText(QString::fromLocal8Bit(e.what()));
@@ -1063,4 +1083,7 @@ void TVipPanel::ExecuteVIPControl(TRunType RunType, TVIPSelType SelType, TComman
     UpdateActions();
     mmLog->setVisible(!mmLog->toPlainText().isEmpty());
     gtvVIPCtrl->viewport()->update();
+    // One box names the database that did not answer.
+    if (lookupError.isValid())
+        ShowLookupFailure(this, lookupError);
 }

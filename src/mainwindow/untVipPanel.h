@@ -247,6 +247,7 @@ public:
     bool HandleConsoleMessage(const QString &key, const QString &value);
     // Registers "VIPCtrlSelected" and "VIPCtrlUnselected" with the page's table.
     void RegisterPageMessages(TPageMessageTable &table);
+    // Ticks an intersection of the live set (any other number is refused).
     void LcSelected(int lcId);
     void LcUnselected(int lcId);
 
