@@ -152,6 +152,7 @@ class TestDbStoppedActions : public QObject
             stall = meter.LongestMs();
         }
         const qint64 ms = took.elapsed();
+        qInfo("said after %lld ms, the longest stall %lld ms", ms, stall);
         QVERIFY2(ms < kBoundMs, qPrintable(QString("%1 ms").arg(ms)));
         QVERIFY2(stall < kBoundMs, qPrintable(QString("stall %1 ms").arg(stall)));
     }
