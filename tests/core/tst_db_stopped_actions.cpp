@@ -34,6 +34,7 @@
 #include "core/db/untDM.h"
 #include "core/grid/GridModel.h"
 #include "core/services/Quorval.h"
+#include "foundation/DbConnection.h"
 #include "intersection/untCopyData.h"
 #include "intersection/untTCDV_Conf.h"
 #include "mainwindow/untVipPanel.h"
@@ -51,8 +52,9 @@ const char *const kDb = "tst_db_stopped_actions";
 
 namespace {
 
-// The bound of the operator's wait: the statement time-out and a margin.
-constexpr qint64 kBoundMs = 10000;
+// The bound of the operator's wait: one statement's time-out (the one look-up that
+// finds the server silent) and a margin; no second wait for the server.
+constexpr qint64 kBoundMs = kDbStatementTimeoutSeconds * 1000 + 2500;
 
 QString u(const char *s)
 {

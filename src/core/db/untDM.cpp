@@ -659,6 +659,7 @@ void TDM::ConnectionLostFound(QSqlDatabase &db, const QSqlError &)
     if (FLost)
         return;
     FLost = true;
+    ++FOutage;
     FOutageBoxShown = false;
     FBackoffStep = 0;
     FLastAttempt.invalidate();
@@ -701,7 +702,8 @@ void TDM::ReconnectTick()
     ++FBackoffStep;
     const TDBConnectionFactory factory = ConnectionFactory();
     const QPointer<TDM> self(this);
-    QThread *probe = QThread::create([factory, self] {
+    const int outage = FOutage;
+    QThread *probe = QThread::create([factory, self, outage] {
         bool ok = false;
         {
             const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("DM_Probe"));
@@ -710,13 +712,16 @@ void TDM::ReconnectTick()
         }
         QMetaObject::invokeMethod(
             qApp ? static_cast<QObject *>(qApp) : nullptr,
-            [self, ok] {
+            [self, ok, outage] {
                 if (!self)
                     return;
                 self->FProbeRunning = false;
                 if (!self->FLost)
                     return;
-                if (!(ok && self->Reconnect()))
+                // An answer of an earlier outage says nothing of this one: the
+                // connection is not opened on it (it would wait for a server that
+                // has stopped again).
+                if (!(ok && outage == self->FOutage && self->Reconnect()))
                     self->ScheduleReconnect();
             },
             Qt::QueuedConnection);
@@ -758,6 +763,7 @@ bool TDM::OpenAgain(bool quick)
     }
     if (!FLost) {
         FLost = true;
+        ++FOutage;
         FOutageBoxShown = false;
         FBackoffStep = 1; // this was the attempt made at once
         emit connectionStateChanged(true);

@@ -365,6 +365,9 @@ private:
     QElapsedTimer FLastAttempt;
     QTimer *FReconnectTimer = nullptr;
     bool FProbeRunning = false;
+    // Counts the outages: a background attempt's answer belongs to the outage it
+    // was made in (one that found the server before it stopped again is stale).
+    int FOutage = 0;
     bool FSilent = false;
     QList<QPointer<QWidget>> FUnknownOutcome;
     int FQuietLoss = 0;
