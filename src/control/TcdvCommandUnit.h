@@ -24,8 +24,6 @@
 #include "centrelink/RC2MMIUnit.h"
 #include "foundation/LcLookupSql.h"
 
-class QWidget;
-
 // The operator's choices, taken from the window's controls when a run starts.
 struct TLcCommandInputs
 {
@@ -54,8 +52,6 @@ public:
     // The live state set (the dual-ring flag of the control mode); not owned.
     const TLC_INFO_SET *LcInfoSet = nullptr;
     TLcCommandInputs Inputs;
-    // Owner of message boxes of the database look-ups.
-    QWidget *Owner = nullptr;
     // The window's result list: intersection name, " - " and the text.
     std::function<void(const QString &line)> OnResultLine;
     // Called after each exchange, before the next one (the window processes events).

@@ -48,7 +48,6 @@ TfrmTCDV_C_Control::TfrmTCDV_C_Control(QWidget *owner)
     : TControlRunWindow(owner)
 {
     setObjectName(QStringLiteral("frmTCDV_C_Control"));
-    FRunner.Owner = this;
     FRunner.OnResultLine = [this](const QString &line) { AddResultLine(line); };
     BuildUi();
     // FormCreate
