@@ -60,13 +60,11 @@ void TTcdvCommandRunner::NotSent(int lcNo, const QString &title, const QSqlError
 {
     if (!FLookupError.isValid())
         FLookupError = error;
-    FLastNotSent = true;
     Result(lcNo, FormatCText(QStringLiteral("%s : %s"), {title, LookupFailureText(error)}));
 }
 
 bool TTcdvCommandRunner::LcTypeFor(int lcNo, const QString &title, int *lcType)
 {
-    FLastNotSent = false;
     const TLookup<int> type = LookUpLcType(lcNo);
     if (type.Failed()) {
         Title(title, lcNo);
@@ -79,7 +77,6 @@ bool TTcdvCommandRunner::LcTypeFor(int lcNo, const QString &title, int *lcType)
 
 bool TTcdvCommandRunner::SendLcCommand(int lcNo, quint8 opcode, const QString &title)
 {
-    FLastNotSent = false;
     if (LcExpectedReplyOpcode(opcode) == 0)
         return false;
     Title(title, lcNo);

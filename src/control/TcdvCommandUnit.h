@@ -9,7 +9,7 @@
 // The controller type of an intersection is looked up once per command and that one
 // value goes into the controller head and chooses the record. A look-up that failed
 // (the database did not answer) builds no command: nothing is sent to that
-// intersection, its result line says so and no event row is written for it; the
+// intersection, its result line says so and its event rows say it failed; the
 // window shows one box for the run (LookupError).
 
 #include <QList>
@@ -85,11 +85,9 @@ public:
     // *lcType on an answer or "no row" (type 1); on a failure the result line says
     // that nothing was sent, the failure is kept, and false.
     bool LcTypeFor(int lcNo, const QString &title, int *lcType);
-    // The first look-up failure since ClearLookupError (invalid when none), and
-    // whether the last command was not sent for one.
+    // The first look-up failure since ClearLookupError (invalid when none).
     QSqlError LookupError() const { return FLookupError; }
-    bool LastNotSent() const { return FLastNotSent; }
-    void ClearLookupError() { FLookupError = QSqlError(); FLastNotSent = false; }
+    void ClearLookupError() { FLookupError = QSqlError(); }
 
     // Priority lists (2010 intersections): register or delete the ticked rows of the
     // intersection, or delete all; true when the (last) exchange succeeded.
@@ -110,7 +108,6 @@ private:
     THostSimplePacket FRes;
     int FExchangeCount = 0;
     QSqlError FLookupError;
-    bool FLastNotSent = false;
 };
 
 // Title of a priority-list kind (IDS_312, IDS_313, IDS_311).

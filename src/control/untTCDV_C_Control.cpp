@@ -546,10 +546,9 @@ void TfrmTCDV_C_Control::ExecuteLcCommand(quint8 opcode, const QString &title)
     RunOverCheckedLcs(
         [&](int lc) { return FormatCText(QStringLiteral("%s - %s"), {LcNameShown(lc), title}); },
         [&](int lc) {
+            // A command that a failed look-up kept back is logged as failed.
             const bool ok = FRunner.SendLcCommand(lc, opcode, title);
-            // A command that a failed look-up kept back was not the controller's.
-            if (!FRunner.LastNotSent())
-                FRunner.WriteLcCommandEvent(lc, opcode, title, ok);
+            FRunner.WriteLcCommandEvent(lc, opcode, title, ok);
             ControlPause(100);
         });
 }
@@ -570,8 +569,13 @@ void TfrmTCDV_C_Control::ExecuteSpecialCommand()
     RunOverCheckedLcs([this](int lc) { return LcProgressText(lc); },
                       [this](int lc) {
                           int lcType = 1; // one look-up: head and record agree
-                          if (!FRunner.LcTypeFor(lc, T(QStringLiteral("IDS_28")), &lcType))
-                              return; // not sent: no event row
+                          if (!FRunner.LcTypeFor(lc, T(QStringLiteral("IDS_28")), &lcType)) {
+                              // Not sent: the items both controller types have are
+                              // logged as failed.
+                              FRunner.BuildSpecialCommand(1);
+                              FRunner.LogSpecialCommandEvents(lc, 1, false);
+                              return;
+                          }
                           const bool ok = FRunner.SendSpecialCommand(lc, lcType);
                           FRunner.LogSpecialCommandEvents(lc, lcType, ok);
                       });

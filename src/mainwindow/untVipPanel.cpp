@@ -286,6 +286,20 @@ TVipPanelLogic::TBuildResult TVipPanelLogic::BuildCommands(TRunType runType, TVI
     return brOk;
 }
 
+namespace {
+
+// The operator event of one command.
+TVipEventRow VipEventRow(const TLcData &d, TRunType runType, bool success, const TVipRunTexts &t)
+{
+    TVipEventRow e;
+    e.LcId = d.FLcId;
+    e.Value = d.FCommandType == ctHold ? 163 : (d.FCommandType == ctForceOff ? 173 : 174);
+    e.Text = TVipPanelLogic::EventText(d, runType, success, t);
+    return e;
+}
+
+} // namespace
+
 QString TVipPanelLogic::EventText(const TLcData &d, TRunType runType, bool success, const TVipRunTexts &t)
 {
     const QString result = success ? t[16] : t[17];
@@ -337,11 +351,18 @@ TVipRunOutcome TVipPanelLogic::ApplyResults(const TLcDataArray &list, TRunType r
             for (int r = 0; b >= 0 && r < 4; ++r)
                 FRows[b * 4 + r].KeepPhase = runType == rtRun;
         }
-        TVipEventRow e;
-        e.LcId = d.FLcId;
-        e.Value = d.FCommandType == ctHold ? 163 : (d.FCommandType == ctForceOff ? 173 : 174);
-        e.Text = EventText(d, runType, success, t);
-        out.Events << e;
+        out.Events << VipEventRow(d, runType, success, t);
+    }
+    return out;
+}
+
+TVipRunOutcome TVipPanelLogic::NotSent(const TLcDataArray &list, TRunType runType, const QString &reason,
+                                       const TVipRunTexts &t)
+{
+    TVipRunOutcome out;
+    for (const TLcData &d : list) {
+        out.LogLines << PanelFormat(QStringLiteral("Lc: %d, Phase: %d, Rtn: %s"), {d.FLcId, int(d.FPhaseNo), reason});
+        out.Events << VipEventRow(d, runType, false, t);
     }
     return out;
 }
@@ -1046,16 +1067,18 @@ void TVipPanel::ExecuteVIPControl(TRunType RunType, TVIPSelType SelType, TComman
     mmLog->clear();
     UpdateActions();
     QSqlError lookupError;
+    // A database that does not answer is told in one box at the end, not by the
+    // event rows that wait for it.
+    if (DM)
+        DM->BeginQuietLoss();
     try {
         auto thread = std::make_unique<TVipCtrlThread>(list, RunType, DefaultCtrlEndpoint());
         lookupError = thread->LookupError();
+        TVipRunOutcome out;
         if (lookupError.isValid()) {
-            // A controller type that was not read builds no command: nothing is sent
-            // and the log says what was not done.
-            const QString reason = LookupFailureText(lookupError);
-            for (const TLcData &d : list)
-                mmLog->appendPlainText(
-                    PanelFormat(QStringLiteral("Lc: %d, Phase: %d, Rtn: %s"), {d.FLcId, int(d.FPhaseNo), reason}));
+            // A controller type that was not read builds no command: nothing is sent;
+            // the log and the event rows say what was not done.
+            out = TVipPanelLogic::NotSent(list, RunType, LookupFailureText(lookupError), TVipRunTexts::Current());
             if (CommandType == ctForceOff || CommandType == ctJump) {
                 clearLatch();
                 FLogic.SetClickedAdvance(false);
@@ -1063,19 +1086,19 @@ void TVipPanel::ExecuteVIPControl(TRunType RunType, TVIPSelType SelType, TComman
         } else {
             thread->Start();
             thread->WaitFor();
-            const TVipRunOutcome out =
-                FLogic.ApplyResults(list, RunType, thread->RtnValue(), TVipRunTexts::Current());
-            thread.reset();
-            for (const QString &line : out.LogLines)
-                mmLog->appendPlainText(line);
-            if (DM) {
-                for (const TVipEventRow &e : out.Events)
-                    DM->WriteEventControl(DM->G_APP_USER.ID, 41, e.Value, 1, false, e.LcId, e.Text);
-            }
+            out = FLogic.ApplyResults(list, RunType, thread->RtnValue(), TVipRunTexts::Current());
+        }
+        thread.reset();
+        for (const QString &line : out.LogLines)
+            mmLog->appendPlainText(line);
+        if (DM) {
+            for (const TVipEventRow &e : out.Events)
+                DM->WriteEventControl(DM->G_APP_USER.ID, 41, e.Value, 1, false, e.LcId, e.Text);
         }
     } catch (const std::exception &e) {
         mmLog->appendPlainText(QString::fromLocal8Bit(e.what()));
     }
+    const QSqlError lost = DM ? DM->EndQuietLoss() : QSqlError();
     FRunning = false;
     pnlVIPCtrlLoading->hide();
     list.clear();
@@ -1086,4 +1109,6 @@ void TVipPanel::ExecuteVIPControl(TRunType RunType, TVIPSelType SelType, TComman
     // One box names the database that did not answer.
     if (lookupError.isValid())
         ShowLookupFailure(this, lookupError);
+    else if (lost.isValid())
+        ShowLookupFailure(this, lost, DM->Text(QStringLiteral("strDbNoAnswerEventMsg")));
 }

@@ -102,9 +102,15 @@ bool TTransferExecutor::RunTransfer(QObject *Sender, const QString &ACaption, co
         result = ExecuteTransfer(ACaption, ATcdvId, progress, AReqtType, AResOpcode, AReqOpcode, ADataArray);
         if (result && AOnSuccess)
             AOnSuccess();
-        // A transfer that a failed look-up kept back never reached the controller.
-        if (DM && !FLookupError.isValid())
+        if (DM) {
+            // A transfer that a failed look-up kept back is logged as failed; its row
+            // waits for the database, which the one box below names.
+            if (FLookupError.isValid())
+                DM->BeginQuietLoss();
             DM->WriteEventControl(DM->G_APP_USER.ID, 14, AReqOpcode, 1, false, ATcdvId, EventText(ACaption, result));
+            if (FLookupError.isValid())
+                DM->EndQuietLoss();
+        }
     } catch (...) {
         if (AOnFinish)
             AOnFinish();

@@ -25,6 +25,7 @@
 #include "RcSimEndpoint.h"
 #include "TestConsoleFolder.h"
 #include "TestDb.h"
+#include "UserControlLog.h"
 #include "centrelink/ExchangeLogUnit.h"
 #include "centrelink/LinkSettingsBinding.h"
 #include "centrelink/RC2MMIUnit.h"
@@ -179,6 +180,7 @@ private slots:
         FDm->SetErrorFilterActive(true);
         FollowDataModule(DM);
         DM->G_ADMIN_MODE = true;
+        DM->G_APP_USER.ID = "tester";
         QString error;
         FSim = TestRcSim::Start(FEndpoint, 600, rcsim::Options(), &error);
         QVERIFY2(FSim, qPrintable(error));
@@ -218,26 +220,41 @@ private slots:
     // controller head comes from the controller-type look-up, at a 2010 (1) and a
     // 2004 (3) controller, the server paused before it: nothing reaches the centre
     // server, one box says the database did not answer, the log says what was not
-    // sent, and no event row claims a command.
+    // sent, and once the server goes on the event log holds the command as failed
+    // (the control mode and the priority lists write no row).
     void commandsNotSent_data()
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("lc");
         QTest::addColumn<QString>("title"); // the control window's result title
+        QTest::addColumn<QStringList>("rows");
         const QList<QPair<int, QString>> lcs{{1, "2010"}, {3, "2004"}};
         for (const auto &lc : lcs) {
-            for (const char *c : {"keep all", "stop all", "hold", "release", "advance", "jump"})
-                QTest::newRow(qPrintable(QString("VIP %1, %2").arg(c, lc.second)))
-                    << "vip" << QString(c) << lc.first << QString();
-            const QList<QPair<QString, QString>> commands{{"control mode", u("제어모드 설정")},
-                                                          {"firmware", u("펌웨어 업그레이드")},
-                                                          {"flash", u("교차로개입제어")},
-                                                          {"priority list, delete all", u("모두삭제")},
-                                                          {"priority list, get list", u("목록가져오기")}};
-            for (const auto &c : commands)
-                QTest::newRow(qPrintable(QString("control window %1, %2").arg(c.first, lc.second)))
-                    << "tcdv" << c.first << lc.first << c.second;
+            const int n = lc.first;
+            const auto row
+                = [n](int value, const char *text) { return QStringList{UserControlRow(41, 1, value, n, u(text))}; };
+            const QList<QPair<QString, QStringList>> vip{
+                {"keep all", row(163, "2 현시유지(수행):실패")}, {"stop all", row(163, "2 현시유지(수행종료):실패")},
+                {"hold", row(163, "2 현시유지(수행):실패")},     {"release", row(163, "2 현시유지(수행종료):실패")},
+                {"advance", row(173, "2 교차로제어:실패")},      {"jump", row(174, "2 교차로제어:실패")}};
+            for (const auto &c : vip)
+                QTest::newRow(qPrintable(QString("VIP %1, %2").arg(c.first, lc.second)))
+                    << "vip" << c.first << n << QString() << c.second;
+            struct TCommand
+            {
+                QString Name, Title;
+                QStringList Rows;
+            };
+            const QList<TCommand> commands{
+                {"control mode", u("제어모드 설정"), {}},
+                {"firmware", u("펌웨어 업그레이드"), row(172, "펌웨어 업그레이드(상위 버전 업그레이드, 안함):실패")},
+                {"flash", u("교차로개입제어"), row(64, "점멸(수행):실패")},
+                {"priority list, delete all", u("모두삭제"), {}},
+                {"priority list, get list", u("목록가져오기"), {}}};
+            for (const TCommand &c : commands)
+                QTest::newRow(qPrintable(QString("control window %1, %2").arg(c.Name, lc.second)))
+                    << "tcdv" << c.Name << n << c.Title << c.Rows;
         }
     }
     void commandsNotSent()
@@ -246,6 +263,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(int, lc);
         QFETCH(QString, title);
+        QFETCH(QStringList, rows);
         ScriptedMsgDlg boxes(true);
         QStringList logged;
         if (window == "vip") {
@@ -322,7 +340,9 @@ private slots:
         QCOMPARE(said.first().caption, kLostCaption);
         QCOMPARE(said.first().text, kNotSentBox);
         Resume();
-        QCOMPARE(RowsOf(Reader(), "SELECT CTL_NO, CTL_DESC FROM SCS_L_USERCONTROL"), QString());
+        // The rows that waited for the database, with the time they were asked for.
+        QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
+        QCOMPARE(DM->PendingEventCount(), 0);
     }
 
     // The other actions that read before they act, each with the server paused just
