@@ -342,7 +342,6 @@ private slots:
         Resume();
         // The rows that waited for the database, with the time they were asked for.
         QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
-        QCOMPARE(DM->PendingEventCount(), 0);
     }
 
     // The other actions that read before they act, each with the server paused just

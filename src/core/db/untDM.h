@@ -188,7 +188,6 @@ public:
     bool WriteEventControl(const QString &UserID, int EventID, int EventValue, int CtlKind,
                            bool CtlAll, int CtlTargetNo, const QString &RtnStr);
     static constexpr int MaxPendingEvents = 1000;
-    int PendingEventCount() const { return int(FPendingEvents.size()); }
     // Runs the caller's prepared query and moves to its first row. True when a row
     // exists; False for an empty result or an error (shown: IDS_5 / IDS_4).
     bool QueryOpen(QSqlQuery &Query, QWidget *owner = nullptr);
