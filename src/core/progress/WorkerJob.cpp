@@ -159,7 +159,8 @@ QString ConnectionKey(const TDBConnectionFactory &factory, const QString &prefix
 
 bool RunWorkerConnectionJob(QWidget *owner, const QString &caption, const TDBConnectionFactory &factory,
                             const QString &prefix, const std::function<void(QSqlDatabase db)> &work,
-                            QSqlError *openError)
+                            QSqlError *openError, const std::function<QString()> &text,
+                            const std::function<void()> &cancel)
 {
     bool opened = false;
     QString error;
@@ -209,6 +210,12 @@ bool RunWorkerConnectionJob(QWidget *owner, const QString &caption, const TDBCon
             ConRollback(db);
     };
     job.Percent = [] { return -1; };
+    if (text)
+        job.Text = [text, caption] {
+            const QString now = text();
+            return now.isEmpty() ? caption : now;
+        };
+    job.Cancel = cancel;
     QThreadPool *workers = ConnectionWorkers();
     RunWithProgress(owner, job, [workers, &job](std::function<void()> done) {
         workers->start([&job, done] {
