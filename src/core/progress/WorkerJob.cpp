@@ -160,7 +160,8 @@ QString ConnectionKey(const TDBConnectionFactory &factory, const QString &prefix
 
 bool RunWorkerConnectionJob(QWidget *owner, const QString &caption, const TDBConnectionFactory &factory,
                             const QString &prefix, const std::function<void(QSqlDatabase db)> &work,
-                            QSqlError *openError)
+                            QSqlError *openError, const std::function<QString()> &text,
+                            const std::function<void()> &cancel)
 {
     bool opened = false;
     QString error;
@@ -210,6 +211,12 @@ bool RunWorkerConnectionJob(QWidget *owner, const QString &caption, const TDBCon
             ConRollback(db);
     };
     job.Percent = [] { return -1; };
+    if (text)
+        job.Text = [text, caption] {
+            const QString now = text();
+            return now.isEmpty() ? caption : now;
+        };
+    job.Cancel = cancel;
     QThreadPool *workers = ConnectionWorkers();
     // Its statements store the window's edits and run to their end: the window
     // refuses its close meanwhile.
