@@ -2,6 +2,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QMetaProperty>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -94,7 +95,7 @@ bool TWindowCore::BeingDestroyed() const
 
 bool TWindowCore::Unsaved() const
 {
-    return FSession.Dirty() || CellBeingEdited(FWindow);
+    return FSession.Dirty() || CellValuePending(FWindow);
 }
 
 TWindowCore *TWindowCore::Of(const QWidget *window)
@@ -126,6 +127,24 @@ bool TWindowCore::CellBeingEdited(const QWidget *window)
     for (const QAbstractItemView *view : window->findChildren<QAbstractItemView *>())
         if (view->window() == window && OpenCellEditor(view))
             return true;
+    return false;
+}
+
+bool TWindowCore::CellValuePending(const QWidget *window)
+{
+    if (!window)
+        return false;
+    for (const QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        const QWidget *editor = view->window() == window ? OpenCellEditor(view) : nullptr;
+        if (!editor)
+            continue;
+        // The value the editor shows against the cell's: an editor left open on the
+        // value its cell holds (a row just added and saved) holds nothing to lose. An
+        // editor without a value property of its own counts as holding one.
+        const QMetaProperty shown = editor->metaObject()->userProperty();
+        if (!shown.isValid() || shown.read(editor).toString() != view->currentIndex().data(Qt::EditRole).toString())
+            return true;
+    }
     return false;
 }
 

@@ -62,14 +62,17 @@ public:
     // handles its close itself calls MayClose there instead).
     void GuardClose();
 
-    // Unsaved edits: a dirty member of the session, or a cell editor still open
-    // (its value not yet taken).
+    // Unsaved edits: a dirty member of the session, or a cell editor still open on a
+    // value other than its cell's (not yet taken).
     bool Unsaved() const;
 
     // The core of a window (null when it keeps none).
     static TWindowCore *Of(const QWidget *window);
     // A cell editor is open in one of the window's grids.
     static bool CellBeingEdited(const QWidget *window);
+    // A cell editor of the window's grids shows a value other than its cell's (a
+    // value typed and not yet taken, or refused).
+    static bool CellValuePending(const QWidget *window);
     // Every open cell editor of the window ends without its value being taken.
     static void DropCellEdits(QWidget *window);
     // The window is being freed: none of its handlers, nor those of its parts, runs
