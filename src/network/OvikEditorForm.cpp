@@ -949,6 +949,10 @@ bool TFormOvikEditor::Validated()
     QString msg;
     bool cancelled = false;
     FSaving = true;
+    // (the grids take no edit meanwhile, as while the save runs)
+    for (TGridView *v : FGrids)
+        if (v)
+            v->setEnabled(false);
     for (;;) {
         const quint64 changes = FRowChanges;
         const TOvikEditorModel rows = FModel;
@@ -975,6 +979,9 @@ bool TFormOvikEditor::Validated()
             break;
     }
     FSaving = false;
+    for (TGridView *v : FGrids)
+        if (v)
+            v->setEnabled(true);
     if (cancelled)
         return false;
     if (fault == TFault::None)
