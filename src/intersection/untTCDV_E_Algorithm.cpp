@@ -559,25 +559,25 @@ bool TfrmTCDV_E_Algorithm::actSaveExecute()
             return false;
         }
     }
-    QSqlDatabase db = DM->Con();
-    // The panel is written whole; the rows of the two grids each checked against the
-    // row as read (rows another console touched are asked about first).
-    const TGridsSaveResult saved = RunGridsSave(
-        this, db, {gtvLinkQueue->GridModel(), gtvSpillBack->GridModel()}, true, [&] {
-            QHash<QString, int> values;
-            for (const Algorithm::TParam &p : Algorithm::Params())
-                values.insert(p.Column, qMax(0, PanelValue(p.Column)));
-            Algorithm::SavePanel(db, FTCDV_ID, values);
-            for (auto [view, table] : {std::pair{gtvLinkQueue, &Algorithm::LinkQueue()},
-                                       std::pair{gtvSpillBack, &Algorithm::SpillBack()}}) {
-                const TGridSaveResult r = SaveGridRows(
-                    *view->GridModel(), db,
-                    [&](const TGridRow &row) { Algorithm::SaveGridRow(db, *table, FTCDV_ID, row); },
-                    TKeylessRows::SkipDeletedPassModified);
-                if (!r.Ok)
-                    ThrowSaveFailure(r.Error, r.DbError);
-            }
-        });
+    // The panel is written whole (its values as the operator left them); the rows of
+    // the two grids each checked against the row as read (rows another console
+    // touched are asked about first).
+    QHash<QString, int> values;
+    for (const Algorithm::TParam &p : Algorithm::Params())
+        values.insert(p.Column, qMax(0, PanelValue(p.Column)));
+    const int lcNo = FTCDV_ID;
+    TGridModel *queues = gtvLinkQueue->GridModel(), *spillBacks = gtvSpillBack->GridModel();
+    const TGridsSaveResult saved = RunGridsSave(this, {queues, spillBacks}, true, [&](QSqlDatabase db) {
+        Algorithm::SavePanel(db, lcNo, values);
+        for (auto [model, table] :
+             {std::pair{queues, &Algorithm::LinkQueue()}, std::pair{spillBacks, &Algorithm::SpillBack()}}) {
+            const TGridSaveResult r = SaveGridRows(
+                *model, db, [&](const TGridRow &row) { Algorithm::SaveGridRow(db, *table, lcNo, row); },
+                TKeylessRows::SkipDeletedPassModified);
+            if (!r.Ok)
+                ThrowSaveFailure(r.Error, r.DbError);
+        }
+    });
     if (saved.Cancelled) {
         UpdateActions();
         return false;
