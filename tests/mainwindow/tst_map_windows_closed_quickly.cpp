@@ -21,6 +21,8 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+#include <utility>
+
 #include "ConsoleUnderTest.h"
 #include "WhenReady.h"
 #include "mapview/MapViewControllerUnit.h"
@@ -50,7 +52,7 @@ class TestMapWindowsClosedQuickly : public QObject, public TConsoleUnderTest
         return TestSteps::WaitUntil(std::move(done), ms);
     }
 
-    // The window's map pages and the controllers whose page has called them.
+    // A window and the controllers of it whose page has called it.
     struct TShown
     {
         QPointer<QWidget> Window;
