@@ -59,4 +59,9 @@ if(TARGET rcsimlib)
     set_tests_properties(tst_map_pages_kept_${share} PROPERTIES LABELS weeks FIXTURES_REQUIRED mariadb
       TIMEOUT ${kept_limit} ENVIRONMENT "${kept_env};SC_ROW_SHARE=${share}/8")
   endforeach()
+  # A map window closed while the page it took is still being emptied, and the next
+  # one opened at once: the next shows its own map (label weeks).
+  console_test(tst_map_windows_closed_quickly LABEL weeks DB
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_map_windows_closed_quickly.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
+    LIBS consolewindows mainwindow centrelink core rcsimlib)
 endif()
