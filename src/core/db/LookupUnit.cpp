@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTimeZone>
 #include <cstring>
+#include <limits>
 
 #include "core/grid/GridView.h"
 #include "core/texts/siLang.h"
@@ -202,6 +203,34 @@ void UpdateIdEditLabels(QLineEdit *edit, int number, QLabel *nameLabel, int kind
     }
 }
 
+int SteppedNumber(int number, bool up)
+{
+    if (up)
+        return number < std::numeric_limits<int>::max() ? number + 1 : number;
+    return number > 0 ? number - 1 : number;
+}
+
+namespace {
+
+// A number box's text: digits only, and no number past the largest whole number
+// the console reads (2147483647), so that no step or read wraps around.
+class TNumberBoxValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        for (const QChar c : input)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return Invalid;
+        bool ok = false;
+        return input.isEmpty() || (input.toLongLong(&ok) <= std::numeric_limits<int>::max() && ok) ? Acceptable
+                                                                                                     : Invalid;
+    }
+};
+
+} // namespace
+
 bool PasteIdEditNumber(QLineEdit *edit)
 {
     if (!edit)
@@ -209,14 +238,25 @@ bool PasteIdEditNumber(QLineEdit *edit)
     const QString text = QApplication::clipboard()->text();
     const QString digits = text.trimmed();
     static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]+$"));
-    if (digits.isEmpty() || !digitsOnly.match(digits).hasMatch()) {
+    // The box's text as the paste would leave it (the selection replaced).
+    QString after = edit->text();
+    const int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    after.replace(at, edit->hasSelectedText() ? edit->selectedText().size() : 0, digits);
+    const bool number = !digits.isEmpty() && digitsOnly.match(digits).hasMatch();
+    bool fits = false;
+    if (number)
+        fits = after.toLongLong(&fits) <= std::numeric_limits<int>::max() && fits;
+    if (!number || !fits) {
         // Refused whole: the box keeps its text and nothing is applied.
         QString shown = text.simplified();
         if (shown.size() > 20)
             shown = shown.left(20) + QStringLiteral("...");
-        ShowMsgDlg(edit->window(), KitAppTitle(),
-                   siText(QStringLiteral("TDM"), QStringLiteral("strDigitsOnly")).arg(shown),
-                   KIT_T(T_ValidationCaption), QString(), mkWarning);
+        const QString message
+            = number ? siText(QStringLiteral("TDM"), QStringLiteral("strNumberTooLarge"))
+                           .arg(shown)
+                           .arg(std::numeric_limits<int>::max())
+                     : siText(QStringLiteral("TDM"), QStringLiteral("strDigitsOnly")).arg(shown);
+        ShowMsgDlg(edit->window(), KitAppTitle(), message, KIT_T(T_ValidationCaption), QString(), mkWarning);
         return false;
     }
     edit->insert(digits);
@@ -228,12 +268,8 @@ bool IdEditKeyDown(QLineEdit *edit, QKeyEvent *event, QLabel *nameLabel, int kin
     if (!edit || !event)
         return false;
     const int number = edit->text().trimmed().toInt();
-    if (event->key() == Qt::Key_Up && !(event->modifiers() & Qt::ControlModifier)) {
-        UpdateIdEditLabels(edit, number + 1, nameLabel, kind, groupLabel);
-        return true;
-    }
-    if (event->key() == Qt::Key_Down && !(event->modifiers() & Qt::ControlModifier)) {
-        UpdateIdEditLabels(edit, number > 0 ? number - 1 : number, nameLabel, kind, groupLabel);
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !(event->modifiers() & Qt::ControlModifier)) {
+        UpdateIdEditLabels(edit, SteppedNumber(number, event->key() == Qt::Key_Up), nameLabel, kind, groupLabel);
         return true;
     }
     if (event->modifiers() & Qt::ControlModifier) {
@@ -319,11 +355,31 @@ public:
     }
 
 private:
+    // The menu's Paste, however this Qt makes it: by its name where it has one, by
+    // the edit's paste slot it is connected to (taken off here), or by the paste
+    // key its text shows.
+    bool IsPasteAction(QAction *a) const
+    {
+        if (a->objectName() == QLatin1String("edit-paste"))
+            return true;
+        if (disconnect(a, &QAction::triggered, FEdit, &QLineEdit::paste)
+            || disconnect(a, SIGNAL(triggered()), FEdit, SLOT(paste()))
+            || disconnect(a, SIGNAL(triggered(bool)), FEdit, SLOT(paste())))
+            return true;
+        const QString key = a->text().section(QLatin1Char('\t'), 1);
+        if (key.isEmpty())
+            return false;
+        for (const QKeySequence &k : QKeySequence::keyBindings(QKeySequence::Paste))
+            if (key == k.toString(QKeySequence::NativeText))
+                return true;
+        return false;
+    }
+
     void ShowMenu(const QPoint &at)
     {
         QMenu *menu = FEdit->createStandardContextMenu();
         for (QAction *a : menu->actions()) {
-            if (a->objectName() != QLatin1String("edit-paste"))
+            if (!IsPasteAction(a))
                 continue;
             disconnect(a, &QAction::triggered, nullptr, nullptr);
             connect(a, &QAction::triggered, FEdit, [edit = FEdit] { PasteIdEditNumber(edit); });
@@ -384,7 +440,7 @@ private:
     void StepAndApply(bool up)
     {
         const int number = FEdit->text().trimmed().toInt();
-        int next = number + 1;
+        int next = SteppedNumber(number, true);
         if (!up) {
             const bool exists = FKind == IdEditKindLc ? LcExists(number) : SaExists(number);
             next = exists ? number - 1 : number;
@@ -450,7 +506,7 @@ void InstallDigitsOnly(QLineEdit *edit)
 {
     if (!edit)
         return;
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setValidator(new TNumberBoxValidator(edit));
     edit->installEventFilter(new TDigitsOnlyFilter(edit));
 }
 

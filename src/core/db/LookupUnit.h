@@ -61,9 +61,12 @@ bool IdEditKeyDown(QLineEdit *edit, QKeyEvent *event, QLabel *nameLabel, int kin
 // and digits pass; every other character is swallowed. True when swallowed.
 bool IdEditKeyPress(QLineEdit *edit, QKeyEvent *event, const std::function<void()> &afterProc,
                     const std::function<void(int)> &setter, bool setFocusAfter);
+// The number Up (up) or Down shows after `number`: no step above 2147483647, Down
+// not below 0.
+int SteppedNumber(int number, bool up);
 // Pastes the clipboard into a number box when it holds digits only (blanks around
-// them dropped); any other text is refused with a message and the box keeps its
-// text. True when pasted.
+// them dropped) and the box's number stays within 2147483647; any other text is
+// refused with a message and the box keeps its text. True when pasted.
 bool PasteIdEditNumber(QLineEdit *edit);
 // Enter is swallowed and the action (when given) triggered. True when swallowed.
 bool EnterKeyExecute(QKeyEvent *event, QAction *action);
