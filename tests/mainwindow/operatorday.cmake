@@ -25,6 +25,13 @@ if(TARGET rcsimlib)
   # an edit in every row that can take one (label whatoperatorssee as well)
   set_tests_properties(tst_window_guards PROPERTIES LABELS "windowkit;whatoperatorssee")
 endif()
+# Every window's Insert: the row it adds is stored, or the save says why it was not
+# (label whatoperatorssee).
+if(TARGET rcsimlib)
+  console_test(tst_inserted_rows LABEL whatoperatorssee DB TIMEOUT 600
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_inserted_rows.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
+    LIBS consolewindows mainwindow centrelink core rcsimlib)
+endif()
 # The demo's build needs no test program or benchmark (label operatorday).
 add_test(NAME demo_builds_no_tests COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/demo_targets.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 math(EXPR limit "120 * ${CONSOLE_TEST_TIMEOUT_FACTOR}")

@@ -394,6 +394,9 @@ void TfrmBaseGrid::actAddExecute()
         return;
     cxGrid->PostEdit();
     const int rec = m->AppendRecord();
+    // A row the operator inserted is a row to save, a blank one too: the save stores
+    // it or names the cells it lacks, and never drops it without a word.
+    m->SetState(rec, RowState::Inserted);
     cxGrid->FocusRecord(rec);
     UpdateActions();
 }
