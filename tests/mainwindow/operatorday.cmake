@@ -32,6 +32,13 @@ if(TARGET rcsimlib)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_inserted_rows.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
     LIBS consolewindows mainwindow centrelink core rcsimlib)
 endif()
+# Texts typed into every window's cells, the copy windows' new name and the device
+# register keep to the widths of their columns (label whatoperatorssee).
+if(TARGET rcsimlib)
+  console_test(tst_text_columns LABEL whatoperatorssee DB TIMEOUT 600
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_text_columns.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
+    LIBS consolewindows mainwindow centrelink core rcsimlib)
+endif()
 # The demo's build needs no test program or benchmark (label operatorday).
 add_test(NAME demo_builds_no_tests COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/demo_targets.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 math(EXPR limit "120 * ${CONSOLE_TEST_TIMEOUT_FACTOR}")

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/db/SchemaColumns.h"
+#include "core/grid/GridBounds.h"
 #include "core/grid/GridView.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
@@ -326,69 +328,86 @@ bool EnterKeyExecute(QKeyEvent *event, QAction *action)
 
 namespace {
 
-// A number box's text: digits typed, a paste checked (PasteIdEditNumber, also from
-// the box's menu), a validator for what comes in any other way (a drop).
-class TDigitsOnlyFilter : public QObject
+// The box's menu Paste, however this Qt makes it: by its name where it has one, by
+// the edit's paste slot it is connected to (taken off here), or by the paste key
+// its text shows.
+bool IsPasteAction(QLineEdit *edit, QAction *a)
+{
+    if (a->objectName() == QLatin1String("edit-paste"))
+        return true;
+    if (QObject::disconnect(a, &QAction::triggered, edit, &QLineEdit::paste)
+        || QObject::disconnect(a, SIGNAL(triggered()), edit, SLOT(paste()))
+        || QObject::disconnect(a, SIGNAL(triggered(bool)), edit, SLOT(paste())))
+        return true;
+    const QString key = a->text().section(QLatin1Char('\t'), 1);
+    if (key.isEmpty())
+        return false;
+    for (const QKeySequence &k : QKeySequence::keyBindings(QKeySequence::Paste))
+        if (key == k.toString(QKeySequence::NativeText))
+            return true;
+    return false;
+}
+
+// The box's own menu, its Paste going through `paste`.
+void ShowMenuPastingThrough(QLineEdit *edit, const QPoint &at, const std::function<void()> &paste)
+{
+    QMenu *menu = edit->createStandardContextMenu();
+    for (QAction *a : menu->actions()) {
+        if (!IsPasteAction(edit, a))
+            continue;
+        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(a, &QAction::triggered, edit, paste);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+}
+
+// A box's text checked whatever way it comes in: the paste keys and the box's
+// menu go through `paste`, typed characters through `typed` (true: refused).
+class TPasteFilter : public QObject
 {
 public:
-    explicit TDigitsOnlyFilter(QLineEdit *edit) : QObject(edit), FEdit(edit) { }
+    TPasteFilter(QLineEdit *edit, std::function<void()> paste, std::function<bool(const QString &)> typed = {})
+        : QObject(edit), FEdit(edit), FPaste(std::move(paste)), FTyped(std::move(typed))
+    {
+    }
 
     bool eventFilter(QObject *obj, QEvent *e) override
     {
         if (obj != FEdit)
             return false;
         if (e->type() == QEvent::ContextMenu) {
-            ShowMenu(static_cast<QContextMenuEvent *>(e)->globalPos());
+            ShowMenuPastingThrough(FEdit, static_cast<QContextMenuEvent *>(e)->globalPos(), FPaste);
             return true;
         }
         if (e->type() != QEvent::KeyPress)
             return false;
         auto *k = static_cast<QKeyEvent *>(e);
         if (k->matches(QKeySequence::Paste)) {
-            PasteIdEditNumber(FEdit);
+            FPaste();
             return true;
         }
         const QString t = k->text();
-        if (t.isEmpty() || !t.at(0).isPrint() || (k->modifiers() & Qt::ControlModifier))
+        if (!FTyped || t.isEmpty() || !t.at(0).isPrint() || (k->modifiers() & Qt::ControlModifier))
             return false;
-        return !(t.size() == 1 && t.at(0) >= '0' && t.at(0) <= '9');
+        return FTyped(t);
     }
 
 private:
-    // The menu's Paste, however this Qt makes it: by its name where it has one, by
-    // the edit's paste slot it is connected to (taken off here), or by the paste
-    // key its text shows.
-    bool IsPasteAction(QAction *a) const
-    {
-        if (a->objectName() == QLatin1String("edit-paste"))
-            return true;
-        if (disconnect(a, &QAction::triggered, FEdit, &QLineEdit::paste)
-            || disconnect(a, SIGNAL(triggered()), FEdit, SLOT(paste()))
-            || disconnect(a, SIGNAL(triggered(bool)), FEdit, SLOT(paste())))
-            return true;
-        const QString key = a->text().section(QLatin1Char('\t'), 1);
-        if (key.isEmpty())
-            return false;
-        for (const QKeySequence &k : QKeySequence::keyBindings(QKeySequence::Paste))
-            if (key == k.toString(QKeySequence::NativeText))
-                return true;
-        return false;
-    }
-
-    void ShowMenu(const QPoint &at)
-    {
-        QMenu *menu = FEdit->createStandardContextMenu();
-        for (QAction *a : menu->actions()) {
-            if (!IsPasteAction(a))
-                continue;
-            disconnect(a, &QAction::triggered, nullptr, nullptr);
-            connect(a, &QAction::triggered, FEdit, [edit = FEdit] { PasteIdEditNumber(edit); });
-        }
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(at);
-    }
-
     QLineEdit *FEdit;
+    std::function<void()> FPaste;
+    std::function<bool(const QString &)> FTyped;
+};
+
+// A text box's text: within its column's width.
+class TTextWidthValidator : public QValidator
+{
+public:
+    TTextWidthValidator(const TTextColumnWidth &width, QObject *parent) : QValidator(parent), FWidth(width) {}
+    State validate(QString &input, int &) const override { return TextFits(FWidth, input) ? Acceptable : Invalid; }
+
+private:
+    TTextColumnWidth FWidth;
 };
 
 class TIdEditFilter : public QObject
@@ -507,7 +526,33 @@ void InstallDigitsOnly(QLineEdit *edit)
     if (!edit)
         return;
     edit->setValidator(new TNumberBoxValidator(edit));
-    edit->installEventFilter(new TDigitsOnlyFilter(edit));
+    // digits typed, a paste checked (PasteIdEditNumber, also from the box's menu)
+    edit->installEventFilter(new TPasteFilter(
+        edit, [edit] { PasteIdEditNumber(edit); },
+        [](const QString &t) { return !(t.size() == 1 && t.at(0) >= '0' && t.at(0) <= '9'); }));
+}
+
+void BoundTextBox(QLineEdit *edit, const QString &table, const QString &column, std::function<QString()> caption)
+{
+    const TTextColumnWidth width = SchemaTextColumn(table, column);
+    if (!edit || !width.Known())
+        return;
+    edit->setValidator(new TTextWidthValidator(width, edit));
+    const auto paste = [edit, width, caption] {
+        const QString text = QApplication::clipboard()->text();
+        QString after = edit->text();
+        const int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+        after.replace(at, edit->hasSelectedText() ? edit->selectedText().size() : 0, text);
+        if (!TextFits(width, after)) {
+            // refused whole: the box keeps its text
+            ShowMsgDlg(edit->window(), KitAppTitle(),
+                       TextBoundText(caption ? caption() : QString(), width.MaxChars, width.OneLine),
+                       KIT_T(T_ValidationCaption), QString(), mkWarning);
+            return;
+        }
+        edit->insert(text);
+    };
+    edit->installEventFilter(new TPasteFilter(edit, paste));
 }
 
 void InstallPickerShortcut(QLineEdit *edit, std::function<void()> pick)

@@ -99,6 +99,11 @@ void InstallEnterKeyExecute(QLineEdit *edit, QAction *action);
 // not a number refused with a message, PasteIdEditNumber) or dropped. The number
 // edits of InstallIdEditKeys have it.
 void InstallDigitsOnly(QLineEdit *edit);
+// A text box that writes `column` of `table`: no more characters than the schema's
+// column holds and no line break where it holds one line, typed, pasted (Ctrl+V,
+// Shift+Insert, the box's menu: a text that would not fit is refused whole with a
+// message naming `caption`) or dropped.
+void BoundTextBox(QLineEdit *edit, const QString &table, const QString &column, std::function<QString()> caption);
 // The picker button's shortcut of a button edit: Ctrl+Enter runs `pick` and goes no
 // further (no search). Install it after the edit's other key filters, which it then
 // sees the key before.
