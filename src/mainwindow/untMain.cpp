@@ -213,7 +213,7 @@ void TfrmMain::FormCreate()
     // this process large (starting it later costs the window's thread a copy of that
     // size), and works beside the rest of the start-up: the markers on the map are
     // asked of it as soon as the page is there.
-    StartMainAppServer();
+    FLayerServiceFailure = StartMainAppServer();
     StartupStep("app server");
 
     // 1. The actions and the window's frame, with the map view's place.
@@ -415,6 +415,14 @@ void TfrmMain::FormShow()
     StartVehiclePollers();
     StartupStep("show end");
     QApplication::restoreOverrideCursor();
+    // A console without its layer service says so once, when its window is up: its
+    // map shows no layers.
+    if (!FLayerServiceFailure.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            const QString detail = std::exchange(FLayerServiceFailure, QString());
+            ShowMsgDlg(this, windowTitle(), Tx(QStringLiteral("strNoLayerService")),
+                       Tx(QStringLiteral("strNoLayerServiceCaption")), detail, mkWarning);
+        });
 }
 
 // ---------------------------------------------------------------------------
