@@ -1101,6 +1101,15 @@ void TfrmMain::RegisterPageMessages()
         }
         DrawListedMarkers(NativeArgStr(args, 0));
     });
+    // The page has drawn markers in the colours of live states (it says so until it
+    // hears back): said once on the log, where the demo waits for it.
+    FPageMessages.AddNative(QStringLiteral("layersDrawn"), [this](const QVariantList &args) {
+        if (!FCycleEnded || !FBridge->BrowserExists())
+            return;
+        FBridge->ExecuteJavaScript(QStringLiteral("window.ovikDrawnHeard = true;"));
+        if (!std::exchange(FLayersDrawnSaid, true))
+            qInfo("the map has drawn its layers (%d markers in the colours of their states)", NativeArgInt(args, 0));
+    });
     FPageMessages.AddNative(QStringLiteral("bookmark"), [this](const QVariantList &args) {
         if (QAction *a = Action(QStringLiteral("actBookmark%1").arg(NativeArgInt(args, 0))))
             a->trigger();

@@ -332,6 +332,7 @@ private:
     // The window is made, its lists read and its legend applied; a page loaded before waits.
     bool FListsReady = false;
     bool FCycleEnded = false; // a monitoring cycle has ended (an image or a failure)
+    bool FLayersDrawnSaid = false; // the page said it drew the markers in their states' colours
     QString FListedBeforeCycle; // the markers the page listed before that
     bool FInitPending = false;
     bool FMapIdleAsked = false; // MapIdle was scheduled after the first initialisation
