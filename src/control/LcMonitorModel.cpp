@@ -6,6 +6,7 @@
 
 #include <cctype>
 
+#include "core/grid/GridSave.h"
 #include "core/windows/MainContracts.h"
 #include "core/texts/siLang.h"
 #include "core/texts/untCodeToText.h"
@@ -838,7 +839,7 @@ QByteArray PlainTextToComments(const QString &text)
     return out;
 }
 
-std::optional<QString> LoadComments(const QSqlDatabase &db, int lcNo, QSqlError *error)
+std::optional<QString> LoadComments(const QSqlDatabase &db, int lcNo, QSqlError *error, QVariant *stored)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral(" SELECT INT_COMMENTS FROM SCS_M_INTLC  WHERE INT_LCNO = :INT_LCNO "));
@@ -850,33 +851,30 @@ std::optional<QString> LoadComments(const QSqlDatabase &db, int lcNo, QSqlError 
     }
     if (!q.next())
         return std::nullopt;
+    if (stored)
+        *stored = q.value(0);
     return CommentsToPlainText(q.value(0).toByteArray());
 }
 
-bool SaveComments(QSqlDatabase db, int lcNo, const QString &text, QSqlError *error)
+std::unique_ptr<TStoredRows> NewMemoRow()
 {
-    if (!db.transaction()) {
-        if (error)
-            *error = db.lastError();
-        return false;
-    }
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(" UPDATE SCS_M_INTLC SET INT_COMMENTS = :INT_COMMENTS  WHERE INT_LCNO = :INT_LCNO "));
-    q.bindValue(QStringLiteral(":INT_COMMENTS"), PlainTextToComments(text));
-    q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError();
-        db.rollback();
-        return false;
-    }
-    if (!db.commit()) {
-        if (error)
-            *error = db.lastError();
-        db.rollback();
-        return false;
-    }
-    return true;
+    TGridColumn lc(QStringLiteral("INT_LCNO"));
+    lc.Caption = siText(QStringLiteral("TfrmTCDV_M"), QStringLiteral("lblTCDV.Caption"));
+    return std::make_unique<TStoredRows>(QStringLiteral("SCS_M_INTLC"), QStringList{QStringLiteral("INT_LCNO")},
+                                         QStringList{QStringLiteral("INT_COMMENTS")}, TGridColumns{lc});
+}
+
+void ReadMemoRow(TStoredRows *row, int lcNo, const QVariant &stored)
+{
+    row->Clear();
+    row->AddRead({lcNo}, {{QStringLiteral("INT_COMMENTS"), stored}}, true);
+}
+
+void WriteComments(QSqlDatabase db, TStoredRows *row, int lcNo, const QString &text)
+{
+    if (!row->Take({lcNo}, {{QStringLiteral("INT_COMMENTS"), PlainTextToComments(text)}}))
+        throw EGridSaveError(QStringLiteral("INT_LCNO %1: no memo read").arg(lcNo));
+    row->Write(db);
 }
 
 // ---------------------------------------------------------------------------

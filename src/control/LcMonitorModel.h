@@ -17,9 +17,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "centrelink/RC2MMIUnit.h"
+#include "core/grid/StoredRows.h"
 #include "core/legend/LcStatusColor.h"
 
 class IMapBridge;
@@ -198,10 +200,18 @@ bool LoadSpillbackList(const QSqlDatabase &db, int dbType, int lcNo, QList<TSpil
 // as its plain text; a plain text as a minimal rich-text document (ASCII only).
 QString CommentsToPlainText(const QByteArray &stored);
 QByteArray PlainTextToComments(const QString &text);
-// Reading and writing INT_COMMENTS of one intersection. Load: nullopt without a row or
-// after an error (*error set). Save: false with the error; nothing is committed then.
-std::optional<QString> LoadComments(const QSqlDatabase &db, int lcNo, QSqlError *error = nullptr);
-bool SaveComments(QSqlDatabase db, int lcNo, const QString &text, QSqlError *error = nullptr);
+// Reading INT_COMMENTS of one intersection: nullopt without a row or after an error
+// (*error set); `stored`, when given, gets the stored value as read (NULL kept).
+std::optional<QString> LoadComments(const QSqlDatabase &db, int lcNo, QSqlError *error = nullptr,
+                                    QVariant *stored = nullptr);
+// The memo's stored row as the save checks it (SCS_M_INTLC by INT_LCNO, named by the
+// window's intersection caption), and it as read.
+std::unique_ptr<TStoredRows> NewMemoRow();
+void ReadMemoRow(TStoredRows *row, int lcNo, const QVariant &stored);
+// Writes `text` as the memo of the row read, inside the caller's transaction, through
+// the grid kit's check (RunGridsSave asks when another console changed the memo since
+// it was read); throws on a failure.
+void WriteComments(QSqlDatabase db, TStoredRows *row, int lcNo, const QString &text);
 
 // ---------------------------------------------------------------------------
 // Detail panel folding (design sizes)

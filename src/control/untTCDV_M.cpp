@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include "core/frames/WindowCore.h"
+#include "core/grid/GridControllerUnit.h"
 #include "core/grid/GridResources.h"
 #include "core/grid/GridRows.h"
 #include "core/grid/GridView.h"
@@ -864,9 +865,11 @@ void TfrmTCDV_M::LoadComments()
         return;
     QSqlError error;
     std::optional<QString> text;
+    QVariant stored;
+    FMemoRow->Clear(); // nothing read: nothing to write over
     DM->RunRead(
         [&](QSqlDatabase db, QSqlError *e) {
-            text = ::LoadComments(db, FTCDV_ID, e);
+            text = ::LoadComments(db, FTCDV_ID, e, &stored);
             return text.has_value() || !e->isValid();
         },
         &error);
@@ -877,6 +880,8 @@ void TfrmTCDV_M::LoadComments()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // (what the save checks the stored memo against)
+    ReadMemoRow(FMemoRow.get(), FTCDV_ID, stored);
     FLoadingMemo = true;
     edtMemo->setPlainText(*text);
     FLoadingMemo = false;
@@ -889,17 +894,23 @@ bool TfrmTCDV_M::SaveMemo()
 {
     if (!DM)
         return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QSqlError error;
-    const bool ok = ::SaveComments(DM->Con(), FTCDV_ID, edtMemo->toPlainText(), &error);
-    QApplication::restoreOverrideCursor();
-    if (!ok) {
+    // A memo another console rewrote since it was read is named first: Yes writes
+    // this one over it, No keeps this one in the box, unsaved.
+    const int lcNo = FTCDV_ID;
+    const QString text = edtMemo->toPlainText();
+    QSqlDatabase db = DM->Con();
+    const TGridsSaveResult r = RunGridsSave(this, db, {FMemoRow->Model()}, false,
+                                            [&] { WriteComments(db, FMemoRow.get(), lcNo, text); });
+    if (r.Cancelled)
+        return false;
+    if (!r.Tx.Ok) {
         // A lost connection is handed to the data module, which reconnects; the memo stays.
-        if (IsConnectionLost(error))
-            DM->ConError(error);
-        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveFailMsg), KIT_T(T_DialogCaption), error.text(), mkInformation);
+        if (IsConnectionLost(r.Tx.DbError))
+            DM->ConError(r.Tx.DbError);
+        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveFailMsg), KIT_T(T_DialogCaption), r.Tx.Error, mkInformation);
         return false;
     }
+    ReadMemoRow(FMemoRow.get(), lcNo, PlainTextToComments(text));
     FMemoChanged = false;
     actSaveMemo->setEnabled(false);
     return true;

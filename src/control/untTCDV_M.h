@@ -151,6 +151,8 @@ private:
     std::shared_ptr<IMapBridge> FPage;
     TMapPageLink FMapLink{TMapPageLink::lrEndsWithLayers};
     bool FMemoChanged = false;
+    // The memo's stored row as read, which the save checks.
+    std::unique_ptr<TStoredRows> FMemoRow = NewMemoRow();
     bool FDetailFolded = true;
     int FMainPanelWidth = LcMonitorMainPanelWidth();
     int FRestoredPanelWidth = kLcMonitorDetailDesignWidth;

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,7 +25,7 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableWidget>
-#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
@@ -566,7 +567,9 @@ void TfrmTCDV_Conf::LoadSpecialDayPlan()
 
 bool TfrmTCDV_Conf::PageMessage(const QString &name, const QVariantList &args)
 {
-    return FMapLink.Handle(name, args, FMapView.get(), this, PlanSheetHost()) != TMapPageLink::psNotMine;
+    const bool mine = FMapLink.Handle(name, args, FMapView.get(), this, PlanSheetHost()) != TMapPageLink::psNotMine;
+    PageStepped(name);
+    return mine;
 }
 
 QString TfrmTCDV_Conf::GetMovementScript() const
@@ -585,6 +588,7 @@ void TfrmTCDV_Conf::MapViewInit()
     FLng = FLC_INFO ? FLC_INFO->cy.str() : QString();
     if (!FLC_INFO || (FLat.isEmpty() && FLng.isEmpty())) {
         FMapView->SetIsLoading(false);
+        PageStepped();
         return;
     }
     auto quoted = [](QString s) { return '"' + s.replace('\\', "\\\\").replace('"', "\\\"") + '"'; };
@@ -592,6 +596,7 @@ void TfrmTCDV_Conf::MapViewInit()
     const double lat = FLat.toDouble(&latOk), lng = FLng.toDouble(&lngOk);
     if (!latOk || !lngOk) {
         FMapView->SetIsLoading(false);
+        PageStepped();
         return;
     }
     QString s = QStringLiteral("initialize(%1, %2, %3, %4, %5); MvmtLayer = new L.FeatureGroup(); map.addLayer(MvmtLayer);")
@@ -737,17 +742,9 @@ void TfrmTCDV_Conf::actExportAllExecute()
     for (int i = 0; i < lcs.size() && FAllExecutorVisible; ++i) {
         FProgress->IncPartsByOne();
         SetTCDV_ID(lcs[i]);
-        while (FMapView && FMapView->IsLoading() && FAllExecutorVisible) {
-            QThread::msleep(100);
-            QApplication::processEvents();
-        }
-        if (FMapView) {
-            // The page draws its arrows after loading.
-            for (int k = 0; k < 10; ++k) {
-                QThread::msleep(100);
-                QApplication::processEvents();
-            }
-        }
+        WaitForExportPage();
+        if (!FAllExecutorVisible)
+            break;
         const QString file = folder + RemoveInvalidFileChars(QStringLiteral("%1 %2 %3.xlsx")
                                                                  .arg(FTCDV_ID, 4, 10, QLatin1Char('0'))
                                                                  .arg(edtTCDV->text(), lblSA_NAME->text()));
@@ -770,9 +767,58 @@ void TfrmTCDV_Conf::actExportAllExecute()
         SetTCDV_ID(before);
 }
 
+namespace {
+// Bounds of the export's waits for a page that never answers: its load (beyond the
+// page's own bound, after which a load that has not ended has failed) and the frame
+// after its end.
+constexpr int kExportLoadBoundMs = 35000;
+constexpr int kExportFrameBoundMs = 5000;
+} // namespace
+
+void TfrmTCDV_Conf::WaitForExportPage()
+{
+    if (!FMapView)
+        return;
+    QEventLoop loop;
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    FExportWait = &loop;
+    if (FMapView->IsLoading() && FAllExecutorVisible) {
+        bound.start(kExportLoadBoundMs);
+        loop.exec();
+    }
+    // A page in a view of its own (a picture to take): its next frame drawn.
+    if (FMapView->View() && FMapView->IsPageReady() && FAllExecutorVisible) {
+        FExportAwaitsFrame = true;
+        bound.start(kExportFrameBoundMs);
+        FMapView->ExecuteJavaScript(QStringLiteral(
+            "requestAnimationFrame(function () { requestAnimationFrame(function () { window.loadEnd(); }); });"));
+        loop.exec();
+        FExportAwaitsFrame = false;
+    }
+    FExportWait = nullptr;
+}
+
+void TfrmTCDV_Conf::PageStepped(const QString &name)
+{
+    if (!FExportWait)
+        return;
+    const bool framed = name == QLatin1String("loadEnd");
+    if (!FAllExecutorVisible || !FMapView || (FExportAwaitsFrame ? framed : !FMapView->IsLoading()))
+        FExportWait->quit();
+}
+
+void TfrmTCDV_Conf::PageLoadFailed()
+{
+    TMapPageLink::Failed(FMapView.get());
+    PageStepped();
+}
+
 void TfrmTCDV_Conf::AllExecutorCancel()
 {
     FAllExecutorVisible = false;
+    PageStepped();
     AllExecutorProgress->hide();
     if (FProgress)
         FProgress->Widget()->hide();

@@ -16,6 +16,7 @@
 #include "windowkit/MapPageLink.h"
 
 class QComboBox;
+class QEventLoop;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -89,6 +90,8 @@ public:
 
     // Native calls of the map page; true when handled.
     bool PageMessage(const QString &name, const QVariantList &args);
+    // The page failed to load (its file, its renderer, its load's bound): it loads no more.
+    void PageLoadFailed();
     void MapViewInit();
     QString GetMovementScript() const;
     IMapBridge *MapView() const { return FMapView.get(); }
@@ -132,6 +135,12 @@ private:
     bool ReportDbError(bool ok, const QString &error);
     void ShowExportResult(int result, const QString &detail);
     void StopShadow();
+    // The export of all waits (serving events) for the page of each intersection: its
+    // loading ended (within the page's bound) and a frame drawn after its end, so that
+    // the picture holds the arrows drawn with it. The page's steps and a cancel end the
+    // wait (PageStepped), a bound the wait for a page that answers nothing.
+    void WaitForExportPage();
+    void PageStepped(const QString &name = QString());
 
     IMainWindow *FMain = nullptr;
     int FTCDV_ID = 0;
@@ -148,4 +157,6 @@ private:
     QList<TcdvConf::TReserveRow> FReserve;
     bool FSyncingTabs = false;
     std::unique_ptr<IPlanSheetProgress> FProgress;
+    QEventLoop *FExportWait = nullptr; // the export of all waits for the page
+    bool FExportAwaitsFrame = false; // for the page's end after its next frame
 };

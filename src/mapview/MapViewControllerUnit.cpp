@@ -4,6 +4,7 @@
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
 #include "core/texts/KitTexts.h"
+#include "core/texts/siLang.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +15,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProgressBar>
@@ -308,11 +311,96 @@ void FillPanel(QWidget *panel, QWidget *view)
 // here ends the console when a live page's channel is taken away). A few pages are
 // kept; the rest are freed as before, and all of them at the quit.
 constexpr int kSparePages = 2;
+// How long a kept page is given to show the empty page. The document of the window
+// before may navigate as it goes (in its unload handlers, a navigation under way, a
+// reload) and take the place of the empty page's load, or a load may never end: the
+// page is asked again each step while it is idle anywhere else, and given up (freed;
+// a window waiting for it makes a new page) after the last.
+constexpr int kEmptyAskMs = 2000;
+constexpr int kEmptyGiveUpMs = 10000;
+
+} // namespace
+
+// A kept page being emptied: done when it is idle on the empty page (the document it
+// has committed, not the one it was asked for), which is looked at each time a load
+// of it ends, at the moment it is taken and at each step of the bound.
+class TPageEmptying : public QObject
+{
+public:
+    explicit TPageEmptying(QWebEnginePage *page) : QObject(page), FPage(page)
+    {
+        connect(page, &QWebEnginePage::loadFinished, this, [this] { Check(); });
+        FStep.setInterval(kEmptyAskMs);
+        connect(&FStep, &QTimer::timeout, this, [this] { Check(); });
+    }
+    // The empty page asked for, the bound from now on.
+    void Start()
+    {
+        FSettled = FGivenUp = false;
+        FSince.start();
+        FStep.start();
+        FPage->load(EmptyPage());
+    }
+    bool Settled() const { return FSettled; }
+    bool Emptied() const { return FSettled && !FGivenUp; }
+    bool GivenUp() const { return FGivenUp; }
+    // `then` is told once it has settled (emptied or given up), in place of whoever
+    // was told before.
+    void OnSettled(std::function<void()> then) { FThen = std::move(then); }
+    // Emptied when idle on the empty page; asked again when idle anywhere else; given
+    // up past the bound.
+    void Check()
+    {
+        if (FSettled)
+            return;
+        if (!FPage->isLoading()) {
+            if (FPage->history()->currentItem().url() == EmptyPage()) {
+                FPage->history()->clear();
+                Settle(false);
+                return;
+            }
+            FPage->load(EmptyPage());
+        }
+        if (FSince.hasExpired(kEmptyGiveUpMs))
+            Settle(true);
+    }
+
+private:
+    void Settle(bool givenUp)
+    {
+        FSettled = true;
+        FGivenUp = givenUp;
+        FStep.stop();
+        if (givenUp)
+            qWarning("map page: a closed window's page did not become empty; it is given up");
+        if (const std::function<void()> then = FThen)
+            then();
+    }
+
+    QWebEnginePage *FPage;
+    QTimer FStep;
+    QElapsedTimer FSince;
+    bool FSettled = false;
+    bool FGivenUp = false;
+    std::function<void()> FThen;
+};
+
+namespace {
+// The page's emptying, made when it is first kept.
+TPageEmptying *EmptyingOf(QWebEnginePage *page)
+{
+    for (QObject *child : page->children())
+        if (auto *emptying = dynamic_cast<TPageEmptying *>(child))
+            return emptying;
+    return new TPageEmptying(page);
+}
+
 struct TSparePage
 {
     QPointer<TMapWebPage> Page;
-    bool Emptied = false; // about:blank loaded: nothing of the window before is left
-    QMetaObject::Connection Done;
+    QPointer<TPageEmptying> Emptying;
+    bool Emptied() const { return Emptying && Emptying->Emptied(); }
+    bool Settled() const { return Emptying && Emptying->Settled(); }
 };
 struct TSparePages
 {
@@ -383,27 +471,24 @@ bool KeepSparePage(TMapWebPage *page)
     page->scripts().clear();
     page->Guard()->SetReach(nullptr); // it reaches nothing
     ResetPageSettings(page);
+    // Nor does it open a window: the document of the window before may still run.
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     TSparePage spare;
     spare.Page = page;
+    spare.Emptying = EmptyingOf(page);
     const QPointer<TMapWebPage> guard = page;
-    spare.Done = QObject::connect(page, &QWebEnginePage::loadFinished, qApp, [guard](bool ok) {
-        if (!guard || guard->url() != EmptyPage())
-            return; // the end of a load of the window before
-        guard->history()->clear();
-        for (TSparePage &p : Spares().Pages)
-            if (p.Page == guard) {
-                QObject::disconnect(p.Done);
-                if (ok)
-                    p.Emptied = true;
-                else
-                    guard->deleteLater(); // not emptied: not for another window
+    spare.Emptying->OnSettled([guard] {
+        TSparePages &spares = Spares();
+        for (const TSparePage &p : std::as_const(spares.Pages))
+            if (p.Page == guard && p.Emptying && p.Emptying->GivenUp()) {
+                guard->deleteLater(); // not emptied: not for another window
+                spares.Pages.removeIf([&guard](const TSparePage &q) { return q.Page == guard; });
+                break;
             }
-        if (!ok)
-            Spares().Pages.removeIf([&guard](const TSparePage &p) { return p.Page == guard; });
         TellEmptied();
     });
     s.Pages.append(spare);
-    page->load(EmptyPage());
+    spare.Emptying->Start();
     return true;
 }
 
@@ -428,19 +513,19 @@ void ForgetWindowBefore(QWebEnginePage *page)
     page->scripts().insert(script);
 }
 
-// A spare page, taken: an emptied one, else one still being emptied (`emptied`
-// false), so that a window opened just after another closed takes that one's page
+// A spare page, taken with its emptying: an emptied one, else one still being
+// emptied, so that a window opened just after another closed takes that one's page
 // rather than making one (the runtime keeps a little of every page made); null when
 // none is kept.
-TMapWebPage *TakeSparePage(bool *emptied)
+TMapWebPage *TakeSparePage(QPointer<TPageEmptying> *emptying)
 {
     TSparePages &s = Spares();
     qsizetype chosen = -1;
     for (qsizetype i = 0; i < s.Pages.size(); ++i) {
         const TSparePage &p = s.Pages.at(i);
-        if (!p.Page)
+        if (!p.Page || !p.Emptying || p.Emptying->GivenUp())
             continue;
-        if (p.Emptied && !p.Page->isLoading()) {
+        if (p.Emptied() && !p.Page->isLoading()) {
             chosen = i;
             break;
         }
@@ -450,8 +535,8 @@ TMapWebPage *TakeSparePage(bool *emptied)
     if (chosen < 0)
         return nullptr;
     TSparePage taken = s.Pages.takeAt(chosen);
-    QObject::disconnect(taken.Done);
-    *emptied = taken.Emptied && !taken.Page->isLoading();
+    taken.Emptying->OnSettled({});
+    *emptying = taken.Emptying;
     TellEmptied(); // it is no longer a closed window's
     return taken.Page.data();
 }
@@ -460,7 +545,7 @@ TMapWebPage *TakeSparePage(bool *emptied)
 bool ClosedPageBeingEmptied()
 {
     for (const TSparePage &p : std::as_const(Spares().Pages))
-        if (p.Page && !p.Emptied)
+        if (p.Page && !p.Settled())
             return true;
     return false;
 }
@@ -471,6 +556,16 @@ void AfterClosedPagesEmptied(QObject *context, std::function<void()> then)
         return;
     Spares().Waiting.append({context, std::move(then)});
     TellEmptied();
+}
+
+namespace {
+constexpr int kPageLoadBoundMs = 30000;
+int gPageLoadBoundMs = kPageLoadBoundMs;
+} // namespace
+
+void SetPageLoadBoundForTest(int ms)
+{
+    gPageLoadBoundMs = ms < 0 ? kPageLoadBoundMs : ms;
 }
 
 TMapViewController::TMapViewController(QWidget *AOwner, QWidget *AContainerPanel, const QUrl &AMapURL,
@@ -495,56 +590,39 @@ void TMapViewController::Build(QWidget *AOwner, QWidget *AContainerPanel)
     TPageReach::RegisterTileScheme();
     // The page is no child of the view: it may outlive it (kept spare).
     FChromium = new QWebEngineView(AContainerPanel);
-    bool emptied = true;
-    FPage = TakeSparePage(&emptied);
+    QPointer<TPageEmptying> emptying;
+    FPage = TakeSparePage(&emptying);
     if (FPage) {
         FForgetHistory = true;
         ForgetWindowBefore(FPage);
-        // A page still being emptied is this window's once it is: until then the
-        // document of the window before may still run, and reaches nobody.
-        FAwaitEmptied = !emptied;
     } else {
         FPage = new TMapWebPage(this, nullptr);
     }
-    FChromium->setPage(FPage);
-    TTileSchemeHandler::InstallOn(FPage->profile());
     FChromium->setContextMenuPolicy(Qt::PreventContextMenu); // the pages use their own menus
     FillPanel(AContainerPanel, FChromium);
 
     // The page reaches nothing but its own folder, the tile server and the layer service.
     SetReach(FMapURL);
-
-    QWebEngineSettings *settings = FPage->settings();
-    settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-
-    // Native functions and the app object through the web channel.
-    if (FAwaitEmptied) {
-        const QPointer<TMapWebPage> page = FPage;
-        connect(FPage, &QWebEnginePage::loadFinished, this, [this, page] {
-            if (!FAwaitEmptied || !page || page->url() != EmptyPage())
-                return; // the end of a load of the window before
-            page->history()->clear();
-            FAwaitEmptied = false;
-            OwnPage();
-            if (std::exchange(FLoadWhenEmptied, false))
-                Load(FLoadedUrl);
-        });
+    ShowPage();
+    connect(FPage->profile(), &QWebEngineProfile::downloadRequested, this,
+            [this](QWebEngineDownloadRequest *d) { OnDownload(d); });
+    // A page still being emptied is this window's once it is: until then the document
+    // of the window before may still run, and reaches nobody.
+    if (emptying && !emptying->Emptied()) {
+        FAwaitEmptied = true;
+        FEmptying = emptying;
+        emptying->OnSettled([this] { PageSettled(); });
+        emptying->Check(); // it may have become empty in the meantime
     } else {
+        delete emptying.data();
         OwnPage();
     }
-    InstallBridgeScript();
 
     // The window's own handlers may replace these.
     FNative.insert(QStringLiteral("loadEnd"), [this](const QVariantList &) { SetIsLoading(false); });
     FNative.insert(QStringLiteral("loadEndEx"), [this](const QVariantList &) { SetIsLoading(false); });
 
     connect(FChromium, &QWebEngineView::loadFinished, this, &TMapViewController::OnLoadEnd);
-    connect(FPage, &QWebEnginePage::newWindowRequested, this,
-            [this](QWebEngineNewWindowRequest &request) { OnNewWindow(request); });
-    connect(FPage->profile(), &QWebEngineProfile::downloadRequested, this,
-            [this](QWebEngineDownloadRequest *d) { OnDownload(d); });
 
     // Loading panel: white, over the whole container, with a busy bar in its middle.
     FLoadingPanel = new QWidget(AContainerPanel);
@@ -569,6 +647,8 @@ void TMapViewController::Build(QWidget *AOwner, QWidget *AContainerPanel)
 
 void TMapViewController::MoveTo(QWidget *AOwner, QWidget *AContainerPanel)
 {
+    if (FLoading && FLoadBound) // its bound from now on, in its window
+        FLoadBound->start(gPageLoadBoundMs);
     if (FContainer)
         FContainer->removeEventFilter(this);
     setParent(AOwner);
@@ -610,6 +690,7 @@ TMapViewController::~TMapViewController()
     if (FPage && (FHadDevTools || !KeepSparePage(FPage)))
         delete FPage.data();
     delete FLoadingPanel;
+    delete FLoadFailedNotice;
 }
 
 QWebEnginePage *TMapViewController::Page() const
@@ -715,6 +796,16 @@ void TMapViewController::InstallBridgeScript()
 
 void TMapViewController::SetIsLoading(bool loading)
 {
+    if (loading && (!FLoading || !FLoadBound || !FLoadBound->isActive())) {
+        if (!FLoadBound) {
+            FLoadBound = new QTimer(this);
+            FLoadBound->setSingleShot(true);
+            connect(FLoadBound, &QTimer::timeout, this, &TMapViewController::LoadNeverEnded);
+        }
+        FLoadBound->start(gPageLoadBoundMs);
+    } else if (!loading && FLoadBound) {
+        FLoadBound->stop();
+    }
     if (loading && !FCursorOverridden) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         FCursorOverridden = true;
@@ -724,6 +815,46 @@ void TMapViewController::SetIsLoading(bool loading)
     }
     SetShowLoadingPanel(loading);
     FLoading = loading;
+}
+
+void TMapViewController::LoadNeverEnded()
+{
+    if (!FLoading)
+        return;
+    // A page made ready before its window (in a holder never shown) waits for it.
+    if (FChromium && !FChromium->window()->isVisible()) {
+        FLoadBound->start(gPageLoadBoundMs);
+        return;
+    }
+    qWarning("map page %s: its load did not end within %d ms", qPrintable(FLoadedUrl.toString()), gPageLoadBoundMs);
+    SetIsLoading(false);
+    ShowLoadFailedNotice(true);
+    emit pageLoadFailed();
+}
+
+void TMapViewController::ShowLoadFailedNotice(bool show)
+{
+    if (!show) {
+        if (FLoadFailedNotice)
+            FLoadFailedNotice->hide();
+        return;
+    }
+    if (!FContainer)
+        return;
+    if (!FLoadFailedNotice) {
+        FLoadFailedNotice = new QLabel(FContainer);
+        FLoadFailedNotice->setObjectName(QStringLiteral("FLoadFailedNotice"));
+        FLoadFailedNotice->setAlignment(Qt::AlignCenter);
+        FLoadFailedNotice->setWordWrap(true);
+        FLoadFailedNotice->setAutoFillBackground(true);
+        FLoadFailedNotice->setMargin(6);
+    } else if (FLoadFailedNotice->parentWidget() != FContainer) {
+        FLoadFailedNotice->setParent(FContainer);
+    }
+    FLoadFailedNotice->setText(siText(QStringLiteral("TMapViewController"), QStringLiteral("strLoadNeverEnded")));
+    PlaceLoadingPanel();
+    FLoadFailedNotice->show();
+    FLoadFailedNotice->raise();
 }
 
 bool TMapViewController::ShowLoadingPanelForTest() const
@@ -748,6 +879,9 @@ void TMapViewController::PlaceLoadingPanel()
 {
     if (FLoadingPanel && FContainer)
         FLoadingPanel->setGeometry(FContainer->rect());
+    if (FLoadFailedNotice && FContainer)
+        FLoadFailedNotice->setGeometry(0, 0, FContainer->width(),
+                                       FLoadFailedNotice->heightForWidth(FContainer->width()));
 }
 
 bool TMapViewController::eventFilter(QObject *watched, QEvent *event)
@@ -788,12 +922,26 @@ void TMapViewController::TakeFocusUnderMouse()
 
 void TMapViewController::SetWebSecurity(bool enabled)
 {
+    FWebSecurityOff = !enabled;
     if (!FPage)
         return;
     QWebEngineSettings *s = FPage->settings();
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, !enabled);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, !enabled);
+}
+
+void TMapViewController::ShowPage()
+{
+    FChromium->setPage(FPage);
+    TTileSchemeHandler::InstallOn(FPage->profile());
+    QWebEngineSettings *settings = FPage->settings();
+    settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    connect(FPage, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest &request) { OnNewWindow(request); });
+    connect(FPage, &QWebEnginePage::renderProcessTerminated, this, [this] { emit pageRendererEnded(); });
+    InstallBridgeScript();
 }
 
 void TMapViewController::OwnPage()
@@ -804,10 +952,38 @@ void TMapViewController::OwnPage()
         reach.SetTileUrl(DM ? DM->G_TILE_URL : QString());
         reach.SetLayerServicePort(LayerServicePort());
     });
+    // Its pop-ups are this window's now (loaded in its view).
+    FPage->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+}
+
+void TMapViewController::PageSettled()
+{
+    if (!FAwaitEmptied || !FChromium || !FEmptying)
+        return;
+    FAwaitEmptied = false;
+    const bool givenUp = FEmptying->GivenUp();
+    delete FEmptying.data();
+    if (givenUp) {
+        // Never emptied: a new page in its place, the old one freed.
+        TMapWebPage *old = FPage;
+        disconnect(old, nullptr, this, nullptr);
+        FPage = new TMapWebPage(this, nullptr);
+        FForgetHistory = false;
+        ShowPage();
+        if (FWebSecurityOff)
+            SetWebSecurity(false);
+        delete old;
+    }
+    OwnPage();
+    if (std::exchange(FLoadWhenEmptied, false))
+        Load(FLoadedUrl);
 }
 
 void TMapViewController::Load(const QUrl &AUrl)
 {
+    ShowLoadFailedNotice(false);
+    if (FLoadBound)
+        FLoadBound->stop(); // a load of its own bound
     SetIsLoading(true);
     if (!FChromium)
         return;
@@ -918,6 +1094,8 @@ void TMapViewController::UnregisterConsoleForTest(const QString &key)
 
 bool TMapViewController::DispatchNative(const QString &name, const QVariantList &args)
 {
+    if (name == QLatin1String("loadEnd") || name == QLatin1String("loadEndEx"))
+        ShowLoadFailedNotice(false); // the page ended after all
     const auto it = FNative.constFind(name);
     const bool handled = it != FNative.constEnd() && it.value();
     emit nativeCall(name, args, handled);
@@ -955,7 +1133,8 @@ void TMapViewController::OnConsole(int level, const QString &message, int lineNu
 
 void TMapViewController::OnLoadEnd(bool ok)
 {
-    if (!FChromium)
+    // A page still being emptied shows the document of the window before.
+    if (!FChromium || FAwaitEmptied)
         return;
     // A navigation out of the page's reach was refused: the page is still there.
     if (!ok && FNavigationRefused) {
@@ -1013,11 +1192,12 @@ void TMapViewController::OnLoadEnd(bool ok)
 
 void TMapViewController::OnNewWindow(QWebEngineNewWindowRequest &request)
 {
-    // No second window: the target is loaded into this view instead.
+    // No second window: the target is loaded into this view instead; nothing while
+    // the page is still another window's document.
     const QUrl target = request.requestedUrl();
-    if (FChromium && target.isValid())
+    if (FChromium && target.isValid() && !FAwaitEmptied)
         QTimer::singleShot(0, this, [this, target] {
-            if (FChromium)
+            if (FChromium && !FAwaitEmptied)
                 FChromium->load(target);
         });
 }

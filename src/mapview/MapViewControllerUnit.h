@@ -37,8 +37,10 @@ class QWebChannel;
 class QWebEngineDownloadRequest;
 class QWebEngineNewWindowRequest;
 class QProgressBar;
+class QLabel;
 class QTimer;
 class TMapViewController;
+class TPageEmptying;
 
 // Process-wide set-up of the browser runtime, before QApplication is created:
 // shared OpenGL contexts and the runtime's switches (--disable-extensions,
@@ -57,8 +59,16 @@ void StartMapViewRuntime();
 // lives, after the current turn) once none is: a page made then takes the closed
 // window's page instead of a new one, however long the emptying took. Nothing runs
 // once the console is quitting.
+// A page that cannot be emptied within a bound (its document keeps it, a load of it
+// never ends) is given up: freed, and a window waiting for it makes a new one.
 bool ClosedPageBeingEmptied();
 void AfterClosedPagesEmptied(QObject *context, std::function<void()> then);
+
+// A page's load ends within a bound (30 s): from a load request until the window says
+// that its page is ready. A load that does not end then is a failed load: the loading
+// panel goes, the window's map panel says that the map could not be loaded, and the
+// controller reports pageLoadFailed. A negative bound sets the default back.
+void SetPageLoadBoundForTest(int ms);
 
 // The native `window` functions that every page gets (the names the console's
 // windows handle). RegisterNative adds further names for the next load.
@@ -211,8 +221,11 @@ signals:
     void nativeCall(const QString &name, const QVariantList &args, bool handled);
     // The page address finished loading (after the initialisation procedure ran).
     void pageInitialised();
-    // The page file is missing or unreadable (the error box has been shown).
+    // The page file is missing or unreadable (the error box has been shown), or the
+    // load did not end within the bound (the map panel says so).
     void pageLoadFailed();
+    // The page's renderer ended.
+    void pageRendererEnded();
 
 private slots:
     void OnLoadEnd(bool ok);
@@ -224,6 +237,13 @@ private:
     void InstallBridgeScript();
     // The page reports to this controller and reaches what its window's page may.
     void OwnPage();
+    // The view shows FPage, with the settings and connections of a page of its own.
+    void ShowPage();
+    // The page taken while it was being emptied is empty, or was given up.
+    void PageSettled();
+    // The load did not end within the bound.
+    void LoadNeverEnded();
+    void ShowLoadFailedNotice(bool show);
     void SetReach(const QUrl &page);
     void OnConsole(int level, const QString &message, int lineNumber, const QString &sourceID);
     void OnDownload(QWebEngineDownloadRequest *download);
@@ -258,6 +278,10 @@ private:
     bool FAwaitEmptied = false;  // a kept page still being emptied of the window before: no
                                  // owner yet, and FLoadedUrl loaded once it is (FLoadWhenEmptied)
     bool FLoadWhenEmptied = false;
+    QPointer<TPageEmptying> FEmptying; // of the page awaited
+    bool FWebSecurityOff = false;
+    QTimer *FLoadBound = nullptr; // a load's bound, running while it loads
+    QPointer<QLabel> FLoadFailedNotice;
     quint64 FScriptRuns = 0;
     TSaveDialog FSaveDialog;
     QTimer *FFocusTimer = nullptr;

@@ -1,8 +1,5 @@
 #include "mapview/WindowMapPage.h"
 
-#include <QPointer>
-#include <QWebEnginePage>
-
 #include "core/db/untDM.h"
 #include "mapview/LinkThreadUnit.h"
 #include "mapview/MapBridgeUnit.h"
@@ -12,15 +9,7 @@
 void OnMapPageFailure(TMapViewController *controller, QObject *context, std::function<void()> failed)
 {
     QObject::connect(controller, &TMapViewController::pageLoadFailed, context, failed);
-    // The page may outlive the controller (kept spare for the next window): what
-    // becomes of it then is no concern of this one.
-    if (QWebEnginePage *page = controller->Page()) {
-        const QPointer<QObject> alive = context;
-        QObject::connect(page, &QWebEnginePage::renderProcessTerminated, controller, [alive, failed] {
-            if (alive)
-                failed();
-        });
-    }
+    QObject::connect(controller, &TMapViewController::pageRendererEnded, context, failed);
 }
 
 void StartNodeLinkThreads(const QString &area, IMapBridge *page)

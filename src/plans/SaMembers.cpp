@@ -15,7 +15,7 @@ namespace SaMembers {
 
 QString MembersSql()
 {
-    return QStringLiteral("SELECT INT_LCNO, INT_NAME, INT_SAINDEX FROM SCS_M_INTLC WHERE INT_SANO = :SA_NO "
+    return QStringLiteral("SELECT INT_LCNO, INT_NAME, INT_SAINDEX, INT_SANO FROM SCS_M_INTLC WHERE INT_SANO = :SA_NO "
                           "ORDER BY INT_SAINDEX, INT_LCNO");
 }
 
@@ -117,34 +117,56 @@ void SaveGroupRow(QSqlDatabase db, const TGridRow &row)
     }
 }
 
-void SaveMembers(QSqlDatabase db, int group, const QString &outline, const TGridModel &m)
+std::unique_ptr<TStoredRows> NewOutlineRow()
 {
-    // Zero bytes, not NULL, when no outline is held (an empty array that is not null).
-    // Stored as CP949 (what every reader decodes); a character without a CP949 form
-    // fails the save rather than being stored as "?".
-    char32_t code = 0;
-    if (Cp949FirstUnfit(outline, &code) >= 0)
-        throw EGridSaveError(siText(QStringLiteral("TfrmSA_E_Conf"), QStringLiteral("IDS_OutlineUnfit"))
-                                 .arg(QString::number(group), QString::fromUcs4(&code, 1), CodePointName(code)));
-    QByteArray bytes = ToCp949(outline);
-    if (bytes.isNull())
-        bytes = QByteArray("");
-    ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = :SA_LATLNGS WHERE SA_NO = :SA_NO "),
-                   {{QStringLiteral(":SA_LATLNGS"), QVariant(bytes)},
-                    {QStringLiteral(":SA_NO"), group}});
+    const TGridColumn group = TGridColumn(QStringLiteral("SA_NO"))
+                                  .Cap(siText(QStringLiteral("TfrmSA_E_Conf"), QStringLiteral("gtvSAListSA_NO.Caption")));
+    return std::make_unique<TStoredRows>(QStringLiteral("SCS_M_SAOPERATE"), QStringList{QStringLiteral("SA_NO")},
+                                         QStringList{QStringLiteral("SA_LATLNGS")}, TGridColumns{group});
+}
+
+void ReadOutlineRow(TStoredRows *row, int group, const QVariant &stored)
+{
+    row->Clear();
+    row->AddRead({group}, {{QStringLiteral("SA_LATLNGS"), stored}}, true);
+}
+
+int SaveMembers(QSqlDatabase db, int group, const TGridModel &m, TStoredRows *outlineRow, const QString *outline)
+{
+    int written = 0;
+    if (outline) {
+        // Zero bytes, not NULL, when no outline is held (an empty array that is not null).
+        // Stored as CP949 (what every reader decodes); a character without a CP949 form
+        // fails the save rather than being stored as "?".
+        char32_t code = 0;
+        if (Cp949FirstUnfit(*outline, &code) >= 0)
+            throw EGridSaveError(siText(QStringLiteral("TfrmSA_E_Conf"), QStringLiteral("IDS_OutlineUnfit"))
+                                     .arg(QString::number(group), QString::fromUcs4(&code, 1), CodePointName(code)));
+        QByteArray bytes = ToCp949(*outline);
+        if (bytes.isNull())
+            bytes = QByteArray("");
+        if (!outlineRow || !outlineRow->Take({group}, {{QStringLiteral("SA_LATLNGS"), QVariant(bytes)}}))
+            throw EGridSaveError(QStringLiteral("SA_NO %1: no outline read").arg(group));
+        written += outlineRow->Write(db);
+    }
     ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_NODE SET NODE_SANO = NULL WHERE NODE_SANO = :NODE_SANO "),
                    {{QStringLiteral(":NODE_SANO"), group}});
     const int idx = m.ColumnIndex(QStringLiteral("INT_SAINDEX"));
     for (int r = 0; r < m.RecordCount(); ++r) {
         // A stored NULL reads as a null number whose text is "0": empty all the same.
-        const QString order = m.Value(r, idx).isNull() ? QString() : m.Text(r, idx).trimmed();
-        if (order.isEmpty())
+        if (m.Value(r, idx).isNull() || m.Text(r, idx).trimmed().isEmpty())
             throw EGridSaveError(QStringLiteral("INT_LCNO %1: INT_SAINDEX").arg(m.KeyValue(r).Text()));
+    }
+    const TGridSaveResult saved = SaveGridRows(m, db, [&](const TGridRow &row) {
         ExecSqlOrThrow(db, QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
                                           "WHERE INT_LCNO = :KEY_VALUE"),
-                       {{QStringLiteral(":INT_SANO"), group}, {QStringLiteral(":INT_SAINDEX"), order.toInt()},
-                        {QStringLiteral(":KEY_VALUE"), m.KeyValue(r).Part(0).toInt()}});
-    }
+                       {{QStringLiteral(":INT_SANO"), group},
+                        {QStringLiteral(":INT_SAINDEX"), row.Text(QStringLiteral("INT_SAINDEX")).trimmed().toInt()},
+                        {QStringLiteral(":KEY_VALUE"), row.KeyValue.Part(0).toInt()}});
+    });
+    if (!saved.Ok)
+        ThrowSaveFailure(saved.Error, saved.DbError);
+    return written + saved.Count;
 }
 
 void ResetOutline(QSqlDatabase db, int group)
@@ -153,7 +175,7 @@ void ResetOutline(QSqlDatabase db, int group)
                    {{QStringLiteral(":SA_NO"), group}});
 }
 
-QString StoredOutline(QSqlDatabase db, int group, bool *exists)
+QString StoredOutline(QSqlDatabase db, int group, bool *exists, QVariant *stored)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral(" SELECT SA_LATLNGS FROM SCS_M_SAOPERATE WHERE SA_NO = :SA_NO "));
@@ -161,6 +183,8 @@ QString StoredOutline(QSqlDatabase db, int group, bool *exists)
     const bool found = q.exec() && q.next();
     if (exists)
         *exists = found;
+    if (stored)
+        *stored = found ? q.value(0) : QVariant();
     return found && !q.value(0).isNull() ? BlobText(q.value(0)) : QString();
 }
 

@@ -9,8 +9,10 @@
 #include <QSqlError>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 #include "core/grid/GridModel.h"
+#include "core/grid/StoredRows.h"
 #include "foundation/TypeUnit.h"
 
 namespace SaMembers {
@@ -37,16 +39,27 @@ void MoveToGroup(QSqlDatabase db, int lcNo, int group);
 // clears NODE_SANO of the group (members keep INT_SANO and become ungrouped).
 void SaveGroupRow(QSqlDatabase db, const TGridRow &row);
 
-// The member save of `group`: the held outline (CP949 bytes; an empty text is
-// stored as zero bytes), NODE_SANO of the group cleared, then every member row
-// (whatever its state) written with the group and its order. An empty order
-// value fails the save. Runs in the caller's transaction; throws.
-void SaveMembers(QSqlDatabase db, int group, const QString &outline, const TGridModel &members);
+// The group's stored outline as the member save checks it (SCS_M_SAOPERATE by SA_NO,
+// SA_LATLNGS as read), and the stored bytes of `group` as read into it.
+std::unique_ptr<TStoredRows> NewOutlineRow();
+void ReadOutlineRow(TStoredRows *row, int group, const QVariant &stored);
+
+// The member save of `group`: with `outline` (an outline drawn here), the outline
+// (CP949 bytes; an empty text is stored as zero bytes) checked against
+// `outlineRow` as read; NODE_SANO of the group cleared; then each member row the
+// operator changed, written with the group and its order through the grid kit's
+// save (a member another console moved or renumbered since it was read is named,
+// not written over; one left as it was is not written). An empty order value in
+// any row fails the save. Runs in the caller's transaction; throws. Returns the
+// rows written.
+int SaveMembers(QSqlDatabase db, int group, const TGridModel &members, TStoredRows *outlineRow = nullptr,
+                const QString *outline = nullptr);
 // SA_LATLNGS of the group set to NULL; throws.
 void ResetOutline(QSqlDatabase db, int group);
 // The stored outline of a group (NULL and empty give ""); *exists false when the
 // group has no row.
-QString StoredOutline(QSqlDatabase db, int group, bool *exists = nullptr);
+// `stored`, when given, gets the stored value (NULL kept).
+QString StoredOutline(QSqlDatabase db, int group, bool *exists = nullptr, QVariant *stored = nullptr);
 
 // The script that loads a held outline into the page: the text parsed as a JSON
 // object and written out again (so nothing of it can run as script), then the

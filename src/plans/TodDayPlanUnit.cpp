@@ -311,8 +311,8 @@ void SaveWeekPlanRow(QSqlDatabase db, int saNo, int week, int dayPlan)
                        {{QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_WEEK"), week}, {QStringLiteral("SA_DPLAN"), dayPlan}});
 }
 
-int SaveGroupPlans(QSqlDatabase db, const TGridModel &dayPlan, const TGridModel &specialPlan, const QStringList &weekTexts,
-                   int saNo, int plan, TGridModel *week)
+int SaveGroupPlans(QSqlDatabase db, const TGridModel &dayPlan, const TGridModel &specialPlan, const TGridModel &week,
+                   int saNo, int plan)
 {
     // Through the grid kit's save, inside the caller's transaction: a row another
     // console changed or deleted since it was read is named, not written over.
@@ -325,22 +325,10 @@ int SaveGroupPlans(QSqlDatabase db, const TGridModel &dayPlan, const TGridModel 
     };
     rows(dayPlan, [&](const TGridRow &row) { SaveDayPlanRow(db, row, saNo, plan); });
     rows(specialPlan, [&](const TGridRow &row) { SaveSpecialPlanRow(db, row, saNo); });
-    // Every weekday whose list shows a number is written, edited or not (a stored
-    // row gone is put back). Of a week read with its keys, each is first checked
-    // against its stored value as read; without one, each is written as it is.
-    TGridModel unread;
-    if (!week) {
-        unread.SetColumns(WeekPlanColumns());
-        InitTableView(&unread, unread.ColumnIndex(QStringLiteral("SA_WEEK")), unread.StateIdx(), WeekDays);
-        week = &unread;
-    }
-    for (int m = 1; m <= WeekDays && m <= weekTexts.size(); ++m) {
-        bool ok = false;
-        weekTexts.at(m - 1).trimmed().toInt(&ok);
-        if (ok)
-            EditWeekDay(week, m, weekTexts.at(m - 1));
-    }
-    rows(*week, [&](const TGridRow &row) {
+    // Only the weekdays the operator picked are written, each checked first against
+    // its stored value as read; a weekday left as it was is not touched, whatever
+    // another console made of it.
+    rows(week, [&](const TGridRow &row) {
         const int day = IntOf(row[QStringLiteral("SA_WEEK")]);
         const QVariant n = row[QStringLiteral("SA_DPLAN")];
         if (n.isNull())

@@ -73,14 +73,14 @@ void SaveSpecialPlanRow(QSqlDatabase db, const TGridRow &row, int saNo);
 void SaveWeekPlanRow(QSqlDatabase db, int saNo, int week, int dayPlan);
 
 // The group rows of a time-plan save: changed day-plan rows, changed special
-// days, then every weekday whose list text is a whole number. Throws on the
-// first failure; returns the rows written. Meant as the `more` step of
-// TcdvTod::SaveSplits, so that all of them join its transaction. With `week`
-// (FillWeekPlan, the window's), each weekday written is marked edited in it and,
-// as a grid row, checked against its stored value as read: one another console
-// changed (to a value other than this one) or deleted is named, not written over.
-int SaveGroupPlans(QSqlDatabase db, const TGridModel &dayPlan, const TGridModel &specialPlan,
-                   const QStringList &weekTexts, int saNo, int plan, TGridModel *week = nullptr);
+// days, then the weekdays of `week` (FillWeekPlan, the window's) the operator
+// picked (EditWeekDay), each checked against its stored value as read: one
+// another console changed (to a value other than this one) or deleted is named,
+// not written over; a weekday not picked is not written. Throws on the first
+// failure; returns the rows written. Meant as the `more` step of
+// TcdvTod::SaveSplits, so that all of them join its transaction.
+int SaveGroupPlans(QSqlDatabase db, const TGridModel &dayPlan, const TGridModel &specialPlan, const TGridModel &week,
+                   int saNo, int plan);
 
 // Copies the group's day plan `plan` to every target number other than itself
 // (the target's rows are deleted first), in one transaction.

@@ -225,19 +225,11 @@ void TTodGroupPlans::RefreshCycleLengths(const TGridModel *split)
         TodDayPlan::RefreshCycleLengths(FDay, *split);
 }
 
-QStringList TTodGroupPlans::WeekTexts() const
-{
-    QStringList texts;
-    for (QComboBox *box : cbxSAWeeklyPlan)
-        texts << box->currentText();
-    return texts;
-}
-
 int TTodGroupPlans::Write(int saNo, int plan) const
 {
     gtvSADayPlan->PostEdit();
     gtvSASpecialPlan->PostEdit();
-    return TodDayPlan::SaveGroupPlans(DM->Con(), *FDay, *FSpecial, WeekTexts(), saNo, plan, FWeek);
+    return TodDayPlan::SaveGroupPlans(DM->Con(), *FDay, *FSpecial, *FWeek, saNo, plan);
 }
 
 bool TTodGroupPlans::Edited() const

@@ -49,7 +49,6 @@ public:
 
     TGridModel *DayPlanModel() const { return FDay; }
     TGridModel *SpecialPlanModel() const { return FSpecial; }
-    QStringList WeekTexts() const;
 
     TGridView *gtvSADayPlan = nullptr;
     TGridView *gtvSASpecialPlan = nullptr;

@@ -481,7 +481,7 @@ void TTodMapPages::BuildSession()
     };
     signal.Write = [this](QSqlDatabase db) {
         const TodSignalMap::TSignalMapSaveResult r =
-            TodSignalMap::SaveSignalMaps(db, *FRingA, *FRingB, FLcNo, FPlanClass, FType);
+            TodSignalMap::SaveSignalMaps(db, *FRingA, *FRingB, FLcNo, FPlanClass, FType, *FSignalStored);
         if (!r.Ok)
             ThrowSaveFailure(r.Error, r.DbError);
         return r.Count;
@@ -511,7 +511,8 @@ void TTodMapPages::BuildSession()
         return TRtnBoolStr{};
     };
     output.Write = [this](QSqlDatabase db) {
-        const TodOutputMap::TOutputMapSaveResult r = TodOutputMap::SaveOutputMap(db, *FOutputs, *FLsuTypes, FLcNo);
+        const TodOutputMap::TOutputMapSaveResult r
+            = TodOutputMap::SaveOutputMap(db, *FOutputs, *FLsuTypes, FLcNo, FOutputStored);
         if (!r.Ok)
             ThrowSaveFailure(r.Error, r.DbError);
         return 1;
@@ -591,9 +592,12 @@ void TTodMapPages::LoadSignalMaps()
             return true;
         },
         &sqlError);
-    if (ok)
+    if (ok) {
         for (int ring = 1; ring <= 2; ++ring)
             RingModel(ring)->RestoreRecords(read[ring - 1].Records());
+        // (what the save checks the stored steps against)
+        TodSignalMap::ReadStoredSteps(FSignalStored.get(), FLcNo, FPlanClass, read[0], read[1]);
+    }
     const QPair<int, int> loading{FLcNo, FPlanClass};
     if (!ok)
         DM->ShowOperationError(FForm, sqlError, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
@@ -638,6 +642,9 @@ void TTodMapPages::SaveSignalMaps()
             OnSignalMapSaved();
     };
     EditSessionSave(FForm, FSession, o);
+    // The steps the operator kept unsaved (No to the question about steps another
+    // console touched) stay in the rings as this console has them.
+    TodSignalMap::ShowKeptSteps(*FSignalStored, FRingA, FRingB);
 }
 
 void TTodMapPages::LoadOutputMap()
@@ -647,7 +654,7 @@ void TTodMapPages::LoadOutputMap()
     QSqlError sqlError;
     const bool ok = DM->RunRead(
         [this](QSqlDatabase db, QSqlError *e) {
-            return TodOutputMap::LoadOutputMap(db, FOutputs, FLsuTypes, FLcNo, nullptr, e);
+            return TodOutputMap::LoadOutputMap(db, FOutputs, FLsuTypes, FLcNo, nullptr, e, &FOutputStored);
         },
         &sqlError);
     if (!ok)
@@ -683,6 +690,12 @@ void TTodMapPages::SaveOutputMap()
     o.SuccessAlways = true;
     o.OnCommitted = TellSaved(OnSaved);
     EditSessionSave(FForm, FSession, o);
+    // The rows the operator kept unsaved (No to the question about rows another
+    // console touched) stay in the grids as this console has them.
+    if (TodOutputMap::ShowKept(FOutputStored, FOutputs, FLsuTypes)) {
+        FOutputEdited = true;
+        actInOutPedSave->setEnabled(Editable() && !FOutputLoadFailed);
+    }
 }
 
 TfrmSignalStepCodeIndex *TTodMapPages::StepCodeTable() const

@@ -10,9 +10,12 @@
 #include <QPoint>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 #include "core/frames/EditSession.h"
 #include "foundation/TypeUnit.h"
+#include "plans/TodOutputMapUnit.h"
+#include "plans/TodSignalMapUnit.h"
 
 class QAction;
 class QMenu;
@@ -143,6 +146,10 @@ private:
     TLcTypeEx FType = lctNone;
     bool FVirtual = false;
     bool FOutputEdited = false;
+    // The steps as stored when the rings were read, which their save checks.
+    std::unique_ptr<TStoredRows> FSignalStored = TodSignalMap::NewStoredSteps();
+    // The output map's stored rows as read, which its save checks.
+    TodOutputMap::TOutputMapStored FOutputStored = TodOutputMap::NewOutputMapStored();
     // A load that failed leaves its page's grids empty and read-only, without
     // save or ring command, until a load succeeds (both rings are saved together).
     bool FSignalLoadFailed = false;

@@ -1,5 +1,6 @@
 #include "plans/TodOutputMapUnit.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -238,8 +239,30 @@ bool HasOutputMap(TLcTypeEx type, bool isVirtual)
     return !isVirtual && type != lct2004;
 }
 
+TOutputMapStored NewOutputMapStored()
+{
+    QList<TGridItem> directions;
+    for (int d = 1; d <= Directions; ++d)
+        directions << TGridItem{d, siText(TcdvTod::TextTable, QStringLiteral("strOutDir%1").arg(d))};
+    const TGridColumn direction = TGridColumn(QStringLiteral("INT_OUTDIR"))
+                                      .Cap(siText(TcdvTod::TextTable, QStringLiteral("strOutDirLabel")))
+                                      .Choices(directions);
+    const TGridColumn lamps
+        = TGridColumn(QStringLiteral("INT_LCNO")).Cap(siText(TcdvTod::TextTable, QStringLiteral("IDS_928")));
+    QStringList lampFields;
+    for (int n = 1; n <= LsuCount; ++n)
+        lampFields << LampField(n);
+    TOutputMapStored s;
+    s.Directions = std::make_unique<TStoredRows>(QStringLiteral("SCS_M_INTOUTPED"),
+                                                 QStringList{QStringLiteral("INT_LCNO"), QStringLiteral("INT_OUTDIR")},
+                                                 RowFields(), TGridColumns{direction});
+    s.Lamps = std::make_unique<TStoredRows>(QStringLiteral("SCS_M_INTLSU"), QStringList{QStringLiteral("INT_LCNO")},
+                                            lampFields, TGridColumns{lamps});
+    return s;
+}
+
 bool LoadOutputMap(QSqlDatabase db, TGridModel *outputs, TGridModel *lsuTypes, int lcNo, QString *error,
-                   QSqlError *sqlError)
+                   QSqlError *sqlError, TOutputMapStored *stored)
 {
     // Both statements run before the grids are prepared: a failed read leaves them as they were.
     QSqlQuery q(db);
@@ -265,20 +288,35 @@ bool LoadOutputMap(QSqlDatabase db, TGridModel *outputs, TGridModel *lsuTypes, i
         }
     InitOutputMapGrid(outputs);
     InitLsuTypeGrid(lsuTypes);
+    QHash<int, QVariantMap> read; // direction -> its stored values
     {
         TUpdateLock lock(outputs);
         while (q.next()) {
             const int d = q.value(1).toInt();
             if (d < 1 || d > Directions)
                 continue;
-            for (int row = 0; row < OutputRows; ++row)
+            for (int row = 0; row < OutputRows; ++row) {
                 outputs->SetValue(row, 1 + d, IntOf(q.value(RowFields().at(row))));
+                read[d].insert(RowFields().at(row), q.value(RowFields().at(row)));
+            }
         }
     }
-    TUpdateLock lock(lsuTypes);
-    while (l.next())
-        for (int n = 1; n <= LsuCount; ++n)
-            lsuTypes->SetValue(1, 1 + n, IntOf(l.value(n - 1)));
+    QVariantMap lampsRead;
+    {
+        TUpdateLock lock(lsuTypes);
+        while (l.next())
+            for (int n = 1; n <= LsuCount; ++n) {
+                lsuTypes->SetValue(1, 1 + n, IntOf(l.value(n - 1)));
+                lampsRead.insert(LampField(n), l.value(n - 1));
+            }
+    }
+    if (stored) {
+        stored->Directions->Clear();
+        for (int d = 1; d <= Directions; ++d)
+            stored->Directions->AddRead({lcNo, d}, read.value(d), read.contains(d));
+        stored->Lamps->Clear();
+        stored->Lamps->AddRead({lcNo}, lampsRead, !lampsRead.isEmpty());
+    }
     return true;
 }
 
@@ -291,41 +329,52 @@ void OutputKindChosen(TGridModel *outputs, int row, int direction)
         outputs->SetValue(row - 1, col, 1);
 }
 
-TOutputMapSaveResult SaveOutputMap(QSqlDatabase db, const TGridModel &outputs, const TGridModel &lsuTypes, int lcNo)
+TOutputMapSaveResult SaveOutputMap(QSqlDatabase db, const TGridModel &outputs, const TGridModel &lsuTypes, int lcNo,
+                                   const TOutputMapStored &stored)
 {
     const TTransactionResult tx = RunInTransaction(db, [&] {
-        ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_INTOUTPED WHERE INT_LCNO = :KEY_INT_LCNO"),
-                       {{QStringLiteral("KEY_INT_LCNO"), lcNo}});
-        QStringList params;
-        for (const QString &f : RowFields())
-            params << QLatin1Char(':') + f;
-        const QString insert = QStringLiteral("INSERT INTO SCS_M_INTOUTPED (INT_LCNO, INT_OUTDIR, %1) VALUES (:INT_LCNO, "
-                                              ":INT_OUTDIR, %2)")
-                                   .arg(RowFields().join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
         for (int d = 1; d <= Directions; ++d) {
-            QVariantMap values{{QStringLiteral("INT_LCNO"), lcNo}, {QStringLiteral("INT_OUTDIR"), d}};
+            QVariantMap values;
             for (int row = 0; row < OutputRows; ++row)
-                values.insert(RowFields().at(row), row < outputs.RecordCount() ? outputs.Text(row, 1 + d).trimmed().toInt() : 0);
-            ExecSqlOrThrow(db, insert, values);
+                values.insert(RowFields().at(row),
+                              row < outputs.RecordCount() ? outputs.Text(row, 1 + d).trimmed().toInt() : 0);
+            if (!stored.Directions->Take({lcNo, d}, values))
+                throw EGridSaveError(QStringLiteral("INT_OUTDIR %1: not read").arg(d));
         }
-        ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_INTLSU WHERE INT_LCNO = :KEY_INT_LCNO"),
-                       {{QStringLiteral("KEY_INT_LCNO"), lcNo}});
-        QStringList lamps, lampParams;
-        QVariantMap values{{QStringLiteral("INT_LCNO"), lcNo}};
-        for (int n = 1; n <= LsuCount; ++n) {
-            lamps << LampField(n);
-            lampParams << QLatin1Char(':') + LampField(n);
-            values.insert(LampField(n), lsuTypes.RecordCount() > 1 ? lsuTypes.Text(1, 1 + n).trimmed().toInt() : 0);
-        }
-        ExecSqlOrThrow(db, QStringLiteral("INSERT INTO SCS_M_INTLSU (INT_LCNO, %1) VALUES (:INT_LCNO, %2)")
-                               .arg(lamps.join(QStringLiteral(", ")), lampParams.join(QStringLiteral(", "))),
-                       values);
+        QVariantMap lamps;
+        for (int n = 1; n <= LsuCount; ++n)
+            lamps.insert(LampField(n), lsuTypes.RecordCount() > 1 ? lsuTypes.Text(1, 1 + n).trimmed().toInt() : 0);
+        if (!stored.Lamps->Take({lcNo}, lamps))
+            throw EGridSaveError(QStringLiteral("INT_LCNO %1: lamp types not read").arg(lcNo));
+        stored.Directions->Write(db);
+        stored.Lamps->Write(db);
     });
     TOutputMapSaveResult result;
     result.Ok = tx.Ok;
     result.Error = tx.Error;
     result.DbError = tx.DbError;
     return result;
+}
+
+bool ShowKept(const TOutputMapStored &stored, TGridModel *outputs, TGridModel *lsuTypes)
+{
+    bool any = false;
+    for (const TStoredRows::TChange &c : stored.Directions->Changed()) {
+        const int d = c.Key.value(1).toInt();
+        if (d < 1 || d > Directions || outputs->RecordCount() < OutputRows)
+            continue;
+        for (int row = 0; row < OutputRows; ++row)
+            outputs->SetValue(row, 1 + d, c.Values.value(RowFields().at(row)));
+        any = true;
+    }
+    for (const TStoredRows::TChange &c : stored.Lamps->Changed()) {
+        if (lsuTypes->RecordCount() < 2)
+            continue;
+        for (int n = 1; n <= LsuCount; ++n)
+            lsuTypes->SetValue(1, 1 + n, c.Values.value(LampField(n)));
+        any = true;
+    }
+    return any;
 }
 
 } // namespace TodOutputMap

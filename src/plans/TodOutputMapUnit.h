@@ -8,8 +8,10 @@
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "core/grid/GridModel.h"
+#include "core/grid/StoredRows.h"
 #include "foundation/TypeUnit.h"
 
 namespace TodOutputMap {
@@ -70,10 +72,22 @@ void InitLsuTypeGrid(TGridModel *model);
 // 2004 controller's, on an intersection that is not virtual.
 bool HasOutputMap(TLcTypeEx type, bool isVirtual);
 
-// Loads both grids of an intersection. Directions outside 1..10 are skipped;
-// NULL reads as 0. False and *error when a query fails (the grids stay prepared).
+// The output map's stored rows as read, which its save checks and writes: one a
+// direction (SCS_M_INTOUTPED by INT_LCNO and INT_OUTDIR, named by the direction's
+// caption) and the lamp-unit row (SCS_M_INTLSU by INT_LCNO).
+struct TOutputMapStored
+{
+    std::unique_ptr<TStoredRows> Directions;
+    std::unique_ptr<TStoredRows> Lamps;
+};
+TOutputMapStored NewOutputMapStored();
+
+// Loads both grids of an intersection, and into `stored` (when given) the rows as
+// read, each of the ten directions and the lamp-unit row whether stored or not.
+// Directions outside 1..10 are skipped; NULL reads as 0. False and *error when a
+// query fails (the grids and `stored` stay as they were).
 bool LoadOutputMap(QSqlDatabase db, TGridModel *outputs, TGridModel *lsuTypes, int lcNo, QString *error = nullptr,
-                   QSqlError *sqlError = nullptr);
+                   QSqlError *sqlError = nullptr, TOutputMapStored *stored = nullptr);
 
 // A choice of output kind (P1 or P2) in an output-kind row makes an empty or 0
 // LSU number above it 1.
@@ -85,8 +99,17 @@ struct TOutputMapSaveResult
     QString Error;
     QSqlError DbError; // the database's error that ended the save (a lost connection)
 };
-// Replaces the intersection's ten direction rows and its lamp-unit row (empty
-// cells as 0) in one transaction (joined when one is open); rolled back on failure.
-TOutputMapSaveResult SaveOutputMap(QSqlDatabase db, const TGridModel &outputs, const TGridModel &lsuTypes, int lcNo);
+// Writes the rows the grids show otherwise than read (`stored`, LoadOutputMap's;
+// empty cells as 0): a direction or the lamp-unit row changed here, and each one
+// not stored when read (so that the intersection holds ten direction rows and one
+// lamp-unit row after a save); a row left as read is not written. Each goes
+// through the grid kit's check: a row another console changed or deleted since it
+// was read is named in the save's question, not written over. In one transaction
+// (joined when one is open); rolled back on failure.
+TOutputMapSaveResult SaveOutputMap(QSqlDatabase db, const TGridModel &outputs, const TGridModel &lsuTypes, int lcNo,
+                                   const TOutputMapStored &stored);
+// After a save that left rows out: their values, as this console has them, back in
+// the grids over the reload. True when there were any.
+bool ShowKept(const TOutputMapStored &stored, TGridModel *outputs, TGridModel *lsuTypes);
 
 } // namespace TodOutputMap

@@ -117,12 +117,6 @@ QStringList PastedLines(const QString &text)
     return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
 }
 
-QString SigmapWhere()
-{
-    return QStringLiteral(" WHERE INT_LCNO = :KEY_INT_LCNO AND INT_PLANCLSS = :KEY_INT_PLANCLSS AND INT_RING = "
-                          ":KEY_INT_RING AND INT_STEPNO = :KEY_INT_STEPNO");
-}
-
 } // namespace
 
 const QStringList &LampColumns()
@@ -784,58 +778,6 @@ QString CheckPhaseCount(QSqlDatabase db, int lcNo, int planClass, const QList<TR
 
 // ---------------------------------------------------------------- save
 
-void SaveSignalMapRow(QSqlDatabase db, const TGridRow &row, int ring, int lcNo, int planClass, TLcTypeEx type)
-{
-    if (row.State == TRowState::Unchanged)
-        return;
-    const int step = IntOf(row[kStep]);
-    QVariantMap where{{QStringLiteral("KEY_INT_RING"), ring}, {QStringLiteral("KEY_INT_STEPNO"), step}};
-    if (row.IsDeleted()) {
-        if (row.KeyValue.IsEmpty())
-            return;
-        where.insert(QStringLiteral("KEY_INT_LCNO"), row.KeyValue.Part(0));
-        where.insert(QStringLiteral("KEY_INT_PLANCLSS"), row.KeyValue.Part(1));
-        ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_INTSIGMAP") + SigmapWhere(), where);
-        return;
-    }
-    QVariantMap values{{kStep, step}};
-    for (const QString &c : LampColumns()) {
-        bool vehicle = false;
-        IsLampColumn(c, &vehicle);
-        values.insert(c, CellCode(row.Text(c), type, vehicle));
-    }
-    for (const QString &c : {kMin, kMax, kEop})
-        values.insert(c, row.Text(c).trimmed().toInt());
-    if (row.IsModified()) {
-        where.insert(QStringLiteral("KEY_INT_LCNO"), row.KeyValue.Part(0));
-        where.insert(QStringLiteral("KEY_INT_PLANCLSS"), row.KeyValue.Part(1));
-        QStringList sets{QStringLiteral("INT_STEPNO = :INT_STEPNO")};
-        for (const QString &c : LampColumns())
-            sets << QStringLiteral("%1 = :%1").arg(c);
-        sets << QStringLiteral("INT_MINSPLIT = :INT_MINSPLIT") << QStringLiteral("INT_MAXSPLIT = :INT_MAXSPLIT")
-             << QStringLiteral("INT_EOP = :INT_EOP");
-        QVariantMap params = values;
-        params.insert(where);
-        ExecSqlOrThrow(db, QStringLiteral("UPDATE SCS_M_INTSIGMAP SET ") + sets.join(QStringLiteral(", ")) + SigmapWhere(),
-                       params);
-        return;
-    }
-    where.insert(QStringLiteral("KEY_INT_LCNO"), lcNo);
-    where.insert(QStringLiteral("KEY_INT_PLANCLSS"), planClass);
-    ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_INTSIGMAP") + SigmapWhere(), where);
-    values.insert(QStringLiteral("INT_LCNO"), lcNo);
-    values.insert(QStringLiteral("INT_PLANCLSS"), planClass);
-    values.insert(QStringLiteral("INT_RING"), ring);
-    QStringList names{QStringLiteral("INT_LCNO"), QStringLiteral("INT_PLANCLSS"), QStringLiteral("INT_RING"), kStep};
-    names << LampColumns() << kMin << kMax << kEop;
-    QStringList params;
-    for (const QString &n : names)
-        params << QLatin1Char(':') + n;
-    ExecSqlOrThrow(db, QStringLiteral("INSERT INTO SCS_M_INTSIGMAP (%1) VALUES (%2)")
-                           .arg(names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))),
-                   values);
-}
-
 void SavePhaseSplitsFromRings(QSqlDatabase db, int lcNo, int planClass, const QList<TRingPhase> &a,
                               const QList<TRingPhase> &b)
 {
@@ -858,8 +800,86 @@ void SavePhaseSplitsFromRings(QSqlDatabase db, int lcNo, int planClass, const QL
     }
 }
 
+namespace {
+
+QStringList StepValueColumns()
+{
+    QStringList columns = LampColumns();
+    columns << kMin << kMax << kEop;
+    return columns;
+}
+
+// The values a step of a ring is stored with.
+QVariantMap StepValues(const TGridModel &ring, int rec, TLcTypeEx type)
+{
+    QVariantMap values;
+    for (const QString &c : LampColumns()) {
+        bool vehicle = false;
+        IsLampColumn(c, &vehicle);
+        values.insert(c, CellCode(ring.Text(rec, ring.ColumnIndex(c)), type, vehicle));
+    }
+    for (const QString &c : {kMin, kMax, kEop})
+        values.insert(c, ring.Text(rec, ring.ColumnIndex(c)).trimmed().toInt());
+    return values;
+}
+
+} // namespace
+
+std::unique_ptr<TStoredRows> NewStoredSteps()
+{
+    const TGridColumn ring = TGridColumn(QStringLiteral("INT_RING"))
+                                 .Cap(siText(TcdvTod::TextTable, QStringLiteral("tshSignalMap.Caption")))
+                                 .Choices({{1, siText(TcdvTod::TextTable, QStringLiteral("gbxRingA.Caption"))},
+                                           {2, siText(TcdvTod::TextTable, QStringLiteral("gbxRingB.Caption"))}});
+    return std::make_unique<TStoredRows>(
+        QStringLiteral("SCS_M_INTSIGMAP"),
+        QStringList{QStringLiteral("INT_LCNO"), QStringLiteral("INT_PLANCLSS"), QStringLiteral("INT_RING"), kStep},
+        StepValueColumns(), TGridColumns{ring, TGridColumn(kStep, QStringLiteral("STEP"))});
+}
+
+void ReadStoredSteps(TStoredRows *stored, int lcNo, int planClass, const TGridModel &ringA, const TGridModel &ringB)
+{
+    stored->Clear();
+    const TGridModel *rings[2] = {&ringA, &ringB};
+    for (int ring = 1; ring <= 2; ++ring) {
+        const TGridModel &m = *rings[ring - 1];
+        for (int rec = 0; rec < m.RecordCount(); ++rec) {
+            const int step = IntOf(m.Value(rec, m.ColumnIndex(kStep)));
+            const bool read = !m.KeyValue(rec).IsEmpty();
+            QVariantMap values;
+            // (a code as read: the hexadecimal text back to its stored value)
+            for (const QString &c : LampColumns())
+                values.insert(c, m.Text(rec, m.ColumnIndex(c)).trimmed().toInt(nullptr, 16));
+            for (const QString &c : {kMin, kMax, kEop})
+                values.insert(c, IntOf(m.Value(rec, m.ColumnIndex(c))));
+            stored->AddRead({lcNo, planClass, ring, step}, values, read);
+        }
+    }
+}
+
+bool ShowKeptSteps(const TStoredRows &stored, TGridModel *ringA, TGridModel *ringB)
+{
+    bool any = false;
+    for (const TStoredRows::TChange &c : stored.Changed()) {
+        TGridModel *m = c.Key.value(2).toInt() == 1 ? ringA : ringB;
+        const int rec = c.Key.value(3).toInt() - 1;
+        if (rec < 0 || rec >= m->RecordCount())
+            continue;
+        if (!c.Remove) {
+            for (const QString &col : LampColumns())
+                m->SetValue(rec, m->ColumnIndex(col), CodeText(c.Values.value(col).toInt()));
+            for (const QString &col : {kMin, kMax, kEop})
+                m->SetValue(rec, m->ColumnIndex(col), c.Values.value(col).toInt());
+        }
+        m->SetState(rec, c.Remove ? RowState::Deleted
+                                  : (m->KeyValue(rec).IsEmpty() ? RowState::Inserted : RowState::Modified));
+        any = true;
+    }
+    return any;
+}
+
 TSignalMapSaveResult SaveSignalMaps(QSqlDatabase db, const TGridModel &ringA, const TGridModel &ringB, int lcNo,
-                                    int planClass, TLcTypeEx type)
+                                    int planClass, TLcTypeEx type, TStoredRows &stored)
 {
     TSignalMapSaveResult result;
     const TTransactionResult tx = RunInTransaction(db, [&] {
@@ -867,14 +887,19 @@ TSignalMapSaveResult SaveSignalMaps(QSqlDatabase db, const TGridModel &ringA, co
         for (int ring = 1; ring <= 2; ++ring) {
             const TGridModel &m = *rings[ring - 1];
             for (int rec = 0; rec < m.RecordCount(); ++rec) {
-                const TGridRow row = m.Row(rec);
-                if (row.State == TRowState::Unchanged || (row.IsDeleted() && row.KeyValue.IsEmpty()))
+                const QString state = m.State(rec);
+                if (!RowState::IsChanged(state))
                     continue;
-                SaveSignalMapRow(db, row, ring, lcNo, planClass, type);
-                ++result.Count;
+                const int step = IntOf(m.Value(rec, m.ColumnIndex(kStep)));
+                if (!stored.Take({lcNo, planClass, ring, step}, StepValues(m, rec, type), state == RowState::Deleted))
+                    throw EGridSaveError(QStringLiteral("INT_RING %1, INT_STEPNO %2: not read").arg(ring).arg(step));
             }
         }
-        SavePhaseSplitsFromRings(db, lcNo, planClass, BuildRingPhaseList(ringA), BuildRingPhaseList(ringB));
+        int leftOut = 0;
+        result.Count = stored.Write(db, {}, &leftOut);
+        // (the phases follow the rings as stored: not while steps stay unsaved)
+        if (leftOut == 0)
+            SavePhaseSplitsFromRings(db, lcNo, planClass, BuildRingPhaseList(ringA), BuildRingPhaseList(ringB));
     });
     result.Ok = tx.Ok;
     result.Error = tx.Error;

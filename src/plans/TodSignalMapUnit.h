@@ -14,8 +14,10 @@
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "core/grid/GridModel.h"
+#include "core/grid/StoredRows.h"
 #include "foundation/TypeUnit.h"
 
 namespace TodSignalMap {
@@ -177,9 +179,6 @@ QString CheckPhaseCount(QSqlDatabase db, int lcNo, int planClass, const QList<TR
 
 // ---------------------------------------------------------------- save
 
-// Writes one changed step of a ring (throws EGridSaveError). A deleted step
-// that was never stored writes nothing.
-void SaveSignalMapRow(QSqlDatabase db, const TGridRow &row, int ring, int lcNo, int planClass, TLcTypeEx type);
 // Writes minimum split, maximum split and yellow of every phase of both rings
 // into the phase rows (phase k = k-th entry); a missing phase row is not created.
 void SavePhaseSplitsFromRings(QSqlDatabase db, int lcNo, int planClass, const QList<TRingPhase> &a,
@@ -192,11 +191,23 @@ struct TSignalMapSaveResult
     QString Error;
     QSqlError DbError;  // the database's error that ended the save (a lost connection)
 };
-// The save after the checks: both rings' changed steps, then the phase
-// write-back, in one transaction (joined when one is open). Rolled back on any
-// failure; the models are unchanged.
+// The steps as stored when the rings were read (SCS_M_INTSIGMAP by intersection,
+// plan class, ring and step, each of the 32 steps of both rings whether stored or
+// not; named by the page, the ring and the step), which the save checks and writes.
+std::unique_ptr<TStoredRows> NewStoredSteps();
+void ReadStoredSteps(TStoredRows *stored, int lcNo, int planClass, const TGridModel &ringA, const TGridModel &ringB);
+// After a save that left steps out: their contents, as this console has them, back
+// in the rings over the reload, each step marked as edited again. True when any.
+bool ShowKeptSteps(const TStoredRows &stored, TGridModel *ringA, TGridModel *ringB);
+
+// The save after the checks, in one transaction (joined when one is open): of the
+// steps the operator changed, those whose contents differ from the steps as read
+// (`stored`) are written, each through the grid kit's check (a step another console
+// changed or deleted since it was read is named in the save's question, not written
+// over); then the phase write-back, unless steps were kept unsaved. Rolled back on
+// any failure; the rings are unchanged.
 TSignalMapSaveResult SaveSignalMaps(QSqlDatabase db, const TGridModel &ringA, const TGridModel &ringB,
-                                    int lcNo, int planClass, TLcTypeEx type);
+                                    int lcNo, int planClass, TLcTypeEx type, TStoredRows &stored);
 
 // ---------------------------------------------------------------- export
 

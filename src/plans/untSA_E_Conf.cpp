@@ -238,9 +238,11 @@ void TfrmSA_E_Conf::BuildGrids()
 
     // Member list: only the order is edited.
     FLCModel = new TGridModel(this);
+    // (the group as read as well: a member another console moved is not written back)
     FLCModel->SetColumns({TGridColumn("INT_LCNO").Key("gtvLCListINT_LCNO.Caption").W(60).RO(),
                           TGridColumn("INT_NAME").Key("gtvLCListINT_NAME.Caption").W(160).Left().RO(),
-                          TGridColumn("INT_SAINDEX").Key("gtvLCListINT_SAINDEX.Caption").W(70).Range(1, 32767).Req()});
+                          TGridColumn("INT_SAINDEX").Key("gtvLCListINT_SAINDEX.Caption").W(70).Range(1, 32767).Req(),
+                          TGridColumn("INT_SANO").Hidden().RO()});
     FLCModel->SetPrimaryKeys({QStringLiteral("INT_LCNO")});
     gtvLCList->SetGridModel(FLCModel);
     FLCCtrl = new TGridController(gtvLCList, this);
@@ -306,9 +308,12 @@ void TfrmSA_E_Conf::BuildSession()
     members.FocusProblem = [this] { gtvLCList->OpenFocusedEditor(); };
     members.Prepare = [this] { return !NoGroupShown(); };
     // The operator's order values and the held outline stay for another try when it fails.
+    // Only what the operator changed is written: the outline when drawn here, the
+    // member rows edited or moved.
     members.Write = [this](QSqlDatabase db) {
-        SaMembers::SaveMembers(db, FSelectedSANo, FSAGeoJSON, *FLCModel);
-        return qMax(1, FLCModel->RecordCount());
+        const int n = SaMembers::SaveMembers(db, FSelectedSANo, *FLCModel, FOutlineRow.get(),
+                                             FOutlineModified ? &FSAGeoJSON : nullptr);
+        return qMax(1, n);
     };
     members.Reload = [this] { actLCSearchExecute(); };
     FLCMember = Session().Add(members);
@@ -584,7 +589,13 @@ void TfrmSA_E_Conf::LoadSALatLngs()
     if (!DM)
         return;
     bool exists = false;
-    const QString text = SaMembers::StoredOutline(DM->Con(), FSelectedSANo, &exists);
+    QVariant stored;
+    const QString text = SaMembers::StoredOutline(DM->Con(), FSelectedSANo, &exists, &stored);
+    // (what the save checks the stored outline against)
+    if (exists)
+        SaMembers::ReadOutlineRow(FOutlineRow.get(), FSelectedSANo, stored);
+    else
+        FOutlineRow->Clear();
     if (!exists) {
         ClearSAOnMap();
         return;

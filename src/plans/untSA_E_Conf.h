@@ -134,6 +134,8 @@ private:
     int FSelectedSANo = 0;
     QString FSAGeoJSON;
     bool FOutlineModified = false;
+    // The stored outline of the group shown, as read: what its save checks.
+    std::unique_ptr<TStoredRows> FOutlineRow = SaMembers::NewOutlineRow();
     bool FShown = false;
     std::shared_ptr<IMapBridge> FPage;
     TMapPageLink FMapLink;

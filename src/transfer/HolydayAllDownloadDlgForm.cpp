@@ -21,6 +21,7 @@
 
 #include "core/frames/ActionButton.h"
 #include "core/grid/GridControllerUnit.h"
+#include "core/texts/KitTexts.h"
 #include "core/grid/GridHelpers.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridResources.h"
@@ -361,6 +362,8 @@ void TFormHolydayAllDownloadDlg::actSearchExecute()
         const int rec = FModel->AddLoaded(values, TRowKey{row.SaNo});
         FSaNoList.insert(row.SaNo, rec);
     }
+    // (what the save checks each entry against)
+    ReadEntries(FEntries.get(), rows);
     FGridController->EndLoad();
     QApplication::restoreOverrideCursor();
     UpdateActions();
@@ -389,15 +392,46 @@ void TFormHolydayAllDownloadDlg::actSaveExecute()
     for (int rec = 0; rec < FModel->RecordCount(); ++rec)
         if (Tick(rec) && FModel->Text(rec, 1).toInt() != 0)
             ticked << FModel->Text(rec, 1).toInt();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    FGridController->SaveToDB([](const TGridRow &row) {
-        QStringList cells;
-        for (int k = 1; k <= EntryCount; ++k)
-            for (int part = 0; part < 3; ++part)
-                cells << row.Text(CellName(k, part));
-        SaveSaHPlanRow(DM->Con(), cells, row.KeyValue.Part(0).toInt());
-    });
-    QApplication::restoreOverrideCursor();
+    // Only the entries the operator changed are written, each checked against the
+    // entry as read: one another console changed or deleted (or of a group it
+    // deleted) is named once; Yes writes this console's, No keeps it in the grid.
+    for (int rec = 0; rec < FModel->RecordCount(); ++rec)
+        if (RowState::IsChanged(FModel->State(rec)))
+            TakeGroupCells(FEntries.get(), FModel->KeyValue(rec).Part(0).toInt(), RowCells(rec));
+    const int focused = gtvGrid->FocusedRecord();
+    const int focusedGroup = focused >= 0 ? FModel->Text(focused, 1).toInt() : 0;
+    QSqlDatabase db = DM->Con();
+    int written = 0;
+    const TGridsSaveResult r
+        = RunGridsSave(this, db, {FEntries->Model()}, false, [&] { written = WriteEntries(db, *FEntries); });
+    if (r.Cancelled)
+        return; // every edit stays
+    if (!r.Tx.Ok) {
+        // Nothing reloads unless the operator asks after an unknown outcome: every edit stays.
+        if (DM->ShowSaveFailure(this, r.Tx.Error, r.Tx.DbError, r.Tx.OutcomeUnknown))
+            actSearchExecute();
+        return;
+    }
+    DM->SaveSucceeded(this);
+    if (!r.Kept.isEmpty())
+        ShowLeftOutSaved(this);
+    else if (written > 0)
+        ShowMsgDlg(this, QApplication::applicationName(), KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption),
+                   QString(), mkInformation);
+    // The groups whose entries stay unsaved, as this console has them.
+    QMap<int, QStringList> cells;
+    for (int rec = 0; rec < FModel->RecordCount(); ++rec)
+        cells.insert(FModel->Text(rec, 1).toInt(), RowCells(rec));
+    actSearchExecute();
+    RestoreKept(r);
+    const QMap<int, QStringList> kept = KeptCells(*FEntries, cells);
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        if (FSaNoList.contains(it.key())) {
+            SetRowCells(FSaNoList.value(it.key()), it.value());
+            MarkEdited(FSaNoList.value(it.key()));
+        }
+    if (FSaNoList.contains(focusedGroup))
+        gtvGrid->FocusRecord(FSaNoList.value(focusedGroup));
     BusyGrid busy(gtvGrid);
     for (int saNo : ticked)
         if (FSaNoList.contains(saNo))

@@ -8,6 +8,9 @@
 #include <QMap>
 
 #include <functional>
+#include <memory>
+
+#include "transfer/HolydayPlanRows.h"
 
 class QAction;
 class QLabel;
@@ -94,6 +97,8 @@ private:
     TGridController *FGridController = nullptr;
     int FSaId = 0;
     QMap<int, int> FSaNoList;
+    // The entries as read, which the save checks.
+    std::unique_ptr<TStoredRows> FEntries = HolidayPlan::NewEntryRows();
     bool FDoing = false;
     bool FCancel = false;
     int FTickAllTag = 0;

@@ -10,6 +10,7 @@
 #include "centrelink/ExchangeLogUnit.h"
 #include "centrelink/untTH_TCDV_C_Log.h"
 #include "core/grid/GridHelpers.h"
+#include "core/grid/GridSave.h"
 #include "core/db/LookupUnit.h"
 #include "core/texts/siLang.h"
 #include "transfer/TransferExecutor.h"
@@ -62,6 +63,7 @@ bool LoadGroups(const QSqlDatabase &db, QList<TGroupRow> *rows, QString *error)
             const QVariant v = h.value(2 + part);
             cells[3 * (k - 1) + part] = v.isNull() ? QString() : QString::number(v.toInt());
         }
+        (*rows)[it.value()].Stored.insert(k);
     }
     return true;
 }
@@ -82,25 +84,78 @@ int FirstEntryBeyondController(const QStringList &cells)
     return 0;
 }
 
-void SaveSaHPlanRow(QSqlDatabase db, const QStringList &cells, int keyValue)
+namespace {
+const QStringList &EntryValues()
 {
-    ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_SAHPLAN  WHERE SA_NO = :SA_NO      "),
-                   {{QStringLiteral(":SA_NO"), keyValue}});
+    static const QStringList v{QStringLiteral("SA_MON"), QStringLiteral("SA_DAY"), QStringLiteral("SA_DPLAN")};
+    return v;
+}
+// The numbers of entry k (1..32) of a group's cells, as stored.
+QVariantMap EntryNumbers(const QStringList &cells, int k)
+{
+    QVariantMap values;
+    for (int part = 0; part < 3; ++part)
+        values.insert(EntryValues().at(part), CellNumber(cells.value(3 * (k - 1) + part)));
+    return values;
+}
+} // namespace
+
+std::unique_ptr<TStoredRows> NewEntryRows()
+{
+    return std::make_unique<TStoredRows>(
+        QStringLiteral("SCS_M_SAHPLAN"), QStringList{QStringLiteral("SA_NO"), QStringLiteral("SA_HPLANINDEX")},
+        EntryValues(),
+        TGridColumns{TGridColumn(QStringLiteral("SA_NO"), Text("colSA_NO")),
+                     TGridColumn(QStringLiteral("SA_HPLANINDEX"), Text("bandPlan"))});
+}
+
+void ReadEntries(TStoredRows *entries, const QList<TGroupRow> &rows)
+{
+    entries->Clear();
+    for (const TGroupRow &row : rows)
+        for (int k = 1; k <= EntryCount; ++k)
+            entries->AddRead({row.SaNo, k}, EntryNumbers(row.Cells, k), row.Stored.contains(k));
+}
+
+bool TakeGroupCells(TStoredRows *entries, int saNo, const QStringList &cells)
+{
     for (int k = 1; k <= EntryCount; ++k) {
-        const int mon = CellNumber(cells.value(3 * (k - 1)));
-        const int day = CellNumber(cells.value(3 * (k - 1) + 1));
-        const int plan = CellNumber(cells.value(3 * (k - 1) + 2));
-        if (mon == 0 && day == 0 && plan == 0)
-            continue;
-        ExecSqlOrThrow(db,
-                       QStringLiteral("INSERT INTO SCS_M_SAHPLAN (SA_NO, SA_HPLANINDEX, SA_MON, SA_DAY, SA_DPLAN) "
-                                      "VALUES (:SA_NO, :SA_HPLANINDEX, :SA_MON, :SA_DAY, :SA_DPLAN)"),
-                       {{QStringLiteral(":SA_NO"), keyValue},
-                        {QStringLiteral(":SA_HPLANINDEX"), k},
-                        {QStringLiteral(":SA_MON"), mon},
-                        {QStringLiteral(":SA_DAY"), day},
-                        {QStringLiteral(":SA_DPLAN"), plan}});
+        const QVariantMap values = EntryNumbers(cells, k);
+        bool zero = true;
+        for (const QVariant &v : values)
+            zero = zero && v.toInt() == 0;
+        if (!entries->Take({saNo, k}, values, zero))
+            return false;
     }
+    return true;
+}
+
+int WriteEntries(QSqlDatabase db, const TStoredRows &entries)
+{
+    // An entry of a group another console deleted is named as deleted, not stored.
+    return entries.Write(db, [&db](const TGridRow &row) {
+        CheckStoredValue(db, QStringLiteral("SCS_M_SAOPERATE"), QStringLiteral("SA_NO = :SA_NO"),
+                         {{QStringLiteral("SA_NO"), row.KeyValue.Part(0)}}, QStringLiteral("SA_NO"),
+                         QStringLiteral("SA_NO"), row.KeyValue.Part(0));
+    });
+}
+
+QMap<int, QStringList> KeptCells(const TStoredRows &entries, const QMap<int, QStringList> &cells)
+{
+    QMap<int, QStringList> kept;
+    for (const TStoredRows::TChange &c : entries.Changed()) {
+        const int saNo = c.Key.value(0).toInt(), k = c.Key.value(1).toInt();
+        if (k < 1 || k > EntryCount || !cells.contains(saNo))
+            continue;
+        if (!kept.contains(saNo))
+            kept.insert(saNo, cells.value(saNo));
+        QStringList &row = kept[saNo];
+        for (int part = 0; part < 3; ++part) {
+            const int n = c.Remove ? 0 : c.Values.value(EntryValues().at(part)).toInt();
+            row[3 * (k - 1) + part] = c.Remove ? QString() : QString::number(n);
+        }
+    }
+    return kept;
 }
 
 QString CopyRowText(const TGroupRow &row)

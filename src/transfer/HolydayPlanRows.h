@@ -9,13 +9,17 @@
 // The controller's holiday block holds entries 1 to 30 only, so a save with
 // entry 31 or 32 filled is refused.
 #include <QList>
+#include <QMap>
+#include <QSet>
 #include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+#include "core/grid/StoredRows.h"
 #include "foundation/TypeUnit.h"
 
 namespace HolidayPlan {
@@ -38,6 +42,7 @@ struct TGroupRow
     QStringList Cells; // the 96 entry cells as shown (empty text = no value)
     int KeyValue = 0;  // SA_NO as loaded
     QChar State = QLatin1Char('N');
+    QSet<int> Stored;  // the entries read from a stored row
     TGroupRow() { Cells = QStringList(QList<QString>(CellCount)); }
 };
 
@@ -55,10 +60,25 @@ int CellNumber(const QString &text);
 // The first entry of 31..32 that holds a non-zero cell, 0 when none.
 int FirstEntryBeyondController(const QStringList &cells);
 
-// The row writer of the save: deletes the group's rows, then inserts each entry
-// 1..32 whose three numbers are not all 0, under its own entry number. Throws
-// (std::runtime_error, through ExecSqlOrThrow) on a database error.
-void SaveSaHPlanRow(QSqlDatabase db, const QStringList &cells, int keyValue);
+// The entries of the groups as read, which the save checks and writes: one stored
+// row an entry (SCS_M_SAHPLAN by SA_NO and SA_HPLANINDEX), entries 1..32 of each
+// group whether stored or not, named by the group number and the entry.
+std::unique_ptr<TStoredRows> NewEntryRows();
+void ReadEntries(TStoredRows *entries, const QList<TGroupRow> &rows);
+// The entries of group `saNo` as its 96 cells show them now: an entry whose three
+// numbers are all 0 is not to be stored (a stored one is deleted), any other under
+// its own entry number. False when the group was not read.
+bool TakeGroupCells(TStoredRows *entries, int saNo, const QStringList &cells);
+// Writes the entries whose numbers differ from those read (TakeGroupCells), inside
+// the caller's transaction, each through the grid kit's check: an entry another
+// console changed or deleted since it was read, or one of a group another console
+// deleted, is named in the save's question and not written over; an entry not
+// changed here is not written. Throws (EGridSaveError) on a database error;
+// returns the entries written.
+int WriteEntries(QSqlDatabase db, const TStoredRows &entries);
+// After a save that left entries out: each group's cells with those entries as
+// this console has them (from `cells`, the group's cells over the reload).
+QMap<int, QStringList> KeptCells(const TStoredRows &entries, const QMap<int, QStringList> &cells);
 
 // The copied text of a row, and the paste of a text into cells: true (cells
 // replaced) only for 201 or 202 tab-separated fields.

@@ -313,7 +313,13 @@ private slots:
         QVERIFY(Type(splits, 0, "INT_ASPLIT1", splits->Value(0, "INT_ASPLIT1").toInt() + 1));
         QVERIFY(Type(group->DayPlanModel(), 0, "SA_STARTMIN", 7));
         const QStringList edited = Cells(models);
-        const QStringList week = group->WeekTexts();
+        const auto weekTexts = [group] {
+            QStringList texts;
+            for (const QComboBox *box : group->cbxSAWeeklyPlan)
+                texts << box->currentText();
+            return texts;
+        };
+        const QStringList week = weekTexts();
         boxes.clear();
 
         if (fault == int(TFault::KilledBefore)) {
@@ -344,7 +350,7 @@ private slots:
             QCOMPARE(boxes.last().caption, kLostCaption);
             QCOMPARE(boxes.last().text, kLostRead);
             QCOMPARE(Cells(models), edited);
-            QCOMPARE(group->WeekTexts(), week);
+            QCOMPARE(weekTexts(), week);
             for (const TGridModel *m : models)
                 QVERIFY(!m->ReadOnly());
         }

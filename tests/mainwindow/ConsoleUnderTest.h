@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QTest>
 #include <memory>
+#include <utility>
 
 #include "MainWindowTestEnv.h"
 #include "RcSimEndpoint.h"
@@ -84,29 +85,38 @@ struct TConsoleUnderTest
         return QString();
     }
 
-    // A row (columns action, windowClass) for every window the console can open: the
-    // main window's items, then the classes of the registry that no item opens (so a
-    // window a library registers later is among them). With `shares` above 1 only one
-    // share of them: every shares-th window from the share-th (counted from 0), so that
-    // a program whose rows take long runs as several tests, each over its share.
-    static void AddEveryWindowRows(int share = 0, int shares = 1)
+    // Every window the console can open, as {action, windowClass}: the main window's
+    // items, then the classes of the registry that no item opens (so a window a
+    // library registers later is among them), with an empty action.
+    static QList<std::pair<QString, QString>> EveryWindow()
     {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("windowClass");
-        int at = 0;
-        const auto mine = [&at, share, shares] { return at++ % shares == share; };
+        QList<std::pair<QString, QString>> out;
         QSet<QString> classes;
         for (const TMainActionDef &d : MainActionDefs()) {
             const QString cls = QString::fromLatin1(d.WindowClass);
             if (cls.isEmpty() || d.Pattern == opResident || !TMainOpeners::IsRegistered(cls) || classes.contains(cls))
                 continue;
             classes.insert(cls);
-            if (mine())
-                QTest::newRow(d.Name) << QString::fromLatin1(d.Name) << cls;
+            out.append({QString::fromLatin1(d.Name), cls});
         }
         for (const QString &cls : TMainOpeners::Classes())
-            if (!classes.contains(cls) && mine())
-                QTest::newRow(qPrintable(cls)) << QString() << cls;
+            if (!classes.contains(cls))
+                out.append({QString(), cls});
+        return out;
+    }
+
+    // A row (columns action, windowClass) for every window the console can open
+    // (EveryWindow). With `shares` above 1 only one share of them: every shares-th
+    // window from the share-th (counted from 0), so that a program whose rows take
+    // long runs as several tests, each over its share.
+    static void AddEveryWindowRows(int share = 0, int shares = 1)
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("windowClass");
+        int at = 0;
+        for (const auto &[action, cls] : EveryWindow())
+            if (at++ % shares == share)
+                QTest::newRow(qPrintable(action.isEmpty() ? cls : action)) << action << cls;
     }
 
     // The windows shown now besides the main window.

@@ -28,6 +28,7 @@
 #include "ConsoleUnderTest.h"
 #include "EditorFixture.h"
 #include "TestDb.h"
+#include "TwoConsoles.h"
 #include "core/frames/untBaseGrid.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
@@ -46,54 +47,25 @@ constexpr int kLoadMs = 30000;
 
 QString Text(const char *key)
 {
-    return siText(QStringLiteral("TGridSave"), QString::fromLatin1(key));
+    return TwoConsoles::StaleText(key);
 }
 
-// Runs statements separated by ";" on the data module's connection.
-bool Exec(const QString &script)
-{
-    for (const QString &sql : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        QSqlQuery q(DM->Con());
-        if (!q.exec(sql)) {
-            qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-            return false;
-        }
-    }
-    return true;
-}
+using TwoConsoles::CloseAll;
+using TwoConsoles::Exec;
+using TwoConsoles::IsSaved;
+using TwoConsoles::IsStaleQuestion;
+using TwoConsoles::Section;
 
 // The first column of every row of a query of the test's own (NULL as "NULL").
 QStringList Column(const QString &sql)
 {
-    return EditorFixture::Column(TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_grid_consoles_check")),
-                                 sql);
-}
-
-// Closes every window of the test and deletes them.
-void CloseAll()
-{
-    TWindowRegistry::CloseAllForTest();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return TwoConsoles::Column(kDb, sql);
 }
 
 // Runs a statement as the other console, on a connection of its own.
 bool OnOtherConsole(const QString &sql)
 {
-    QSqlQuery q(TestDb::open(QString::fromLatin1(kDb), QStringLiteral("tst_grid_consoles_other")));
-    if (q.exec(sql))
-        return true;
-    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return false;
-}
-
-bool IsStaleQuestion(const TMsgDlgRequest &r)
-{
-    return r.kind == mkQuestion && r.text.contains(Text("strStaleOverwrite"));
-}
-
-bool IsSaved(const TMsgDlgRequest &r)
-{
-    return r.kind == mkInformation && r.text == QStringLiteral("저장되었습니다.");
+    return TwoConsoles::OnOtherConsole(kDb, sql);
 }
 
 // Three rows of each window whose rows the other cases of this test change, or which
@@ -382,19 +354,6 @@ QString ShownKeyCell(const TGridModel *m, int rec, int col)
 int RecordOfKey(const TGridModel *m, const TRowKey &key)
 {
     return m->FindKeyValue(key);
-}
-
-// The lines of a question under its heading `head` (up to the next heading or the
-// closing lines).
-QStringList Section(const QString &question, const QString &head)
-{
-    const QStringList lines = question.split(QLatin1Char('\n'));
-    const QStringList heads{Text("strStaleChanged"), Text("strStaleDeleted"), Text("strStaleOverwrite")};
-    QStringList out;
-    const qsizetype at = lines.indexOf(head);
-    for (qsizetype i = at + 1; at >= 0 && i < lines.size() && !heads.contains(lines.at(i)); ++i)
-        out << lines.at(i);
-    return out;
 }
 
 // Whether a named row names the row of this key: every part of its key, or every key
@@ -790,9 +749,9 @@ private slots:
     // phase grid, saved with it) and a time-plan row deleted: the other console's
     // change or delete of the first row, this console's edit of it and of a second
     // row. Asked once; No stores the second row only and keeps the first edited, Yes
-    // stores both (the deleted one again). The week plan is written whole, by
-    // weekday: a weekday the other console touched is asked about whether this
-    // console edited it or not.
+    // stores both (the deleted one again). The week plan writes the weekdays picked
+    // here (a weekday the other console touched and this one left alone:
+    // tst_writer_consoles).
     void todEditorAsksAboutRowsAnotherConsoleTouched_data()
     {
         QTest::addColumn<QString>("grid");
@@ -874,14 +833,6 @@ private slots:
             "SELECT CONCAT(SA_WEEK, ':', SA_DPLAN) FROM SCS_M_SAWPLAN WHERE SA_NO = 2 ORDER BY SA_WEEK");
         const QString mondayThere
             = QStringLiteral("UPDATE SCS_M_SAWPLAN SET SA_DPLAN = 3 WHERE SA_NO = 2 AND SA_WEEK = 2");
-        QTest::newRow("week plan: Monday changed there, Tuesday changed here")
-            << "cbxSAWeeklyPlan" << week << mondayThere << QStringList{"3:2"} << weekCheck
-            << QStringList{"1:1", "2:1", "3:2", "4:1", "5:1", "6:1", "7:1"}
-            << QStringList{"1:1", "2:3", "3:2", "4:1", "5:1", "6:1", "7:1"} << "2:1";
-        QTest::newRow("week plan: Monday deleted there, Tuesday changed here")
-            << "cbxSAWeeklyPlan" << week << "DELETE FROM SCS_M_SAWPLAN WHERE SA_NO = 2 AND SA_WEEK = 2"
-            << QStringList{"3:2"} << weekCheck << QStringList{"1:1", "2:1", "3:2", "4:1", "5:1", "6:1", "7:1"}
-            << QStringList{"1:1", "3:2", "4:1", "5:1", "6:1", "7:1"} << "2:1";
         QTest::newRow("week plan: Monday changed there, changed here")
             << "cbxSAWeeklyPlan" << week << mondayThere << QStringList{"2:2", "3:2"} << weekCheck
             << QStringList{"1:1", "2:2", "3:2", "4:1", "5:1", "6:1", "7:1"}

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "ConsoleUnderTest.h"
+#include "WhenReady.h"
 #include "foundation/JsEscape.h"
 #include "mapview/MapViewControllerUnit.h"
 
@@ -68,6 +70,8 @@ constexpr int kMostPagesMade = 2;
 // A bound on waits for a page or a window, only so that one that never comes ends
 // the wait; a loaded machine stays far within it.
 constexpr int kWaitMs = 60000;
+// The bound of a page's load.
+constexpr int kLoadBoundMs = 20000;
 
 bool Seen(const QList<QPointer<QWebEnginePage>> &pages, QWebEnginePage *page)
 {
@@ -95,28 +99,9 @@ class TestMapPagesKept : public QObject, public TConsoleUnderTest
 {
     Q_OBJECT
 
-    // Waits until `done` holds (at most `ms`), the event loop running all the while.
-    // Not QTest::qWaitFor: it pauses 10 ms after each pass of the loop, and the
-    // browser runtime does a page's load on this thread in many small tasks, each
-    // then waiting out the pause: a load of a few tens of ms took seconds.
     template <typename Done> static bool WaitUntil(Done done, int ms = kWaitMs)
     {
-        if (done())
-            return true;
-        QEventLoop loop;
-        QElapsedTimer since;
-        since.start();
-        bool met = false;
-        QTimer ask; // asks `done` between the events, which wake the loop at once
-        ask.setInterval(5);
-        connect(&ask, &QTimer::timeout, &loop, [&] {
-            met = done();
-            if (met || since.hasExpired(ms))
-                loop.quit();
-        });
-        ask.start();
-        loop.exec();
-        return met;
+        return TestSteps::WaitUntil(std::move(done), ms);
     }
 
     // What the window before may have left in the page's browsing context: its
@@ -221,6 +206,24 @@ class TestMapPagesKept : public QObject, public TConsoleUnderTest
         return WaitUntil([] { return !ClosedPageBeingEmptied(); });
     }
 
+    // The window opened with the kept pages settled, and its pages (PagesOf); null when
+    // none opened or none could be settled (the row has failed), or when it has no map
+    // page (closed: its row ends).
+    QPointer<QWidget> OpenWithMapPages(const QString &action, const QString &windowClass,
+                                       QList<QPointer<QWebEnginePage>> &pages, QList<std::shared_ptr<QSignalSpy>> &ends)
+    {
+        if (!SelectedWithNoPageBeingEmptied()) {
+            QTest::qFail("a page of a closed window is being emptied for good", __FILE__, __LINE__);
+            return {};
+        }
+        QPointer<QWidget> w = Open(action, windowClass);
+        if (!w) {
+            QTest::qFail("no window opened", __FILE__, __LINE__);
+            return {};
+        }
+        return WithMapPages(w, pages, ends) ? w : QPointer<QWidget>();
+    }
+
     // The first arguments of the page's calls of `name`, noted in *calls while
     // `context` lives.
     static void NoteCalls(TMapViewController *c, QObject *context, const QString &name, QStringList *calls)
@@ -235,6 +238,8 @@ class TestMapPagesKept : public QObject, public TConsoleUnderTest
 private slots:
     void initTestCase()
     {
+        // A page whose load never ends in this city (the plan sheet's) fails sooner.
+        SetPageLoadBoundForTest(kLoadBoundMs);
         const QString failed = StartConsole(Database().constData(), kGroup, kLc);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         // The console's own pages (html/ of the build), not empty documents: their
@@ -397,6 +402,147 @@ private slots:
                            .arg(windowClass)));
     }
 
+private:
+    // The moments of a window's page at which the operator closes the window.
+    enum TCloseMoment {
+        cmAtOnce, // as it opens
+        cmAtLoadStart, // as its page starts a load
+        cmAtFirstCall, // as its page first calls the window
+        cmAtLoadEnd, // as its page ends a load (its layers and calls may follow)
+    };
+    static void AddShareOfWindowRowsAtEveryMoment()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<int>("moment");
+        QTest::addColumn<QString>("nextAction");
+        QTest::addColumn<QString>("nextClass");
+        const auto [share, shares] = RowShare();
+        int at = 0;
+        const struct
+        {
+            const char *name;
+            TCloseMoment moment;
+        } moments[] = {{"closed at once", cmAtOnce},
+                       {"closed at its load start", cmAtLoadStart},
+                       {"closed at its first page call", cmAtFirstCall},
+                       {"closed at its load end", cmAtLoadEnd}};
+        // The next window: another of the same menu item, or an intersection monitor.
+        const QString monitor = QStringLiteral("actOpenTCDV_M");
+        for (const auto &[action, windowClass] : EveryWindow())
+            if (at++ % shares == share - 1)
+                for (const auto &m : moments)
+                    for (const bool same : {true, false})
+                        QTest::addRow("%s, %s, %s", qPrintable(action.isEmpty() ? windowClass : action), m.name,
+                                      same ? "the same opened next" : "a monitor opened next")
+                            << action << windowClass << int(m.moment) << (same ? action : monitor)
+                            << (same ? windowClass : QStringLiteral("TfrmTCDV_M"));
+    }
+
+    // The window shows its own map, or says why: each of its pages has called it (its
+    // own document: nothing of another reaches it) and ended its loading, or ended
+    // it with the notice that its map could not be loaded. Empty when so, else what
+    // is wrong.
+    static QString ShowsOwnMap(QWidget *w, const QSet<TMapViewController *> &called)
+    {
+        if (!w)
+            return QStringLiteral("the window is gone");
+        for (TMapViewController *c : w->findChildren<TMapViewController *>()) {
+            QWebEnginePage *p = c->Page();
+            if (!p)
+                continue;
+            const auto *notice = w->findChild<QWidget *>(QStringLiteral("FLoadFailedNotice"));
+            const bool saysWhy = notice && notice->isVisible();
+            if (c->IsLoading())
+                return QStringLiteral("its page %1 still loads, showing %2")
+                    .arg(c->MapURLForTest().fileName(), p->url().toString());
+            if (!saysWhy && (!called.contains(c) || !p->url().isLocalFile()))
+                return QStringLiteral("its page %1 shows %2 and never called it")
+                    .arg(c->MapURLForTest().fileName(), p->url().toString());
+        }
+        return QString();
+    }
+
+private slots:
+    // Every map window, closed by the operator at each moment of its page's load, and
+    // the next one opened at once (from the same menu item, or an intersection
+    // monitor): the next shows its own map within a bound (or says that it could not
+    // be loaded), and the one closed is gone once its load has ended, however it
+    // ended; a window that refuses its close while its page loads refuses it only
+    // until then. No page stays "being emptied".
+    void nextWindowShowsItsOwnMapWheneverTheOneBeforeClosed_data() { AddShareOfWindowRowsAtEveryMoment(); }
+    void nextWindowShowsItsOwnMapWheneverTheOneBeforeClosed()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, windowClass);
+        QFETCH(int, moment);
+        QFETCH(QString, nextAction);
+        QFETCH(QString, nextClass);
+        QList<QPointer<QWebEnginePage>> pages;
+        QList<std::shared_ptr<QSignalSpy>> ends;
+        QPointer<QWidget> first = OpenWithMapPages(action, windowClass, pages, ends);
+        if (!first)
+            return;
+        // The moment comes as the page brings it (a page that has got past it already
+        // is closed at once).
+        bool now = moment == cmAtOnce;
+        for (TMapViewController *c : first->findChildren<TMapViewController *>()) {
+            if (moment == cmAtFirstCall)
+                connect(c, &TMapViewController::nativeCall, first, [&now] { now = true; });
+            if (QWebEnginePage *p = c->Page()) {
+                if (moment == cmAtLoadStart)
+                    connect(p, &QWebEnginePage::loadStarted, first, [&now] { now = true; });
+                if (moment == cmAtLoadEnd)
+                    connect(p, &QWebEnginePage::loadFinished, first,
+                            [&now, p] { now = now || p->url().isLocalFile(); });
+            }
+        }
+        (void)WaitUntil([&] { return now || !first; });
+        QVERIFY2(first, "the window went by itself");
+        first->close();
+        // The operator's next click comes in a later turn: a window that went is freed
+        // by then.
+        if (first && !first->isVisible())
+            QVERIFY2(Close(first, false), "the window closed stays");
+        QPointer<QWidget> next = Open(nextAction, nextClass);
+        if (!next && first && first->isVisible() && nextClass == windowClass)
+            next = first; // it refused its close: its menu item brings it to the front
+        QVERIFY2(next, "no next window opened");
+        QSet<TMapViewController *> called;
+        for (TMapViewController *c : next->findChildren<TMapViewController *>())
+            connect(c, &TMapViewController::nativeCall, next, [&called, c] { called.insert(c); });
+        QString wrong;
+        QVERIFY2(WaitUntil([&] { return (wrong = ShowsOwnMap(next, called)).isEmpty(); }),
+                 qPrintable("the next window does not show its own map: " + wrong));
+        // The one closed is gone once its load has ended.
+        const auto closedOnceLoaded = [](QPointer<QWidget> &w) {
+            if (!WaitUntil([&w] {
+                    if (!w || !w->isVisible())
+                        return true;
+                    for (TMapViewController *c : w->findChildren<TMapViewController *>())
+                        if (c->IsLoading())
+                            return false;
+                    return true;
+                }))
+                return QStringLiteral("its page loads for good");
+            if (w)
+                w->close();
+            if (!WaitUntil([&w] { return !w || !w->isVisible(); }))
+                return QStringLiteral("it refuses its close for good");
+            if (w && !Close(w, false)) // hidden: freed as its opener does
+                return QStringLiteral("it stays");
+            return QString();
+        };
+        if (first != next)
+            QVERIFY2((wrong = closedOnceLoaded(first)).isEmpty(), qPrintable("the window closed first: " + wrong));
+        QVERIFY2((wrong = closedOnceLoaded(next)).isEmpty(), qPrintable("the next window: " + wrong));
+        // Its menu item opens a new one.
+        QPointer<QWidget> again = Open(action, windowClass);
+        QVERIFY2(again, "its menu item opens no window");
+        QVERIFY2(Close(again, true), "the window opened again stays");
+        QVERIFY2(WaitUntil([] { return !ClosedPageBeingEmptied(); }), "a page is being emptied for good");
+    }
+
     // A window freed at once while its page's calls to the console are under way,
     // and the next window taking that page: the replies of the window before reach
     // nothing of the next one. Its page prints no error when a reply to a call of the
@@ -411,13 +557,11 @@ private slots:
     {
         QFETCH(QString, action);
         QFETCH(QString, windowClass);
-        QVERIFY(SelectedWithNoPageBeingEmptied());
-        QPointer<QWidget> w = Open(action, windowClass);
-        QVERIFY2(w, "no window opened");
         QList<QPointer<QWebEnginePage>> pages;
         QList<std::shared_ptr<QSignalSpy>> ends;
-        if (!WithMapPages(w, pages, ends))
-            return; // no map page: closed
+        QPointer<QWidget> w = OpenWithMapPages(action, windowClass, pages, ends);
+        if (!w)
+            return;
         QVERIFY2(Loaded(pages, ends), "the page does not load");
         TMapViewController *before = nullptr;
         for (TMapViewController *c : w->findChildren<TMapViewController *>())

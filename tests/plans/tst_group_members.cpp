@@ -20,7 +20,7 @@ const char *const kDb = "tst_group_members";
 // A member list as the editor keeps it.
 TGridColumns MemberColumns()
 {
-    return {TGridColumn("INT_LCNO"), TGridColumn("INT_NAME"), TGridColumn("INT_SAINDEX").Req()};
+    return {TGridColumn("INT_LCNO"), TGridColumn("INT_NAME"), TGridColumn("INT_SAINDEX").Req(), TGridColumn("INT_SANO")};
 }
 
 void LoadMembers(TGridModel &m, int group)
@@ -89,7 +89,12 @@ private slots:
         m.SetColumns(MemberColumns());
         LoadMembers(m, 3);
         QCOMPARE(m.RecordCount(), 11);
-        SaMembers::SaveMembers(DM->Con(), 3, outline, m);
+        // drawn here over the outline as read
+        QVariant stored;
+        SaMembers::StoredOutline(DM->Con(), 3, nullptr, &stored);
+        const auto row = SaMembers::NewOutlineRow();
+        SaMembers::ReadOutlineRow(row.get(), 3, stored);
+        SaMembers::SaveMembers(DM->Con(), 3, m, row.get(), &outline);
         QCOMPARE(Column("SELECT COALESCE(HEX(SA_LATLNGS), 'NULL') FROM SCS_M_SAOPERATE WHERE SA_NO = 3"),
                  QStringList{hex});
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_NODE WHERE NODE_SANO = 3"), QStringList{"0"});
@@ -117,7 +122,7 @@ private slots:
         LoadMembers(m, 4);
         if (!storedNull)
             m.EditValue(1, m.ColumnIndex("INT_SAINDEX"), QVariant());
-        QVERIFY_THROWS_EXCEPTION(EGridSaveError, SaMembers::SaveMembers(DM->Con(), 4, "{}", m));
+        QVERIFY_THROWS_EXCEPTION(EGridSaveError, SaMembers::SaveMembers(DM->Con(), 4, m));
     }
 
     // Members ordered 1, 2, 3: the dragged row's order and every row's place.

@@ -39,6 +39,18 @@ QStringList SpecialRows(int sa)
                                  "SA_NO = %1 ORDER BY SA_HPLANINDEX").arg(sa));
 }
 
+// The group's week as the window reads it, then the weekdays the operator picks
+// (weekday 1 Sunday .. 7 Saturday, and the text picked).
+TGridModel *Week(TGridModel *week, int sa, const QList<QPair<int, QString>> &picked)
+{
+    QVector<QVariant> stored;
+    LoadWeekPlan(DM->Con(), sa, LoadDayPlanNumbers(DM->Con(), sa), nullptr, nullptr, &stored);
+    FillWeekPlan(week, sa, stored);
+    for (const auto &[day, text] : picked)
+        EditWeekDay(week, day, text);
+    return week;
+}
+
 void Edit(TGridModel &m, int rec, const QString &column, const QVariant &v)
 {
     m.SetValue(rec, m.ColumnIndex(column), v);
@@ -157,32 +169,38 @@ private slots:
         Edit(special, 9, "SA_DPLAN", 2);
         special.MarkDeleted(7);                     // D
         special.MarkDeleted(20);                    // nothing
-        // only Monday was changed; every weekday that shows a number is written
-        const QStringList week{"2", "3", "1", "1", "", "1", "2"};
+        // Monday and Saturday picked; Wednesday and Friday deleted by another console
+        // since the week was read. Only the weekdays picked are written: the others are
+        // left as they are stored, a weekday gone stays gone.
+        TGridModel week;
+        Week(&week, kSa, {{2, "3"}, {7, "2"}});
         QVERIFY(Exec("DELETE FROM SCS_M_SAWPLAN WHERE SA_NO = 1 AND SA_WEEK IN (4, 6)"));
         int count = 0;
         QVERIFY(DM->Con().transaction());
         count = SaveGroupPlans(DM->Con(), day, special, week, kSa, 2);
         QVERIFY(DM->Con().commit());
-        QCOMPARE(count, 3 + 3 + 6);
+        QCOMPARE(count, 3 + 3 + 2);
         QCOMPARE(DayRows(kSa, 2), (QStringList{"1 0 0 1 1 1 0", "2 8 0 2 2 2 0", "4 17 0 3 5 5 0", "5 21 30 1 1 1 0",
                                                "6 23 0 2 0 0 1"}));
         QCOMPARE(SpecialRows(kSa), (QStringList{"1 1 2 2", "2 3 1 2", "3 5 5 2", "4 6 6 2", "5 8 15 2", "6 10 3 2",
                                                "7 10 9 2", "10 11 11 2"}));
-        QCOMPARE(WeekRows(kSa), (QStringList{"1 2", "2 3", "3 1", "4 1", "5 1", "6 1", "7 2"}));
+        QCOMPARE(WeekRows(kSa), (QStringList{"1 2", "2 3", "3 1", "5 1", "7 2"}));
     }
 
+    // A group without week rows shows no number in any list: the weekday picked is
+    // inserted, the others get no row.
     void weekOnlyMonday()
     {
-        TGridModel day, special;
+        TGridModel day, special, week;
         day.SetColumns(DayPlanColumns());
         special.SetColumns(SpecialPlanColumns());
         QVERIFY(Exec("DELETE FROM SCS_M_SAWPLAN WHERE SA_NO = 1"));
+        Week(&week, kSa, {{2, "2"}});
         QVERIFY(DM->Con().transaction());
-        const int count = SaveGroupPlans(DM->Con(), day, special, {"2", "4", "1", "1", "1", "1", "3"}, kSa, 1);
+        const int count = SaveGroupPlans(DM->Con(), day, special, week, kSa, 1);
         QVERIFY(DM->Con().commit());
-        QCOMPARE(count, 7);
-        QCOMPARE(WeekRows(kSa), (QStringList{"1 2", "2 4", "3 1", "4 1", "5 1", "6 1", "7 3"}));
+        QCOMPARE(count, 1);
+        QCOMPARE(WeekRows(kSa), QStringList{"2 2"});
     }
 
     // A failure at the week rows rolls back the time plan, cycle plan, day and special rows.
@@ -204,9 +222,11 @@ private slots:
         QVERIFY(LoadSpecialPlan(DM->Con(), &special, kSa) > 0);
         Edit(day, 0, "SA_OFFSET", 9);
         Edit(special, 0, "SA_MON", 2);
+        TGridModel week;
+        Week(&week, kSa, {{1, "1"}});   // Sunday 2 -> 1: an update, which the trigger refuses
         const TcdvTod::TSplitSaveResult r = TcdvTod::SaveSplits(
             DM->Con(), dtMariaDB, split, kLc, kSa, 1, false,
-            [&] { return SaveGroupPlans(DM->Con(), day, special, {"1", "1", "", "", "", "", ""}, kSa, 1); });
+            [&] { return SaveGroupPlans(DM->Con(), day, special, week, kSa, 1); });
         QVERIFY(!r.Ok);
         QVERIFY(r.Error.contains("week row locked"));
         QCOMPARE(Column("SELECT CONCAT_WS(' ', INT_TPLANINDEX, INT_ASPLIT1, INT_OFFSET) FROM SCS_M_INTTPLAN "
@@ -245,8 +265,10 @@ private slots:
         QCOMPARE(LoadDayPlan(DM->Con(), &day, 0, 1), 0);
         Edit(day, 0, "SA_STARTHOUR", 6);
         special.SetColumns(SpecialPlanColumns());
+        TGridModel week;
+        Week(&week, 0, {{1, "1"}});
         QVERIFY(DM->Con().transaction());
-        QCOMPARE(SaveGroupPlans(DM->Con(), day, special, {"1"}, 0, 1), 2);
+        QCOMPARE(SaveGroupPlans(DM->Con(), day, special, week, 0, 1), 2);
         QVERIFY(DM->Con().commit());
         QCOMPARE(DayRows(0, 1), QStringList{"1 6 0 0 0 0 0"});
         QCOMPARE(WeekRows(0), QStringList{"1 1"});

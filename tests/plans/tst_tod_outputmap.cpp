@@ -187,7 +187,8 @@ private slots:
     {
         TGridModel out, lsu;
         QString error;
-        QVERIFY2(LoadOutputMap(DM->Con(), &out, &lsu, kLc, &error), qPrintable(error));
+        TOutputMapStored stored = NewOutputMapStored();
+        QVERIFY2(LoadOutputMap(DM->Con(), &out, &lsu, kLc, &error, nullptr, &stored), qPrintable(error));
         for (int row = 0; row < 23; ++row)
             for (int d = 1; d <= 10; ++d)
                 QVERIFY(out.Value(row, 1 + d).isNull());
@@ -200,7 +201,7 @@ private slots:
         OutputKindChosen(&out, 5, 2);
         QCOMPARE(out.Value(4, 1 + 2).toInt(), 1);
         QCOMPARE(CellRange(out, 4, 2).first, 1);
-        const TOutputMapSaveResult r = SaveOutputMap(DM->Con(), out, lsu, kLc);
+        const TOutputMapSaveResult r = SaveOutputMap(DM->Con(), out, lsu, kLc, stored);
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QCOMPARE(Totals(kLc), QStringList{"10 2 1 0"});
         QCOMPARE(Column("SELECT CONCAT_WS(' ', INT_OUTDIR, INT_GOLSU, INT_GOSORT) FROM SCS_M_INTOUTPED WHERE INT_LCNO = 1 "
@@ -219,7 +220,8 @@ private slots:
                      "(1, 3, 1, 5, 12), (1, 11, 1, 9, 9), (1, 0, 1, 9, 9)"));
         QVERIFY(Exec("INSERT INTO SCS_M_INTLSU (INT_LCNO, INT_LSU01LAMP, INT_LSU05LAMP) VALUES (1, 1, 1)"));
         TGridModel out, lsu;
-        QVERIFY(LoadOutputMap(DM->Con(), &out, &lsu, kLc));
+        TOutputMapStored stored = NewOutputMapStored();
+        QVERIFY(LoadOutputMap(DM->Con(), &out, &lsu, kLc, nullptr, nullptr, &stored));
         QCOMPARE(out.Value(0, 1 + 3).toInt(), 1);
         QCOMPARE(out.Value(4, 1 + 3).toInt(), 5);
         QCOMPARE(out.Value(22, 1 + 3).toInt(), 12);
@@ -228,10 +230,15 @@ private slots:
         QCOMPARE(lsu.Value(1, 1 + 5).toInt(), 1);
         QCOMPARE(lsu.Value(1, 1 + 2).toInt(), 0);
         lsu.SetValue(1, 1 + 16, 1);
-        const TOutputMapSaveResult r = SaveOutputMap(DM->Con(), out, lsu, kLc);
+        const TOutputMapSaveResult r = SaveOutputMap(DM->Con(), out, lsu, kLc, stored);
         QVERIFY2(r.Ok, qPrintable(r.Error));
-        // ten directions and one lamp row: directions 0 and 11 are gone
-        QCOMPARE(Totals(kLc), QStringList{"10 18 1 3"});
+        // the ten directions and one lamp row stored (those without a row as zeros);
+        // direction 3, shown as read, and directions 0 and 11, which no cell shows, are
+        // left as stored (their NULL columns keep them out of the sum)
+        QCOMPARE(Totals(kLc), QStringList{"12 0 1 3"});
+        QCOMPARE(Column("SELECT CONCAT_WS(' ', INT_OUTDIR, INT_VEHYN, INT_GOLSU, INT_PEDEXT, COALESCE(INT_PEDBIKEYN, '-')) "
+                        "FROM SCS_M_INTOUTPED WHERE INT_LCNO = 1 AND INT_OUTDIR IN (0, 2, 3, 11) ORDER BY INT_OUTDIR"),
+                 (QStringList{"0 1 9 9 -", "2 0 0 0 0", "3 1 5 12 -", "11 1 9 9 -"}));
     }
 
     void failureRollsBack()
@@ -240,9 +247,10 @@ private slots:
         QVERIFY(Exec("CREATE TRIGGER LSU_FAIL BEFORE INSERT ON SCS_M_INTLSU FOR EACH ROW "
                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'lamp row locked'"));
         TGridModel out, lsu;
-        QVERIFY(LoadOutputMap(DM->Con(), &out, &lsu, kLc));
+        TOutputMapStored stored = NewOutputMapStored();
+        QVERIFY(LoadOutputMap(DM->Con(), &out, &lsu, kLc, nullptr, nullptr, &stored));
         out.SetValue(20, 1 + 4, 5);
-        const TOutputMapSaveResult r = SaveOutputMap(DM->Con(), out, lsu, kLc);
+        const TOutputMapSaveResult r = SaveOutputMap(DM->Con(), out, lsu, kLc, stored);
         QVERIFY(!r.Ok);
         QVERIFY(r.Error.contains("lamp row locked"));
         QCOMPARE(Column("SELECT CONCAT_WS(' ', INT_OUTDIR, INT_VEHYN, COALESCE(INT_PEDSOLID, '-')) FROM SCS_M_INTOUTPED "

@@ -92,6 +92,17 @@ class TestTodSignalMaps : public QObject
     Q_OBJECT
     EditorFixture::TEditorDb FDb;
 
+    // The save of the rings over the steps as stored now (read as the page reads them).
+    static TSignalMapSaveResult Save(const TGridModel &a, const TGridModel &b, int lc, int planClass, TLcTypeEx type)
+    {
+        TGridModel readA, readB;
+        LoadRing(DM->Con(), &readA, lc, planClass, 1);
+        LoadRing(DM->Con(), &readB, lc, planClass, 2);
+        const auto stored = NewStoredSteps();
+        ReadStoredSteps(stored.get(), lc, planClass, readA, readB);
+        return SaveSignalMaps(DM->Con(), a, b, lc, planClass, type, *stored);
+    }
+
     void Load(TGridModel &m, int lc, int planClass, int ring)
     {
         QString error;
@@ -157,7 +168,7 @@ private slots:
             QCOMPARE(CheckRingMinMax(a, b), QString());
             QVERIFY2(CheckRingEOP(lists[0], lists[1]).isEmpty(), qPrintable(where));
             QVERIFY2(CheckPhaseCount(DM->Con(), lc, 1, lists[0], lists[1]).isEmpty(), qPrintable(where));
-            const TSignalMapSaveResult saved = SaveSignalMaps(DM->Con(), a, b, lc, 1, type);
+            const TSignalMapSaveResult saved = Save(a, b, lc, 1, type);
             QVERIFY2(saved.Ok, qPrintable(saved.Error));
             QCOMPARE(saved.Count, 0);
         }
@@ -258,7 +269,7 @@ private slots:
         Load(a, lc, planClass, 1);
         Load(b, lc, planClass, 2);
         Set(a, 4, column, text);
-        const TSignalMapSaveResult r = SaveSignalMaps(DM->Con(), a, b, lc, planClass, TLcTypeEx(type));
+        const TSignalMapSaveResult r = Save(a, b, lc, planClass, TLcTypeEx(type));
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QCOMPARE(r.Count, 1);
         QCOMPARE(Column(QStringLiteral("SELECT %1 FROM SCS_M_INTSIGMAP WHERE INT_LCNO = %2 AND INT_PLANCLSS = %3 "
@@ -360,7 +371,7 @@ private slots:
             QCOMPARE(a.State(rec), QString(states.at(rec)));
         for (int rec = 0; rec < StepCount; ++rec)
             QCOMPARE(a.Value(rec, "INT_STEPNO").toInt(), rec + 1);
-        const TSignalMapSaveResult r = SaveSignalMaps(DM->Con(), a, b, kLc4L, 1, lct2010_4L);
+        const TSignalMapSaveResult r = Save(a, b, kLc4L, 1, lct2010_4L);
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QCOMPARE(Steps(kLc4L, 1, 1), steps);
     }
@@ -400,9 +411,10 @@ private slots:
         QCOMPARE(a.Text(2, a.ColumnIndex("INT_VEH5")), QStringLiteral("R"));
         QCOMPARE(a.Text(0, a.ColumnIndex("INT_VEH5")), QStringLiteral("00"));
         QCOMPARE(a.Text(0, a.ColumnIndex("INT_VEH1")), QStringLiteral("01"));
-        const TSignalMapSaveResult r = SaveSignalMaps(DM->Con(), a, b, kLc4L, 1, lct2010_4L);
+        const TSignalMapSaveResult r = Save(a, b, kLc4L, 1, lct2010_4L);
         QVERIFY2(r.Ok, qPrintable(r.Error));
-        QCOMPARE(r.Count, 32);
+        // every step stored; the two stored steps the fill left as stored are not written again
+        QCOMPARE(r.Count, 30);
         const QStringList steps = Steps(kLc4L, 1, 1);
         QCOMPARE(steps.size(), 32);
         QCOMPARE(steps.at(0), QStringLiteral("1 1 48 48 16 20 0 0"));
@@ -418,7 +430,7 @@ private slots:
         Load(b, kLc4L, 1, 2);
         a.MarkDeleted(1);
         a.MarkDeleted(5);   // never stored: writes nothing
-        const TSignalMapSaveResult r = SaveSignalMaps(DM->Con(), a, b, kLc4L, 1, lct2010_4L);
+        const TSignalMapSaveResult r = Save(a, b, kLc4L, 1, lct2010_4L);
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QCOMPARE(r.Count, 1);
         QCOMPARE(Steps(kLc4L, 1, 1), QStringList{"1 1 48 48 16 20 0 0"});
@@ -552,7 +564,7 @@ private slots:
         Load(a, kLc4L, 1, 1);
         Load(b, kLc4L, 1, 2);
         // unchanged: no step written, the phase rows of both rings' single phase follow the rings
-        TSignalMapSaveResult r = SaveSignalMaps(DM->Con(), a, b, kLc4L, 1, lct2010_4L);
+        TSignalMapSaveResult r = Save(a, b, kLc4L, 1, lct2010_4L);
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QCOMPARE(r.Count, 0);
         QStringList expected = before;
@@ -561,7 +573,7 @@ private slots:
         QCOMPARE(Phases(kLc4L, 1), expected);
         // a ring of five phases writes four; no fifth phase row is created
         Ring(a, {"10 0 0", "2 1 1", "11 0 1", "12 0 1", "0 13 1", "14 0 1"});
-        r = SaveSignalMaps(DM->Con(), a, b, kLc4L, 1, lct2010_4L);
+        r = Save(a, b, kLc4L, 1, lct2010_4L);
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QCOMPARE(r.Count, 6);
         expected[0] = "1 1 10 10 3";
@@ -583,7 +595,7 @@ private slots:
         Load(b, kLc4L, 1, 2);
         Set(a, 0, "INT_VEH1", "10");
         Set(b, 5, "INT_EOP", 1);
-        const TSignalMapSaveResult r = SaveSignalMaps(DM->Con(), a, b, kLc4L, 1, lct2010_4L);
+        const TSignalMapSaveResult r = Save(a, b, kLc4L, 1, lct2010_4L);
         QVERIFY(!r.Ok);
         QVERIFY(r.Error.contains("phase row locked"));
         QCOMPARE(Steps(kLc4L, 1, 1), (QStringList{"1 1 48 48 16 20 0 0", "2 2 48 48 48 0 0 1"}));

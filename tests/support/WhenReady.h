@@ -6,6 +6,7 @@
 // overtakes or outlasts.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QObject>
 #include <QTimer>
 
@@ -35,6 +36,34 @@ inline void WhenReady(QObject *context, std::function<bool()> ready, std::functi
                              run();
                      });
     poll->start();
+}
+
+} // namespace TestSteps
+
+namespace TestSteps {
+
+// Waits until `done` holds (at most `ms`), the event loop running all the while; true
+// when it held. Not QTest::qWaitFor: that pauses 10 ms after each pass of the loop,
+// and the browser runtime does a page's load on this thread in many small tasks,
+// each then waiting out the pause: a load of a few tens of ms took seconds.
+template <typename Done> bool WaitUntil(Done done, int ms = 60000)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QElapsedTimer since;
+    since.start();
+    bool met = false;
+    QTimer ask; // asks `done` between the events, which wake the loop at once
+    ask.setInterval(5);
+    QObject::connect(&ask, &QTimer::timeout, &loop, [&] {
+        met = done();
+        if (met || since.hasExpired(ms))
+            loop.quit();
+    });
+    ask.start();
+    loop.exec();
+    return met;
 }
 
 } // namespace TestSteps

@@ -329,7 +329,16 @@ void TransferHolidayTest::rowWriterKeepsEntryNumbers()
     QVERIFY(q.exec(QStringLiteral("INSERT INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_REGFLAG) VALUES (99, 'w', 1)")));
     QVERIFY(q.exec(QStringLiteral("INSERT INTO SCS_M_SAHPLAN (SA_NO, SA_HPLANINDEX, SA_MON, SA_DAY, SA_DPLAN) "
                                   "VALUES (99, 7, 7, 7, 7)")));
-    SaveSaHPlanRow(FDb, cells, 99);
+    // the group as read (entry 7 stored), then shown with these cells
+    QList<TGroupRow> rows;
+    QString error;
+    QVERIFY2(LoadGroups(FDb, &rows, &error), qPrintable(error));
+    const auto entries = NewEntryRows();
+    ReadEntries(entries.get(), rows);
+    QVERIFY(TakeGroupCells(entries.get(), 99, cells));
+    QVERIFY(FDb.transaction());
+    WriteEntries(FDb, *entries);
+    QVERIFY(FDb.commit());
     QVERIFY(q.exec(QStringLiteral("SELECT SA_HPLANINDEX, SA_MON, SA_DAY, SA_DPLAN FROM SCS_M_SAHPLAN WHERE SA_NO = 99 "
                                   "ORDER BY SA_HPLANINDEX")));
     QStringList got;

@@ -1,0 +1,503 @@
+// Two consoles on one centre database, the writers whose rows a window shows in a
+// form of its own (a week of lists, a ring of steps, a grid turned on its side, a
+// member list with its outline, a group's 32 holidays in one grid row, a memo).
+// There: the other console's statement, on a connection of its own, changes or
+// deletes. Here: the operator edits in the window and saves. A window writes only
+// what its operator changed, so another console's work elsewhere is kept without a
+// question; a row both touched is named in the one question, Yes writes this
+// console's, No keeps it in the window, edited and unsaved, and "저장되었습니다."
+// never shows then. What is stored is read by the test's own query on a second
+// connection.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "ConsoleUnderTest.h"
+#include "EditorFixture.h"
+#include "TestDb.h"
+#include "TwoConsoles.h"
+#include "control/untTCDV_M.h"
+#include "core/db/untDM.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
+#include "core/windows/WindowRegistry.h"
+#include "plans/TodMapPages.h"
+#include "plans/untTcdvTod.h"
+#include "transfer/HolydayAllDownloadDlgForm.h"
+
+namespace {
+
+const char *const kDb = "tst_writer_consoles";
+constexpr int kLoadMs = 30000;
+
+using TwoConsoles::CloseAll;
+using TwoConsoles::Exec;
+using TwoConsoles::IsStaleQuestion;
+using TwoConsoles::Section;
+using TwoConsoles::StaleText;
+
+QStringList Column(const QString &sql)
+{
+    return TwoConsoles::Column(kDb, sql);
+}
+
+bool OnOtherConsole(const QString &sql)
+{
+    return TwoConsoles::OnOtherConsole(kDb, sql);
+}
+
+// The answers a case runs with: No then Yes when the save asks, else once.
+QList<int> Answers(bool asked)
+{
+    return asked ? QList<int>{int(mrNo), int(mrYes)} : QList<int>{int(mrYes)};
+}
+
+// What the boxes of one save showed: the rows the question named under "changed"
+// and "deleted" (empty: no question), and whether "saved" showed.
+struct TAsked
+{
+    int Questions = 0;
+    QStringList Changed, Deleted;
+    bool Saved = false;
+};
+
+} // namespace
+
+class TestWriterConsoles : public QObject, public TConsoleUnderTest
+{
+    Q_OBJECT
+
+    // Runs `save` with Yes to the window's own questions and `answer` to the question
+    // about rows another console touched; what the boxes said.
+    TAsked Saving(int answer, const std::function<void()> &save)
+    {
+        const int from = boxes->count();
+        boxes->setResponderForTest([answer](const TMsgDlgRequest &r) {
+            if (IsStaleQuestion(r))
+                return answer;
+            return r.kind == mkQuestion ? int(mrYes) : int(mrOk);
+        });
+        save();
+        QCoreApplication::processEvents();
+        boxes->setResponderForTest({});
+        TAsked a;
+        for (const TMsgDlgRequest &r : boxes->requests().mid(from)) {
+            if (IsStaleQuestion(r)) {
+                ++a.Questions;
+                a.Changed << Section(r.text, StaleText("strStaleChanged"));
+                a.Deleted << Section(r.text, StaleText("strStaleDeleted"));
+            }
+            a.Saved = a.Saved || TwoConsoles::IsSaved(r);
+        }
+        return a;
+    }
+
+    // The TOD editor on intersection 16 once its day plan and rings are shown.
+    TFormTcdvTod *TodEditor()
+    {
+        auto *w = qobject_cast<TFormTcdvTod *>(CreateWindow(QStringLiteral("TFormTcdvTod"), 16));
+        QCoreApplication::processEvents();
+        if (!w)
+            return nullptr;
+        auto *day = w->findChild<TGridView *>(QStringLiteral("gtvSADayPlan"));
+        auto *ring = w->findChild<TGridView *>(QStringLiteral("gtvRingA"));
+        if (!QTest::qWaitFor(
+                [&] {
+                    return day && day->GridModel()->RecordCount() > 0 && ring && ring->GridModel()->RecordCount() == 32;
+                },
+                kLoadMs))
+            return nullptr;
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString failed = StartConsole(kDb, 2, 41);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    }
+
+    void cleanupTestCase() { StopConsole(); }
+
+    void init()
+    {
+        boxes->clear();
+        CloseAll();
+    }
+
+    // The week plan writes the weekdays the operator picked, each checked against
+    // its stored day plan as read; a weekday another console changed or deleted and
+    // this console left alone is neither written back nor asked about.
+    void weekPlanWritesOnlyTheWeekdaysPicked_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("picked"); // weekday:plan (2 Monday, 3 Tuesday)
+        QTest::addColumn<QStringList>("changed"); // the rows the question names (none: no question)
+        QTest::addColumn<QStringList>("afterYes");
+        QTest::addColumn<QStringList>("afterNo");
+        const QString mondayThere
+            = QStringLiteral("UPDATE SCS_M_SAWPLAN SET SA_DPLAN = 3 WHERE SA_NO = 2 AND SA_WEEK = 2");
+        QTest::newRow("Monday changed there, Tuesday here")
+            << mondayThere << QStringList{"3:2"} << QStringList()
+            << QStringList{"1:1", "2:3", "3:2", "4:1", "5:1", "6:1", "7:1"} << QStringList();
+        QTest::newRow("Monday deleted there, Tuesday here")
+            << "DELETE FROM SCS_M_SAWPLAN WHERE SA_NO = 2 AND SA_WEEK = 2" << QStringList{"3:2"} << QStringList()
+            << QStringList{"1:1", "3:2", "4:1", "5:1", "6:1", "7:1"} << QStringList();
+        QTest::newRow("Monday changed there and here")
+            << mondayThere << QStringList{"2:2", "3:2"} << QStringList{"그룹일계획 플랜번호 월"}
+            << QStringList{"1:1", "2:2", "3:2", "4:1", "5:1", "6:1", "7:1"}
+            << QStringList{"1:1", "2:3", "3:2", "4:1", "5:1", "6:1", "7:1"};
+    }
+
+    void weekPlanWritesOnlyTheWeekdaysPicked()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, picked);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(SA_WEEK, ':', SA_DPLAN) FROM SCS_M_SAWPLAN WHERE SA_NO = 2 ORDER BY SA_WEEK");
+        for (const int answer : Answers(!changed.isEmpty())) {
+            // a time plan that passes the window's checks; day plans 1 to 3, every weekday on 1
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, "
+                "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
+                "(2, 1, 2, 120, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1; INSERT INTO "
+                "SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_ASPLIT2, INT_BSPLIT1, "
+                "INT_BSPLIT2) VALUES (16, 1, 1, 60, 60, 60, 60), (16, 1, 2, 60, 60, 60, 60); "
+                "DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, "
+                "SA_DPLANINDEX, SA_STARTHOUR) VALUES (2, 1, 1, 0), (2, 2, 1, 0), (2, 3, 1, 0); "
+                "DELETE FROM SCS_M_SAWPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SAWPLAN (SA_NO, SA_WEEK, SA_DPLAN) "
+                "VALUES (2, 1, 1), (2, 2, 1), (2, 3, 1), (2, 4, 1), (2, 5, 1), (2, 6, 1), (2, 7, 1)")));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            const auto weekDay = [&self](const QString &day) {
+                return self->findChild<QComboBox *>(QStringLiteral("cbxSAWeeklyPlan") + day);
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(weekDay("2") && weekDay("2")->currentText() == QStringLiteral("1"), kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            for (const QString &pick : picked) {
+                const QStringList p = pick.split(QLatin1Char(':'));
+                QComboBox *box = weekDay(p[0]);
+                QVERIFY2(box && box->findText(p[1]) >= 0, qPrintable(pick));
+                box->setCurrentIndex(box->findText(p[1]));
+            }
+            const TAsked asked
+                = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actSplitSave"))->trigger(); });
+            QCOMPARE(asked.Changed, changed);
+            QCOMPARE(asked.Saved, changed.isEmpty() || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) // the weekday stays as this console picked it
+                QCOMPARE(weekDay(picked.first().section(':', 0, 0))->currentText(), picked.first().section(':', 1));
+            CloseAll();
+        }
+    }
+
+    // The ring signal maps: of the steps the operator changed, each is checked against
+    // the step as read; a step another console changed or deleted is named.
+    void signalMapsAskAboutStepsAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterYes"); // step:VEH1:MIN of ring A
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("step 6's VEH1 set there, MIN typed here")
+            << "UPDATE SCS_M_INTSIGMAP SET INT_VEH1 = 1 WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_RING = 1 "
+               "AND INT_STEPNO = 6"
+            << QStringList{"시그널맵 편집 링A, STEP 6"} << QStringList() << QStringList{"5:0:0", "6:0:4", "7:0:0"}
+            << QStringList{"5:0:0", "6:1:0", "7:0:0"};
+        QTest::newRow("step 6 deleted there, MIN typed here")
+            << "DELETE FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_RING = 1 AND INT_STEPNO = "
+               "6"
+            << QStringList() << QStringList{"시그널맵 편집 링A, STEP 6"} << QStringList{"5:0:0", "6:0:4", "7:0:0"}
+            << QStringList{"5:0:0", "7:0:0"};
+        QTest::newRow("step 5's VEH1 set there, step 6 here")
+            << "UPDATE SCS_M_INTSIGMAP SET INT_VEH1 = 1 WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_RING = 1 "
+               "AND INT_STEPNO = 5"
+            << QStringList() << QStringList() << QStringList{"5:1:0", "6:0:4", "7:0:0"} << QStringList();
+    }
+
+    void signalMapsAskAboutStepsAnotherConsoleTouched()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(INT_STEPNO, ':', INT_VEH1, ':', INT_MINSPLIT) FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 16 AND "
+            "INT_PLANCLSS = 1 AND INT_RING = 1 ORDER BY INT_STEPNO");
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty();
+        for (const int answer : Answers(asked)) {
+            // ring A: steps 5 to 7, step 7 the end of the ring's one phase
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1; INSERT INTO SCS_M_INTSIGMAP "
+                "(INT_LCNO, INT_PLANCLSS, INT_RING, INT_STEPNO, INT_VEH1, INT_MINSPLIT, INT_MAXSPLIT, INT_EOP) VALUES "
+                "(16, 1, 1, 5, 0, 0, 0, 0), (16, 1, 1, 6, 0, 0, 0, 0), (16, 1, 1, 7, 0, 0, 0, 1)")));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            TGridModel *ring = self->findChild<TGridView *>(QStringLiteral("gtvRingA"))->GridModel();
+            TTodMapPages *pages = self->MapPagesForTest();
+            pages->LoadSignalMaps();
+            QVERIFY(!ring->KeyValue(5).IsEmpty());
+            QVERIFY(OnOtherConsole(otherConsole));
+            QVERIFY(ring->setData(ring->index(5, ring->ColumnIndex(QStringLiteral("INT_MINSPLIT"))), 4, Qt::EditRole));
+            const TAsked a = Saving(answer, [&] { pages->SaveSignalMaps(); });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) { // the step stays edited in the ring
+                QCOMPARE(ring->Value(5, QStringLiteral("INT_MINSPLIT")).toInt(), 4);
+                QVERIFY(RowState::IsChanged(ring->State(5)));
+            }
+            CloseAll();
+        }
+    }
+
+    // The output map writes the directions the operator changed (and those with no
+    // stored row), each checked against the direction as read.
+    void outputMapAsksAboutDirectionsAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<int>("direction"); // edited here: its INT_PEDEXT set to 9
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("afterYes"); // direction:INT_PEDEXT
+        QTest::addColumn<QStringList>("afterNo");
+        const QString three
+            = QStringLiteral("UPDATE SCS_M_INTOUTPED SET INT_PEDEXT = 33 WHERE INT_LCNO = 16 AND INT_OUTDIR = 3");
+        QStringList kept;
+        for (int d = 1; d <= 10; ++d)
+            kept << QStringLiteral("%1:%2").arg(d).arg(d == 1 ? 9 : d == 3 ? 33 : 0);
+        QTest::newRow("direction 3 set to 33 there, direction 1 here")
+            << three << 1 << QStringList() << kept << QStringList();
+        QStringList yes, no;
+        for (int d = 1; d <= 10; ++d) {
+            yes << QStringLiteral("%1:%2").arg(d).arg(d == 3 ? 9 : 0);
+            no << QStringLiteral("%1:%2").arg(d).arg(d == 3 ? 33 : 0);
+        }
+        QTest::newRow("direction 3 set to 33 there, changed here")
+            << three << 3 << QStringList{"신호회로 출력방향 남"} << yes << no;
+    }
+
+    void outputMapAsksAboutDirectionsAnotherConsoleTouched()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(int, direction);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(INT_OUTDIR, ':', INT_PEDEXT) FROM SCS_M_INTOUTPED WHERE INT_LCNO = 16 ORDER BY INT_OUTDIR");
+        for (const int answer : Answers(!changed.isEmpty())) {
+            QString rows;
+            for (int d = 1; d <= 10; ++d)
+                rows += QStringLiteral("%1(16, %2, 0)").arg(d > 1 ? ", " : "").arg(d);
+            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTOUTPED WHERE INT_LCNO = 16; INSERT INTO SCS_M_INTOUTPED "
+                                        "(INT_LCNO, INT_OUTDIR, INT_PEDEXT) VALUES ")
+                         + rows));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            TTodMapPages *pages = self->MapPagesForTest();
+            pages->LoadOutputMap();
+            TGridModel *out = pages->OutputModelForTest();
+            QCOMPARE(out->RecordCount(), 23);
+            QVERIFY(OnOtherConsole(otherConsole));
+            QVERIFY(out->setData(out->index(22, 1 + direction), 9, Qt::EditRole));
+            QVERIFY(pages->actInOutPedSave->isEnabled());
+            const TAsked a = Saving(answer, [&] { pages->SaveOutputMap(); });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Saved, changed.isEmpty() || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) { // the direction stays as this console has it, unsaved
+                QCOMPARE(out->Value(22, 1 + direction).toInt(), 9);
+                QVERIFY(pages->actInOutPedSave->isEnabled());
+            }
+            CloseAll();
+        }
+    }
+
+    // The intersection monitor's memo: a memo another console rewrote since it was
+    // read is named before this console's text is written over it.
+    void memoAsksAboutAMemoAnotherConsoleRewrote()
+    {
+        const auto closeAll = qScopeGuard(CloseAll);
+        for (const int answer : Answers(true)) {
+            QVERIFY(Exec(QStringLiteral("UPDATE SCS_M_INTLC SET INT_COMMENTS = 'first' WHERE INT_LCNO = 16")));
+            QPointer<TfrmTCDV_M> self = qobject_cast<TfrmTCDV_M *>(CreateWindow(QStringLiteral("TfrmTCDV_M"), 16));
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            QTRY_COMPARE_WITH_TIMEOUT(self->edtMemo->toPlainText(), QStringLiteral("first"), kLoadMs);
+            QVERIFY(OnOtherConsole(QStringLiteral("UPDATE SCS_M_INTLC SET INT_COMMENTS = 'rewritten there' WHERE "
+                                                  "INT_LCNO = 16")));
+            self->edtMemo->setPlainText(QStringLiteral("first, appended here"));
+            const TAsked a = Saving(answer, [&] { self->actSaveMemo->trigger(); });
+            QCOMPARE(a.Changed, QStringList{"교차로 16"});
+            const QStringList stored
+                = Column(QStringLiteral("SELECT INT_COMMENTS FROM SCS_M_INTLC WHERE INT_LCNO = 16"));
+            QCOMPARE(stored.size(), 1);
+            if (answer == mrNo) {
+                QCOMPARE(stored.first(), QStringLiteral("rewritten there"));
+                QVERIFY(self->MemoChangedForTest()); // kept in the box, unsaved
+                QCOMPARE(self->edtMemo->toPlainText(), QStringLiteral("first, appended here"));
+            } else {
+                QVERIFY(stored.first().contains(QStringLiteral("first, appended here")));
+                QVERIFY(!self->MemoChangedForTest());
+            }
+            CloseAll();
+        }
+    }
+
+    // The holiday plans of every group: only the entries the operator changed are
+    // written, each checked against the entry as read; an entry of a group another
+    // console deleted is named as deleted.
+    void holidayPlanWritesOnlyTheEntriesChanged_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<int>("entry"); // edited here in group 3: its plan number set to 7
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterYes"); // entry:month:day:plan of group 3
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("plan 9 set on entry 2 there, entry 5 here")
+            << "UPDATE SCS_M_SAHPLAN SET SA_DPLAN = 9 WHERE SA_NO = 3 AND SA_HPLANINDEX = 2" << 5 << QStringList()
+            << QStringList() << QStringList{"1:1:1:3", "2:3:1:9", "5:5:5:7"} << QStringList();
+        QTest::newRow("entry 2 deleted there, entry 5 here")
+            << "DELETE FROM SCS_M_SAHPLAN WHERE SA_NO = 3 AND SA_HPLANINDEX = 2" << 5 << QStringList() << QStringList()
+            << QStringList{"1:1:1:3", "5:5:5:7"} << QStringList();
+        QTest::newRow("plan 9 set on entry 2 there, entry 2 here")
+            << "UPDATE SCS_M_SAHPLAN SET SA_DPLAN = 9 WHERE SA_NO = 3 AND SA_HPLANINDEX = 2" << 2
+            << QStringList{"그룹번호 3, 신호계획 2"} << QStringList() << QStringList{"1:1:1:3", "2:3:1:7", "5:5:5:3"}
+            << QStringList{"1:1:1:3", "2:3:1:9", "5:5:5:3"};
+        QTest::newRow("group 3 deleted there, entry 5 here")
+            << "DELETE FROM SCS_M_SAOPERATE WHERE SA_NO = 3" << 5 << QStringList()
+            << QStringList{"그룹번호 3, 신호계획 5"} << QStringList{"1:1:1:3", "2:3:1:3", "5:5:5:7"}
+            << QStringList{"1:1:1:3", "2:3:1:3", "5:5:5:3"};
+    }
+
+    void holidayPlanWritesOnlyTheEntriesChanged()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(int, entry);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const QString check = QStringLiteral("SELECT CONCAT_WS(':', SA_HPLANINDEX, SA_MON, SA_DAY, SA_DPLAN) FROM "
+                                             "SCS_M_SAHPLAN WHERE SA_NO = 3 ORDER BY SA_HPLANINDEX");
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty();
+        for (const int answer : Answers(asked)) {
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
+                "(3, '도곡로 축', 0, 1); DELETE FROM SCS_M_SAHPLAN WHERE SA_NO = 3; INSERT INTO SCS_M_SAHPLAN (SA_NO, "
+                "SA_HPLANINDEX, SA_MON, SA_DAY, SA_DPLAN) VALUES (3, 1, 1, 1, 3), (3, 2, 3, 1, 3), (3, 5, 5, 5, 3)")));
+            QPointer<TFormHolydayAllDownloadDlg> self = TFormHolydayAllDownloadDlg::Open(nullptr, 3);
+            const auto close = qScopeGuard([&self] { delete self.data(); });
+            QVERIFY(self);
+            TGridModel *m = self->Model();
+            QTRY_VERIFY_WITH_TIMEOUT(self->RecordOfGroupForTest(3) >= 0, kLoadMs);
+            const int rec = self->RecordOfGroupForTest(3);
+            QCOMPARE(self->EntryTextForTest(rec, entry, 2), QStringLiteral("3"));
+            QVERIFY(OnOtherConsole(otherConsole));
+            QVERIFY(
+                m->setData(m->index(rec, m->ColumnIndex(QStringLiteral("SA_DPLAN%1").arg(entry))), 7, Qt::EditRole));
+            const TAsked a = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actSave"))->trigger(); });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) { // the entry stays as this console typed it, unsaved
+                const int again = self->RecordOfGroupForTest(3);
+                QVERIFY(again >= 0 || !deleted.isEmpty());
+                if (again >= 0) {
+                    QCOMPARE(self->EntryTextForTest(again, entry, 2), QStringLiteral("7"));
+                    QVERIFY(RowState::IsChanged(m->State(again)));
+                }
+            }
+        }
+    }
+
+    // The group membership page writes the members the operator changed: members
+    // another console moved to another group or renumbered are left as it made them.
+    void membersWriteOnlyTheMembersChanged_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<int>("member"); // renumbered here: its order set to 55
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("afterYes"); // lc:group:order of intersections 23 to 25
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("lc 23 moved to group 2 and lc 24 renumbered 44 there, lc 25 here")
+            << "UPDATE SCS_M_INTLC SET INT_SANO = 2, INT_SAINDEX = 99 WHERE INT_LCNO = 23; UPDATE SCS_M_INTLC SET "
+               "INT_SAINDEX = 44 WHERE INT_LCNO = 24"
+            << 25 << QStringList() << QStringList{"23:2:99", "24:3:44", "25:3:55"} << QStringList();
+        QTest::newRow("lc 25 renumbered 44 there and here")
+            << "UPDATE SCS_M_INTLC SET INT_SAINDEX = 44 WHERE INT_LCNO = 25" << 25 << QStringList{"LC번호 25"}
+            << QStringList{"23:3:1", "24:3:2", "25:3:55"} << QStringList{"23:3:1", "24:3:2", "25:3:44"};
+    }
+
+    void membersWriteOnlyTheMembersChanged()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(int, member);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral("SELECT CONCAT_WS(':', INT_LCNO, INT_SANO, INT_SAINDEX) FROM SCS_M_INTLC "
+                                             "WHERE INT_LCNO IN (23, 24, 25) ORDER BY INT_LCNO");
+        for (const int answer : Answers(!changed.isEmpty())) {
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
+                "(3, '도곡로 축', 0, 1); UPDATE SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 WHERE "
+                "INT_LCNO IN (23, 24, 25)")));
+            QPointer<QWidget> self = CreateWindow(QStringLiteral("TfrmSA_E_Conf"), 0);
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            auto *groups = self->findChild<TGridView *>(QStringLiteral("gtvSAList"));
+            auto *members = self->findChild<TGridView *>(QStringLiteral("gtvLCList"));
+            QVERIFY(groups && members);
+            TGridModel *g = groups->GridModel();
+            TGridModel *m = members->GridModel();
+            const auto recordOf = [](TGridModel *model, int key) {
+                for (int r = 0; r < model->RecordCount(); ++r)
+                    if (model->KeyValue(r).Part(0).toInt() == key)
+                        return r;
+                return -1;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(g, 3) >= 0, kLoadMs);
+            groups->FocusRecord(recordOf(g, 3));
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(m, member) >= 0, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole.section(';', 0, 0)));
+            if (otherConsole.contains(';'))
+                QVERIFY(OnOtherConsole(otherConsole.section(';', 1)));
+            QVERIFY(m->setData(m->index(recordOf(m, member), m->ColumnIndex(QStringLiteral("INT_SAINDEX"))), 55,
+                               Qt::EditRole));
+            const TAsked a
+                = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actLCSave"))->trigger(); });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Saved, changed.isEmpty() || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) { // the order stays as this console typed it, unsaved
+                QCOMPARE(m->Value(recordOf(m, member), QStringLiteral("INT_SAINDEX")).toInt(), 55);
+                QVERIFY(m->HasChanges());
+            }
+            CloseAll();
+        }
+    }
+};
+
+QTEST_MAIN(TestWriterConsoles)
+#include "tst_writer_consoles.moc"
