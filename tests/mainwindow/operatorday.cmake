@@ -25,19 +25,15 @@ if(TARGET rcsimlib)
   # an edit in every row that can take one (label whatoperatorssee as well)
   set_tests_properties(tst_window_guards PROPERTIES LABELS "windowkit;whatoperatorssee")
 endif()
-# Every window's Insert: the row it adds is stored, or the save says why it was not
-# (label whatoperatorssee).
-if(TARGET rcsimlib)
-  console_test(tst_inserted_rows LABEL whatoperatorssee DB TIMEOUT 600
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_inserted_rows.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
-    LIBS consolewindows mainwindow centrelink core rcsimlib)
-endif()
-# Texts typed into every window's cells, the copy windows' new name and the device
+# Every window's Insert: the row it adds is stored, or the save says why it was not;
+# texts typed into every window's cells, the copy windows' new name and the device
 # register keep to the widths of their columns (label whatoperatorssee).
 if(TARGET rcsimlib)
-  console_test(tst_text_columns LABEL whatoperatorssee DB TIMEOUT 600
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_text_columns.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
-    LIBS consolewindows mainwindow centrelink core rcsimlib)
+  foreach(t tst_inserted_rows tst_text_columns)
+    console_test(${t} LABEL whatoperatorssee DB TIMEOUT 600
+      SOURCES ${CMAKE_CURRENT_LIST_DIR}/${t}.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
+      LIBS consolewindows mainwindow centrelink core rcsimlib)
+  endforeach()
 endif()
 # The demo's build needs no test program or benchmark (label operatorday).
 add_test(NAME demo_builds_no_tests COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/demo_targets.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
