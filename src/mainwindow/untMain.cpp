@@ -979,6 +979,9 @@ void TfrmMain::InitMapPage()
         return;
     }
     FBridge->ExecuteJavaScript(s.Script);
+    // The page says once when it has drawn markers in the colours of live states.
+    if (!FLayersDrawnSaid)
+        FBridge->ExecuteJavaScript(QStringLiteral("window.ovikReportDrawn = true;"));
     // The markers in view are asked for at once (in the colour of no state yet), not
     // at the first monitoring state, which may be seconds away.
     FBridge->ExecuteJavaScript(QStringLiteral("getAxLCLayer()"));
