@@ -372,10 +372,15 @@ private slots:
         QFETCH(QString, table);
         TGridModel m;
         m.SetColumns({TGridColumn("ID").Req(), TGridColumn("NAME").Req()});
+        // (a row with a key was read as stored, then given its state and its values)
+        const QHash<QString, QString> storedNames{{"1", "가"}, {"2", "나"}, {"3", "다"}};
         for (const QString &spec : rows) {
             const QStringList p = spec.split(' ');
-            const int rec = m.AddLoaded({p[2].toInt(), p[3]}, TRowKey{p[1] == "-" ? QVariant() : QVariant(p[1])});
+            const bool keyed = p[1] != "-";
+            const int rec = m.AddLoaded({p[2].toInt(), keyed ? storedNames.value(p[1]) : p[3]},
+                                        TRowKey{keyed ? QVariant(p[1]) : QVariant()});
             m.SetState(rec, p[0]);
+            m.SetValue(rec, 1, p[3]);
         }
         QStringList seen;
         const TGridSaveResult r = SaveGridRows(

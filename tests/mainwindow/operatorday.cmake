@@ -35,6 +35,15 @@ if(TARGET rcsimlib)
       LIBS consolewindows mainwindow centrelink core rcsimlib)
   endforeach()
 endif()
+# Every window goes at any moment (a cell being edited, a number typed, an export
+# running), closed or freed while shown; a close during a save that waits is refused;
+# the exit asks once about every window's edits (label windowwaits: also in the
+# sanitizer build).
+if(TARGET rcsimlib)
+  console_test(tst_window_closes LABEL windowwaits DB TIMEOUT 900
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_window_closes.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
+    LIBS consolewindows mainwindow centrelink core rcsimlib)
+endif()
 # The demo's build needs no test program or benchmark (label operatorday).
 add_test(NAME demo_builds_no_tests COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/demo_targets.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 math(EXPR limit "120 * ${CONSOLE_TEST_TIMEOUT_FACTOR}")

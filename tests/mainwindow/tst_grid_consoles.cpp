@@ -30,12 +30,15 @@
 #include "TestDb.h"
 #include "TwoConsoles.h"
 #include "core/frames/untBaseGrid.h"
+#include "core/pickers/SimpleEditDlgForm.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
 #include "core/windows/WindowRegistry.h"
 #include "core/db/untDM.h"
+#include "history/OperateInfoSql.h"
+#include "intersection/untVendorListDlg.h"
 
 namespace {
 
@@ -70,7 +73,8 @@ bool OnOtherConsole(const QString &sql)
 
 // Three rows of each window whose rows the other cases of this test change, or which
 // the demo city gives fewer: the devices, one more band, one more link of the merge
-// of group 2, one more direction of intersection 16's link queues.
+// of group 2, one more direction of intersection 16's link queues, intersection 16's
+// priority entries (the option board list deletes some of them).
 const QHash<QString, QString> &Seeds()
 {
     static const QHash<QString, QString> seeds{
@@ -88,6 +92,10 @@ const QHash<QString, QString> &Seeds()
          "SA_LINKMGCYCLE, SA_LINKHOLDCYCLE, SA_LINKCYCLEGAP, SA_MGAXIS, SA_TARGETAXIS) VALUES "
          "(2, 1, 1, 11, 6, 30, 25, 20, 1, 3, 2, 10, 0, 0), (2, 2, 3, 16, 28, 10, 15, 20, 3, 2, 2, 15, 1, 0), "
          "(2, 3, 4, 30, 35, 25, 30, 35, 0, 4, 3, 5, 1, 1)"},
+        {"TfrmPPCBoard",
+         "DELETE FROM SCS_M_INTPPC WHERE INT_LCNO = 16; INSERT INTO SCS_M_INTPPC (INT_LCNO, PPC_MANAGER, PPC_NUMBER, "
+         "PPCN_COMMENTS) VALUES (16, 1, 119001, '구급차 1호'), (16, 1, 119002, '펌프차 2호'), (16, 2, 146, '146번 간선'), "
+         "(16, 2, 360, '360번 간선')"},
         {"TfrmPPCBoard@gtvPPCManager",
          "DELETE FROM SCS_M_INTPPCMANAGER; INSERT INTO SCS_M_INTPPCMANAGER (PPC_MANAGER, PPC_TYPE, PPCM_COMMENTS) "
          "VALUES (1, 0, '강남소방서 구급대'), (2, 1, '서울시 간선버스'), (3, 0, '역삼119안전센터')"},
@@ -211,6 +219,13 @@ const QHash<QString, QString> &NotYetRun()
     return classes;
 }
 
+// Why a row of the every-window table ("class" or "class@grid") is not run; empty
+// when it is.
+QString NotRun(const QString &row)
+{
+    return NotGridRowEditors().value(row, NotYetRun().value(row));
+}
+
 // Records read with a key, unchanged, in record order.
 QList<int> KeyedRecords(const TGridModel *m);
 
@@ -302,6 +317,14 @@ const QHash<QString, QHash<QString, QString>> &OtherGrids()
     return grids;
 }
 
+// The save action of a row of the every-window table: the window's, or that of the
+// grid's page.
+QString SaveActionOf(const QString &row)
+{
+    const QString page = row.section(QLatin1Char('@'), 1);
+    return page.isEmpty() ? QStringLiteral("actSave") : OtherGrids().value(row.section(QLatin1Char('@'), 0, 0)).value(page);
+}
+
 // The column to edit: the first written column that takes another value, a column
 // outside the key first.
 int EditColumn(TGridModel *m, int rec, const QString &windowClass)
@@ -356,17 +379,29 @@ int RecordOfKey(const TGridModel *m, const TRowKey &key)
     return m->FindKeyValue(key);
 }
 
-// Whether a named row names the row of this key: every part of its key, or every key
-// column's value as read.
+// Whether a named row names the row of this key: every shown key column's value as
+// read, or where the grid shows none, the last part of its key (the row's own
+// number; the parts before it are the window's intersection or group).
 bool Names(const QString &line, const TRowKey &key, const QStringList &readKeyValues)
 {
-    bool parts = true;
-    for (const QVariant &p : key.Parts())
-        parts = parts && line.contains(p.toString().trimmed());
     bool read = !readKeyValues.isEmpty();
     for (const QString &v : readKeyValues)
         read = read && line.contains(v);
-    return parts || read;
+    return readKeyValues.isEmpty() ? line.contains(key.Part(key.Size() - 1).toString().trimmed()) : read;
+}
+
+// Whether a row named in a question reads as the grid shows it: it opens with the
+// caption the operator reads over one of the grid's columns (never a column's own
+// name, an empty caption or the bare parts of a key).
+bool NamedAsShown(const TGridModel *m, const QString &line)
+{
+    for (int c = 0; c < m->ColumnCount(); ++c) {
+        const QString caption = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().simplified();
+        if (!caption.isEmpty() && caption.compare(m->Column(c).Name, Qt::CaseInsensitive) != 0
+            && line.startsWith(caption + QLatin1Char(' ')))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -484,7 +519,8 @@ private slots:
         QTest::addColumn<QString>("otherConsole");
         QTest::addColumn<int>("part"); // the part of the edited row's key as loaded
         QTest::addColumn<QString>("key"); // and its value
-        QTest::addColumn<QString>("column"); // the column this console edits
+        // the column this console edits; "" deletes the row; "@name" presses the window's action
+        QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("check"); // one column, rows in order
         QTest::addColumn<QStringList>("afterYes");
@@ -521,6 +557,57 @@ private slots:
             << "SELECT CONCAT(SA_LINKINDEX, ':', SA_LINKMGCYCLE) FROM SCS_M_SAMERGE WHERE SA_NO = 2 "
                "ORDER BY SA_LINKINDEX"
             << QStringList{"1:3", "2:9"} << QStringList{"1:3"};
+
+        // A delete here over a row another console changed or renumbered there; a
+        // password set there; a long number changed by one there; a byte written in
+        // backquotes; a row the window marks changed before it changes its values.
+        QTest::newRow("device register: renamed there, deleted here")
+            << "TAppDeviceForm" << device
+            << "UPDATE SCS_M_APP_DEVICE SET DEVICE_NAME = '강남소방서 구급2 개명' WHERE IMEI_NO = '356938035643817'"
+            << 0 << "356938035643817" << QString() << QVariant()
+            << "SELECT CONCAT(IMEI_NO, ' ', DEVICE_NAME) FROM SCS_M_APP_DEVICE ORDER BY IMEI_NO"
+            << QStringList{"356938035643809 강남소방서 구급1"}
+            << QStringList{"356938035643809 강남소방서 구급1", "356938035643817 강남소방서 구급2 개명"};
+        QTest::newRow("prohibited hours: band moved there, deleted here")
+            << "TAppEmergencyProhibitionForm" << bands
+            << "UPDATE SCS_M_APP_PROHIBITION SET FROM_TIME = '07:00:00' WHERE FROM_TIME = '07:30:00'" << 0 << "07:30:00"
+            << QString() << QVariant()
+            << "SELECT CONCAT(FROM_TIME, '-', TO_TIME) FROM SCS_M_APP_PROHIBITION ORDER BY FROM_TIME"
+            << QStringList{"23:00:00-05:00:00"} << QStringList{"07:00:00-09:00:00", "23:00:00-05:00:00"};
+        QTest::newRow("user register: password set there, name edited here")
+            << "TfrmUSER_E"
+            << "UPDATE SCS_M_USER SET USER_NAME = '박지훈', USER_PW = 'SC2:knYsmTIef87e31UQhRwPSZEKXGicImGzFhExKzOTJxbrBSxxg"
+               "OmUirC58teZadQ=' WHERE USER_ID = 'manager'"
+            << "UPDATE SCS_M_USER SET USER_PW = 'SC2:set-by-the-other-console' WHERE USER_ID = 'manager'" << 0
+            << "manager"
+            << "USER_NAME" << QVariant(QStringLiteral("박지훈 개명"))
+            << "SELECT CONCAT(USER_NAME, ':', USER_PW = 'SC2:set-by-the-other-console') FROM SCS_M_USER "
+               "WHERE USER_ID = 'manager'"
+            << QStringList{"박지훈 개명:0"} << QStringList{"박지훈:1"};
+        QTest::newRow("intersection list: node number one up there, name edited here")
+            << "TfrmTCDV_E_Master"
+            << "UPDATE SCS_M_INTLC SET NODE_ID = '1220000012', INT_NAME = '언주역사거리' WHERE INT_LCNO = 12"
+            << "UPDATE SCS_M_INTLC SET NODE_ID = '1220000013' WHERE INT_LCNO = 12" << 0 << "12"
+            << "INT_NAME" << QVariant(QStringLiteral("언주역사거리 개명"))
+            << "SELECT CONCAT(NODE_ID, ':', INT_NAME) FROM SCS_M_INTLC WHERE INT_LCNO = 12"
+            << QStringList{"1220000012:언주역사거리 개명"} << QStringList{"1220000013:언주역사거리"};
+        QTest::newRow("car timers: south display's second byte set there, a north bit set here")
+            << "TfrmCarTimer"
+            << "DELETE FROM SCS_M_CARTIMER WHERE INT_LCNO = 12; "
+               "INSERT INTO SCS_M_CARTIMER (INT_LCNO, NN, `SSL`) VALUES (12, 0, 0)"
+            << "UPDATE SCS_M_CARTIMER SET `SSL` = 15 WHERE INT_LCNO = 12" << 0 << "12"
+            << "NN_1" << QVariant(1) << "SELECT CONCAT(NN, ':', `SSL`) FROM SCS_M_CARTIMER WHERE INT_LCNO = 12"
+            << QStringList{"1:0"} << QStringList{"0:15"};
+        QTest::newRow("algorithm editor: direction 1 changed there, defaults put in here")
+            << "TfrmTCDV_E_Algorithm"
+            << "DELETE FROM SCS_M_INTLINKQUEUE WHERE INT_LCNO = 16; INSERT INTO SCS_M_INTLINKQUEUE (INT_LCNO, "
+               "INT_DIRINDEX, INT_DOCSPD1, INT_DOCSPD2, INT_THDOC, INT_ADJSTFATOR, INT_DIRSTANDARDDS, "
+               "INT_DIRSTANDARDQL) VALUES (16, 1, 60, 12, 5, 5, 7, 180), (16, 2, 70, 15, 7, 6, 8, 200)"
+            << "UPDATE SCS_M_INTLINKQUEUE SET INT_THDOC = 9 WHERE INT_LCNO = 16 AND INT_DIRINDEX = 1" << 1 << "1"
+            << "@actInit" << QVariant()
+            << "SELECT CONCAT(INT_DOCSPD1, ':', INT_THDOC) FROM SCS_M_INTLINKQUEUE WHERE INT_LCNO = 16 "
+               "AND INT_DIRINDEX = 1"
+            << QStringList{"70:7"} << QStringList{"60:9"};
 
         // Writers of a stored value by a key of their own: the offsets of a plan (one
         // stored row a plan index, upserted) and an intersection's startup values (one
@@ -635,11 +722,24 @@ private slots:
                 if (m->KeyValue(r).Part(part).toString() == key)
                     rec = r;
             QVERIFY2(rec >= 0, "the row is not shown");
-            QVERIFY(m->setData(m->index(rec, m->ColumnIndex(column)), value, Qt::EditRole));
+            if (column.isEmpty()) {
+                grid->FocusRecord(rec);
+                m->DeleteRecord(rec);
+                QCOMPARE(m->State(rec), RowState::Deleted);
+            } else if (column.startsWith(QLatin1Char('@'))) {
+                auto *action = self->findChild<QAction *>(column.mid(1));
+                QVERIFY2(action && action->isEnabled(), qPrintable(column));
+                action->trigger();
+            } else {
+                QVERIFY(m->setData(m->index(rec, m->ColumnIndex(column)), value, Qt::EditRole));
+            }
             const int from = boxes->count();
             Save(self, answer);
             const auto [questions, saved] = AskedAndSaved(from);
-            QCOMPARE(questions, 1);
+            QStringList shown;
+            for (const TMsgDlgRequest &r : BoxesFrom(from))
+                shown << r.text;
+            QVERIFY2(questions == 1, qPrintable(shown.join(QLatin1String(" / "))));
             QCOMPARE(saved, answer == mrYes);
             QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
             if (answer == mrNo) {
@@ -931,7 +1031,11 @@ private slots:
     }
 
     // The table of every window; each row for Yes and for No.
-    void everyGridEditorAsksAboutRowsAnotherConsoleTouched_data()
+    void everyGridEditorAsksAboutRowsAnotherConsoleTouched_data() { EveryEditorRows({int(mrYes), int(mrNo)}); }
+
+    // Every window of the registry and the main window's actions, "class" or
+    // "class@grid", once for each answer in `answers`, in that order.
+    static void EveryEditorRows(const QList<int> &answers)
     {
         QTest::addColumn<QString>("windowClass");
         QTest::addColumn<int>("answer");
@@ -949,7 +1053,7 @@ private slots:
             for (const QString &grid : OtherGrids().value(cls).keys())
                 rows << cls + QLatin1Char('@') + grid;
             for (const QString &row : rows)
-                for (const int answer : {int(mrYes), int(mrNo)})
+                for (const int answer : answers)
                     QTest::newRow(qPrintable(row + (answer == mrYes ? ":yes" : ":no"))) << row << answer;
         }
     }
@@ -960,13 +1064,9 @@ private slots:
         QFETCH(int, answer);
         // (a grid on a page of its own: the window's class, the grid and its page's save)
         const QString page = windowClass.section(QLatin1Char('@'), 1);
-        const QString saveAction = page.isEmpty()
-            ? QStringLiteral("actSave")
-            : OtherGrids().value(windowClass.section(QLatin1Char('@'), 0, 0)).value(page);
-        if (NotGridRowEditors().contains(windowClass))
-            QSKIP(qPrintable(NotGridRowEditors().value(windowClass)));
-        if (NotYetRun().contains(windowClass))
-            QSKIP(qPrintable(NotYetRun().value(windowClass)));
+        const QString saveAction = SaveActionOf(windowClass);
+        if (const QString why = NotRun(windowClass); !why.isEmpty())
+            QSKIP(qPrintable(why));
         if (Seeds().contains(windowClass))
             QVERIFY(Exec(Seeds().value(windowClass)));
         const auto closeAll = qScopeGuard(CloseAll);
@@ -1000,6 +1100,8 @@ private slots:
         const QString read0 = Shown(m, keyed[0]);
         QStringList readKey0, readKey1;
         for (int c : m->PrimaryKeyIdx()) {
+            if (!m->Column(c).Visible)
+                continue;
             readKey0 << ShownKeyCell(m, keyed[0], c);
             readKey1 << ShownKeyCell(m, keyed[1], c);
         }
@@ -1038,14 +1140,17 @@ private slots:
         QCOMPARE(questions.size(), 1);
         const QStringList changed = Section(questions[0].text, Text("strStaleChanged"));
         const QStringList deleted = Section(questions[0].text, Text("strStaleDeleted"));
-        // the second row under "changed", or under "deleted" where the other console's
-        // edit gave it another key (the row as read is gone)
-        const bool rekeyed = m->PrimaryKeyIdx().contains(col);
-        QCOMPARE(changed.size() + deleted.size(), 2);
-        QCOMPARE(deleted.size(), rekeyed ? 2 : 1);
-        const QString named1 = rekeyed ? deleted.join(QLatin1Char('\n')) : changed.value(0);
+        const QStringList renumbered = Section(questions[0].text, Text("strStaleRenumbered"));
+        // the second row under "changed", or under "renumbered" where the other
+        // console's edit gave it another key (the row as read stands under it)
+        QCOMPARE(changed.size() + deleted.size() + renumbered.size(), 2);
+        QCOMPARE(deleted.size(), 1);
+        const bool rekeyed = !renumbered.isEmpty();
+        const QString named1 = rekeyed ? renumbered.value(0) : changed.value(0);
         QVERIFY2(Names(named1, k1, readKey1), qPrintable(named1));
-        QVERIFY2(Names(deleted.join(QLatin1Char('\n')), k0, readKey0), qPrintable(deleted.join(QLatin1Char('\n'))));
+        QVERIFY2(Names(deleted.value(0), k0, readKey0), qPrintable(deleted.value(0)));
+        for (const QString &line : changed + deleted + renumbered)
+            QVERIFY2(NamedAsShown(m, line), qPrintable(line));
 
         // what is stored, as a window that loads afresh reads it
         QPointer<QWidget> fresh = NewWindowOnPage(windowClass);
@@ -1083,6 +1188,149 @@ private slots:
         for (const TMsgDlgRequest &r : BoxesFrom(from))
             again += IsStaleQuestion(r) ? 1 : 0;
         QCOMPARE(again, 1);
+    }
+
+    // Every window again: the other console changes a row and saves; this console
+    // deletes it and saves. Asked once, naming the row under "changed" (or
+    // "renumbered" where the change is to its key); Yes deletes
+    // it, No keeps the other console's row stored and the row deleted in the grid,
+    // unsaved, and the next save asks again.
+    // (No first: it leaves the row stored, for Yes to delete)
+    void everyGridEditorAsksBeforeDeletingARowAnotherConsoleChanged_data()
+    {
+        EveryEditorRows({int(mrNo), int(mrYes)});
+    }
+
+    void everyGridEditorAsksBeforeDeletingARowAnotherConsoleChanged()
+    {
+        QFETCH(QString, windowClass);
+        QFETCH(int, answer);
+        const QString page = windowClass.section(QLatin1Char('@'), 1);
+        const QString saveAction = SaveActionOf(windowClass);
+        if (const QString why = NotRun(windowClass); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        if (Seeds().contains(windowClass))
+            QVERIFY(Exec(Seeds().value(windowClass)));
+        const auto closeAll = qScopeGuard(CloseAll);
+        QPointer<QWidget> self = NewWindowOnPage(windowClass);
+        QVERIFY2(self, "no window");
+        TGridView *grid = LoadedGrid(self, 2, page);
+        QVERIFY2(grid, "no grid of saved rows holding two rows read with a key");
+        // (the grid of the column this table edits, where it names one)
+        for (TGridView *v : self->findChildren<TGridView *>())
+            if (!EditColumnOf(windowClass).isEmpty() && v->GridModel()
+                && v->GridModel()->ColumnIndex(EditColumnOf(windowClass)) >= 0)
+                grid = v;
+        QPointer<QWidget> other = NewWindowOnPage(windowClass);
+        QVERIFY(other);
+        TGridView *otherGrid = LoadedGrid(other, 2, grid->objectName());
+        QVERIFY(otherGrid);
+        TGridModel *m = grid->GridModel();
+        TGridModel *om = otherGrid->GridModel();
+        const QList<int> keyed = KeyedRecords(m);
+        // (the last row: the rows before it are the group or intersection the other cases run on)
+        const int rec = keyed.last();
+        const TRowKey k1 = m->KeyValue(rec);
+        const int col = EditColumn(m, rec, windowClass);
+        QVERIFY2(col >= 0, "no column to edit");
+        const QString read1 = Shown(m, rec);
+
+        // the other console changes the row (its key where the grid writes nothing else)
+        const int o1 = RecordOfKey(om, k1);
+        QVERIFY(o1 >= 0);
+        QVERIFY2(EditCell(om, o1, col, {}).isValid(), "the other console's edit was not taken");
+        const QString otherRow1 = Shown(om, o1);
+        int from = boxes->count();
+        Save(other, mrNo, saveAction);
+        QVERIFY2(!om->HasChanges(),
+                 qPrintable(QStringLiteral("the other console's save failed: %1")
+                                .arg(boxes->count() > from ? boxes->last().text : QString())));
+
+        // this console deletes it
+        grid->FocusRecord(rec);
+        m->DeleteRecord(rec);
+        from = boxes->count();
+        Save(self, answer, saveAction);
+        QList<TMsgDlgRequest> questions;
+        bool saved = false;
+        for (const TMsgDlgRequest &r : BoxesFrom(from)) {
+            if (IsStaleQuestion(r))
+                questions << r;
+            saved = saved || IsSaved(r);
+        }
+        QCOMPARE(questions.size(), 1);
+        // under "changed", or "renumbered" where the other console's edit gave it another key
+        const QStringList changed = Section(questions[0].text, Text("strStaleChanged"))
+            + Section(questions[0].text, Text("strStaleRenumbered"));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY2(NamedAsShown(m, changed.value(0)), qPrintable(changed.value(0)));
+
+        QPointer<QWidget> fresh = NewWindowOnPage(windowClass);
+        QVERIFY(fresh);
+        TGridView *freshGrid = LoadedGrid(fresh, 1, grid->objectName());
+        QVERIFY(freshGrid);
+        const QStringList stored = AllShown(freshGrid->GridModel());
+        if (answer == mrYes) {
+            QVERIFY2(!stored.contains(otherRow1), qPrintable("not deleted: " + stored.join(" / ")));
+            QVERIFY(saved);
+            return;
+        }
+        QVERIFY2(stored.contains(otherRow1), qPrintable("the other console's row lost: " + stored.join(" / ")));
+        QVERIFY2(!saved, "\"saved\" shown with rows left unsaved");
+        const int r1 = RecordOfKey(m, k1);
+        QVERIFY(r1 >= 0);
+        QCOMPARE(m->State(r1), RowState::Deleted);
+        QCOMPARE(Shown(m, r1), read1);
+        from = boxes->count();
+        Save(self, mrNo, saveAction);
+        QCOMPARE(AskedAndSaved(from), qMakePair(1, false));
+    }
+
+    // The code lists opened from other windows, each showing a table's code and name
+    // under names of its own (ID, NAME): the vendor list of the intersection list and
+    // the police codes of the operation report, made as those windows make them. The
+    // other console renames code 1, this console renames it too.
+    void codeListsAskAboutANameAnotherConsoleChanged_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("vendor list: no") << "vendor" << int(mrNo) << "한빛신호기술 2";
+        QTest::newRow("vendor list: yes") << "vendor" << int(mrYes) << "한빛신호기술 1";
+        QTest::newRow("police codes: no") << "police" << int(mrNo) << "강남경찰서 2";
+        QTest::newRow("police codes: yes") << "police" << int(mrYes) << "강남경찰서 1";
+    }
+
+    void codeListsAskAboutANameAnotherConsoleChanged()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, answer);
+        QFETCH(QString, stored);
+        const bool vendor = list == QLatin1String("vendor");
+        const QString table = vendor ? QStringLiteral("SCS_M_MANUFACTURE") : QStringLiteral("SCS_M_POLICE_CODE");
+        const QString code = vendor ? QStringLiteral("MANUFACTURE_ID") : QStringLiteral("POLICE_CODE");
+        const QString name = vendor ? QStringLiteral("MANUFACTURE_NAME") : QStringLiteral("POLICE_NAME");
+        const QString first = vendor ? QStringLiteral("한빛신호기술") : QStringLiteral("강남경찰서");
+        QVERIFY(Exec(QStringLiteral("UPDATE %1 SET %2 = '%3' WHERE %4 = 1").arg(table, name, first, code)));
+        const TPoliceCodeStatements police = PoliceCodeStatements();
+        std::unique_ptr<TFormSimpleEditDlg> dlg(
+            vendor ? new TfrmVendorListDlg(nullptr, false, QVariant())
+                   : new TFormSimpleEditDlg(nullptr, {QStringLiteral("경찰서"), QStringLiteral("코드"),
+                                                      QStringLiteral("이름")},
+                                            {police.List, police.Insert, police.Update, police.Delete}, QVariant()));
+        dlg->show();
+        QCoreApplication::processEvents();
+        dlg->SetEditMode(true);
+        TGridModel *m = dlg->Model();
+        QTRY_VERIFY_WITH_TIMEOUT(m->FindKeyValue(TRowKey{1}) >= 0, kLoadMs);
+        const int rec = m->FindKeyValue(TRowKey{1});
+        QVERIFY(OnOtherConsole(QStringLiteral("UPDATE %1 SET %2 = '%3 2' WHERE %4 = 1").arg(table, name, first, code)));
+        QVERIFY(m->setData(m->index(rec, TFormSimpleEditDlg::colName), first + QStringLiteral(" 1"), Qt::EditRole));
+        const int from = boxes->count();
+        Save(dlg.get(), answer);
+        QCOMPARE(AskedAndSaved(from), qMakePair(1, answer == mrYes));
+        QCOMPARE(Column(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 1").arg(name, table, code)), QStringList{stored});
+        dlg->Controller()->CancelEdits();
     }
 };
 

@@ -306,38 +306,85 @@ QString StaleText(const char *key)
     return siText(QStringLiteral("TGridSave"), QString::fromLatin1(key));
 }
 
-// A row named by its key as loaded: with the captions of the key columns when the
-// key has a part for each, else by the values as read of the key columns, else the
-// key's parts alone.
+// A value of a column as the grid shows it: a listed value by its text, a number in
+// the column's format, a time as the operator reads it.
+QString ShownValue(const TGridModel *m, int col, const QVariant &v)
+{
+    const TGridColumn &c = m->Column(col);
+    if (!c.Items.isEmpty())
+        return TGridModel::ItemText(c, v);
+    if (!c.DisplayFormat.isEmpty())
+        return FormatGridNumber(c.DisplayFormat, v).trimmed();
+    switch (v.typeId()) {
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    default:
+        return v.toString().trimmed();
+    }
+}
+
+// The caption the operator reads over a column; empty where it shows none of its
+// own (no caption, or the column's name).
+QString ReadableCaption(const TGridModel *m, int col)
+{
+    const QString caption = m->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString().simplified();
+    return caption.compare(m->Column(col).Name, Qt::CaseInsensitive) == 0 ? QString() : caption;
+}
+
+// The columns a row is named by: the key's columns that carry a caption, else the
+// first shown columns that do (as many as the key has, two at least).
+QList<int> NamingColumns(const TGridModel *m)
+{
+    QList<int> keys = m->PrimaryKeyIdx();
+    std::sort(keys.begin(), keys.end());
+    QList<int> cols;
+    for (int col : keys)
+        if (!ReadableCaption(m, col).isEmpty() && m->Column(col).Band.isEmpty() && !m->Column(col).Password)
+            cols << col;
+    if (!cols.isEmpty())
+        return cols;
+    // (the key's columns in bands: as many shown columns as the key has, two at least)
+    for (int col = 0; col < m->ColumnCount(); ++col)
+        if (m->Column(col).Visible && !m->Column(col).Password && !ReadableCaption(m, col).isEmpty()
+            && col != m->KeyValueIdx() && col != m->StateIdx())
+            cols << col;
+    return cols.mid(0, qMax(2, int(keys.size())));
+}
+
+// A row named as the operator reads it: the captions and values shown of its naming
+// columns as this console read them (as the grid shows them when it read none), its
+// place in the grid where no column carries a caption. A renumbered row adds the
+// number it stands under now, by the captions of its key's columns where each part
+// has one.
 QString StaleRowName(const TStaleRow &r)
 {
     const TGridModel *m = r.Model;
-    QList<int> keys = m ? m->PrimaryKeyIdx() : QList<int>{};
-    std::sort(keys.begin(), keys.end());
-    const auto caption
-        = [m](int col) { return m->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString().simplified(); };
-    const auto shown = [m](int col, const QVariant &v) {
-        const TGridColumn &c = m->Column(col);
-        return c.Items.isEmpty() ? v.toString() : TGridModel::ItemText(c, v);
-    };
+    if (!m)
+        return r.Key.Text();
+    const QVariantList read = m->LoadedValues(r.Record);
     QStringList parts;
-    if (!keys.isEmpty() && keys.size() == r.Key.Size()) {
-        for (int i = 0; i < keys.size(); ++i)
-            parts << QStringLiteral("%1 %2").arg(caption(keys.at(i)), shown(keys.at(i), r.Key.Part(i)));
-        return parts.join(QStringLiteral(", "));
+    for (int col : NamingColumns(m)) {
+        const QVariant v = col < read.size() ? read.at(col) : m->Value(r.Record, col);
+        parts << QStringLiteral("%1 %2").arg(ReadableCaption(m, col), ShownValue(m, col, v));
     }
-    const QVariantList read = m ? m->LoadedValues(r.Record) : QVariantList();
-    bool banded = false;
-    for (int col : keys)
-        banded = banded || !m->Column(col).Band.isEmpty();
-    if (!keys.isEmpty() && !read.isEmpty() && !banded) {
-        for (int col : keys)
-            parts << QStringLiteral("%1 %2").arg(caption(col), shown(col, read.value(col)));
-        return parts.join(QStringLiteral(", "));
+    QString name = parts.isEmpty() ? StaleText("strStaleRow").arg(r.Record + 1) : parts.join(QStringLiteral(", "));
+    if (r.Kind != TStaleKind::Renumbered || r.NewKey.IsEmpty())
+        return name;
+    QList<int> keys = m->PrimaryKeyIdx();
+    std::sort(keys.begin(), keys.end());
+    QStringList now;
+    for (int i = 0; i < r.NewKey.Size(); ++i) {
+        // a part by its column where the key's columns stand for its parts
+        const int col = keys.size() == r.NewKey.Size() ? keys.at(i) : -1;
+        const QString caption = col >= 0 ? ReadableCaption(m, col) : QString();
+        if (col >= 0 && !caption.isEmpty())
+            now << QStringLiteral("%1 %2").arg(caption, ShownValue(m, col, r.NewKey.Part(i)));
+        else if (r.NewKey.Part(i).toString() != r.Key.Part(i).toString())
+            now << (col >= 0 ? ShownValue(m, col, r.NewKey.Part(i)) : r.NewKey.Part(i).toString().trimmed());
     }
-    for (const QVariant &p : r.Key.Parts())
-        parts << p.toString().trimmed();
-    return parts.join(QStringLiteral(", "));
+    return QStringLiteral("%1 → %2").arg(name, now.join(QStringLiteral(", ")));
 }
 } // namespace
 
@@ -360,6 +407,7 @@ QString StaleRowsQuestion(const QList<TStaleRow> &rows, bool othersToSave)
     };
     section(TStaleKind::Changed, "strStaleChanged");
     section(TStaleKind::Deleted, "strStaleDeleted");
+    section(TStaleKind::Renumbered, "strStaleRenumbered");
     lines << StaleText("strStaleOverwrite");
     lines << StaleText(othersToSave ? "strStaleNoSavesOthers" : "strStaleNoKeeps");
     return lines.join(QLatin1Char('\n'));

@@ -541,6 +541,8 @@ void TGridModel::SetState(int rec, const QString &state)
         return;
     if (!RowState::IsChanged(state))
         FRows[rec].resize(FColumns.size()); // as stored: the values as read go
+    else
+        KeepLoaded(rec); // marked changed before any value changed: the values as read stay
     FRows[rec][FStateIdx] = state.isEmpty() ? QVariant() : QVariant(state);
     if (!FUpdateLock) {
         EmitRowChanged(rec);
@@ -563,6 +565,14 @@ TGridRow TGridModel::Row(int rec) const
     for (int c = 0; c < loaded.size() && c < FColumns.size(); ++c)
         if (!FColumns.at(c).Password)
             row.Loaded.insert(FColumns.at(c).Name, loaded.at(c));
+    for (int c = 0; c < FColumns.size(); ++c) {
+        const QString &stored = FColumns.at(c).StoredName;
+        if (stored.isEmpty() || row.Values.contains(stored))
+            continue;
+        row.Values.insert(stored, Value(rec, c));
+        if (c < loaded.size() && !FColumns.at(c).Password)
+            row.Loaded.insert(stored, loaded.at(c));
+    }
     return row;
 }
 

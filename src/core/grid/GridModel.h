@@ -65,8 +65,11 @@ struct TGridRow
     TRowKey KeyValue;                       // key as loaded, empty when none
     QVariantMap Values;                     // column name -> value
     // The values the row had as read (column name -> value), kept from its first
-    // edit or deletion on; empty for a row not read from the database. Password
-    // columns are left out (they show the deciphered text).
+    // edit, deletion or change of state on; empty for a row not read from the
+    // database. Password columns are left out (they show the deciphered text: a
+    // window keeps the stored text in its StoredAsReadColumn). A column shown under
+    // another name (TGridColumn::Stores) is here under the table's name as well,
+    // and so is its value in Values.
     QVariantMap Loaded;
 
     QVariant operator[](const QString &column) const { return Values.value(column); }
@@ -102,6 +105,7 @@ struct TGridColumn
     QString DisplayFormat;   // number format of the display ("0. 월", "#.", ",0.;-,0.")
     QString Band;            // band caption of a banded header (columns of one band are adjacent)
     bool Password = false;   // shown as bullets
+    QString StoredName;      // the table's column it shows, when the grid names it otherwise
     int MaxLength = 0;       // text editors: at most this many characters (0 = no limit)
     bool OneLine = false;    // a text without line breaks (a column of one line)
     QList<TGridItem> Items;  // value list: shown as texts, edited with a combo box
@@ -133,6 +137,7 @@ struct TGridColumn
     TGridColumn &Choices(const QList<TGridItem> &items) { Items = items; return *this; }
     TGridColumn &Range(double min, double max) { Spin = true; SpinMin = min; SpinMax = max; return *this; }
     TGridColumn &At(int line, int slot, int lines = 1) { Line = line; Slot = slot; Lines = lines; return *this; }
+    TGridColumn &Stores(const QString &tableColumn) { StoredName = tableColumn; return *this; }
 
     bool Required() const { return Tag == 1; }
     bool Placed() const { return Line >= 0 && Slot >= 0; }

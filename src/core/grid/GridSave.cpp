@@ -1,11 +1,14 @@
 #include "core/grid/GridSave.h"
 
 #include <QHash>
+#include <QSet>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <cmath>
 
 #include "core/db/SqlDialect.h"
 #include "foundation/DbConnection.h"
@@ -38,10 +41,11 @@ struct TRowGuard
     const TGridModel *Model = nullptr;
     const TGridRow *Row = nullptr;
     bool Checked = false; // its first write by the key as loaded was checked
-    // The one stored row that write found, locked, with the key columns it was found by.
+    // The one stored row that write found, locked, with the columns of its WHERE part
+    // (upper case) it was found by.
     bool HasStored = false;
     QSqlRecord Stored;
-    QString Where;
+    QSet<QString> Where;
     // The columns the row's statements set to a bound value (upper case), and it.
     QHash<QString, QVariant> Written;
 };
@@ -54,8 +58,11 @@ thread_local TStaleRows *t_stale = nullptr;
 class EStaleRowStop : public EGridSaveError
 {
 public:
-    explicit EStaleRowStop(bool gone) : EGridSaveError(QStringLiteral("stale row")), Gone(gone) { }
+    explicit EStaleRowStop(bool gone, const TRowKey &deleteAt = {})
+        : EGridSaveError(QStringLiteral("stale row")), Gone(gone), DeleteAt(deleteAt) { }
     bool Gone;
+    // A deleted row another console renumbered, to be deleted by its new key (Yes).
+    TRowKey DeleteAt;
 };
 
 // An UPDATE or DELETE taken apart: the table (with its alias), the WHERE part and
@@ -91,9 +98,25 @@ qsizetype TopLevel(const QString &text, QLatin1StringView word, qsizetype from)
     return -1;
 }
 
+// A statement's text as the parsers below read it: one line, identifiers without
+// the backquotes or double quotes a dialect may write around them.
+QString PlainStatement(const QString &sql)
+{
+    QString text = sql.simplified();
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && (c == QLatin1Char('`') || c == QLatin1Char('"')))
+            text.remove(i--, 1);
+    }
+    return text;
+}
+
 bool ParseKeyedWrite(const QString &sql, TKeyedWrite *w)
 {
-    const QString text = sql.simplified();
+    const QString text = PlainStatement(sql);
     if (text.startsWith(QLatin1String("UPDATE "), Qt::CaseInsensitive)) {
         const qsizetype set = TopLevel(text, QLatin1StringView(" SET "), 6);
         const qsizetype where = set < 0 ? -1 : TopLevel(text, QLatin1StringView(" WHERE "), set);
@@ -209,16 +232,104 @@ QString Comparable(const QVariant &v)
     return t;
 }
 
-// A stored value and the value read of it: equal as numbers or as texts (times in
-// one form); empty, NULL and a zero read in place of NULL are one.
+// A value as a number: exact digits (a whole number or a decimal text: sign, whole
+// part without leading zeros, decimals without trailing zeros, and the scale it was
+// written with), or a binary fraction (a double). Not Ok for anything else.
+struct TNumber
+{
+    bool Ok = false;
+    bool Binary = false;
+    double D = 0;
+    QString Digits;
+    int Scale = 0;
+};
+
+TNumber NumberOf(const QVariant &v)
+{
+    TNumber n;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        n.Ok = true;
+        n.Digits = v.toString();
+        return n;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        n.Ok = true;
+        n.Binary = true;
+        n.D = v.toDouble();
+        return n;
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        break;
+    default:
+        return n;
+    }
+    const QString t = v.toString().trimmed();
+    qsizetype i = 0;
+    const bool minus = t.startsWith(QLatin1Char('-'));
+    if (minus || t.startsWith(QLatin1Char('+')))
+        ++i;
+    QString whole, decimals;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == QLatin1Char('.') && !point)
+            point = true;
+        else if (c.isDigit() && c.unicode() < 0x80)
+            (point ? decimals : whole) += c;
+        else
+            return n;
+    }
+    if (whole.isEmpty() && decimals.isEmpty())
+        return n;
+    n.Ok = true;
+    n.Scale = int(decimals.size());
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    while (decimals.endsWith(QLatin1Char('0')))
+        decimals.chop(1);
+    const bool zero = whole == QLatin1String("0") && decimals.isEmpty();
+    n.Digits = (minus && !zero ? QStringLiteral("-") : QString()) + whole
+        + (decimals.isEmpty() ? QString() : QLatin1Char('.') + decimals);
+    return n;
+}
+
+// Two numbers equal exactly: digits as digits; two doubles as doubles; a double and
+// digits at the digits' scale (a decimal column read as a double on one side); a
+// double and a whole number only when the double is that whole number.
+bool SameNumber(const TNumber &a, const TNumber &b)
+{
+    if (!a.Binary && !b.Binary)
+        return a.Digits == b.Digits;
+    if (a.Binary && b.Binary)
+        return a.D == b.D;
+    const TNumber &d = a.Binary ? a : b;
+    const TNumber &t = a.Binary ? b : a;
+    if (!std::isfinite(d.D))
+        return false;
+    return NumberOf(QString::number(d.D, 'f', t.Scale)).Digits == t.Digits
+        && (t.Scale > 0 || d.D == std::floor(d.D));
+}
+
+// A stored value and the value read of it: equal as numbers (exactly) or as texts
+// (times in one form); empty, NULL and a zero read in place of NULL are one.
 bool SameStored(const QVariant &stored, const QVariant &read)
 {
-    bool a = false, b = false;
-    const double x = stored.toDouble(&a), y = read.toDouble(&b);
+    const TNumber x = NumberOf(stored), y = NumberOf(read);
+    const auto zero = [](const TNumber &n) { return n.Ok && (n.Binary ? n.D == 0 : n.Digits == QLatin1String("0")); };
     if (Blank(stored) || Blank(read))
-        return (Blank(stored) || (a && x == 0)) && (Blank(read) || (b && y == 0));
-    if (a && b)
-        return qAbs(x - y) <= 1e-9 * qMax(1.0, qAbs(x));
+        return (Blank(stored) || zero(x)) && (Blank(read) || zero(y));
+    if (x.Ok && y.Ok)
+        return SameNumber(x, y);
     return Comparable(stored) == Comparable(read);
 }
 
@@ -272,6 +383,196 @@ bool OthersValue(const QVariant &stored, const QVariant &read, const QVariant &o
     return !SameStored(stored, read) && !SameStored(stored, own);
 }
 
+// The columns a WHERE part names (upper case), each with the placeholder it is
+// compared with ("COLUMN = :NAME"; empty for another condition).
+QHash<QString, QString> WhereColumns(const QString &where)
+{
+    QHash<QString, QString> columns;
+    const QString text = PlainStatement(where).toUpper();
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\'')) {
+            const qsizetype end = text.indexOf(QLatin1Char('\''), i + 1);
+            i = end < 0 ? text.size() : end + 1;
+            continue;
+        }
+        if (!(c.isLetter() || c == QLatin1Char('_')) || (i > 0 && text.at(i - 1) == QLatin1Char(':'))) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && (text.at(end).isLetterOrNumber() || text.at(end) == QLatin1Char('_')
+                                     || text.at(end) == QLatin1Char('.')))
+            ++end;
+        QString word = text.mid(i, end - i);
+        word = word.mid(word.lastIndexOf(QLatin1Char('.')) + 1);
+        static const QSet<QString> keywords{"AND", "OR", "NOT", "IN", "IS", "NULL", "LIKE", "BETWEEN"};
+        if (!keywords.contains(word)) {
+            // "= :NAME" after it
+            qsizetype at = end;
+            while (at < text.size() && text.at(at) == QLatin1Char(' '))
+                ++at;
+            QString mark;
+            if (at + 1 < text.size() && text.at(at) == QLatin1Char('=')) {
+                ++at;
+                while (at < text.size() && text.at(at) == QLatin1Char(' '))
+                    ++at;
+                if (at < text.size() && text.at(at) == QLatin1Char(':')) {
+                    qsizetype to = at + 1;
+                    while (to < text.size() && (text.at(to).isLetterOrNumber() || text.at(to) == QLatin1Char('_')))
+                        ++to;
+                    mark = PlainStatement(where).mid(at + 1, to - at - 1);
+                }
+            }
+            if (!columns.contains(word) || columns.value(word).isEmpty())
+                columns.insert(word, mark);
+        }
+        i = end;
+    }
+    return columns;
+}
+
+// The stored values as read of a grid row, by column of the table (upper case): the
+// values the grid read (a column shown under another name under the table's name as
+// well) and, over them, those kept in StoredAsReadColumn.
+QHash<QString, QVariant> ReadValues(const TGridRow &row, QHash<QString, QVariant> *kept = nullptr)
+{
+    QHash<QString, QVariant> read;
+    for (auto it = row.Loaded.cbegin(); it != row.Loaded.cend(); ++it)
+        read.insert(it.key().toUpper(), it.value());
+    const QVariantMap asRead = row.Loaded.value(StoredAsReadColumnName).toMap();
+    for (auto it = asRead.cbegin(); it != asRead.cend(); ++it) {
+        read.insert(it.key().toUpper(), it.value());
+        if (kept)
+            kept->insert(it.key().toUpper(), it.value());
+    }
+    return read;
+}
+
+// Whether a stored row (`fields`) holds the row as read under another key: every
+// column the grid read outside the key (`where`) holds the value read, and it shows
+// it either by such a column that is not empty or by a part of its key that no
+// other stored row shares.
+bool HoldsRowAsRead(const QSqlRecord &fields, const QHash<QString, QVariant> &read, const QSet<QString> &where)
+{
+    for (int f = 0; f < fields.count(); ++f) {
+        const QString column = fields.fieldName(f).toUpper();
+        const auto it = read.constFind(column);
+        if (it != read.cend() && !where.contains(column) && !SameStored(fields.value(f), it.value()))
+            return false;
+    }
+    return true;
+}
+
+// Another console's renumber of the row being saved, whose stored row its key as
+// loaded no longer finds: a stored row of `from` that this grid did not read, in the
+// same place (the WHERE part's columns not bound to a part of the key hold the
+// values bound), holding the row as read (HoldsRowAsRead). Where the grid read no
+// column outside the key, the row must share a part of its key with the row as read
+// that the other rows of its place do not all share. The key it stands under now
+// (the parts of the key as loaded, each from its column); empty when none, or when
+// more than one row would do.
+TRowKey RenumberedKey(QSqlDatabase db, const TRowGuard &g, const QString &from, const QString &where,
+                      const QVariantMap &params)
+{
+    const TGridRow &row = *g.Row;
+    const QHash<QString, QString> columns = WhereColumns(where);
+    // the column each part of the key as loaded is found by, and the other columns with their values
+    QList<QString> keyColumns;
+    for (const QVariant &part : row.KeyValue.Parts()) {
+        QString found;
+        for (auto it = columns.cbegin(); it != columns.cend() && found.isEmpty(); ++it)
+            if (!it.value().isEmpty() && !keyColumns.contains(it.key())
+                && ParamValue(params, it.value()).toString().trimmed() == part.toString().trimmed())
+                found = it.key();
+        if (found.isEmpty())
+            return {};
+        keyColumns << found;
+    }
+    QHash<QString, QVariant> place;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        if (!keyColumns.contains(it.key()) && !it.value().isEmpty())
+            place.insert(it.key(), ParamValue(params, it.value()));
+    const QHash<QString, QVariant> read = ReadValues(row);
+    // the keys this grid read, and the parts of the key all of them share (the
+    // window's intersection or group): a row renumbered there keeps them
+    QList<QStringList> readKeys;
+    QList<bool> fixed(row.KeyValue.Size(), true);
+    for (int rec = 0; g.Model && rec < g.Model->RecordCount(); ++rec) {
+        const TRowKey key = g.Model->KeyValue(rec);
+        if (key.IsEmpty())
+            continue;
+        QStringList parts;
+        for (int i = 0; i < key.Size(); ++i) {
+            parts << key.Part(i).toString().trimmed();
+            fixed[i] = fixed.value(i) && i < row.KeyValue.Size() && SameStored(key.Part(i), row.KeyValue.Part(i));
+        }
+        readKeys << parts;
+    }
+    for (int i = 0; i < keyColumns.size(); ++i)
+        if (fixed.value(i))
+            place.insert(keyColumns.at(i), row.KeyValue.Part(i));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(from)))
+        FailStatement(db, q);
+    // a column of the table outside the WHERE part read with a value
+    bool evidence = false;
+    const QSqlRecord fields = q.record();
+    for (int f = 0; f < fields.count(); ++f) {
+        const QString column = fields.fieldName(f).toUpper();
+        evidence = evidence || (!columns.contains(column) && !Blank(read.value(column)));
+    }
+    struct TCandidate
+    {
+        QSqlRecord Fields;
+        QStringList Key;
+    };
+    QList<TCandidate> rows;
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        bool here = true;
+        for (auto it = place.cbegin(); it != place.cend() && here; ++it)
+            here = r.indexOf(it.key()) >= 0 && SameStored(r.value(it.key()), it.value());
+        if (!here)
+            continue;
+        QStringList key;
+        for (const QString &c : keyColumns)
+            key << Comparable(r.value(c));
+        rows << TCandidate{r, key};
+    }
+    // the parts of the key the rows of the place do not all share
+    QList<bool> telling(keyColumns.size(), false);
+    for (int i = 0; i < keyColumns.size(); ++i)
+        for (const TCandidate &c : rows)
+            telling[i] = telling[i] || c.Key.at(i) != rows.first().Key.at(i);
+    const QSet<QString> allWhere(columns.keyBegin(), columns.keyEnd());
+    QList<TCandidate> found;
+    for (const TCandidate &c : rows) {
+        bool readHere = false;
+        for (const QStringList &k : readKeys) {
+            bool same = k.size() == c.Key.size();
+            for (int i = 0; same && i < k.size(); ++i)
+                same = SameStored(k.at(i), c.Key.at(i));
+            readHere = readHere || same;
+        }
+        if (readHere || !HoldsRowAsRead(c.Fields, read, allWhere))
+            continue;
+        bool shares = false;
+        for (int i = 0; i < keyColumns.size(); ++i)
+            shares = shares || (telling.at(i) && SameStored(c.Key.at(i), row.KeyValue.Part(i)));
+        if (evidence || shares)
+            found << c;
+    }
+    if (found.size() != 1)
+        return {};
+    QVariantList parts;
+    for (const QString &c : keyColumns)
+        parts << found.first().Fields.value(c);
+    return TRowKey(parts);
+}
+
 // The check of the row being saved before its write by the key as loaded: the stored
 // rows the statement finds, read and locked until the transaction ends, against the
 // row as this console read it. Returns how many rows the statement is to touch;
@@ -288,40 +589,50 @@ int CheckRow(QSqlDatabase db, TRowGuard &g, const TKeyedWrite &w, const QStringL
         if (++found == 1)
             g.Stored = q.record();
     g.HasStored = found == 1;
-    g.Where = w.Where.toUpper();
-    const QString &where = g.Where;
+    const QHash<QString, QString> where = WhereColumns(w.Where);
+    g.Where = QSet<QString>(where.keyBegin(), where.keyEnd());
     const int rec = g.Row->Record;
-    if (found == 0) {
-        if (g.Row->IsDeleted())
+    if (found > 0)
+        return found;
+    // Gone under its key: renumbered by another console, or deleted.
+    const TRowKey renumbered = RenumberedKey(db, g, w.From, w.Where, params);
+    if (g.Row->IsDeleted()) {
+        if (renumbered.IsEmpty())
             return 0; // deleted here and there: nothing of the other console's is lost
-        // A row the grid showed without a stored row (read through an outer join: every
-        // column of the table it read, but the key, empty) was never stored: it is
-        // stored as the grid shows it, nothing of another console's is in its place.
-        const QSqlRecord columns = q.record();
-        bool others = false, empty = true;
-        for (int f = 0; f < columns.count(); ++f) {
-            const QString column = columns.fieldName(f).toUpper();
-            const auto it = g.Row->Loaded.constFind(column);
-            if (it == g.Row->Loaded.cend() || where.contains(column))
-                continue;
-            others = true;
-            empty = empty && Blank(it.value());
-        }
-        if (others && empty)
-            throw EStaleRowStop(true);
-        const TStaleKind gone = TStaleKind::Deleted;
-        if (TStaleRows::Holds(g.Rows->Overwrite, g.Model, rec, &gone))
-            throw EStaleRowStop(true);
-        NoteFound(g, gone);
+        if (TStaleRows::Holds(g.Rows->Overwrite, g.Model, rec))
+            throw EStaleRowStop(false, renumbered);
+        if (!TStaleRows::Holds(g.Rows->Found, g.Model, rec))
+            g.Rows->Found << TStaleRow{g.Model, rec, g.Row->KeyValue, TStaleKind::Renumbered, renumbered};
+        throw EStaleRowStop(false);
     }
-    return found;
+    // A row the grid showed without a stored row (read through an outer join: every
+    // column of the table it read, but the key, empty) was never stored: it is
+    // stored as the grid shows it, nothing of another console's is in its place.
+    const QSqlRecord columns = q.record();
+    bool others = false, empty = true;
+    for (int f = 0; f < columns.count(); ++f) {
+        const QString column = columns.fieldName(f).toUpper();
+        const auto it = g.Row->Loaded.constFind(column);
+        if (it == g.Row->Loaded.cend() || g.Where.contains(column))
+            continue;
+        others = true;
+        empty = empty && Blank(it.value());
+    }
+    if (others && empty && renumbered.IsEmpty())
+        throw EStaleRowStop(true);
+    if (TStaleRows::Holds(g.Rows->Overwrite, g.Model, rec))
+        throw EStaleRowStop(true);
+    if (!TStaleRows::Holds(g.Rows->Found, g.Model, rec))
+        g.Rows->Found << TStaleRow{g.Model, rec, g.Row->KeyValue,
+                                   renumbered.IsEmpty() ? TStaleKind::Deleted : TStaleKind::Renumbered, renumbered};
+    throw EStaleRowStop(false);
 }
 
 // Notes the columns a statement of the row sets to a bound value: an UPDATE's SET
 // part, an INSERT's column list.
 void NoteWritten(TRowGuard &g, const QString &sql, const QVariantMap &params)
 {
-    const QString text = sql.simplified();
+    const QString text = PlainStatement(sql);
     TKeyedWrite w;
     if (ParseKeyedWrite(text, &w)) {
         for (int i = 0; i < w.Columns.size(); ++i)
@@ -369,39 +680,35 @@ void NoteWritten(TRowGuard &g, const QString &sql, const QVariantMap &params)
 }
 
 // After the row's statements: the stored row found by the key as loaded against the
-// row as this console read it, in the columns the statements set to the grid's
-// values as they are (a value worked out, a cipher or a code, is no value the grid
-// read; a deleted row's statements set none), the key aside, and in the columns
-// whose stored values as read the loader kept (StoredAsReadColumn) whatever the
-// statements set them to. A difference is another console's change: noted among
-// the rows found unless the operator agreed.
+// row as this console read it, the columns of the WHERE part aside: every column the
+// grid read (StoredAsReadColumn's values over the cells' where it keeps them), with
+// this console's own value the value a statement set it to, else the cell's; and a
+// column a statement sets to a value other than the cell's (a cipher, a code worked
+// out) only through StoredAsReadColumn. A difference is another console's change:
+// noted among the rows found unless the operator agreed.
 void FinishRow(TRowGuard &g)
 {
     if (!g.HasStored)
         return;
-    QHash<QString, QVariant> shown, read;
+    QHash<QString, QVariant> shown;
     for (auto it = g.Row->Values.cbegin(); it != g.Row->Values.cend(); ++it)
         shown.insert(it.key().toUpper(), it.value());
-    for (auto it = g.Row->Loaded.cbegin(); it != g.Row->Loaded.cend(); ++it)
-        read.insert(it.key().toUpper(), it.value());
-    // the stored values as read where the grid shows them worked out
     QHash<QString, QVariant> storedAsRead;
-    const QVariantMap kept = g.Row->Loaded.value(StoredAsReadColumnName).toMap();
-    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
-        storedAsRead.insert(it.key().toUpper(), it.value());
+    const QHash<QString, QVariant> read = ReadValues(*g.Row, &storedAsRead);
     bool changed = false;
     for (int f = 0; f < g.Stored.count() && !changed; ++f) {
         const QString column = g.Stored.fieldName(f).toUpper();
+        const auto asRead = read.constFind(column);
+        if (g.Where.contains(column) || asRead == read.cend())
+            continue;
         const auto written = g.Written.constFind(column);
-        if (g.Where.contains(column) || written == g.Written.cend())
+        const bool kept = storedAsRead.contains(column);
+        if (!kept && written != g.Written.cend() && !SameStored(written.value(), shown.value(column)))
             continue;
-        if (const auto asRead = storedAsRead.constFind(column); asRead != storedAsRead.cend()) {
-            changed = OthersValue(g.Stored.value(f), asRead.value(), written.value());
-            continue;
-        }
-        if (!read.contains(column) || !SameStored(written.value(), shown.value(column)))
-            continue;
-        changed = OthersValue(g.Stored.value(f), read.value(column), written.value());
+        const QVariant own = written != g.Written.cend() ? written.value()
+            : kept                                       ? asRead.value()
+                                                         : shown.value(column);
+        changed = OthersValue(g.Stored.value(f), asRead.value(), own);
     }
     const TStaleKind kind = TStaleKind::Changed;
     const int rec = g.Row->Record;
@@ -433,8 +740,10 @@ QString StaleRowsError(const QList<TStaleRow> &rows)
 {
     QStringList keys;
     for (const TStaleRow &r : rows)
-        keys << QStringLiteral("%1 (%2)").arg(
-            r.Key.Text(), r.Kind == TStaleKind::Deleted ? QStringLiteral("deleted") : QStringLiteral("changed"));
+        keys << QStringLiteral("%1 (%2)").arg(r.Key.Text(), r.Kind == TStaleKind::Deleted ? QStringLiteral("deleted")
+                                                        : r.Kind == TStaleKind::Renumbered
+                                                        ? QStringLiteral("renumbered %1").arg(r.NewKey.Text())
+                                                        : QStringLiteral("changed"));
     return QStringLiteral("rows changed by another console since they were read: %1")
         .arg(keys.join(QStringLiteral(", ")));
 }
@@ -928,6 +1237,14 @@ TGridSaveResult SaveGridRows(const TGridModel &model, QSqlDatabase db, const TGr
                     }
                 } catch (const EStaleRowStop &stop) {
                     t_row = nullptr;
+                    if (!stop.DeleteAt.IsEmpty()) {
+                        // renumbered there, deleted here, and the operator lets it go: by its new key
+                        TGridRow at = row;
+                        at.KeyValue = stop.DeleteAt;
+                        proc(at);
+                        r.FailedRecord = -1;
+                        continue;
+                    }
                     if (!stop.Gone) {
                         --r.Count; // another console's: written only when the operator says so
                         r.FailedRecord = -1;

@@ -49,15 +49,16 @@ private:
 
 // ---------------------------------------------------------------- rows another console touched
 
-// A changed row whose stored row another console deleted (or gave another key) or
-// changed since this console read it.
-enum class TStaleKind { Deleted, Changed };
+// A changed or deleted row whose stored row another console deleted, gave another
+// key (renumbered) or changed since this console read it.
+enum class TStaleKind { Deleted, Changed, Renumbered };
 struct TStaleRow
 {
     const TGridModel *Model = nullptr; // the grid the row belongs to
     int Record = -1;
     TRowKey Key; // its key as loaded
     TStaleKind Kind = TStaleKind::Changed;
+    TRowKey NewKey; // Renumbered: the key it is stored under now
 };
 
 // One save's rows that another console touched: those a run found (that run wrote
@@ -80,9 +81,14 @@ struct TStaleRows
 // fails naming it. Each modified or deleted row is checked when its procedure first
 // updates or deletes by the row's key as loaded (ExecSqlOrThrow with the key's parts
 // bound in the WHERE part): the stored rows are read and locked (LockRowsSql), and
-// compared with the values this console read of the columns an UPDATE sets to the
-// grid's values as they are, or of every column the grid read (a DELETE). None
-// found: the row is gone (deleted, or given another key); one that differs: changed.
+// compared with the row as this console read it: every column of the table the grid
+// read (hidden ones, one shown under another name, the stored values kept in
+// StoredAsReadColumn), and every column the row's statements write, values exactly
+// (whole numbers and texts as they are, decimals at the stored value's scale). None
+// found: the row is gone; when a stored row this grid did not read holds it under
+// another key (its other columns as read, or a part of its key), renumbered, else
+// deleted. One that differs: changed. A deleted row gone here and there loses nothing;
+// a deleted row renumbered there is asked about and, on Yes, deleted by its new key.
 class TStaleRowsScope
 {
 public:

@@ -25,6 +25,7 @@ TfrmUSER_E::TfrmUSER_E(QWidget *owner) : TfrmBaseGrid(owner)
         TGridColumn(TGridModel::KeyValueName).Hidden(),
         TGridColumn(TGridModel::StateName).Hidden(),
         TGridColumn("TMP_USER_PW").Hidden().RO(),
+        StoredAsReadColumn(),
     }, {"USER_ID"});
     GridModel()->CanEdit = [this](int rec, int) {
         return !(LoginGrade() == 3 && GridModel()->Value(rec, colAUT_GRADE).toInt() == 1);
@@ -87,7 +88,7 @@ void TfrmUSER_E::Load()
         QString pw;
         if (!q.value(1).isNull())
             TryDecrypt(q.value(0).toString(), q.value(1).toString(), &pw);
-        QVariantList row(12);
+        QVariantList row(13);
         row[colUSER_ID] = q.value(0);
         row[colUSER_PW] = pw;
         row[colUSER_NAME] = q.value(2);
@@ -97,6 +98,8 @@ void TfrmUSER_E::Load()
         row[colUSER_CHECK] = q.value(6);
         row[colUSER_UPDATE] = q.value(7);
         row[colTMP_USER_PW] = pw;
+        // the password as stored (the grid shows it deciphered), which a save compares
+        row[colStoredAsRead] = QVariantMap{{QStringLiteral("USER_PW"), q.value(1)}};
         GridModel()->AddLoaded(row, TRowKey{q.value(0)});
     } while (q.next());
 }

@@ -14,7 +14,7 @@ public:
 
     enum TUserCol {
         colUSER_ID, colUSER_PW, colUSER_NAME, colUSER_TEL, colUSER_DEPT, colAUT_GRADE,
-        colEMERGENCY_FLAG, colUSER_CHECK, colUSER_UPDATE, colKeyValue, colState, colTMP_USER_PW
+        colEMERGENCY_FLAG, colUSER_CHECK, colUSER_UPDATE, colKeyValue, colState, colTMP_USER_PW, colStoredAsRead
     };
 
     TGridView *gtvUSER = nullptr;   // the base window's grid

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QToolButton>
 
@@ -26,6 +27,15 @@ TFormSimpleEditDlg::TFormSimpleEditDlg(QWidget *owner, const QStringList &ACapti
         TGridColumn(TGridModel::KeyValueName).Hidden(),
         TGridColumn(TGridModel::StateName).Hidden(),
     });
+    // The table's columns the list shows as code and name: the check of a save
+    // compares them with what another console stored meanwhile.
+    const QRegularExpression shown(QStringLiteral("(\\w+)\\s+AS\\s+(ID|NAME)\\b"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    for (auto it = shown.globalMatch(FQryString.value(0)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        Model()->ColumnRef(m.captured(2).toUpper() == QLatin1String("ID") ? colID : colName).StoredName
+            = m.captured(1).toUpper();
+    }
     Grid()->ApplyColumns();
 
     btnEditMode = new QToolButton(pnlTop);
