@@ -77,7 +77,7 @@ const QStringList &MapNativeFunctionNames()
     static const QStringList names = {
         // main window
         "mouseMove", "zoomEnd", "loadEnd", "changeVisible", "clearSelection", "selectTcdv",
-        "keyPress", "drawLC", "bookmark", "moving", "miniMapSync",
+        "keyPress", "drawLC", "bookmark", "moving", "miniMapSync", "layersDrawn",
         // emergency-vehicle panel of the main window (markers of the services)
         "dragEnd", "selectServiceID",
         // intersection monitor, movement editor, phase history, plan sheet

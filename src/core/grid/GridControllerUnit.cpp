@@ -325,6 +325,7 @@ int TGridController::AppendRecord()
         return -1;
     FGridView->PostEdit();
     const int rec = m->AppendRecord();
+    m->SetState(rec, RowState::Inserted); // a row to save, blank or not
     FGridView->FocusRecord(rec);
     UpdateActions();
     return rec;
