@@ -391,14 +391,17 @@ bool Names(const QString &line, const TRowKey &key, const QStringList &readKeyVa
 }
 
 // Whether a row named in a question reads as the grid shows it: it opens with the
-// caption the operator reads over one of the grid's columns (never a column's own
-// name, an empty caption or the bare parts of a key).
+// caption the operator reads over one of the grid's columns or bands (never a
+// column's own name, an empty caption or the bare parts of a key).
 bool NamedAsShown(const TGridModel *m, const QString &line)
 {
     for (int c = 0; c < m->ColumnCount(); ++c) {
         const QString caption = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().simplified();
         if (!caption.isEmpty() && caption.compare(m->Column(c).Name, Qt::CaseInsensitive) != 0
             && line.startsWith(caption + QLatin1Char(' ')))
+            return true;
+        const QString band = m->Column(c).Band.simplified();
+        if (!band.isEmpty() && line.startsWith(band + QLatin1Char(' ')))
             return true;
     }
     return false;
@@ -748,6 +751,63 @@ private slots:
                 CloseAll();
             }
         }
+    }
+
+    // The question names a row as the grid shows it: the captions of its columns with
+    // the values this console read, a column under a band with the band's caption
+    // (which hour is the start and which the end).
+    void questionsNameRowsAsTheGridShows_data()
+    {
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<QString>("seed");
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<int>("part"); // the part of the edited row's key as loaded
+        QTest::addColumn<QString>("key"); // and its value
+        QTest::addColumn<QString>("column"); // the column this console edits
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("heading"); // the question's heading of the row
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("prohibited hours: band deleted there, end changed here")
+            << "TAppEmergencyProhibitionForm"
+            << "DELETE FROM SCS_M_APP_PROHIBITION; INSERT INTO SCS_M_APP_PROHIBITION (FROM_TIME, TO_TIME) VALUES "
+               "('07:30:00', '09:00:00'), ('23:00:00', '05:00:00')"
+            << "DELETE FROM SCS_M_APP_PROHIBITION WHERE FROM_TIME = '07:30:00'" << 0 << "07:30:00"
+            << "TO_TIME_MM" << QVariant(15) << "strStaleDeleted"
+            << QStringList{QStringLiteral("시작시간 시간 7, 분 30, 종료시간 시간 9, 분 0")};
+    }
+
+    void questionsNameRowsAsTheGridShows()
+    {
+        QFETCH(QString, windowClass);
+        QFETCH(QString, seed);
+        QFETCH(QString, otherConsole);
+        QFETCH(int, part);
+        QFETCH(QString, key);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, heading);
+        QFETCH(QStringList, named);
+        const auto closeAll = qScopeGuard(CloseAll);
+        QVERIFY(Exec(seed));
+        QPointer<QWidget> self = NewWindow(windowClass);
+        QVERIFY(self);
+        TGridView *grid = LoadedGrid(self, 2);
+        QVERIFY(grid);
+        TGridModel *m = grid->GridModel();
+        QVERIFY(OnOtherConsole(otherConsole));
+        int rec = -1;
+        for (int r : KeyedRecords(m))
+            if (m->KeyValue(r).Part(part).toString() == key)
+                rec = r;
+        QVERIFY2(rec >= 0, "the row is not shown");
+        QVERIFY(m->setData(m->index(rec, m->ColumnIndex(column)), value, Qt::EditRole));
+        const int from = boxes->count();
+        Save(self, mrNo);
+        QString question;
+        for (const TMsgDlgRequest &r : BoxesFrom(from))
+            question = IsStaleQuestion(r) ? r.text : question;
+        QVERIFY2(!question.isEmpty(), "not asked");
+        QCOMPARE(Section(question, Text(qPrintable(heading))), named);
     }
 
     // The group editor's list of groups (the table above edits the window's first grid,
