@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "core/grid/GridControllerUnit.h"
 #include "core/grid/GridHelpers.h"
 #include "foundation/DbConnection.h"
 
@@ -319,8 +320,8 @@ int SaveGroupPlans(QSqlDatabase db, const TGridModel &dayPlan, const TGridModel 
     int count = 0;
     const auto rows = [&](const TGridModel &model, const TGridRowSaveProc &proc) {
         const TGridSaveResult saved = SaveGridRows(model, db, proc, TKeylessRows::SkipDeletedPassModified);
-        if (!saved.Ok)
-            ThrowSaveFailure(saved.Error, saved.DbError);
+        if (!saved.Ok) // (a row another console stored under the same number: named as the grid shows it)
+            ThrowSaveFailure(SaveFailureText(model, saved), saved.DbError);
         count += saved.Count;
     };
     rows(dayPlan, [&](const TGridRow &row) { SaveDayPlanRow(db, row, saNo, plan); });

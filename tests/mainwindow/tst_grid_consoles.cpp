@@ -810,6 +810,74 @@ private slots:
         QCOMPARE(Section(question, Text(qPrintable(heading))), named);
     }
 
+    // A save that fails on a key another console stored meanwhile names the row in the
+    // failure box as the grid shows it, before the server's own text; nothing of it
+    // is stored and the other console's row stays.
+    void failuresNameTheRowAsTheGridShows_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("edits"); // record:column:value
+        QTest::addColumn<QString>("named"); // the failure's detail opens with it
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("TOD day plan: a row stored there in the empty third place, typed here")
+            << "gtvSADayPlan"
+            << "INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, "
+               "SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES (2, 1, 3, 9, 0, 1, 1, 1, 0)"
+            << QStringList{"2:SA_STARTHOUR:8"} << "중복된 데이터가 존재합니다. 인덱스 3, 시작시 8\n"
+            << "SELECT CONCAT(SA_DPLANINDEX, ':', SA_STARTHOUR) FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN = 1 "
+               "ORDER BY SA_DPLANINDEX"
+            << QStringList{"1:0", "2:7", "3:9"};
+    }
+
+    void failuresNameTheRowAsTheGridShows()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, edits);
+        QFETCH(QString, named);
+        QFETCH(QString, check);
+        QFETCH(QStringList, stored);
+        const auto closeAll = qScopeGuard(CloseAll);
+        QVERIFY(Exec(QStringLiteral(
+            "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, "
+            "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
+            "(2, 1, 2, 120, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1; INSERT INTO "
+            "SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_ASPLIT2, INT_BSPLIT1, "
+            "INT_BSPLIT2) VALUES (16, 1, 1, 60, 60, 60, 60), (16, 1, 2, 60, 60, 60, 60); "
+            "DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN = 1; INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, "
+            "SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES "
+            "(2, 1, 1, 0, 0, 1, 1, 1, 0), (2, 1, 2, 7, 0, 1, 1, 1, 0)")));
+        QPointer<QWidget> self = CreateWindow(QStringLiteral("TFormTcdvTod"), 16);
+        QCoreApplication::processEvents();
+        QVERIFY(self);
+        auto *view = self->findChild<TGridView *>(grid);
+        auto *splits = self->findChild<TGridView *>(QStringLiteral("gtvSplit"));
+        QVERIFY(view && view->GridModel() && splits && splits->GridModel());
+        TGridModel *m = view->GridModel();
+        TGridModel *sm = splits->GridModel();
+        QTRY_VERIFY_WITH_TIMEOUT(sm->RecordCount() > 1 && sm->Value(1, QStringLiteral("INT_BSPLIT1")).toInt() == 60
+                                     && m->RecordCount() > 2 && !m->KeyValue(1).IsEmpty(),
+                                 kLoadMs);
+        QVERIFY(OnOtherConsole(otherConsole));
+        for (const QString &edit : edits) {
+            const QStringList e = edit.split(QLatin1Char(':'));
+            QVERIFY2(m->setData(m->index(e[0].toInt(), m->ColumnIndex(e[1])), e[2].toInt(), Qt::EditRole),
+                     qPrintable(edit));
+        }
+        const int from = boxes->count();
+        Save(self, mrNo, QStringLiteral("actSplitSave"));
+        QStringList details;
+        for (const TMsgDlgRequest &r : BoxesFrom(from))
+            if (r.kind == mkError)
+                details << r.detail;
+        QCOMPARE(details.size(), 1);
+        QVERIFY2(details[0].startsWith(named), qPrintable(details[0]));
+        QCOMPARE(Column(check), stored);
+        QVERIFY(m->HasChanges()); // the edit stays in the grid, unsaved
+    }
+
     // The group editor's list of groups (the table above edits the window's first grid,
     // its members'): a group renamed by the other console and by this one.
     void groupEditorAsksAboutAGroupAnotherConsoleRenamed_data()

@@ -414,6 +414,22 @@ QString StaleRowName(const TStaleRow &r)
 }
 } // namespace
 
+QString SaveFailureText(const TGridModel &model, const TGridSaveResult &result)
+{
+    const int rec = result.FailedRecord;
+    if (!IsDuplicateKey(result.DbError) || rec < 0 || rec >= model.RecordCount())
+        return result.Error;
+    QString row = KeyNamed(model, rec);
+    if (row.isEmpty()) {
+        // no key of its own in the grid: the columns the question names it by, as shown now
+        QList<QPair<int, QVariant>> cells;
+        for (int col : NamingColumns(&model))
+            cells << qMakePair(col, model.Value(rec, col));
+        row = CaptionedValues(&model, cells);
+    }
+    return QStringLiteral("%1 %2\n%3").arg(Tdm(&TDM::T_DuplicateDataMsg, "strDuplicateDataMsg"), row, result.Error);
+}
+
 QString StaleRowsQuestion(const QList<TStaleRow> &rows, bool othersToSave)
 {
     // at most twenty rows a section: the box keeps its buttons on the screen
@@ -569,13 +585,7 @@ bool TGridController::SaveToDB(const TGridRowSaveProc &proc)
         // record that failed is focused. Only a commit whose outcome is unknown
         // reloads, when the operator asks for it.
         bool reload = false;
-        // A key stored already (another console's row) is named first in the
-        // operator's words, the server's own text below it.
-        const bool duplicate = IsDuplicateKey(r.DbError) && r.FailedRecord >= 0;
-        const QString detail = duplicate
-            ? QStringLiteral("%1 %2\n%3")
-                  .arg(Tdm(&TDM::T_DuplicateDataMsg, "strDuplicateDataMsg"), KeyNamed(*m, r.FailedRecord), r.Error)
-            : r.Error;
+        const QString detail = SaveFailureText(*m, r);
         if (DM)
             reload = DM->ShowSaveFailure(OwnerWindow(), detail, r.DbError, r.OutcomeUnknown);
         else

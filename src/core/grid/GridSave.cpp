@@ -1025,6 +1025,8 @@ static QSqlError ConnectionCallError(const QSqlDatabase &db)
 
 void ThrowSaveFailure(const QString &error, const QSqlError &dbError)
 {
+    if (dbError.isValid() && !error.isEmpty())
+        throw EGridSaveError(error, dbError); // (the text as the work told it: a row named)
     if (dbError.isValid())
         throw EGridSaveError(dbError);
     throw EGridSaveError(error);

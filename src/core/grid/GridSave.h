@@ -34,6 +34,8 @@ public:
     {
         FError = error;
     }
+    // A statement's failure told in the operator's words, with the error itself.
+    EGridSaveError(const QString &message, const QSqlError &error) : EGridSaveError(message) { FError = error; }
     QString Message() const { return FMessage; }
     QSqlError DbError() const { return FError; }
 
