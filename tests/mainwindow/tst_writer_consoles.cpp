@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -494,6 +495,75 @@ private slots:
                 QCOMPARE(m->Value(recordOf(m, member), QStringLiteral("INT_SAINDEX")).toInt(), 55);
                 QVERIFY(m->HasChanges());
             }
+            CloseAll();
+        }
+    }
+
+    // The algorithm editor's panel: a table's row is written only where its values
+    // differ from those read, checked against the row as read; a row another console
+    // changed or deleted is named, and a value changed and changed back writes nothing.
+    void algorithmPanelWritesOnlyTheRowsChanged_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("edits"); // column:value, typed in the panel's number boxes in order
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterYes"); // cycle factor:first degree:first weight
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("a weight changed there, the cycle factor here")
+            << "UPDATE SCS_M_INTQUEUE SET INT_WGH1 = 9 WHERE INT_LCNO = 16" << QStringList{"INT_ALPHA:70"}
+            << QStringList() << QStringList() << QStringList{"70:50:9"} << QStringList();
+        QTest::newRow("the cycle factor changed there, a degree here")
+            << "UPDATE SCS_M_INTALGORITHM SET INT_ALPHA = 65 WHERE INT_LCNO = 16" << QStringList{"INT_CONDEGREE1:40"}
+            << QStringList{"교차로 16"} << QStringList() << QStringList{"60:40:5"} << QStringList{"65:50:5"};
+        QTest::newRow("the cycle factor changed there, changed and changed back here")
+            << "UPDATE SCS_M_INTALGORITHM SET INT_ALPHA = 65 WHERE INT_LCNO = 16"
+            << QStringList{"INT_ALPHA:70", "INT_ALPHA:60"} << QStringList() << QStringList() << QStringList{"65:50:5"}
+            << QStringList();
+        QTest::newRow("the algorithm row deleted there, a degree here")
+            << "DELETE FROM SCS_M_INTALGORITHM WHERE INT_LCNO = 16" << QStringList{"INT_CONDEGREE1:40"} << QStringList()
+            << QStringList{"교차로 16"} << QStringList{"60:40:5"} << QStringList{"-:-:5"};
+    }
+
+    void algorithmPanelWritesOnlyTheRowsChanged()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(COALESCE((SELECT INT_ALPHA FROM SCS_M_INTALGORITHM WHERE INT_LCNO = 16), '-'), ':', "
+            "COALESCE((SELECT INT_CONDEGREE1 FROM SCS_M_INTALGORITHM WHERE INT_LCNO = 16), '-'), ':', "
+            "COALESCE((SELECT INT_WGH1 FROM SCS_M_INTQUEUE WHERE INT_LCNO = 16), '-'))");
+        for (const int answer : Answers(!changed.isEmpty() || !deleted.isEmpty())) {
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_INTALGORITHM WHERE INT_LCNO = 16; INSERT INTO SCS_M_INTALGORITHM (INT_LCNO, "
+                "INT_MDSSELECT, INT_ALPHA, INT_CONDEGREE1) VALUES (16, 1, 60, 50); DELETE FROM SCS_M_INTQUEUE WHERE "
+                "INT_LCNO = 16; INSERT INTO SCS_M_INTQUEUE (INT_LCNO, INT_WGH1, INT_SPLITCORRMTD) VALUES (16, 5, 1)")));
+            QPointer<QWidget> self = CreateWindow(QStringLiteral("TfrmTCDV_E_Algorithm"), 16);
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            const auto box = [&self](const QString &column) {
+                return self->findChild<QSpinBox *>(QStringLiteral("edt") + column);
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(
+                box("INT_ALPHA") && box("INT_ALPHA")->isEnabled() && box("INT_ALPHA")->value() == 60, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            for (const QString &edit : edits) {
+                QSpinBox *b = box(edit.section(':', 0, 0));
+                QVERIFY2(b, qPrintable(edit));
+                b->setValue(edit.section(':', 1).toInt());
+            }
+            const TAsked a = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actSave"))->trigger(); });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Saved, (changed.isEmpty() && deleted.isEmpty()) || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) // the value stays in the panel as this console typed it, unsaved
+                QCOMPARE(box(edits.last().section(':', 0, 0))->value(), edits.last().section(':', 1).toInt());
             CloseAll();
         }
     }
