@@ -10,6 +10,7 @@
 // connection.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -30,6 +31,7 @@
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
 #include "core/windows/WindowRegistry.h"
+#include "plans/TodGroupPlans.h"
 #include "plans/TodMapPages.h"
 #include "plans/untTcdvTod.h"
 #include "transfer/HolydayAllDownloadDlgForm.h"
@@ -495,6 +497,66 @@ private slots:
                 QCOMPARE(m->Value(recordOf(m, member), QStringLiteral("INT_SAINDEX")).toInt(), 55);
                 QVERIFY(m->HasChanges());
             }
+            CloseAll();
+        }
+    }
+
+    // The TOD editor's copy of the group's day plan to other plans copies the plan as
+    // this console read it; a row of it another console changed or deleted since is
+    // named first: Yes copies the rows as read, No copies nothing.
+    void dayPlanCopyAsksAboutRowsAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterYes"); // plan 3: index:start hour:offset
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("a row's offset changed there")
+            << "UPDATE SCS_M_SADPLAN SET SA_OFFSET = 5 WHERE SA_NO = 2 AND SA_DPLAN = 1 AND SA_DPLANINDEX = 2"
+            << QStringList{"인덱스 2, 시작시 7"} << QStringList() << QStringList{"1:0:1", "2:7:1"}
+            << QStringList{"1:5:1"};
+        QTest::newRow("a row deleted there")
+            << "DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN = 1 AND SA_DPLANINDEX = 2" << QStringList()
+            << QStringList{"인덱스 2, 시작시 7"} << QStringList{"1:0:1", "2:7:1"} << QStringList{"1:5:1"};
+        QTest::newRow("a row stored there in the plan's third place")
+            << "INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_OFFSET) VALUES "
+               "(2, 1, 3, 9, 1)"
+            << QStringList{"인덱스 3"} << QStringList() << QStringList{"1:0:1", "2:7:1"} << QStringList{"1:5:1"};
+        QTest::newRow("another plan changed there")
+            << "UPDATE SCS_M_SADPLAN SET SA_OFFSET = 5 WHERE SA_NO = 2 AND SA_DPLAN = 2" << QStringList()
+            << QStringList() << QStringList{"1:0:1", "2:7:1"} << QStringList();
+    }
+
+    void dayPlanCopyAsksAboutRowsAnotherConsoleTouched()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(SA_DPLANINDEX, ':', SA_STARTHOUR, ':', SA_OFFSET) FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND "
+            "SA_DPLAN = 3 ORDER BY SA_DPLANINDEX");
+        for (const int answer : Answers(!changed.isEmpty() || !deleted.isEmpty())) {
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, "
+                "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
+                "(2, 1, 2, 120, 0, 1); DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SADPLAN (SA_NO, "
+                "SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES "
+                "(2, 1, 1, 0, 0, 1, 1, 1, 0), (2, 1, 2, 7, 0, 1, 1, 1, 0), (2, 2, 1, 0, 0, 1, 1, 1, 0), "
+                "(2, 3, 1, 5, 0, 1, 1, 1, 0)")));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            TGridModel *day = self->GroupPlans()->DayPlanModel();
+            QTRY_VERIFY_WITH_TIMEOUT(day->RecordCount() > 1 && !day->KeyValue(1).IsEmpty(), kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            self->grpSelSplit[2]->setChecked(true); // plan 3
+            const TAsked a = Saving(answer, [&] { self->GroupPlans()->actDayPlanMultiCopy->trigger(); });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Saved, (changed.isEmpty() && deleted.isEmpty()) || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
             CloseAll();
         }
     }

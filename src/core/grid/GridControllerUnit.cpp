@@ -367,6 +367,8 @@ QString CaptionedValues(const TGridModel *m, const QList<QPair<int, QVariant>> &
     for (const auto &[col, value] : cells) {
         const QString caption = ReadableCaption(m, col);
         const QString shown = ShownValue(m, col, value);
+        if (shown.isEmpty() && !parts.isEmpty())
+            continue; // (a cell that shows nothing, a row not stored when read, names nothing)
         const QString own = m->Column(col).Band.simplified();
         QString part = caption.isEmpty() ? shown : QStringLiteral("%1 %2").arg(caption, shown);
         if (!own.isEmpty() && own != band && own != caption)

@@ -784,6 +784,18 @@ void CheckStoredValue(QSqlDatabase db, const QString &table, const QString &wher
         NoteFound(g, kind);
 }
 
+bool NoteStaleRecord(const TGridModel *model, int record, const TRowKey &key, TStaleKind kind)
+{
+    const TStaleRow row{model, record, key, kind};
+    if (!t_stale)
+        throw EGridSaveError(StaleRowsError({row}));
+    if (TStaleRows::Holds(t_stale->Overwrite, model, record))
+        return true;
+    if (!TStaleRows::Holds(t_stale->Found, model, record))
+        t_stale->Found << row;
+    return false;
+}
+
 int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &params)
 {
     // The first write of a modified or deleted row by its key as loaded is checked
