@@ -326,6 +326,28 @@ const QHash<QString, QHash<QString, QString>> &OtherGrids()
     return grids;
 }
 
+// Every window of the registry and the main window's actions, "class" or "class@grid"
+// (a grid with a save of its own), in order.
+QStringList EditorRows()
+{
+    QSet<QString> classes;
+    for (const TMainActionDef &d : MainActionDefs())
+        if (d.WindowClass && *d.WindowClass && d.Pattern != opResident
+            && TMainOpeners::IsRegistered(QString::fromLatin1(d.WindowClass)))
+            classes.insert(QString::fromLatin1(d.WindowClass));
+    for (const QString &cls : TMainOpeners::Classes())
+        classes.insert(cls);
+    QStringList sorted(classes.begin(), classes.end());
+    sorted.sort();
+    QStringList rows;
+    for (const QString &cls : sorted) {
+        rows << cls;
+        for (const QString &grid : OtherGrids().value(cls).keys())
+            rows << cls + QLatin1Char('@') + grid;
+    }
+    return rows;
+}
+
 // The save action of a row of the every-window table: the window's, or that of the
 // grid's page.
 QString SaveActionOf(const QString &row)
@@ -1022,12 +1044,8 @@ private slots:
         QFETCH(QString, check);
         QFETCH(QStringList, stored);
         const auto closeAll = qScopeGuard(CloseAll);
+        QVERIFY(Exec(TwoConsoles::TimePlanOfGroup2()));
         QVERIFY(Exec(QStringLiteral(
-            "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, "
-            "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
-            "(2, 1, 2, 120, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1; INSERT INTO "
-            "SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_ASPLIT2, INT_BSPLIT1, "
-            "INT_BSPLIT2) VALUES (16, 1, 1, 60, 60, 60, 60), (16, 1, 2, 60, 60, 60, 60); "
             "DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN = 1; INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, "
             "SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES "
             "(2, 1, 1, 0, 0, 1, 1, 1, 0), (2, 1, 2, 7, 0, 1, 1, 1, 0)")));
@@ -1263,12 +1281,7 @@ private slots:
         const auto closeAll = qScopeGuard(CloseAll);
         for (const int answer : {int(mrNo), int(mrYes)}) {
             // a time plan that passes the window's checks, and the rows of the case
-            QVERIFY(Exec(QStringLiteral(
-                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, "
-                "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
-                "(2, 1, 2, 120, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1; INSERT INTO "
-                "SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_ASPLIT2, INT_BSPLIT1, "
-                "INT_BSPLIT2) VALUES (16, 1, 1, 60, 60, 60, 60), (16, 1, 2, 60, 60, 60, 60)")));
+            QVERIFY(Exec(TwoConsoles::TimePlanOfGroup2()));
             if (!seed.isEmpty())
                 QVERIFY(Exec(seed));
             QPointer<QWidget> self = CreateWindow(QStringLiteral("TFormTcdvTod"), 16);
@@ -1349,23 +1362,9 @@ private slots:
     {
         QTest::addColumn<QString>("windowClass");
         QTest::addColumn<int>("answer");
-        QSet<QString> classes;
-        for (const TMainActionDef &d : MainActionDefs())
-            if (d.WindowClass && *d.WindowClass && d.Pattern != opResident
-                && TMainOpeners::IsRegistered(QString::fromLatin1(d.WindowClass)))
-                classes.insert(QString::fromLatin1(d.WindowClass));
-        for (const QString &cls : TMainOpeners::Classes())
-            classes.insert(cls);
-        QStringList sorted(classes.begin(), classes.end());
-        sorted.sort();
-        for (const QString &cls : sorted) {
-            QStringList rows{cls};
-            for (const QString &grid : OtherGrids().value(cls).keys())
-                rows << cls + QLatin1Char('@') + grid;
-            for (const QString &row : rows)
-                for (const int answer : answers)
-                    QTest::newRow(qPrintable(row + (answer == mrYes ? ":yes" : ":no"))) << row << answer;
-        }
+        for (const QString &row : EditorRows())
+            for (const int answer : answers)
+                QTest::newRow(qPrintable(row + (answer == mrYes ? ":yes" : ":no"))) << row << answer;
     }
 
     void everyGridEditorAsksAboutRowsAnotherConsoleTouched()
@@ -1656,24 +1655,9 @@ private slots:
     {
         QTest::addColumn<QString>("windowClass");
         QTest::addColumn<int>("there");
-        QSet<QString> classes;
-        for (const TMainActionDef &d : MainActionDefs())
-            if (d.WindowClass && *d.WindowClass && d.Pattern != opResident
-                && TMainOpeners::IsRegistered(QString::fromLatin1(d.WindowClass)))
-                classes.insert(QString::fromLatin1(d.WindowClass));
-        for (const QString &cls : TMainOpeners::Classes())
-            classes.insert(cls);
-        QStringList sorted(classes.begin(), classes.end());
-        sorted.sort();
-        for (const QString &cls : sorted) {
-            QStringList rows{cls};
-            for (const QString &grid : OtherGrids().value(cls).keys())
-                rows << cls + QLatin1Char('@') + grid;
-            for (const QString &row : rows)
-                for (const auto &[kind, name] : TheresKinds())
-                    QTest::newRow(qPrintable(row + QStringLiteral(": there ") + QLatin1String(name)))
-                        << row << int(kind);
-        }
+        for (const QString &row : EditorRows())
+            for (const auto &[kind, name] : TheresKinds())
+                QTest::newRow(qPrintable(row + QStringLiteral(": there ") + QLatin1String(name))) << row << int(kind);
     }
 
     void everyColumnOfEveryEditorAgainstAnotherConsole()

@@ -172,12 +172,8 @@ private slots:
             "SELECT CONCAT(SA_WEEK, ':', SA_DPLAN) FROM SCS_M_SAWPLAN WHERE SA_NO = 2 ORDER BY SA_WEEK");
         for (const int answer : Answers(!changed.isEmpty())) {
             // a time plan that passes the window's checks; day plans 1 to 3, every weekday on 1
+            QVERIFY(Exec(TwoConsoles::TimePlanOfGroup2()));
             QVERIFY(Exec(QStringLiteral(
-                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, "
-                "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
-                "(2, 1, 2, 120, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1; INSERT INTO "
-                "SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_ASPLIT2, INT_BSPLIT1, "
-                "INT_BSPLIT2) VALUES (16, 1, 1, 60, 60, 60, 60), (16, 1, 2, 60, 60, 60, 60); "
                 "DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, "
                 "SA_DPLANINDEX, SA_STARTHOUR) VALUES (2, 1, 1, 0), (2, 2, 1, 0), (2, 3, 1, 0); "
                 "DELETE FROM SCS_M_SAWPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SAWPLAN (SA_NO, SA_WEEK, SA_DPLAN) "
