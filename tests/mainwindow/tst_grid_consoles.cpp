@@ -685,6 +685,36 @@ class TestGridConsoles : public QObject, public TConsoleUnderTest
         boxes->setResponderForTest({});
     }
 
+    // A window of the class on `seed` once it shows two rows read, the other console's
+    // statement run on a connection of its own after that, and the record whose key as
+    // loaded holds `key` in part `part` (-1, and why, when something failed).
+    struct TTouched
+    {
+        QPointer<QWidget> Window;
+        TGridView *Grid = nullptr;
+        int Record = -1;
+        QString Why;
+    };
+    TTouched LoadedThenTouched(const QString &windowClass, const QString &seed, const QString &otherConsole, int part,
+                               const QString &key)
+    {
+        TTouched t;
+        if (!Exec(seed))
+            return {{}, nullptr, -1, QStringLiteral("the seed failed")};
+        t.Window = NewWindow(windowClass);
+        t.Grid = t.Window ? LoadedGrid(t.Window, 2) : nullptr;
+        if (!t.Grid)
+            return {t.Window, nullptr, -1, QStringLiteral("no grid of two rows read")};
+        if (!OnOtherConsole(otherConsole))
+            return {t.Window, t.Grid, -1, QStringLiteral("the other console's statement failed")};
+        const TGridModel *m = t.Grid->GridModel();
+        for (int r : KeyedRecords(m))
+            if (m->KeyValue(r).Part(part).toString() == key)
+                t.Record = r;
+        t.Why = t.Record < 0 ? QStringLiteral("the row is not shown") : QString();
+        return t;
+    }
+
     QList<TMsgDlgRequest> BoxesFrom(int from) const { return boxes->requests().mid(from); }
 
     // The questions about rows another console touched among the boxes from `from`,
@@ -719,7 +749,8 @@ private slots:
     // The rows found in the field: the other console's change as a statement of its
     // own connection, this console's edit, and what a query of the test's own reads
     // after Yes and after No.
-    void rowsFoundInTheField_data()
+    // The columns of a case of LoadedThenTouched and this console's edit of the row.
+    static void TouchedColumns()
     {
         QTest::addColumn<QString>("windowClass");
         QTest::addColumn<QString>("seed");
@@ -729,6 +760,11 @@ private slots:
         // the column this console edits; "" deletes the row; "@name" presses the window's action
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("value");
+    }
+
+    void rowsFoundInTheField_data()
+    {
+        TouchedColumns();
         QTest::addColumn<QString>("check"); // one column, rows in order
         QTest::addColumn<QStringList>("afterYes");
         QTest::addColumn<QStringList>("afterNo");
@@ -916,19 +952,12 @@ private slots:
         QFETCH(QStringList, afterNo);
         const auto closeAll = qScopeGuard(CloseAll);
         for (const int answer : {int(mrNo), int(mrYes)}) {
-            QVERIFY(Exec(seed));
-            QPointer<QWidget> self = NewWindow(windowClass);
-            QVERIFY(self);
-            TGridView *grid = LoadedGrid(self, 2);
-            QVERIFY(grid);
+            const TTouched t = LoadedThenTouched(windowClass, seed, otherConsole, part, key);
+            QVERIFY2(t.Record >= 0, qPrintable(t.Why));
+            QPointer<QWidget> self = t.Window;
+            TGridView *grid = t.Grid;
             TGridModel *m = grid->GridModel();
-            // the other console, on a connection of its own
-            QVERIFY(OnOtherConsole(otherConsole));
-            int rec = -1;
-            for (int r : KeyedRecords(m))
-                if (m->KeyValue(r).Part(part).toString() == key)
-                    rec = r;
-            QVERIFY2(rec >= 0, "the row is not shown");
+            const int rec = t.Record;
             if (column.isEmpty()) {
                 grid->FocusRecord(rec);
                 m->DeleteRecord(rec);
@@ -962,13 +991,7 @@ private slots:
     // (which hour is the start and which the end).
     void questionsNameRowsAsTheGridShows_data()
     {
-        QTest::addColumn<QString>("windowClass");
-        QTest::addColumn<QString>("seed");
-        QTest::addColumn<QString>("otherConsole");
-        QTest::addColumn<int>("part"); // the part of the edited row's key as loaded
-        QTest::addColumn<QString>("key"); // and its value
-        QTest::addColumn<QString>("column"); // the column this console edits
-        QTest::addColumn<QVariant>("value");
+        TouchedColumns();
         QTest::addColumn<QString>("heading"); // the question's heading of the row
         QTest::addColumn<QStringList>("named");
         QTest::newRow("prohibited hours: band deleted there, end changed here")
@@ -992,19 +1015,11 @@ private slots:
         QFETCH(QString, heading);
         QFETCH(QStringList, named);
         const auto closeAll = qScopeGuard(CloseAll);
-        QVERIFY(Exec(seed));
-        QPointer<QWidget> self = NewWindow(windowClass);
-        QVERIFY(self);
-        TGridView *grid = LoadedGrid(self, 2);
-        QVERIFY(grid);
-        TGridModel *m = grid->GridModel();
-        QVERIFY(OnOtherConsole(otherConsole));
-        int rec = -1;
-        for (int r : KeyedRecords(m))
-            if (m->KeyValue(r).Part(part).toString() == key)
-                rec = r;
-        QVERIFY2(rec >= 0, "the row is not shown");
-        QVERIFY(m->setData(m->index(rec, m->ColumnIndex(column)), value, Qt::EditRole));
+        const TTouched t = LoadedThenTouched(windowClass, seed, otherConsole, part, key);
+        QVERIFY2(t.Record >= 0, qPrintable(t.Why));
+        QPointer<QWidget> self = t.Window;
+        TGridModel *m = t.Grid->GridModel();
+        QVERIFY(m->setData(m->index(t.Record, m->ColumnIndex(column)), value, Qt::EditRole));
         const int from = boxes->count();
         Save(self, mrNo);
         QString question;
