@@ -5,17 +5,15 @@
 // times what the operator waits for, from the click to the drawn rows, each beside
 // the plain indexed SELECT of the same rows in the same run, as a ratio:
 //   the search (its first block read and drawn, then with its count); the blocks at
-//   rows 10,000 and 1,000,000 (read and drawn as the grid scrolls: the grid reads
-//   each next block ahead on a worker connection as soon as the one before is in,
-//   so the figure is the wait the scroll meets, from the scroll to the block's rows
-//   in the grid, with the block read meanwhile, while the bench ran the plain
-//   reads beside it; an operator's scroll comes later still); the longest turn
-//   of this thread while the grid scrolls block by block to row 1,000,000, beside
-//   its limit of 100 ms; the filter lists
+//   rows 10,000 and 1,000,000 (the grid spans every row counted: each block from the
+//   operator's scroll that brings it to the top of the grid to its rows read on the
+//   workers, and to them drawn); the longest turn of this thread while the thumb is
+//   dragged to row 1,000,000, beside its limit of 100 ms; the filter lists
 //   of the event code, the detail code, the intersection's number and name, the
 //   text and the time, from the header's menu asked for to the menu shown with its
 //   values (beside the limit of 0.5 s as a ratio); a filtered block; a
-//   re-sort and its next block (beside one plain sort of the keys); "Save to File"
+//   re-sort and a block after it (from the scroll to its rows drawn, as above; the
+//   re-sort beside one plain sort of the keys); "Save to File"
 //   of 100,000 rows;
 // and the signal history window of one intersection over both weeks. A drawn figure
 // stands beside the plain read and the grid drawn alone. The first and the filtered
@@ -158,26 +156,50 @@ QString PlainEventBlock(const THistoryState &state, const QString &extra, const 
               .arg(skip);
 }
 
-// The grid's position after its last row: the record time of the last row (from its
-// key text) and how many rows of that second were read.
-void Position(const THistoryListModel &model, QString *at, int *ties)
+// The grid's position before row `row`: the record time of the row before it (from
+// its key text) and how many rows of that second lie before `row`.
+void Position(const THistoryListModel &model, int row, QString *at, int *ties)
 {
-    const QString last = model.KeyValue(model.rowCount() - 1).left(14);
+    const QString last = model.KeyValue(row - 1).left(14);
     *at = QDateTime::fromString(last, QStringLiteral("yyyyMMddHHmmss")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     *ties = 0;
-    for (int r = model.rowCount() - 1; r >= 0 && model.KeyValue(r).left(14) == last; --r)
+    for (int r = row - 1; r >= 0 && model.KeyValue(r).left(14) == last; --r)
         ++*ties;
 }
 
-// Reads blocks until the grid holds `rows` rows; false on an error.
-bool ScrollTo(THistoryListModel &model, int rows)
-{
-    while (model.rowCount() < rows && model.canFetchMore({}))
-        model.fetchMore({});
-    return model.rowCount() >= rows && !model.LastError().isValid();
-}
-
 enum { colTime = 0, colNo = 1, colName = 2, colCode = 3, colValue = 4, colDesc = 5 };
+
+// A block as the operator gets it: the grid scrolled so that `row` is its top row,
+// then drawn (the paint asks for the rows in sight, which are read on workers), the
+// events processed until every row in sight is read and the grid drawn with them:
+// from the scroll to the rows read in *readMs, to the rows drawn returned; -1 when
+// they were not there within 60 s.
+double ScrolledBlockMs(QWidget *w, THistoryPanel *p, int row, double *readMs)
+{
+    QElapsedTimer t;
+    t.start();
+    p->gtvList->scrollTo(p->Model->index(row, 0), QAbstractItemView::PositionAtTop);
+    const auto allRead = [p] {
+        const int top = qMax(0, p->gtvList->rowAt(0));
+        int bottom = p->gtvList->rowAt(p->gtvList->viewport()->height() - 1);
+        if (bottom < 0)
+            bottom = p->Model->rowCount() - 1;
+        for (int r = top; r <= bottom; ++r)
+            if (p->Model->HeldRow(r).isEmpty())
+                return false;
+        return true;
+    };
+    HistoryBench::WindowActionMs(w, [] {});
+    while (!allRead()) {
+        if (t.elapsed() > 60000)
+            return -1;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        HistoryBench::WindowActionMs(w, [] {});
+    }
+    *readMs = t.nsecsElapsed() / 1e6;
+    HistoryBench::WindowActionMs(w, [] {});
+    return t.nsecsElapsed() / 1e6;
+}
 
 } // namespace
 
@@ -262,13 +284,6 @@ int main(int argc, char *argv[])
             *read = readMs;
         return ms;
     };
-    // The next block as the operator gets it: the grid scrolled to its end, where the
-    // view asks its model for the next block (read and inserted), then drawn. (A
-    // block fetched before the scroll would be two: the scroll to the new end asks
-    // for one more.)
-    double blockReadMs = 0;
-    QObject::connect(p->Model, &QAbstractItemModel::rowsInserted, [&] { blockReadMs = Ms(t); });
-    auto nextBlock = [&] { p->gtvList->scrollToBottom(); };
     qint64 rows = 0;
     std::printf("\nevent history, every intersection, %d days\n", gDays);
 
@@ -309,39 +324,46 @@ int main(int argc, char *argv[])
     Line("first block drawn", Median(drawnTimes), "plain read and the grid drawn", plainFirst + drawMs);
     Line("search with its count shown", Median(searchTimes), "plain first 100 rows and COUNT", plainFirst + plainCount);
 
-    // Blocks at rows 10,000 and 1,000,000: the grid scrolled there (not timed), then
-    // five next blocks, each read and drawn, each beside its own plain read: the
-    // medians.
+    // Blocks at rows 10,000 and 1,000,000 (the grid spans every row counted): the grid
+    // scrolled there by the thumb, then to each of the next five blocks, each from
+    // the scroll to its rows read and drawn, beside its own plain read: the medians.
     for (const int at : {10000, 1000000}) {
         if (at == 1000000) {
-            // The scroll to row 1,000,000 as the window takes it: a block at a time,
-            // the events processed after each, the longest turn of the thread timed.
-            lateness.Start("scroll to row 1,000,000");
+            // The thumb dragged to row 1,000,000 in twenty steps as the window takes
+            // them, the events processed after each: the longest turn of the thread.
+            lateness.Start("thumb dragged to row 1,000,000");
             qint64 longest = 0;
             QElapsedTimer turn;
-            while (p->Model->rowCount() < at && p->Model->canFetchMore({})) {
+            for (int step = 1; step <= 20; ++step) {
                 turn.start();
-                p->Model->fetchMore({});
+                p->gtvList->scrollTo(p->Model->index(int(qint64(at) * step / 20), 0), QAbstractItemView::PositionAtTop);
+                WindowActionMs(&w, [] {});
                 QCoreApplication::processEvents();
                 longest = std::max(longest, turn.elapsed());
             }
             lateness.End();
             std::printf("%-44s %9lld ms   limit 100 ms%s (lateness %lld ms)\n",
-                        "longest stall, scroll to row 1,000,000", longest, longest > 100 ? "  OVER" : "",
+                        "longest turn, thumb to row 1,000,000", longest, longest > 100 ? "  OVER" : "",
                         lateness.ActionWorst());
         }
-        if (!ScrollTo(*p->Model, at)) {
-            std::fprintf(stderr, "the list ended before row %d\n", at);
+        if (p->Model->rowCount() <= at + 600) {
+            std::fprintf(stderr, "the list ends before row %d\n", at);
             break;
         }
+        double ignored = 0;
+        ScrolledBlockMs(&w, p, at - HistoryBlockRows, &ignored);
+        settle();
         QList<double> reads, drawns, plains;
-        for (int i = 0; i < 5 && p->Model->canFetchMore({}); ++i) {
+        for (int i = 0; i < 5; ++i) {
+            const int row = at + i * HistoryBlockRows;
             QString instant;
             int ties = 0;
-            Position(*p->Model, &instant, &ties);
+            Position(*p->Model, row, &instant, &ties);
             plains << Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, instant, ties), &rows, state.Search.Params); });
-            drawns << act("block at a row", nextBlock);
-            reads << blockReadMs;
+            double read = 0;
+            watchStart("block at a row");
+            drawns << watchEnd(ScrolledBlockMs(&w, p, row, &read));
+            reads << read;
             settle();
         }
         const double plain = Median(plains);
@@ -460,11 +482,14 @@ int main(int argc, char *argv[])
                                                              "E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE"),
                                     &rows);
         Line("re-sort by name, first block drawn", resortMs, "one plain sort of the keys", keys);
-        const double nextMs = act("its next block", nextBlock);
-        // Its rows are the next ones of the ordered copy, read through the search's joins:
-        // beside the plain indexed read of a hundred rows.
+        // The block after the first ones read with the copy, from the scroll to its
+        // rows drawn. Its rows are the next ones of the ordered copy, read through the
+        // search's joins: beside the plain indexed read of a hundred rows.
+        double nextRead = 0;
+        watchStart("its next block");
+        const double nextMs = watchEnd(ScrolledBlockMs(&w, p, HistoryBlockRows * 3, &nextRead));
         const double plain = Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, {}, 100), &rows, state.Search.Params); });
-        Line("its next block read", blockReadMs, "plain read of 100 rows", plain);
+        Line("its next block read", nextRead, "plain read of 100 rows", plain);
         Line("its next block drawn", nextMs, "plain read and the grid drawn", plain + drawMs);
         p->Header->setSortIndicator(-1, Qt::AscendingOrder); // the default order again (not timed)
         settle();
@@ -533,12 +558,16 @@ int main(int argc, char *argv[])
         std::printf("(signal history: drawing the grid alone %.2f ms)\n", drawSignal);
         Line("signal history of one intersection: search", firstSignal, "plain 100 rows, COUNT, grid drawn",
              plainSignal + plainSignalCount + drawSignal);
-        if (ScrollTo(*sp->Model, 5000)) {
-            // Five next blocks as the grid is scrolled to its end, each beside the plain
-            // read of its 100 rows and the grid drawn alone: the medians.
+        if (sp->Model->rowCount() > 5000 + 600) {
+            // The grid scrolled to row 5,000, then to each of the next five blocks, each
+            // from the scroll to its rows drawn, beside the plain read of its 100 rows
+            // and the grid drawn alone: the medians.
+            double ignored = 0;
+            ScrolledBlockMs(&sw, sp, 5000 - HistoryBlockRows, &ignored);
             QList<double> blocks, plains;
-            for (int i = 0; i < 5 && sp->Model->canFetchMore({}); ++i) {
-                const QString last = sp->Model->KeyValue(sp->Model->rowCount() - 1).left(14);
+            for (int i = 0; i < 5; ++i) {
+                const int row = 5000 + i * HistoryBlockRows;
+                const QString last = sp->Model->KeyValue(row - 1).left(14);
                 const QString at = QDateTime::fromString(last, QStringLiteral("yyyyMMddHHmmss"))
                                        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
                 plains << Median5([&] {
@@ -547,8 +576,9 @@ int main(int argc, char *argv[])
                                            + QStringLiteral("' ORDER BY INT_CREDATE DESC LIMIT 100"),
                                    &rows);
                 });
+                double read = 0;
                 watchStart("signal history: block");
-                blocks << watchEnd(WindowActionMs(&sw, [&] { sp->gtvList->scrollToBottom(); }));
+                blocks << watchEnd(ScrolledBlockMs(&sw, sp, row, &read));
                 settle();
             }
             Line("signal history: block at row 5,000 drawn", Median(blocks), "plain read and the grid drawn",

@@ -70,7 +70,11 @@ TCtrlThread::TCtrlThread(int ALcId, TCtrlDataArray &ADataArray, quint16 AReqOpco
     FPacketRes.Reset();
     // One lookup for every controller head of the run, done here on the creating
     // thread: the worker never touches the user-interface thread's connection.
-    FLcType = LookupLcType(ALcId);
+    const TLookup<int> type = LookupLcType(ALcId);
+    FLcType = type.Value;
+    if (type.Failed())
+        FLookupError = type.Error.isValid() ? type.Error : QSqlError(QStringLiteral("no answer"), QString(),
+                                                                      QSqlError::ConnectionError);
     FLcName = LookupLcName(ALcId);
 }
 
@@ -185,6 +189,9 @@ void TCtrlThread::LogResult(const QString &title, int result)
 
 void TCtrlThread::run()
 {
+    // A controller head is never built on a type that was not read.
+    if (FLookupError.isValid())
+        return;
     TRcClient client;
     if (!client.Connect(FEndpoint)) {
         Log(FTexts[1]);

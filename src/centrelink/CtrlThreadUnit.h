@@ -14,9 +14,12 @@
 //     ... frames[i].FReturnVal, frames[i].FResData, th.RtnValue()
 // The thread shares the caller's frame array: the caller must not touch it while
 // the thread runs. The controller type (sent in every controller head) and the
-// intersection's name are looked up once, on the creating thread.
+// intersection's name are looked up once, on the creating thread. When the type
+// look-up failed (LookupError valid) the thread sends nothing: it does not connect,
+// no frame gets a result and RtnValue stays 0; the caller says why.
 
 #include <QPointer>
+#include <QSqlError>
 #include <QThread>
 
 #include "centrelink/ExchangeLogUnit.h"
@@ -58,8 +61,8 @@ public:
 
     int LcId() const { return FLcId; }
     int LcType() const { return FLcType; }
-    // Replaces the controller type looked up at creation (before Start).
-    void SetLcType(int lcType) { FLcType = lcType; }
+    // Why the controller type is not known (invalid when it is): nothing is sent.
+    QSqlError LookupError() const { return FLookupError; }
     // Pause between frames (ms): the endpoint's framePause unless changed.
     void SetFramePause(int ms) { FFramePause = ms; }
 
@@ -94,6 +97,7 @@ private:
     QPointer<QObject> FProgressBar;
     int FLcId = 0;
     int FLcType = 1;
+    QSqlError FLookupError;
     QString FLcName;
     TCtrlDataArray &FDataArray;
     TUpDnTexts FTexts;

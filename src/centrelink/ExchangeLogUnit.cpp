@@ -118,11 +118,11 @@ void SetLcLookups(TLcTypeLookup typeLookup, TLcNameLookup nameLookup)
     g_nameLookup = std::move(nameLookup);
 }
 
-int LookupLcType(int lcNo)
+TLookup<int> LookupLcType(int lcNo)
 {
     if (g_typeLookup)
         return g_typeLookup(lcNo);
-    return 1;
+    return TLookup<int>::NoRow(1);
 }
 
 QString LookupLcName(int lcNo)

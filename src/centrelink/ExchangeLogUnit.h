@@ -22,6 +22,7 @@
 
 #include "centrelink/LinkSettings.h"
 #include "centrelink/RcClientUnit.h"
+#include "foundation/LcLookupSql.h"
 
 // Runs fn on the user-interface thread and waits until it has run (the threads'
 // "Synchronize"). On the user-interface thread itself, or without an application,
@@ -102,10 +103,11 @@ void SetCtrlEndpointOverride(const TRcEndpoint *endpoint); // nullptr: back to t
 
 // Controller type and name of an intersection as the exchange threads need them
 // (user-interface thread). The owner of the database installs its look-ups
-// (LinkSettingsBinding.h); without them every controller is of type 1 and named by
-// its number.
-using TLcTypeLookup = std::function<int(int lcNo)>;
+// (LinkSettingsBinding.h); without them every controller is of type 1 ("no row")
+// and named by its number. A type look-up that failed is never taken for a type:
+// no controller head is built on it.
+using TLcTypeLookup = std::function<TLookup<int>(int lcNo)>;
 using TLcNameLookup = std::function<QString(int lcNo)>;
 void SetLcLookups(TLcTypeLookup typeLookup, TLcNameLookup nameLookup);
-int LookupLcType(int lcNo);
+TLookup<int> LookupLcType(int lcNo);
 QString LookupLcName(int lcNo);

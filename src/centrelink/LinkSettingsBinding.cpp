@@ -52,6 +52,6 @@ void FollowDataModule(TDM *dm)
     QObject::disconnect(followed);
     followed = QObject::connect(dm, &TDM::stringsUpdated, dm,
                                 [dm] { SetLinkSettings(LinkSettingsOf(dm)); });
-    SetLcLookups([](int lcNo) { return DM ? GetLcType(lcNo) : 1; },
+    SetLcLookups([](int lcNo) { return DM ? LookUpLcType(lcNo) : TLookup<int>::NoRow(1); },
                  [](int lcNo) { return DM ? GetLcName(lcNo) : QString::number(lcNo); });
 }

@@ -201,6 +201,16 @@ struct THostPacketT
     }
     bool AddDazavaData(const void *pData, quint32 _DataSize) { return AddData(pData, _DataSize); }
     bool AddDazavaData(const QByteArray &bytes) { return AddData(bytes); }
+    // The controller check byte: appends the XOR of the data bytes from position 2
+    // (after the controller head) to the last, 0 when there are fewer than 3. No
+    // request of the console carries one.
+    bool MakeDazavaLrcCode()
+    {
+        quint8 lrc = 0;
+        for (int i = 2; i < DataSize && i < N; ++i)
+            lrc ^= Data[i];
+        return AddData(&lrc, 1);
+    }
     void ConvertRecvHead() { Head.ConvertRecvHead(); }
 
     // The wire image: header and DataSize data bytes.

@@ -39,8 +39,18 @@ TVipCtrlThread::TVipCtrlThread(TLcDataArray &ALcDataArray, TRunType ARunType, co
     FPacketRes.Reset();
     // One look-up per element, here on the creating thread: the header's controller
     // type and the record size that follows come from the same value.
-    for (const TLcData &d : FLcDataArray)
-        FLcTypes << LookupLcType(d.FLcId);
+    for (const TLcData &d : FLcDataArray) {
+        const TLookup<int> type = LookupLcType(d.FLcId);
+        if (type.Failed()) {
+            // The run is sent whole or not at all; the database that did not answer
+            // is not asked again for the others.
+            FLookupError = type.Error.isValid() ? type.Error
+                                                : QSqlError(QStringLiteral("no answer"), QString(),
+                                                            QSqlError::ConnectionError);
+            break;
+        }
+        FLcTypes << type.Value;
+    }
 }
 
 TVipCtrlThread::~TVipCtrlThread()
@@ -135,6 +145,8 @@ bool TVipCtrlThread::ReceiveReply(TRcClient &client)
 void TVipCtrlThread::run()
 {
     FRtnValue = 0;
+    if (FLookupError.isValid())
+        return; // no command is built on a type that was not read
     TRcClient client;
     if (!client.Connect(FEndpoint)) {
         Log(FTexts[1]);

@@ -26,9 +26,11 @@
 //     ... th.RtnValue(), list[i].FReturnVal
 // The list is shared with the caller, who must not touch it while the thread runs.
 // The controller type of every element (header byte and record size) is looked up
-// once, on the creating thread.
+// once, on the creating thread. When a look-up fails (LookupError valid) the run
+// sends nothing: it does not connect, no element gets a result, RtnValue stays 0.
 
 #include <QList>
+#include <QSqlError>
 #include <QThread>
 
 #include "centrelink/ExchangeLogUnit.h"
@@ -51,8 +53,9 @@ public:
     int WaitFor();
     int RtnValue() const { return FRtnValue; }
     TRunType RunType() const { return FRunType; }
-    // Controller types looked up at creation, one per element (1 = 2004, else 2010).
-    const QList<int> &LcTypes() const { return FLcTypes; }
+    // Why the controller type of an element is not known (invalid when every one
+    // is): nothing is sent.
+    QSqlError LookupError() const { return FLookupError; }
 
     // --- pure parts (tests) -------------------------------------------------------
     // The data of a hold or release: the special command record of the controller's
@@ -86,5 +89,6 @@ private:
     TLcDataArray &FLcDataArray;
     TRunType FRunType = rtRun;
     QList<int> FLcTypes;
+    QSqlError FLookupError;
     TUpDnTexts FTexts;
 };

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include "core/db/untDM.h"
+#include "foundation/DbConnection.h"
 
 QString FirmwareRowSql(TFirmwareKind kind)
 {
@@ -16,15 +17,16 @@ QString FirmwareRowSql(TFirmwareKind kind)
         + QStringLiteral(" WHERE A.INT_LCNO = :INT_LCNO");
 }
 
-bool LoadFirmwareRow(int lcNo, TFirmwareKind kind, TFirmwareRow *row, QWidget *owner)
+TLookup<TFirmwareRow> LoadFirmwareRow(int lcNo, TFirmwareKind kind)
 {
     if (!DM)
-        return false;
-    QSqlQuery q = DM->NewQuery();
-    q.prepare(FirmwareRowSql(kind));
-    q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
-    if (!DM->QueryOpen(q, owner))
-        return false;
+        return TLookup<TFirmwareRow>::Failure(NotOpenError());
+    QSqlQuery q;
+    QSqlError error;
+    if (!DM->ExecRead(q, FirmwareRowSql(kind), {{QStringLiteral(":INT_LCNO"), lcNo}}, &error))
+        return TLookup<TFirmwareRow>::Failure(error.isValid() ? error : NotOpenError());
+    if (!q.next())
+        return TLookup<TFirmwareRow>::NoRow(TFirmwareRow());
     TFirmwareRow r;
     r.FW_ID = q.value(QStringLiteral("FW_ID")).toInt();
     r.FW_VER_MAJOR = q.value(QStringLiteral("FW_VER_MAJOR")).toInt();
@@ -34,8 +36,7 @@ bool LoadFirmwareRow(int lcNo, TFirmwareKind kind, TFirmwareRow *row, QWidget *o
     r.FW_FILENAME = q.value(QStringLiteral("FW_FILENAME")).toString();
     r.FW_SIZE = q.value(QStringLiteral("FW_SIZE")).toLongLong();
     r.FW_CRC32 = q.value(QStringLiteral("FW_CRC32")).toString();
-    *row = r;
-    return true;
+    return TLookup<TFirmwareRow>::Answered(r);
 }
 
 bool LoadPpcManager(int ppcManager, TPpcManagerRow *row, QWidget *owner)

@@ -7,12 +7,13 @@
 #include <QString>
 
 #include "control/ControlRecordUnit.h"
+#include "foundation/LcLookupSql.h"
 
 class QWidget;
 
-// The firmware register row assigned to an intersection as its MCU or SCU firmware.
-// False when there is none or the statement failed (shown).
-bool LoadFirmwareRow(int lcNo, TFirmwareKind kind, TFirmwareRow *row, QWidget *owner = nullptr);
+// The firmware register row assigned to an intersection as its MCU or SCU firmware:
+// an answer, "no row" (none registered) or the failure (shown by the caller).
+TLookup<TFirmwareRow> LoadFirmwareRow(int lcNo, TFirmwareKind kind);
 QString FirmwareRowSql(TFirmwareKind kind);
 
 // One priority agency.

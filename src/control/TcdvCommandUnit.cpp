@@ -43,7 +43,7 @@ int TTcdvCommandRunner::Exchange()
 void TTcdvCommandRunner::Title(const QString &title, int lcNo)
 {
     if (frmTH_TCDV_C_Log)
-        frmTH_TCDV_C_Log->DsplTitle(title, lcNo, GetLcName(lcNo));
+        frmTH_TCDV_C_Log->DsplTitle(title, lcNo, LcNameShown(lcNo));
 }
 
 void TTcdvCommandRunner::Result(int lcNo, const QString &text)
@@ -51,9 +51,28 @@ void TTcdvCommandRunner::Result(int lcNo, const QString &text)
     if (frmTH_TCDV_C_Log)
         frmTH_TCDV_C_Log->DsplRslt(text);
     if (OnResultLine)
-        OnResultLine(GetLcName(lcNo) + QStringLiteral(" - ") + text);
+        OnResultLine(LcNameShown(lcNo) + QStringLiteral(" - ") + text);
     if (OnExchanged)
         OnExchanged();
+}
+
+void TTcdvCommandRunner::NotSent(int lcNo, const QString &title, const QSqlError &error)
+{
+    if (!FLookupError.isValid())
+        FLookupError = error;
+    Result(lcNo, FormatCText(QStringLiteral("%s : %s"), {title, LookupFailureText(error)}));
+}
+
+bool TTcdvCommandRunner::LcTypeFor(int lcNo, const QString &title, int *lcType)
+{
+    const TLookup<int> type = LookUpLcType(lcNo);
+    if (type.Failed()) {
+        Title(title, lcNo);
+        NotSent(lcNo, title, type.Error);
+        return false;
+    }
+    *lcType = type.Value;
+    return true;
 }
 
 bool TTcdvCommandRunner::SendLcCommand(int lcNo, quint8 opcode, const QString &title)
@@ -82,9 +101,13 @@ bool TTcdvCommandRunner::SendLcCommand(int lcNo, quint8 opcode, const QString &t
             Result(lcNo, FormatCText(QStringLiteral("%s : %s"), {title, Text(QStringLiteral("IDS_NoLiveRecord"))}));
             return false;
         }
-        const int lcType = GetLcType(lcNo);
+        const TLookup<int> lcType = LookUpLcType(lcNo);
+        if (lcType.Failed()) {
+            NotSent(lcNo, title, lcType.Error);
+            return false;
+        }
         const TCtrlModeData data = MakeCtrlModeData(info->dualRing != 0, CtrlModeCodeOfItem(Inputs.CtrlModeItem));
-        BuildLcControllerRequest(FReq, FRes, opcode, lcNo, lcType, data.ToByteArray());
+        BuildLcControllerRequest(FReq, FRes, opcode, lcNo, lcType.Value, data.ToByteArray());
         break;
     }
     case opFwUpgrade: {
@@ -92,7 +115,12 @@ bool TTcdvCommandRunner::SendLcCommand(int lcNo, quint8 opcode, const QString &t
         // an intersection without a usable firmware row gets no request.
         FFWUpgare = ZeroRecord<TFWUpgrade>();
         bool crcValid = false;
-        if (!LoadFirmwareRecord(lcNo, &crcValid)) {
+        const TLookupOutcome firmware = LoadFirmwareRecord(lcNo, &crcValid);
+        if (firmware == TLookupOutcome::Failed) {
+            NotSent(lcNo, title, FLookupError);
+            return false;
+        }
+        if (firmware == TLookupOutcome::NoRow) {
             Result(lcNo, FormatCText(QStringLiteral("%s : %s"), {title, Text(QStringLiteral("IDS_NoFirmware"))}));
             return false;
         }
@@ -101,8 +129,13 @@ bool TTcdvCommandRunner::SendLcCommand(int lcNo, quint8 opcode, const QString &t
             Result(lcNo, FormatCText(QStringLiteral("%s : %s"), {title, Text(QStringLiteral("IDS_BadFirmwareCrc"))}));
             return false;
         }
-        const int lcType = GetLcType(lcNo);
-        BuildLcControllerRequest(FReq, FRes, opcode, lcNo, lcType, RecordBytes(FFWUpgare));
+        const TLookup<int> lcType = LookUpLcType(lcNo);
+        if (lcType.Failed()) {
+            FFWUpgare = ZeroRecord<TFWUpgrade>();
+            NotSent(lcNo, title, lcType.Error);
+            return false;
+        }
+        BuildLcControllerRequest(FReq, FRes, opcode, lcNo, lcType.Value, RecordBytes(FFWUpgare));
         break;
     }
     default:
@@ -180,17 +213,19 @@ void TTcdvCommandRunner::LogSpecialCommandEvents(int lcNo, int lcType, bool ok)
     }
 }
 
-bool TTcdvCommandRunner::LoadFirmwareRecord(int lcNo, bool *crcValid)
+TLookupOutcome TTcdvCommandRunner::LoadFirmwareRecord(int lcNo, bool *crcValid)
 {
     if (crcValid)
         *crcValid = false;
-    TFirmwareRow row;
-    if (!LoadFirmwareRow(lcNo, Inputs.FwKind, &row, Owner))
-        return false;
-    FFWUpgare = BuildFWUpgrade(row, quint8(Inputs.UpgradeMode), quint8(Inputs.RebootFlag));
+    const TLookup<TFirmwareRow> row = LoadFirmwareRow(lcNo, Inputs.FwKind);
+    if (row.Failed() && !FLookupError.isValid())
+        FLookupError = row.Error;
+    if (!row.Found())
+        return row.Outcome;
+    FFWUpgare = BuildFWUpgrade(row.Value, quint8(Inputs.UpgradeMode), quint8(Inputs.RebootFlag));
     if (crcValid)
-        *crcValid = ParseFirmwareCrc32(row.FW_CRC32, nullptr);
-    return true;
+        *crcValid = ParseFirmwareCrc32(row.Value.FW_CRC32, nullptr);
+    return row.Outcome;
 }
 
 bool TTcdvCommandRunner::PpcExchange(int lcNo, int lcType, const QString &title, bool withNumber)

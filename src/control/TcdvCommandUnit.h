@@ -7,9 +7,13 @@
 // Commands: operating mode (0xE8), TOD/TRC (0xEA), control mode (0x10), firmware
 // upgrade (0x56), special command (0x50) and the priority-list requests (0x50).
 // The controller type of an intersection is looked up once per command and that one
-// value goes into the controller head and chooses the record.
+// value goes into the controller head and chooses the record. A look-up that failed
+// (the database did not answer) builds no command: nothing is sent to that
+// intersection, its result line says so and its event rows say it failed; the
+// window shows one box for the run (LookupError).
 
 #include <QList>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -18,8 +22,7 @@
 #include "control/ControlPacketUnit.h"
 #include "control/ControlRecordUnit.h"
 #include "centrelink/RC2MMIUnit.h"
-
-class QWidget;
+#include "foundation/LcLookupSql.h"
 
 // The operator's choices, taken from the window's controls when a run starts.
 struct TLcCommandInputs
@@ -49,8 +52,6 @@ public:
     // The live state set (the dual-ring flag of the control mode); not owned.
     const TLC_INFO_SET *LcInfoSet = nullptr;
     TLcCommandInputs Inputs;
-    // Owner of message boxes of the database look-ups.
-    QWidget *Owner = nullptr;
     // The window's result list: intersection name, " - " and the text.
     std::function<void(const QString &line)> OnResultLine;
     // Called after each exchange, before the next one (the window processes events).
@@ -74,10 +75,19 @@ public:
     // Event rows (code 41) of the record of the given type, one per item sent.
     void LogSpecialCommandEvents(int lcNo, int lcType, bool ok);
 
-    // Fills FFWUpgare from the intersection's firmware row of the chosen kind. False
-    // when there is none (the record is left as it was). *crcValid tells whether
-    // the stored CRC-32 is a hexadecimal text.
-    bool LoadFirmwareRecord(int lcNo, bool *crcValid = nullptr);
+    // Fills FFWUpgare from the intersection's firmware row of the chosen kind: the
+    // outcome of the read (the record is left as it was unless answered; a failure
+    // is kept in LookupError). *crcValid tells whether the stored CRC-32 is a
+    // hexadecimal text.
+    TLookupOutcome LoadFirmwareRecord(int lcNo, bool *crcValid = nullptr);
+
+    // The controller type of an intersection for a command titled `title`: true with
+    // *lcType on an answer or "no row" (type 1); on a failure the result line says
+    // that nothing was sent, the failure is kept, and false.
+    bool LcTypeFor(int lcNo, const QString &title, int *lcType);
+    // The first look-up failure since ClearLookupError (invalid when none).
+    QSqlError LookupError() const { return FLookupError; }
+    void ClearLookupError() { FLookupError = QSqlError(); }
 
     // Priority lists (2010 intersections): register or delete the ticked rows of the
     // intersection, or delete all; true when the (last) exchange succeeded.
@@ -89,6 +99,7 @@ public:
 
 private:
     int Exchange();
+    void NotSent(int lcNo, const QString &title, const QSqlError &error);
     void Title(const QString &title, int lcNo);
     void Result(int lcNo, const QString &text);
     bool PpcExchange(int lcNo, int lcType, const QString &title, bool withNumber);
@@ -96,6 +107,7 @@ private:
     THostSimplePacket FReq;
     THostSimplePacket FRes;
     int FExchangeCount = 0;
+    QSqlError FLookupError;
 };
 
 // Title of a priority-list kind (IDS_312, IDS_313, IDS_311).

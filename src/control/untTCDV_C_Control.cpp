@@ -48,7 +48,6 @@ TfrmTCDV_C_Control::TfrmTCDV_C_Control(QWidget *owner)
     : TControlRunWindow(owner)
 {
     setObjectName(QStringLiteral("frmTCDV_C_Control"));
-    FRunner.Owner = this;
     FRunner.OnResultLine = [this](const QString &line) { AddResultLine(line); };
     BuildUi();
     // FormCreate
@@ -509,19 +508,35 @@ void TfrmTCDV_C_Control::RunOverCheckedLcs(const std::function<QString(int)> &pr
     lsbMsgList->show();
     lsbMsgList->clear();
     ReadRunInputs();
+    FRunner.ClearLookupError();
     const QList<int> ids = CheckedLcIds();
-    // The run ends on every way out; an exception goes on to the application's handler.
-    const auto endRun = qScopeGuard([this] { EndRun(); });
-    for (int lc : ids) {
-        StartProgress(progressText(lc));
-        QCoreApplication::processEvents();
-        step(lc);
+    {
+        // The run ends on every way out; an exception goes on to the application's
+        // handler. A database that does not answer is told in one box once the run
+        // has ended, not once per statement.
+        if (DM)
+            DM->BeginQuietLoss();
+        const auto endRun = qScopeGuard([this] {
+            const QSqlError lost = DM ? DM->EndQuietLoss() : QSqlError();
+            EndRun();
+            // Nothing sent for a look-up that failed; else what went out whose event
+            // row could not be written.
+            if (FRunner.LookupError().isValid())
+                ShowLookupFailure(this, FRunner.LookupError());
+            else if (lost.isValid())
+                ShowLookupFailure(this, lost, DM->Text(QStringLiteral("strDbNoAnswerEventMsg")));
+        });
+        for (int lc : ids) {
+            StartProgress(progressText(lc));
+            QCoreApplication::processEvents();
+            step(lc);
+        }
     }
 }
 
 QString TfrmTCDV_C_Control::LcProgressText(int lc) const
 {
-    return FormatCText(T(QStringLiteral("IDS_27")), {GetLcName(lc)});
+    return FormatCText(T(QStringLiteral("IDS_27")), {LcNameShown(lc)});
 }
 
 void TfrmTCDV_C_Control::ExecuteLcCommand(quint8 opcode, const QString &title)
@@ -529,8 +544,9 @@ void TfrmTCDV_C_Control::ExecuteLcCommand(quint8 opcode, const QString &title)
     if (!BeginRun(true))
         return;
     RunOverCheckedLcs(
-        [&](int lc) { return FormatCText(QStringLiteral("%s - %s"), {GetLcName(lc), title}); },
+        [&](int lc) { return FormatCText(QStringLiteral("%s - %s"), {LcNameShown(lc), title}); },
         [&](int lc) {
+            // A command that a failed look-up kept back is logged as failed.
             const bool ok = FRunner.SendLcCommand(lc, opcode, title);
             FRunner.WriteLcCommandEvent(lc, opcode, title, ok);
             ControlPause(100);
@@ -552,7 +568,14 @@ void TfrmTCDV_C_Control::ExecuteSpecialCommand()
         return;
     RunOverCheckedLcs([this](int lc) { return LcProgressText(lc); },
                       [this](int lc) {
-                          const int lcType = GetLcType(lc); // one look-up: head and record agree
+                          int lcType = 1; // one look-up: head and record agree
+                          if (!FRunner.LcTypeFor(lc, T(QStringLiteral("IDS_28")), &lcType)) {
+                              // Not sent: the items both controller types have are
+                              // logged as failed.
+                              FRunner.BuildSpecialCommand(1);
+                              FRunner.LogSpecialCommandEvents(lc, 1, false);
+                              return;
+                          }
                           const bool ok = FRunner.SendSpecialCommand(lc, lcType);
                           FRunner.LogSpecialCommandEvents(lc, lcType, ok);
                       });
@@ -564,7 +587,9 @@ void TfrmTCDV_C_Control::ExecutePpcCommand(TPpcKind kind)
         return;
     RunOverCheckedLcs([this](int lc) { return LcProgressText(lc); },
                       [this, kind](int lc) {
-                          const int lcType = GetLcType(lc);
+                          int lcType = 1;
+                          if (!FRunner.LcTypeFor(lc, PpcKindTitle(kind), &lcType))
+                              return;
                           if (IsLcType2004(lcType))
                               return; // the priority lists are for 2010 controllers only
                           const bool ok = FRunner.SendPpcCommand(lc, lcType, kind);
@@ -578,7 +603,9 @@ void TfrmTCDV_C_Control::ExecutePpcGetList()
         return;
     RunOverCheckedLcs([this](int lc) { return LcProgressText(lc); },
                       [this](int lc) {
-                          const int lcType = GetLcType(lc);
+                          int lcType = 1;
+                          if (!FRunner.LcTypeFor(lc, T(QStringLiteral("IDS_353")), &lcType))
+                              return;
                           if (IsLcType2004(lcType))
                               return;
                           const bool ok = FRunner.SendPpcGetList(lc, lcType);

@@ -147,7 +147,7 @@ void TFormCopyBase::SearchEditChange(QLineEdit *edit)
     const QString name = LookupName(text.toInt());
     label->setText(name);
     if (edit == nedtDest)
-        edtNewName->setVisible(!Exists(text.toInt()));
+        edtNewName->setVisible(!Exists(text.toInt()).Value);
 }
 
 void TFormCopyBase::SelectButtonClick(int k)
@@ -182,13 +182,18 @@ bool TFormCopyBase::eventFilter(QObject *obj, QEvent *e)
     return TfrmBase::eventFilter(obj, e);
 }
 
-CopyData::TRequest TFormCopyBase::Request() const
+CopyData::TRequest TFormCopyBase::Request(QSqlError *lookupError) const
 {
     CopyData::TRequest r;
     r.Source = nedtSrc->text().trimmed().toInt();
     r.Target = nedtDest->text().trimmed().toInt();
-    r.SourceExists = !nedtSrc->text().trimmed().isEmpty() && Exists(r.Source);
-    r.TargetExists = r.Target != 0 && Exists(r.Target);
+    const TLookup<bool> source = nedtSrc->text().trimmed().isEmpty() ? TLookup<bool>::NoRow(false) : Exists(r.Source);
+    // A database that did not answer is not asked again for the target.
+    const TLookup<bool> target = r.Target == 0 || source.Failed() ? TLookup<bool>::NoRow(false) : Exists(r.Target);
+    r.SourceExists = source.Value;
+    r.TargetExists = target.Value;
+    if (lookupError)
+        *lookupError = source.Failed() ? source.Error : target.Error;
     r.NewName = edtNewName->text().trimmed();
     return r;
 }
@@ -196,7 +201,14 @@ CopyData::TRequest TFormCopyBase::Request() const
 bool TFormCopyBase::actCopyExecute()
 {
     using CopyData::TProblem;
-    const CopyData::TRequest r = Request();
+    QSqlError lookupError;
+    const CopyData::TRequest r = Request(&lookupError);
+    if (lookupError.isValid()) {
+        // Whether the intersections (groups) exist is not known: one box names the
+        // database, nothing is copied.
+        ShowLookupFailure(this, lookupError, DM ? DM->Text(QStringLiteral("strDbLostSaveMsg")) : QString());
+        return false;
+    }
     const TProblem problem = CopyData::Check(FKind, r, FSel);
     if (problem != TProblem::None) {
         QString key;
@@ -242,9 +254,9 @@ QString TFormCopyGroup::LookupName(int number) const
     return GetSaName(number);
 }
 
-bool TFormCopyGroup::Exists(int number) const
+TLookup<bool> TFormCopyGroup::Exists(int number) const
 {
-    return SaExists(number);
+    return LookUpSaExists(number);
 }
 
 bool TFormCopyGroup::Pick(int *number)
@@ -268,9 +280,9 @@ QString TFormCopyInt::LookupName(int number) const
     return GetLcName(number);
 }
 
-bool TFormCopyInt::Exists(int number) const
+TLookup<bool> TFormCopyInt::Exists(int number) const
 {
-    return LcExists(number);
+    return LookUpLcExists(number);
 }
 
 bool TFormCopyInt::Pick(int *number)

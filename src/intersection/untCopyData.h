@@ -10,6 +10,7 @@
 
 #include "core/frames/EditSession.h"
 #include "core/frames/untBase.h"
+#include "foundation/LcLookupSql.h"
 #include "intersection/CopyData.h"
 
 class QGroupBox;
@@ -42,14 +43,16 @@ protected:
     TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, const QString &table);
     void Retranslate() override;
     virtual QString LookupName(int number) const = 0;
-    virtual bool Exists(int number) const = 0;
+    // Whether the number is stored: an answer, "no row" (false) or the failure.
+    virtual TLookup<bool> Exists(int number) const = 0;
     virtual bool Pick(int *number) = 0;
 
 private:
     void SearchEditChange(QLineEdit *edit);
     void ShowSelection();
     bool eventFilter(QObject *obj, QEvent *e) override;
-    CopyData::TRequest Request() const;
+    // *lookupError (when given) holds the failure of a look-up of whether they exist.
+    CopyData::TRequest Request(QSqlError *lookupError = nullptr) const;
     const CopyData::TCopyKind &FKind;
     CopyData::TSelection FSel;
     bool FSetUp = false; // a copy set up since the window opened or the last copy
@@ -63,7 +66,7 @@ public:
 
 protected:
     QString LookupName(int number) const override;
-    bool Exists(int number) const override;
+    TLookup<bool> Exists(int number) const override;
     bool Pick(int *number) override;
 };
 
@@ -75,6 +78,6 @@ public:
 
 protected:
     QString LookupName(int number) const override;
-    bool Exists(int number) const override;
+    TLookup<bool> Exists(int number) const override;
     bool Pick(int *number) override;
 };

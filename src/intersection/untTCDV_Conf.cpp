@@ -336,13 +336,18 @@ void TfrmTCDV_Conf::SetTCDV_ID(int value)
 {
     FTCDV_ID = value;
     edtTCDV->setText(QString::number(value));
-    lblTcdvName->setText(GetLcName(value));
-    lblSA_NAME->setText(GetLcSaName(value));
-    if (DM && lblTcdvName->text() != KIT_T(T_NotExist)) {
+    // The sheet is read only on what the database answers: a name or type that was
+    // not read shows no sheet, and one box names the database.
+    const TLookup<QString> name = LookUpLcName(value);
+    const TLookup<TLcTypeEx> type = name.Found() ? LookUpLcTypeEx(value) : TLookup<TLcTypeEx>::NoRow(lct2004);
+    const QSqlError failed = name.Failed() ? name.Error : type.Error;
+    lblTcdvName->setText(name.Found() ? name.Value : name.Failed() ? QString::number(value) : KIT_T(T_NotExist));
+    lblSA_NAME->setText(failed.isValid() ? QString() : GetLcSaName(value));
+    if (DM && name.Found() && !type.Failed()) {
         ILiveState *live = ServiceOf<ILiveState>(FMain);
         FLC_INFO = live && live->LiveLcInfoSet() ? live->LiveLcInfoSet()->GetLcInfo(FTCDV_ID) : nullptr;
         FMovements = FLC_INFO ? FLC_INFO->Movements : TMovementBlock{};
-        FLCType = GetLcTypeEx(FTCDV_ID);
+        FLCType = type.Value;
         const QStringList entries = PlanClassTexts(FLCType);
         if (cbxGennType->count() != entries.size()) {
             cbxGennType->clear();
@@ -356,6 +361,8 @@ void TfrmTCDV_Conf::SetTCDV_ID(int value)
         FLC_INFO = nullptr;
         ClearPanels();
         lblTCDV_NAME->setText(Tx("IDS_28"));
+        if (failed.isValid())
+            ShowLookupFailure(this, failed, DM ? DM->Text(QStringLiteral("strDbLostReadMsg")) : QString());
     }
 }
 
@@ -376,6 +383,13 @@ void TfrmTCDV_Conf::actSearchExecute()
 {
     if (!DM || lblTcdvName->text() == KIT_T(T_NotExist))
         return;
+    // A database that does not answer is found once, by one look-up, and named in
+    // one box; the sheet's reads do not each wait for it.
+    const TLookup<QString> name = LookUpLcName(FTCDV_ID);
+    if (name.Failed()) {
+        ShowLookupFailure(this, name.Error, DM->Text(QStringLiteral("strDbLostReadMsg")));
+        return;
+    }
     const bool cursor = !FAllExecutorVisible;
     if (cursor)
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -394,7 +408,7 @@ void TfrmTCDV_Conf::actSearchExecute()
     FitGridTexts();
     QString text = Tx("IDS_27");
     text.replace("%d", QString::number(FTCDV_ID));
-    text.replace(text.indexOf("%s"), 2, GetLcName(FTCDV_ID));
+    text.replace(text.indexOf("%s"), 2, name.Found() ? name.Value : KIT_T(T_NotExist));
     text.replace(text.indexOf("%s"), 2, GetImporFlagText(GetLcImporFlag(FTCDV_ID)));
     text.replace(text.indexOf("%s"), 2, cbxGennType->currentText());
     lblTCDV_NAME->setText(text);

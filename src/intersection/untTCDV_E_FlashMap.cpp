@@ -22,12 +22,14 @@
 #include "core/grid/GridBounds.h"
 #include "core/grid/GridClipboard.h"
 #include "core/grid/GridResources.h"
+#include "core/grid/GridSave.h"
 #include "core/grid/GridView.h"
 #include "core/texts/KitTexts.h"
 #include "core/db/LookupUnit.h"
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
 #include "centrelink/ControllerFields.h"
+#include "foundation/DbConnection.h"
 
 namespace {
 
@@ -147,6 +149,8 @@ private:
 
 TfrmTCDV_E_FlashMap::TfrmTCDV_E_FlashMap(QWidget *owner) : TfrmBaseGrid(owner)
 {
+    // (its rows' save looks up each controller's type on the window's connection)
+    Controller()->SetSaveOnWorker(false);
     resize(1300, 700);
     AddSABox(lblSA, edtSA, lblSA_NAME);
     cbxAllTCDV = new QCheckBox(pnlTop);
@@ -539,7 +543,15 @@ void TfrmTCDV_E_FlashMap::SaveRow(const TGridRow &row)
     QVariantMap texts;
     for (auto it = row.Values.begin(); it != row.Values.end(); ++it)
         texts.insert(it.key(), it.value());
-    Flash::SaveRow(Controller()->Connection(), GetLcTypeEx(lc), lc, row.State, row.KeyValue.Part(0), texts);
+    // The row's columns follow the controller type read now, on the save's
+    // connection; a type that was not read writes nothing (the save fails whole).
+    QSqlDatabase db = Controller()->Connection();
+    const TLookup<TLcTypeEx> type = LookUpLcTypeEx(db, lc);
+    if (type.Failed()) {
+        NoteConnectionError(db, type.Error);
+        throw EGridSaveError(type.Error);
+    }
+    Flash::SaveRow(db, type.Value, lc, row.State, row.KeyValue.Part(0), texts);
 }
 
 void TfrmTCDV_E_FlashMap::actCopyRowExecute()

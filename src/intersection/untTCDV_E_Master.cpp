@@ -73,6 +73,8 @@ QList<TGridItem> Items(std::initializer_list<std::pair<int, const char *>> list)
 
 TfrmTCDV_E_Master::TfrmTCDV_E_Master(QWidget *owner) : TfrmBaseGrid(owner)
 {
+    // (its save renumbers on the window's connection, in the save's transaction)
+    Controller()->SetSaveOnWorker(false);
     FOrder = TcdvMaster::DefaultOrder;
     AddSABox(lblSA, edtSA, lblSA_NAME);
     AddTCDVBox(lblTCDV, edtTCDV, lblTCDV_NAME);

@@ -32,6 +32,7 @@
 #include "core/windows/HelpPages.h"
 #include "core/windows/HelpWindow.h"
 #include "core/frames/WindowCore.h"
+#include "core/progress/WindowWait.h"
 #include "core/services/FileDialogService.h"
 #include "mainwindow/HostRequestUnit.h"
 #include "mainwindow/MainActionsUnit.h"
@@ -113,6 +114,7 @@ TfrmMain::TfrmMain(QWidget *parent, IMapBridge *bridge) : QMainWindow(parent), F
 {
     setObjectName(QStringLiteral("frmMain"));
     frmMain = this;
+    TWindowWait::SetConsoleEnds(false); // a console of its own begins (a test's next one)
     FormCreate();
 }
 
@@ -545,11 +547,29 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    // Ended by a signal (a logout, a shutdown), the console closes without asking.
-    if (!TQuitSignals::Received() && !FormCloseQuery()) {
-        event->ignore();
-        return;
+    // Ended by a signal (a logout, a shutdown), the console closes without asking;
+    // a save under way finishes before the console's loop returns.
+    if (!TQuitSignals::Received()) {
+        // A window saving its edits is not cut: the exit waits until it has ended.
+        if (!TWindowWait::SavingWindows().isEmpty()) {
+            ShowMsgDlg(this, DM ? DM->G_APP_TITLE : windowTitle(),
+                       siText(QStringLiteral("TWindowWait"), QStringLiteral("strSavingQuit")),
+                       siText(QStringLiteral("TWindowWait"), QStringLiteral("strSavingCaption")), QString(),
+                       mkInformation);
+            event->ignore();
+            return;
+        }
+        // One question about the unsaved edits of every window, after the exit's own.
+        if (!FormCloseQuery() || !TWindowCore::ConfirmDiscardEveryWindow(this)) {
+            event->ignore();
+            return;
+        }
     }
+    // Cell editors end before anything the windows use is freed; the windows go
+    // without another question (the application's quit closes each).
+    for (QWidget *w : QApplication::topLevelWidgets())
+        TWindowCore::DropCellEdits(w);
+    TWindowWait::SetConsoleEnds(true);
     FormClose();
     event->accept();
 }

@@ -286,6 +286,20 @@ TVipPanelLogic::TBuildResult TVipPanelLogic::BuildCommands(TRunType runType, TVI
     return brOk;
 }
 
+namespace {
+
+// The operator event of one command.
+TVipEventRow VipEventRow(const TLcData &d, TRunType runType, bool success, const TVipRunTexts &t)
+{
+    TVipEventRow e;
+    e.LcId = d.FLcId;
+    e.Value = d.FCommandType == ctHold ? 163 : (d.FCommandType == ctForceOff ? 173 : 174);
+    e.Text = TVipPanelLogic::EventText(d, runType, success, t);
+    return e;
+}
+
+} // namespace
+
 QString TVipPanelLogic::EventText(const TLcData &d, TRunType runType, bool success, const TVipRunTexts &t)
 {
     const QString result = success ? t[16] : t[17];
@@ -337,11 +351,18 @@ TVipRunOutcome TVipPanelLogic::ApplyResults(const TLcDataArray &list, TRunType r
             for (int r = 0; b >= 0 && r < 4; ++r)
                 FRows[b * 4 + r].KeepPhase = runType == rtRun;
         }
-        TVipEventRow e;
-        e.LcId = d.FLcId;
-        e.Value = d.FCommandType == ctHold ? 163 : (d.FCommandType == ctForceOff ? 173 : 174);
-        e.Text = EventText(d, runType, success, t);
-        out.Events << e;
+        out.Events << VipEventRow(d, runType, success, t);
+    }
+    return out;
+}
+
+TVipRunOutcome TVipPanelLogic::NotSent(const TLcDataArray &list, TRunType runType, const QString &reason,
+                                       const TVipRunTexts &t)
+{
+    TVipRunOutcome out;
+    for (const TLcData &d : list) {
+        out.LogLines << PanelFormat(QStringLiteral("Lc: %d, Phase: %d, Rtn: %s"), {d.FLcId, int(d.FPhaseNo), reason});
+        out.Events << VipEventRow(d, runType, false, t);
     }
     return out;
 }
@@ -795,6 +816,10 @@ void TVipPanel::RegisterPageMessages(TPageMessageTable &table)
 
 void TVipPanel::LcSelected(int lcId)
 {
+    // A page value that names no intersection of the live set is refused like any
+    // other value that is not an intersection: no block, nothing to command.
+    if (!FSet || !FSet->GetLcInfo(lcId))
+        return;
     QString name;
     if (DM)
         name = GetLcName(lcId);
@@ -1041,11 +1066,28 @@ void TVipPanel::ExecuteVIPControl(TRunType RunType, TVIPSelType SelType, TComman
     mmLog->hide();
     mmLog->clear();
     UpdateActions();
+    QSqlError lookupError;
+    // A database that does not answer is told in one box at the end, not by the
+    // event rows that wait for it.
+    if (DM)
+        DM->BeginQuietLoss();
     try {
         auto thread = std::make_unique<TVipCtrlThread>(list, RunType, DefaultCtrlEndpoint());
-        thread->Start();
-        thread->WaitFor();
-        const TVipRunOutcome out = FLogic.ApplyResults(list, RunType, thread->RtnValue(), TVipRunTexts::Current());
+        lookupError = thread->LookupError();
+        TVipRunOutcome out;
+        if (lookupError.isValid()) {
+            // A controller type that was not read builds no command: nothing is sent;
+            // the log and the event rows say what was not done.
+            out = TVipPanelLogic::NotSent(list, RunType, LookupFailureText(lookupError), TVipRunTexts::Current());
+            if (CommandType == ctForceOff || CommandType == ctJump) {
+                clearLatch();
+                FLogic.SetClickedAdvance(false);
+            }
+        } else {
+            thread->Start();
+            thread->WaitFor();
+            out = FLogic.ApplyResults(list, RunType, thread->RtnValue(), TVipRunTexts::Current());
+        }
         thread.reset();
         for (const QString &line : out.LogLines)
             mmLog->appendPlainText(line);
@@ -1056,6 +1098,7 @@ void TVipPanel::ExecuteVIPControl(TRunType RunType, TVIPSelType SelType, TComman
     } catch (const std::exception &e) {
         mmLog->appendPlainText(QString::fromLocal8Bit(e.what()));
     }
+    const QSqlError lost = DM ? DM->EndQuietLoss() : QSqlError();
     FRunning = false;
     pnlVIPCtrlLoading->hide();
     list.clear();
@@ -1063,4 +1106,9 @@ void TVipPanel::ExecuteVIPControl(TRunType RunType, TVIPSelType SelType, TComman
     UpdateActions();
     mmLog->setVisible(!mmLog->toPlainText().isEmpty());
     gtvVIPCtrl->viewport()->update();
+    // One box names the database that did not answer.
+    if (lookupError.isValid())
+        ShowLookupFailure(this, lookupError);
+    else if (lost.isValid())
+        ShowLookupFailure(this, lost, DM->Text(QStringLiteral("strDbNoAnswerEventMsg")));
 }

@@ -175,6 +175,10 @@ public:
     // gives its line and still every command's line and event (they reached the
     // centre server).
     TVipRunOutcome ApplyResults(const TLcDataArray &list, TRunType runType, int rtnValue, const TVipRunTexts &t);
+    // A run whose commands were not sent (a controller type was not read): a log
+    // line per command with `reason`, and its event row with the failure word.
+    static TVipRunOutcome NotSent(const TLcDataArray &list, TRunType runType, const QString &reason,
+                                  const TVipRunTexts &t);
     // The text of an event row.
     static QString EventText(const TLcData &d, TRunType runType, bool success, const TVipRunTexts &t);
 
@@ -247,6 +251,7 @@ public:
     bool HandleConsoleMessage(const QString &key, const QString &value);
     // Registers "VIPCtrlSelected" and "VIPCtrlUnselected" with the page's table.
     void RegisterPageMessages(TPageMessageTable &table);
+    // Ticks an intersection of the live set (any other number is refused).
     void LcSelected(int lcId);
     void LcUnselected(int lcId);
 

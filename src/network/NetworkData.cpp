@@ -793,60 +793,88 @@ struct TTakenRows
 {
     QSet<QString> Nodes, Links, Tfdts;
 };
+// The rows of the save another console renumbered since they were read, number as
+// read -> number now, by kind.
+struct TRenumbered
+{
+    QHash<QString, QString> Nodes, Links, Tfdts;
+};
 
 void FindStale(const TSaveInput &in, const TLayerBase &link, const QHash<QString, QString> &nodes,
                const TStoredLinks &links, const QHash<QString, QString> &tfdts, const TTakenRows &taken,
-               TSaveResult *res)
+               const TRenumbered &ren, TSaveResult *res)
 {
     const QString gone = GonePrint();
     // Whether the row is asked about: a modified or deleted row (by the number it
     // was read with) whose stored row differs from what was read, or is no longer
     // stored, and was not agreed to as it now stands. A row deleted here and
-    // deleted by another console too is not asked about.
+    // deleted by another console too is not asked about. Each is named by the
+    // number it was read with, as what befell it: renumbered (followed to where
+    // it stands), deleted (its row as read gone from its number, whatever stands
+    // there now: a new row, or a row renumbered there), its number taken by a new
+    // row, or changed.
     struct TNamed
     {
         const QHash<QString, QString> &Accepted;
         const QSet<QString> &Taken;
+        const QHash<QString, QString> &Renumbered;
         QStringList *Stale, *Gone, *TakenList;
-        QHash<QString, QString> *Seen;
+        QHash<QString, QString> *Seen, *RenumberedTo;
     };
     const auto asked = [&](const TNetRow &r, const QString &now, bool changedHere, const TNamed &n) {
         // (a row not read from the table, or deleted here and by another console too)
         if (r.Loaded.isEmpty() || (r.State == QLatin1String("D") && now == gone))
             return;
-        if ((now == r.Loaded && !changedHere) || n.Accepted.value(r.TmpID, gone + gone) == now)
+        const bool followed = r.Follow == TNetRow::TFollow::Followed;
+        const QString name = followed ? n.Renumbered.key(r.TmpID, r.TmpID) : r.TmpID;
+        if ((now == r.Loaded && !changedHere) || n.Accepted.value(name, gone + gone) == now)
             return;
-        *n.Stale << r.TmpID;
+        *n.Stale << name;
         if (now == gone)
-            *n.Gone << r.TmpID;
+            *n.Gone << name;
+        else if (followed)
+            n.RenumberedTo->insert(name, r.TmpID);
         else if (n.Taken.contains(r.TmpID))
-            *n.TakenList << r.TmpID;
-        n.Seen->insert(r.TmpID, now);
+            *n.TakenList << name;
+        n.Seen->insert(name, now);
+    };
+    // (a row whose row as read is gone from its number, where another row of the
+    // save was followed, finds it no longer stored)
+    const auto storedNow = [&gone](const TNetRow &r, const QString &print) {
+        return r.Follow == TNetRow::TFollow::Displaced ? gone : print;
     };
     const auto points = [&](const QList<TNetRow> &rows, const QHash<QString, QString> &stored, const TNamed &n) {
         for (const TNetRow &r : rows)
             if (r.State == QLatin1String("M") || r.State == QLatin1String("D"))
-                asked(r, stored.value(r.TmpID, gone), false, n);
+                asked(r, storedNow(r, stored.value(r.TmpID, gone)), false, n);
     };
     points(in.Nodes, nodes,
-           {in.AcceptedNodes, taken.Nodes, &res->StaleNodes, &res->GoneNodes, &res->TakenNodes, &res->SeenNodes});
+           {in.AcceptedNodes, taken.Nodes, ren.Nodes, &res->StaleNodes, &res->GoneNodes, &res->TakenNodes,
+            &res->SeenNodes, &res->RenumberedNodes});
     points(in.Tfdts, tfdts,
-           {in.AcceptedTfdts, taken.Tfdts, &res->StaleTfdts, &res->GoneTfdts, &res->TakenTfdts, &res->SeenTfdts});
-    QSet<QString> keys;
+           {in.AcceptedTfdts, taken.Tfdts, ren.Tfdts, &res->StaleTfdts, &res->GoneTfdts, &res->TakenTfdts,
+            &res->SeenTfdts, &res->RenumberedTfdts});
+    // the links by the numbers they stand under now, and by those they were read with
+    QSet<QString> keys, namesAsRead;
+    const auto asReadName = [&ren](const TNetRow &r) {
+        return r.Follow == TNetRow::TFollow::Followed ? ren.Links.key(r.TmpID, r.TmpID) : r.TmpID;
+    };
     for (const TNetRow &r : in.Links)
-        if (r.State == QLatin1String("M") || r.State == QLatin1String("D"))
+        if (r.State == QLatin1String("M") || r.State == QLatin1String("D")) {
             keys.insert(r.TmpID);
+            namesAsRead.insert(asReadName(r));
+        }
     if (keys.isEmpty()) return;
     // A geometry changed elsewhere shows in the stored layer, which every save
     // keeps equal to the tables: it is looked at only when it is not the one loaded.
     const bool layerMoved = link.HasRow && link.Text != in.LinkGeoJson;
-    QHash<QString, QByteArray> storedFeatures, loadedFeatures;
+    QHash<QString, QByteArray> storedFeatures, loadedFeatures; // by number now, by number as read
     if (layerMoved)
-        loadedFeatures = FeatureTexts(in.LinkGeoJson, keys);
+        loadedFeatures = FeatureTexts(in.LinkGeoJson, namesAsRead);
     // a link kept from an earlier save goes by the feature read before that save
     bool keptMoved = false;
     for (auto it = in.KeptLinkFeatures.cbegin(); it != in.KeptLinkFeatures.cend(); ++it)
-        if (keys.contains(it.key())) {
+        if (namesAsRead.contains(it.key())) {
             loadedFeatures.insert(it.key(), it.value());
             keptMoved = keptMoved || link.HasRow;
         }
@@ -857,17 +885,19 @@ void FindStale(const TSaveInput &in, const TLayerBase &link, const QHash<QString
     for (const TNetRow &r : in.Links) {
         if (r.State != QLatin1String("M") && r.State != QLatin1String("D"))
             continue;
+        const QString name = asReadName(r);
         const auto it = links.constFind(r.TmpID);
-        const QString print = it == links.cend() ? gone : it->Print;
+        const QString print = storedNow(r, it == links.cend() ? gone : it->Print);
         const QByteArray feature = storedFeatures.value(r.TmpID);
         const QString now = print == gone ? gone : print + QChar(0x1e) + QString::fromUtf8(feature);
-        const bool moved = print != gone && (layerMoved || (keptMoved && in.KeptLinkFeatures.contains(r.TmpID)))
-            && feature != loadedFeatures.value(r.TmpID);
+        const bool moved = print != gone && (layerMoved || (keptMoved && in.KeptLinkFeatures.contains(name)))
+            && feature != loadedFeatures.value(name);
         TNetRow compared = r;
         if (print != gone && !r.Loaded.isEmpty())
             compared.Loaded = r.Loaded + QChar(0x1e) + QString::fromUtf8(feature);
         asked(compared, now, moved,
-              {in.AcceptedLinks, taken.Links, &res->StaleLinks, &res->GoneLinks, &res->TakenLinks, &res->SeenLinks});
+              {in.AcceptedLinks, taken.Links, ren.Links, &res->StaleLinks, &res->GoneLinks, &res->TakenLinks,
+               &res->SeenLinks, &res->RenumberedLinks});
     }
 }
 
@@ -1081,11 +1111,15 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
             continue;
         }
         const auto found = stored.constFind(key);
+        const bool displaced = r.Follow == TNetRow::TFollow::Displaced;
         const bool isStored = !isNew && found != stored.cend();
         // The stored link of the number is the one read, unless another console
-        // deleted that one and stored a new link under its number: then this row
-        // replaces it whole, as this console shows it.
-        const bool asRead = isStored && !taken.contains(key);
+        // deleted that one and stored a new link under its number (or renumbered
+        // there a link this save follows): then this row replaces it whole, as this
+        // console shows it. A link followed to where another console renumbered it
+        // is the one read.
+        const bool asRead
+            = isStored && !displaced && (r.Follow == TNetRow::TFollow::Followed || !taken.contains(key));
         qint64 metres = 0;
         QList<TNetVertex> vertices;
         const TStoredLink was = asRead ? *found : TStoredLink();
@@ -1094,8 +1128,11 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
                 throw EGridSaveError(EditorText("strLengthFmt", "링크 길이: '%1'").arg(r.Length.toString()));
             if (r.State == QLatin1String("M") && r.Detail.isEmpty()) {
                 // Only the attributes changed: the link keeps its stored vertices (those
-                // this console showed when another console deleted it).
-                vertices = asRead ? was.Vertices : FeatureVertices(in.LinkGeoJson, key);
+                // this console showed when another console deleted it: the feature
+                // read with a link kept from an earlier save, else the one loaded).
+                vertices = asRead                                ? was.Vertices
+                    : in.KeptLinkFeatures.contains(key) ? LinkFeatureVertices(in.KeptLinkFeatures.value(key))
+                                                        : FeatureVertices(in.LinkGeoJson, key);
                 if (vertices.isEmpty()) throw EGridSaveError(VertexErrorMsg());
             } else {
                 Check(ParseVertexText(r.Detail, &vertices, &error), error);
@@ -1103,13 +1140,13 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
                 if (r.State == QLatin1String("M")) vertices = KeepStoredVertices(vertices, was.Vertices);
             }
         }
-        if (isStored)
+        if (isStored && !displaced)
             batch.Delete(key);
         if (r.State == QLatin1String("D")) {
             changes.push_back({TFeatureChange::Remove, key, nullptr, {}});
             continue;
         }
-        TFeatureChange change{isNew ? TFeatureChange::Append : TFeatureChange::Replace, key, &r, {}};
+        TFeatureChange change{isNew || displaced ? TFeatureChange::Append : TFeatureChange::Replace, key, &r, {}};
         change.LngLat.reserve(size_t(vertices.size()) * 2);
         for (const TNetVertex &v : vertices) {
             bool okLng = false, okLat = false;
@@ -1126,7 +1163,7 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
     QHash<QString, QString> gone, renumbered; // links deleted or renumbered away, as stored
     for (const TNetRow &r : in.Links)
         if ((r.State == QLatin1String("D") || (r.State == QLatin1String("M") && r.TmpID != r.ID))
-            && stored.contains(r.TmpID)) {
+            && stored.contains(r.TmpID) && r.Follow != TNetRow::TFollow::Displaced) {
             gone.insert(r.TmpID, stored.value(r.TmpID).Print);
             if (r.State == QLatin1String("M"))
                 renumbered.insert(r.TmpID, r.ID);
@@ -1517,17 +1554,20 @@ void NoteGone(QSqlDatabase db, TDBType type, const char *kind, const QHash<QStri
 }
 
 QHash<QString, QString> RenumberedSince(QSqlDatabase db, const char *kind, const QList<TNetRow> &rows,
-                                        const std::function<bool(const QString &)> &stored)
+                                        const std::function<bool(const QString &)> &stored, const QSet<QString> &freed)
 {
     QHash<QString, QString> out;
     QSet<QString> held; // numbers rows of the save were read with
     QHash<QString, QString> at; // number as read -> the number followed so far
+    QHash<QString, QString> loaded; // number as read -> the row's print as read
     for (const TNetRow &r : rows) {
         if (r.State != QLatin1String("M") && r.State != QLatin1String("D"))
             continue;
         held.insert(r.TmpID);
-        if (!r.Loaded.isEmpty() && !stored(r.TmpID))
+        if (!r.Loaded.isEmpty() && (!stored(r.TmpID) || freed.contains(r.TmpID))) {
             at.insert(r.TmpID, r.TmpID);
+            loaded.insert(r.TmpID, r.Loaded);
+        }
     }
     const QString table = QLatin1String(kind) == QLatin1String("LINK")
         ? QStringLiteral("SCS_M_LINK")
@@ -1563,19 +1603,63 @@ QHash<QString, QString> RenumberedSince(QSqlDatabase db, const char *kind, const
                     seen.insert(*to);
                     going.insert(it.key(), *to);
                 }
-            } else if (!held.contains(*to)) // (a number a changed row of the save was read with is that row's)
+            } else if (!held.contains(*to) || freed.contains(*to)) {
+                // (a number a changed row of the save was read with is that row's,
+                // unless its row as read is gone from there)
                 out.insert(it.key(), *to);
+            }
         }
         at = std::move(going);
+    }
+    // Two numbers as read that lead to one row: the row renumbered away from one of
+    // them is not the row read there (the number was left and taken again before
+    // its row went on). The row is the one whose number notes it as it was read;
+    // when that is not one of them, none is followed.
+    QHash<QString, QStringList> byTarget;
+    for (auto it = out.cbegin(); it != out.cend(); ++it)
+        byTarget[*it] << it.key();
+    QStringList shared;
+    for (const QStringList &keys : std::as_const(byTarget))
+        if (keys.size() > 1)
+            shared << keys;
+    if (!shared.isEmpty()) {
+        QSet<QString> asRead;
+        ForKeys(db,
+                QStringLiteral(" SELECT ID, PRINT_MD5 FROM SCS_M_NET_GONE WHERE KIND = '%1' AND ID %2 ")
+                    .arg(QLatin1String(kind), QStringLiteral("%1")),
+                shared, [&](QSqlQuery &q) {
+                    const QString id = q.value(0).toString();
+                    if (q.value(1).toByteArray().trimmed().toLower()
+                        == QCryptographicHash::hash(loaded.value(id).toUtf8(), QCryptographicHash::Md5).toHex())
+                        asRead.insert(id);
+                });
+        for (const QStringList &keys : std::as_const(byTarget)) {
+            if (keys.size() < 2)
+                continue;
+            const qsizetype found
+                = std::count_if(keys.cbegin(), keys.cend(), [&](const QString &k) { return asRead.contains(k); });
+            for (const QString &k : keys)
+                if (found != 1 || !asRead.contains(k))
+                    out.remove(k);
+        }
     }
     return out;
 }
 
 void FollowRenumbered(QList<TNetRow> &rows, const QHash<QString, QString> &renumbered)
 {
+    const QSet<QString> targets(renumbered.cbegin(), renumbered.cend());
+    const auto changed = [](const TNetRow &r) {
+        return r.State == QLatin1String("M") || r.State == QLatin1String("D");
+    };
     for (TNetRow &r : rows)
-        if ((r.State == QLatin1String("M") || r.State == QLatin1String("D")) && renumbered.contains(r.TmpID))
+        if (changed(r) && !renumbered.contains(r.TmpID) && targets.contains(r.TmpID))
+            r.Follow = TNetRow::TFollow::Displaced;
+    for (TNetRow &r : rows)
+        if (changed(r) && r.Follow == TNetRow::TFollow::None && renumbered.contains(r.TmpID)) {
             r.TmpID = renumbered.value(r.TmpID);
+            r.Follow = TNetRow::TFollow::Followed;
+        }
 }
 
 QSet<QString> TakenSince(QSqlDatabase db, const char *kind, const QList<TNetRow> &rows,
@@ -1644,10 +1728,14 @@ void WritePointRows(QSqlDatabase db, TDBType type, const char *kind, const QList
                     const QHash<QString, QString> &stored)
 {
     const QString t = QLatin1String(kind);
+    // (a row whose row as read is gone from its number, another row of the save
+    // followed there, is no longer stored)
+    const auto isStored = [&stored](const TNetRow &r) {
+        return r.Follow != TNetRow::TFollow::Displaced && stored.contains(r.TmpID);
+    };
     QHash<QString, QString> gone, renumbered;
     for (const TNetRow &r : rows)
-        if ((r.State == QLatin1String("D") || (r.State == QLatin1String("M") && r.TmpID != r.ID))
-            && stored.contains(r.TmpID)) {
+        if ((r.State == QLatin1String("D") || (r.State == QLatin1String("M") && r.TmpID != r.ID)) && isStored(r)) {
             gone.insert(r.TmpID, stored.value(r.TmpID));
             if (r.State == QLatin1String("M"))
                 renumbered.insert(r.TmpID, r.ID);
@@ -1662,18 +1750,14 @@ void WritePointRows(QSqlDatabase db, TDBType type, const char *kind, const QList
                                .arg(t);
     // a row another console deleted meanwhile is not deleted again
     for (const TNetRow &r : rows)
-        if (r.State == QLatin1String("D") && stored.contains(r.TmpID)
+        if (r.State == QLatin1String("D") && isStored(r)
             && ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_%1 WHERE %1_ID = :KEY_VALUE ").arg(t),
                               {{QStringLiteral(":KEY_VALUE"), r.TmpID}})
                 != 1)
             throw EGridSaveError(QStringLiteral("%1 %2: not deleted").arg(t, r.TmpID));
     for (const TNetRow &r : rows) {
-        if (r.State != QLatin1String("M"))
+        if (r.State != QLatin1String("M") || !isStored(r))
             continue;
-        if (!stored.contains(r.TmpID)) {
-            ExecSqlOrThrow(db, insert, values(r)); // stored whole again
-            continue;
-        }
         QVariantMap p = values(r);
         p.insert(QStringLiteral(":KEY_VALUE"), r.TmpID);
         ExecSqlOrThrow(db,
@@ -1682,6 +1766,11 @@ void WritePointRows(QSqlDatabase db, TDBType type, const char *kind, const QList
                            .arg(t),
                        p);
     }
+    // a modified row another console deleted is stored whole again, after the
+    // updates: one of them may move another row away from its number
+    for (const TNetRow &r : rows)
+        if (r.State == QLatin1String("M") && !isStored(r))
+            ExecSqlOrThrow(db, insert, values(r));
     for (const TNetRow &r : rows)
         if (r.State == QLatin1String("I"))
             ExecSqlOrThrow(db, insert, values(r));
@@ -1812,67 +1901,44 @@ bool LeaveOut(QList<TNetRow> &rows, const QStringList &keys, QStringList *leftOu
 
 namespace {
 
-// The rows of a save another console renumbered since it was read, number as read
-// -> number now, by kind.
-struct TRenumbered {
-    QHash<QString, QString> Nodes, Links, Tfdts;
-};
-
 // The rows of the save another console renumbered since they were read are acted on
-// where they stand now: their stored rows are read as well, and the rows, the
-// operator's accepted answers and the kept link features follow them.
+// where they stand now: their stored rows are read as well, and the rows follow
+// them (the operator's answers and the kept link features go by the numbers as
+// read). A row is followed onto a number another row of the save was read with
+// when that row as read is gone from there (`taken`).
 TRenumbered FollowRenumberedRows(QSqlDatabase db, TSaveInput &in, QHash<QString, QString> &storedNodes,
-                                 TStoredLinks &storedLinks, QHash<QString, QString> &storedTfdts)
+                                 TStoredLinks &storedLinks, QHash<QString, QString> &storedTfdts,
+                                 const TTakenRows &taken)
 {
     TRenumbered ren;
-    ren.Nodes = RenumberedSince(db, "NODE", in.Nodes, [&](const QString &k) { return storedNodes.contains(k); });
-    ren.Links = RenumberedSince(db, "LINK", in.Links, [&](const QString &k) { return storedLinks.contains(k); });
-    ren.Tfdts = RenumberedSince(db, "TFDT", in.Tfdts, [&](const QString &k) { return storedTfdts.contains(k); });
-    const auto follow = [](auto &byKey, const QHash<QString, QString> &moved) {
-        for (auto it = moved.cbegin(); it != moved.cend(); ++it)
-            if (byKey.contains(it.key()))
-                byKey.insert(*it, byKey.take(it.key()));
-    };
+    ren.Nodes = RenumberedSince(
+        db, "NODE", in.Nodes, [&](const QString &k) { return storedNodes.contains(k); }, taken.Nodes);
+    ren.Links = RenumberedSince(
+        db, "LINK", in.Links, [&](const QString &k) { return storedLinks.contains(k); }, taken.Links);
+    ren.Tfdts = RenumberedSince(
+        db, "TFDT", in.Tfdts, [&](const QString &k) { return storedTfdts.contains(k); }, taken.Tfdts);
     if (!ren.Nodes.isEmpty()) {
         storedNodes.insert(ReadStoredNodes(db, ren.Nodes.values()));
         FollowRenumbered(in.Nodes, ren.Nodes);
-        follow(in.AcceptedNodes, ren.Nodes);
     }
     if (!ren.Links.isEmpty()) {
         storedLinks.insert(ReadStoredLinks(db, ren.Links.values()));
         FollowRenumbered(in.Links, ren.Links);
-        follow(in.AcceptedLinks, ren.Links);
-        follow(in.KeptLinkFeatures, ren.Links);
     }
     if (!ren.Tfdts.isEmpty()) {
         storedTfdts.insert(ReadStoredPoints(db, "TFDT", ren.Tfdts.values()));
         FollowRenumbered(in.Tfdts, ren.Tfdts);
-        follow(in.AcceptedTfdts, ren.Tfdts);
     }
     return ren;
 }
 
-// Rows deleted here whose rows as read are among `keys` are left alone.
+// Rows deleted here whose rows as read are among `keys` are left alone (a row
+// followed to where another console renumbered it is not the row as read there).
 void DeletedAlready(QList<TNetRow> &rows, const QSet<QString> &keys)
 {
     for (TNetRow &r : rows)
-        if (r.State == QLatin1String("D") && keys.contains(r.TmpID))
+        if (r.State == QLatin1String("D") && r.Follow != TNetRow::TFollow::Followed && keys.contains(r.TmpID))
             r.State = QStringLiteral("N");
-}
-
-// The stale rows another console renumbered are named by the numbers they were read
-// with.
-void NameAsRead(const QHash<QString, QString> &ren, QStringList &stale, QHash<QString, QString> &seen,
-                QHash<QString, QString> &named)
-{
-    for (auto it = ren.cbegin(); it != ren.cend(); ++it) {
-        const qsizetype i = stale.indexOf(*it);
-        if (i < 0)
-            continue;
-        stale[i] = it.key();
-        seen.insert(it.key(), seen.take(*it));
-        named.insert(it.key(), *it);
-    }
 }
 
 } // namespace
@@ -1960,19 +2026,15 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
         // A row another console renumbered since this one read it is acted on where
         // it stands now, never stored again under the number it was read with; the
         // question names it with the number it went to. (A number a row of the save
-        // was read with, deleted already or not, is never where another row went:
-        // the row under it is that row, or a new one of another console.)
-        const TRenumbered ren = FollowRenumberedRows(db, in, storedNodes, storedLinks, storedTfdts);
+        // was read with is where another row went only when that row as read is
+        // gone from there: else the row under it is that row.)
+        const TRenumbered ren = FollowRenumberedRows(db, in, storedNodes, storedLinks, storedTfdts, taken);
         // A row deleted here whose row as read another console deleted is deleted
         // already: the new row under its number is the other console's and stays.
         DeletedAlready(in.Nodes, taken.Nodes);
         DeletedAlready(in.Links, taken.Links);
         DeletedAlready(in.Tfdts, taken.Tfdts);
-        FindStale(in, linkBase, storedNodes, storedLinks, storedTfdts, taken, &res);
-        // (named by the numbers they were read with)
-        NameAsRead(ren.Nodes, res.StaleNodes, res.SeenNodes, res.RenumberedNodes);
-        NameAsRead(ren.Links, res.StaleLinks, res.SeenLinks, res.RenumberedLinks);
-        NameAsRead(ren.Tfdts, res.StaleTfdts, res.SeenTfdts, res.RenumberedTfdts);
+        FindStale(in, linkBase, storedNodes, storedLinks, storedTfdts, taken, ren, &res);
         if (res.Stale()) {
             // nothing written: the operator is asked first
             if (own) ConRollback(db);

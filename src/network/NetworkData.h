@@ -35,6 +35,11 @@ struct TNetRow
     QString TmpState;         // the state kept while a delete mark is on
     QString Loaded;           // the stored row as its loader read it (RowPrint); empty when not loaded
     QVariant Road; // a link's stored road name as loaded (null stays null)
+    // Set by a save for itself: the row was followed to the number another console
+    // renumbered its row to (TmpID is that number now), or its row as read is gone
+    // from its number and a row so followed stands there now.
+    enum class TFollow : quint8 { None, Followed, Displaced };
+    TFollow Follow = TFollow::None;
 };
 
 // One vertex of a link: its texts as they appeared.
@@ -225,15 +230,20 @@ void NoteGone(QSqlDatabase db, TDBType type, const char *kind, const QHash<QStri
 // ("RNOD", "RLIN", "RTFD").
 QString RenumberKind(const char *kind);
 // The modified and deleted rows of `rows` read under a number no longer stored
-// (`stored`) whose row another console renumbered since: the number it is stored
-// under now, by the number as read (a chain of renumbers followed to its end, a
-// bounded number of steps, never round a cycle). A row renumbered
-// and then deleted, or renumbered onto a number a modified or deleted row of `rows`
-// was read with, is none.
+// (`stored`), or under one in `freed`, whose row another console renumbered since:
+// the number it is stored under now, by the number as read (a chain of renumbers
+// followed to its end, a bounded number of steps, never round a cycle). A row
+// renumbered and then deleted, or renumbered onto a number a modified or deleted
+// row of `rows` was read with, is none, unless that number is in `freed`.
+// `freed`: numbers whose row as read another console deleted or renumbered away
+// since (TakenSince), whatever stands under them now.
 QHash<QString, QString> RenumberedSince(QSqlDatabase db, const char *kind, const QList<TNetRow> &rows,
-                                        const std::function<bool(const QString &)> &stored);
+                                        const std::function<bool(const QString &)> &stored,
+                                        const QSet<QString> &freed = {});
 // The modified and deleted rows of those act on the row where it stands now: their
-// number as loaded becomes the number it was renumbered to.
+// number as loaded becomes the number it was renumbered to (TFollow::Followed). A
+// modified or deleted row of `rows` read under such a number that was not followed
+// itself holds a row as read that is gone from there (TFollow::Displaced).
 void FollowRenumbered(QList<TNetRow> &rows, const QHash<QString, QString> &renumbered);
 // A number noted gone whose row a save stores again exactly as it was noted is
 // forgotten: a console that read the row then finds it as it read it. `rows` the

@@ -17,6 +17,8 @@ using namespace ReservePlan;
 
 TFormTcdvReservePlan::TFormTcdvReservePlan(QWidget *owner) : TfrmBaseGrid(owner, ReservePlan::TextTable)
 {
+    // (its rows' save looks up each controller's type on the window's connection)
+    Controller()->SetSaveOnWorker(false);
     setObjectName(QStringLiteral("FormTcdvReservePlan"));
     resize(900, 500);
     SetNumberAppliesOnEnter(true);
@@ -28,7 +30,6 @@ TFormTcdvReservePlan::TFormTcdvReservePlan(QWidget *owner) : TfrmBaseGrid(owner,
     connect(cbxAllTCDV, &QCheckBox::clicked, this, [this] { cbxAllTCDVClick(); });
 
     SetGridColumns(Columns(lct2004), {"INT_LCNO", "INT_FPLANINDEX"});
-    FEdits.LcTypeOf = [](int lc) { return GetLcTypeEx(lc); };
     Controller()->SetEditValueChanged([this](int rec, int col) {
         TGridModel *m = GridModel();
         if (m->Column(col).Name == QLatin1String("INT_LCNO"))
@@ -178,8 +179,28 @@ TRtnBoolStr TFormTcdvReservePlan::Validate(TGridView *TableView, bool)
     TRtnBoolStr r;
     if (!TableView || !TableView->GridModel())
         return r;
+    // The rows are checked and written by the lists of their controllers' types, read
+    // now: a type that was not read is no type to check a value against, and the
+    // save stops with the database named as the cause.
+    const TGridModel &m = *TableView->GridModel();
+    const int lcCol = m.ColumnIndex(QStringLiteral("INT_LCNO"));
+    FSaveTypes.clear();
+    for (int rec = 0; rec < m.RecordCount() && lcCol >= 0; ++rec) {
+        const TRowState st = m.RowStateOf(rec);
+        const int lc = m.Value(rec, lcCol).toInt();
+        if ((st != TRowState::Inserted && st != TRowState::Modified) || FSaveTypes.contains(lc))
+            continue;
+        const TLookup<TLcTypeEx> type =
+            FEdits.LcTypeOf ? TLookup<TLcTypeEx>::Answered(FEdits.TypeOf(lc)) : LookUpLcTypeEx(lc);
+        if (type.Failed()) {
+            r.rtn = false;
+            r.msg = DM ? DM->Text(QStringLiteral("strDbLostSaveMsg")) : QString();
+            return r;
+        }
+        FSaveTypes.insert(lc, type.Value);
+    }
     const TCheckResult c = CheckReservePlanRows(*TableView->GridModel(), FEdits.Today().year(),
-                                                [this](int lc) { return FEdits.TypeOf(lc); });
+                                                [this](int lc) { return FSaveTypes.value(lc, lct2004); });
     if (!c.Ok) {
         r.rtn = false;
         r.msg = c.Message;
@@ -195,5 +216,5 @@ bool TFormTcdvReservePlan::actSaveNoQuestion()
 
 void TFormTcdvReservePlan::SaveRow(const TGridRow &row)
 {
-    SaveReservePlanRow(Controller()->Connection(), row, FEdits.LcTypeOf);
+    SaveReservePlanRow(Controller()->Connection(), row, [this](int lc) { return FSaveTypes.value(lc, lct2004); });
 }

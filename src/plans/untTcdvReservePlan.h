@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 // TFormTcdvReservePlan: the reservation (special-function) plans of one
 // intersection or of all at once, on the grid editor frame. The logic lives in
 // plans/ReservePlanUnit.h; the window connects the number box, the "All" box,
@@ -45,4 +46,7 @@ private:
     void FollowLcType(int lcNo);
     TLcTypeEx FLCType = lct2004;
     ReservePlan::TReservePlanEdits FEdits;
+    // The controller types of the rows to write, read when the save checks them
+    // (Validate) and used by its writes.
+    QHash<int, TLcTypeEx> FSaveTypes;
 };

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QWidget>
+#include <utility>
 
 #include "centrelink/CtrlThreadUnit.h"
 #include "centrelink/ExchangeLogUnit.h"
@@ -23,14 +24,18 @@ struct RunGuard
     TTransferExecutor &executor;
     bool userRun;
     TProgressBarThread *progress;
-    ~RunGuard()
+    bool ended = false;
+    void End()
     {
+        if (std::exchange(ended, true))
+            return;
         if (progress)
             progress->EndProgress();
         executor.SetDoing(false);
         if (userRun)
             QApplication::restoreOverrideCursor();
     }
+    ~RunGuard() { End(); }
 };
 
 } // namespace
@@ -81,6 +86,7 @@ bool TTransferExecutor::RunTransfer(QObject *Sender, const QString &ACaption, co
         }
     }
     SetDoing(true);
+    FLookupError = QSqlError();
     RunGuard guard{*this, userRun, progress};
     bool result = false;
     try {
@@ -96,8 +102,15 @@ bool TTransferExecutor::RunTransfer(QObject *Sender, const QString &ACaption, co
         result = ExecuteTransfer(ACaption, ATcdvId, progress, AReqtType, AResOpcode, AReqOpcode, ADataArray);
         if (result && AOnSuccess)
             AOnSuccess();
-        if (DM)
+        if (DM) {
+            // A transfer that a failed look-up kept back is logged as failed; its row
+            // waits for the database, which the one box below names.
+            if (FLookupError.isValid())
+                DM->BeginQuietLoss();
             DM->WriteEventControl(DM->G_APP_USER.ID, 14, AReqOpcode, 1, false, ATcdvId, EventText(ACaption, result));
+            if (FLookupError.isValid())
+                DM->EndQuietLoss();
+        }
     } catch (...) {
         if (AOnFinish)
             AOnFinish();
@@ -105,6 +118,10 @@ bool TTransferExecutor::RunTransfer(QObject *Sender, const QString &ACaption, co
     }
     if (AOnFinish)
         AOnFinish();
+    if (FLookupError.isValid() && userRun) {
+        guard.End();
+        ShowLookupFailure(FOwner, FLookupError);
+    }
     return result;
 }
 
@@ -119,11 +136,12 @@ bool TTransferExecutor::ExecuteTransfer(const QString &ACaption, int ATcdvId, QO
                                         TCtrlDataArray &ADataArray)
 {
     if (frmTH_TCDV_C_Log)
-        frmTH_TCDV_C_Log->DsplTitle(ACaption, ATcdvId, GetLcName(ATcdvId));
+        frmTH_TCDV_C_Log->DsplTitle(ACaption, ATcdvId, LcNameShown(ATcdvId));
     int threadResult = 0;
     {
         TCtrlThread thread(ATcdvId, ADataArray, AReqOpcode, AResOpcode, AReqtType, ACaption, StatusBar,
                            AProgressBar, DefaultCtrlEndpoint());
+        FLookupError = thread.LookupError();
         thread.Start();
         FCtrlThread = &thread;
         // Wait on the user-interface thread while serving its events.

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSqlError>
 #include <QString>
 
 #include <functional>
@@ -86,4 +87,5 @@ private:
     QPointer<QWidget> FOwner;
     TCtrlThread *FCtrlThread = nullptr;
     int FLastThreadResult = 0;
+    QSqlError FLookupError; // the controller type of the last run was not read
 };

@@ -16,6 +16,7 @@
 #include "transfer/untTCDV_C_DBUpDn.h"
 #include "core/texts/KitTexts.h"
 #include "foundation/DbConnection.h"
+#include "foundation/LcLookupSql.h"
 
 namespace {
 
@@ -87,6 +88,11 @@ void ExecuteSave(TfrmTCDV_C_DBUpDn &w, QObject *sender, TTransferTab tab,
     w.SetDoing(false);
     if (r.Skipped)
         return;
+    if (r.Refused) {
+        // A rule found at save time refused it: nothing was written.
+        Refuse(w, sender, r.Error);
+        return;
+    }
     if (r.Ok) {
         if (sender)
             ShowMsgDlg(&w, title, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
@@ -118,9 +124,30 @@ void RunSave(TfrmTCDV_C_DBUpDn &w, QObject *sender, const TSaveRun &run)
     ExecuteSave(w, sender, run.Tab, run.Save);
 }
 
-QString NoGroupRefusal(const TfrmTCDV_C_DBUpDn &w)
+// A save of the controller's group plans: the group is looked up as the save runs,
+// on its connection (another console may have moved the intersection to another
+// group since the controller was chosen). No group refuses the save; a look-up that
+// failed ends it as a failed statement does, and nothing is written.
+std::function<TTransferSaveResult(QSqlDatabase)>
+WithGroupNow(TfrmTCDV_C_DBUpDn *w, std::function<TTransferSaveResult(QSqlDatabase, int saNo)> save)
 {
-    return w.SA_ID() == 0 ? SaveTx("IDS_SaveNoGroup") : QString();
+    return [w, save](QSqlDatabase db) {
+        const TLookup<int> group = LookUpLcSaNo(db, w->TCDV_ID());
+        TTransferSaveResult r;
+        r.Ok = false;
+        if (group.Failed()) {
+            NoteConnectionError(db, group.Error);
+            r.Error = group.Error.text();
+            r.DbError = group.Error;
+            return r;
+        }
+        if (group.Value == 0) {
+            r.Refused = true;
+            r.Error = SaveTx("IDS_SaveNoGroup");
+            return r;
+        }
+        return save(db, group.Value);
+    };
 }
 
 const QByteArray &SignalMapBuffer(TfrmTCDV_C_DBUpDn &w)
@@ -183,8 +210,6 @@ void SaveDayPlans(TfrmTCDV_C_DBUpDn &w, QObject *sender)
         return;
     if (plans.isEmpty())
         return Refuse(w, sender, SaveTx("IDS_SaveNoDayPlan"));
-    if (w.SA_ID() == 0)
-        return Refuse(w, sender, SaveTx("IDS_SaveNoGroup"));
     QStringList missing;
     for (int s : plans)
         if (!w.UploadedKinds().HasDayPlan(s))
@@ -212,10 +237,10 @@ void SaveDayPlans(TfrmTCDV_C_DBUpDn &w, QObject *sender)
     for (int r = 0; r < 16; ++r)
         for (int p = 1; p <= 10; ++p)
             pattern[r][p] = dialog->ItemValue(r, p);
-    ExecuteSave(w, sender, ttDayPlan, [&](QSqlDatabase db) {
-        return SaveLDayPlans(db, DbType(), w.TCDV_ID(), w.SA_ID(), w.Executor().Buffers.LDayPlan, plans,
-                             [&pattern](int row, int plan) { return pattern[row][plan]; }, keep);
-    });
+    ExecuteSave(w, sender, ttDayPlan, WithGroupNow(&w, [&](QSqlDatabase db, int saNo) {
+                    return SaveLDayPlans(db, DbType(), w.TCDV_ID(), saNo, w.Executor().Buffers.LDayPlan, plans,
+                                         [&pattern](int row, int plan) { return pattern[row][plan]; }, keep);
+                }));
 }
 
 } // namespace
@@ -249,8 +274,8 @@ void InstallSaveActions(TfrmTCDV_C_DBUpDn &window)
            [lc, buffers](QSqlDatabase db) { return SaveLDetector(db, lc(), buffers().LDetector); }};
     run.Uploaded = "DtrConfig";
     install("actSaveUpLdTFDT", "btnDtrConfigSave", run);
-    run = {"IDS_1379", {}, "IDS_48", ttWeekHolyDayPlan, [w] { return NoGroupRefusal(*w); },
-           [w, buffers](QSqlDatabase db) { return SaveLWeekPlan(db, w->SA_ID(), buffers().LWeekPlan); }};
+    run = {"IDS_1379", {}, "IDS_48", ttWeekHolyDayPlan, {},
+           WithGroupNow(w, [buffers](QSqlDatabase db, int saNo) { return SaveLWeekPlan(db, saNo, buffers().LWeekPlan); })};
     run.Uploaded = "WeekPlan";
     install("actSaveUpLdWeekPlan", "btnWeekPlanSave", run);
     run = {"IDS_2007", {}, "IDS_49", ttVMSMsg, {},
@@ -284,8 +309,9 @@ void InstallSaveActions(TfrmTCDV_C_DBUpDn &window)
            }};
     run.Uploaded = "FlashMap";
     install("actSaveUpLdFlashMap", "btnFlashMapSave", run);
-    run = {"IDS_1380", {}, "IDS_56", ttWeekHolyDayPlan, [w] { return NoGroupRefusal(*w); },
-           [w, buffers](QSqlDatabase db) { return SaveLHoliDayPlan(db, w->SA_ID(), buffers().LHoliDayPlan); }};
+    run = {"IDS_1380", {}, "IDS_56", ttWeekHolyDayPlan, {}, WithGroupNow(w, [buffers](QSqlDatabase db, int saNo) {
+               return SaveLHoliDayPlan(db, saNo, buffers().LHoliDayPlan);
+           })};
     run.Uploaded = "HolidayPlan";
     install("actSaveUpLdHolydayPlan", "btnHolidayPlanSave", run);
     run = {"IDS_1498", {}, "IDS_57", ttInOutPed, {},

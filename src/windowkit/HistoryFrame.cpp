@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMutex>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -57,6 +59,24 @@
 #include "windowkit/HistoryWorkers.h"
 #include "foundation/DbConnection.h"
 #include "core/texts/KitTexts.h"
+
+// Runs a count statement on `db` (a worker's own connection).
+static bool CountOn(QSqlDatabase &db, const QString &sql, const QVariantMap &params, qint64 *count, QSqlError *error)
+{
+    QSqlQuery q(db);
+    if (!HistoryExec(q, sql, params, error))
+        return false;
+    *count = q.next() ? q.value(0).toLongLong() : 0;
+    return true;
+}
+
+// How a count on a worker reaches the panel once it is done: through this link,
+// which the panel clears as it goes.
+struct THistoryPanel::TLiveLink
+{
+    QMutex Lock;
+    THistoryPanel *Panel = nullptr;
+};
 
 THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(parent)
 {
@@ -151,6 +171,12 @@ THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(p
     };
     const auto tellSightLater = [this, tellSight] { QMetaObject::invokeMethod(this, tellSight, Qt::QueuedConnection); };
     connect(gtvList->verticalScrollBar(), &QScrollBar::valueChanged, this, tellSight);
+    // Records that a block read again or a span read finds above the rows in sight
+    // take their rows without moving those in sight.
+    connect(Model, &QAbstractItemModel::rowsAboutToBeInserted, this, &THistoryPanel::NoteSightTop);
+    connect(Model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &THistoryPanel::NoteSightTop);
+    connect(Model, &QAbstractItemModel::rowsInserted, this, &THistoryPanel::KeepSightTop);
+    connect(Model, &QAbstractItemModel::rowsRemoved, this, &THistoryPanel::KeepSightTop);
     connect(Model, &QAbstractItemModel::rowsInserted, this, tellSightLater);
     connect(Model, &QAbstractItemModel::rowsRemoved, this, tellSightLater);
     connect(Model, &QAbstractItemModel::modelReset, this, tellSightLater);
@@ -162,6 +188,88 @@ THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(p
             });
     connect(edtSrchValue, &QLineEdit::textChanged, this, [this] { RefreshName(); });
     PeriodValid = [this] { return ValidateSearchDate(FromInstant(), ToInstant()); };
+    FLiveLink = std::make_shared<TLiveLink>();
+    FLiveLink->Panel = this;
+    FLiveTimer = new QTimer(this);
+    FLiveTimer->setSingleShot(true);
+    connect(FLiveTimer, &QTimer::timeout, this, &THistoryPanel::StartLiveCount);
+}
+
+void THistoryPanel::NoteSightTop()
+{
+    const int top = gtvList->rowAt(0);
+    FSightTopAt = top;
+    FSightTopRow = top > 0 ? Model->HeldRow(top) : QVector<QVariant>();
+}
+
+void THistoryPanel::KeepSightTop()
+{
+    const QVector<QVariant> kept = std::exchange(FSightTopRow, {});
+    if (kept.isEmpty() || FSightTopAt <= 0)
+        return;
+    const int at = Model->HeldRowOf(kept, FSightTopAt);
+    if (at >= 0 && at != gtvList->rowAt(0))
+        gtvList->scrollTo(Model->index(at, 0), QAbstractItemView::PositionAtTop);
+}
+
+void THistoryPanel::RestartLiveCount()
+{
+    // A count under way of the list before is not taken.
+    ++FLiveGeneration;
+    FLiveUnderWay = false;
+    FLiveCount = -1;
+    if (isVisible() && State.Searched() && Model->IsOpen())
+        FLiveTimer->start(LiveCountMs);
+    else
+        FLiveTimer->stop();
+}
+
+void THistoryPanel::StartLiveCount()
+{
+    // A sort shown by its first rows, or a list whose count could not be read, says
+    // so already; a search, sort or export under way counts its own rows.
+    if (!isVisible() || !State.Searched() || !Model->IsOpen() || FLiveUnderWay || FSortBound > 0 || !CountKnown())
+        return;
+    if (FBusy) {
+        FLiveTimer->start(LiveCountMs);
+        return;
+    }
+    FLiveUnderWay = true;
+    const QString sql = State.CountSql();
+    const QVariantMap params = State.ListParams();
+    const quint64 generation = FLiveGeneration;
+    auto rows = std::make_shared<qint64>(-1);
+    auto took = std::make_shared<QElapsedTimer>();
+    took->start();
+    HistoryStartAside(
+        DM->ConnectionFactory(),
+        [sql, params, rows](QSqlDatabase &db, QSqlError *error) {
+            qint64 n = 0;
+            if (!CountOn(db, sql, params, &n, error))
+                return false;
+            *rows = n;
+            return true;
+        },
+        [link = FLiveLink, rows, took, generation](bool ok, const QSqlError &) {
+            QMutexLocker lock(&link->Lock);
+            if (THistoryPanel *panel = link->Panel)
+                QMetaObject::invokeMethod(
+                    panel,
+                    [panel, ok, rows, took, generation] {
+                        if (generation != panel->FLiveGeneration)
+                            return;
+                        panel->FLiveUnderWay = false;
+                        // A count that failed leaves the last one (the rows' reads say
+                        // what the server does).
+                        if (ok) {
+                            panel->FLiveCount = *rows;
+                            panel->UpdateStatus();
+                        }
+                        if (panel->isVisible())
+                            panel->FLiveTimer->start(int(qMax<qint64>(LiveCountMs, 4 * took->elapsed())));
+                    },
+                    Qt::QueuedConnection);
+        });
 }
 
 void THistoryPanel::SetSearchTypes(const QList<THistorySearchType> &types)
@@ -281,6 +389,14 @@ void THistoryPanel::showEvent(QShowEvent *event)
         FPickerKey = true;
     }
     QWidget::showEvent(event);
+    if (State.Searched() && Model->IsOpen() && !FLiveUnderWay && !FLiveTimer->isActive())
+        FLiveTimer->start(LiveCountMs);
+}
+
+void THistoryPanel::hideEvent(QHideEvent *event)
+{
+    FLiveTimer->stop();
+    QWidget::hideEvent(event);
 }
 
 void THistoryPanel::PickNumber()
@@ -372,6 +488,7 @@ bool THistoryPanel::Search()
         FFilteredKnown = true;
         spStatus->setText(KIT_T(T_SearchNoResultMsg));
         FNoResult = true;
+        RestartLiveCount();
         emit Searched(false);
         return false;
     }
@@ -382,6 +499,7 @@ bool THistoryPanel::Search()
     FCountKnown = count.Ok;
     FFilteredKnown = count.Ok;
     SpanCount();
+    RestartLiveCount();
     UpdateStatus();
     emit Searched(true);
     return true;
@@ -422,17 +540,11 @@ void THistoryPanel::ShowError(const QSqlError &error)
     DM->ShowOperationError(window(), error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
 }
 
-// Runs a count statement on `db` (a worker's own connection).
-static bool CountOn(QSqlDatabase &db, const QString &sql, const QVariantMap &params, qint64 *count, QSqlError *error)
+THistoryPanel::~THistoryPanel()
 {
-    QSqlQuery q(db);
-    if (!HistoryExec(q, sql, params, error))
-        return false;
-    *count = q.next() ? q.value(0).toLongLong() : 0;
-    return true;
+    QMutexLocker lock(&FLiveLink->Lock);
+    FLiveLink->Panel = nullptr;
 }
-
-THistoryPanel::~THistoryPanel() = default;
 
 THistoryWaitGuard::THistoryWaitGuard(QWidget *window, std::function<void()> cancel)
     : FWindow(window), FCancel(std::move(cancel))
@@ -787,6 +899,16 @@ void THistoryPanel::UpdateStatus()
         if (counted && Model->SpannedRows() != Model->CountedRows())
             text += QStringLiteral(" ") + siText(table, QStringLiteral("strChangedStatus")).arg(Model->CountedRows());
     }
+    // The records the database holds beyond the grid's rows (or fewer) by the last
+    // count since: written into rows already read, or after a sorted copy was made.
+    if (FLiveCount >= 0 && FSortBound == 0 && counted) {
+        const qint64 since = FLiveCount - Model->SpannedRows();
+        if (since != 0)
+            text += QStringLiteral("  ")
+                + siText(table,
+                         since > 0 ? QStringLiteral("strWrittenSinceStatus") : QStringLiteral("strDeletedSinceStatus"))
+                      .arg(qAbs(since));
+    }
     // The sort the rows have (the header shows the same).
     if (!State.FSQLOrderStr.isEmpty() && FShownSort.first >= 0) {
         const int c = FShownSort.first;
@@ -862,6 +984,7 @@ void THistoryPanel::Resort(const QList<QPair<int, bool>> &sorted)
         ? qMakePair(-1, Qt::AscendingOrder)
         : qMakePair(sorted.first().first, sorted.first().second ? Qt::DescendingOrder : Qt::AscendingOrder);
     SpanCount();
+    RestartLiveCount();
     // The row left is looked for in the first blocks only, read with the copy (on
     // the worker); farther away the list starts at its top.
     const int found = qMax(0, Model->AdoptedKeyRow());
@@ -969,6 +1092,7 @@ void THistoryPanel::ApplyFilter(const THistoryFilter &filter)
     FFilteredCount = filter.Active() ? count.Rows : FCount;
     FFilteredKnown = filter.Active() ? count.Ok : FCountKnown;
     SpanCount();
+    RestartLiveCount();
     if (Model->rowCount() > 0)
         gtvList->setCurrentIndex(Model->index(0, 0));
     UpdateStatus();

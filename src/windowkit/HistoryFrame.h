@@ -31,6 +31,7 @@ class QLabel;
 class QLineEdit;
 class QTableView;
 class QTimeEdit;
+class QTimer;
 class QToolButton;
 class TGridHeaderView;
 
@@ -161,10 +162,18 @@ public:
     // a failure or a cancel leaves no file and says so.
     bool Export(const QString &proposedName);
 
+    // While the panel is shown, the records of its list are counted again on a worker
+    // every few seconds (the count of the search, with its filter): the status pane
+    // says how many records the database holds beyond the rows of the grid, or fewer,
+    // also at the top of a list nobody scrolls and for a sorted list. The next count
+    // waits at least LiveCountMs, and four times as long as the last one took.
+    static constexpr int LiveCountMs = 3000;
+
 protected:
     // Ctrl+Enter in the number edit opens the picker (its filter is installed when the
     // panel is first shown, after the window's own key handling of the edit).
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 signals:
     void SearchTypeApplied(int index);
@@ -216,6 +225,22 @@ private:
     // again as it was).
     void ShowSearchAgain(const QSqlError &error);
     void UpdateStatus();
+    // A new list is shown: its count since is read anew.
+    void RestartLiveCount();
+    void StartLiveCount();
+    struct TLiveLink;
+    std::shared_ptr<TLiveLink> FLiveLink;
+    QTimer *FLiveTimer = nullptr;
+    qint64 FLiveCount = -1;
+    quint64 FLiveGeneration = 0;
+    bool FLiveUnderWay = false;
+    // Rows come or go above the rows in sight: the row at the top of the sight is
+    // kept there (none when the sight starts at the list's first row, whose top
+    // stays its top).
+    QVector<QVariant> FSightTopRow;
+    int FSightTopAt = -1;
+    void NoteSightTop();
+    void KeepSightTop();
     // The grid holds every row counted (its scroll bar spans them; the rows not read
     // yet are read when looked at).
     void SpanCount();

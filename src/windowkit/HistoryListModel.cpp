@@ -36,7 +36,7 @@ struct THistoryListModel::TRead
     // failure is not told).
     bool Asked = true;
     QVector<QVector<QVariant>> Rows;
-    QVector<QVariant> Seeks;
+    QVector<TPlace> Places;
     bool More = false;
     // A jump: the cut its rows start at (forward) or end at (backward).
     TCursor Cut;
@@ -54,14 +54,6 @@ struct THistoryListModel::TLink
 namespace {
 
 using TRows = QVector<QVector<QVariant>>;
-
-// `items` less one of each of `gone`.
-QStringList Minus(QStringList items, const QStringList &gone)
-{
-    for (const QString &g : gone)
-        items.removeOne(g);
-    return items;
-}
 
 // The list's order read from its end: each item's direction turned.
 QString ReversedOrder(const QString &order)
@@ -98,11 +90,13 @@ QString ReversedOrder(const QString &order)
     return QStringLiteral(" ORDER BY ") + items.join(QStringLiteral(", ")) + QLatin1Char(' ');
 }
 
-// The rows of `sql` with their seek values (HIST_SEEK). On a worker's connection (only
-// its own thread uses it) a statement prepared by an earlier read is run again with
-// the new values.
+using TPlaces = QVector<THistoryListModel::TPlace>;
+
+// The rows of `sql` with their places (HIST_SEEK and the list's key fields). On a
+// worker's connection (only its own thread uses it) a statement prepared by an
+// earlier read is run again with the new values.
 bool Fetch(QSqlDatabase db, const QString &sql, const QVariantMap &params, const QList<THistoryColumn> &columns,
-           TRows *rows, QVector<QVariant> *seeks, QSqlError *error)
+           const QStringList &keyFields, TRows *rows, TPlaces *places, QSqlError *error)
 {
     const bool worker = db.connectionName().startsWith(QStringLiteral("HistoryAside_"));
     QSqlQuery own(db);
@@ -111,25 +105,30 @@ bool Fetch(QSqlDatabase db, const QString &sql, const QVariantMap &params, const
         return false;
     QSqlQuery &q = worker ? *kept->Query : own;
     // Where each column's field stands: found once for a kept statement.
-    QVector<int> ownFields;
+    QVector<int> ownFields, ownKeys;
     int ownSeek = -1;
-    bool same = kept && kept->Names.size() == columns.size();
-    for (int c = 0; same && c < columns.size(); ++c)
-        same = kept->Names.at(c) == columns.at(c).Name;
-    if (!same) {
+    const QStringList names = [&] {
+        QStringList n;
+        for (const THistoryColumn &c : columns)
+            n << c.Name;
+        return n + keyFields;
+    }();
+    if (!kept || kept->Names != names) {
         const QSqlRecord rec = q.record();
         QVector<int> &fieldOf = kept ? kept->FieldOf : ownFields;
         fieldOf = QVector<int>(columns.size(), -1);
         for (int c = 0; c < columns.size(); ++c)
             fieldOf[c] = rec.indexOf(columns.at(c).Name);
+        QVector<int> &keyOf = kept ? kept->KeyFieldOf : ownKeys;
+        keyOf.clear();
+        for (const QString &k : keyFields)
+            keyOf << rec.indexOf(k);
         (kept ? kept->SeekField : ownSeek) = rec.indexOf(QStringLiteral("HIST_SEEK"));
-        if (kept) {
-            kept->Names.clear();
-            for (const THistoryColumn &c : columns)
-                kept->Names << c.Name;
-        }
+        if (kept)
+            kept->Names = names;
     }
     const QVector<int> &fieldOf = kept ? kept->FieldOf : ownFields;
+    const QVector<int> &keyOf = kept ? kept->KeyFieldOf : ownKeys;
     const int seekField = kept ? kept->SeekField : ownSeek;
     while (q.next()) {
         QVector<QVariant> row(columns.size());
@@ -137,7 +136,11 @@ bool Fetch(QSqlDatabase db, const QString &sql, const QVariantMap &params, const
             if (fieldOf[c] >= 0)
                 row[c] = q.value(fieldOf[c]);
         rows->append(std::move(row));
-        seeks->append(seekField >= 0 ? q.value(seekField) : QVariant());
+        THistoryListModel::TPlace place;
+        place.Seek = seekField >= 0 ? q.value(seekField) : QVariant();
+        for (const int k : keyOf)
+            place.Key << (k >= 0 ? q.value(k) : QVariant());
+        places->append(std::move(place));
     }
     // A kept statement keeps its prepared form for the next read, not the rows of
     // this one: the driver's copy of the block goes now.
@@ -146,64 +149,143 @@ bool Fetch(QSqlDatabase db, const QString &sql, const QVariantMap &params, const
     return true;
 }
 
-// The rows of one seek value that lie after `from` (as a start) and before `to` (as
-// an end), in the order read.
-void KeepBetween(TRows *rows, QVector<QVariant> *seeks, const THistoryListModel::TCursor *from,
+// Whether a row of the cut's seek value, of key `key`, the `occ`-th of the `alike`
+// rows of that key (counted in the list's order), lies before `cut`.
+bool BeforeCut(const THistoryList &list, const THistoryListModel::TCursor &cut, const QVariantList &key, int occ,
+               int alike)
+{
+    using TCursor = THistoryListModel::TCursor;
+    switch (cut.Side) {
+    case TCursor::AllAfter:
+        return false;
+    case TCursor::AllBefore:
+        return true;
+    case TCursor::ByKey:
+        break;
+    }
+    const int order = THistoryListModel::KeyOrder(key, cut.Key, list);
+    if (order != 0)
+        return order < 0;
+    return cut.SameFromEnd ? occ < alike - cut.Same : occ < cut.Same;
+}
+
+// The rows of one seek value, read whole in the list's order, that lie after `from`
+// (as a start) and before `to` (as an end).
+void KeepBetween(const THistoryList &list, TRows *rows, TPlaces *places, const THistoryListModel::TCursor *from,
                  const THistoryListModel::TCursor *to)
 {
-    QStringList fromSet = from ? from->Set : QStringList();
-    QStringList toSet = to ? to->Set : QStringList();
+    // Each row's place among the rows of its key (they follow one another).
+    QVector<int> occ(rows->size()), alike(rows->size());
+    for (int i = 0; i < rows->size();) {
+        int j = i + 1;
+        while (j < rows->size() && THistoryListModel::KeyOrder(places->at(j).Key, places->at(i).Key, list) == 0)
+            ++j;
+        for (int k = i; k < j; ++k) {
+            occ[k] = k - i;
+            alike[k] = j - i;
+        }
+        i = j;
+    }
     TRows kept;
-    QVector<QVariant> keptSeeks;
+    TPlaces keptPlaces;
     for (int i = 0; i < rows->size(); ++i) {
-        const QString c = THistoryListModel::RowContents(rows->at(i));
-        bool keep = true;
-        if (from) // in the set: before the start, unless the set names the rows after it
-            keep = from->SetAfter ? fromSet.removeOne(c) : !fromSet.removeOne(c);
-        if (keep && to) // in the set: before the end, unless the set names the rows after it
-            keep = to->SetAfter ? !toSet.removeOne(c) : toSet.removeOne(c);
+        const QVariantList &key = places->at(i).Key;
+        const bool keep = (!from || !BeforeCut(list, *from, key, occ.at(i), alike.at(i)))
+            && (!to || BeforeCut(list, *to, key, occ.at(i), alike.at(i)));
         if (keep) {
             kept << rows->at(i);
-            keptSeeks << seeks->at(i);
+            keptPlaces << places->at(i);
         }
     }
     *rows = std::move(kept);
-    *seeks = std::move(keptSeeks);
+    *places = std::move(keptPlaces);
+}
+
+// The order of two values of one key column: numbers and times by value, texts as
+// the server's case-blind collation orders them, an empty value first or last.
+int PartOrder(const QVariant &a, const QVariant &b, bool nullsFirst)
+{
+    const bool an = a.isNull(), bn = b.isNull();
+    if (an || bn)
+        return an == bn ? 0 : (an == nullsFirst ? -1 : 1);
+    const auto number = [](const QVariant &v) {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (number(a) && number(b)) {
+        if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double || a.typeId() == QMetaType::Float
+            || b.typeId() == QMetaType::Float) {
+            const double x = a.toDouble(), y = b.toDouble();
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        const qlonglong x = a.toLongLong(), y = b.toLongLong();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    // Trailing spaces do not count in the server's comparison of texts.
+    QString x = a.toString(), y = b.toString();
+    while (x.endsWith(QLatin1Char(' ')))
+        x.chop(1);
+    while (y.endsWith(QLatin1Char(' ')))
+        y.chop(1);
+    const int c = x.compare(y, Qt::CaseInsensitive);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
 } // namespace
 
-QString THistoryListModel::RowContents(const QVector<QVariant> &row)
+int THistoryListModel::KeyOrder(const QVariantList &a, const QVariantList &b, const THistoryList &list)
 {
-    QString s;
-    for (const QVariant &v : row) {
-        s += v.isNull() ? QStringLiteral("\x01") : v.toString();
-        s += QChar(0x1f);
-    }
-    return s;
+    for (int i = 0; i < qMin(a.size(), b.size()); ++i)
+        if (const int c = PartOrder(a.at(i), b.at(i), list.NullsFirst); c != 0)
+            return list.KeyDesc.value(i) ? -c : c;
+    return 0;
 }
 
-THistoryListModel::TCursor THistoryListModel::Cut(const TRows &rows, const QVector<QVariant> &seeks,
+THistoryListModel::TCursor THistoryListModel::Cut(const THistoryList &list, const TRows &rows, const TPlaces &places,
                                                   const TCursor &beside, bool after)
 {
     if (rows.isEmpty())
         return beside;
     TCursor cut;
     cut.AtEnd = false;
-    cut.LastSeek = after ? seeks.last() : seeks.first();
-    QStringList read;
-    for (int i = 0; i < rows.size(); ++i)
-        if (seeks.at(i) == cut.LastSeek)
-            read << RowContents(rows.at(i));
-    if (beside.LastSeek.isValid() && beside.LastSeek == cut.LastSeek) {
-        // The rows of that value beyond the cut read from lie beyond the new cut too:
-        // its set names them as it did, with the rows read on the side it names or
-        // without those on the other.
-        cut.SetAfter = beside.SetAfter;
-        cut.Set = beside.SetAfter == after ? Minus(beside.Set, read) : beside.Set + read;
+    const TPlace &at = after ? places.last() : places.first();
+    cut.LastSeek = at.Seek;
+    cut.Side = TCursor::ByKey;
+    cut.Key = at.Key;
+    // The rows read alike in every key column with the row beside the cut.
+    int read = 0;
+    for (const TPlace &p : places)
+        read += p.Seek == at.Seek && KeyOrder(p.Key, at.Key, list) == 0 ? 1 : 0;
+    const bool sameKey = beside.LastSeek.isValid() && beside.LastSeek == at.Seek && beside.Side == TCursor::ByKey
+        && KeyOrder(beside.Key, at.Key, list) == 0;
+    if (sameKey) {
+        // Those rows beyond the cut read from lie beyond the new cut too, counted from
+        // the end the cut read from counts them.
+        cut.SameFromEnd = beside.SameFromEnd;
+        cut.Same = beside.SameFromEnd == after ? qMax(0, beside.Same - read) : beside.Same + read;
     } else {
-        cut.SetAfter = !after; // the rows read are those the set names
-        cut.Set = read;
+        // Read after the cut: the rows read lie before the new one; read before it:
+        // after it.
+        cut.SameFromEnd = !after;
+        cut.Same = read;
     }
     return cut;
 }
@@ -267,25 +349,25 @@ bool BoundToNearestRows(QSqlDatabase db, TDBType type, const THistoryList &list,
 
 bool THistoryListModel::ReadRange(QSqlDatabase db, TDBType type, const THistoryList &list,
                                   const QList<THistoryColumn> &columns, const TRange &range, TRows *rows,
-                                  QVector<QVariant> *seeks, bool *more, QSqlError *error)
+                                  TPlaces *places, bool *more, QSqlError *error)
 {
     if (bool ok = false;
         RunOnListSession(list, error, &ok, [&](QSqlDatabase &own, const THistoryList &there, QSqlError *failure) {
-            return ReadRange(own, type, there, columns, range, rows, seeks, more, failure);
+            return ReadRange(own, type, there, columns, range, rows, places, more, failure);
         }))
         return ok;
     rows->clear();
-    seeks->clear();
+    places->clear();
     *more = false;
     const int limit = range.Rows < 0 ? std::numeric_limits<int>::max() / 2 : range.Rows;
     if (list.SeekColumn.isEmpty()) {
         // By position (a list without a seek column is one no one writes meanwhile).
         if (!Fetch(db, BlockSql(type, list.Sql + list.Order, range.Position + range.Skip, limit + 1), list.Params,
-                   columns, rows, seeks, error))
+                   columns, list.KeyFields, rows, places, error))
             return false;
         *more = rows->size() > limit;
         rows->resize(qMin<qsizetype>(rows->size(), limit));
-        seeks->resize(rows->size());
+        places->resize(rows->size());
         return true;
     }
     const QString &seek = list.SeekColumn;
@@ -297,37 +379,37 @@ bool THistoryListModel::ReadRange(QSqlDatabase db, TDBType type, const THistoryL
         = [&](const QString &p) { return seek + (list.SeekDesc ? QStringLiteral(" > ") : QStringLiteral(" < ")) + p; };
     // The rows of one seek value, in the list's order (one value holds few rows: the
     // records of one second, one row of an ordered copy).
-    const auto atValue = [&](const QVariant &v, TRows *at, QVector<QVariant> *atSeeks) {
+    const auto atValue = [&](const QVariant &v, TRows *at, TPlaces *atPlaces) {
         QVariantMap p = list.Params;
         p.insert(QStringLiteral(":HIST_SEEK_AT"), v);
         return Fetch(
             db, list.Sql + HistoryJoinCondition(list.HasWhere, seek + QStringLiteral(" = :HIST_SEEK_AT")) + list.Order,
-            p, columns, at, atSeeks, error);
+            p, columns, list.KeyFields, at, atPlaces, error);
     };
     TRows head, tail;
-    QVector<QVariant> headSeeks, tailSeeks;
+    TPlaces headPlaces, tailPlaces;
     if (a.isValid() && b.isValid() && a == b) {
         // Both cuts within one value: its rows between them.
-        if (!atValue(a, &head, &headSeeks))
+        if (!atValue(a, &head, &headPlaces))
             return false;
-        KeepBetween(&head, &headSeeks, &range.From, &range.To);
+        KeepBetween(list, &head, &headPlaces, &range.From, &range.To);
     } else {
         if (a.isValid()) {
-            if (!atValue(a, &head, &headSeeks))
+            if (!atValue(a, &head, &headPlaces))
                 return false;
-            KeepBetween(&head, &headSeeks, &range.From, nullptr);
+            KeepBetween(list, &head, &headPlaces, &range.From, nullptr);
         }
         if (b.isValid()) {
-            if (!atValue(b, &tail, &tailSeeks))
+            if (!atValue(b, &tail, &tailPlaces))
                 return false;
-            KeepBetween(&tail, &tailSeeks, nullptr, &range.To);
+            KeepBetween(list, &tail, &tailPlaces, nullptr, &range.To);
         }
     }
     // The rows taken from the near end first, passing over `skip` of them.
     int skip = range.Skip;
     TRows got;
-    QVector<QVariant> gotSeeks;
-    const auto take = [&](TRows &part, QVector<QVariant> &partSeeks, bool reversed) {
+    TPlaces gotPlaces;
+    const auto take = [&](TRows &part, TPlaces &partPlaces, bool reversed) {
         for (int i = 0; i < part.size(); ++i) {
             const int at = reversed ? int(part.size()) - 1 - i : i;
             if (skip > 0) {
@@ -335,10 +417,10 @@ bool THistoryListModel::ReadRange(QSqlDatabase db, TDBType type, const THistoryL
                 continue;
             }
             got << part.at(at);
-            gotSeeks << partSeeks.at(at);
+            gotPlaces << partPlaces.at(at);
         }
     };
-    take(range.Backward ? tail : head, range.Backward ? tailSeeks : headSeeks, range.Backward);
+    take(range.Backward ? tail : head, range.Backward ? tailPlaces : headPlaces, range.Backward);
     const bool between = !(a.isValid() && b.isValid() && a == b);
     bool cut = false;
     const int need = limit + 1 - int(got.size());
@@ -362,7 +444,7 @@ bool THistoryListModel::ReadRange(QSqlDatabase db, TDBType type, const THistoryL
             && !BoundToNearestRows(db, type, list, down, skip + need, &conditions, &params, error))
             return false;
         TRows middle;
-        QVector<QVariant> middleSeeks;
+        TPlaces middlePlaces;
         const QString sql = BlockSql(
             type,
             list.Sql
@@ -370,23 +452,23 @@ bool THistoryListModel::ReadRange(QSqlDatabase db, TDBType type, const THistoryL
                                         : HistoryJoinCondition(list.HasWhere, conditions.join(QStringLiteral(" AND "))))
                 + (range.Backward ? ReversedOrder(list.Order) : list.Order),
             skip, need);
-        if (!Fetch(db, sql, params, columns, &middle, &middleSeeks, error))
+        if (!Fetch(db, sql, params, columns, list.KeyFields, &middle, &middlePlaces, error))
             return false;
         skip = 0;
         cut = middle.size() >= need;
-        take(middle, middleSeeks, false);
+        take(middle, middlePlaces, false);
     }
     if (!cut)
-        take(range.Backward ? head : tail, range.Backward ? headSeeks : tailSeeks, range.Backward);
+        take(range.Backward ? head : tail, range.Backward ? headPlaces : tailPlaces, range.Backward);
     *more = got.size() > limit;
     got.resize(qMin<qsizetype>(got.size(), limit));
-    gotSeeks.resize(got.size());
+    gotPlaces.resize(got.size());
     if (range.Backward) {
         std::reverse(got.begin(), got.end());
-        std::reverse(gotSeeks.begin(), gotSeeks.end());
+        std::reverse(gotPlaces.begin(), gotPlaces.end());
     }
     *rows = std::move(got);
-    *seeks = std::move(gotSeeks);
+    *places = std::move(gotPlaces);
     return true;
 }
 
@@ -533,11 +615,11 @@ bool THistoryListModel::ReadBlockOn(QSqlDatabase db, TDBType type, const THistor
     range.Rows = blockRows;
     range.Position = offset;
     TRows rows;
-    QVector<QVariant> seeks;
+    TPlaces places;
     bool more = false;
-    if (!ReadRange(db, type, list, columns, range, &rows, &seeks, &more, error))
+    if (!ReadRange(db, type, list, columns, range, &rows, &places, &more, error))
         return false;
-    *to = list.SeekColumn.isEmpty() ? from : Cut(rows, seeks, from, true);
+    *to = list.SeekColumn.isEmpty() ? from : Cut(list, rows, places, from, true);
     to->AtEnd = !more;
     if (block->isEmpty())
         *block = std::move(rows);
@@ -742,7 +824,7 @@ std::shared_ptr<THistoryListModel::TRead> THistoryListModel::StartRead(TReadKind
             kind = read->Kind;
         }
         TRows rows;
-        QVector<QVariant> seeks;
+        TPlaces places;
         bool more = false;
         TCursor cut;
         bool ok = true;
@@ -763,7 +845,7 @@ std::shared_ptr<THistoryListModel::TRead> THistoryListModel::StartRead(TReadKind
                     cut = range.To;
                 } else {
                     cut.LastSeek = at;
-                    cut.SetAfter = true; // every row of that value lies before it
+                    cut.Side = TCursor::AllBefore; // every row of that value lies before it
                     cut.AtEnd = false;
                 }
                 range.To = cut;
@@ -772,19 +854,19 @@ std::shared_ptr<THistoryListModel::TRead> THistoryListModel::StartRead(TReadKind
                     cut = range.From;
                 } else {
                     cut.LastSeek = at;
-                    cut.SetAfter = false; // every row of that value lies after it
+                    cut.Side = TCursor::AllAfter; // every row of that value lies after it
                     cut.AtEnd = false;
                 }
                 range.From = cut;
             }
             range.Skip = 0;
         }
-        ok = ok && ReadRange(db, type, list, columns, range, &rows, &seeks, &more, error);
+        ok = ok && ReadRange(db, type, list, columns, range, &rows, &places, &more, error);
         QMutexLocker lock(&read->Lock);
         if (kind != TReadKind::Ahead && kind != read->Kind)
             read->Kind = kind; // a jump that found fewer rows than counted
         read->Rows = std::move(rows);
-        read->Seeks = std::move(seeks);
+        read->Places = std::move(places);
         read->More = more;
         read->Cut = cut;
         return ok;
@@ -909,7 +991,7 @@ bool THistoryListModel::TakeAhead()
     FAhead.reset();
     const TCursor from = FCursor;
     TRows block = std::move(ahead->Rows);
-    FCursor = Seeks() ? Cut(block, ahead->Seeks, from, true) : from;
+    FCursor = Seeks() ? Cut(FList, block, ahead->Places, from, true) : from;
     FCursor.AtEnd = !ahead->More;
     if (FUnreadFrom >= FRowCount)
         SetUnreadFrom(-1);
@@ -1016,7 +1098,7 @@ bool THistoryListModel::TakeSegRead(const std::shared_ptr<TRead> &read, bool inP
     case TReadKind::Forward: {
         island.Id = FNextId++;
         island.Start = seg.Start;
-        island.End = more ? (seeks ? Cut(read->Rows, read->Seeks, seg.Start, true) : seg.Start) : seg.End;
+        island.End = more ? (seeks ? Cut(FList, read->Rows, read->Places, seg.Start, true) : seg.Start) : seg.End;
         parts << island;
         // By position a segment keeps its rows unless the list ends within it.
         span(island.End, seg.End, more ? (seeks ? qMax(1, seg.Rows - k) : qMax(0, seg.Rows - k)) : 0);
@@ -1026,7 +1108,7 @@ bool THistoryListModel::TakeSegRead(const std::shared_ptr<TRead> &read, bool inP
         atStart = true;
         island.Id = FNextId++;
         island.End = seg.End;
-        island.Start = more ? Cut(read->Rows, read->Seeks, seg.End, false) : seg.Start;
+        island.Start = more ? Cut(FList, read->Rows, read->Places, seg.End, false) : seg.Start;
         span(seg.Start, island.Start, more ? qMax(1, seg.Rows - k) : 0);
         parts << island;
         break;
@@ -1035,7 +1117,8 @@ bool THistoryListModel::TakeSegRead(const std::shared_ptr<TRead> &read, bool inP
         island.Id = FNextId++;
         const int before = seeks ? (read->Cut == seg.Start ? 0 : qMax(1, read->Range.Skip)) : read->Range.Skip;
         island.Start = seeks ? read->Cut : seg.Start;
-        island.End = more || !seeks ? (seeks ? Cut(read->Rows, read->Seeks, island.Start, true) : seg.Start) : seg.End;
+        island.End
+            = more || !seeks ? (seeks ? Cut(FList, read->Rows, read->Places, island.Start, true) : seg.Start) : seg.End;
         span(seg.Start, island.Start, before);
         parts << island;
         const int rest = seg.Rows - before - k;
@@ -1047,7 +1130,7 @@ bool THistoryListModel::TakeSegRead(const std::shared_ptr<TRead> &read, bool inP
         island.Id = FNextId++;
         const int after = read->Cut == seg.End ? 0 : qMax(1, read->Range.Skip);
         island.End = read->Cut;
-        island.Start = more ? Cut(read->Rows, read->Seeks, island.End, false) : seg.Start;
+        island.Start = more ? Cut(FList, read->Rows, read->Places, island.End, false) : seg.Start;
         const int rest = seg.Rows - after - k;
         span(seg.Start, island.Start, more ? qMax(1, rest) : 0);
         parts << island;
@@ -1479,6 +1562,29 @@ int THistoryListModel::HeldRowsForTest() const
             rows += int(FSegs.at(s).Data.size());
     }
     return rows;
+}
+
+QVector<QVariant> THistoryListModel::HeldRow(int row) const
+{
+    // A segment just read is held once the grid has taken its rows: its rows count.
+    const int s = SegOf(row);
+    if (s < 0 || !FSegs.at(s).Read)
+        return {};
+    return FSegs.at(s).Data.value(row - SegStart(s));
+}
+
+int THistoryListModel::HeldRowOf(const QVector<QVariant> &values, int near) const
+{
+    int best = -1;
+    for (int s = 0; s < FSegs.size() && !values.isEmpty(); ++s) {
+        const TSeg &seg = FSegs.at(s);
+        if (!seg.Read)
+            continue;
+        for (int i = 0; i < seg.Data.size(); ++i)
+            if (seg.Data.at(i) == values && (best < 0 || qAbs(SegStart(s) + i - near) < qAbs(best - near)))
+                best = SegStart(s) + i;
+    }
+    return best;
 }
 
 QVariant THistoryListModel::Value(int row, int col) const

@@ -10,8 +10,9 @@
 // number of an ordered copy) is read by its keys, never by its place in a table the
 // centre may still be writing: the list is a row of segments, each either read (the
 // rows between two cuts of the list's order, held or let go) or not read yet (a span
-// of rows counted). A cut is a seek value and, of the rows with that value, those
-// that lie on one side of it (their contents); neighbours share their cut. A span is
+// of rows counted). A cut is a place in the list's total order (the seek value, then
+// the table's key columns): a record has one place whenever it was written, and
+// neighbours share their cut. A span is
 // read from the cut before it, backwards from the cut after it (Ctrl+End reads the
 // last rows so), or, far from both, at a place counted from the nearer cut (the
 // thumb: a first guess, its rows then read by their keys). Each read lies strictly
@@ -47,24 +48,32 @@ public:
     int ColumnIndex(const QString &name) const;
 
     // A cut of the list's order: the seek value `LastSeek` and, of the rows with that
-    // value, those in `Set` (their contents, RowContents) lie before the cut (or,
-    // with `SetAfter`, those in `Set` lie after it); rows of a seek value later in the
-    // list's order lie after it. A row of that value written later lies on the side the set
-    // does not name. An invalid value: the list's start (as the cut a read starts
-    // from) or its end (as the cut a read ends at). `AtEnd`: nothing lies after it.
+    // value, which lie before it. The list's order is total (the seek value, then the
+    // key the list names, THistoryList::KeyFields): with `Side` ByKey the rows whose
+    // key comes before `Key` lie before the cut and those whose key comes after it
+    // after; of the rows whose key equals it (records alike in every key column), the
+    // first `Same` lie before the cut, or with `SameFromEnd` the last `Same` after it.
+    // A record written later has one place: by its key. AllAfter, AllBefore: every row
+    // of that value lies after, before the cut (a jump to a seek value). An invalid
+    // value: the list's start (as the cut a read starts from) or its end (as the cut a
+    // read ends at). `AtEnd`: nothing lies after it.
     struct TCursor
     {
+        enum TSide { AllAfter, ByKey, AllBefore };
         QVariant LastSeek;
-        QStringList Set;
-        bool SetAfter = false;
+        TSide Side = AllAfter;
+        QVariantList Key;
+        int Same = 0;
+        bool SameFromEnd = false;
         bool AtEnd = true;
         bool operator==(const TCursor &o) const
         {
-            return LastSeek == o.LastSeek && Set == o.Set && SetAfter == o.SetAfter;
+            return LastSeek == o.LastSeek && Side == o.Side && Key == o.Key && Same == o.Same
+                && SameFromEnd == o.SameFromEnd;
         }
     };
-    // What a row holds as far as the cuts tell rows apart: its values, as text.
-    static QString RowContents(const QVector<QVariant> &row);
+    // The order of two keys of `list`: negative when `a` comes first, 0 when alike.
+    static int KeyOrder(const QVariantList &a, const QVariantList &b, const THistoryList &list);
 
     // Opens a list: the first block is read at once. False (the list stays closed
     // and empty) when the statement fails; the error in *error.
@@ -149,6 +158,12 @@ public:
     // grid asks for the ones it shows again as reads end), never a worker each.
     static constexpr int ReadsPerList = 2;
 
+    // The values of row `row` when its block is held (empty otherwise: nothing is read),
+    // and the held row of those values nearest `near` (-1: none held). The window
+    // keeps the rows in sight where they are when rows come or go above them.
+    QVector<QVariant> HeldRow(int row) const;
+    int HeldRowOf(const QVector<QVariant> &values, int near) const;
+
     // A cell's value: a row of a block let go is read again on a worker, which the
     // grid's paint and the window's own code alike wait for only briefly: an
     // invalid value while it is read (the cell is drawn when the rows are there).
@@ -192,12 +207,18 @@ public:
         int Rows = HistoryBlockRows; // at most; -1: every row of the range
         int Position = 0; // a list without a seek column: the rows before the read
     };
+    // Each row's place in the order: its seek value and its key.
+    struct TPlace
+    {
+        QVariant Seek;
+        QVariantList Key;
+    };
     // Reads `range` of `list` on `db` (any thread's own connection) into *rows, in
-    // the list's order, with each row's seek value in *seeks; *more: rows of the range
+    // the list's order, with each row's place in *places; *more: rows of the range
     // lie beyond those read (after them, or before them when read backwards). False
     // with the statement's error.
     static bool ReadRange(QSqlDatabase db, TDBType type, const THistoryList &list, const QList<THistoryColumn> &columns,
-                          const TRange &range, QVector<QVector<QVariant>> *rows, QVector<QVariant> *seeks, bool *more,
+                          const TRange &range, QVector<QVector<QVariant>> *rows, QVector<TPlace> *places, bool *more,
                           QSqlError *error);
     // The seek value of the row `skip` rows into the rows between `from` and `to`
     // (from the end with `backward`), read by the seek column alone; invalid when
@@ -215,9 +236,9 @@ public:
     static bool SeekNear(QSqlDatabase db, TDBType type, const THistoryList &list, const TCursor &from,
                          const TCursor &to, int skip, int total, bool backward, QVariant *seek, QSqlError *error);
     // The cut after the last of `rows` (read after `beside`, with `after`), or before
-    // the first of them (read before `beside`); `seeks` their seek values.
-    static TCursor Cut(const QVector<QVector<QVariant>> &rows, const QVector<QVariant> &seeks, const TCursor &beside,
-                       bool after);
+    // the first of them (read before `beside`); `places` their places in the order.
+    static TCursor Cut(const THistoryList &list, const QVector<QVector<QVariant>> &rows, const QVector<TPlace> &places,
+                       const TCursor &beside, bool after);
     // Reads the block of `blockRows` rows of `list` after `from` (by its keys; by
     // position `offset` for a list without a seek column) on `db`; where it ends in
     // *to. False with the statement's error.

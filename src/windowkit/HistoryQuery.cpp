@@ -247,6 +247,32 @@ THistoryList THistoryState::List(TDBType type) const
         return l;
     }
     const bool seek = FSQLOrderStr.isEmpty() && !Search.SeekColumn.isEmpty();
+    // The default order's items after the seek column, each row's values of them read
+    // with it: from the result column an item names, else as a hidden field.
+    QString keyItems;
+    if (seek) {
+        QString order = Search.DefaultOrder.trimmed();
+        if (order.startsWith(QStringLiteral("ORDER BY "), Qt::CaseInsensitive))
+            order = order.mid(9);
+        const QStringList items = order.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (int i = 1; i < items.size(); ++i) {
+            QString expr = items.at(i).trimmed();
+            bool desc = false;
+            for (const QString &d : {QStringLiteral(" DESC"), QStringLiteral(" ASC")})
+                if (expr.endsWith(d, Qt::CaseInsensitive)) {
+                    desc = d == QStringLiteral(" DESC");
+                    expr = expr.chopped(d.size()).trimmed();
+                }
+            QString field = expr;
+            if (expr.contains(QLatin1Char('.')) || !NamesResultColumn(Search.SelectList, expr)) {
+                field = QStringLiteral("HIST_K%1").arg(l.KeyFields.size() + 1);
+                keyItems += QStringLiteral(", ") + expr + QStringLiteral(" AS ") + field;
+            }
+            l.KeyFields << field;
+            l.KeyDesc << desc;
+        }
+        l.NullsFirst = type == dtMariaDB;
+    }
     // The seek value as the server's text on MariaDB: a time with microseconds comes
     // back whole (a date-time value would keep only milliseconds, and a block would
     // start after rows of the same millisecond).
@@ -261,7 +287,9 @@ THistoryList THistoryState::List(TDBType type) const
     if (TMainTable main; alongIndex && MainTableOf(*this, &main))
         part.insert(main.From + main.Length, QStringLiteral(" FORCE INDEX (") + Search.SeekIndex + QStringLiteral(") "));
     l.Sql = QStringLiteral(" SELECT ") + Search.SelectList
-        + (seek ? QStringLiteral(", ") + seekItem + QStringLiteral(" AS HIST_SEEK ") : QString()) + part
+        + (seek ? QStringLiteral(", ") + seekItem + QStringLiteral(" AS HIST_SEEK") + keyItems + QLatin1Char(' ')
+                : QString())
+        + part
         + FilterCondition();
     l.HasWhere = Search.HasWhere || Filter.Active();
     l.Order = OrderSql();

@@ -141,6 +141,15 @@ struct THistoryList
     // its block is read by its keys.
     QString KeySql;
     bool KeyHasWhere = true;
+    // The rest of the list's order after the seek column, which with it orders every
+    // record of the table on its own (the time, then the table's key columns): the
+    // result fields that hold each row's values of it, whether each is descending,
+    // and where the server puts an empty value (MariaDB before any other, Oracle and
+    // Tibero after). Blocks are read and cut by the seek value and these together, so
+    // that a record written later into a second already read has one place.
+    QStringList KeyFields;
+    QList<bool> KeyDesc;
+    bool NullsFirst = true;
     // The session whose temporary table the list reads (the ordered copy of a sort):
     // every block of it is read there, whichever thread asks (null: any connection).
     std::shared_ptr<THistorySession> Session;

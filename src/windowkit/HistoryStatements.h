@@ -40,6 +40,7 @@ struct TKeptStatement
     QStringList Names;
     QVector<int> FieldOf;
     int SeekField = -1;
+    QVector<int> KeyFieldOf;
 };
 // Runs a list statement on a worker's connection, through the statement kept from an
 // earlier read when there is one (a kept statement that fails, its connection lost

@@ -167,7 +167,7 @@ private slots:
         QVERIFY2(sim->start(&error), qPrintable(error));
         sim->freezeClock(kScenarioTime);
         sim->setDripInterval(kDripMs);
-        SetLcLookups([](int lcNo) { return lcNo == 3 ? 1 : 2; },
+        SetLcLookups([](int lcNo) { return TLookup<int>::Answered(lcNo == 3 ? 1 : 2); },
                      [](int lcNo) { return QStringLiteral("LC %1").arg(lcNo); });
     }
     void cleanupTestCase()

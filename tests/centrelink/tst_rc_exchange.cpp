@@ -112,7 +112,7 @@ void TestRcExchange::initTestCase()
     SetLcLookups(
         [this](int lcNo) {
             m_typeLookups.fetchAndAddRelaxed(1);
-            return lcNo == 3 ? 1 : 2;
+            return TLookup<int>::Answered(lcNo == 3 ? 1 : 2);
         },
         [](int lcNo) { return QStringLiteral("LC %1").arg(lcNo); });
 }

@@ -34,6 +34,8 @@ private slots:
     void addDataNullPointer();
     void addDataNeverWritesPastTheDataArea();
     void dazavaHeadAndData();
+    void dazavaLrcCode_data();
+    void dazavaLrcCode();
     void closingPacket();
     void convertReceivedHeader_data();
     void convertReceivedHeader();
@@ -207,6 +209,33 @@ void TestRcPackets::dazavaHeadAndData()
     const quint8 rec[2] = {0x02, 0x03};
     QVERIFY(p.AddDazavaData(rec, 2));
     QCOMPARE(p.DataBytes().toHex(), QByteArray("01500203"));
+}
+
+// The check byte: the XOR of the data after the controller head, appended.
+void TestRcPackets::dazavaLrcCode_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("head and two bytes") << QByteArray::fromHex("01500203") << QByteArray::fromHex("0150020301");
+    QTest::newRow("two bytes") << QByteArray::fromHex("0150") << QByteArray::fromHex("015000");
+    QTest::newRow("no data") << QByteArray() << QByteArray::fromHex("00");
+    QTest::newRow("head and one byte") << QByteArray::fromHex("0250a5") << QByteArray::fromHex("0250a5a5");
+}
+
+void TestRcPackets::dazavaLrcCode()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, after);
+    for (bool be : {false, true}) {
+        SetServerBigEndian(be);
+        THostSimplePacket p;
+        p.Reset();
+        p.SetHead(0x50, 1, 3);
+        QVERIFY(p.AddData(data));
+        QVERIFY(p.MakeDazavaLrcCode());
+        QCOMPARE(p.DataBytes().toHex(), after.toHex());
+        QCOMPARE(NetToHostLong(p.Head.dsize), quint32(after.size()));
+    }
 }
 
 void TestRcPackets::closingPacket()

@@ -38,3 +38,13 @@ console_test(tst_window_waits LABEL windowwaits dbresilience
 console_test(tst_console_exit LABEL windowwaits dbresilience
              SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_console_exit.cpp ${CMAKE_CURRENT_LIST_DIR}/DbResilienceFixture.h
              LIBS history windowkit core TIMEOUT 600)
+# Commands of the VIP panel and the intersection control window, and the actions
+# that read before they act (a copy, a save, the plan sheet, an upload's save), on
+# a server of its own paused before the action; the centre-server simulator
+# in-process.
+if(TARGET rcsimlib)
+  console_test(tst_db_stopped_actions LABEL dbresilience control transferdata
+               SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_db_stopped_actions.cpp ${CMAKE_CURRENT_LIST_DIR}/DbResilienceFixture.h
+               LIBS mainwindow control intersection plans transfer windowkit centrelinkwin centrelink core rcsimlib
+               Qt6::Widgets TIMEOUT 600)
+endif()

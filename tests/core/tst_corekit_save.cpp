@@ -150,7 +150,8 @@ protected:
     }
     void SaveRow(const TGridRow &row) override
     {
-        ExecSqlOrThrow(DM->Con(), "UPDATE SCS_M_INTLC SET INT_NAME = :N WHERE INT_LCNO = :K",
+        // (the save's own connection: the rows are written on its worker)
+        ExecSqlOrThrow(Controller()->Connection(), "UPDATE SCS_M_INTLC SET INT_NAME = :N WHERE INT_LCNO = :K",
                        {{":N", row["INT_NAME"]}, {":K", row.KeyValue.Part(0)}});
     }
 };

@@ -143,6 +143,7 @@ class TOneGridCase : public TPpcCase
 {
 public:
     std::unique_ptr<TfrmExampleEditor> W;
+    bool OwnConnection() const override { return true; }
     void Open() override
     {
         W = std::make_unique<TfrmExampleEditor>();
@@ -248,6 +249,7 @@ class TRegisterCase : public TWindowCase
 {
 public:
     std::unique_ptr<TAppDeviceForm> W;
+    bool OwnConnection() const override { return true; }
     void Open() override
     {
         W = std::make_unique<TAppDeviceForm>();
@@ -499,6 +501,8 @@ private slots:
                 // the console's lost connection is not the save's: it stores every edit
                 // and no box says otherwise (the console's own connection is found lost
                 // and made again by its next statement of its own)
+                if (asks)
+                    boxes.enqueue(mrYes); // "저장하시겠습니까?"
                 w->SaveOnly();
                 const QList<TMsgDlgRequest> said = boxes.requests();
                 QCOMPARE(w->Stored(Reader()), w->After());

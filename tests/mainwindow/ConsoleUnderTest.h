@@ -6,6 +6,9 @@
 // class derives from it next to QObject and starts it in initTestCase. Header only:
 // the programs that include it link consolewindows, mainwindow and rcsimlib.
 #include <QAction>
+#include <QDialog>
+#include <QTimer>
+#include <functional>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -117,6 +120,22 @@ struct TConsoleUnderTest
         for (const auto &[action, cls] : EveryWindow())
             if (at++ % shares == share)
                 QTest::newRow(qPrintable(action.isEmpty() ? cls : action)) << action << cls;
+    }
+
+    // Runs `step` (an Add that asks for a number, say) while every modal dialog it
+    // opens besides `window` is rejected.
+    static void RejectingDialogs(QWidget *window, const std::function<void()> &step)
+    {
+        QTimer cancel;
+        cancel.setInterval(20);
+        QObject::connect(&cancel, &QTimer::timeout, [window] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal != window)
+                if (auto *d = qobject_cast<QDialog *>(modal))
+                    d->reject();
+        });
+        cancel.start();
+        step();
     }
 
     // The windows shown now besides the main window.

@@ -25,6 +25,15 @@ if(TARGET rcsimlib)
   # an edit in every row that can take one (label whatoperatorssee as well)
   set_tests_properties(tst_window_guards PROPERTIES LABELS "windowkit;whatoperatorssee")
 endif()
+# Every window goes at any moment (a cell being edited, a number typed, an export
+# running), closed or freed while shown; a close during a save that waits is refused;
+# the exit asks once about every window's edits (label windowwaits: also in the
+# sanitizer build).
+if(TARGET rcsimlib)
+  console_test(tst_window_closes LABEL windowwaits DB TIMEOUT 900
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_window_closes.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
+    LIBS consolewindows mainwindow centrelink core rcsimlib)
+endif()
 # The demo's build needs no test program or benchmark (label operatorday).
 add_test(NAME demo_builds_no_tests COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/demo_targets.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 math(EXPR limit "120 * ${CONSOLE_TEST_TIMEOUT_FACTOR}")
@@ -50,4 +59,9 @@ if(TARGET rcsimlib)
     set_tests_properties(tst_map_pages_kept_${share} PROPERTIES LABELS weeks FIXTURES_REQUIRED mariadb
       TIMEOUT ${kept_limit} ENVIRONMENT "${kept_env};SC_ROW_SHARE=${share}/8")
   endforeach()
+  # A map window closed while the page it took is still being emptied, and the next
+  # one opened at once: the next shows its own map (label weeks).
+  console_test(tst_map_windows_closed_quickly LABEL weeks DB
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_map_windows_closed_quickly.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
+    LIBS consolewindows mainwindow centrelink core rcsimlib)
 endif()

@@ -564,6 +564,37 @@ private slots:
         QVERIFY(requests().isEmpty());
     }
 
+    // A page value that names no intersection of the live set adds no block, like
+    // any other value that is not an intersection: "전체유지" then has nothing to
+    // command.
+    void vipRefusesValuesOfNoIntersection_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("no such intersection") << "9999";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("negative") << "-3";
+        QTest::newRow("not a number") << "3;alert(1)";
+        QTest::newRow("empty") << "";
+    }
+    void vipRefusesValuesOfNoIntersection()
+    {
+        QFETCH(QString, value);
+        reset();
+        live(3)->phaseHold = 0;
+        auto p = vipPanel({});
+        QVERIFY(p->HandleConsoleMessage(QStringLiteral("VIPCtrlSelected"), value));
+        QCOMPARE(p->Logic().BlockCount(), 0);
+        QCOMPARE(p->Logic().Sel().FSelCount, 0);
+        p->actVIPCtrlGoAllHold->trigger();
+        QCOMPARE(FMsg->count(), 1);
+        QCOMPARE(FMsg->last().text, KIT_T(T_SelectIntMsg));
+        QVERIFY(requests().isEmpty());
+        QVERIFY(events().isEmpty());
+        // An intersection of the live set is taken.
+        p->HandleConsoleMessage(QStringLiteral("VIPCtrlSelected"), QStringLiteral("3"));
+        QCOMPARE(p->Logic().BlockCount(), 1);
+    }
+
     void vipFailures_data()
     {
         QTest::addColumn<int>("mode");

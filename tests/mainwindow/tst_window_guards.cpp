@@ -135,17 +135,7 @@ TGridEdit AddAndEditOneValue(QWidget *window)
     QAction *add = window->findChild<QAction *>(QStringLiteral("actAdd"));
     if (!add || !add->isEnabled())
         return {};
-    QTimer cancel;
-    cancel.setInterval(20);
-    QObject::connect(&cancel, &QTimer::timeout, [window] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal != window)
-            if (auto *d = qobject_cast<QDialog *>(modal))
-                d->reject();
-    });
-    cancel.start();
-    add->trigger();
-    cancel.stop();
+    TConsoleUnderTest::RejectingDialogs(window, [add] { add->trigger(); });
     QCoreApplication::processEvents();
     return EditOneValue(window);
 }

@@ -217,8 +217,9 @@ private:
                 q.exec("START TRANSACTION");
                 if (!q.exec(" SELECT LAYER_NAME FROM SCS_M_LAYER WHERE LAYER_NAME IN ('NODE', 'LINK') "
                             "ORDER BY LAYER_NAME DESC FOR UPDATE ")) {
+                    // (chosen to give way in a deadlock: it queues again)
                     q.exec("ROLLBACK");
-                    break;
+                    continue;
                 }
                 Held = true;
                 const bool keep = FHeldFn(db);
@@ -1282,6 +1283,28 @@ private slots:
                "37.5);13|save"
             << "ctl;2;4;10;;;;;10" << int(mrYes) << QString() << links
             << QStringList{"11|16|17|~|37.6 127.2,37.7 127.3", "13|17|15|~|37.7 127.3,37.5 127.1"};
+        // A deletes link 11, then renumbers link 10 to 11; B changed both as it read
+        // them: 10 is named renumbered and 11 deleted, and Yes stores each once, as
+        // B shows it (10 with the vertices and road name it had).
+        const QString ontoDeleted = "ctl;2;4;11;;;;;11|save|cell;2;10;ID;11|save";
+        const QString renumberedOnto = "이 창이 불러온 뒤 다른 콘솔에서 번호를 바꾼 항목이 있습니다 (불러온 번호 → 지금 "
+                                       "번호).\n링크: 10 → 11\n";
+        QTest::newRow(
+            "a link renumbered to a number deleted there, B reshaped that one: named renumbered and deleted, Yes")
+            << ontoDeleted
+            << "ctl;2;3;11;16;17;15000;LINESTRING(127.2 37.6,127.25 37.65,127.3 37.7);11|cell;2;10;TNode;17"
+            << int(mrYes)
+            << renumberedOnto + "이 창이 불러온 뒤 다른 콘솔에서 삭제한 항목이 있습니다.\n링크: 11\n이 창의 내용으로 "
+                                "덮어쓰시겠습니까?"
+            << links
+            << QStringList{"10|15|17|Main|37.5 127.1,37.6 127.2", "11|16|17|~|37.6 127.2,37.65 127.25,37.7 127.3"};
+        QTest::newRow("a link renumbered to a number deleted there, B deleted that one: named renumbered, Yes")
+            << ontoDeleted << "ctl;2;4;11;;;;;11|cell;2;10;TNode;17" << int(mrYes)
+            << renumberedOnto
+                   + "이 창의 내용으로 덮어쓰시겠습니까?\n아니오를 누르면 이 항목은 다른 콘솔의 내용대로 두고 나머지 "
+                     "변경 내용만 저장합니다."
+            << links
+            << QStringList{"10|15|17|Main|37.5 127.1,37.6 127.2"};
         // B renumbers its node 16 to 18, which A stored as a new node meanwhile:
         // named, nothing written (no bare key error).
         QTest::newRow("a node renumbered onto a number another console stored: named, nothing written")
@@ -1660,10 +1683,81 @@ private slots:
             QVERIFY(DM->G_NodeGeoJson.contains("renamed by B"));
     }
 
+    // A network editor (C) loaded before two node editors: A deletes node 17, then
+    // B renumbers node 15 to 17. C, which changed both rows as it read them, is
+    // told that 15 was renumbered to 17 and that 17 was deleted (never that 15 was
+    // deleted, nor that 17's number went to a new item); Yes stores C's rows as it
+    // shows them, each once.
+    void renumberOntoADeletedNumber_data()
+    {
+        QTest::addColumn<QString>("stepsC");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("rows");
+        const QString renumbered = "이 창이 불러온 뒤 다른 콘솔에서 번호를 바꾼 항목이 있습니다 (불러온 번호 → 지금 "
+                                   "번호).\n노드: 15 → 17\n";
+        const QString deleted = "이 창이 불러온 뒤 다른 콘솔에서 삭제한 항목이 있습니다.\n노드: 17\n";
+        const QString overwrite = "이 창의 내용으로 덮어쓰시겠습니까?";
+        const QString moveAndRename = "ctl;1;3;17;North;37.77;127.3;;17|cell;1;15;Name;Hall C";
+        QTest::newRow("C moved 17 and renamed 15, Yes")
+            << moveAndRename << int(mrYes) << renumbered + deleted + overwrite
+            << QStringList{"15|Hall C|37.5|127.1", "16|East|37.6|127.2", "17|North|37.77|127.3"};
+        QTest::newRow("C moved 17 and renamed 15, No")
+            << moveAndRename << int(mrNo) << renumbered + deleted + overwrite
+            << QStringList{"16|East|37.6|127.2", "17|City Hall|37.5|127.1"};
+        // (the intersection stands once: renumbered back to 15, renamed; the delete
+        // of 17 is an edit of its own, which No would save)
+        const QString savesOthers = "\n아니오를 누르면 이 항목은 다른 콘솔의 내용대로 두고 나머지 변경 내용만 저장합니다.";
+        QTest::newRow("C deleted 17 and renamed 15, Yes")
+            << "ctl;1;4;17;;;;;17|cell;1;15;Name;Hall C" << int(mrYes) << renumbered + overwrite + savesOthers
+            << QStringList{"15|Hall C|37.5|127.1", "16|East|37.6|127.2"};
+    }
+    void renumberOntoADeletedNumber()
+    {
+        QFETCH(QString, stepsC);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        QFETCH(QStringList, rows);
+        TFormOvikEditor *c = OpenEditor();
+        PointEditorSteps::InstallRecordingPages(&FPointPage);
+        const QString collection = NetworkData::EmptyCollection();
+        FBoxes->clear();
+        {
+            std::unique_ptr<TSimplePointEditor> a = PointEditorSteps::Open(true);
+            PointEditorSteps::AppendStored(a.get());
+            a->PageMessage("deleteNode", {103}); // node 17
+            a->PageMessage("saveToFile", {collection});
+        }
+        {
+            std::unique_ptr<TSimplePointEditor> b = PointEditorSteps::Open(true);
+            PointEditorSteps::AppendStored(b.get());
+            QVERIFY(b->EditCell(0, 0, "17")); // node 15
+            b->PageMessage("saveToFile", {collection});
+        }
+        QCOMPARE(FBoxes->count(), 0);
+        QCOMPARE(Rows("SELECT NODE_ID, NODE_NAME FROM SCS_M_NODE ORDER BY NODE_ID"),
+                 (QStringList{"16|East", "17|City Hall"}));
+        Steps(c, stepsC);
+        FBoxes->enqueue(answer);
+        c->Save();
+        QCOMPARE(FBoxes->requests().at(0).kind, mkQuestion);
+        QCOMPARE(FBoxes->requests().at(0).text, question);
+        QCOMPARE(FBoxes->last().text, answer == mrYes ? KIT_T(T_SaveSuccessMsg) : question);
+        QCOMPARE(Rows("SELECT NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG FROM SCS_M_NODE ORDER BY NODE_ID"), rows);
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        if (answer == mrNo) {
+            c->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete c; // dropped unsaved
+            return;
+        }
+        Close({c});
+    }
+
     // --- a seeded run of three consoles ------------------------------------------
 
     // The stored rows as an independent connection reads them, by "N:", "L:" or "T:"
-    // and number: a node's name and position, a link's nodes, length and vertices,
+    // and number: a node's name and position, a link's nodes, length ("~" for none),
+    // vertices and road name ("~" for none),
     // a detector's name and position.
     QHash<QString, QString> Stored() { return Stored(FOwn); }
     // (read through `db`)
@@ -1678,9 +1772,9 @@ private slots:
         };
         take("N:", "SELECT NODE_ID, CONCAT_WS('|', NODE_NAME, NODE_LAT, NODE_LNG) FROM SCS_M_NODE");
         take("L:",
-             "SELECT L.LINK_ID, CONCAT_WS('|', NODE_FID, NODE_TID, LINK_LENGTH, (SELECT GROUP_CONCAT(CONCAT("
-             "POINT_LAT, ' ', POINT_LNG) ORDER BY NUM SEPARATOR ',') FROM SCS_M_LINK_DETAIL D WHERE D.LINK_ID = "
-             "L.LINK_ID), COALESCE(ROAD_NAME, '~')) FROM SCS_M_LINK L");
+             "SELECT L.LINK_ID, CONCAT_WS('|', NODE_FID, NODE_TID, COALESCE(LINK_LENGTH, '~'), COALESCE((SELECT "
+             "GROUP_CONCAT(CONCAT(POINT_LAT, ' ', POINT_LNG) ORDER BY NUM SEPARATOR ',') FROM SCS_M_LINK_DETAIL D "
+             "WHERE D.LINK_ID = L.LINK_ID), ''), COALESCE(ROAD_NAME, '~')) FROM SCS_M_LINK L");
         take("T:", "SELECT TFDT_ID, CONCAT_WS('|', TFDT_NAME, TFDT_LAT, TFDT_LNG) FROM SCS_M_TFDT");
         return out;
     }
@@ -1910,8 +2004,8 @@ private slots:
     // changed since this one read them; a row another console deleted is named
     // deleted, a row another console renumbered is named with the number it went
     // to; after Yes every row of the console is stored as it showed it, column by
-    // column (a point's name and position; a link's end nodes, and for a loaded
-    // link its vertices and stored road name); every row a save did not touch
+    // column (a point's name and position; a link's end nodes, length, vertices
+    // and stored road name); every row a save did not touch
     // (nor the rows a delete here finds deleted and reused by another console) is
     // as it was before the save.
     // Returns the failure with the steps that led to it; empty when it held.
@@ -2084,22 +2178,40 @@ private slots:
             QSet<QString> &due = x.Due, &dueGone = x.DueGone, &dueRenumbered = x.DueRenumbered, &mayBe = x.MayBe;
             // what the question is to name: rows changed here that another console
             // changed or deleted since this console read them
+            // whether the row this console read under `k` is gone from there: another
+            // console's save deleted it or renumbered it away since, whatever stands
+            // under the number now
+            const auto goneFrom = [&](const QString &k) {
+                return read[c].contains(k) && before.value(k) != read[c].value(k) && lastGone.contains(k)
+                    && lastGone.value(k) == read[c].value(k);
+            };
             // where each modified or deleted row stands now: under its number as read,
-            // or where another console renumbered it (not onto a number another
-            // changed row of the save was read with); empty when nowhere
+            // or, its row gone from there, where another console renumbered it (not
+            // onto a number another changed row of the save was read with, unless
+            // that row as read is gone from there too); empty when nowhere
             const auto locate = [&](const QList<TNetRow> &rows, const char *kind) {
                 for (const TNetRow &r : rows) {
                     if (r.State != "M" && r.State != "D")
                         continue;
                     const QString k = QLatin1String(kind) + r.TmpID;
-                    QString at = before.contains(k) || !read[c].contains(k) ? (before.contains(k) ? k : QString())
-                                                                            : standsAt(k, before);
-                    if (at != k && std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &o) {
+                    QString at;
+                    if (!read[c].contains(k) || (before.contains(k) && !goneFrom(k))) {
+                        at = before.contains(k) ? k : QString();
+                    } else {
+                        QString hop = k;
+                        for (int step = 0; step < 8 && at.isEmpty() && renumberedTo.contains(hop); ++step) {
+                            hop = renumberedTo.value(hop);
+                            if (before.contains(hop))
+                                at = hop;
+                        }
+                        if (at.isEmpty() && before.contains(k))
+                            at = k;
+                    }
+                    if (at != k && !goneFrom(at) && std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &o) {
                             return (o.State == "M" || o.State == "D") && QLatin1String(kind) + o.TmpID == at;
                         }))
                         at.clear();
-                    if (r.State == "D" && at == k && before.value(k) != read[c].value(k) && lastGone.contains(k)
-                        && lastGone.value(k) == read[c].value(k))
+                    if (r.State == "D" && at == k && goneFrom(k))
                         at.clear();
                     where.insert(k, at);
                 }
@@ -2107,6 +2219,34 @@ private slots:
             locate(nodes, "N:");
             locate(links, "L:");
             locate(tfdts, "T:");
+            // two rows led to one: the one its number notes as gone as it was read
+            // is followed there, else neither
+            QHash<QString, QStringList> byTarget;
+            for (auto it = where.cbegin(); it != where.cend(); ++it)
+                if (!it->isEmpty() && *it != it.key())
+                    byTarget[*it] << it.key();
+            for (const QStringList &keys : std::as_const(byTarget)) {
+                if (keys.size() < 2)
+                    continue;
+                const auto asRead = [&](const QString &k) {
+                    return lastGone.contains(k) && lastGone.value(k) == read[c].value(k);
+                };
+                const qsizetype found = std::count_if(keys.cbegin(), keys.cend(), asRead);
+                for (const QString &k : keys)
+                    if (found != 1 || !asRead(k))
+                        where[k].clear();
+            }
+            // a row whose number another row of the save was followed to (renumbered
+            // there by another console) stands nowhere: its row as read is gone
+            QSet<QString> followedTo, displaced;
+            for (auto it = where.cbegin(); it != where.cend(); ++it)
+                if (!it->isEmpty() && *it != it.key())
+                    followedTo << *it;
+            for (auto it = where.begin(); it != where.end(); ++it)
+                if (*it == it.key() && followedTo.contains(it.key())) {
+                    displaced << it.key();
+                    it->clear();
+                }
             const auto expect = [&](const QList<TNetRow> &rows, const char *kind) {
                 for (const TNetRow &r : rows) {
                     if (r.State != "M" && r.State != "D")
@@ -2116,7 +2256,7 @@ private slots:
                     if (now && before.value(k) == read[c].value(k))
                         continue;
                     // a row another console renumbered since is asked about, by both numbers
-                    if (!now && !where.value(k).isEmpty()) {
+                    if (!where.value(k).isEmpty() && where.value(k) != k) {
                         due << k;
                         dueRenumbered << k;
                         continue;
@@ -2128,7 +2268,9 @@ private slots:
                         continue;
                     }
                     due << k;
-                    if (!now)
+                    // (deleted too where a row of the save renumbered there by another
+                    // console now stands)
+                    if (!now || displaced.contains(k))
                         dueGone << k;
                 }
             };
@@ -2200,7 +2342,7 @@ private slots:
                 return fail("layers differ from tables: " + m);
             for (const QString &k : named)
                 if (!due.contains(k) && !mayBe.contains(k))
-                    return fail("asked about a row nobody else changed: " + k);
+                    return fail("asked about a row nobody else changed: " + k + "\nasked:\n" + asked);
             const bool failed = std::any_of(requests.cbegin(), requests.cend(),
                                             [](const TMsgDlgRequest &r) { return r.kind == mkError; });
             // (the node editor loads its page again after a save, and says so once it has)
@@ -2263,9 +2405,10 @@ private slots:
                         continue;
                     }
                     // (a row another console renumbered is deleted where it stands)
+                    // (unless a row of the save is written under that number)
                     if (r.State == "D" && !where.value(k).isEmpty() && after.contains(where.value(k))
                         && !mayBe.contains(k) && !std::any_of(rows.cbegin(), rows.cend(), [&](const TNetRow &o) {
-                               return o.State != "D" && o.State != "N" && o.ID == r.TmpID;
+                               return o.State != "D" && o.State != "N" && QLatin1String(kind) + o.ID == where.value(k);
                            }))
                         return "a deleted row still stored: " + where.value(k);
                     // new rows whose numbers another console took went under the next free ones
@@ -2285,10 +2428,11 @@ private slots:
                 if (!why.isEmpty())
                     return fail(why);
             // Every column of every row the save wrote is what the console showed:
-            // a point's name and position; a link's end nodes, its vertices (those
-            // the page sent, or the stored ones where only its attributes changed)
-            // and the road name stored where it stood (none for a new link). Every
-            // row the save did not touch is as it was.
+            // a point's name and position; a link's end nodes, its length in whole
+            // metres, its vertices (those the page sent, or the stored ones where
+            // only its attributes changed) and the road name stored where it stood
+            // (none for a new link), for drawn, renumbered and followed links alike.
+            // Every row the save did not touch is as it was.
             QSet<QString> touched;
             for (const QString &at : x.MayWhere)
                 touched << at;
@@ -2347,8 +2491,8 @@ private slots:
                               .split('|');
                     const QString shown = r.Detail.isEmpty() ? was.value(3) : vertices(r.Detail);
                     const QString road = r.State == "I" ? QStringLiteral("~") : was.value(4);
-                    // (the vertices of a loaded link the save wrote under its own number)
-                    const bool ownShape = r.State == "M" && r.TmpID == r.ID && where.value(k) == k;
+                    // (the length the grid shows, in whole metres)
+                    const QString length = QString::number(std::llround(r.Length.toDouble()));
                     // (an end node new in this save that took another number, the
                     // operator agreeing, is stored under that number)
                     const auto endSame = [&](const QString &stored, const QString &shown) {
@@ -2357,10 +2501,10 @@ private slots:
                                     return n.State == "I" && n.ID == shown;
                                 }));
                     };
-                    if (!endSame(f.value(0), r.FNode) || !endSame(f.value(1), r.TNode)
-                        || (ownShape && !sameVertices(f.value(3), shown)) || (ownShape && f.value(4) != road))
-                        return QStringLiteral("link %1 stored as %2, shown as %3|%4|%5 (road %6, %7 as %8)")
-                            .arg(id, after.value(id), r.FNode, r.TNode, shown, road, r.State, r.TmpID);
+                    if (!endSame(f.value(0), r.FNode) || !endSame(f.value(1), r.TNode) || f.value(2) != length
+                        || !sameVertices(f.value(3), shown) || f.value(4) != road)
+                        return QStringLiteral("link %1 stored as %2, shown as %3|%4|%5|%6 (road %7, %8 as %9)")
+                            .arg(id, after.value(id), r.FNode, r.TNode, length, shown, road, r.State, r.TmpID);
                 }
                 return QString();
             };
@@ -2463,6 +2607,7 @@ private slots:
         // tables before it. (The answers of a save started beside another come from
         // the second generator, so that the run's own steps stay those of its seed.)
         QRandomGenerator beside(seed ^ 0x5a5a5a5au);
+        bool unseen = false; // two saves' order was not seen: the run ends
         int saves = 0, beside2 = 0; // saves, and those with a second in flight
         const auto prepare = [&](int c, QRandomGenerator &r, const QString &line) {
             TSeededSave run;
@@ -2489,9 +2634,12 @@ private slots:
         // A save of console c; now and then, when it is to ask nothing, another
         // console (d) starts its save while c's waits for the network's lock behind
         // another writer: both are in flight at once, each on its own worker and
-        // connection, and d's waits behind c's. The tables between the two are read
-        // by a writer queued between them. Each save is checked against the tables
-        // before and after it.
+        // connection, both waiting for the lock. The tables between the two are read
+        // by a writer queued behind c's: it reads once exactly one of the two saves
+        // has taken the lock and let it go (whichever the server let through
+        // first: the order is seen, never assumed), and queues again while both
+        // still wait. Each save is checked against the tables before and after it,
+        // in the order they were made.
         const auto seededSave = [&](int c) -> QString {
             ++saves;
             TSeededSave run = prepare(c, rnd, QStringLiteral("console %1: save").arg(c));
@@ -2529,6 +2677,11 @@ private slots:
             std::unique_ptr<TLockTaker> reader;
             qsizetype from = -1, to = -1;
             QString trouble;
+            // the connections of c's and d's saves waiting for the lock (-1: none
+            // seen), and which of the two the reader found gone first (0 c, 1 d)
+            std::atomic<qint64> saveOfC{-1}, saveOfD{-1};
+            std::atomic<int> wentFirst{-1};
+            std::atomic<bool> bothGone{false};
             QTimer poll;
             poll.setInterval(5);
             QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -2539,16 +2692,30 @@ private slots:
                 // c's save waits for the lock: the reader queues behind it, then d's save
                 poll.stop();
                 const qint64 first = *waiting.cbegin();
+                saveOfC = first;
                 reader = std::make_unique<TLockTaker>(
                     QStringLiteral("consoles_between"),
-                    [&, first](QSqlDatabase db) {
-                        // (behind c's save: if it still waits, the reader queues again)
-                        QSqlQuery q(db);
-                        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 "
-                                                  "AND COMMAND = 'Query' AND INFO LIKE '%FROM SCS_M_LAYER%FOR UPDATE%'")
-                                       .arg(first))
-                            && q.next() && q.value(0).toInt() > 0)
+                    [&](QSqlDatabase db) {
+                        // which of the two saves still waits for the lock: while both
+                        // do (or c's alone, d's never having waited), the reader
+                        // queues again; once one has gone, the tables are between them
+                        const auto waits = [&db](qint64 id) {
+                            QSqlQuery q(db);
+                            return id >= 0
+                                && q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
+                                                         "ID = %1 AND COMMAND = 'Query' AND INFO LIKE "
+                                                         "'%FROM SCS_M_LAYER%FOR UPDATE%'")
+                                              .arg(id))
+                                && q.next() && q.value(0).toInt() > 0;
+                        };
+                        const bool cWaits = waits(saveOfC), dWaits = waits(saveOfD);
+                        if (cWaits && (dWaits || saveOfD < 0))
                             return false;
+                        if (!cWaits && !dWaits && saveOfD >= 0) {
+                            bothGone = true; // nothing to read between them
+                            return true;
+                        }
+                        wentFirst = cWaits ? 1 : 0;
                         between = Stored(db);
                         return true;
                     },
@@ -2575,6 +2742,7 @@ private slots:
                     now.remove(reader->Id);
                     if (!now.isEmpty()) {
                         release.stop();
+                        saveOfD = *now.cbegin();
                         holder.Release();
                     }
                 });
@@ -2599,22 +2767,43 @@ private slots:
                 run.Requests = all;
                 return checkSave(c, run);
             }
-            if (!QTest::qWaitFor([&] { return reader->Done.load(); }, 60000) || between.isEmpty())
+            if (!QTest::qWaitFor([&] { return reader->Done.load(); }, 60000))
+                return fail(QStringLiteral("the reader between the two saves did not end"));
+            if (between.isEmpty() && bothGone) {
+                // The server let both saves through before the reader: what each did
+                // alone cannot be told, and what the consoles hold no longer follows
+                // from the run. It ends here (the steps so far held).
+                log[run.Log] += QStringLiteral(" (console %1's save went beside it; both went before the reader, "
+                                               "the run ends here)")
+                                    .arg(d);
+                unseen = true;
+                return QString();
+            }
+            if (between.isEmpty())
                 return fail(QStringLiteral("the tables between the two saves were not read"));
             ++beside2;
-            run.After = between;
             run.Requests = all.mid(0, from) + all.mid(to);
-            second.Before = between;
-            second.After = Stored();
             second.Requests = all.mid(from, to - from);
-            if (const QString why = checkSave(c, run); !why.isEmpty())
+            // checked in the order the server let them through
+            const bool dFirst = wentFirst == 1;
+            if (dFirst)
+                log[second.Log] += " (went first)";
+            TSeededSave &earlier = dFirst ? second : run, &later = dFirst ? run : second;
+            const int earlierConsole = dFirst ? d : c, laterConsole = dFirst ? c : d;
+            earlier.After = between;
+            later.Before = between;
+            later.After = Stored();
+            DM = dms[earlierConsole]->dm.get();
+            if (const QString why = checkSave(earlierConsole, earlier); !why.isEmpty()) {
+                DM = dms[c]->dm.get();
                 return why;
-            DM = dms[d]->dm.get();
-            const QString why = checkSave(d, second);
+            }
+            DM = dms[laterConsole]->dm.get();
+            const QString why = checkSave(laterConsole, later);
             DM = dms[c]->dm.get();
             return why;
         };
-        for (int step = 0; step < steps; ++step) {
+        for (int step = 0; step < steps && !unseen; ++step) {
             // consoles 0-2 the network editors, 3 the node editor, 4 the detector
             // editor (the two a quarter of the steps), 5 the link and node tools (now
             // and then: each stores a whole table)
@@ -2828,7 +3017,8 @@ private slots:
             e->setAttribute(Qt::WA_DeleteOnClose, false);
             delete e;
         }
-        qInfo("seed %u: %d saves, %d of them with another console's save in flight", seed, saves, beside2);
+        qInfo("seed %u: %d saves, %d of them with another console's save in flight%s", seed, saves, beside2,
+              unseen ? " (ended early: two saves went before the reader between them)" : "");
         return QString();
     }
 

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -216,6 +218,94 @@ private slots:
         while (q.next())
             rows << QStringLiteral("%1 %2 %3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toInt());
         QCOMPARE(rows, (QStringList{"0 0 1", "1 31 1", "2 1 0"}));
+    }
+
+    // Another console moves the controller to another group after it was chosen: the
+    // group plans of an upload are written to the group it belongs to now, and the
+    // plans of the group it left (those of its former neighbours) stay.
+    void groupPlansGoToTheGroupOfNow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("weekly plan") << "weekly" << "SCS_M_SAWPLAN" << "1 1,2 2,3 3,4 4,5 5,6 6,7 7";
+        QTest::newRow("holiday plan") << "holiday" << "SCS_M_SAHPLAN" << "1 5 1 3";
+        QTest::newRow("day plan") << "day" << "SCS_M_SADPLAN" << "2 1 8 0 3 5 5";
+    }
+    void groupPlansGoToTheGroupOfNow()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, written);
+        QSqlQuery q(FDb);
+        const auto rows = [this](const QString &sql) {
+            QSqlQuery r(FDb);
+            QStringList out;
+            if (!r.exec(sql))
+                return QStringList{r.lastError().text()};
+            while (r.next()) {
+                QStringList v;
+                for (int i = 0; i < r.record().count(); ++i)
+                    v << r.value(i).toString();
+                out << v.join(' ');
+            }
+            return out;
+        };
+        const QString columns = table == "SCS_M_SAWPLAN"   ? "SA_WEEK, SA_DPLAN"
+                                : table == "SCS_M_SAHPLAN" ? "SA_HPLANINDEX, SA_MON, SA_DAY, SA_DPLAN"
+                                                           : "SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, "
+                                                             "SA_CYCLE, SA_OFFSET, SA_SPLIT";
+        const auto group = [&](int sa) {
+            return rows(QString("SELECT %1 FROM %2 WHERE SA_NO = %3 ORDER BY %1").arg(columns, table).arg(sa));
+        };
+        // The move is undone however the row ends.
+        const auto undo = [this, table] {
+            QSqlQuery u(FDb);
+            for (const QString &sql : {QString("UPDATE SCS_M_INTLC SET INT_SANO = 50 WHERE INT_LCNO = 903"),
+                                       QString("DELETE FROM %1 WHERE SA_NO = 60").arg(table),
+                                       QString("DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 60"),
+                                       QString("DELETE FROM SCS_M_SAOPERATE WHERE SA_NO = 60")})
+                if (!u.exec(sql))
+                    qWarning("%s: %s", qPrintable(sql), qPrintable(u.lastError().text()));
+        };
+        undo();
+        const auto undoAtEnd = qScopeGuard(undo);
+        const QStringList former = group(50);
+        QVERIFY(!former.isEmpty() || kind == "day");
+
+        auto w = Open(Lc4L);
+        QCOMPARE(w->SA_ID(), 50);
+        QVERIFY(q.exec("INSERT INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_REGFLAG) VALUES (60, 'Moved to', 1)"));
+        QVERIFY(q.exec("UPDATE SCS_M_INTLC SET INT_SANO = 60 WHERE INT_LCNO = 903"));
+        TTransferBuffers &b = w->Executor().Buffers;
+        FMsg->enqueue(mrYes);
+        if (kind == "weekly") {
+            b.LWeekPlan = QByteArray::fromHex("01020304050607");
+            w->UploadedKinds().Kinds.insert(QStringLiteral("WeekPlan"));
+            w->Button(QStringLiteral("btnWeekPlanSave"))->click();
+        } else if (kind == "holiday") {
+            b.LHoliDayPlan = QByteArray(90, '\0');
+            b.LHoliDayPlan.replace(0, 3, QByteArray::fromHex("050103"));
+            w->UploadedKinds().Kinds.insert(QStringLiteral("HolidayPlan"));
+            w->Button(QStringLiteral("btnHolidayPlanSave"))->click();
+        } else {
+            for (QCheckBox *c : w->DayPlanChecks())
+                c->setChecked(false);
+            w->DayPlanChecks()[1]->setChecked(true); // plan 2
+            b.LDayPlan.replace(322 + 1, 20, QByteArray::fromHex("08007814 0102030405060708090a0b0c0d0e0f10"));
+            w->UploadedKinds().DayPlans.insert(2);
+            QTimer::singleShot(0, w.get(), [&]() {
+                auto *dlg = w->findChild<TFormDayPlanSaveDlg *>();
+                QVERIFY(dlg);
+                dlg->CleanUpBoxForTest()->setChecked(false);
+                QVERIFY(dlg->SetItemText(0, 2, QStringLiteral("5")));
+                dlg->btnConfirmClick();
+            });
+            w->Button(QStringLiteral("btnDayPlanSave"))->click();
+        }
+        QCOMPARE(FMsg->last().kind, mkInformation);
+        QCOMPARE(group(60), written.split(','));
+        QCOMPARE(group(50), former);
     }
 };
 

@@ -8,7 +8,10 @@
 // blank, each in its place (the rows in sight follow one another in the plain read);
 // read to its end the list holds every record once, as many rows as the grid counts.
 // A day of one event every 30 s, and a day of five events a second (a block ends
-// within the records of one second).
+// within the records of one second). Then records written into seconds the list has
+// already read (150 events a second; the detector history's late reports into
+// minutes of 18 detectors): each shown in its place, the row at the top of the sight
+// kept there, or counted in the status pane's note until the list reads it.
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -32,6 +36,7 @@
 #include "core/services/Quorval.h"
 #include "core/texts/KitTexts.h"
 #include "history/untEventHistory.h"
+#include "history/untTFDT_HS.h"
 #include "windowkit/HistoryFrame.h"
 #include "windowkit/HistoryListModel.h"
 
@@ -53,6 +58,20 @@ constexpr int kTied = 3000;
 // a day, about four a second.
 const QDate kBusyDay(2031, 5, 24);
 constexpr int kBusy = 350000;
+// A centre's busy morning: 150 events in each of 40 seconds from 09:00:00, of the
+// intersections in turn, their detail codes even (6,000 records; every block ends
+// within the records of one second).
+const QDate kCrowdDay(2031, 5, 26);
+constexpr int kCrowdSeconds = 40;
+constexpr int kCrowdPerSecond = 150;
+// The detectors of the intersection with the most registered detectors, one record a
+// minute from 09:00 for 330 minutes, of the even-numbered detectors alone (the others
+// report late, into minutes already read).
+const QDate kDetectorDay(2031, 5, 28);
+constexpr int kDetectorMinutes = 330;
+const QString kDetectorLc = QStringLiteral(
+    "(SELECT INT_LCNO FROM SCS_M_TFDTOPERATE WHERE TFDT_REGFLAG = 1 GROUP BY INT_LCNO ORDER BY COUNT(*) DESC,"
+    " INT_LCNO LIMIT 1)");
 
 QString DayText(const QDate &day)
 {
@@ -79,24 +98,37 @@ void ClickHeader(THistoryPanel *p, const QString &name)
     QTest::mouseClick(p->Header->viewport(), Qt::LeftButton, {}, at);
 }
 
+// Column `col` of row `r`, once its block is read (invalid when it is not within 30 s).
+QVariant ReadValue(THistoryPanel *p, int r, int col)
+{
+    QElapsedTimer t;
+    t.start();
+    QVariant v = p->Model->Value(r, col);
+    while (!v.isValid() && r < p->Model->rowCount() && t.elapsed() < 30000) {
+        p->Model->ReadFailedAgain();
+        QTest::qWait(2);
+        v = p->Model->Value(r, col);
+    }
+    return v;
+}
+
 // Row `r` as "record time|intersection number|intersection name", once its block is
 // read (empty when it is not within 30 s).
 QString RowText(THistoryPanel *p, int r)
 {
-    const int key = p->Model->ColumnIndex(QStringLiteral("KEYVALUE"));
+    const QVariant v = ReadValue(p, r, p->Model->ColumnIndex(QStringLiteral("KEYVALUE")));
     const int no = p->Model->ColumnIndex(QStringLiteral("EVENT_NO"));
     const int name = p->Model->ColumnIndex(QStringLiteral("LC_NAME"));
-    QElapsedTimer t;
-    t.start();
-    QVariant v = p->Model->Value(r, key);
-    while (!v.isValid() && r < p->Model->rowCount() && t.elapsed() < 30000) {
-        p->Model->ReadFailedAgain();
-        QTest::qWait(2);
-        v = p->Model->Value(r, key);
-    }
     return v.isValid()
         ? v.toString().left(14) + QLatin1Char('|') + p->Model->Text(r, no) + QLatin1Char('|') + p->Model->Text(r, name)
         : QString();
+}
+
+// Row `r`'s key (record time, event code, class, intersection, detail code: one
+// record of the crowded day), once its block is read (empty when not within 30 s).
+QString KeyText(THistoryPanel *p, int r)
+{
+    return ReadValue(p, r, p->Model->ColumnIndex(QStringLiteral("KEYVALUE"))).toString();
 }
 
 // The window shown at the size of the operator's steps, `day` searched: its panel, or
@@ -111,8 +143,8 @@ THistoryPanel *ShowAndSearch(TfrmEventHistory &w, const QDate &day)
     return p->HasRows() ? p : nullptr;
 }
 
-// The rows in sight, once the grid has laid them out.
-QStringList ShownRows(THistoryPanel *p)
+// The rows in sight as `text` gives them, once the grid has laid them out.
+QStringList Sight(THistoryPanel *p, QString (*text)(THistoryPanel *, int))
 {
     QApplication::processEvents();
     const QTableView *grid = p->gtvList;
@@ -122,8 +154,18 @@ QStringList ShownRows(THistoryPanel *p)
         bottom = p->Model->rowCount() - 1;
     QStringList rows;
     for (int r = qMax(0, top); r <= bottom; ++r)
-        rows << RowText(p, r);
+        rows << text(p, r);
     return rows;
+}
+
+QStringList ShownRows(THistoryPanel *p)
+{
+    return Sight(p, RowText);
+}
+
+QStringList ShownKeys(THistoryPanel *p)
+{
+    return Sight(p, KeyText);
 }
 
 // Every row of the list, top to bottom, each looked at (blocks let go read again).
@@ -148,6 +190,26 @@ QStringList ReadAll(THistoryPanel *p)
             break;
     }
     return rows;
+}
+
+// The operator's move `what` ("end", "home", "pgup", "pgdn": `n` pages, "thumb": to
+// `n` per cent). The reads the last key asks for are taken once the caller looks.
+void Move(THistoryPanel *p, const QString &what, int n)
+{
+    if (what == QStringLiteral("end")) {
+        QTest::keyClick(p->gtvList, Qt::Key_End, Qt::ControlModifier);
+    } else if (what == QStringLiteral("home")) {
+        QTest::keyClick(p->gtvList, Qt::Key_Home, Qt::ControlModifier);
+    } else if (what == QStringLiteral("pgup") || what == QStringLiteral("pgdn")) {
+        for (int i = 0; i < n; ++i) {
+            QTest::keyClick(p->gtvList, what == QStringLiteral("pgup") ? Qt::Key_PageUp : Qt::Key_PageDown);
+            if (i + 1 < n)
+                QApplication::processEvents();
+        }
+    } else if (what == QStringLiteral("thumb")) {
+        QScrollBar *bar = p->gtvList->verticalScrollBar();
+        bar->setValue(int(qint64(bar->maximum()) * n / 100));
+    }
 }
 
 // Why `shown` is not a run of `plain` that follows one another (empty: it is).
@@ -185,6 +247,33 @@ QString NotAtTheirRows(THistoryPanel *p, const QStringList &plain, int slack)
     return {};
 }
 
+// Why `shown` is not in the order of `plain`, each once, with none of `plain` left out
+// between them but records written after the search (`written`); empty when it is.
+QString NotInOrder(const QStringList &shown, const QStringList &plain, const QSet<QString> &written)
+{
+    QHash<QString, int> at;
+    for (int i = 0; i < plain.size(); ++i)
+        at.insert(plain.at(i), i);
+    int last = -1;
+    for (int i = 0; i < shown.size(); ++i) {
+        const auto it = at.constFind(shown.at(i));
+        if (it == at.cend())
+            return QStringLiteral("row %1 '%2' is no record of the database").arg(i).arg(shown.at(i));
+        if (*it <= last)
+            return QStringLiteral("row %1 '%2' is out of its place or shown twice (after '%3')")
+                .arg(i)
+                .arg(shown.at(i), plain.value(last));
+        for (int j = last + 1; last >= 0 && j < *it; ++j)
+            if (!written.contains(plain.at(j)))
+                return QStringLiteral("record '%1' of the search is missing between rows %2 and %3")
+                    .arg(plain.at(j))
+                    .arg(i - 1)
+                    .arg(i);
+        last = *it;
+    }
+    return {};
+}
+
 // Rows shown at two places.
 QStringList Twice(const QStringList &rows)
 {
@@ -207,28 +296,35 @@ class TestHistoryLiveList : public QObject
     std::unique_ptr<TestConsole::Folder> FFolder;
     std::unique_ptr<TDM> FDm;
 
-    // The records of the day in the list's order: newest first, or by the intersection's
-    // name, as a plain statement of the test's own connection reads them.
-    QStringList Plain(const QDate &day, bool byName)
+    // The records of `day` in the list's order (newest first, or by the intersection's
+    // name), each as `text` gives it, as a plain statement of the test's own connection
+    // reads them.
+    QStringList PlainRows(const QDate &day, bool byName, const QString &text)
     {
         QSqlQuery q(FServer.Open(QStringLiteral("reader")));
         const QString order
             = QStringLiteral("E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL,"
                              " E.EVENT_VALUE");
-        const bool ok = q.exec(
-            QStringLiteral(
-                "SELECT DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'), E.EVENT_NO, I.INT_NAME FROM SCS_L_EVENT E"
-                " JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO WHERE E.EVENT_CREDATE BETWEEN '%1 00:00:00'"
-                " AND '%1 23:59:59' AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY ")
-                .arg(DayText(day))
-            + (byName ? QStringLiteral("I.INT_NAME, ") + order : order));
+        const bool ok = q.exec(QStringLiteral("SELECT ") + text
+                               + QStringLiteral(" FROM SCS_L_EVENT E JOIN SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO"
+                                                " WHERE E.EVENT_CREDATE BETWEEN '%1 00:00:00' AND '%1 23:59:59'"
+                                                " AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY ")
+                                     .arg(DayText(day))
+                               + (byName ? QStringLiteral("I.INT_NAME, ") + order : order));
         if (!ok)
             return {QStringLiteral("error: ") + q.lastError().text()};
         QStringList rows;
         while (q.next())
-            rows << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|')
-                    + q.value(2).toString();
+            rows << q.value(0).toString();
         return rows;
+    }
+
+    // Each record as "record time|intersection number|intersection name".
+    QStringList Plain(const QDate &day, bool byName)
+    {
+        return PlainRows(
+            day, byName,
+            QStringLiteral("CONCAT_WS('|', DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'), E.EVENT_NO, I.INT_NAME)"));
     }
 
     // The administrator writes `n` records of the day: after its newest record
@@ -312,6 +408,116 @@ class TestHistoryLiveList : public QObject
                 .arg(kTied - 1)
                 .toUtf8(),
             kDb));
+        QVERIFY(FServer.Run(
+            QStringLiteral(
+                "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, "
+                "EVENT_DESC) SELECT TIMESTAMP('%1 09:00:00') + INTERVAL s.seq DIV %2 SECOND, 2, 2, l.INT_LCNO, 1,"
+                " 2 * s.seq, 'crowded' FROM seq_0_to_%3 s JOIN (SELECT INT_LCNO, ROW_NUMBER() OVER"
+                " (ORDER BY INT_LCNO) - 1 AS N, COUNT(*) OVER () AS C FROM SCS_M_INTLC) l ON l.N = s.seq MOD l.C;")
+                .arg(DayText(kCrowdDay))
+                .arg(kCrowdPerSecond)
+                .arg(kCrowdSeconds * kCrowdPerSecond - 1)
+                .toUtf8(),
+            kDb));
+        QVERIFY(FServer.Run(QStringLiteral("DELETE FROM SCS_L_TFDT; INSERT INTO SCS_L_TFDT (INT_LCNO, TFDT_NO,"
+                                           " TFDT_CREDATE, TFDT_REDVOL) SELECT o.INT_LCNO, o.TFDT_NO, TIMESTAMP('%1"
+                                           " 09:00:00') + INTERVAL s.seq MINUTE, s.seq FROM seq_0_to_%2 s JOIN"
+                                           " SCS_M_TFDTOPERATE o ON o.TFDT_REGFLAG = 1 AND o.TFDT_NO MOD 2 = 0 AND"
+                                           " o.INT_LCNO = %3;")
+                                .arg(DayText(kDetectorDay))
+                                .arg(kDetectorMinutes - 1)
+                                .arg(kDetectorLc)
+                                .toUtf8(),
+                            kDb));
+    }
+
+    // The detector history's records in its order (newest first, or by the
+    // detector's number), each by its key (as the list's hidden key column).
+    QStringList PlainDetectorKeys(bool byNumber)
+    {
+        QSqlQuery q(FServer.Open(QStringLiteral("reader")));
+        if (!q.exec(QStringLiteral("SELECT CONCAT_WS('|', DATE_FORMAT(TFDT_CREDATE, '%Y%m%d%H%i%s'), TFDT_NO, INT_LCNO)"
+                                   " FROM SCS_L_TFDT WHERE INT_LCNO = %1 AND TFDT_CREDATE BETWEEN '%2 00:00:00' AND"
+                                   " '%2 23:59:59' ORDER BY ")
+                        .arg(kDetectorLc, DayText(kDetectorDay))
+                    + (byNumber ? QStringLiteral("TFDT_NO, TFDT_CREDATE DESC")
+                                : QStringLiteral("TFDT_CREDATE DESC, TFDT_NO"))))
+            return {QStringLiteral("error: ") + q.lastError().text()};
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString();
+        return rows;
+    }
+
+    // The odd-numbered detectors report late into the minute `at` (yyyyMMddhhmmss) of
+    // a row already read (each record's key lies between those there); or, with an
+    // empty `at`, every detector reports for about `n` records in new minutes after
+    // the newest.
+    bool WriteDetectors(const QString &at, int n)
+    {
+        static int minutes = 0;
+        if (at.isEmpty()) {
+            const int more = qMax(1, n / 18);
+            const QString sql = QStringLiteral("INSERT INTO SCS_L_TFDT (INT_LCNO, TFDT_NO, TFDT_CREDATE, TFDT_REDVOL)"
+                                               " SELECT o.INT_LCNO, o.TFDT_NO, TIMESTAMP('%1 18:00:00') + INTERVAL"
+                                               " (%2 + s.seq) MINUTE, -1 FROM seq_0_to_%3 s JOIN SCS_M_TFDTOPERATE o"
+                                               " ON o.TFDT_REGFLAG = 1 AND o.INT_LCNO = %4;")
+                                    .arg(DayText(kDetectorDay))
+                                    .arg(minutes)
+                                    .arg(more - 1)
+                                    .arg(kDetectorLc);
+            minutes += more;
+            return FServer.Run(sql.toUtf8(), kDb);
+        }
+        const QString time = QDateTime::fromString(at, QStringLiteral("yyyyMMddHHmmss"))
+                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return FServer.Run(QStringLiteral("INSERT IGNORE INTO SCS_L_TFDT (INT_LCNO, TFDT_NO, TFDT_CREDATE, TFDT_REDVOL)"
+                                          " SELECT INT_LCNO, TFDT_NO, TIMESTAMP('%1'), -1 FROM SCS_M_TFDTOPERATE WHERE"
+                                          " TFDT_REGFLAG = 1 AND TFDT_NO MOD 2 = 1 AND INT_LCNO = %2;")
+                               .arg(time, kDetectorLc)
+                               .toUtf8(),
+                           kDb);
+    }
+
+    // The intersection of the detector history's records.
+    int DetectorLc()
+    {
+        QSqlQuery q(FServer.Open(QStringLiteral("reader")));
+        return q.exec(QStringLiteral("SELECT ") + kDetectorLc) && q.next() ? q.value(0).toInt() : 0;
+    }
+
+    // The crowded day's records, each by its key (as the list's hidden key column).
+    QStringList PlainKeys(bool byName)
+    {
+        return PlainRows(kCrowdDay, byName,
+                         QStringLiteral("CONCAT_WS('|', DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'), E.EVENT_CODE,"
+                                        " E.EVENT_ALL, E.EVENT_NO, E.EVENT_VALUE)"));
+    }
+
+    // Writes `n` records of the crowded day into the second `at` (yyyyMMddhhmmss) of a
+    // row already read, their detail codes odd (each record's key lies between those
+    // of the records there), or, with an empty `at`, into new seconds after the
+    // newest record (50 a second from 10:00:00).
+    bool WriteCrowd(const QString &at, int n)
+    {
+        static int written = 0;
+        const QString time = at.isEmpty()
+            ? QStringLiteral("TIMESTAMP('%1 10:00:00') + INTERVAL (%2 + s.seq) DIV 50 SECOND")
+                  .arg(DayText(kCrowdDay))
+                  .arg(written)
+            : QStringLiteral("TIMESTAMP('%1')")
+                  .arg(QDateTime::fromString(at, QStringLiteral("yyyyMMddHHmmss"))
+                           .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        const QString sql
+            = QStringLiteral("INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE,"
+                             " EVENT_VALUE, EVENT_DESC) SELECT %1, 2, 2, l.INT_LCNO, 1, 2 * (%2 + s.seq) + 1,"
+                             " 'written' FROM seq_0_to_%3 s JOIN (SELECT INT_LCNO, ROW_NUMBER() OVER (ORDER BY"
+                             " INT_LCNO) - 1 AS N, COUNT(*) OVER () AS C FROM SCS_M_INTLC) l ON l.N = s.seq MOD l.C;")
+                  .arg(time)
+                  .arg(written)
+                  .arg(n - 1);
+        written += n;
+        return FServer.Run(sql.toUtf8(), kDb);
     }
 
 private slots:
@@ -401,17 +607,8 @@ private slots:
                 sorted = true;
                 copied = Plain(day, true);
                 p->gtvList->setFocus();
-            } else if (what == QStringLiteral("end")) {
-                QTest::keyClick(p->gtvList, Qt::Key_End, Qt::ControlModifier);
-            } else if (what == QStringLiteral("home")) {
-                QTest::keyClick(p->gtvList, Qt::Key_Home, Qt::ControlModifier);
-            } else if (what == QStringLiteral("pgup") || what == QStringLiteral("pgdn")) {
-                for (int i = 0; i < n; ++i) {
-                    QTest::keyClick(p->gtvList, what == QStringLiteral("pgup") ? Qt::Key_PageUp : Qt::Key_PageDown);
-                    QApplication::processEvents();
-                }
-            } else if (what == QStringLiteral("thumb")) {
-                bar->setValue(int(qint64(bar->maximum()) * n / 100));
+            } else {
+                Move(p, what, n);
             }
             ShownRows(p);
             // The rows in sight once the reads they asked for are taken.
@@ -440,6 +637,200 @@ private slots:
         QCOMPARE(p->Model->rowCount(), int(plain().size()));
         QVERIFY2(p->spStatus->text().startsWith(QString::number(plain().size()) + KIT_T(T_SearchResultMsg)),
                  qPrintable(p->spStatus->text()));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // Many records a second, written into seconds the list has already read: in sight,
+    // above the rows in sight (held in memory), below them (read ahead), at the top,
+    // and into new seconds, while the operator pages, jumps and drags the thumb,
+    // unsorted and sorted. After each step every row in sight is a record of the
+    // database, once, in its order, none of the search's records left out between
+    // them; the status pane names the rows of the grid and, once the list has counted
+    // the database again, how many records it holds beyond them. Read to its end, the
+    // list shows each record once in its order, and those it does not show are the
+    // ones the status pane counts.
+    void recordsWrittenIntoSecondsAlreadyRead_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("steps");
+        const QString events = QStringLiteral("event history");
+        QTest::newRow("into the top second, paged to the end") << events << QStringLiteral("sec top 120;home;pgdn 250");
+        QTest::newRow("into the second in sight after PageDown and PageUp")
+            << events << QStringLiteral("pgdn 5;pgup 5;sec sight 120;pgdn 5;pgup 5;end;home");
+        QTest::newRow("into a second read ahead after Ctrl+Home, then new seconds")
+            << events << QStringLiteral("pgdn 8;home;sec below 120;new 120;pgdn 12;pgup 12;home");
+        QTest::newRow("a second read, the thumb, another, new seconds, Ctrl+Home, Ctrl+End")
+            << events << QStringLiteral("sec below 120;thumb 30;sec sight 120;new 200;home;end;home");
+        QTest::newRow("above the rows in sight, held")
+            << events << QStringLiteral("thumb 50;pgdn 4;sec above 120;pgup 6;thumb 50;pgdn 3");
+        QTest::newRow("above the rows in sight, paged back to them a page at a time")
+            << events << QStringLiteral("home;pgdn 10;sec above 120;pgdn 4;pgup 1;pgup 1;pgup 1;pgup 1;pgup 1;pgup 1");
+        QTest::newRow("into the second a block ends in, paged over it")
+            << events << QStringLiteral("sec cut 120;pgdn 5;pgup 8;home;pgdn 8");
+        QTest::newRow("new seconds while the list stays at its top")
+            << events << QStringLiteral("new 4500;pgdn 1;pgup 1;end;home");
+        QTest::newRow("sorted by name, written after the sort")
+            << events << QStringLiteral("sort;new 300;sec sight 50;pgdn 3;end;home");
+        QTest::newRow("sorted by name, in sight, above and below")
+            << events << QStringLiteral("sort;thumb 40;sec sight 60;sec above 60;sec below 60;pgdn 5;pgup 10;end;home");
+        // The detector history: late reports into minutes already read.
+        const QString detectors = QStringLiteral("detector history");
+        QTest::newRow("detectors: in sight, above, below, paged")
+            << detectors
+            << QStringLiteral("pgdn 5;pgup 5;sec sight 9;sec above 9;sec below 9;pgdn 3;pgup 6;home;pgdn 3;pgup 3");
+        QTest::newRow("detectors: read ahead, the thumb, new minutes, Ctrl+End, Ctrl+Home")
+            << detectors << QStringLiteral("sec below 9;thumb 30;sec sight 9;new 200;pgup 2;end;home;pgdn 120");
+        QTest::newRow("detectors: into the minute a block ends in, paged over it")
+            << detectors << QStringLiteral("sec cut 9;pgdn 5;pgup 8;home;pgdn 8");
+        QTest::newRow("detectors: sorted by number, late reports")
+            << detectors << QStringLiteral("sort;sec sight 9;new 100;end;home");
+    }
+    void recordsWrittenIntoSecondsAlreadyRead()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, steps);
+        ScriptedMsgDlg boxes;
+        // The window searched, its records in its order, the column it is sorted by,
+        // and the administrator's writes.
+        std::unique_ptr<QWidget> w;
+        THistoryPanel *p = nullptr;
+        std::function<QStringList(bool)> plainKeys;
+        std::function<bool(const QString &, int)> write;
+        QString sortColumn;
+        if (window == QStringLiteral("event history")) {
+            auto *events = new TfrmEventHistory;
+            w.reset(events);
+            p = ShowAndSearch(*events, kCrowdDay);
+            plainKeys = [this](bool sorted) { return PlainKeys(sorted); };
+            write = [this](const QString &at, int n) { return WriteCrowd(at, n); };
+            sortColumn = QStringLiteral("LC_NAME");
+        } else {
+            auto *detectors = new TfrmTFDT_HS(nullptr);
+            w.reset(detectors);
+            detectors->resize(1000, 700);
+            detectors->show();
+            QVERIFY(QTest::qWaitForWindowExposed(detectors));
+            detectors->SetTCDV_ID(DetectorLc());
+            p = detectors->Panel();
+            p->edtFromYmd->setDate(kDetectorDay);
+            p->edtFromHms->setTime(QTime(0, 0, 0));
+            p->edtToYmd->setDate(kDetectorDay);
+            p->edtToHms->setTime(QTime(23, 59, 59));
+            detectors->actSearch->trigger();
+            plainKeys = [this](bool sorted) { return PlainDetectorKeys(sorted); };
+            write = [this](const QString &at, int n) { return WriteDetectors(at, n); };
+            sortColumn = QStringLiteral("TFDT_NO");
+        }
+        QVERIFY(p && p->HasRows());
+        const QStringList searched = plainKeys(false);
+        QCOMPARE(p->Model->rowCount(), int(searched.size()));
+        // A sorted list holds the records as its ordered copy took them.
+        bool sorted = false;
+        QStringList copied;
+        const auto plain = [&] { return sorted ? copied : plainKeys(false); };
+        const auto written = [&] {
+            const QStringList now = plainKeys(false);
+            QSet<QString> since(now.cbegin(), now.cend());
+            for (const QString &k : sorted ? copied : searched)
+                since.remove(k);
+            return since;
+        };
+        // The status pane: the grid's rows, and the records the database holds
+        // beyond them.
+        const auto status = [&] {
+            const qint64 rows = p->Model->rowCount();
+            const qint64 since = plainKeys(false).size() - rows;
+            QString want = QString::number(rows) + KIT_T(T_SearchResultMsg);
+            const QString text = p->spStatus->text();
+            if (!text.startsWith(want))
+                return QStringLiteral("'%1' does not start with '%2'").arg(text, want);
+            const bool note = text.contains(QStringLiteral("검색한 뒤 기록된 레코드"))
+                || text.contains(QStringLiteral("검색한 뒤 지워진 레코드"));
+            if (since == 0)
+                return note ? QStringLiteral("'%1' tells of records the database does not hold").arg(text) : QString();
+            // A span not read yet holds the rows counted, or one for the records a read
+            // found beyond the count: fewer records than rows until it is read.
+            want = (since > 0 ? QStringLiteral("검색한 뒤 기록된 레코드 %1건: 다시 검색하십시오")
+                              : QStringLiteral("검색한 뒤 지워진 레코드 %1건: 다시 검색하십시오"))
+                       .arg(qAbs(since));
+            return text.contains(want) ? QString() : QStringLiteral("'%1' does not say '%2'").arg(text, want);
+        };
+        QScrollBar *bar = p->gtvList->verticalScrollBar();
+        p->gtvList->setFocus();
+        for (const QString &step : steps.split(QLatin1Char(';'))) {
+            const QString what = step.section(QLatin1Char(' '), 0, 0);
+            const QString where = step.section(QLatin1Char(' '), 1, 1);
+            const int n = step.section(QLatin1Char(' '), -1).toInt();
+            if (what == QStringLiteral("sec")) {
+                // The second of a row the list has read.
+                const int top = qMax(0, p->gtvList->rowAt(0));
+                int bottom = p->gtvList->rowAt(p->gtvList->viewport()->height() - 1);
+                if (bottom < 0)
+                    bottom = p->Model->rowCount() - 1;
+                // "cut": the first row of the block after the rows in sight, whose
+                // second the block before may share.
+                const int row = where == QStringLiteral("top") ? 0
+                    : where == QStringLiteral("sight")         ? (top + bottom) / 2
+                    : where == QStringLiteral("above")         ? qMax(0, top - 30)
+                    : where == QStringLiteral("cut")
+                    ? qMin(p->Model->rowCount() - 1, (bottom / HistoryBlockRows + 1) * HistoryBlockRows)
+                    : qMin(p->Model->rowCount() - 1, bottom + 30);
+                const QString key = KeyText(p, row);
+                QVERIFY2(!key.isEmpty(), qPrintable(step));
+                QVERIFY(write(key.left(14), n));
+            } else if (what == QStringLiteral("new")) {
+                QVERIFY(write(QString(), n));
+            } else if (what == QStringLiteral("sort")) {
+                ClickHeader(p, sortColumn);
+                QVERIFY(!p->State.SortTable.isEmpty());
+                sorted = true;
+                copied = plainKeys(true);
+                p->gtvList->setFocus();
+            } else {
+                Move(p, what, n);
+            }
+            // The row at the top of the sight as the move left it, drawn from the rows
+            // held (below the list's first row): it stays there while the blocks the
+            // move asked for are read again and take the records written into them.
+            const int topAt = p->gtvList->rowAt(0);
+            const QVector<QVariant> topRow = topAt > 0 ? p->Model->HeldRow(topAt) : QVector<QVariant>();
+            ShownKeys(p);
+            QTRY_VERIFY_WITH_TIMEOUT(p->Model->ReadsPendingForTest() == 0, 30000);
+            if (!topRow.isEmpty()) {
+                const QVector<QVariant> now = p->Model->HeldRow(p->gtvList->rowAt(0));
+                const int key = p->Model->ColumnIndex(QStringLiteral("KEYVALUE"));
+                QVERIFY2(now == topRow,
+                         qPrintable(QStringLiteral("%1: the top row in sight was '%2', now '%3'")
+                                        .arg(step, topRow.value(key).toString(), now.value(key).toString())));
+            }
+            const QStringList shown = ShownKeys(p);
+            const QString wrong = NotInOrder(shown, plain(), written());
+            QVERIFY2(wrong.isEmpty(), qPrintable(step + QStringLiteral(": ") + wrong));
+            // Once the list has counted the database again.
+            QTRY_VERIFY2_WITH_TIMEOUT(status().isEmpty(), qPrintable(step + QStringLiteral(": ") + status()), 30000);
+        }
+        // The list looks at its middle, then the thumb goes back to its top (Ctrl+Home
+        // scrolls nowhere when the current row is the first already): the blocks at the
+        // top are read again; then the whole list read from its top.
+        bar->setValue(bar->maximum() / 2);
+        ShownKeys(p);
+        bar->setValue(0);
+        QStringList all;
+        for (int round = 0; round < 3; ++round) {
+            QTRY_VERIFY_WITH_TIMEOUT(p->Model->ReadsPendingForTest() == 0, 30000);
+            const int count = p->Model->rowCount();
+            all.clear();
+            for (int r = 0; r < p->Model->rowCount(); ++r)
+                all << KeyText(p, r);
+            if (p->Model->rowCount() == count && all.size() == count)
+                break;
+        }
+        QCOMPARE(Twice(all), QStringList());
+        const QString wrong = NotInOrder(all, plain(), written());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(all.first(), plain().first());
+        QCOMPARE(all.last(), plain().last());
+        QTRY_VERIFY2_WITH_TIMEOUT(status().isEmpty(), qPrintable(status()), 30000);
         QCOMPARE(boxes.count(), 0);
     }
 

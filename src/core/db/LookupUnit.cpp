@@ -18,6 +18,7 @@
 #include "foundation/LcLookupSql.h"
 #include "core/texts/KitTexts.h"
 #include "core/services/Quorval.h"
+#include "foundation/DbConnection.h"
 
 // ---------------------------------------------------------------- look-ups
 
@@ -43,46 +44,136 @@ bool OpenOne(QSqlQuery &q, const QString &sql, const QString &param, int value)
     return DM->QueryOpen(q); // shows the error
 }
 
+// Runs a look-up of the foundation on the data module's connection.
+template <typename T>
+TLookup<T> OnDm(const std::function<TLookup<T>(const QSqlDatabase &)> &lookUp, const T &fallback)
+{
+    if (!DM)
+        return TLookup<T>::Failure(NotOpenError(), fallback);
+    TLookup<T> r = TLookup<T>::Failure(NotOpenError(), fallback);
+    QSqlError error;
+    const bool ok = DM->RunRead(
+        [&](QSqlDatabase db, QSqlError *e) {
+            r = lookUp(db);
+            if (!r.Failed())
+                return true;
+            *e = r.Error;
+            return false;
+        },
+        &error);
+    if (!ok) {
+        r.Outcome = TLookupOutcome::Failed;
+        r.Value = fallback;
+        r.Error = error.isValid() ? error : NotOpenError();
+    }
+    return r;
+}
+
+// One row of `sql` (one parameter): whether it exists.
+TLookup<bool> Exists(const QString &sql, const QString &param, int value)
+{
+    if (value < 1)
+        return TLookup<bool>::NoRow(false);
+    return OnDm<bool>(
+        [&](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            if (!q.prepare(sql))
+                return TLookup<bool>::Failure(StatementError(q), false);
+            q.bindValue(':' + param, value);
+            if (!q.exec())
+                return TLookup<bool>::Failure(StatementError(q), false);
+            return TLookup<bool>::Answered(q.next());
+        },
+        false);
+}
+
+// A look-up's value for what is only shown: a failure is shown as a database error.
+template <typename T>
+T Shown(const TLookup<T> &r)
+{
+    if (r.Failed() && DM)
+        DM->ShowDbError(nullptr, r.Error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+    return r.Value;
+}
+
 } // namespace
+
+TLookup<int> LookUpLcType(int lcNo)
+{
+    return OnDm<int>([lcNo](const QSqlDatabase &db) { return LookUpLcType(db, lcNo); }, 1);
+}
+
+TLookup<int> LookUpLcSaNo(int lcNo)
+{
+    return OnDm<int>([lcNo](const QSqlDatabase &db) { return LookUpLcSaNo(db, lcNo); }, 0);
+}
+
+TLookup<TLcTypeEx> LookUpLcTypeEx(int lcNo)
+{
+    return OnDm<TLcTypeEx>([lcNo](const QSqlDatabase &db) { return LookUpLcTypeEx(db, lcNo); }, lct2004);
+}
+
+TLookup<QString> LookUpLcName(int lcNo)
+{
+    return OnDm<QString>(
+        [lcNo](const QSqlDatabase &db) {
+            bool found = false;
+            QSqlError e;
+            const QString name = SelectLcName(db, lcNo, &found, &e);
+            if (e.isValid())
+                return TLookup<QString>::Failure(e);
+            return found ? TLookup<QString>::Answered(name) : TLookup<QString>::NoRow(QString());
+        },
+        QString());
+}
+
+TLookup<bool> LookUpLcExists(int lcNo)
+{
+    return Exists(QStringLiteral("SELECT 1 FROM SCS_M_INTLC WHERE INT_LCNO = :INT_LCNO"), QStringLiteral("INT_LCNO"),
+                  lcNo);
+}
+
+TLookup<bool> LookUpSaExists(int saNo)
+{
+    return Exists(QStringLiteral("SELECT 1 FROM SCS_M_SAOPERATE WHERE SA_NO = :SA_NO"), QStringLiteral("SA_NO"), saNo);
+}
+
+QString LcNameShown(int lcNo)
+{
+    const TLookup<QString> r = LookUpLcName(lcNo);
+    if (r.Failed())
+        return QString::number(lcNo);
+    return r.Found() ? r.Value : NotExist();
+}
+
+void ShowLookupFailure(QWidget *owner, const QSqlError &error, const QString &lostText)
+{
+    if (!DM)
+        return;
+    DM->ShowOperationError(owner, error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")),
+                           lostText.isEmpty() ? DM->Text(QStringLiteral("strDbNoAnswerCommandMsg")) : lostText);
+}
+
+QString LookupFailureText(const QSqlError &error)
+{
+    const QString key = IsConnectionLost(error) ? QStringLiteral("strDbNoAnswerNotSent")
+                                                : QStringLiteral("strDbLookupFailedNotSent");
+    return DM ? DM->Text(key) : siText(QStringLiteral("TDM"), key);
+}
 
 QString GetLcName(int lcNo)
 {
     if (lcNo < 1)
         return NotExist();
-    QSqlQuery q;
-    if (!OpenOne(q, LcNameStatement(), QStringLiteral("INT_LCNO"), lcNo))
-        return NotExist();
-    return q.value(0).toString();
+    const TLookup<QString> r = LookUpLcName(lcNo);
+    return r.Found() ? r.Value : (Shown(r), NotExist());
 }
 
-bool LcExists(int lcNo)
-{
-    if (lcNo < 1)
-        return false;
-    QSqlQuery q;
-    return OpenOne(q, QStringLiteral("SELECT 1 FROM SCS_M_INTLC WHERE INT_LCNO = :INT_LCNO"),
-                   QStringLiteral("INT_LCNO"), lcNo);
-}
+bool LcExists(int lcNo) { return Shown(LookUpLcExists(lcNo)); }
 
-bool SaExists(int saNo)
-{
-    if (saNo < 1)
-        return false;
-    QSqlQuery q;
-    return OpenOne(q, QStringLiteral("SELECT 1 FROM SCS_M_SAOPERATE WHERE SA_NO = :SA_NO"),
-                   QStringLiteral("SA_NO"), saNo);
-}
+bool SaExists(int saNo) { return Shown(LookUpSaExists(saNo)); }
 
-int GetLcType(int lcNo)
-{
-    if (lcNo < 1)
-        return 1;
-    QSqlQuery q;
-    if (!OpenOne(q, QStringLiteral("SELECT INT_LCTYPE FROM SCS_M_INTLC WHERE INT_LCNO = :INT_LCNO"),
-                 QStringLiteral("INT_LCNO"), lcNo))
-        return 1;
-    return q.value(0).isNull() ? 0 : q.value(0).toInt();
-}
+int GetLcType(int lcNo) { return Shown(LookUpLcType(lcNo)); }
 
 int GetLcImporFlag(int lcNo)
 {
@@ -120,27 +211,9 @@ QString GetLcSaName(int lcNo)
     return q.value(0).toString();
 }
 
-int GetLcSaNo(int lcNo)
-{
-    if (lcNo < 1 || !DM)
-        return 0;
-    QSqlError error;
-    const int saNo = SelectLcSaNo(DM->Con(), lcNo, &error);
-    if (error.isValid())
-        DM->ShowDbError(nullptr, error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
-    return saNo;
-}
+int GetLcSaNo(int lcNo) { return Shown(LookUpLcSaNo(lcNo)); }
 
-TLcTypeEx GetLcTypeEx(int lcNo)
-{
-    if (lcNo < 1 || !DM)
-        return lct2004;
-    QSqlError error;
-    const TLcTypeEx type = SelectLcTypeEx(DM->Con(), lcNo, &error);
-    if (error.isValid())
-        DM->ShowDbError(nullptr, error, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
-    return type;
-}
+TLcTypeEx GetLcTypeEx(int lcNo) { return Shown(LookUpLcTypeEx(lcNo)); }
 
 // ---------------------------------------------------------------- converters
 

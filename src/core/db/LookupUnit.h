@@ -5,14 +5,20 @@
 // shared key handlers of the number edits with which operators pick an
 // intersection or group by number; and three grid/focus routines.
 //
-// The look-ups run one statement each on the data module's connection through
-// DM->QueryOpen (a database error is shown there) and return their default for a
-// number below 1, no row, or an error. Nothing is cached. User-interface thread only.
+// The look-ups run one statement each on the data module's connection (a lost
+// connection is opened again and the read runs once more, DM->RunRead). Those of
+// three outcomes (LookUp...) show nothing: an answer, "no row" with the Part's
+// default, or the failure; a command, record or save that depends on one acts only
+// on an answer or "no row" and, on a failure, stops and shows one box
+// (ShowLookupFailure). The Get... forms are for what is only shown (names, labels):
+// a failure is shown as a database error and gives the default. Nothing is cached.
+// User-interface thread only.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <functional>
 
+#include "foundation/LcLookupSql.h"
 #include "foundation/PacketTime.h"
 #include "foundation/TypeUnit.h"
 
@@ -24,6 +30,27 @@ class QWidget;
 class TGridView;
 
 // ---------------------------------------------------------------- look-ups
+
+// Three outcomes. "No row" (a number below 1 too) gives: type 1, group 0, lct2004,
+// an empty name; "exists" answers true or false.
+TLookup<int> LookUpLcType(int lcNo);          // INT_LCTYPE (NULL 0)
+TLookup<int> LookUpLcSaNo(int lcNo);          // group (inner join with the groups)
+TLookup<TLcTypeEx> LookUpLcTypeEx(int lcNo);
+TLookup<QString> LookUpLcName(int lcNo);      // the number as text when NULL
+TLookup<bool> LookUpLcExists(int lcNo);
+TLookup<bool> LookUpSaExists(int saNo);
+// The name of an intersection for a log or result line: the stored name, "없음"
+// (T_NotExist) for no row, the number as text when the database did not answer.
+// Shows nothing.
+QString LcNameShown(int lcNo);
+// The one box of an action stopped by a failed look-up: a lost connection (a
+// server that does not answer) names the database as the cause with `lostText`
+// (default: the command was not sent), caption "connection lost"; any other error
+// the data module's statement error. Shown once per outage like any box of one.
+void ShowLookupFailure(QWidget *owner, const QSqlError &error, const QString &lostText = QString());
+// The text of a log line for what a failed look-up stopped (the database did not
+// answer, or the statement failed), without the intersection or the command.
+QString LookupFailureText(const QSqlError &error);
 
 QString GetLcName(int lcNo);        // name; the number as text when NULL; DM->T_NotExist
 bool LcExists(int lcNo);            // an intersection of this number is stored

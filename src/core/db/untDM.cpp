@@ -659,6 +659,7 @@ void TDM::ConnectionLostFound(QSqlDatabase &db, const QSqlError &)
     if (FLost)
         return;
     FLost = true;
+    ++FOutage;
     FOutageBoxShown = false;
     FBackoffStep = 0;
     FLastAttempt.invalidate();
@@ -701,7 +702,8 @@ void TDM::ReconnectTick()
     ++FBackoffStep;
     const TDBConnectionFactory factory = ConnectionFactory();
     const QPointer<TDM> self(this);
-    QThread *probe = QThread::create([factory, self] {
+    const int outage = FOutage;
+    QThread *probe = QThread::create([factory, self, outage] {
         bool ok = false;
         {
             const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("DM_Probe"));
@@ -710,13 +712,16 @@ void TDM::ReconnectTick()
         }
         QMetaObject::invokeMethod(
             qApp ? static_cast<QObject *>(qApp) : nullptr,
-            [self, ok] {
+            [self, ok, outage] {
                 if (!self)
                     return;
                 self->FProbeRunning = false;
                 if (!self->FLost)
                     return;
-                if (!(ok && self->Reconnect()))
+                // An answer of an earlier outage says nothing of this one: the
+                // connection is not opened on it (it would wait for a server that
+                // has stopped again).
+                if (!(ok && outage == self->FOutage && self->Reconnect()))
                     self->ScheduleReconnect();
             },
             Qt::QueuedConnection);
@@ -758,6 +763,7 @@ bool TDM::OpenAgain(bool quick)
     }
     if (!FLost) {
         FLost = true;
+        ++FOutage;
         FOutageBoxShown = false;
         FBackoffStep = 1; // this was the attempt made at once
         emit connectionStateChanged(true);
@@ -775,6 +781,10 @@ void TDM::Restored()
     FRestoredTimer->start();
     FReconnectTimer->stop();
     emit connectionStateChanged(false);
+    // The event rows the outage kept out, once the statement that found the
+    // connection open again has run.
+    if (!FPendingEvents.isEmpty())
+        QTimer::singleShot(0, this, [this] { WritePendingEvents(); });
 }
 
 QString TDM::ConnectionStatusText() const
@@ -1032,32 +1042,78 @@ bool TDM::ExecSQL(QSqlQuery &Query, QWidget *owner)
     return true;
 }
 
-QString TDM::WriteEventControlSql(TDBType type)
+QString TDM::WriteEventControlSql(TDBType type, bool at)
 {
     return QStringLiteral(" INSERT INTO SCS_L_USERCONTROL ( CTL_CREDATE, CTL_CODE, CTL_KIND, CTL_ALL,"
                           " CTL_NO, USER_ID, CTL_VALUE, CTL_DESC ) VALUES ( ")
-        + (type == dtMariaDB ? QStringLiteral("CURRENT_TIMESTAMP(6)") : QStringLiteral("SYSTIMESTAMP"))
+        + (at                    ? QStringLiteral(":CTL_CREDATE")
+           : type == dtMariaDB ? QStringLiteral("CURRENT_TIMESTAMP(6)")
+                               : QStringLiteral("SYSTIMESTAMP"))
         + QStringLiteral(", :CTL_CODE, :CTL_KIND, :CTL_ALL, :CTL_NO, :USER_ID, :CTL_VALUE, :CTL_DESC ) ");
 }
 
 bool TDM::WriteEventControl(const QString &UserID, int EventID, int EventValue, int CtlKind,
                             bool CtlAll, int CtlTargetNo, const QString &RtnStr)
 {
+    TPendingEvent row;
+    row.UserID = UserID;
+    row.EventID = EventID;
+    row.EventValue = EventValue;
+    row.CtlKind = CtlKind;
+    row.CtlAll = CtlAll;
+    row.CtlTargetNo = CtlTargetNo;
+    row.RtnStr = RtnStr;
+    return WriteEventRow(row);
+}
+
+bool TDM::WriteEventRow(const TPendingEvent &row)
+{
     QSqlQuery q(Con());
-    if (!q.prepare(WriteEventControlSql(FDB.DBType))) {
-        ShowDbError(nullptr, q.lastError(), Text(QStringLiteral("IDS_5")), Text(QStringLiteral("IDS_4")));
-        return false;
+    QSqlError e;
+    if (!q.prepare(WriteEventControlSql(FDB.DBType, row.At.isValid())))
+        e = StatementError(q);
+    if (!e.isValid()) {
+        if (row.At.isValid())
+            q.bindValue(QStringLiteral(":CTL_CREDATE"), row.At);
+        q.bindValue(QStringLiteral(":CTL_CODE"), row.EventID);
+        q.bindValue(QStringLiteral(":CTL_KIND"), row.CtlKind);
+        q.bindValue(QStringLiteral(":CTL_ALL"), row.CtlAll ? 1 : 0);
+        q.bindValue(QStringLiteral(":CTL_NO"), row.CtlTargetNo);
+        q.bindValue(QStringLiteral(":USER_ID"), row.UserID);
+        q.bindValue(QStringLiteral(":CTL_VALUE"), row.EventValue);
+        q.bindValue(QStringLiteral(":CTL_DESC"), row.RtnStr.isNull() ? QString(QLatin1String("")) : row.RtnStr);
+        if (!q.exec())
+            e = StatementError(q);
     }
-    q.bindValue(QStringLiteral(":CTL_CODE"), EventID);
-    q.bindValue(QStringLiteral(":CTL_KIND"), CtlKind);
-    q.bindValue(QStringLiteral(":CTL_ALL"), CtlAll ? 1 : 0);
-    q.bindValue(QStringLiteral(":CTL_NO"), CtlTargetNo);
-    q.bindValue(QStringLiteral(":USER_ID"), UserID);
-    q.bindValue(QStringLiteral(":CTL_VALUE"), EventValue);
-    q.bindValue(QStringLiteral(":CTL_DESC"), RtnStr.isNull() ? QString(QLatin1String("")) : RtnStr);
+    if (!e.isValid())
+        return true;
+    if (IsConnectionLost(e)) {
+        // Kept with the time it was asked for (a write is not run again at once).
+        TPendingEvent kept = row;
+        if (!kept.At.isValid())
+            kept.At = QDateTime::currentDateTime();
+        FPendingEvents << kept;
+        while (FPendingEvents.size() > MaxPendingEvents)
+            FPendingEvents.removeFirst();
+    }
     // A row that was not written is never reported as written, even when the error
     // itself is dropped by the filter.
-    return ExecSQL(q);
+    ShowDbError(nullptr, e, Text(QStringLiteral("IDS_5")), Text(QStringLiteral("IDS_4")));
+    return false;
+}
+
+void TDM::WritePendingEvents()
+{
+    // In the order asked; one that the connection keeps out again waits with the rest.
+    QList<TPendingEvent> rows;
+    rows.swap(FPendingEvents);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (FLost) {
+            FPendingEvents << rows.mid(i); // after the one that was kept out again
+            return;
+        }
+        WriteEventRow(rows.at(i));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -181,15 +182,20 @@ public:
     int ReconnectDelay() const;
 
     // Appends one row to SCS_L_USERCONTROL. False after an error, which has been shown.
+    // A row that a lost connection kept out is not dropped: it waits, with the time
+    // it was asked for, and is written once the connection is open again (in the
+    // order asked; at most MaxPendingEvents wait, the oldest go first).
     bool WriteEventControl(const QString &UserID, int EventID, int EventValue, int CtlKind,
                            bool CtlAll, int CtlTargetNo, const QString &RtnStr);
+    static constexpr int MaxPendingEvents = 1000;
     // Runs the caller's prepared query and moves to its first row. True when a row
     // exists; False for an empty result or an error (shown: IDS_5 / IDS_4).
     bool QueryOpen(QSqlQuery &Query, QWidget *owner = nullptr);
     // Runs a statement; on error the same box as QueryOpen. True on success.
     bool ExecSQL(QSqlQuery &Query, QWidget *owner = nullptr);
-    // The statement of WriteEventControl for a database type.
-    static QString WriteEventControlSql(TDBType type);
+    // The statement of WriteEventControl for a database type (`at`: the row's time
+    // is bound as :CTL_CREDATE, for a row written after it waited).
+    static QString WriteEventControlSql(TDBType type, bool at = false);
     // A new query on Con().
     QSqlQuery NewQuery();
 
@@ -365,6 +371,24 @@ private:
     QElapsedTimer FLastAttempt;
     QTimer *FReconnectTimer = nullptr;
     bool FProbeRunning = false;
+    // Counts the outages: a background attempt's answer belongs to the outage it
+    // was made in (one that found the server before it stopped again is stale).
+    int FOutage = 0;
+    // Event rows a lost connection kept out, to be written once it is back.
+    struct TPendingEvent
+    {
+        QString UserID;
+        int EventID = 0;
+        int EventValue = 0;
+        int CtlKind = 0;
+        bool CtlAll = false;
+        int CtlTargetNo = 0;
+        QString RtnStr;
+        QDateTime At; // invalid: now
+    };
+    QList<TPendingEvent> FPendingEvents;
+    bool WriteEventRow(const TPendingEvent &row);
+    void WritePendingEvents();
     bool FSilent = false;
     QList<QPointer<QWidget>> FUnknownOutcome;
     int FQuietLoss = 0;

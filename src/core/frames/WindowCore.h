@@ -6,6 +6,12 @@
 // TfrmBase is built on it; a window that cannot derive TfrmBase (a QWidget
 // window, a frame's window) keeps one beside its widgets so that its language
 // switch, close and "another number" go the same way.
+//
+// The core also keeps the window sound while it is freed: from the start of its
+// destruction (the base window's destructor, or the window closed or hidden as
+// its base classes take it down) no handler of the window or of its parts runs, and an
+// open cell editor goes without its value being taken (EndHandlers), so that a
+// focus leaving a typed number or a cell never reaches a half-destroyed window.
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,6 +22,7 @@
 #include "core/frames/EditSession.h"
 
 class QEvent;
+class QWindow;
 class TsiLangLinked;
 
 class TWindowCore : public QObject
@@ -55,6 +62,29 @@ public:
     // handles its close itself calls MayClose there instead).
     void GuardClose();
 
+    // Unsaved edits: a dirty member of the session, or a cell editor still open on a
+    // value other than its cell's (not yet taken).
+    bool Unsaved() const;
+
+    // The core of a window (null when it keeps none).
+    static TWindowCore *Of(const QWidget *window);
+    // A cell editor is open in one of the window's grids.
+    static bool CellBeingEdited(const QWidget *window);
+    // A cell editor of the window's grids shows a value other than its cell's (a
+    // value typed and not yet taken, or refused).
+    static bool CellValuePending(const QWidget *window);
+    // Every open cell editor of the window ends without its value being taken.
+    static void DropCellEdits(QWidget *window);
+    // The window is being freed: none of its handlers, nor those of its parts, runs
+    // from now on (their signals blocked, the application's signals disconnected
+    // from them), and its open cell editors end without their values.
+    static void EndHandlers(QWidget *window);
+    // The console quits: one question ("discard?") when any window other than
+    // those saving (TWindowWait::SaveUnderWay) holds unsaved edits. Yes: their cell
+    // editors end, and their close guards ask nothing more. True when none holds
+    // edits or the operator agrees.
+    static bool ConfirmDiscardEveryWindow(QWidget *owner);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -67,4 +97,9 @@ private:
     std::function<bool()> FCanClose;
     bool FCloseAgreed = false;
     bool FGuardClose = false;
+    // The window's own class, once it was shown: another one means that its
+    // destructors have begun.
+    const QMetaObject *FClass = nullptr;
+    QPointer<QWindow> FHandle; // the window's platform window, watched for its close
+    bool BeingDestroyed() const;
 };

@@ -33,6 +33,11 @@ TfrmBase::TfrmBase(QWidget *owner, const QString &table)
     InitLanguage();
 }
 
+TfrmBase::~TfrmBase()
+{
+    TWindowCore::EndHandlers(this);
+}
+
 QString TfrmBase::TextTable() const
 {
     return FTable.isEmpty() ? QString::fromLatin1(metaObject()->className()) : FTable;

@@ -23,6 +23,9 @@ public:
     // table: the window's text table (default: the class name, read at the first
     // language refresh).
     explicit TfrmBase(QWidget *owner = nullptr, const QString &table = QString());
+    // From here on none of the window's handlers runs (TWindowCore::EndHandlers):
+    // the window's own parts are gone before its base classes hide it.
+    ~TfrmBase() override;
 
     // Shown modally (set by openers before ShowModal).
     bool IsModal() const { return FIsModal; }

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <atomic>
 
 #include "core/services/FileDialogService.h"
 #include "core/grid/GridBounds.h"
@@ -16,6 +19,8 @@
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
 #include "core/progress/WaitCursor.h"
+#include "core/progress/WindowWait.h"
+#include "core/progress/WorkerJob.h"
 #include "core/db/untDM.h"
 #include "foundation/DbConnection.h"
 
@@ -220,8 +225,75 @@ void TGridController::RunSearch()
         FSearchProc();
 }
 
+namespace {
+
+// The connection of the save that runs on this thread's worker (WorkerSave).
+thread_local QSqlDatabase *tSaveConnection = nullptr;
+
+// A statement that waited longer than the session's lock wait for a row another
+// connection holds locked (MariaDB's ER_LOCK_WAIT_TIMEOUT).
+bool IsLockWait(const QSqlError &error)
+{
+    return error.nativeErrorCode() == QLatin1String("1205");
+}
+
+// The rows of a grid save on a worker with a connection of its own: the window and
+// the console go on meanwhile behind a progress window (modal to the window). On
+// MariaDB a row lock another console holds is waited for a second at a time: the
+// save ends each time with nothing written and runs again, the progress window
+// saying that another console is saving, until the lock is let go or the operator
+// cancels the wait (then nothing is written and the save ends with the server's
+// reason). A lock wait is never a lost connection. The questions about rows another
+// console touched are asked by the caller, between runs, on the window's thread.
+TGridSaveResult WorkerSave(QWidget *owner, const TGridModel &model, const TGridRowSaveProc &proc, TStaleRows *stale)
+{
+    TGridSaveResult r;
+    const TDBConnectionFactory factory = DM->ConnectionFactory();
+    const bool mariaDb = factory.DBType() == dtMariaDB;
+    const QString table = QStringLiteral("TGridController");
+    std::atomic<bool> waiting{false}, cancelled{false};
+    QSqlError openError;
+    const bool opened = RunWorkerConnectionJob(
+        owner, siText(table, QStringLiteral("strSaveProgress")), factory, QStringLiteral("TGridSave"),
+        [&](QSqlDatabase db) {
+            tSaveConnection = &db;
+            const auto back = qScopeGuard([] { tSaveConnection = nullptr; });
+            const TStaleRowsScope scope(stale);
+            QSqlQuery session(db);
+            if (mariaDb)
+                session.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+            for (;;) {
+                const qsizetype found = stale->Found.size();
+                r = SaveGridRows(model, db, proc);
+                if (r.Ok || !mariaDb || !IsLockWait(r.DbError) || cancelled)
+                    break;
+                waiting = true;
+                stale->Found.resize(found); // (the run is made again whole)
+            }
+            if (mariaDb)
+                session.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = DEFAULT"));
+        },
+        &openError, [&] { return waiting ? siText(table, QStringLiteral("strOtherConsoleSaving")) : QString(); },
+        [&] { cancelled = true; });
+    if (!opened) {
+        r = TGridSaveResult();
+        r.Ok = false;
+        r.Error = openError.text();
+        r.DbError = openError;
+        r.ConnectionLost = true;
+    }
+    // the database unreachable from the worker is so for the window's connection too
+    if (!r.Ok && (r.ConnectionLost || IsConnectionLost(r.DbError, true)))
+        DM->WorkerFoundConnectionLost(r.DbError);
+    return r;
+}
+
+} // namespace
+
 QSqlDatabase TGridController::Connection() const
 {
+    if (tSaveConnection)
+        return *tSaveConnection;
     if (FConnection)
         return FConnection();
     return DM ? DM->Con() : QSqlDatabase();
@@ -568,8 +640,23 @@ bool TGridController::SaveToDB(const TGridRowSaveProc &proc)
     // Rows another console deleted or changed since they were read: nothing was
     // written, the operator is asked once and the save runs again with the answer.
     TStaleRows stale;
+    // (on a worker when the window's rows allow it and the save is the data module's)
+    const bool onWorker = FSaveOnWorker && DM && !FConnection;
+    const bool wasEnabled = FGridView->isEnabled();
+    if (onWorker)
+        FGridView->setEnabled(false); // the rows stay as they are while the worker reads them
+    const auto restore = [this, onWorker, wasEnabled] {
+        if (onWorker && FGridView)
+            FGridView->setEnabled(wasEnabled);
+    };
+    auto enabled = qScopeGuard(restore);
     for (;;) {
-        {
+        if (onWorker) {
+            r = WorkerSave(OwnerWindow(), *m, proc, &stale);
+            // closed while the save ran: the window goes and says nothing more
+            if (TWindowWait::Closing(OwnerWindow()))
+                return r.Ok;
+        } else {
             TWaitCursor wait;
             const TStaleRowsScope scope(&stale);
             r = SaveGridRows(*m, Connection(), proc);
@@ -582,6 +669,8 @@ bool TGridController::SaveToDB(const TGridRowSaveProc &proc)
             return false; // nothing else to save: every edit stays
         }
     }
+    enabled.dismiss(); // (the grid takes edits again before the boxes and the reload)
+    restore();
     if (!r.Ok) {
         // Nothing reloads: the edits and row states stay in the grid, the
         // record that failed is focused. Only a commit whose outcome is unknown

@@ -97,9 +97,15 @@ public:
     void SetActionSearch(QAction *action) { FActionSearch = action; }
     void SetSearchProc(std::function<void()> proc) { FSearchProc = std::move(proc); }
     void RunSearch();
-    // The connection saves run on (default: the data module's Con()).
+    // The connection saves run on (default: the data module's Con(); on the worker
+    // of a save that runs there, the worker's own connection).
     void SetConnection(std::function<QSqlDatabase()> connection) { FConnection = std::move(connection); }
     QSqlDatabase Connection() const;
+    // Whether a save runs its rows on a worker with a connection of its own, the
+    // window going on meanwhile with a progress window; a row lock another console
+    // holds is waited for there, the progress window saying so. Only for a save
+    // procedure that reads nothing but its row and writes through Connection().
+    void SetSaveOnWorker(bool onWorker) { FSaveOnWorker = onWorker; }
     // The window's per-row save procedure (the save action then runs Save()).
     void SetSaveProc(TGridRowSaveProc proc) { FSaveProc = std::move(proc); }
     // The check Save() runs before writing (default: Validate(dupCheck) below).
@@ -193,6 +199,7 @@ private:
     QPointer<QAction> FActionSearch;
     std::function<void()> FSearchProc;
     std::function<QSqlDatabase()> FConnection;
+    bool FSaveOnWorker = false;
     TGridRowSaveProc FSaveProc;
     std::function<TRtnBoolStr(bool)> FValidateProc;
     TActions FActions;

@@ -1,7 +1,53 @@
 #include "core/progress/WindowWait.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QList>
+#include <QTimer>
+
+#include "core/services/Quorval.h"
+#include "core/texts/KitTexts.h"
+#include "core/texts/siLang.h"
+
+namespace {
+// The application's quit under way (its Quit event being handled, which closes
+// every window first, and is given up when one of them refuses): a save's window
+// lets those closes through, and its save finishes before the console's loop has
+// returned. Watched only while a save waits.
+class TQuitWatch : public QObject
+{
+public:
+    static bool Quitting;
+    static void Hold(bool on)
+    {
+        static int holds = 0;
+        static TQuitWatch *watch = nullptr;
+        QCoreApplication *app = QCoreApplication::instance();
+        if (on && holds++ == 0 && app) {
+            watch = new TQuitWatch;
+            app->installEventFilter(watch);
+        } else if (!on && --holds == 0) {
+            delete watch;
+            watch = nullptr;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+            Quitting = true;
+            // a quit given up (a window kept) leaves the next closes refused again
+            QTimer::singleShot(0, [] { Quitting = false; });
+        }
+        return false;
+    }
+};
+bool TQuitWatch::Quitting = false;
+bool gConsoleEnds = false;
+} // namespace
 
 // Held by the window while waits run inside it: the deletion its close posted is
 // kept back until the last of them has ended.
@@ -31,9 +77,27 @@ public:
         Free(FWindow);
     }
 
+    bool Saving() const
+    {
+        for (const TWindowWait *w : Waits)
+            if (w->FKind == TWindowWait::Saving)
+                return true;
+        return false;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Every close (its button, Close, all windows closed at once) is refused while
+        // the window's save runs: nothing asks about the edits being stored.
+        if (watched == FWindow && event->type() == QEvent::Close && TWindowWait::SaysSaving(FWindow)) {
+            event->ignore();
+            return true;
+        }
+        // Esc of a dialog rejects it without a close event of its own: refused alike.
+        if (watched == FWindow && event->type() == QEvent::KeyPress && qobject_cast<QDialog *>(FWindow)
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && TWindowWait::SaysSaving(FWindow))
+            return true;
         if (watched != FWindow || event->type() != QEvent::DeferredDelete || Waits.isEmpty())
             return false;
         Held = true;
@@ -80,8 +144,10 @@ private:
     }
 };
 
-TWindowWait::TWindowWait(QWidget *window) : FWindow(window)
+TWindowWait::TWindowWait(QWidget *window, TKind kind) : FWindow(window), FKind(kind)
 {
+    if (kind == Saving)
+        TQuitWatch::Hold(true);
     if (!window)
         return;
     FHold = TWindowWaitHold::Of(window);
@@ -93,6 +159,8 @@ TWindowWait::TWindowWait(QWidget *window) : FWindow(window)
 
 TWindowWait::~TWindowWait()
 {
+    if (FKind == Saving)
+        TQuitWatch::Hold(false);
     QObject::disconnect(FDestroyed);
     if (FHold)
         FHold->Release(this);
@@ -140,4 +208,40 @@ bool TWindowWait::Exec(QEventLoop &loop, QEventLoop::ProcessEventsFlags flags)
     // A loop started after the application was told to quit returns -1 at once.
     gQuitting = loop.exec(flags) == -1;
     return !gQuitting;
+}
+
+bool TWindowWait::SaveUnderWay(const QWidget *widget)
+{
+    const QWidget *window = widget ? widget->window() : nullptr;
+    const TWindowWaitHold *hold = window ? TWindowWaitHold::Of(window) : nullptr;
+    return hold && hold->Saving();
+}
+
+QList<QWidget *> TWindowWait::SavingWindows()
+{
+    QList<QWidget *> saving;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (SaveUnderWay(w))
+            saving << w;
+    return saving;
+}
+
+void TWindowWait::SetConsoleEnds(bool ends)
+{
+    gConsoleEnds = ends;
+}
+
+bool TWindowWait::ConsoleEnds()
+{
+    return gConsoleEnds || TQuitWatch::Quitting;
+}
+
+bool TWindowWait::SaysSaving(QWidget *widget)
+{
+    if (!SaveUnderWay(widget) || ConsoleEnds())
+        return false;
+    QWidget *window = widget->window();
+    ShowMsgDlg(window, KitAppTitle(), siText(QStringLiteral("TWindowWait"), QStringLiteral("strSavingClose")),
+               siText(QStringLiteral("TWindowWait"), QStringLiteral("strSavingCaption")), QString(), mkInformation);
+    return true;
 }

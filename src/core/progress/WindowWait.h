@@ -5,12 +5,15 @@
 // once the outermost wait of that window has returned and its callers have given
 // the event loop back, whatever else was posted to it meanwhile. The wait learns that its window
 // went (closed or destroyed) and gives up, and so does a wait whose console quits.
+// A save's wait (Saving) is not given up: while it runs, the window refuses every
+// close and says that it is saving (SaysSaving), never that edits are dropped.
 //
 //     TWindowWait hold(window);
 //     hold.OnGone([&loop] { loop.quit(); });
 //     while (!done && !hold.Gone())
 //         if (!TWindowWait::Exec(loop)) break; // the console quits
 #include <QEventLoop>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -20,7 +23,10 @@ class TWindowWaitHold;
 class TWindowWait
 {
 public:
-    explicit TWindowWait(QWidget *window);
+    // Wait: a wait the window's close gives up; Saving: statements that store the
+    // window's edits, which run to their end and keep the window until then.
+    enum TKind { Wait, Saving };
+    explicit TWindowWait(QWidget *window, TKind kind = Wait);
     ~TWindowWait();
     TWindowWait(const TWindowWait &) = delete;
     TWindowWait &operator=(const TWindowWait &) = delete;
@@ -40,6 +46,19 @@ public:
     // The window was closed while a wait held it: it goes once the wait has
     // returned, and counts as gone meanwhile (an opener makes a new one).
     static bool Closed(const QWidget *window);
+    // A save of the window (of `widget`) is under way.
+    static bool SaveUnderWay(const QWidget *widget);
+    // The windows whose save is under way.
+    static QList<QWidget *> SavingWindows();
+    // Where a close of the window meets its save under way: the close is refused
+    // and the window says so ("saving, close it once the save has ended"); true
+    // when refused. False when no save of the window runs, or the console ends.
+    static bool SaysSaving(QWidget *widget);
+    // The console ends (its main window agreed, or a signal ended it; the
+    // application's quit under way): the windows go without a question or a
+    // refusal, and a save under way finishes before the console's loop returns.
+    static void SetConsoleEnds(bool ends);
+    static bool ConsoleEnds();
 
 private:
     friend class TWindowWaitHold;
@@ -48,5 +67,6 @@ private:
     QMetaObject::Connection FDestroyed;
     std::function<void()> FGone;
     bool FCalled = false;
+    TKind FKind = Wait;
     void CallGone();
 };

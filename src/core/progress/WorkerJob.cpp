@@ -23,15 +23,16 @@ namespace {
 // Shows the job's progress while `start` has its work run elsewhere; `start` is
 // given what the work calls last, from its own thread, once it has ended, and
 // returns at once. Returns when the work has ended.
-void RunWithProgress(QWidget *owner, const TWorkerJob &job, const std::function<void(std::function<void()>)> &start)
+void RunWithProgress(QWidget *owner, const TWorkerJob &job, const std::function<void(std::function<void()>)> &start,
+                     TWindowWait::TKind kind = TWindowWait::Wait)
 {
     QEventLoop loop;
     QSemaphore ended;
     // The owner's window stays while the work runs (a close hides it and cancels the
-    // job); the progress window is not a part of this frame, so that whatever
+    // job; a save's window refuses the close); the progress window is not a part of this frame, so that whatever
     // removes it (its parent, the console's end) leaves nothing here to free twice.
     QWidget *window = owner ? owner->window() : nullptr;
-    TWindowWait hold(window);
+    TWindowWait hold(window, kind);
     const QPointer<QProgressDialog> progress = new QProgressDialog(
         job.Caption, siText(QStringLiteral("TWorkerJob"), QStringLiteral("btnCancel.Caption")), 0, 100, window);
     progress->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
@@ -159,7 +160,8 @@ QString ConnectionKey(const TDBConnectionFactory &factory, const QString &prefix
 
 bool RunWorkerConnectionJob(QWidget *owner, const QString &caption, const TDBConnectionFactory &factory,
                             const QString &prefix, const std::function<void(QSqlDatabase db)> &work,
-                            QSqlError *openError)
+                            QSqlError *openError, const std::function<QString()> &text,
+                            const std::function<void()> &cancel)
 {
     bool opened = false;
     QString error;
@@ -209,13 +211,24 @@ bool RunWorkerConnectionJob(QWidget *owner, const QString &caption, const TDBCon
             ConRollback(db);
     };
     job.Percent = [] { return -1; };
+    if (text)
+        job.Text = [text, caption] {
+            const QString now = text();
+            return now.isEmpty() ? caption : now;
+        };
+    job.Cancel = cancel;
     QThreadPool *workers = ConnectionWorkers();
-    RunWithProgress(owner, job, [workers, &job](std::function<void()> done) {
-        workers->start([&job, done] {
-            job.Work();
-            done();
-        });
-    });
+    // Its statements store the window's edits and run to their end: the window
+    // refuses its close meanwhile.
+    RunWithProgress(
+        owner, job,
+        [workers, &job](std::function<void()> done) {
+            workers->start([&job, done] {
+                job.Work();
+                done();
+            });
+        },
+        TWindowWait::Saving);
     if (!opened && openError)
         *openError = QSqlError(error, error, QSqlError::ConnectionError);
     return opened;

@@ -36,7 +36,12 @@ void RunWorkerJob(QWidget *owner, const TWorkerJob &job);
 // work left open is rolled back when it ends. False, with the opening's failure
 // as a connection error in *openError, when no connection could be opened: the
 // work did not run. The job's progress shows as a moving bar; once started the
-// statements run to their end, Cancel or not.
+// statements run to their end, Cancel or not, and the owner's window refuses its
+// close until then, saying that it saves (TWindowWait::Saving). `text`, when given,
+// is read as the work goes on: the progress window's text of the moment (empty: the
+// caption); `cancel`, when given, is told of the operator's Cancel (the work may then
+// end between its statements).
 bool RunWorkerConnectionJob(QWidget *owner, const QString &caption, const TDBConnectionFactory &factory,
                             const QString &prefix, const std::function<void(QSqlDatabase db)> &work,
-                            QSqlError *openError);
+                            QSqlError *openError, const std::function<QString()> &text = {},
+                            const std::function<void()> &cancel = {});

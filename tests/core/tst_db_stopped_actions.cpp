@@ -1,0 +1,421 @@
+// Commands and saves that meet a database that stopped answering (the server of
+// this program alone paused with SIGSTOP just before the operator's action): a
+// command whose controller type comes from a look-up is not sent (the centre-server
+// simulator receives nothing), one box names the database within the statement
+// limit, and the log says what was not done, for a 2010 and a 2004 controller; the
+// other actions that read before they act (a copy, a save, the plan sheet, an
+// upload's save) show one box naming the database and store nothing.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "RcSim.h"
+#include "RcSimEndpoint.h"
+#include "TestConsoleFolder.h"
+#include "TestDb.h"
+#include "UserControlLog.h"
+#include "centrelink/ExchangeLogUnit.h"
+#include "centrelink/LinkSettingsBinding.h"
+#include "centrelink/RC2MMIUnit.h"
+#include "centrelink/untTH_TCDV_C_Log.h"
+#include "control/untTCDV_C_Control.h"
+#include "core/db/LookupUnit.h"
+#include "core/db/untDM.h"
+#include "core/grid/GridModel.h"
+#include "core/services/Quorval.h"
+#include "foundation/DbConnection.h"
+#include "intersection/untCopyData.h"
+#include "intersection/untTCDV_Conf.h"
+#include "mainwindow/untVipPanel.h"
+#include "plans/untTcdvReservePlan.h"
+#include "transfer/TransferActions.h"
+#include "transfer/untTCDV_C_DBUpDn.h"
+
+namespace {
+
+const char *const kDb = "tst_db_stopped_actions";
+
+} // namespace
+
+#include "DbResilienceFixture.h"
+
+namespace {
+
+// The bound of the operator's wait: one statement's time-out (the one look-up that
+// finds the server silent) and a margin; no second wait for the server.
+constexpr qint64 kBoundMs = kDbStatementTimeoutSeconds * 1000 + 2500;
+
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+const QString kLostCaption = u("데이터베이스 연결 끊김");
+const QString kNotSentBox
+    = u("데이터베이스가 응답하지 않아 명령을 보내지 않았습니다. 연결이 복구되면 다시 실행하십시오.");
+const QString kNotSentLine = u("데이터베이스 응답 없음 - 보내지 않음");
+const QString kLostSave = u("데이터베이스 연결이 끊어져 저장하지 못했습니다. 입력한 내용은 그대로 있습니다. "
+                            "연결이 복구되면 다시 저장하십시오.");
+const QString kLostRead = u("데이터베이스 연결이 끊어져 조회하지 못했습니다. 화면의 내용은 그대로 있습니다.");
+
+// The boxes that are not the action's own question.
+QList<TMsgDlgRequest> Said(const ScriptedMsgDlg &boxes)
+{
+    QList<TMsgDlgRequest> said;
+    for (const TMsgDlgRequest &b : boxes.requests())
+        if (b.kind != mkQuestion)
+            said << b;
+    return said;
+}
+
+} // namespace
+
+class TestDbStoppedActions : public QObject
+{
+    Q_OBJECT
+    TOwnServer FServer;
+    std::unique_ptr<TestConsole::Folder> FFolder;
+    std::unique_ptr<TDM> FDm;
+    std::unique_ptr<rcsim::RcSim> FSim;
+    TRcEndpoint FEndpoint;
+    TfrmTH_TCDV_C_Log *FLog = nullptr;
+    TLC_INFO_SET FSet;
+    std::shared_ptr<TST_VESK_STATE> FImage;
+
+    QSqlDatabase Reader() { return FServer.Open("reader"); }
+
+    // The requests that reached the simulator (closing packets aside).
+    int Requests() const
+    {
+        int n = 0;
+        for (const rcsim::CapturedPacket &p : FSim->captured())
+            n += p.control && !p.head.isClosing() ? 1 : 0;
+        return n;
+    }
+
+    // Every row of the tables the actions may write, as the server holds them.
+    QStringList Stored()
+    {
+        QStringList all;
+        QSqlQuery q(Reader());
+        if (!q.exec("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                    "TABLE_NAME LIKE 'SCS\\_M\\_%' ORDER BY TABLE_NAME"))
+            return {"error: " + q.lastError().text()};
+        QStringList tables;
+        while (q.next())
+            tables << q.value(0).toString();
+        for (const QString &t : tables) {
+            QSqlQuery c(Reader());
+            if (c.exec("CHECKSUM TABLE " + t) && c.next())
+                all << t + ':' + c.value(1).toString();
+        }
+        return all;
+    }
+
+    PSTT_LC_INFO Live(int lc)
+    {
+        PSTT_LC_INFO rec = FSet.GetLcInfo(lc);
+        if (!rec) {
+            rec = std::make_shared<TSTT_LC_INFO>();
+            rec->tcdv_id = lc;
+            rec->is_use = true;
+            FSet.SetLcInfo(lc, rec);
+        }
+        rec->oprMode = 1;
+        rec->dualRing = 1;
+        rec->phaseA = 1;
+        rec->phaseHold = 0;
+        rec->clickedLcCtrl = false;
+        return rec;
+    }
+
+    // The action with the server paused just before it: how long it took and the
+    // longest stall of the event loop meanwhile, each within the bound.
+    void RunPaused(const std::function<void()> &action)
+    {
+        QVERIFY(FServer.Pause());
+        QElapsedTimer took;
+        took.start();
+        qint64 stall = 0;
+        {
+            TStallMeter meter;
+            action();
+            stall = meter.LongestMs();
+        }
+        const qint64 ms = took.elapsed();
+        qInfo("said after %lld ms, the longest stall %lld ms", ms, stall);
+        QVERIFY2(ms < kBoundMs, qPrintable(QString("%1 ms").arg(ms)));
+        QVERIFY2(stall < kBoundMs, qPrintable(QString("stall %1 ms").arg(stall)));
+    }
+
+    // The server goes on; the connection is opened again at once.
+    void Resume()
+    {
+        QVERIFY(FServer.Resume());
+        QSqlDatabase::database("reader", false).close();
+        QTRY_VERIFY_WITH_TIMEOUT(DM->Reconnect(), 40000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestConsole::LoadLanguage());
+        QVERIFY(SetUpServer(FServer, kDb));
+        FFolder = std::make_unique<TestConsole::Folder>(kDb, "[COM-ENV]\nDB_CONNECTION_TIMEOUT=3\n", FServer.Port);
+        FDm = std::make_unique<TDM>(FFolder->path(), "signal-console");
+        DM = FDm.get();
+        QVERIFY(FDm->DataModuleCreate());
+        FDm->SetErrorFilterActive(true);
+        FollowDataModule(DM);
+        DM->G_ADMIN_MODE = true;
+        DM->G_APP_USER.ID = "tester";
+        QString error;
+        FSim = TestRcSim::Start(FEndpoint, 600, rcsim::Options(), &error);
+        QVERIFY2(FSim, qPrintable(error));
+        FLog = new TfrmTH_TCDV_C_Log();
+        FLog->SetAdminMode(true);
+        FImage = std::make_shared<TST_VESK_STATE>();
+        std::memset(static_cast<void *>(FImage.get()), 0, sizeof(TST_VESK_STATE));
+        // Controller types as the demo city stores them.
+        QCOMPARE(RowsOf(Reader(), "SELECT INT_LCNO, INT_LCTYPE FROM SCS_M_INTLC WHERE INT_LCNO IN (1, 3) ORDER BY 1"),
+                 QString("1:2,3:1"));
+    }
+    void init()
+    {
+        FSim->clearFailure();
+        FSim->clearCapture();
+        FLog->btnClearClick();
+        QVERIFY(Exec(Reader(), "DELETE FROM SCS_L_USERCONTROL"));
+    }
+    void cleanup()
+    {
+        // A failed row leaves no server paused behind it.
+        FServer.Resume();
+        QTRY_VERIFY_WITH_TIMEOUT(DM->Reconnect(), 40000);
+    }
+    void cleanupTestCase()
+    {
+        delete FLog;
+        FLog = nullptr;
+        TestRcSim::Stop(FSim);
+        FDm.reset();
+        DM = nullptr;
+        QSqlDatabase::removeDatabase("reader");
+        FServer.Stop();
+    }
+
+    // Each command of the VIP panel and of the intersection control window whose
+    // controller head comes from the controller-type look-up, at a 2010 (1) and a
+    // 2004 (3) controller, the server paused before it: nothing reaches the centre
+    // server, one box says the database did not answer, the log says what was not
+    // sent, and once the server goes on the event log holds the command as failed
+    // (the control mode and the priority lists write no row).
+    void commandsNotSent_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("lc");
+        QTest::addColumn<QString>("title"); // the control window's result title
+        QTest::addColumn<QStringList>("rows");
+        const QList<QPair<int, QString>> lcs{{1, "2010"}, {3, "2004"}};
+        for (const auto &lc : lcs) {
+            const int n = lc.first;
+            const auto row
+                = [n](int value, const char *text) { return QStringList{UserControlRow(41, 1, value, n, u(text))}; };
+            const QList<QPair<QString, QStringList>> vip{
+                {"keep all", row(163, "2 현시유지(수행):실패")}, {"stop all", row(163, "2 현시유지(수행종료):실패")},
+                {"hold", row(163, "2 현시유지(수행):실패")},     {"release", row(163, "2 현시유지(수행종료):실패")},
+                {"advance", row(173, "2 교차로제어:실패")},      {"jump", row(174, "2 교차로제어:실패")}};
+            for (const auto &c : vip)
+                QTest::newRow(qPrintable(QString("VIP %1, %2").arg(c.first, lc.second)))
+                    << "vip" << c.first << n << QString() << c.second;
+            struct TCommand
+            {
+                QString Name, Title;
+                QStringList Rows;
+            };
+            const QList<TCommand> commands{
+                {"control mode", u("제어모드 설정"), {}},
+                {"firmware", u("펌웨어 업그레이드"), row(172, "펌웨어 업그레이드(상위 버전 업그레이드, 안함):실패")},
+                {"flash", u("교차로개입제어"), row(64, "점멸(수행):실패")},
+                {"priority list, delete all", u("모두삭제"), {}},
+                {"priority list, get list", u("목록가져오기"), {}}};
+            for (const TCommand &c : commands)
+                QTest::newRow(qPrintable(QString("control window %1, %2").arg(c.Name, lc.second)))
+                    << "tcdv" << c.Name << n << c.Title << c.Rows;
+        }
+    }
+    void commandsNotSent()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, command);
+        QFETCH(int, lc);
+        QFETCH(QString, title);
+        QFETCH(QStringList, rows);
+        ScriptedMsgDlg boxes(true);
+        QStringList logged;
+        if (window == "vip") {
+            FSet.Clear();
+            Live(lc);
+            TVipPanel p;
+            p.SetSources(
+                &FSet, [this] { return TStateImageRef(FImage); }, nullptr);
+            p.SetPanelOpen(true);
+            p.resize(600, 500);
+            p.show();
+            p.HandleConsoleMessage("VIPCtrlSelected", QString::number(lc));
+            QCOMPARE(p.Logic().BlockCount(), 1);
+            p.BandHeaderClick(2); // phase 2 chosen
+            boxes.enqueue(mrYes); // "선택된 현시를 ...하시겠습니까?"
+            RunPaused([&] {
+                if (command == "keep all")
+                    p.actVIPCtrlGoAllHold->trigger();
+                else if (command == "stop all")
+                    p.actVIPCtrlStopAllHold->trigger();
+                else if (command == "hold")
+                    p.actVIPCtrlGoHold->trigger();
+                else if (command == "release")
+                    p.actVIPCtrlStopHold->trigger();
+                else {
+                    const int column = command == "advance" ? vcForceOff : vcJump;
+                    const QRect cell = p.gtvVIPCtrl->visualRect(p.gtvVIPCtrl->model()->index(0, column));
+                    QCOMPARE(p.CellMouseDown(0, column, TVipCellDelegate::ButtonStrip(cell).center()), column);
+                    p.CellMouseUp();
+                }
+            });
+            logged = p.mmLog->toPlainText().split('\n', Qt::SkipEmptyParts);
+            QCOMPARE(logged, QStringList{QString("Lc: %1, Phase: 2, Rtn: %2").arg(lc).arg(kNotSentLine)});
+            QVERIFY(!p.mmLog->isHidden());
+            // An advance that was not sent leaves the buttons free.
+            QVERIFY(!p.Logic().ClickedAdvance());
+            QVERIFY(!FSet.GetLcInfo(lc)->clickedLcCtrl);
+            QVERIFY(p.actVIPCtrlGoAllHold->isEnabled());
+        } else {
+            FSet.Clear();
+            Live(lc);
+            TfrmTCDV_C_Control w;
+            w.SetLcInfoSet(&FSet);
+            w.show();
+            w.SetNodeChecked(w.MatchNodeKey(QString("1-%1").arg(lc)), true);
+            QCOMPARE(w.CheckedLcIds(), QList<int>{lc});
+            QAction *a = nullptr;
+            if (command == "control mode") {
+                w.cbxTcdvControlMode->setCurrentIndex(2);
+                a = w.actTcdvControlMode;
+            } else if (command == "firmware") {
+                a = w.actTcdvFWUpgrade;
+            } else if (command == "flash") {
+                w.chxFlash->setChecked(true);
+                a = w.actTcdvMan;
+            } else if (command == "priority list, delete all") {
+                a = w.actPPCAllDel;
+            } else {
+                a = w.actPPCGetList;
+            }
+            boxes.enqueue(mrYes); // "제어를 실행하시겠습니까?" (the priority lists ask nothing)
+            RunPaused([&] { a->trigger(); });
+            for (int i = 0; i < w.lsbMsgList->count(); ++i)
+                logged << w.lsbMsgList->item(i)->text().trimmed();
+            // The name was not read either: the number stands for it.
+            QCOMPARE(logged, QStringList{QString("%1 - %2 : %3").arg(lc).arg(title, kNotSentLine)});
+            QVERIFY2(FLog->Lines().contains(">> " + title + " : " + kNotSentLine), qPrintable(FLog->Lines().join('|')));
+            QVERIFY(!w.Doing());
+        }
+        QCOMPARE(Requests(), 0);
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().kind, mkError);
+        QCOMPARE(said.first().caption, kLostCaption);
+        QCOMPARE(said.first().text, kNotSentBox);
+        Resume();
+        // The rows that waited for the database, with the time they were asked for.
+        QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
+    }
+
+    // The other actions that read before they act, each with the server paused just
+    // before it: one box that names the database, and nothing stored.
+    void actionsWithTheDatabaseStopped_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("intersection copy") << "intersection copy" << kLostSave;
+        QTest::newRow("reservation plan save") << "reservation plan save" << kLostSave;
+        QTest::newRow("plan sheet opened") << "plan sheet opened" << kLostRead;
+        QTest::newRow("plan sheet searched") << "plan sheet searched" << kLostRead;
+        QTest::newRow("weekly plan save of an upload") << "weekly plan save" << kLostSave;
+    }
+    void actionsWithTheDatabaseStopped()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, text);
+        QVERIFY(Exec(Reader(), "DELETE FROM SCS_M_INTFPLAN WHERE INT_LCNO = 1"));
+        // A 2010 reservation on a day that only a 2010 controller has (10).
+        QVERIFY(Exec(Reader(), "INSERT INTO SCS_M_INTFPLAN VALUES (1, 1, 0, 0, 10, 8, 0, 9, 0, 1, 0)"));
+        const QStringList before = Stored();
+        ScriptedMsgDlg boxes(true);
+        std::unique_ptr<QWidget> window;
+        if (action == "intersection copy") {
+            auto *w = new TFormCopyInt;
+            window.reset(w);
+            w->show();
+            w->nedtSrc->setText("1");
+            w->nedtDest->setText("2");
+            w->btnOptions[3]->click();
+            boxes.enqueue(mrYes);
+            RunPaused([&] { QVERIFY(!w->actCopyExecute()); });
+            QCOMPARE(w->nedtDest->text(), QString("2"));
+        } else if (action == "reservation plan save") {
+            auto *w = new TFormTcdvReservePlan;
+            window.reset(w);
+            w->SetTcdvID(1);
+            TGridModel *m = w->GridModel();
+            QCOMPARE(m->RecordCount(), 1);
+            QVERIFY(m->EditValue(0, m->ColumnIndex("INT_CNTLSTARTHOUR"), 9));
+            RunPaused([&] { w->actSave->trigger(); });
+            QCOMPARE(m->State(0), QString("M"));
+        } else if (action.startsWith("plan sheet")) {
+            auto *w = new TfrmTCDV_Conf(nullptr);
+            window.reset(w);
+            w->show();
+            if (action == "plan sheet opened") {
+                RunPaused([&] { w->SetTCDV_ID(1); });
+            } else {
+                w->SetTCDV_ID(1);
+                QCOMPARE(Said(boxes).size(), 0);
+                RunPaused([&] { w->actSearchExecute(); });
+            }
+        } else {
+            auto *w = new TfrmTCDV_C_DBUpDn;
+            window.reset(w);
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w->show();
+            w->SetTCDV_ID(1);
+            w->UploadedKinds().Kinds.insert("WeekPlan");
+            w->Executor().Buffers.LWeekPlan = QByteArray::fromHex("01020304050607");
+            boxes.enqueue(mrYes); // "DB에 저장하시겠습니까?"
+            RunPaused([&] { w->Button("btnWeekPlanSave")->click(); });
+        }
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().text, text);
+        if (action != "reservation plan save") // the save's check says it
+            QCOMPARE(said.first().caption, kLostCaption);
+        Resume();
+        QCOMPARE(Stored(), before);
+    }
+};
+
+QTEST_MAIN(TestDbStoppedActions)
+#include "tst_db_stopped_actions.moc"
