@@ -122,17 +122,20 @@ void TTodGroupPlans::CopyDayPlan(const QList<QCheckBox *> &targets)
     if (ShowMsgDlg(FForm, DM->G_APP_TITLE, question, siText(TcdvTod::TextTable, QStringLiteral("IDS_940")), QString(),
                    mkQuestion) != mrYes)
         return;
+    // The plan as this window read it; rows another console touched since are asked
+    // about first (No copies nothing).
     const int saNo = FSaNo, plan = FPlan;
-    const TGridsSaveResult saved = RunGridsSave(FForm, {}, false, [&](QSqlDatabase db) {
-        const TcdvTod::TSplitSaveResult r = TodDayPlan::CopyDayPlan(db, saNo, plan, plans);
-        if (!r.Ok)
-            ThrowSaveFailure(r.Error, r.DbError);
+    const TDBType type = DM->DBInfo().DBType;
+    const TGridsSaveResult r = RunGridsSave(FForm, {FDay}, false, [&](QSqlDatabase db) {
+        const TcdvTod::TSplitSaveResult copied = TodDayPlan::CopyDayPlan(db, type, *FDay, saNo, plan, plans);
+        if (!copied.Ok)
+            ThrowSaveFailure(copied.Error, copied.DbError);
     });
-    if (saved.Cancelled)
+    if (r.Cancelled)
         return;
-    if (!saved.Tx.Ok) {
+    if (!r.Tx.Ok) {
         // The copies went to other plans: the shown plan stays as it is either way.
-        DM->ShowSaveFailure(FForm, saved.Tx.Error, saved.Tx.DbError, saved.Tx.OutcomeUnknown);
+        DM->ShowSaveFailure(FForm, r.Tx.Error, r.Tx.DbError, r.Tx.OutcomeUnknown);
         return;
     }
     ShowMsgDlg(FForm, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);

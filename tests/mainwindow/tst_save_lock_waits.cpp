@@ -211,7 +211,9 @@ const QHash<QString, QString> &NotSaved()
         {"TfrmSimpleTFDTEditor", network},
         {"TfrmLinkTool", network},
         {"TfrmNodeTool", network},
-        {"TPPCLinkForm", network},
+        {"TPPCLinkForm",
+         QStringLiteral("the priority route editor's links and stops come from its map page and are written on the "
+                        "window's connection: not yet on a worker")},
         {"TFormSaTool",
          QStringLiteral("writes the outlines of a workbook the operator loads (a file): its DB Insert is an edit "
                         "session's save, which the copy windows and the group editor run here")},
