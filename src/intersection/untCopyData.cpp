@@ -15,6 +15,8 @@
 #include "core/frames/ActionButton.h"
 #include "core/texts/KitTexts.h"
 #include "core/db/LookupUnit.h"
+#include "core/db/SchemaColumns.h"
+#include "core/grid/GridBounds.h"
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
 #include "core/pickers/untSA_S.h"
@@ -69,6 +71,8 @@ TFormCopyBase::TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, co
     edtNewName->setObjectName(QStringLiteral("edtNewName"));
     edtNewName->setVisible(false);
     edtNewName->installEventFilter(this);
+    // the name of a new target: one line, no longer than the name column holds
+    BoundTextBox(edtNewName, kind.MasterTable, kind.NameColumn, [this] { return Tx(QStringLiteral("strNewName")); });
     connect(edtNewName, &QLineEdit::textEdited, this, [this] { FSetUp = true; });
     numbers->addWidget(lblSrc, 0, 0);
     numbers->addWidget(nedtSrc, 0, 1);
@@ -112,7 +116,7 @@ TFormCopyBase::TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, co
     copy.Name = QStringLiteral("copy");
     copy.Dirty = [this] { return FSetUp; };
     copy.Write = [this](QSqlDatabase db) {
-        CopyData::Copy(db, DM->DBInfo().DBType, FKind, Request(), FSel);
+        CopyData::Copy(db, DM->DBInfo().DBType, FKind, FCopying, FSel);
         return 1;
     };
     Session().Add(copy);
@@ -226,12 +230,21 @@ bool TFormCopyBase::actCopyExecute()
         focus->setFocus();
         return false;
     }
+    // a name set past the box's bound (by code) is refused as a paste is
+    if (!r.TargetExists && !TextFits(SchemaTextColumn(FKind.MasterTable, FKind.NameColumn), r.NewName)) {
+        const TTextColumnWidth width = SchemaTextColumn(FKind.MasterTable, FKind.NameColumn);
+        ShowMsgDlg(this, KitAppTitle(), TextBoundText(Tx(QStringLiteral("strNewName")), width.MaxChars, width.OneLine),
+                   KIT_T(T_ValidationCaption), QString(), mkError);
+        edtNewName->setFocus();
+        return false;
+    }
     TEditSaveOptions o;
     o.WriteClean = true;
     o.Question = r.TargetExists ? Tx(QStringLiteral("IDS_Replace"))
                                 : Tx(QStringLiteral("IDS_Create")).arg(r.Target).arg(r.NewName);
     o.SuccessAlways = true;
     o.OnCommitted = [this](const TEditWriteResult &) { FSetUp = false; };
+    FCopying = r; // (what the save's worker writes)
     actCopy->setEnabled(false);
     actClose->setEnabled(false);
     const bool ok = EditSessionSave(this, Session(), o);

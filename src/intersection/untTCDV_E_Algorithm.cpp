@@ -104,7 +104,8 @@ QPushButton *BarButton(QWidget *parent, QHBoxLayout *bar, const char *name, QAct
 
 } // namespace
 
-TfrmTCDV_E_Algorithm::TfrmTCDV_E_Algorithm(QWidget *owner) : TfrmBase(owner)
+TfrmTCDV_E_Algorithm::TfrmTCDV_E_Algorithm(QWidget *owner)
+    : TfrmBase(owner), FPanelRows(std::make_unique<Algorithm::TPanelRows>(Tx(QStringLiteral("lblTCDV.Caption"))))
 {
     resize(1100, 1000);
     auto *root = new QVBoxLayout(this);
@@ -482,6 +483,12 @@ void TfrmTCDV_E_Algorithm::LoadPanel()
     }
     FLoading = false;
     FContolsEdited = false;
+    try {
+        Algorithm::ReadPanel(DM->Con(), *FPanelRows, FTCDV_ID);
+    } catch (const std::exception &) {
+        FPanelRows->Algorithm->Clear(); // not read: a save fails rather than write over what it never saw
+        FPanelRows->Queue->Clear();
+    }
 }
 
 void TfrmTCDV_E_Algorithm::LoadGrid(TGridView *view, const QString &sql)
@@ -559,20 +566,21 @@ bool TfrmTCDV_E_Algorithm::actSaveExecute()
             return false;
         }
     }
-    QSqlDatabase db = DM->Con();
-    // The panel is written whole; the rows of the two grids each checked against the
-    // row as read (rows another console touched are asked about first).
+    // The panel's rows where their values differ from those read (its values as the
+    // operator left them) and the rows of the two grids, each checked against the row
+    // as read (rows another console touched are asked about first).
+    QHash<QString, int> values;
+    for (const Algorithm::TParam &p : Algorithm::Params())
+        values.insert(p.Column, qMax(0, PanelValue(p.Column)));
+    const int lcNo = FTCDV_ID;
+    TGridModel *queues = gtvLinkQueue->GridModel(), *spillBacks = gtvSpillBack->GridModel();
     const TGridsSaveResult saved = RunGridsSave(
-        this, db, {gtvLinkQueue->GridModel(), gtvSpillBack->GridModel()}, true, [&] {
-            QHash<QString, int> values;
-            for (const Algorithm::TParam &p : Algorithm::Params())
-                values.insert(p.Column, qMax(0, PanelValue(p.Column)));
-            Algorithm::SavePanel(db, FTCDV_ID, values);
-            for (auto [view, table] : {std::pair{gtvLinkQueue, &Algorithm::LinkQueue()},
-                                       std::pair{gtvSpillBack, &Algorithm::SpillBack()}}) {
+        this, QList<TGridModel *>{queues, spillBacks} + FPanelRows->Models(), true, [&](QSqlDatabase db) {
+            Algorithm::SavePanel(db, *FPanelRows, lcNo, values);
+            for (auto [model, table] :
+                 {std::pair{queues, &Algorithm::LinkQueue()}, std::pair{spillBacks, &Algorithm::SpillBack()}}) {
                 const TGridSaveResult r = SaveGridRows(
-                    *view->GridModel(), db,
-                    [&](const TGridRow &row) { Algorithm::SaveGridRow(db, *table, FTCDV_ID, row); },
+                    *model, db, [&](const TGridRow &row) { Algorithm::SaveGridRow(db, *table, lcNo, row); },
                     TKeylessRows::SkipDeletedPassModified);
                 if (!r.Ok)
                     ThrowSaveFailure(r.Error, r.DbError);
@@ -600,5 +608,15 @@ bool TfrmTCDV_E_Algorithm::actSaveExecute()
         ShowLeftOutSaved(this); // the rows left out stay edited, never "saved"
     actSearchExecute();
     RestoreKept(saved);
+    // panel values left out (No) shown again over the stored ones, edited and unsaved
+    const QHash<QString, int> kept = Algorithm::KeptPanelValues(*FPanelRows);
+    if (!kept.isEmpty()) {
+        FLoading = true;
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            SetPanelValue(it.key(), it.value());
+        FLoading = false;
+        FContolsEdited = true;
+        UpdateActions();
+    }
     return true;
 }
