@@ -942,10 +942,9 @@ int TOvikEditorModel::FirstNameNotCp949() const
     return OvikFirstNameNotCp949(Rows(OvikLayer::Node));
 }
 
-QList<int> TOvikEditorModel::StoredNamesNotCp949() const
+QList<int> TOvikEditorModel::StoredNamesNotCp949(const QList<TNetRow> &nodes)
 {
     QList<int> out;
-    const QList<TNetRow> &nodes = Rows(OvikLayer::Node);
     for (int r = 0; r < nodes.size(); ++r)
         if ((nodes.at(r).State == QLatin1String("N") || nodes.at(r).State.isEmpty()) && !Cp949Fits(nodes.at(r).Name))
             out << r;

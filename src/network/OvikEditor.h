@@ -215,7 +215,9 @@ public:
     int FirstNameNotCp949() const;
     // The unchanged node rows whose stored names the node layer cannot hold: the
     // layer keeps their features as they were (the save writes only changed rows).
-    QList<int> StoredNamesNotCp949() const;
+    QList<int> StoredNamesNotCp949() const { return StoredNamesNotCp949(Rows(OvikLayer::Node)); }
+    // The same of node rows (needs no window).
+    static QList<int> StoredNamesNotCp949(const QList<TNetRow> &nodes);
     // The first changed node, link or detector with a position outside the world
     // (OvikInWorld; a link by the vertices of its vertex text); false when none.
     bool FirstOutsideWorld(int *layer, int *row) const;

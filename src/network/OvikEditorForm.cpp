@@ -550,7 +550,7 @@ void TFormOvikEditor::UpdateActions()
     // Save and Cancel follow the grid controllers' edited flags. A controller looks
     // at every record for them (a city's 100,000 links): they are asked again only
     // after a grid changed, not for each of the page's messages (the mouse's moves).
-    if (!FEditedKnown) {
+    if (!FEditedKnown && !FQuietActions) {
         FEdited = false;
         for (TGridController *c : FGridController)
             FEdited = FEdited || (c && c->Edited());
@@ -1233,6 +1233,9 @@ TFormOvikEditor::TSavedLayers TFormOvikEditor::SavedLayers(const NetworkData::TS
         l.Script = TOvikEditorModel::SavedObjectsScript(layer, before, stored,
                                                         node ? r.StoredNodeFeatures : r.StoredLinkFeatures);
     }
+    // the stored node names the node layer cannot hold, named after the save
+    out.NamesNotCp949 = TOvikEditorModel::StoredNamesNotCp949(
+        out.Layers[OvikLayer::Node - 1].Changed ? out.Layers[OvikLayer::Node - 1].Rows : in.Nodes);
     out.Made = true;
     return out;
 }
@@ -1240,6 +1243,8 @@ TFormOvikEditor::TSavedLayers TFormOvikEditor::SavedLayers(const NetworkData::TS
 void TFormOvikEditor::KeepPageAfterSave(TSavedLayers saved, const NetworkData::TSaveResult &r)
 {
     FSavedInPlace = true;
+    // (the grids' edited flags are settled once at the end)
+    FQuietActions = true;
     for (const int layer : {int(OvikLayer::Node), int(OvikLayer::Link)}) {
         TSavedLayer &l = saved.Layers[layer - 1];
         if (!l.Changed) {
@@ -1262,10 +1267,17 @@ void TFormOvikEditor::KeepPageAfterSave(TSavedLayers saved, const NetworkData::T
     // what the next save compares with: the layers as this one left them
     FLoadedNodeLayer = FRowsNodeLayer = r.NodeGeoJson;
     FLoadedLinkLayer = FRowsLinkLayer = r.LinkGeoJson;
+    FNamesNotCp949 = std::move(saved.NamesNotCp949);
+    FNamesNotCp949At = FRowChanges;
+    // No grid holds an edit now (a layer the save took has no edited flag left, as
+    // its grid was given; the others are told): known without looking at the
+    // records of each grid again.
+    FQuietActions = false;
     for (int layer = OvikLayer::Node; layer <= OvikLayer::Tfdt; ++layer)
-        if (TGridController *c = FGridController[layer - 1])
+        if (TGridController *c = FGridController[layer - 1]; c && !(layer < 3 && saved.Layers[layer - 1].Changed))
             c->SetEdited(false);
-    FEditedKnown = false;
+    FEdited = false;
+    FEditedKnown = true;
     if (FPage)
         FPage->SetIsLoading(false);
     UpdateActions();
@@ -1299,7 +1311,12 @@ void TFormOvikEditor::NameStoredNamesNotCp949()
 {
     QStringList ids;
     const QList<TNetRow> &nodes = FModel.Rows(OvikLayer::Node);
-    for (const int r : FModel.StoredNamesNotCp949()) {
+    // (a save that kept the page found them on its worker, for the rows as it left them)
+    const bool found = FNamesNotCp949At == FRowChanges;
+    FNamesNotCp949At = ~quint64(0);
+    const QList<int> rows = found ? std::exchange(FNamesNotCp949, {}) : FModel.StoredNamesNotCp949();
+    FNamesNotCp949.clear();
+    for (const int r : rows) {
         const TNetRow &n = nodes.at(r);
         const QString named = n.ID + QLatin1Char('\n') + n.Name;
         if (FNamedNotCp949.contains(named))

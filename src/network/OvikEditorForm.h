@@ -231,6 +231,7 @@ private:
     {
         bool Made = false;
         std::array<TSavedLayer, 2> Layers; // nodes, links
+        QList<int> NamesNotCp949;          // the node rows NameStoredNamesNotCp949 names
     };
     // Whether the window holds the network as loaded with its rows, so that a save
     // may keep the page (the save then reads back the rows it stores).
@@ -241,6 +242,9 @@ private:
                                     const std::array<TSavedLayer, 2> &grids);
     void KeepPageAfterSave(TSavedLayers saved, const NetworkData::TSaveResult &r);
     bool FSavedInPlace = false; // the last save kept the page (no reload follows)
+    bool FQuietActions = false; // the grids' edited flags are not asked meanwhile
+    QList<int> FNamesNotCp949; // found by that save's worker ...
+    quint64 FNamesNotCp949At = ~quint64(0); // ... for the rows as FRowChanges was then
     // The grids hold rows the last save left out, kept edited as read before it.
     bool FHoldsKeptEdits = false;
     quint64 FRowChanges = 0; // raised whenever rows of a grid change
