@@ -634,13 +634,9 @@ QHash<QString, QString> TakeNewNumbers(QSqlDatabase db, QList<TNetRow> &rows, co
 {
     QHash<QString, QString> taken;
     QStringList added;
-    QSet<QString> known; // numbers this console loaded as stored
-    for (const TNetRow &r : rows) {
+    for (const TNetRow &r : rows)
         if (r.State == QLatin1String("I"))
             added << r.ID;
-        else
-            known << r.TmpID;
-    }
     if (added.isEmpty())
         return taken;
     QSet<QString> stored;
@@ -648,6 +644,13 @@ QHash<QString, QString> TakeNewNumbers(QSqlDatabase db, QList<TNetRow> &rows, co
             QStringLiteral(" SELECT %1 FROM %2 WHERE %1 %3 ")
                 .arg(QLatin1String(idCol), QLatin1String(table), QStringLiteral("%1")),
             added, [&](QSqlQuery &q) { stored << q.value(0).toString(); });
+    // those of them this console loaded as stored (only they are looked up: a
+    // city's 100,000 numbers are not gathered for each save)
+    QSet<QString> known;
+    if (!stored.isEmpty())
+        for (const TNetRow &r : rows)
+            if (r.State != QLatin1String("I") && stored.contains(r.TmpID))
+                known << r.TmpID;
     QStringList found;
     for (const QString &id : std::as_const(added))
         if (stored.contains(id) && !known.contains(id))
