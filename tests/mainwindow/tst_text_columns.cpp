@@ -241,6 +241,10 @@ private slots:
         QFETCH(QString, codeColumn);
         QFETCH(QString, nameColumn);
         const auto closeAll = qScopeGuard(CloseAll);
+        // the code the test adds goes again however the row ends
+        const auto dropCode = qScopeGuard([&] {
+            EditorFixture::Exec(QStringLiteral("DELETE FROM %1 WHERE %2 = 77").arg(table, codeColumn));
+        });
         boxes->setResponderForTest([](const TMsgDlgRequest &r) { return r.kind == mkQuestion ? int(mrYes) : -1; });
         QPointer<QWidget> w = CreateWindow(windowClass, kLc);
         QVERIFY(w);
@@ -297,7 +301,6 @@ private slots:
             firmware->PickVendor(firmware->GridModel()->RecordCount() - 1);
         }
         QVERIFY2(ran, "the code list did not open");
-        QVERIFY(EditorFixture::Exec(QStringLiteral("DELETE FROM %1 WHERE %2 = 77").arg(table, codeColumn)));
     }
 };
 
