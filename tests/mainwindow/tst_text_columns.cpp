@@ -30,6 +30,7 @@
 #include "core/grid/GridView.h"
 #include "core/pickers/SimpleEditDlgForm.h"
 #include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
 #include "core/windows/WindowRegistry.h"
 #include "history/TcdvOperateInfoReport.h"
 #include "intersection/untFirmwareInfo.h"
@@ -225,14 +226,29 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("codeColumn");
         QTest::addColumn<QString>("nameColumn");
-        QTest::newRow("the operation report's police stations") << "TFormTcdvOperateInfoReport"
-                                                                << "SCS_M_POLICE_CODE"
-                                                                << "POLICE_CODE"
-                                                                << "POLICE_NAME";
-        QTest::newRow("the firmware register's makers") << "TfrmFirmwareInfo"
-                                                        << "SCS_M_MANUFACTURE"
-                                                        << "MANUFACTURE_ID"
-                                                        << "MANUFACTURE_NAME";
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("bound"); // the message, naming the column as the list shows it
+        QTest::addColumn<QString>("saved");
+        struct List
+        {
+            const char *name, *windowClass, *table, *codeColumn, *nameColumn, *ko, *en;
+        };
+        const List lists[] = {
+            {"the operation report's police stations", "TFormTcdvOperateInfoReport", "SCS_M_POLICE_CODE",
+             "POLICE_CODE", "POLICE_NAME", "경찰서명칭", "District Name"},
+            {"the firmware register's makers", "TfrmFirmwareInfo", "SCS_M_MANUFACTURE", "MANUFACTURE_ID",
+             "MANUFACTURE_NAME", "제조사명", "Company Name"},
+        };
+        for (const List &l : lists) {
+            QTest::addRow("%s, Korean", l.name)
+                << l.windowClass << l.table << l.codeColumn << l.nameColumn << int(TsiLangDispatcher::LangKorean)
+                << QString::fromUtf8(l.ko) + QStringLiteral(": 한 줄에 100자까지 입력할 수 있습니다.")
+                << QStringLiteral("저장되었습니다.");
+            QTest::addRow("%s, English", l.name)
+                << l.windowClass << l.table << l.codeColumn << l.nameColumn << int(TsiLangDispatcher::LangEnglish)
+                << QString::fromUtf8(l.en) + QStringLiteral(": one line of at most 100 characters.")
+                << QStringLiteral("Saved successfully.");
+        }
     }
     void codeListNameKeepsToItsColumn()
     {
@@ -240,6 +256,12 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, codeColumn);
         QFETCH(QString, nameColumn);
+        QFETCH(int, language);
+        QFETCH(QString, bound);
+        QFETCH(QString, saved);
+        TsiLangDispatcher::instance()->SetActiveLanguage(language);
+        const auto korean
+            = qScopeGuard([] { TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean); });
         const auto closeAll = qScopeGuard(CloseAll);
         // the code the test adds goes again however the row ends
         const auto dropCode = qScopeGuard([&] {
@@ -249,7 +271,6 @@ private slots:
         QPointer<QWidget> w = CreateWindow(windowClass, kLc);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        const QString bound = QStringLiteral(": 한 줄에 100자까지 입력할 수 있습니다.");
         const QString stored
             = QStringLiteral("SELECT CHAR_LENGTH(%1) FROM %2 WHERE %3 = 77").arg(nameColumn, table, codeColumn);
         bool ran = false;
@@ -267,7 +288,7 @@ private slots:
             boxes->clear();
             QVERIFY(!m->setData(m->index(rec, TFormSimpleEditDlg::colName), QString(101, QChar(0xACBD)), Qt::EditRole));
             QCOMPARE(boxes->count(), 1);
-            QVERIFY2(boxes->last().text.endsWith(bound), qPrintable(boxes->last().text));
+            QCOMPARE(boxes->last().text, bound);
             QVERIFY(
                 !m->setData(m->index(rec, TFormSimpleEditDlg::colName), QStringLiteral("강남\n경찰서"), Qt::EditRole));
             QVERIFY(m->Value(rec, TFormSimpleEditDlg::colName).toString().isEmpty());
@@ -276,13 +297,13 @@ private slots:
             boxes->clear();
             list->actSave->trigger();
             QVERIFY(boxes->count() >= 1);
-            QVERIFY2(boxes->last().text.endsWith(bound), qPrintable(boxes->last().text));
+            QCOMPARE(boxes->last().text, bound);
             QCOMPARE(EditorFixture::Column(stored), QStringList());
             // a name as long as the column is stored
             m->SetValue(rec, TFormSimpleEditDlg::colName, QString(100, QChar(0xACBD)));
             boxes->clear();
             list->actSave->trigger();
-            QCOMPARE(boxes->last().text, QStringLiteral("저장되었습니다."));
+            QCOMPARE(boxes->last().text, saved);
             QCOMPARE(EditorFixture::Column(stored), QStringList{"100"});
         };
         QTimer watch;
