@@ -11,6 +11,8 @@ namespace {
 
 constexpr int EventCodeLcCommand = 41;
 constexpr int EventKindLc = 1;
+// The priority lists are records of the 2010 controllers.
+constexpr int PpcLcType = 2;
 
 QString userId() { return DM ? DM->G_APP_USER.ID : QString(); }
 
@@ -260,6 +262,24 @@ bool TTcdvCommandRunner::SendPpcCommand(int lcNo, int lcType, TPpcKind kind)
         break;
     }
     return ok;
+}
+
+void TTcdvCommandRunner::LogPpcNotSent(int lcNo, TPpcKind kind)
+{
+    FSpCmd_2010 = ZeroRecord<SpecialCommand_2010>();
+    if (kind == pkDeleteAll)
+        FSpCmd_2010 = PpcDeleteAllRecord();
+    else
+        for (const TPpcEntry &e : Inputs.PpcRows)
+            if (e.Sel && e.IntLcNo == lcNo)
+                FSpCmd_2010 = kind == pkRegister ? PpcRegisterRecord(e) : PpcDeleteRecord(e);
+    LogSpecialCommandEvents(lcNo, PpcLcType, false);
+}
+
+void TTcdvCommandRunner::LogPpcGetListNotSent(int lcNo)
+{
+    FSpCmd_2010 = PpcGetListRecord(Inputs.PpcManager);
+    LogSpecialCommandEvents(lcNo, PpcLcType, false);
 }
 
 bool TTcdvCommandRunner::SendPpcGetList(int lcNo, int lcType)

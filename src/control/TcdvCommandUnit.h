@@ -93,6 +93,11 @@ public:
     // intersection, or delete all; true when the (last) exchange succeeded.
     bool SendPpcCommand(int lcNo, int lcType, TPpcKind kind);
     bool SendPpcGetList(int lcNo, int lcType);
+    // A priority-list request that a failed look-up kept back: the event rows its
+    // record gives, as failed (delete-all and read-list one each; register and
+    // delete-selected none, as when they are sent).
+    void LogPpcNotSent(int lcNo, TPpcKind kind);
+    void LogPpcGetListNotSent(int lcNo);
 
     // Number of requests sent (exchanges run) since creation.
     int ExchangeCount() const { return FExchangeCount; }

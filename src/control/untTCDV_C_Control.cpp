@@ -588,8 +588,10 @@ void TfrmTCDV_C_Control::ExecutePpcCommand(TPpcKind kind)
     RunOverCheckedLcs([this](int lc) { return LcProgressText(lc); },
                       [this, kind](int lc) {
                           int lcType = 1;
-                          if (!FRunner.LcTypeFor(lc, PpcKindTitle(kind), &lcType))
+                          if (!FRunner.LcTypeFor(lc, PpcKindTitle(kind), &lcType)) {
+                              FRunner.LogPpcNotSent(lc, kind);
                               return;
+                          }
                           if (IsLcType2004(lcType))
                               return; // the priority lists are for 2010 controllers only
                           const bool ok = FRunner.SendPpcCommand(lc, lcType, kind);
@@ -604,8 +606,10 @@ void TfrmTCDV_C_Control::ExecutePpcGetList()
     RunOverCheckedLcs([this](int lc) { return LcProgressText(lc); },
                       [this](int lc) {
                           int lcType = 1;
-                          if (!FRunner.LcTypeFor(lc, T(QStringLiteral("IDS_353")), &lcType))
+                          if (!FRunner.LcTypeFor(lc, T(QStringLiteral("IDS_353")), &lcType)) {
+                              FRunner.LogPpcGetListNotSent(lc);
                               return;
+                          }
                           if (IsLcType2004(lcType))
                               return;
                           const bool ok = FRunner.SendPpcGetList(lc, lcType);

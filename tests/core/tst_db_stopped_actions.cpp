@@ -221,7 +221,8 @@ private slots:
     // 2004 (3) controller, the server paused before it: nothing reaches the centre
     // server, one box says the database did not answer, the log says what was not
     // sent, and once the server goes on the event log holds the command as failed
-    // (the control mode and the priority lists write no row).
+    // (the control mode writes no row; the priority lists that log a row when sent
+    // log it as failed).
     void commandsNotSent_data()
     {
         QTest::addColumn<QString>("window");
@@ -250,8 +251,8 @@ private slots:
                 {"control mode", u("제어모드 설정"), {}},
                 {"firmware", u("펌웨어 업그레이드"), row(172, "펌웨어 업그레이드(상위 버전 업그레이드, 안함):실패")},
                 {"flash", u("교차로개입제어"), row(64, "점멸(수행):실패")},
-                {"priority list, delete all", u("모두삭제"), {}},
-                {"priority list, get list", u("목록가져오기"), {}}};
+                {"priority list, delete all", u("모두삭제"), row(171, "PPC보드(수행종료):실패")},
+                {"priority list, get list", u("목록가져오기"), row(171, "PPC보드(수행종료):실패")}};
             for (const TCommand &c : commands)
                 QTest::newRow(qPrintable(QString("control window %1, %2").arg(c.Name, lc.second)))
                     << "tcdv" << c.Name << n << c.Title << c.Rows;
