@@ -193,8 +193,11 @@ TRtnBoolStr TFormTcdvReservePlan::Validate(TGridView *TableView, bool)
         const TLookup<TLcTypeEx> type =
             FEdits.LcTypeOf ? TLookup<TLcTypeEx>::Answered(FEdits.TypeOf(lc)) : LookUpLcTypeEx(lc);
         if (type.Failed()) {
+            // The save's own box of a database that did not answer, not a check's.
             r.rtn = false;
-            r.msg = DM ? DM->Text(QStringLiteral("strDbLostSaveMsg")) : QString();
+            r.said = true;
+            if (DM)
+                DM->ShowSaveFailure(this, QString(), type.Error, false);
             return r;
         }
         FSaveTypes.insert(lc, type.Value);

@@ -411,8 +411,7 @@ private slots:
         const QList<TMsgDlgRequest> said = Said(boxes);
         QCOMPARE(said.size(), 1);
         QCOMPARE(said.first().text, text);
-        if (action != "reservation plan save") // the save's check says it
-            QCOMPARE(said.first().caption, kLostCaption);
+        QCOMPARE(said.first().caption, kLostCaption);
         Resume();
         QCOMPARE(Stored(), before);
     }
