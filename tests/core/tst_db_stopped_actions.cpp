@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -40,6 +41,7 @@
 #include "intersection/untTCDV_Conf.h"
 #include "mainwindow/untVipPanel.h"
 #include "plans/untTcdvReservePlan.h"
+#include "transfer/HolydayAllDownloadDlgForm.h"
 #include "transfer/TransferActions.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 
@@ -342,6 +344,67 @@ private slots:
         QCOMPARE(said.first().text, kNotSentBox);
         Resume();
         // The rows that waited for the database, with the time they were asked for.
+        QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
+    }
+
+    // The holiday plan to every controller of a group, the server paused before the
+    // download (the controllers to send to are not read) or once the first controller
+    // has had its plan (the next ones' controller types are not read): nothing more
+    // is sent, one box says that the database did not answer, and once the server
+    // goes on the event log holds what went out and, as failed, what did not.
+    void holidayDownloadToAll_data()
+    {
+        QTest::addColumn<bool>("afterFirst");
+        QTest::newRow("paused before the download") << false;
+        QTest::newRow("paused after the first controller") << true;
+    }
+    void holidayDownloadToAll()
+    {
+        QFETCH(bool, afterFirst);
+        QList<int> group;
+        QSqlQuery q(Reader());
+        QVERIFY(q.exec("SELECT INT_LCNO FROM SCS_M_INTLC WHERE INT_SANO = 1 ORDER BY INT_SAINDEX, INT_LCNO"));
+        while (q.next())
+            group << q.value(0).toInt();
+        QVERIFY(group.size() >= 2);
+        ScriptedMsgDlg boxes(true);
+        std::unique_ptr<TFormHolydayAllDownloadDlg> dlg(TFormHolydayAllDownloadDlg::Open(nullptr, 1));
+        QVERIFY(dlg);
+        dlg->setAttribute(Qt::WA_DeleteOnClose, false);
+        const int rec = dlg->RecordOfGroupForTest(1);
+        QVERIFY(rec >= 0);
+        dlg->SetTick(rec, true);
+        boxes.enqueue(mrYes); // "다운로드 하시겠습니까?"
+        QStringList rows;
+        const QString caption = u("특수일계획 다운로드");
+        if (afterFirst) {
+            // The server stops as the first controller's download is counted.
+            connect(dlg->ProgressBar, &QProgressBar::valueChanged, dlg.get(), [this](int value) {
+                if (value == 1)
+                    QVERIFY(FServer.Pause());
+            });
+            QElapsedTimer took;
+            took.start();
+            {
+                TStallMeter meter;
+                dlg->actDownload->trigger();
+                QVERIFY2(meter.LongestMs() < kBoundMs, qPrintable(QString("stall %1 ms").arg(meter.LongestMs())));
+            }
+            QVERIFY2(took.elapsed() < kBoundMs + 1000, qPrintable(QString("%1 ms").arg(took.elapsed())));
+            QCOMPARE(Requests(), 1);
+            for (int i = 0; i < group.size(); ++i)
+                rows << UserControlRow(14, 1, 164, group.at(i), caption + (i == 0 ? u(":성공") : u(":실패")));
+        } else {
+            RunPaused([&] { dlg->actDownload->trigger(); });
+            QCOMPARE(Requests(), 0);
+        }
+        QVERIFY(!dlg->Doing());
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().kind, mkError);
+        QCOMPARE(said.first().caption, kLostCaption);
+        QCOMPARE(said.first().text, kNotSentBox);
+        Resume();
         QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
     }
 
