@@ -58,6 +58,10 @@ namespace {
 // The bound of the operator's wait: one statement's time-out (the one look-up that
 // finds the server silent) and a margin; no second wait for the server.
 constexpr qint64 kBoundMs = kDbStatementTimeoutSeconds * 1000 + 2500;
+// The longest a command window's event loop may stand still meanwhile: its look-ups
+// wait off the window's thread, so the loop goes on turning (far below a statement's
+// time-out).
+constexpr qint64 kTurnMs = 1000;
 
 QString u(const char *s)
 {
@@ -144,8 +148,8 @@ class TestDbStoppedActions : public QObject
     }
 
     // The action with the server paused just before it: how long it took and the
-    // longest stall of the event loop meanwhile, each within the bound.
-    void RunPaused(const std::function<void()> &action)
+    // longest stall of the event loop meanwhile, each within its bound.
+    void RunPaused(const std::function<void()> &action, qint64 stallBound = kBoundMs)
     {
         QVERIFY(FServer.Pause());
         QElapsedTimer took;
@@ -159,7 +163,7 @@ class TestDbStoppedActions : public QObject
         const qint64 ms = took.elapsed();
         qInfo("said after %lld ms, the longest stall %lld ms", ms, stall);
         QVERIFY2(ms < kBoundMs, qPrintable(QString("%1 ms").arg(ms)));
-        QVERIFY2(stall < kBoundMs, qPrintable(QString("stall %1 ms").arg(stall)));
+        QVERIFY2(stall < stallBound, qPrintable(QString("stall %1 ms").arg(stall)));
     }
 
     // The server goes on; the connection is opened again at once.
@@ -220,9 +224,10 @@ private slots:
 
     // Each command of the VIP panel and of the intersection control window whose
     // controller head comes from the controller-type look-up, at a 2010 (1) and a
-    // 2004 (3) controller, the server paused before it: nothing reaches the centre
-    // server, one box says the database did not answer, the log says what was not
-    // sent, and once the server goes on the event log holds the command as failed
+    // 2004 (3) controller, the server paused before it: the window's event loop goes
+    // on turning while its look-ups wait, nothing reaches the centre server, one box
+    // says the database did not answer, the log says what was not sent, and once the
+    // server goes on the event log holds the command as failed
     // (the control mode writes no row; the priority lists that log a row when sent
     // log it as failed).
     void commandsNotSent_data()
@@ -282,22 +287,24 @@ private slots:
             QCOMPARE(p.Logic().BlockCount(), 1);
             p.BandHeaderClick(2); // phase 2 chosen
             boxes.enqueue(mrYes); // "선택된 현시를 ...하시겠습니까?"
-            RunPaused([&] {
-                if (command == "keep all")
-                    p.actVIPCtrlGoAllHold->trigger();
-                else if (command == "stop all")
-                    p.actVIPCtrlStopAllHold->trigger();
-                else if (command == "hold")
-                    p.actVIPCtrlGoHold->trigger();
-                else if (command == "release")
-                    p.actVIPCtrlStopHold->trigger();
-                else {
-                    const int column = command == "advance" ? vcForceOff : vcJump;
-                    const QRect cell = p.gtvVIPCtrl->visualRect(p.gtvVIPCtrl->model()->index(0, column));
-                    QCOMPARE(p.CellMouseDown(0, column, TVipCellDelegate::ButtonStrip(cell).center()), column);
-                    p.CellMouseUp();
-                }
-            });
+            RunPaused(
+                [&] {
+                    if (command == "keep all")
+                        p.actVIPCtrlGoAllHold->trigger();
+                    else if (command == "stop all")
+                        p.actVIPCtrlStopAllHold->trigger();
+                    else if (command == "hold")
+                        p.actVIPCtrlGoHold->trigger();
+                    else if (command == "release")
+                        p.actVIPCtrlStopHold->trigger();
+                    else {
+                        const int column = command == "advance" ? vcForceOff : vcJump;
+                        const QRect cell = p.gtvVIPCtrl->visualRect(p.gtvVIPCtrl->model()->index(0, column));
+                        QCOMPARE(p.CellMouseDown(0, column, TVipCellDelegate::ButtonStrip(cell).center()), column);
+                        p.CellMouseUp();
+                    }
+                },
+                kTurnMs);
             logged = p.mmLog->toPlainText().split('\n', Qt::SkipEmptyParts);
             QCOMPARE(logged, QStringList{QString("Lc: %1, Phase: 2, Rtn: %2").arg(lc).arg(kNotSentLine)});
             QVERIFY(!p.mmLog->isHidden());
@@ -328,7 +335,7 @@ private slots:
                 a = w.actPPCGetList;
             }
             boxes.enqueue(mrYes); // "제어를 실행하시겠습니까?" (the priority lists ask nothing)
-            RunPaused([&] { a->trigger(); });
+            RunPaused([&] { a->trigger(); }, kTurnMs);
             for (int i = 0; i < w.lsbMsgList->count(); ++i)
                 logged << w.lsbMsgList->item(i)->text().trimmed();
             // The name was not read either: the number stands for it.
