@@ -337,5 +337,12 @@ function applyLcStates(list) {
   }
   /* the first markers have their colours: the work that waited for them may start */
   if (typeof ovikLcDone === 'function') { ovikLcDone(); }
+  /* once they are on the screen (two frames on), a console that asks to hear it hears
+     that the map has drawn them, until it says it has heard */
+  if (list.length > failed && window.ovikReportDrawn && !window.ovikDrawnHeard) {
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () { nativeCall('layersDrawn', list.length - failed); });
+    });
+  }
   return list.length;
 }

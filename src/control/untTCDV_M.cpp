@@ -261,6 +261,8 @@ QWidget *TfrmTCDV_M::BuildTopPanel()
     edtTCDV->setObjectName(QStringLiteral("edtTCDV"));
     edtTCDV->setFixedWidth(60);
     edtTCDV->installEventFilter(this);
+    // digits only, typed, pasted (keys and menu) or dropped; sees a key before the window
+    InstallDigitsOnly(edtTCDV);
     auto *pick = new QToolButton(top);
     pick->setObjectName(QStringLiteral("edtTCDVButton"));
     pick->setText(QStringLiteral("..."));

@@ -1,5 +1,8 @@
 #include "foundation/AppServerPipe.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -136,6 +139,26 @@ bool DecodeReply(const QByteArray &line, TReply *reply)
     if (reply)
         *reply = r;
     return true;
+}
+
+QString FitName(const QString &name)
+{
+    const bool absolute = name.startsWith(QLatin1Char('/'));
+    const QString folder = absolute ? QString() : QDir(QDir::tempPath()).absolutePath() + QLatin1Char('/');
+    const auto fits = [&folder](const QString &n) { return QFile::encodeName(folder + n).size() <= MaxSocketPathBytes; };
+    if (fits(name))
+        return name;
+    const QString tag = QLatin1Char('-')
+        + QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(10));
+    QString head = name;
+    while (!head.isEmpty() && !fits(head + tag))
+        head.chop(1);
+    if (head.isEmpty() || head.endsWith(QLatin1Char('/'))) {
+        // a folder too long for any name: the temporary folder's (no room there either:
+        // nothing fits, the listen says so)
+        return absolute ? FitName(QLatin1String(DefaultName) + tag) : name;
+    }
+    return head + tag;
 }
 
 } // namespace AppServerPipe

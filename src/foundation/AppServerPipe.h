@@ -16,6 +16,16 @@
 namespace AppServerPipe {
 
 constexpr const char *DefaultName = "OvikAppSvr";
+
+// A local socket's path has room for so many bytes (the socket address holds 108
+// with its end; the platform's library takes one more of them).
+constexpr int MaxSocketPathBytes = 104;
+// The pipe name `name` as it can be served: unchanged when its socket's path (in
+// the temporary folder for a name without a folder) fits; else its head, shortened
+// to fit, and a tag made from the whole name, so that two long names that share
+// their head stay two pipes. Every console and server that takes `name` gets the
+// same pipe.
+QString FitName(const QString &name);
 constexpr const char *CmdAppClose = "AppClose";
 constexpr const char *CmdReconnect = "Reconnect";
 constexpr const char *CmdConsole = "Console";

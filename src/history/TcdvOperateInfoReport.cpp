@@ -69,6 +69,8 @@ TFormTcdvOperateInfoReport::TFormTcdvOperateInfoReport(QWidget *owner) : TReport
     SearchOnEnter(edtYmd);
     SearchOnEnter(edtHour);
     bedPolice->installEventFilter(this);
+    // a number box: digits only, typed, pasted (keys and menu) or dropped; sees a key first
+    InstallDigitsOnly(bedPolice);
     connect(bedPoliceButton, &QToolButton::clicked, this, &TFormTcdvOperateInfoReport::PickPolice);
 
     // Number to offset over both lines, the splits of ring A above those of ring B.
@@ -241,7 +243,7 @@ bool TFormTcdvOperateInfoReport::eventFilter(QObject *watched, QEvent *e)
         return true;
     }
     if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
-        const int code = std::max(0, bedPolice->text().trimmed().toInt() + (k->key() == Qt::Key_Up ? 1 : -1));
+        const int code = SteppedNumber(bedPolice->text().trimmed().toInt(), k->key() == Qt::Key_Up);
         const int caret = bedPolice->cursorPosition();
         bedPolice->setText(QString::number(code));
         bedPolice->setCursorPosition(std::min(caret, int(bedPolice->text().size())));
@@ -260,11 +262,5 @@ bool TFormTcdvOperateInfoReport::eventFilter(QObject *watched, QEvent *e)
             DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
         return true;
     }
-    if (k->modifiers() & Qt::ControlModifier)
-        return false; // copy, cut and paste
-    const QString text = k->text();
-    if (text.isEmpty() || k->key() == Qt::Key_Backspace)
-        return false;
-    const QChar c = text.at(0);
-    return !(c.isDigit() || c == QLatin1Char('.'));
+    return false; // the rest is the number box's (digits only, pastes checked)
 }

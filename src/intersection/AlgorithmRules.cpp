@@ -59,32 +59,6 @@ QStringList ColumnsOf(TTable table)
     return cols;
 }
 
-void SaveTable(QSqlDatabase db, const QString &table, const QStringList &cols, int lcNo,
-               const QHash<QString, int> &values)
-{
-    QSqlQuery count(db);
-    count.prepare(" SELECT COUNT(*) AS CNT FROM " + table + " WHERE INT_LCNO = :KEY_VALUE ");
-    count.bindValue(":KEY_VALUE", lcNo);
-    ExecOrThrow(count);
-    const bool stored = count.next() && count.value(0).toInt() > 0;
-    QVariantMap params;
-    QStringList sets;
-    for (const QString &c : cols) {
-        params[":" + c] = values.value(c, 0);
-        sets << c + " = :" + c;
-    }
-    QString sql;
-    if (stored) {
-        sql = "UPDATE " + table + " SET " + sets.join(", ") + " WHERE INT_LCNO = :KEY_VALUE";
-        params[":KEY_VALUE"] = lcNo;
-    } else {
-        sql = "INSERT INTO " + table + " (INT_LCNO, " + cols.join(", ") + ") VALUES (:INT_LCNO, :" +
-              cols.join(", :") + ")";
-        params[":INT_LCNO"] = lcNo;
-    }
-    ExecSqlOrThrow(db, sql, params);
-}
-
 QVariant IntOrZero(const QVariant &v)
 {
     return v.isNull() || v.toString().isEmpty() ? QVariant(0) : QVariant(v.toInt());
@@ -92,10 +66,56 @@ QVariant IntOrZero(const QVariant &v)
 
 } // namespace
 
-void SavePanel(QSqlDatabase db, int lcNo, const QHash<QString, int> &values)
+TPanelRows::TPanelRows(const QString &lcCaption)
 {
-    SaveTable(db, QStringLiteral("SCS_M_INTALGORITHM"), ColumnsOf(TTable::Algorithm), lcNo, values);
-    SaveTable(db, QStringLiteral("SCS_M_INTQUEUE"), ColumnsOf(TTable::Queue), lcNo, values);
+    TGridColumn lc(QStringLiteral("INT_LCNO"));
+    lc.Caption = lcCaption;
+    const QStringList key{QStringLiteral("INT_LCNO")};
+    Algorithm = std::make_unique<TStoredRows>(QStringLiteral("SCS_M_INTALGORITHM"), key, ColumnsOf(TTable::Algorithm),
+                                              TGridColumns{lc});
+    Queue = std::make_unique<TStoredRows>(QStringLiteral("SCS_M_INTQUEUE"), key, ColumnsOf(TTable::Queue),
+                                          TGridColumns{lc});
+}
+
+void ReadPanel(QSqlDatabase db, TPanelRows &rows, int lcNo)
+{
+    for (TStoredRows *stored : {rows.Algorithm.get(), rows.Queue.get()}) {
+        stored->Clear();
+        const QStringList cols = ColumnsOf(stored == rows.Algorithm.get() ? TTable::Algorithm : TTable::Queue);
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE INT_LCNO = :INT_LCNO").arg(cols.join(QStringLiteral(", ")),
+                                                                                     stored->Table()));
+        q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
+        ExecOrThrow(q);
+        QVariantMap values;
+        const bool found = q.next();
+        for (const QString &c : cols)
+            values.insert(c, found ? q.value(c) : QVariant());
+        stored->AddRead({lcNo}, values, found);
+    }
+}
+
+void SavePanel(QSqlDatabase db, const TPanelRows &rows, int lcNo, const QHash<QString, int> &values)
+{
+    for (TStoredRows *stored : {rows.Algorithm.get(), rows.Queue.get()}) {
+        const QStringList cols = ColumnsOf(stored == rows.Algorithm.get() ? TTable::Algorithm : TTable::Queue);
+        QVariantMap shown;
+        for (const QString &c : cols)
+            shown.insert(c, values.value(c, 0));
+        if (!stored->Take({lcNo}, shown))
+            throw EGridSaveError(QStringLiteral("%1 %2: the panel was not read").arg(stored->Table()).arg(lcNo));
+        stored->Write(db);
+    }
+}
+
+QHash<QString, int> KeptPanelValues(const TPanelRows &rows)
+{
+    QHash<QString, int> values;
+    for (const TStoredRows *stored : {rows.Algorithm.get(), rows.Queue.get()})
+        for (const TStoredRows::TChange &c : stored->Changed())
+            for (auto it = c.Values.cbegin(); it != c.Values.cend(); ++it)
+                values.insert(it.key(), it.value().toInt());
+    return values;
 }
 
 const TGridTable &LinkQueue()

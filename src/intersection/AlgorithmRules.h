@@ -8,9 +8,11 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "core/grid/GridHelpers.h"
 #include "core/grid/GridModel.h"
+#include "core/grid/StoredRows.h"
 
 namespace Algorithm {
 
@@ -28,9 +30,24 @@ struct TParam
 const QList<TParam> &Params();
 inline constexpr int MaxNumber = 999999;
 
-// Writes both panel tables (COUNT, then UPDATE or INSERT of the row of lcNo);
-// a column missing from `values` is stored as 0. Throws EGridSaveError.
-void SavePanel(QSqlDatabase db, int lcNo, const QHash<QString, int> &values);
+// The panel's stored rows, one of each table (SCS_M_INTALGORITHM, SCS_M_INTQUEUE)
+// keyed by the intersection's number (named by `lcCaption` in a question), with
+// their values as read.
+struct TPanelRows
+{
+    explicit TPanelRows(const QString &lcCaption);
+    std::unique_ptr<TStoredRows> Algorithm, Queue;
+    QList<TGridModel *> Models() const { return {Algorithm->Model(), Queue->Model()}; }
+};
+// Reads the panel's rows of lcNo as stored (a table without its row: none read).
+void ReadPanel(QSqlDatabase db, TPanelRows &rows, int lcNo);
+// Writes the panel's values of lcNo that differ from those read, inside the caller's
+// transaction: each table's row through the grid kit's check of rows another console
+// touched (RunGridsSave asks); a column missing from `values` is stored as 0. Throws
+// EGridSaveError.
+void SavePanel(QSqlDatabase db, const TPanelRows &rows, int lcNo, const QHash<QString, int> &values);
+// The panel's values of lcNo kept unsaved after a No (over the values just read), by column.
+QHash<QString, int> KeptPanelValues(const TPanelRows &rows);
 
 // One direction grid: its table, direction column and value columns (the
 // direction first).

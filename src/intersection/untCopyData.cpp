@@ -15,6 +15,8 @@
 #include "core/frames/ActionButton.h"
 #include "core/texts/KitTexts.h"
 #include "core/db/LookupUnit.h"
+#include "core/db/SchemaColumns.h"
+#include "core/grid/GridBounds.h"
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
 #include "core/pickers/untSA_S.h"
@@ -69,6 +71,8 @@ TFormCopyBase::TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, co
     edtNewName->setObjectName(QStringLiteral("edtNewName"));
     edtNewName->setVisible(false);
     edtNewName->installEventFilter(this);
+    // the name of a new target: one line, no longer than the name column holds
+    BoundTextBox(edtNewName, kind.MasterTable, kind.NameColumn, [this] { return Tx(QStringLiteral("strNewName")); });
     connect(edtNewName, &QLineEdit::textEdited, this, [this] { FSetUp = true; });
     numbers->addWidget(lblSrc, 0, 0);
     numbers->addWidget(nedtSrc, 0, 1);
@@ -224,6 +228,14 @@ bool TFormCopyBase::actCopyExecute()
         ShowMsgDlg(this, KitAppTitle(), Tx(key), KIT_T(T_ValidationCaption), QString(), mkError);
         QWidget *focus = problem == TProblem::Source ? nedtSrc : problem == TProblem::NoName ? edtNewName : nedtDest;
         focus->setFocus();
+        return false;
+    }
+    // a name set past the box's bound (by code) is refused as a paste is
+    if (!r.TargetExists && !TextFits(SchemaTextColumn(FKind.MasterTable, FKind.NameColumn), r.NewName)) {
+        const TTextColumnWidth width = SchemaTextColumn(FKind.MasterTable, FKind.NameColumn);
+        ShowMsgDlg(this, KitAppTitle(), TextBoundText(Tx(QStringLiteral("strNewName")), width.MaxChars, width.OneLine),
+                   KIT_T(T_ValidationCaption), QString(), mkError);
+        edtNewName->setFocus();
         return false;
     }
     TEditSaveOptions o;

@@ -104,7 +104,8 @@ QPushButton *BarButton(QWidget *parent, QHBoxLayout *bar, const char *name, QAct
 
 } // namespace
 
-TfrmTCDV_E_Algorithm::TfrmTCDV_E_Algorithm(QWidget *owner) : TfrmBase(owner)
+TfrmTCDV_E_Algorithm::TfrmTCDV_E_Algorithm(QWidget *owner)
+    : TfrmBase(owner), FPanelRows(std::make_unique<Algorithm::TPanelRows>(Tx(QStringLiteral("lblTCDV.Caption"))))
 {
     resize(1100, 1000);
     auto *root = new QVBoxLayout(this);
@@ -482,6 +483,12 @@ void TfrmTCDV_E_Algorithm::LoadPanel()
     }
     FLoading = false;
     FContolsEdited = false;
+    try {
+        Algorithm::ReadPanel(DM->Con(), *FPanelRows, FTCDV_ID);
+    } catch (const std::exception &) {
+        FPanelRows->Algorithm->Clear(); // not read: a save fails rather than write over what it never saw
+        FPanelRows->Queue->Clear();
+    }
 }
 
 void TfrmTCDV_E_Algorithm::LoadGrid(TGridView *view, const QString &sql)
@@ -560,14 +567,16 @@ bool TfrmTCDV_E_Algorithm::actSaveExecute()
         }
     }
     QSqlDatabase db = DM->Con();
-    // The panel is written whole; the rows of the two grids each checked against the
-    // row as read (rows another console touched are asked about first).
+    // The panel's rows where their values differ from those read and the rows of the
+    // two grids, each checked against the row as read (rows another console touched
+    // are asked about first).
     const TGridsSaveResult saved = RunGridsSave(
-        this, db, {gtvLinkQueue->GridModel(), gtvSpillBack->GridModel()}, true, [&] {
+        this, db, QList<TGridModel *>{gtvLinkQueue->GridModel(), gtvSpillBack->GridModel()} + FPanelRows->Models(),
+        true, [&] {
             QHash<QString, int> values;
             for (const Algorithm::TParam &p : Algorithm::Params())
                 values.insert(p.Column, qMax(0, PanelValue(p.Column)));
-            Algorithm::SavePanel(db, FTCDV_ID, values);
+            Algorithm::SavePanel(db, *FPanelRows, FTCDV_ID, values);
             for (auto [view, table] : {std::pair{gtvLinkQueue, &Algorithm::LinkQueue()},
                                        std::pair{gtvSpillBack, &Algorithm::SpillBack()}}) {
                 const TGridSaveResult r = SaveGridRows(
@@ -600,5 +609,15 @@ bool TfrmTCDV_E_Algorithm::actSaveExecute()
         ShowLeftOutSaved(this); // the rows left out stay edited, never "saved"
     actSearchExecute();
     RestoreKept(saved);
+    // panel values left out (No) shown again over the stored ones, edited and unsaved
+    const QHash<QString, int> kept = Algorithm::KeptPanelValues(*FPanelRows);
+    if (!kept.isEmpty()) {
+        FLoading = true;
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            SetPanelValue(it.key(), it.value());
+        FLoading = false;
+        FContolsEdited = true;
+        UpdateActions();
+    }
     return true;
 }

@@ -6,10 +6,12 @@
 // writes all four tables in one transaction; a failed save rolls back and keeps
 // every value and row state.
 #include <QHash>
+#include <memory>
 
 #include "core/grid/GridView.h"
 #include "core/frames/untBase.h"
 #include "foundation/TypeUnit.h"
+#include "intersection/AlgorithmRules.h"
 
 class QAbstractButton;
 class QGroupBox;
@@ -84,6 +86,8 @@ private:
     void PickTCDV();
 
     int FTCDV_ID = 0;
+    // The panel's stored rows as read (its values written only where they differ).
+    std::unique_ptr<Algorithm::TPanelRows> FPanelRows;
     bool FSearched = false;
     bool FContolsEdited = false;
     bool FLoading = false;

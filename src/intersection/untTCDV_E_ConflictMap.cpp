@@ -60,8 +60,13 @@ TfrmTCDV_E_ConflictMap::TfrmTCDV_E_ConflictMap(QWidget *owner) : TfrmBaseGrid(ow
     TGridColumns cols{TGridColumn("MainLabel").Key("gtvGridMainLabel.Caption").W(84).RO(),
                       TGridColumn("SubLabel").Key("gtvGridSubLabel.Caption").W(60).RO(),
                       TGridColumn("LSU_No").Key("gtvGridLSU_No.Caption").W(40).RO()};
+    // Nor have the output columns: their bands name them, and a controller with a
+    // map gives each its output label; never the column's own name.
     for (int x = 0; x < Conflict::Outputs; ++x)
-        cols << TGridColumn(QString("Column%1").arg(x + 1)).W(28).Range(ControllerField::Conflict.Min, ControllerField::Conflict.Max);
+        cols << TGridColumn(QString("Column%1").arg(x + 1))
+                    .Key(QString("gtvGridColumn%1.Caption").arg(x + 1))
+                    .W(28)
+                    .Range(ControllerField::Conflict.Min, ControllerField::Conflict.Max);
     SetGridColumns(cols, {});
     cxGrid->setSortingEnabled(false);
     for (int x = 0; x < Conflict::Outputs; ++x)

@@ -199,6 +199,7 @@ void TFormTfdtMaster::actAddExecute()
     }
     const int channel = TfdtMaster::NextChannel(*m);
     const int rec = m->AppendRecord();
+    m->SetState(rec, RowState::Inserted); // a row to save, as the operator left it
     m->SetValue(rec, m->ColumnIndex(QStringLiteral("INT_LCNO")), TCDV_ID());
     m->SetValue(rec, m->ColumnIndex(QStringLiteral("TFDT_NO")), channel);
     // The new row offers the type list of this intersection's controller.

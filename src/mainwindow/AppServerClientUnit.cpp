@@ -452,7 +452,8 @@ QString ConfiguredAppServerPipe()
         return fallback;
     const QString name =
         TIniFile(DM->IniFileName()).ReadString(QStringLiteral("COM-ENV"), QStringLiteral("APP_PIPE_NAME"), QString()).trimmed();
-    return name.isEmpty() ? fallback : name;
+    // (a name too long for a socket: the one every console and server makes of it)
+    return name.isEmpty() ? fallback : AppServerPipe::FitName(name);
 }
 
 // runServer is this console's (the same settings file and pipe).
@@ -474,8 +475,9 @@ int FreeLoopbackPort()
 QString InstallAppServerPipe(const QString &configured)
 {
     const QByteArray folder = QFile::encodeName(QDir(DM->G_APP_PATH).absolutePath());
-    return configured + QLatin1Char('-')
-        + QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(12));
+    return AppServerPipe::FitName(
+        configured + QLatin1Char('-')
+        + QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(12)));
 }
 
 // Starts this console's server on `pipe` (and `port`; 0: the settings') and waits
@@ -505,16 +507,16 @@ QString MainAppServerPipe()
     return configured;
 }
 
-void StartMainAppServer()
+QString StartMainAppServer()
 {
     if (!DM)
-        return;
+        return QString();
     DM->G_APP_SERVER = false;
     if (!QFileInfo::exists(TAppServerClient::ExecutablePath(DM->G_APP_PATH)))
-        return;
+        return QString();
     if (TMainServices::Current().AppServerLauncher) {
         DM->G_APP_SERVER = TMainServices::Current().AppServerLauncher(TAppServerClient::ExecutablePath(DM->G_APP_PATH));
-        return;
+        return QString();
     }
     // The pipe and port of the settings, unless the server of another console that runs
     // (another program folder with the same settings) holds the pipe: that one is left
@@ -528,8 +530,10 @@ void StartMainAppServer()
     const QString self = TAppServerClient::ProcessIdentity(QCoreApplication::applicationPid());
     runServer = {DM->IniFileName(), configured, configured, 0, true};
     const QString install = InstallAppServerPipe(configured);
-    const QList<QString> pipes{configured, install,
-                               configured + QStringLiteral("-%1").arg(QCoreApplication::applicationPid())};
+    const QList<QString> pipes{
+        configured, install,
+        AppServerPipe::FitName(configured + QStringLiteral("-%1").arg(QCoreApplication::applicationPid()))};
+    QStringList failures;
     for (const QString &pipe : pipes) {
         if (TAppServerClient::EndLeftover(pipe) == lfInUse)
             continue;
@@ -545,13 +549,15 @@ void StartMainAppServer()
             DM->G_APP_SERVER = true;
             if (pipe != configured)
                 qInfo("the layer service of this console serves \"%s\" on port %d", qPrintable(pipe), said.Port);
-            return;
+            return QString();
         }
-        qWarning("the layer service started on \"%s\" does not serve it (%s)", qPrintable(pipe),
-                 said.Kind == AppServerPipe::TReady::Taken        ? "another one holds it"
-                     : said.Kind == AppServerPipe::TReady::Failed ? qPrintable(said.Text)
-                                                                  : "it ended without a word");
+        const QString why = said.Kind == AppServerPipe::TReady::Taken        ? QStringLiteral("another one holds it")
+                            : said.Kind == AppServerPipe::TReady::Failed ? said.Text
+                                                                         : QStringLiteral("it ended without a word");
+        qWarning("the layer service started on \"%s\" does not serve it (%s)", qPrintable(pipe), qPrintable(why));
+        failures << QStringLiteral("\"%1\": %2").arg(pipe, why);
     }
+    return failures.join(QLatin1Char('\n'));
 }
 
 void SendMainAppServerCommand(QWidget *owner, const QString &command)

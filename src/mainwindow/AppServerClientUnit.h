@@ -85,8 +85,10 @@ QString MainAppServerPipe();
 // one is set: whether that started it). Nothing without a data module. When the
 // settings' pipe serves the server of another console that runs, or is taken by one
 // while this console's server starts, this console's server takes a pipe and a
-// loopback port of its own (DM->G_APP_CTRL_PORT, which its pages ask).
-void StartMainAppServer();
+// loopback port of its own (DM->G_APP_CTRL_PORT, which its pages ask). Every pipe
+// name fits a local socket (AppServerPipe::FitName). Empty when this console's
+// server serves (or there is none to start); else what each pipe tried said.
+QString StartMainAppServer();
 // The main window's command to the server, through the services' sender when one is
 // set (the same rules as SendAppServerCommand: nothing shown when the server cannot
 // be reached; an error clears DM->G_APP_SERVER and shows its code). A command goes to

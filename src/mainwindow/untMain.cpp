@@ -215,7 +215,7 @@ void TfrmMain::FormCreate()
     // this process large (starting it later costs the window's thread a copy of that
     // size), and works beside the rest of the start-up: the markers on the map are
     // asked of it as soon as the page is there.
-    StartMainAppServer();
+    FLayerServiceFailure = StartMainAppServer();
     StartupStep("app server");
 
     // 1. The actions and the window's frame, with the map view's place.
@@ -417,6 +417,14 @@ void TfrmMain::FormShow()
     StartVehiclePollers();
     StartupStep("show end");
     QApplication::restoreOverrideCursor();
+    // A console without its layer service says so once, when its window is up: its
+    // map shows no layers.
+    if (!FLayerServiceFailure.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            const QString detail = std::exchange(FLayerServiceFailure, QString());
+            ShowMsgDlg(this, windowTitle(), Tx(QStringLiteral("strNoLayerService")),
+                       Tx(QStringLiteral("strNoLayerServiceCaption")), detail, mkWarning);
+        });
 }
 
 // ---------------------------------------------------------------------------
@@ -991,6 +999,9 @@ void TfrmMain::InitMapPage()
         return;
     }
     FBridge->ExecuteJavaScript(s.Script);
+    // The page says once when it has drawn markers in the colours of live states.
+    if (!FLayersDrawnSaid)
+        FBridge->ExecuteJavaScript(QStringLiteral("window.ovikReportDrawn = true;"));
     // The markers in view are asked for at once (in the colour of no state yet), not
     // at the first monitoring state, which may be seconds away.
     FBridge->ExecuteJavaScript(QStringLiteral("getAxLCLayer()"));
@@ -1112,6 +1123,15 @@ void TfrmMain::RegisterPageMessages()
             return;
         }
         DrawListedMarkers(NativeArgStr(args, 0));
+    });
+    // The page has drawn markers in the colours of live states (it says so until it
+    // hears back): said once on the log, where the demo waits for it.
+    FPageMessages.AddNative(QStringLiteral("layersDrawn"), [this](const QVariantList &args) {
+        if (!FCycleEnded || !FBridge->BrowserExists())
+            return;
+        FBridge->ExecuteJavaScript(QStringLiteral("window.ovikDrawnHeard = true;"));
+        if (!std::exchange(FLayersDrawnSaid, true))
+            qInfo("the map has drawn its layers (%d markers in the colours of their states)", NativeArgInt(args, 0));
     });
     FPageMessages.AddNative(QStringLiteral("bookmark"), [this](const QVariantList &args) {
         if (QAction *a = Action(QStringLiteral("actBookmark%1").arg(NativeArgInt(args, 0))))

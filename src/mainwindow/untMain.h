@@ -327,9 +327,12 @@ private:
     QMap<int, QString> FDBErrorCode;
     TTfdtInfoThread *FTfdtInfoThread = nullptr;
     bool FShown = false;
+    // What the layer service's start said when this console got none (shown once).
+    QString FLayerServiceFailure;
     // The window is made, its lists read and its legend applied; a page loaded before waits.
     bool FListsReady = false;
     bool FCycleEnded = false; // a monitoring cycle has ended (an image or a failure)
+    bool FLayersDrawnSaid = false; // the page said it drew the markers in their states' colours
     QString FListedBeforeCycle; // the markers the page listed before that
     bool FInitPending = false;
     bool FMapIdleAsked = false; // MapIdle was scheduled after the first initialisation

@@ -28,6 +28,7 @@
 #include <utility>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -76,7 +77,7 @@ const QStringList &MapNativeFunctionNames()
     static const QStringList names = {
         // main window
         "mouseMove", "zoomEnd", "loadEnd", "changeVisible", "clearSelection", "selectTcdv",
-        "keyPress", "drawLC", "bookmark", "moving", "miniMapSync",
+        "keyPress", "drawLC", "bookmark", "moving", "miniMapSync", "layersDrawn",
         // emergency-vehicle panel of the main window (markers of the services)
         "dragEnd", "selectServiceID",
         // intersection monitor, movement editor, phase history, plan sheet
@@ -324,22 +325,40 @@ constexpr int kEmptyGiveUpMs = 10000;
 // A kept page being emptied: done when it is idle on the empty page (the document it
 // has committed, not the one it was asked for), which is looked at each time a load
 // of it ends, at the moment it is taken and at each step of the bound.
+// One load of the empty page is asked at a time. The browser runtime reports the
+// loads of a page as one while they overlap: a second load of the empty page asked
+// while the first one still runs may end after the page counted as empty, once the
+// next window's own load has started, and the end of that load is then never
+// reported (the window's map never shows; its load's bound fails it). So the page is
+// asked again only once the load asked before has started (or a step has passed
+// without it), and counts as empty only then.
 class TPageEmptying : public QObject
 {
 public:
     explicit TPageEmptying(QWebEnginePage *page) : QObject(page), FPage(page)
     {
+        connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &load) {
+            if (load.status() == QWebEngineLoadingInfo::LoadStartedStatus && load.url() == EmptyPage())
+                FAskPending = false;
+        });
         connect(page, &QWebEnginePage::loadFinished, this, [this] { Check(); });
         FStep.setInterval(kEmptyAskMs);
-        connect(&FStep, &QTimer::timeout, this, [this] { Check(); });
+        connect(&FStep, &QTimer::timeout, this, [this] {
+            FAskPending = false; // not started within a step: asked again if need be
+            Check();
+        });
     }
-    // The empty page asked for, the bound from now on.
+    // The empty page asked for, the bound from now on. A page kept again while it is
+    // still being emptied (its window took it meanwhile and went before it was empty)
+    // holds nothing of that window: the load asked before stands.
     void Start()
     {
+        const bool underWay = FStep.isActive() && !FSettled;
         FSettled = FGivenUp = false;
         FSince.start();
         FStep.start();
-        FPage->load(EmptyPage());
+        if (!underWay)
+            Ask();
     }
     bool Settled() const { return FSettled; }
     bool Emptied() const { return FSettled && !FGivenUp; }
@@ -353,19 +372,24 @@ public:
     {
         if (FSettled)
             return;
-        if (!FPage->isLoading()) {
+        if (!FPage->isLoading() && !FAskPending) {
             if (FPage->history()->currentItem().url() == EmptyPage()) {
                 FPage->history()->clear();
                 Settle(false);
                 return;
             }
-            FPage->load(EmptyPage());
+            Ask();
         }
         if (FSince.hasExpired(kEmptyGiveUpMs))
             Settle(true);
     }
 
 private:
+    void Ask()
+    {
+        FAskPending = true;
+        FPage->load(EmptyPage());
+    }
     void Settle(bool givenUp)
     {
         FSettled = true;
@@ -382,6 +406,7 @@ private:
     QElapsedTimer FSince;
     bool FSettled = false;
     bool FGivenUp = false;
+    bool FAskPending = false; // a load of the empty page asked and not yet started
     std::function<void()> FThen;
 };
 

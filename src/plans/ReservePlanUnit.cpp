@@ -169,6 +169,20 @@ TLcTypeEx TReservePlanEdits::TypeOf(int lcNo) const
 
 namespace {
 
+int DayMaxOfMonth(int month, int year)
+{
+    return month >= 1 && month <= 12 ? DaysInMonth(month, year) : 31;
+}
+
+} // namespace
+
+int TReservePlanEdits::DayMax(const TGridModel &model, int rec) const
+{
+    return DayMaxOfMonth(IntOf(model.Value(rec, QStringLiteral("INT_RSRVMONTH"))), Today().year());
+}
+
+namespace {
+
 // The one rule of a value in its column, for typed values and for saves alike: a
 // number column or a list takes a whole number from its least to its largest
 // value (the day up to dayMax); an empty value always fits.
@@ -202,7 +216,7 @@ TEditResult TReservePlanEdits::Edit(TGridModel *model, int rec, int col, const Q
     TEditResult r;
     const TGridColumn &c = model->Column(col);
     if (!IsEmpty(value) && (c.Spin || !c.Items.isEmpty())) {
-        r = ValueInRange(c, value, DayMax);
+        r = ValueInRange(c, value, DayMax(*model, rec));
         if (!r.Ok)
             return r;
         const int v = value.toString().trimmed().toInt();
@@ -225,13 +239,10 @@ void TReservePlanEdits::CellEdited(TGridModel *model, int rec, int col)
     model->SetState(rec, GetStateVal(model, rec, model->StateIdx(), model->KeyValueIdx()));
     const QString name = model->Column(col).Name;
     if (name == QLatin1String("INT_RSRVMONTH")) {
-        const int month = IntOf(model->Value(rec, col));
-        if (month >= 1 && month <= 12) {
-            DayMax = DaysInMonth(month, Today().year());
-            const int dayCol = model->ColumnIndex(QStringLiteral("INT_RSRVDAY"));
-            if (IntOf(model->Value(rec, dayCol)) > DayMax)
-                model->SetValue(rec, dayCol, DayMax);
-        }
+        const int dayMax = DayMax(*model, rec);
+        const int dayCol = model->ColumnIndex(QStringLiteral("INT_RSRVDAY"));
+        if (IntOf(model->Value(rec, dayCol)) > dayMax)
+            model->SetValue(rec, dayCol, dayMax);
     } else if (name == QLatin1String("INT_CNTLTYPE")) {
         const int lc = IntOf(model->Value(rec, QStringLiteral("INT_LCNO")));
         if (Is2010(TypeOf(lc)) && IntOf(model->Value(rec, col), -1) != 4)
@@ -276,8 +287,7 @@ TCheckResult CheckReservePlanRows(const TGridModel &model, int year, const TLcTy
         }
         // every value of the row by the rule of its cell editor (the EMAP
         // number among them), whatever put it there
-        const int month = IntOf(model.Value(rec, QStringLiteral("INT_RSRVMONTH")));
-        const int dayMax = month >= 1 && month <= 12 ? DaysInMonth(month, year) : 31;
+        const int dayMax = DayMaxOfMonth(IntOf(model.Value(rec, QStringLiteral("INT_RSRVMONTH"))), year);
         // the lists of the row's own controller type
         const bool ownType = bool(lcTypeOf);
         const TLcTypeEx type = ownType ? lcTypeOf(IntOf(model.Value(rec, lcCol))) : lct2004;

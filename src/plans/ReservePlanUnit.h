@@ -79,16 +79,17 @@ class TReservePlanEdits
 public:
     std::function<QDate()> Today = [] { return QDate::currentDate(); };
     TLcTypeOf LcTypeOf;   // empty: GetLcTypeEx
-    // The maximum of the day editor (one for all rows); a month other than 0 sets it.
-    int DayMax = 31;
 
     TLcTypeEx TypeOf(int lcNo) const;
+    // The largest day of a record: the length of its own month in the clock's
+    // year, 31 while it has no month.
+    int DayMax(const TGridModel &model, int rec) const;
     // An operator's edit: the value must lie in the column's range (the day up
-    // to DayMax); then stored and CellEdited runs.
+    // to the record's DayMax); then stored and CellEdited runs.
     TEditResult Edit(TGridModel *model, int rec, int col, const QVariant &value);
-    // After a changed cell: state "I"/"M"; a month m > 0 sets DayMax to its
-    // length in the clock's year and lowers a larger day; a new control type
-    // other than 4 on a 2010 intersection clears the EMAP number to 0.
+    // After a changed cell: state "I"/"M"; a month m > 0 lowers a day past its
+    // length in the clock's year; a new control type other than 4 on a 2010
+    // intersection clears the EMAP number to 0.
     void CellEdited(TGridModel *model, int rec, int col);
     // Whether the EMAP cell opens: a 2010 type (of the focused row) and control type 4.
     static bool EmapEditable(const TGridModel &model, int rec, TLcTypeEx type);

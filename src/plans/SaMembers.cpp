@@ -110,6 +110,7 @@ void SaveGroupRow(QSqlDatabase db, const TGridRow &row)
         break;
     case TRowState::Deleted:
         ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_SAOPERATE WHERE SA_NO = :KEY_VALUE "), key);
+        // (the nodes' reference to the group deleted: worked out, no value the window shows)
         ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_NODE SET NODE_SANO = NULL WHERE NODE_SANO = :KEY_VALUE "), key);
         break;
     case TRowState::Unchanged:
@@ -149,6 +150,8 @@ int SaveMembers(QSqlDatabase db, int group, const TGridModel &m, TStoredRows *ou
             throw EGridSaveError(QStringLiteral("SA_NO %1: no outline read").arg(group));
         written += outlineRow->Write(db);
     }
+    // (the map nodes' reference to the group, worked out from its members on every save:
+    // no value the window shows or the operator typed)
     ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_NODE SET NODE_SANO = NULL WHERE NODE_SANO = :NODE_SANO "),
                    {{QStringLiteral(":NODE_SANO"), group}});
     const int idx = m.ColumnIndex(QStringLiteral("INT_SAINDEX"));

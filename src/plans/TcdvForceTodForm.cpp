@@ -329,8 +329,7 @@ bool TFormTcdvForceTod::eventFilter(QObject *obj, QEvent *e)
                 return true;
             }
             if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
-                const int n = edtSA->text().trimmed().toInt() + (k->key() == Qt::Key_Up ? 1 : -1);
-                edtSA->setText(QString::number(qMax(0, n)));
+                edtSA->setText(QString::number(SteppedNumber(edtSA->text().trimmed().toInt(), k->key() == Qt::Key_Up)));
                 return true;
             }
         }

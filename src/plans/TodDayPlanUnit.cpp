@@ -1,8 +1,11 @@
 #include "plans/TodDayPlanUnit.h"
 
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "core/db/SqlDialect.h"
+#include "core/grid/GridControllerUnit.h"
 #include "core/grid/GridHelpers.h"
 #include "foundation/DbConnection.h"
 
@@ -319,8 +322,8 @@ int SaveGroupPlans(QSqlDatabase db, const TGridModel &dayPlan, const TGridModel 
     int count = 0;
     const auto rows = [&](const TGridModel &model, const TGridRowSaveProc &proc) {
         const TGridSaveResult saved = SaveGridRows(model, db, proc, TKeylessRows::SkipDeletedPassModified);
-        if (!saved.Ok)
-            ThrowSaveFailure(saved.Error, saved.DbError);
+        if (!saved.Ok) // (a row another console stored under the same number: named as the grid shows it)
+            ThrowSaveFailure(SaveFailureText(model, saved), saved.DbError);
         count += saved.Count;
     };
     rows(dayPlan, [&](const TGridRow &row) { SaveDayPlanRow(db, row, saNo, plan); });
@@ -341,21 +344,84 @@ int SaveGroupPlans(QSqlDatabase db, const TGridModel &dayPlan, const TGridModel 
     return count;
 }
 
-TcdvTod::TSplitSaveResult CopyDayPlan(QSqlDatabase db, int saNo, int plan, const QList<int> &targets)
+TcdvTod::TSplitSaveResult CopyDayPlan(QSqlDatabase db, TDBType type, const TGridModel &dayPlan, int saNo, int plan,
+                                      const QList<int> &targets)
 {
     TcdvTod::TSplitSaveResult result;
     const TTransactionResult tx = RunInTransaction(db, [&] {
+        // the plan as stored now, locked until the copy ends
+        QSqlQuery q(db);
+        q.prepare(LockRowsSql(type, QStringLiteral("SCS_M_SADPLAN"),
+                              QStringLiteral("SA_NO = :SA_NO AND SA_DPLAN = :SA_DPLAN")));
+        q.bindValue(QStringLiteral(":SA_NO"), saNo);
+        q.bindValue(QStringLiteral(":SA_DPLAN"), plan);
+        ExecOrThrow(q);
+        QMap<int, QVariantList> stored;
+        while (q.next()) {
+            QVariantList values;
+            for (const QString &c : kDayValues)
+                values << IntOf(q.value(c));
+            stored.insert(q.value(QStringLiteral("SA_DPLANINDEX")).toInt(), values);
+        }
+        // the plan as this console read it, by index
+        const int indexCol = dayPlan.ColumnIndex(QStringLiteral("SA_DPLANINDEX"));
+        QMap<int, QVariantList> read;
+        QHash<int, int> recordOf;
+        for (int rec = 0; rec < dayPlan.RecordCount(); ++rec) {
+            const int index = dayPlan.Value(rec, indexCol).toInt();
+            recordOf.insert(index, rec);
+            if (dayPlan.KeyValue(rec).IsEmpty())
+                continue; // nothing stored there when read
+            const QVariantList loaded = dayPlan.LoadedValues(rec);
+            QVariantList values;
+            for (const QString &c : kDayValues) {
+                const int col = dayPlan.ColumnIndex(c);
+                values << IntOf(loaded.isEmpty() ? dayPlan.Value(rec, col) : loaded.value(col));
+            }
+            read.insert(index, values);
+        }
+        const auto same = [](const QVariantList &a, const QVariantList &b) {
+            for (int i = 0; i < a.size(); ++i)
+                if (a.at(i).toInt() != b.value(i).toInt())
+                    return false;
+            return a.size() == b.size();
+        };
+        bool asRead = true;
+        for (auto it = recordOf.cbegin(); it != recordOf.cend(); ++it) {
+            const int index = it.key();
+            const bool wasRead = read.contains(index), isStored = stored.contains(index);
+            if (!wasRead && !isStored)
+                continue;
+            if (wasRead && isStored && same(read.value(index), stored.value(index)))
+                continue;
+            const TStaleKind kind = wasRead && !isStored ? TStaleKind::Deleted : TStaleKind::Changed;
+            asRead = NoteStaleRecord(&dayPlan, it.value(), dayPlan.KeyValue(it.value()), kind) && asRead;
+        }
+        if (!asRead)
+            return; // another console's rows: nothing is copied until the operator answers
+        // the rows as read, and those stored where the grid numbers no row
+        QMap<int, QVariantList> rows = read;
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            if (!recordOf.contains(it.key()))
+                rows.insert(it.key(), it.value());
         for (int n : targets) {
             if (n == plan)
                 continue;
             ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_SADPLAN WHERE SA_NO = :SA_NO AND SA_DPLAN = :SA_DPLAN"),
                            {{QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_DPLAN"), n}});
-            ExecSqlOrThrow(db,
-                           QStringLiteral("INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, "
-                                          "SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) SELECT SA_NO, :DST_DPLAN, "
-                                          "SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, "
-                                          "SA_TODAUTO FROM SCS_M_SADPLAN WHERE SA_NO = :SA_NO AND SA_DPLAN = :SA_DPLAN"),
-                           {{QStringLiteral("DST_DPLAN"), n}, {QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_DPLAN"), plan}});
+            for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+                QVariantMap p{{QStringLiteral("SA_NO"), saNo},
+                              {QStringLiteral("SA_DPLAN"), n},
+                              {QStringLiteral("SA_DPLANINDEX"), it.key()}};
+                for (int i = 0; i < kDayValues.size(); ++i)
+                    p.insert(kDayValues.at(i), it.value().value(i));
+                ExecSqlOrThrow(db,
+                               QStringLiteral("INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, "
+                                              "SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES (:SA_NO, "
+                                              ":SA_DPLAN, :SA_DPLANINDEX, :SA_STARTHOUR, :SA_STARTMIN, :SA_CYCLE, "
+                                              ":SA_OFFSET, :SA_SPLIT, :SA_TODAUTO)"),
+                               p);
+            }
             ++result.Count;
         }
     });

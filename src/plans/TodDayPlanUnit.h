@@ -82,8 +82,15 @@ void SaveWeekPlanRow(QSqlDatabase db, int saNo, int week, int dayPlan);
 int SaveGroupPlans(QSqlDatabase db, const TGridModel &dayPlan, const TGridModel &specialPlan, const TGridModel &week,
                    int saNo, int plan);
 
-// Copies the group's day plan `plan` to every target number other than itself
-// (the target's rows are deleted first), in one transaction.
-TcdvTod::TSplitSaveResult CopyDayPlan(QSqlDatabase db, int saNo, int plan, const QList<int> &targets);
+// Copies the group's day plan `plan` as `dayPlan` read it (its rows as read, edits
+// aside) to every target number other than itself (the target's rows are deleted
+// first), in one transaction (the caller's when one is open). The plan's stored rows
+// are locked and compared with those read first: a row another console changed,
+// deleted or stored since is noted as NoteStaleRecord says (the question of the
+// caller's TStaleRowsScope) and nothing is copied, unless the operator lets this
+// console's rows stand (Yes: the rows as read are copied). Stored rows the grid does
+// not number are copied as stored.
+TcdvTod::TSplitSaveResult CopyDayPlan(QSqlDatabase db, TDBType type, const TGridModel &dayPlan, int saNo, int plan,
+                                      const QList<int> &targets);
 
 } // namespace TodDayPlan

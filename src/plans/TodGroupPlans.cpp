@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QVBoxLayout>
 
+#include "core/grid/GridControllerUnit.h"
 #include "core/grid/GridHelpers.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
@@ -121,10 +122,20 @@ void TTodGroupPlans::CopyDayPlan(const QList<QCheckBox *> &targets)
     if (ShowMsgDlg(FForm, DM->G_APP_TITLE, question, siText(TcdvTod::TextTable, QStringLiteral("IDS_940")), QString(),
                    mkQuestion) != mrYes)
         return;
-    const TcdvTod::TSplitSaveResult r = TodDayPlan::CopyDayPlan(DM->Con(), FSaNo, FPlan, plans);
-    if (!r.Ok) {
+    // The plan as this window read it; rows another console touched since are asked
+    // about first (No copies nothing).
+    QSqlDatabase db = DM->Con();
+    const TGridsSaveResult r = RunGridsSave(FForm, db, {FDay}, false, [&] {
+        const TcdvTod::TSplitSaveResult copied
+            = TodDayPlan::CopyDayPlan(db, DM->DBInfo().DBType, *FDay, FSaNo, FPlan, plans);
+        if (!copied.Ok)
+            ThrowSaveFailure(copied.Error, copied.DbError);
+    });
+    if (r.Cancelled)
+        return;
+    if (!r.Tx.Ok) {
         // The copies went to other plans: the shown plan stays as it is either way.
-        DM->ShowSaveFailure(FForm, r.Error, r.DbError, r.OutcomeUnknown);
+        DM->ShowSaveFailure(FForm, r.Tx.Error, r.Tx.DbError, r.Tx.OutcomeUnknown);
         return;
     }
     ShowMsgDlg(FForm, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);

@@ -778,6 +778,9 @@ QString CheckPhaseCount(QSqlDatabase db, int lcNo, int planClass, const QList<TR
 
 // ---------------------------------------------------------------- save
 
+// The phases' splits and yellow worked out from the rings' steps this save writes (no
+// value an operator typed in a phase row): written as the steps make them, after the
+// steps themselves were checked against the steps as read.
 void SavePhaseSplitsFromRings(QSqlDatabase db, int lcNo, int planClass, const QList<TRingPhase> &a,
                               const QList<TRingPhase> &b)
 {

@@ -35,16 +35,14 @@ TFormTcdvReservePlan::TFormTcdvReservePlan(QWidget *owner) : TfrmBaseGrid(owner,
         if (m->Column(col).Name == QLatin1String("INT_LCNO"))
             FollowLcType(m->Value(rec, col).toInt());
         FEdits.CellEdited(m, rec, col);
-        // One day editor for all rows: its maximum follows the last month chosen.
-        m->ColumnRef(m->ColumnIndex(QStringLiteral("INT_RSRVDAY"))).SpinMax = FEdits.DayMax;
     });
     // The lists of every row follow the controller type of the focused row.
     connect(cxGrid, &TGridView::FocusedRecordChanged, this, [this](int rec) {
         if (rec >= 0 && GridModel() && rec < GridModel()->RecordCount())
             FollowLcType(GridModel()->Value(rec, QStringLiteral("INT_LCNO")).toInt());
     });
-    // Typed values pass the grid's rules (ranges, the day of the month, the
-    // EMAP number); the EMAP cell opens only for control type 4 on a 2010
+    // Typed values pass the grid's rules (ranges, the day of the row's own
+    // month, the EMAP number); the EMAP cell opens only for control type 4 on a 2010
     // controller, with the numbers 6..10, and shows its value only for type 4.
     GridModel()->CanEdit = [this](int rec, int col) {
         const TGridModel *m = GridModel();
@@ -56,11 +54,8 @@ TFormTcdvReservePlan::TFormTcdvReservePlan(QWidget *owner) : TfrmBaseGrid(owner,
     cells->Apply = [this](int rec, int col, const QVariant &value) {
         TGridModel *m = GridModel();
         const TEditResult r = FEdits.Edit(m, rec, col, value);
-        if (r.Ok) {
-            if (m->Column(col).Name == QLatin1String("INT_LCNO"))
-                FollowLcType(m->Value(rec, col).toInt());
-            m->ColumnRef(m->ColumnIndex(QStringLiteral("INT_RSRVDAY"))).SpinMax = FEdits.DayMax;
-        }
+        if (r.Ok && m->Column(col).Name == QLatin1String("INT_LCNO"))
+            FollowLcType(m->Value(rec, col).toInt());
         return TCellRuleResult{r.Ok, r.Message, KIT_T(T_ValidationCaption)};
     };
     cells->MakeEditor = [this](QWidget *parent, int, int col) -> QWidget * {

@@ -1392,8 +1392,7 @@ bool TfrmTCDV_C_DBUpDn::eventFilter(QObject *o, QEvent *e)
     if (o == edtTCDV && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            const int n = edtTCDV->text().toInt() + (key == Qt::Key_Up ? 1 : -1);
-            edtTCDV->setText(QString::number(qMax(0, n)));
+            edtTCDV->setText(QString::number(SteppedNumber(edtTCDV->text().toInt(), key == Qt::Key_Up)));
             lblTCDV_NAME->setText(GetLcName(edtTCDV->text().toInt()));
             return true;
         }

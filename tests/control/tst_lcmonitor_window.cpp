@@ -26,6 +26,7 @@
 
 #include "TestDbAdmin.h"
 #include "LinkedDataModule.h"
+#include "NumberBoxPaste.h"
 #include "PickerKeys.h"
 #include "QuietMapPage.h"
 #include "TestDb.h"
@@ -276,13 +277,15 @@ private slots:
     }
 
     // The number box driven with the number boxes' keys: Up and Down show the next
-    // number only, Ctrl+Enter opens the intersection picker, a pasted text that is not
-    // a number is refused with a titled message, letters are not typed, and Enter
-    // moves the monitor to the number.
+    // number only (never past 2147483647), Ctrl+Enter opens the intersection picker, a
+    // text that is not a number, pasted by Ctrl+V, Shift+Insert or the box's menu, is
+    // refused with a titled message, letters are not typed, and Enter moves the
+    // monitor to the number.
     void numberBoxKeys_data()
     {
         QTest::addColumn<QString>("key");
-        for (const char *key : {"Up", "Down", "Ctrl+Enter", "pasted 2abc", "letters typed", "Enter"})
+        for (const char *key : {"Up", "Down", "Ctrl+Enter", "pasted 2abc", "Shift+Insert 2abc", "menu Paste 2abc",
+                                "letters typed", "Enter", "2147483647 then Up"})
             QTest::newRow(key) << QString::fromLatin1(key);
     }
     void numberBoxKeys()
@@ -302,14 +305,20 @@ private slots:
             QCOMPARE(PickerOpenedBy(box), QStringLiteral("TfrmTCDV_S"));
             QCOMPARE(box->text(), QStringLiteral("16"));
             QCOMPARE(w->TCDV_ID(), 16);
-        } else if (key == QLatin1String("pasted 2abc")) {
-            QApplication::clipboard()->setText(QStringLiteral("2abc"));
+        } else if (key.endsWith(QLatin1String(" 2abc"))) {
             box->selectAll();
-            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            QVERIFY(PasteInto(box, QStringLiteral("2abc"),
+                              key == QLatin1String("pasted 2abc") ? QStringLiteral("Ctrl+V") : key.chopped(5)));
             QCOMPARE(box->text(), QStringLiteral("16"));
             QCOMPARE(FMsg->count(), 1);
             QVERIFY(FMsg->last().text.contains(QLatin1String("2abc")));
             QVERIFY(!FMsg->last().caption.isEmpty());
+            QCOMPARE(w->TCDV_ID(), 16);
+        } else if (key == QLatin1String("2147483647 then Up")) {
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("2147483647"));
+            QTest::keyClick(box, Qt::Key_Up);
+            QCOMPARE(box->text(), QStringLiteral("2147483647"));
             QCOMPARE(w->TCDV_ID(), 16);
         } else if (key == QLatin1String("letters typed")) {
             QTest::keyClicks(box, QStringLiteral("abc.-"));
@@ -321,7 +330,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_Return);
             QCOMPARE(w->TCDV_ID(), 19);
         }
-        QCOMPARE(FMsg->count(), key == QLatin1String("pasted 2abc") ? 1 : 0);
+        QCOMPARE(FMsg->count(), key.endsWith(QLatin1String(" 2abc")) ? 1 : 0);
     }
 
     // Switching: a number without a live record or one already monitored puts the old

@@ -180,9 +180,9 @@ private slots:
         QCOMPARE(f.view.model()->headerData(0, Qt::Vertical).toString(), QString());
         QVERIFY(f.ctrl->Edited());
 
-        // An appended row has no state and already counts as a change in the indicator.
+        // An appended row is a row to save from the start (a blank one too).
         const int rec = f.ctrl->AppendRecord();
-        QCOMPARE(f.model->State(rec), QString());
+        QCOMPARE(f.model->State(rec), QString("I"));
         f.Edit(rec, 0, 4);
         QCOMPARE(f.model->State(rec), QString("I"));
         // Deleting it removes it; deleting a loaded row marks it "D" and keeps it.

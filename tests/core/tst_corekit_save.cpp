@@ -222,8 +222,6 @@ private slots:
                                            << QStringList{"DELETE WHERE 3"} << "1:가,2:나";
         QTest::newRow("delete, then edit") << QStringList{"D 2", "E 2 1 x"} << QStringList{"N", "N", "D"}
                                            << QStringList{"DELETE WHERE 3"} << "1:가,2:나";
-        QTest::newRow("appended, never edited") << QStringList{"A"} << QStringList{"N", "N", "N", ""}
-                                                << QStringList{} << "1:가,2:나,3:다";
         QTest::newRow("record order, not display order")
             << QStringList{"E 2 1 다다", "D 0", "A", "E 3 0 9", "E 3 1 자"} << QStringList{"D", "N", "M", "I"}
             << QStringList{"DELETE WHERE 1", "UPDATE 3 다다 WHERE 3", "INSERT 9 자"} << "2:나,3:다다,9:자";
@@ -252,6 +250,22 @@ private slots:
         // The success box only when a row was passed on.
         const bool info = boxes.count() == 2 && boxes.last().text == "저장되었습니다.";
         QCOMPARE(info, !statements.isEmpty());
+    }
+
+    // A row appended and never edited is a row to save like any other: the save
+    // names the required cells it lacks, writes nothing and keeps the row.
+    void appendedNeverEditedRowIsNamed()
+    {
+        ScriptedMsgDlg boxes;
+        boxes.enqueue(mrYes);
+        TKitEditor e;
+        e.Apply({"A"});
+        QCOMPARE(e.States(), (QStringList{"N", "N", "N", "I"}));
+        QVERIFY(!e.ctrl->Save());
+        QCOMPARE(boxes.last().text, QStringLiteral("필수 입력 항목을 확인바랍니다."));
+        QCOMPARE(e.sql, QStringList());
+        QCOMPARE(Table(CheckDb::Connection(), "SELECT ID, NAME FROM KIT_T ORDER BY ID"), QStringLiteral("1:가,2:나,3:다"));
+        QCOMPARE(e.States(), (QStringList{"N", "N", "N", "I"}));
     }
 
     void failedSaveRollsBackAndKeepsEdits()

@@ -8,6 +8,7 @@
 #include "TestDbAdmin.h"
 #include "core/db/LookupUnit.h"
 #include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
 
 using EditorFixture::Column;
@@ -48,6 +49,35 @@ private slots:
         w.SetTCDV_ID(2);
         QCOMPARE(w.GridModel()->Text(31, 1), QString("LSU #16"));
         QCOMPARE(w.GridModel()->Text(31, 2), QString("G2"));
+    }
+
+    // The grid is banded without column headers: before a search, and on a
+    // controller without a map, no output column shows a caption of its own, in
+    // either language.
+    void noColumnHeadersOverTheOutputs_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("lc"); // 0: before a search
+        QTest::newRow("Korean, before a search") << int(TsiLangDispatcher::LangKorean) << 0;
+        QTest::newRow("English, before a search") << int(TsiLangDispatcher::LangEnglish) << 0;
+        QTest::newRow("Korean, 2004 controller") << int(TsiLangDispatcher::LangKorean) << 3;
+        QTest::newRow("English, 2004 controller") << int(TsiLangDispatcher::LangEnglish) << 3;
+    }
+    void noColumnHeadersOverTheOutputs()
+    {
+        QFETCH(int, language);
+        QFETCH(int, lc);
+        struct TBackToKorean
+        {
+            ~TBackToKorean() { TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean); }
+        } back;
+        TsiLangDispatcher::instance()->SetActiveLanguage(language);
+        TfrmTCDV_E_ConflictMap w;
+        w.show();
+        if (lc)
+            w.SetTCDV_ID(lc);
+        for (int x = 0; x < 32; ++x)
+            QCOMPARE(w.GridModel()->headerData(w.FirstOutputCol + x, Qt::Horizontal).toString(), QString());
     }
 
     // Bands and output captions per lamp type; cell colours by the painting rules.

@@ -268,10 +268,20 @@ private slots:
         m->EditValue(3, Col(m, "TFDT_TYPE"), 4);
         QCOMPARE(w.cxGrid->DisplayText(3, Col(m, "TFDT_TYPE")), QString("MAGNETIC"));
         QCOMPARE(w.cxGrid->FocusedColumn(), Col(m, "TFDT_TYPE"));
-        // An untouched new row is neither checked nor saved.
+        // An untouched new row is a row to save: the save names what it lacks
+        // and writes nothing; deleted again, the others save.
         w.actAdd->trigger();
-        QCOMPARE(m->State(4), QString());
+        QCOMPARE(m->State(4), QStringLiteral("I"));
         Apply(m, 3, {{"TFDT_USE", 2}});
+        boxes.clear();
+        QVERIFY(!w.actSaveExecute());
+        QCOMPARE(boxes.last().text, QStringLiteral("필수 입력 항목을 확인바랍니다."));
+        QCOMPARE(m->RecordCount(), 5);
+        QCOMPARE(Column("SELECT TFDT_NO FROM SCS_M_TFDTOPERATE WHERE INT_LCNO = 3 ORDER BY TFDT_NO"),
+                 QStringList({"1", "2", "5"}));
+        w.cxGrid->FocusRecord(4);
+        w.actDel->trigger();
+        QCOMPARE(m->RecordCount(), 4);
         QVERIFY(w.actSaveExecute());
         QCOMPARE(Column("SELECT TFDT_NO FROM SCS_M_TFDTOPERATE WHERE INT_LCNO = 3 ORDER BY TFDT_NO"),
                  QStringList({"1", "2", "5", "6"}));

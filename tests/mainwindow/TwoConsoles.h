@@ -23,6 +23,18 @@ inline QString StaleText(const char *key)
     return siText(QStringLiteral("TGridSave"), QString::fromLatin1(key));
 }
 
+// A time plan the TOD editor's checks pass: plan 1 of group 2 with intersection 16's
+// splits, two rows.
+inline QString TimePlanOfGroup2()
+{
+    return QStringLiteral(
+        "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, SA_APLAN, "
+        "SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), (2, 1, 2, 120, 0, 1); "
+        "DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1; INSERT INTO SCS_M_INTTPLAN (INT_LCNO, "
+        "INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_ASPLIT2, INT_BSPLIT1, INT_BSPLIT2) VALUES "
+        "(16, 1, 1, 60, 60, 60, 60), (16, 1, 2, 60, 60, 60, 60)");
+}
+
 // Runs statements separated by ";" on the data module's connection.
 inline bool Exec(const QString &script)
 {

@@ -16,9 +16,10 @@ if(TARGET OvikAppSvr)
                ${CMAKE_CURRENT_LIST_DIR}/MainWindowTestEnv.h LIBS mainwindow TIMEOUT 900)
   add_dependencies(tst_console_signals OvikAppSvr)
 endif()
-# The demo's stop ends the console through its own shutdown (the logout row, no socket
-# or process left), then what the demo started: scripts/demo run headless from a
-# folder of its own against this build (label signals).
+# The demo on two busy cores: its screenshot shows the live map, a second demo on the
+# same build folder is refused, and its stop ends the console through its own shutdown
+# (the logout row, no socket or process left), then what the demo started:
+# scripts/demo run headless from a folder of its own against this build (label signals).
 if(TARGET OvikAppSvr AND TARGET rcsim)
   add_test(NAME demo_stop COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/demo_stop.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   math(EXPR limit "900 * ${CONSOLE_TEST_TIMEOUT_FACTOR}")

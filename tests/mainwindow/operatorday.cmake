@@ -25,6 +25,16 @@ if(TARGET rcsimlib)
   # an edit in every row that can take one (label whatoperatorssee as well)
   set_tests_properties(tst_window_guards PROPERTIES LABELS "windowkit;whatoperatorssee")
 endif()
+# Every window's Insert: the row it adds is stored, or the save says why it was not;
+# texts typed into every window's cells, the copy windows' new name and the device
+# register keep to the widths of their columns (label whatoperatorssee).
+if(TARGET rcsimlib)
+  foreach(t tst_inserted_rows tst_text_columns)
+    console_test(${t} LABEL whatoperatorssee DB TIMEOUT 600
+      SOURCES ${CMAKE_CURRENT_LIST_DIR}/${t}.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
+      LIBS consolewindows mainwindow centrelink core rcsimlib)
+  endforeach()
+endif()
 # Every window goes at any moment (a cell being edited, a number typed, an export
 # running), closed or freed while shown; a close during a save that waits is refused;
 # the exit asks once about every window's edits (label windowwaits: also in the
@@ -59,4 +69,9 @@ if(TARGET rcsimlib)
     set_tests_properties(tst_map_pages_kept_${share} PROPERTIES LABELS weeks FIXTURES_REQUIRED mariadb
       TIMEOUT ${kept_limit} ENVIRONMENT "${kept_env};SC_ROW_SHARE=${share}/8")
   endforeach()
+  # A map window closed while the page it took is still being emptied, and the next
+  # one opened at once: the next shows its own map (label weeks).
+  console_test(tst_map_windows_closed_quickly LABEL weeks DB
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_map_windows_closed_quickly.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
+    LIBS consolewindows mainwindow centrelink core rcsimlib)
 endif()

@@ -249,6 +249,25 @@ struct TConsoleHome
                      .arg(port)
                      .arg(pipe))
     { }
+    // The console's language (the settings name Korean); false when not written.
+    bool SetLanguage(const QString &language)
+    {
+        QFile f(Ini);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray text = f.readAll();
+        f.close();
+        text.replace("LANGUAGE=Korean", "LANGUAGE=" + language.toUtf8());
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+    }
+    // The message boxes the console showed (one line each: kind, title, text, caption,
+    // detail).
+    QStringList Boxes() const
+    {
+        QFile f(Folder.dir.filePath("boxes.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                           : QStringList();
+    }
     // False when the folder could not be made.
     bool Make()
     {
@@ -423,16 +442,25 @@ private slots:
     // service), both consoles logging in at the same moment: both may find the pipe
     // free and start a service; the one whose service finds it taken starts another
     // on a pipe and port of its own, and neither console's close ends the other's.
+    // A pipe name too long for a local socket with the endings of the pipes a
+    // console falls back on (96 characters: the folder's and the run's), or too long
+    // for one at all (120), changes none of it.
     void twoConsolesLogInAtOnce_data()
     {
         QTest::addColumn<bool>("secondEndsFirst");
-        QTest::newRow("the second ends first") << true;
-        QTest::newRow("the first ends first") << false;
+        QTest::addColumn<int>("pipeLength"); // 0: as the test names it
+        QTest::newRow("the second ends first") << true << 0;
+        QTest::newRow("the first ends first") << false << 0;
+        QTest::newRow("a pipe name of 96 characters, the second ends first") << true << 96;
+        QTest::newRow("a pipe name of 120 characters, the first ends first") << false << 120;
     }
     void twoConsolesLogInAtOnce()
     {
         QFETCH(bool, secondEndsFirst);
-        const QString pipe = Pipe(QStringLiteral("once_%1").arg(secondEndsFirst ? 1 : 0));
+        QFETCH(int, pipeLength);
+        QString pipe = Pipe(QStringLiteral("once_%1_%2_").arg(secondEndsFirst ? 1 : 0).arg(pipeLength));
+        if (pipeLength > 0)
+            pipe = pipe.leftJustified(pipeLength, QLatin1Char('p'), true);
         const int port = FreePort();
         TConsoleHome first(pipe, port), second(pipe, port);
         QVERIFY(first.Make());
@@ -458,7 +486,12 @@ private slots:
     // while a second console starts: the second leaves it to the first console, which
     // still runs, and starts a service of its own; the first map draws from its own
     // service after the stop, whichever console ends first.
-    void firstServiceStoppedWhileASecondStarts_data() { twoConsolesLogInAtOnce_data(); }
+    void firstServiceStoppedWhileASecondStarts_data()
+    {
+        QTest::addColumn<bool>("secondEndsFirst");
+        QTest::newRow("the second ends first") << true;
+        QTest::newRow("the first ends first") << false;
+    }
     void firstServiceStoppedWhileASecondStarts()
     {
         QFETCH(bool, secondEndsFirst);
@@ -590,6 +623,49 @@ private slots:
         QFile boxes(home.Folder.dir.filePath("boxes.log"));
         const QString logged = boxes.open(QIODevice::ReadOnly) ? QString::fromUtf8(boxes.readAll()) : QString();
         QVERIFY2(!logged.contains(QStringLiteral("종료하시겠습니까")), qPrintable(logged));
+    }
+
+    // A console whose layer service cannot start on any of its pipes (their folder
+    // is not there) says so once, in its language, naming what each pipe said; it
+    // runs on without layers.
+    void consoleWithoutLayerServiceSaysSo_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Korean") << "Korean"
+                                << "레이어 서비스를 시작하지 못했습니다. 지도에 노드, 링크와 검지기 레이어가 "
+                                   "표시되지 않습니다.";
+        QTest::newRow("English") << "English"
+                                 << "The layer service could not be started: the map shows no nodes, links or detectors.";
+    }
+    void consoleWithoutLayerServiceSaysSo()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        const QString pipe = QStringLiteral("/nonexistent-%1/%2").arg(QCoreApplication::applicationPid()).arg(language);
+        TConsoleHome home(pipe, FreePort());
+        QVERIFY(home.Make());
+        QVERIFY(home.SetLanguage(language));
+        const TEndAll endAll;
+        QProcess console;
+        QVERIFY(home.Start(console));
+        // the box comes once the window is up (the console writes it to its log)
+        QStringList said;
+        const auto box = [&] {
+            said.clear();
+            for (const QString &line : home.Boxes())
+                if (line.section(QLatin1Char('\t'), 2, 2) == text)
+                    said << line;
+            return !said.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(box(), 120000);
+        QVERIFY2(said.size() == 1, qPrintable(home.Boxes().join(QLatin1Char('\n'))));
+        QVERIFY2(said.first().section(QLatin1Char('\t'), 4, 4).contains(pipe), qPrintable(said.first()));
+        QCOMPARE(::kill(pid_t(console.processId()), SIGTERM), 0);
+        QVERIFY(console.waitForFinished(120000));
+        QCOMPARE(console.exitCode(), 0);
+        // and not again on the way out
+        QCOMPARE(home.Boxes().filter(text).size(), 1);
     }
 
     // Two consoles of one account, installed in two program folders with the same

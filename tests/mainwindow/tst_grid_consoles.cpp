@@ -20,6 +20,8 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
 
@@ -34,6 +36,7 @@
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
 #include "core/services/Quorval.h"
+#include "core/texts/KitTexts.h"
 #include "core/texts/siLang.h"
 #include "core/windows/WindowRegistry.h"
 #include "core/db/untDM.h"
@@ -42,7 +45,13 @@
 
 namespace {
 
-const char *const kDb = "tst_grid_consoles";
+// The class test of every column runs in a run of its own (SC_GRID_CONSOLES_COLUMNS
+// set), on a database no other case of this program has changed.
+bool ColumnsRun()
+{
+    return qEnvironmentVariableIsSet("SC_GRID_CONSOLES_COLUMNS");
+}
+const char *const kDb = ColumnsRun() ? "tst_grid_consoles_columns" : "tst_grid_consoles";
 constexpr int kGroup = 2;
 constexpr int kLc = 41;
 // How long a window may take to show its rows on a loaded machine.
@@ -107,7 +116,7 @@ const QHash<QString, QString> &Seeds()
         {"TfrmTCDV_E_Algorithm",
          "DELETE FROM SCS_M_INTLINKQUEUE WHERE INT_LCNO = 16; INSERT INTO SCS_M_INTLINKQUEUE (INT_LCNO, INT_DIRINDEX, "
          "INT_DOCSPD1, INT_DOCSPD2, INT_THDOC, INT_ADJSTFATOR, INT_DIRSTANDARDDS, INT_DIRSTANDARDQL) VALUES "
-         "(16, 2, 70, 15, 7, 6, 8, 200), (16, 4, 70, 15, 7, 6, 8, 200), (16, 6, 60, 12, 6, 5, 7, 180)"},
+         "(16, 2, 70, 15, 7, 6, 8, 200), (16, 4, 70, 15, 7, 6, 8, 210), (16, 6, 60, 12, 6, 5, 7, 180)"},
     };
     return seeds;
 }
@@ -317,6 +326,28 @@ const QHash<QString, QHash<QString, QString>> &OtherGrids()
     return grids;
 }
 
+// Every window of the registry and the main window's actions, "class" or "class@grid"
+// (a grid with a save of its own), in order.
+QStringList EditorRows()
+{
+    QSet<QString> classes;
+    for (const TMainActionDef &d : MainActionDefs())
+        if (d.WindowClass && *d.WindowClass && d.Pattern != opResident
+            && TMainOpeners::IsRegistered(QString::fromLatin1(d.WindowClass)))
+            classes.insert(QString::fromLatin1(d.WindowClass));
+    for (const QString &cls : TMainOpeners::Classes())
+        classes.insert(cls);
+    QStringList sorted(classes.begin(), classes.end());
+    sorted.sort();
+    QStringList rows;
+    for (const QString &cls : sorted) {
+        rows << cls;
+        for (const QString &grid : OtherGrids().value(cls).keys())
+            rows << cls + QLatin1Char('@') + grid;
+    }
+    return rows;
+}
+
 // The save action of a row of the every-window table: the window's, or that of the
 // grid's page.
 QString SaveActionOf(const QString &row)
@@ -391,8 +422,8 @@ bool Names(const QString &line, const TRowKey &key, const QStringList &readKeyVa
 }
 
 // Whether a row named in a question reads as the grid shows it: it opens with the
-// caption the operator reads over one of the grid's columns (never a column's own
-// name, an empty caption or the bare parts of a key).
+// caption the operator reads over one of the grid's columns or bands (never a
+// column's own name, an empty caption or the bare parts of a key).
 bool NamedAsShown(const TGridModel *m, const QString &line)
 {
     for (int c = 0; c < m->ColumnCount(); ++c) {
@@ -400,10 +431,186 @@ bool NamedAsShown(const TGridModel *m, const QString &line)
         if (!caption.isEmpty() && caption.compare(m->Column(c).Name, Qt::CaseInsensitive) != 0
             && line.startsWith(caption + QLatin1Char(' ')))
             return true;
+        const QString band = m->Column(c).Band.simplified();
+        if (!band.isEmpty() && line.startsWith(band + QLatin1Char(' ')))
+            return true;
     }
     return false;
 }
 
+// ---- what a grid's rows are stored in, from the grid's own columns and the schema
+
+// The test's own connection for its reads, a second one beside the console's.
+QSqlDatabase CheckDb()
+{
+    return TestDb::open(QString::fromLatin1(kDb), QString::fromLatin1(kDb) + QStringLiteral("_check"));
+}
+
+// The schema as the server tells it: each table's columns, and its primary key's columns in order.
+struct TSchema
+{
+    QHash<QString, QSet<QString>> Columns;
+    QHash<QString, QStringList> Keys;
+};
+
+const TSchema &Schema()
+{
+    static const TSchema schema = [] {
+        TSchema s;
+        QSqlQuery q(CheckDb());
+        q.exec(QStringLiteral("SELECT UPPER(TABLE_NAME), UPPER(COLUMN_NAME) FROM information_schema.COLUMNS WHERE "
+                              "TABLE_SCHEMA = DATABASE()"));
+        while (q.next())
+            s.Columns[q.value(0).toString()].insert(q.value(1).toString());
+        q.exec(QStringLiteral("SELECT UPPER(TABLE_NAME), UPPER(COLUMN_NAME) FROM information_schema.KEY_COLUMN_USAGE "
+                              "WHERE TABLE_SCHEMA = DATABASE() AND CONSTRAINT_NAME = 'PRIMARY' "
+                              "ORDER BY TABLE_NAME, ORDINAL_POSITION"));
+        while (q.next())
+            s.Keys[q.value(0).toString()] << q.value(1).toString();
+        return s;
+    }();
+    return schema;
+}
+
+// What a grid's row save writes, as the grid describes it: the table of the schema
+// holding, under the names the grid reads them by, the grid's key columns and the
+// most of the columns the operator writes, whose primary key has a part for each
+// part of the grid's keys as loaded; the columns written (model columns) and the
+// table's key columns. Why not, when no table fits.
+struct TWrites
+{
+    QString Table;
+    QStringList KeyColumns;
+    QList<int> Columns;
+    QString Why;
+};
+
+QString StoredName(const TGridModel *m, int col)
+{
+    const TGridColumn &c = m->Column(col);
+    return (c.StoredName.isEmpty() ? c.Name : c.StoredName).toUpper();
+}
+
+TWrites WritesOf(const TGridModel *m, int rec)
+{
+    TWrites w;
+    const int parts = m->KeyValue(rec).Size();
+    QStringList keys;
+    for (int col : m->PrimaryKeyIdx())
+        keys << StoredName(m, col);
+    qsizetype best = 0;
+    for (auto it = Schema().Keys.cbegin(); it != Schema().Keys.cend(); ++it) {
+        const QSet<QString> &columns = Schema().Columns.value(it.key());
+        if (it.value().size() != parts)
+            continue;
+        bool holdsKeys = true;
+        for (const QString &k : keys)
+            holdsKeys = holdsKeys && columns.contains(k);
+        QList<int> written;
+        for (int col : WrittenColumns(m))
+            if (!m->Column(col).Password && columns.contains(StoredName(m, col)))
+                written << col;
+        if (holdsKeys && written.size() > best) {
+            best = written.size();
+            w = TWrites{it.key(), it.value(), written, {}};
+        } else if (holdsKeys && written.size() == best && best > 0) {
+            w.Why = QStringLiteral("the tables %1 and %2 hold its columns alike").arg(w.Table, it.key());
+        }
+    }
+    if (w.Table.isEmpty())
+        w.Why = QStringLiteral("no table of the schema holds the columns it writes under its key");
+    return w;
+}
+
+// The WHERE part finding a stored row by its key (placeholders in order).
+QString KeyWhere(const QStringList &keyColumns)
+{
+    QStringList parts;
+    for (const QString &k : keyColumns)
+        parts << k + QStringLiteral(" = ?");
+    return parts.join(QStringLiteral(" AND "));
+}
+
+// A stored row read by the test's own query under a lock of its own (every column as
+// "NAME=value"); empty when no row has the key.
+QString StoredRowText(const QString &table, const QStringList &keyColumns, const QVariantList &key)
+{
+    QSqlDatabase db = CheckDb();
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 LOCK IN SHARE MODE").arg(table, KeyWhere(keyColumns)));
+    for (const QVariant &part : key)
+        q.addBindValue(part);
+    QString text;
+    if (q.exec() && q.next())
+        for (int f = 0; f < q.record().count(); ++f)
+            text += QStringLiteral("%1=%2;").arg(q.record().fieldName(f),
+                                                 q.value(f).isNull() ? QStringLiteral("NULL") : q.value(f).toString());
+    q.finish();
+    db.commit();
+    return text;
+}
+
+// A stored row whole, to put back as it was.
+QSqlRecord StoredRecord(const QString &table, const QStringList &keyColumns, const QVariantList &key)
+{
+    QSqlQuery q(CheckDb());
+    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, KeyWhere(keyColumns)));
+    for (const QVariant &part : key)
+        q.addBindValue(part);
+    return q.exec() && q.next() ? q.record() : QSqlRecord();
+}
+
+// Runs a statement with its placeholders bound in order as the other console.
+bool OtherConsoleRuns(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(TestDb::open(QString::fromLatin1(kDb), QString::fromLatin1(kDb) + QStringLiteral("_other")));
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (q.exec())
+        return true;
+    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
+// Puts stored rows back as they were: those standing under their keys or `moved` now
+// deleted, the records inserted again.
+void PutBack(const QString &table, const QStringList &keyColumns, const QList<QSqlRecord> &rows,
+             const QList<QVariantList> &moved)
+{
+    QSqlQuery q(CheckDb());
+    for (const QVariantList &key : moved) {
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, KeyWhere(keyColumns)));
+        for (const QVariant &part : key)
+            q.addBindValue(part);
+        q.exec();
+    }
+    for (const QSqlRecord &r : rows) {
+        QStringList names, marks;
+        for (int f = 0; f < r.count(); ++f) {
+            names << QStringLiteral("`%1`").arg(r.fieldName(f));
+            marks << QStringLiteral("?");
+        }
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        for (int f = 0; f < r.count(); ++f)
+            q.addBindValue(r.value(f));
+        q.exec();
+    }
+}
+
+// What the other console does to a row in the class test of every column.
+enum class TThere { ChangesThis, ChangesAnother, Deletes, ReKeys, ChangesBack };
+const QList<QPair<TThere, const char *>> &TheresKinds()
+{
+    static const QList<QPair<TThere, const char *>> kinds{{TThere::ChangesThis, "changes this column"},
+                                                          {TThere::ChangesAnother, "changes another column"},
+                                                          {TThere::Deletes, "deletes"},
+                                                          {TThere::ReKeys, "re-keys"},
+                                                          {TThere::ChangesBack, "changes and changes back"}};
+    return kinds;
+}
 } // namespace
 
 class TestGridConsoles : public QObject, public TConsoleUnderTest
@@ -478,6 +685,36 @@ class TestGridConsoles : public QObject, public TConsoleUnderTest
         boxes->setResponderForTest({});
     }
 
+    // A window of the class on `seed` once it shows two rows read, the other console's
+    // statement run on a connection of its own after that, and the record whose key as
+    // loaded holds `key` in part `part` (-1, and why, when something failed).
+    struct TTouched
+    {
+        QPointer<QWidget> Window;
+        TGridView *Grid = nullptr;
+        int Record = -1;
+        QString Why;
+    };
+    TTouched LoadedThenTouched(const QString &windowClass, const QString &seed, const QString &otherConsole, int part,
+                               const QString &key)
+    {
+        TTouched t;
+        if (!Exec(seed))
+            return {{}, nullptr, -1, QStringLiteral("the seed failed")};
+        t.Window = NewWindow(windowClass);
+        t.Grid = t.Window ? LoadedGrid(t.Window, 2) : nullptr;
+        if (!t.Grid)
+            return {t.Window, nullptr, -1, QStringLiteral("no grid of two rows read")};
+        if (!OnOtherConsole(otherConsole))
+            return {t.Window, t.Grid, -1, QStringLiteral("the other console's statement failed")};
+        const TGridModel *m = t.Grid->GridModel();
+        for (int r : KeyedRecords(m))
+            if (m->KeyValue(r).Part(part).toString() == key)
+                t.Record = r;
+        t.Why = t.Record < 0 ? QStringLiteral("the row is not shown") : QString();
+        return t;
+    }
+
     QList<TMsgDlgRequest> BoxesFrom(int from) const { return boxes->requests().mid(from); }
 
     // The questions about rows another console touched among the boxes from `from`,
@@ -512,7 +749,8 @@ private slots:
     // The rows found in the field: the other console's change as a statement of its
     // own connection, this console's edit, and what a query of the test's own reads
     // after Yes and after No.
-    void rowsFoundInTheField_data()
+    // The columns of a case of LoadedThenTouched and this console's edit of the row.
+    static void TouchedColumns()
     {
         QTest::addColumn<QString>("windowClass");
         QTest::addColumn<QString>("seed");
@@ -522,6 +760,11 @@ private slots:
         // the column this console edits; "" deletes the row; "@name" presses the window's action
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("value");
+    }
+
+    void rowsFoundInTheField_data()
+    {
+        TouchedColumns();
         QTest::addColumn<QString>("check"); // one column, rows in order
         QTest::addColumn<QStringList>("afterYes");
         QTest::addColumn<QStringList>("afterNo");
@@ -709,19 +952,12 @@ private slots:
         QFETCH(QStringList, afterNo);
         const auto closeAll = qScopeGuard(CloseAll);
         for (const int answer : {int(mrNo), int(mrYes)}) {
-            QVERIFY(Exec(seed));
-            QPointer<QWidget> self = NewWindow(windowClass);
-            QVERIFY(self);
-            TGridView *grid = LoadedGrid(self, 2);
-            QVERIFY(grid);
+            const TTouched t = LoadedThenTouched(windowClass, seed, otherConsole, part, key);
+            QVERIFY2(t.Record >= 0, qPrintable(t.Why));
+            QPointer<QWidget> self = t.Window;
+            TGridView *grid = t.Grid;
             TGridModel *m = grid->GridModel();
-            // the other console, on a connection of its own
-            QVERIFY(OnOtherConsole(otherConsole));
-            int rec = -1;
-            for (int r : KeyedRecords(m))
-                if (m->KeyValue(r).Part(part).toString() == key)
-                    rec = r;
-            QVERIFY2(rec >= 0, "the row is not shown");
+            const int rec = t.Record;
             if (column.isEmpty()) {
                 grid->FocusRecord(rec);
                 m->DeleteRecord(rec);
@@ -748,6 +984,113 @@ private slots:
                 CloseAll();
             }
         }
+    }
+
+    // The question names a row as the grid shows it: the captions of its columns with
+    // the values this console read, a column under a band with the band's caption
+    // (which hour is the start and which the end).
+    void questionsNameRowsAsTheGridShows_data()
+    {
+        TouchedColumns();
+        QTest::addColumn<QString>("heading"); // the question's heading of the row
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("prohibited hours: band deleted there, end changed here")
+            << "TAppEmergencyProhibitionForm"
+            << "DELETE FROM SCS_M_APP_PROHIBITION; INSERT INTO SCS_M_APP_PROHIBITION (FROM_TIME, TO_TIME) VALUES "
+               "('07:30:00', '09:00:00'), ('23:00:00', '05:00:00')"
+            << "DELETE FROM SCS_M_APP_PROHIBITION WHERE FROM_TIME = '07:30:00'" << 0 << "07:30:00"
+            << "TO_TIME_MM" << QVariant(15) << "strStaleDeleted"
+            << QStringList{QStringLiteral("시작시간 시간 7, 분 30, 종료시간 시간 9, 분 0")};
+    }
+
+    void questionsNameRowsAsTheGridShows()
+    {
+        QFETCH(QString, windowClass);
+        QFETCH(QString, seed);
+        QFETCH(QString, otherConsole);
+        QFETCH(int, part);
+        QFETCH(QString, key);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, heading);
+        QFETCH(QStringList, named);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const TTouched t = LoadedThenTouched(windowClass, seed, otherConsole, part, key);
+        QVERIFY2(t.Record >= 0, qPrintable(t.Why));
+        QPointer<QWidget> self = t.Window;
+        TGridModel *m = t.Grid->GridModel();
+        QVERIFY(m->setData(m->index(t.Record, m->ColumnIndex(column)), value, Qt::EditRole));
+        const int from = boxes->count();
+        Save(self, mrNo);
+        QString question;
+        for (const TMsgDlgRequest &r : BoxesFrom(from))
+            question = IsStaleQuestion(r) ? r.text : question;
+        QVERIFY2(!question.isEmpty(), "not asked");
+        QCOMPARE(Section(question, Text(qPrintable(heading))), named);
+    }
+
+    // A save that fails on a key another console stored meanwhile names the row in the
+    // failure box as the grid shows it, before the server's own text; nothing of it
+    // is stored and the other console's row stays.
+    void failuresNameTheRowAsTheGridShows_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("edits"); // record:column:value
+        QTest::addColumn<QString>("named"); // the failure's detail opens with it
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("TOD day plan: a row stored there in the empty third place, typed here")
+            << "gtvSADayPlan"
+            << "INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, "
+               "SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES (2, 1, 3, 9, 0, 1, 1, 1, 0)"
+            << QStringList{"2:SA_STARTHOUR:8"} << "중복된 데이터가 존재합니다. 인덱스 3, 시작시 8\n"
+            << "SELECT CONCAT(SA_DPLANINDEX, ':', SA_STARTHOUR) FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN = 1 "
+               "ORDER BY SA_DPLANINDEX"
+            << QStringList{"1:0", "2:7", "3:9"};
+    }
+
+    void failuresNameTheRowAsTheGridShows()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, edits);
+        QFETCH(QString, named);
+        QFETCH(QString, check);
+        QFETCH(QStringList, stored);
+        const auto closeAll = qScopeGuard(CloseAll);
+        QVERIFY(Exec(TwoConsoles::TimePlanOfGroup2()));
+        QVERIFY(Exec(QStringLiteral(
+            "DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN = 1; INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, "
+            "SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES "
+            "(2, 1, 1, 0, 0, 1, 1, 1, 0), (2, 1, 2, 7, 0, 1, 1, 1, 0)")));
+        QPointer<QWidget> self = CreateWindow(QStringLiteral("TFormTcdvTod"), 16);
+        QCoreApplication::processEvents();
+        QVERIFY(self);
+        auto *view = self->findChild<TGridView *>(grid);
+        auto *splits = self->findChild<TGridView *>(QStringLiteral("gtvSplit"));
+        QVERIFY(view && view->GridModel() && splits && splits->GridModel());
+        TGridModel *m = view->GridModel();
+        TGridModel *sm = splits->GridModel();
+        QTRY_VERIFY_WITH_TIMEOUT(sm->RecordCount() > 1 && sm->Value(1, QStringLiteral("INT_BSPLIT1")).toInt() == 60
+                                     && m->RecordCount() > 2 && !m->KeyValue(1).IsEmpty(),
+                                 kLoadMs);
+        QVERIFY(OnOtherConsole(otherConsole));
+        for (const QString &edit : edits) {
+            const QStringList e = edit.split(QLatin1Char(':'));
+            QVERIFY2(m->setData(m->index(e[0].toInt(), m->ColumnIndex(e[1])), e[2].toInt(), Qt::EditRole),
+                     qPrintable(edit));
+        }
+        const int from = boxes->count();
+        Save(self, mrNo, QStringLiteral("actSplitSave"));
+        QStringList details;
+        for (const TMsgDlgRequest &r : BoxesFrom(from))
+            if (r.kind == mkError)
+                details << r.detail;
+        QCOMPARE(details.size(), 1);
+        QVERIFY2(details[0].startsWith(named), qPrintable(details[0]));
+        QCOMPARE(Column(check), stored);
+        QVERIFY(m->HasChanges()); // the edit stays in the grid, unsaved
     }
 
     // The group editor's list of groups (the table above edits the window's first grid,
@@ -953,12 +1296,7 @@ private slots:
         const auto closeAll = qScopeGuard(CloseAll);
         for (const int answer : {int(mrNo), int(mrYes)}) {
             // a time plan that passes the window's checks, and the rows of the case
-            QVERIFY(Exec(QStringLiteral(
-                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, "
-                "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
-                "(2, 1, 2, 120, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1; INSERT INTO "
-                "SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_ASPLIT2, INT_BSPLIT1, "
-                "INT_BSPLIT2) VALUES (16, 1, 1, 60, 60, 60, 60), (16, 1, 2, 60, 60, 60, 60)")));
+            QVERIFY(Exec(TwoConsoles::TimePlanOfGroup2()));
             if (!seed.isEmpty())
                 QVERIFY(Exec(seed));
             QPointer<QWidget> self = CreateWindow(QStringLiteral("TFormTcdvTod"), 16);
@@ -1039,23 +1377,9 @@ private slots:
     {
         QTest::addColumn<QString>("windowClass");
         QTest::addColumn<int>("answer");
-        QSet<QString> classes;
-        for (const TMainActionDef &d : MainActionDefs())
-            if (d.WindowClass && *d.WindowClass && d.Pattern != opResident
-                && TMainOpeners::IsRegistered(QString::fromLatin1(d.WindowClass)))
-                classes.insert(QString::fromLatin1(d.WindowClass));
-        for (const QString &cls : TMainOpeners::Classes())
-            classes.insert(cls);
-        QStringList sorted(classes.begin(), classes.end());
-        sorted.sort();
-        for (const QString &cls : sorted) {
-            QStringList rows{cls};
-            for (const QString &grid : OtherGrids().value(cls).keys())
-                rows << cls + QLatin1Char('@') + grid;
-            for (const QString &row : rows)
-                for (const int answer : answers)
-                    QTest::newRow(qPrintable(row + (answer == mrYes ? ":yes" : ":no"))) << row << answer;
-        }
+        for (const QString &row : EditorRows())
+            for (const int answer : answers)
+                QTest::newRow(qPrintable(row + (answer == mrYes ? ":yes" : ":no"))) << row << answer;
     }
 
     void everyGridEditorAsksAboutRowsAnotherConsoleTouched()
@@ -1331,6 +1655,218 @@ private slots:
         QCOMPARE(AskedAndSaved(from), qMakePair(1, answer == mrYes));
         QCOMPARE(Column(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 1").arg(name, table, code)), QStringList{stored});
         dlg->Controller()->CancelEdits();
+    }
+
+    // Every editor of the table above × every column its grid writes × what the other
+    // console does to three rows (changes this column, changes another column,
+    // deletes, re-keys, changes and changes back), this console then editing the
+    // column of the first, deleting the second and leaving the third, and saving with
+    // No to the question. A row this console edits or deletes is named when the other
+    // console's work differs from the row as read, never when it was changed back;
+    // the row left is never named. After No, every row named and the row left stand
+    // as the other console left them, read by the test's own query; where nothing was
+    // named, the edit and the delete are stored.
+    void everyColumnOfEveryEditorAgainstAnotherConsole_data()
+    {
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<int>("there");
+        for (const QString &row : EditorRows())
+            for (const auto &[kind, name] : TheresKinds())
+                QTest::newRow(qPrintable(row + QStringLiteral(": there ") + QLatin1String(name))) << row << int(kind);
+    }
+
+    void everyColumnOfEveryEditorAgainstAnotherConsole()
+    {
+        QFETCH(QString, windowClass);
+        QFETCH(int, there);
+        const TThere kind = TThere(there);
+        if (!ColumnsRun())
+            QSKIP("runs in a run of its own (tst_grid_consoles_columns), on rows no other case changed");
+        const QString page = windowClass.section(QLatin1Char('@'), 1);
+        const QString saveAction = SaveActionOf(windowClass);
+        if (const QString why = NotRun(windowClass); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const auto closeAll = qScopeGuard(CloseAll);
+        // the editor's own description of what it writes, from a first load
+        if (Seeds().contains(windowClass))
+            QVERIFY(Exec(Seeds().value(windowClass)));
+        TWrites writes;
+        {
+            QPointer<QWidget> first = NewWindowOnPage(windowClass);
+            QVERIFY2(first, "no window");
+            TGridView *grid = LoadedGrid(first, 3, page);
+            QVERIFY2(grid, "no grid of saved rows holding three rows read with a key");
+            writes = WritesOf(grid->GridModel(), KeyedRecords(grid->GridModel()).first());
+            CloseAll();
+        }
+        if (!writes.Why.isEmpty())
+            QSKIP(qPrintable(writes.Why));
+        int ran = 0, alone = 0;
+        for (const int col : writes.Columns) {
+            if (Seeds().contains(windowClass))
+                QVERIFY(Exec(Seeds().value(windowClass)));
+            QPointer<QWidget> self = NewWindowOnPage(windowClass);
+            QVERIFY(self);
+            TGridView *grid = LoadedGrid(self, 3, page);
+            QVERIFY(grid);
+            TGridModel *m = grid->GridModel();
+            const QString column = StoredName(m, col);
+            const QList<int> keyed = KeyedRecords(m);
+            const int a = keyed[0], b = keyed[1], c = keyed[2];
+            QList<QVariantList> keys;
+            QList<QSqlRecord> asStored;
+            for (int rec : {a, b, c}) {
+                keys << m->KeyValue(rec).Parts();
+                asStored << StoredRecord(writes.Table, writes.KeyColumns, keys.last());
+                QVERIFY2(!asStored.last().isEmpty(), qPrintable(m->KeyValue(rec).Text() + " not stored"));
+            }
+            QList<QVariantList> moved = keys;
+            const auto putBack = qScopeGuard([&] {
+                CloseAll();
+                PutBack(writes.Table, writes.KeyColumns, asStored, moved);
+            });
+            // the other console, on a connection of its own, does the same to the three rows
+            int other = -1;
+            for (int o : writes.Columns)
+                other = other < 0 && o != col && !writes.KeyColumns.contains(StoredName(m, o)) ? o : other;
+            const QString otherColumn = other >= 0 ? StoredName(m, other) : QString();
+            if (kind == TThere::ChangesAnother && other < 0) {
+                qInfo("%s: no other column beside %s", qPrintable(windowClass), qPrintable(column));
+                ++alone;
+                continue;
+            }
+            const QString lastKey = writes.KeyColumns.last();
+            const QString set = kind == TThere::ChangesAnother ? otherColumn
+                : kind == TThere::ReKeys                       ? lastKey
+                                                               : column;
+            // (a column of the key: the row stands under another key once it is set)
+            const qsizetype keyPart = writes.KeyColumns.indexOf(set);
+            QSet<QString> shownParts;
+            for (int r = 0; keyPart >= 0 && r < m->RecordCount(); ++r)
+                if (!m->KeyValue(r).IsEmpty())
+                    shownParts.insert(m->KeyValue(r).Part(int(keyPart)).toString());
+            QList<QVariant> thereValues;
+            QList<QVariantList> keysThere; // the key each row stands under as the other console leaves it
+            for (int i = 0; i < 3; ++i) {
+                const QSqlRecord &r = asStored.at(i);
+                const QVariant old = r.value(set);
+                const auto keyWith = [&](const QVariant &v) {
+                    QVariantList at = keys.at(i);
+                    if (keyPart >= 0)
+                        at[keyPart] = v;
+                    return at;
+                };
+                QVariant value;
+                // (numbers further off as well, for a key whose near numbers are all taken)
+                QList<QVariant> candidates = Candidates(old);
+                bool number = false;
+                const qlonglong n = old.toLongLong(&number);
+                if (number)
+                    candidates << n + 10 << n + 50 << n + 100;
+                if (kind != TThere::Deletes)
+                    for (const QVariant &v : candidates) {
+                        if (v.toString() == old.toString())
+                            continue;
+                        // (a key another row holds, or a number the grid shows in that part: a
+                        // renumber into the place of a row read is another case)
+                        if (keyPart >= 0
+                            && (!StoredRowText(writes.Table, writes.KeyColumns, keyWith(v)).isEmpty()
+                                || shownParts.contains(v.toString())))
+                            continue;
+                        value = v;
+                        break;
+                    }
+                const QString where = KeyWhere(writes.KeyColumns);
+                bool ok = kind == TThere::Deletes
+                    ? OtherConsoleRuns(QStringLiteral("DELETE FROM %1 WHERE %2").arg(writes.Table, where), keys.at(i))
+                    : OtherConsoleRuns(QStringLiteral("UPDATE %1 SET `%2` = ? WHERE %3").arg(writes.Table, set, where),
+                                       QVariantList{value} + keys.at(i));
+                if (ok && kind == TThere::ChangesBack)
+                    ok = OtherConsoleRuns(
+                        QStringLiteral("UPDATE %1 SET `%2` = ? WHERE %3").arg(writes.Table, set, where),
+                        QVariantList{old} + keyWith(value));
+                QVERIFY2(ok,
+                         qPrintable(QStringLiteral("the other console's statement on %1.%2").arg(writes.Table, set)));
+                keysThere << (kind == TThere::Deletes || kind == TThere::ChangesBack ? keys.at(i) : keyWith(value));
+                if (keysThere.last() != keys.at(i))
+                    moved << keysThere.last();
+                thereValues << value;
+            }
+            // the rows as the other console left them
+            QStringList leftThere;
+            for (int i = 0; i < 3; ++i)
+                leftThere << StoredRowText(writes.Table, writes.KeyColumns, keysThere.at(i));
+            // this console edits the column of the first row, deletes the second, leaves the third
+            // (a value no other row shows in a column of the key, nor the other console's)
+            QStringList avoid;
+            for (const QVariant &v : thereValues)
+                avoid << v.toString();
+            if (m->PrimaryKeyIdx().contains(col) || writes.KeyColumns.contains(column))
+                for (int r = 0; r < m->RecordCount(); ++r)
+                    avoid << m->Text(r, col);
+            if (const qsizetype part = writes.KeyColumns.indexOf(column); part >= 0)
+                for (const QVariant &v : Candidates(m->Value(a, col))) {
+                    QVariantList at = keys.at(0);
+                    at[part] = v;
+                    if (!StoredRowText(writes.Table, writes.KeyColumns, at).isEmpty())
+                        avoid << v.toString(); // (a key stored already: refused as a duplicate)
+                }
+            const QVariant mine = EditCell(m, a, col, avoid);
+            if (!mine.isValid()) {
+                qInfo("%s: %s of %s takes no other value", qPrintable(windowClass), qPrintable(column),
+                      qPrintable(m->KeyValue(a).Text()));
+                continue;
+            }
+            grid->FocusRecord(b);
+            m->DeleteRecord(b);
+            const int from = boxes->count();
+            Save(self, mrNo, saveAction);
+            QString question;
+            QStringList shown;
+            bool saved = false;
+            for (const TMsgDlgRequest &r : BoxesFrom(from)) {
+                question = IsStaleQuestion(r) ? r.text : question;
+                saved = saved || IsSaved(r);
+                shown << r.text + QLatin1Char(' ') + r.detail;
+            }
+            const QString what = QStringLiteral("%1 %2: %3").arg(windowClass, column, shown.join(QLatin1String(" / ")));
+            QStringList named;
+            for (const char *head : {"strStaleChanged", "strStaleDeleted", "strStaleRenumbered"})
+                named << Section(question, Text(head));
+            bool refused = false;
+            for (const TMsgDlgRequest &r : BoxesFrom(from))
+                refused = refused || (r.kind == mkError && r.caption == KIT_T(T_ValidationCaption));
+            if (refused) {
+                // the window's own checks refuse the edit typed (a range, a required cell): nothing is written
+                qInfo("%s: refused by the window's checks", qPrintable(what));
+                QVERIFY2(named.isEmpty() && question.isEmpty(), qPrintable(what));
+                continue;
+            }
+            // A row moved out of the window's place (its intersection or group, a part of the
+            // key every row shown shares) is gone from it: one deleted here is lost to no one.
+            const bool outOfPlace = keyPart >= 0 && shownParts.size() == 1 && kind != TThere::ChangesBack;
+            const bool askA = kind != TThere::ChangesBack;
+            const bool askB = kind != TThere::ChangesBack && kind != TThere::Deletes && !outOfPlace;
+            QVERIFY2(named.size() == int(askA) + int(askB), qPrintable(what));
+            QVERIFY2(saved == (!askA && !askB), qPrintable(what));
+            // what is stored, by the test's own query
+            for (int i = 0; i < 3; ++i) {
+                const QString now = StoredRowText(writes.Table, writes.KeyColumns, keysThere.at(i));
+                if ((i == 0 && askA) || (i == 1 && (askB || outOfPlace)) || i == 2)
+                    QVERIFY2(now == leftThere.at(i),
+                             qPrintable(QStringLiteral("row %1 not as the other console left it: %2 / %3: %4")
+                                            .arg(i + 1)
+                                            .arg(now, leftThere.at(i), what)));
+                else if (i == 0)
+                    QVERIFY2(now != leftThere.at(i), qPrintable("the edit not stored: " + what));
+                else
+                    QVERIFY2(now.isEmpty(), qPrintable("the delete not stored: " + what));
+            }
+            ++ran;
+        }
+        if (alone == writes.Columns.size())
+            QSKIP("the grid writes one column");
+        QVERIFY2(ran > 0, "no column ran");
     }
 };
 

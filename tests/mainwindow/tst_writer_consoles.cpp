@@ -10,10 +10,12 @@
 // connection.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -29,6 +31,7 @@
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
 #include "core/windows/WindowRegistry.h"
+#include "plans/TodGroupPlans.h"
 #include "plans/TodMapPages.h"
 #include "plans/untTcdvTod.h"
 #include "transfer/HolydayAllDownloadDlgForm.h"
@@ -169,12 +172,8 @@ private slots:
             "SELECT CONCAT(SA_WEEK, ':', SA_DPLAN) FROM SCS_M_SAWPLAN WHERE SA_NO = 2 ORDER BY SA_WEEK");
         for (const int answer : Answers(!changed.isEmpty())) {
             // a time plan that passes the window's checks; day plans 1 to 3, every weekday on 1
+            QVERIFY(Exec(TwoConsoles::TimePlanOfGroup2()));
             QVERIFY(Exec(QStringLiteral(
-                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, "
-                "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
-                "(2, 1, 2, 120, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1; INSERT INTO "
-                "SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_ASPLIT2, INT_BSPLIT1, "
-                "INT_BSPLIT2) VALUES (16, 1, 1, 60, 60, 60, 60), (16, 1, 2, 60, 60, 60, 60); "
                 "DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, "
                 "SA_DPLANINDEX, SA_STARTHOUR) VALUES (2, 1, 1, 0), (2, 2, 1, 0), (2, 3, 1, 0); "
                 "DELETE FROM SCS_M_SAWPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SAWPLAN (SA_NO, SA_WEEK, SA_DPLAN) "
@@ -494,6 +493,135 @@ private slots:
                 QCOMPARE(m->Value(recordOf(m, member), QStringLiteral("INT_SAINDEX")).toInt(), 55);
                 QVERIFY(m->HasChanges());
             }
+            CloseAll();
+        }
+    }
+
+    // The TOD editor's copy of the group's day plan to other plans copies the plan as
+    // this console read it; a row of it another console changed or deleted since is
+    // named first: Yes copies the rows as read, No copies nothing.
+    void dayPlanCopyAsksAboutRowsAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterYes"); // plan 3: index:start hour:offset
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("a row's offset changed there")
+            << "UPDATE SCS_M_SADPLAN SET SA_OFFSET = 5 WHERE SA_NO = 2 AND SA_DPLAN = 1 AND SA_DPLANINDEX = 2"
+            << QStringList{"인덱스 2, 시작시 7"} << QStringList() << QStringList{"1:0:1", "2:7:1"}
+            << QStringList{"1:5:1"};
+        QTest::newRow("a row deleted there")
+            << "DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN = 1 AND SA_DPLANINDEX = 2" << QStringList()
+            << QStringList{"인덱스 2, 시작시 7"} << QStringList{"1:0:1", "2:7:1"} << QStringList{"1:5:1"};
+        QTest::newRow("a row stored there in the plan's third place")
+            << "INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_OFFSET) VALUES "
+               "(2, 1, 3, 9, 1)"
+            << QStringList{"인덱스 3"} << QStringList() << QStringList{"1:0:1", "2:7:1"} << QStringList{"1:5:1"};
+        QTest::newRow("another plan changed there")
+            << "UPDATE SCS_M_SADPLAN SET SA_OFFSET = 5 WHERE SA_NO = 2 AND SA_DPLAN = 2" << QStringList()
+            << QStringList() << QStringList{"1:0:1", "2:7:1"} << QStringList();
+    }
+
+    void dayPlanCopyAsksAboutRowsAnotherConsoleTouched()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(SA_DPLANINDEX, ':', SA_STARTHOUR, ':', SA_OFFSET) FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND "
+            "SA_DPLAN = 3 ORDER BY SA_DPLANINDEX");
+        for (const int answer : Answers(!changed.isEmpty() || !deleted.isEmpty())) {
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, "
+                "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
+                "(2, 1, 2, 120, 0, 1); DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SADPLAN (SA_NO, "
+                "SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES "
+                "(2, 1, 1, 0, 0, 1, 1, 1, 0), (2, 1, 2, 7, 0, 1, 1, 1, 0), (2, 2, 1, 0, 0, 1, 1, 1, 0), "
+                "(2, 3, 1, 5, 0, 1, 1, 1, 0)")));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            TGridModel *day = self->GroupPlans()->DayPlanModel();
+            QTRY_VERIFY_WITH_TIMEOUT(day->RecordCount() > 1 && !day->KeyValue(1).IsEmpty(), kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            self->grpSelSplit[2]->setChecked(true); // plan 3
+            const TAsked a = Saving(answer, [&] { self->GroupPlans()->actDayPlanMultiCopy->trigger(); });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Saved, (changed.isEmpty() && deleted.isEmpty()) || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            CloseAll();
+        }
+    }
+
+    // The algorithm editor's panel: a table's row is written only where its values
+    // differ from those read, checked against the row as read; a row another console
+    // changed or deleted is named, and a value changed and changed back writes nothing.
+    void algorithmPanelWritesOnlyTheRowsChanged_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("edits"); // column:value, typed in the panel's number boxes in order
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterYes"); // cycle factor:first degree:first weight
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("a weight changed there, the cycle factor here")
+            << "UPDATE SCS_M_INTQUEUE SET INT_WGH1 = 9 WHERE INT_LCNO = 16" << QStringList{"INT_ALPHA:70"}
+            << QStringList() << QStringList() << QStringList{"70:50:9"} << QStringList();
+        QTest::newRow("the cycle factor changed there, a degree here")
+            << "UPDATE SCS_M_INTALGORITHM SET INT_ALPHA = 65 WHERE INT_LCNO = 16" << QStringList{"INT_CONDEGREE1:40"}
+            << QStringList{"교차로 16"} << QStringList() << QStringList{"60:40:5"} << QStringList{"65:50:5"};
+        QTest::newRow("the cycle factor changed there, changed and changed back here")
+            << "UPDATE SCS_M_INTALGORITHM SET INT_ALPHA = 65 WHERE INT_LCNO = 16"
+            << QStringList{"INT_ALPHA:70", "INT_ALPHA:60"} << QStringList() << QStringList() << QStringList{"65:50:5"}
+            << QStringList();
+        QTest::newRow("the algorithm row deleted there, a degree here")
+            << "DELETE FROM SCS_M_INTALGORITHM WHERE INT_LCNO = 16" << QStringList{"INT_CONDEGREE1:40"} << QStringList()
+            << QStringList{"교차로 16"} << QStringList{"60:40:5"} << QStringList{"-:-:5"};
+    }
+
+    void algorithmPanelWritesOnlyTheRowsChanged()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(COALESCE((SELECT INT_ALPHA FROM SCS_M_INTALGORITHM WHERE INT_LCNO = 16), '-'), ':', "
+            "COALESCE((SELECT INT_CONDEGREE1 FROM SCS_M_INTALGORITHM WHERE INT_LCNO = 16), '-'), ':', "
+            "COALESCE((SELECT INT_WGH1 FROM SCS_M_INTQUEUE WHERE INT_LCNO = 16), '-'))");
+        for (const int answer : Answers(!changed.isEmpty() || !deleted.isEmpty())) {
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_INTALGORITHM WHERE INT_LCNO = 16; INSERT INTO SCS_M_INTALGORITHM (INT_LCNO, "
+                "INT_MDSSELECT, INT_ALPHA, INT_CONDEGREE1) VALUES (16, 1, 60, 50); DELETE FROM SCS_M_INTQUEUE WHERE "
+                "INT_LCNO = 16; INSERT INTO SCS_M_INTQUEUE (INT_LCNO, INT_WGH1, INT_SPLITCORRMTD) VALUES (16, 5, 1)")));
+            QPointer<QWidget> self = CreateWindow(QStringLiteral("TfrmTCDV_E_Algorithm"), 16);
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            const auto box = [&self](const QString &column) {
+                return self->findChild<QSpinBox *>(QStringLiteral("edt") + column);
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(
+                box("INT_ALPHA") && box("INT_ALPHA")->isEnabled() && box("INT_ALPHA")->value() == 60, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            for (const QString &edit : edits) {
+                QSpinBox *b = box(edit.section(':', 0, 0));
+                QVERIFY2(b, qPrintable(edit));
+                b->setValue(edit.section(':', 1).toInt());
+            }
+            const TAsked a = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actSave"))->trigger(); });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Saved, (changed.isEmpty() && deleted.isEmpty()) || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) // the value stays in the panel as this console typed it, unsaved
+                QCOMPARE(box(edits.last().section(':', 0, 0))->value(), edits.last().section(':', 1).toInt());
             CloseAll();
         }
     }

@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(w.GridModel()->RecordCount(), 0);
         w.actAdd->trigger();
         QCOMPARE(w.GridModel()->RecordCount(), 3);
-        QCOMPARE(w.GridModel()->State(2), QString());
+        QCOMPARE(w.GridModel()->State(2), QStringLiteral("I")); // a row to save, blank as it is
     }
 
     // The main window's actions open the three registers by their classes.

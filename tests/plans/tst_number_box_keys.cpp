@@ -8,7 +8,10 @@
 // boxes with keys of their own (the copy windows' boxes, where Enter moves on, and
 // filter boxes) refuse a pasted text and letters as well and open their picker with
 // Ctrl+Enter; the read-only boxes of a picked intersection open theirs and take no
-// typing. The main window's and the monitor's boxes are driven in their own tests.
+// typing. The operation report's police district box takes the same keys (its
+// picker is the district code table). Every box takes its paste by Ctrl+V,
+// Shift+Insert and its own menu, and no step or typed digit takes a number past
+// 2147483647. The main window's and the monitor's boxes are driven in their own tests.
 #include <QApplication>
 #include <QAction>
 #include <QClipboard>
@@ -25,11 +28,13 @@
 #include <memory>
 
 #include "EditorFixture.h"
+#include "NumberBoxPaste.h"
 #include "PickerKeys.h"
 #include "core/frames/untBaseGrid.h"
 #include "core/services/Quorval.h"
 #include "history/EventDayUnit.h"
 #include "history/untEmAnalysis.h"
+#include "history/TcdvOperateInfoReport.h"
 #include "history/untEventHistory.h"
 #include "history/untSA_HS_Join.h"
 #include "history/untSA_HS_Sgnl.h"
@@ -82,6 +87,10 @@ struct TBox
     QString Picker;
     QLabel *Name = nullptr;
     std::function<void()> AfterShow;
+    // A box of another kind of number (the police district): the number it starts
+    // from and the name the label shows for a number.
+    int StartAt = 0;
+    std::function<QString(int)> NameOf;
 };
 
 template <class W> TBox GridBox(W *w, QLineEdit *box, bool lc, bool stepApplies)
@@ -218,6 +227,18 @@ TBox Open(const QString &name)
         b.Name = w->findChild<QLabel *>(QStringLiteral("lblTCDV_NAME"));
         return b;
     }
+    if (name == QLatin1String("operation report: police district")) {
+        auto *w = new TFormTcdvOperateInfoReport;
+        TBox b = SearchBox(w, w->bedPolice, w->actSearch, true, w->lblPoliceName);
+        b.Picker = QStringLiteral("TFormSimpleEditDlg");
+        b.StartAt = 1;
+        b.NameOf = [](int n) {
+            return EditorFixture::Column(
+                       QStringLiteral("SELECT POLICE_NAME FROM SCS_M_POLICE_CODE WHERE POLICE_CODE = %1").arg(n))
+                .value(0);
+        };
+        return b;
+    }
     if (name == QLatin1String("intersection traffic statistics"))
         return StatsBox(new TfrmTCDV_TR_Stt);
     if (name == QLatin1String("detector traffic statistics"))
@@ -341,12 +362,15 @@ const QStringList kWindows{"TOD plan editor",
                            "detector status",
                            "detector analysis",
                            "intersection traffic statistics",
-                           "detector traffic statistics"};
+                           "detector traffic statistics",
+                           "operation report: police district"};
 
 // The number each box starts from: an intersection and a group with a number
 // below and above them.
 int Start(const TBox &b)
 {
+    if (b.StartAt)
+        return b.StartAt;
     return b.Lc ? 3 : 2;
 }
 
@@ -391,7 +415,9 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("key");
         for (const QString &w : kWindows)
-            for (const char *key : {"Up", "Down", "Ctrl+Enter", "pasted 2abc", "letters typed", "Enter"})
+            for (const char *key : {"Up", "Down", "Ctrl+Enter", "pasted 2abc", "Shift+Insert 2abc", "menu Paste 2abc",
+                                    "letters typed", "Enter", "2147483647 then Up", "typed past 2147483647",
+                                    "emptied"})
                 QTest::addRow("%s: %s", qPrintable(w), key) << w << QString::fromLatin1(key);
     }
     void keys()
@@ -420,26 +446,58 @@ private slots:
             QCOMPARE(boxes.count(), 0);
             // the label names the number shown, as the box's kind reads it
             if (b.Name)
-                QTRY_COMPARE_WITH_TIMEOUT(b.Name->text(), StoredName(b.Lc, next), 30000);
+                QTRY_COMPARE_WITH_TIMEOUT(b.Name->text(), b.NameOf ? b.NameOf(next) : StoredName(b.Lc, next), 30000);
         } else if (key == QLatin1String("Ctrl+Enter")) {
             const QString opened = PickerOpenedBy(b.Box);
             QCOMPARE(opened, b.Picker);
             QCOMPARE(b.Held(), n);
             QCOMPARE(b.Box->text(), QString::number(n));
-        } else if (key == QLatin1String("pasted 2abc")) {
-            QApplication::clipboard()->setText(QStringLiteral("2abc"));
+        } else if (key.endsWith(QLatin1String(" 2abc"))) {
+            const QString how = key == QLatin1String("pasted 2abc") ? QStringLiteral("Ctrl+V") : key.chopped(5);
             b.Box->selectAll();
-            QTest::keyClick(b.Box, Qt::Key_V, Qt::ControlModifier);
+            QVERIFY(PasteInto(b.Box, QStringLiteral("2abc"), how));
             QCOMPARE(b.Box->text(), QString::number(n));
             QCOMPARE(boxes.count(), 1);
             QVERIFY2(boxes.last().text.contains(QLatin1String("2abc")), qPrintable(boxes.last().text));
             QVERIFY(!boxes.last().caption.isEmpty());
             QCOMPARE(b.Held(), n);
-            // digits alone paste as typed
-            QApplication::clipboard()->setText(QStringLiteral(" 4 "));
+            // digits alone paste as typed, the blanks and line end around them
+            // (as copied from a list) dropped
             b.Box->selectAll();
-            QTest::keyClick(b.Box, Qt::Key_V, Qt::ControlModifier);
-            QCOMPARE(b.Box->text(), QStringLiteral("4"));
+            QVERIFY(PasteInto(b.Box, QStringLiteral(" 12\n"), how));
+            QCOMPARE(b.Box->text(), QStringLiteral("12"));
+            QCOMPARE(boxes.count(), 1);
+        } else if (key == QLatin1String("emptied")) {
+            // An editor whose box shows a number before it applies it has nothing
+            // to search while the box is empty: Search is off, or loads nothing.
+            b.Box->selectAll();
+            QTest::keyClick(b.Box, Qt::Key_Delete);
+            QCOMPARE(b.Box->text(), QString());
+            auto *grid = dynamic_cast<TfrmBaseGrid *>(b.Window.get());
+            if (grid && !b.StepApplies) {
+                grid->actSearch->trigger();
+                QCOMPARE(b.Held(), n);
+            }
+            QCOMPARE(boxes.count(), 0);
+        } else if (key == QLatin1String("2147483647 then Up")) {
+            b.Box->selectAll();
+            QTest::keyClicks(b.Box, QStringLiteral("2147483647"));
+            QTest::keyClick(b.Box, Qt::Key_Up);
+            QCOMPARE(b.Box->text(), QStringLiteral("2147483647"));
+            QVERIFY(b.Held() >= 0);
+            QCOMPARE(boxes.count(), 0);
+        } else if (key == QLatin1String("typed past 2147483647")) {
+            b.Box->selectAll();
+            QTest::keyClicks(b.Box, QStringLiteral("21474836479"));
+            QCOMPARE(b.Box->text(), QStringLiteral("2147483647"));
+            QVERIFY(b.Held() >= 0);
+            QCOMPARE(boxes.count(), 0);
+            // a pasted digit that would take it past is refused with a message
+            b.Box->end(false);
+            QVERIFY(PasteInto(b.Box, QStringLiteral("0"), QStringLiteral("Ctrl+V")));
+            QCOMPARE(b.Box->text(), QStringLiteral("2147483647"));
+            QCOMPARE(boxes.count(), 1);
+            QVERIFY(!boxes.last().caption.isEmpty());
         } else if (key == QLatin1String("letters typed")) {
             b.Box->end(false);
             QTest::keyClicks(b.Box, QStringLiteral("abc.-"));

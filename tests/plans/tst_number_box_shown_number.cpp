@@ -315,10 +315,24 @@ private slots:
         QCOMPARE(m->Text(rec, m->ColumnIndex(e.EditColumn)), QString::number(e.EditValue));
     }
 
-    // "15" typed into the plan spinner from plan 3, then Enter: plan 10 is
-    // shown and loaded; nothing on the way loads plan 1.
+    // A number typed into the plan spinner from plan 3, then Enter: "15" shows and
+    // loads plan 10, nothing on the way loading plan 1; 0, a negative number and
+    // an emptied spinner give plan 1.
+    void planSpinnerClampsTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("plan");
+        QTest::addColumn<QString>("offset");
+        QTest::newRow("15") << "15" << 10 << "100";
+        QTest::newRow("0") << "0" << 1 << "11";
+        QTest::newRow("-3") << "-3" << 1 << "11";
+        QTest::newRow("emptied") << "" << 1 << "11";
+    }
     void planSpinnerClampsTyping()
     {
+        QFETCH(QString, typed);
+        QFETCH(int, plan);
+        QFETCH(QString, offset);
         QVERIFY(Exec("DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 3 AND INT_TPLAN IN (1, 3, 10)"));
         QVERIFY(Exec("INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_BSPLIT1, "
                      "INT_OFFSET) VALUES (3, 1, 1, 20, 20, 11), (3, 3, 1, 20, 20, 33), (3, 10, 1, 20, 20, 100)"));
@@ -327,29 +341,33 @@ private slots:
         w.SetTCDV_ID(3);
         w.show();
         TGridModel *m = w.SplitModelForTest();
-        const int offset = m->ColumnIndex(QStringLiteral("INT_OFFSET"));
+        const int offsetCol = m->ColumnIndex(QStringLiteral("INT_OFFSET"));
         w.spnTODNo->setFocus();
         w.spnTODNo->selectAll();
         QTest::keyClicks(w.spnTODNo, QStringLiteral("3"));
         QTest::keyClick(w.spnTODNo, Qt::Key_Return);
         QCOMPARE(w.spnTODNo->value(), 3);
-        QCOMPARE(m->Text(0, offset), QStringLiteral("33"));
+        QCOMPARE(m->Text(0, offsetCol), QStringLiteral("33"));
 
         int loadedOne = 0;
         const auto noteOne = [&] {
-            if (m->Text(0, offset) == QLatin1String("11"))
+            if (m->Text(0, offsetCol) == QLatin1String("11"))
                 ++loadedOne;
         };
         connect(m, &QAbstractItemModel::dataChanged, this, noteOne);
         connect(m, &QAbstractItemModel::modelReset, this, noteOne);
         w.spnTODNo->selectAll();
-        QTest::keyClicks(w.spnTODNo, QStringLiteral("15"));
+        if (typed.isEmpty())
+            QTest::keyClick(w.spnTODNo, Qt::Key_Delete);
+        else
+            QTest::keyClicks(w.spnTODNo, typed);
         QTest::keyClick(w.spnTODNo, Qt::Key_Return);
-        QCOMPARE(w.spnTODNo->value(), 10);
-        QCOMPARE(w.PlanNumber(), 10);
-        QCOMPARE(m->Text(0, offset), QStringLiteral("100"));
-        QCOMPARE(m->KeyValue(0).Part(1).toInt(), 10);
-        QCOMPARE(loadedOne, 0);
+        QCOMPARE(w.spnTODNo->value(), plan);
+        QCOMPARE(w.PlanNumber(), plan);
+        QCOMPARE(m->Text(0, offsetCol), offset);
+        QCOMPARE(m->KeyValue(0).Part(1).toInt(), plan);
+        if (plan != 1)
+            QCOMPARE(loadedOne, 0);
         QCOMPARE(boxes.count(), 0);
     }
 

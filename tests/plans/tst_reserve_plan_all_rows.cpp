@@ -11,6 +11,7 @@
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
 #include "core/services/Quorval.h"
+#include "plans/TodCellEditors.h"
 #include "plans/untTcdvReservePlan.h"
 
 using EditorFixture::Column;
@@ -110,6 +111,69 @@ private slots:
         QCOMPARE(boxes.last().text, QStringLiteral("필수 입력 항목을 확인바랍니다."));
         QCOMPARE(m->RecordCount(), 3);
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTFPLAN"), QStringList{"2"});
+    }
+
+    // Each row's day is checked against its own month, typed and saved: February
+    // chosen in the first row limits no other row. A value put past the limit (as
+    // a paste would) is refused by the save with the same text.
+    void dayCheckedByTheRowsOwnMonth_data()
+    {
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("storedDay");
+        QTest::addColumn<int>("day"); // typed into the second row; 0: its start hour edited
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored");
+        const QString saved = QStringLiteral("저장되었습니다.");
+        const int february = QDate::isLeapYear(QDate::currentDate().year()) ? 29 : 28;
+        QTest::newRow("12/31 stored, its hour edited") << 12 << 31 << 0 << true << saved << "12 31 7";
+        QTest::newRow("12/31 typed") << 12 << 1 << 31 << true << saved << "12 31 8";
+        QTest::newRow("1/30 typed") << 1 << 1 << 30 << true << saved << "1 30 8";
+        QTest::newRow("4/31 refused by April")
+            << 4 << 1 << 31 << false << QStringLiteral("일: 0부터 30까지 입력할 수 있습니다.") << "4 1 8";
+        QTest::newRow("2/30 refused by February")
+            << 2 << 1 << 30 << false << QStringLiteral("일: 0부터 %1까지 입력할 수 있습니다.").arg(february)
+            << "2 1 8";
+    }
+    void dayCheckedByTheRowsOwnMonth()
+    {
+        QFETCH(int, month);
+        QFETCH(int, storedDay);
+        QFETCH(int, day);
+        QFETCH(bool, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_INTFPLAN VALUES (1, 2, %1, %2, 1, 8, 0, 9, 0, 1, 0)")
+                         .arg(month)
+                         .arg(storedDay)));
+        ScriptedMsgDlg boxes;
+        TFormTcdvReservePlan w;
+        w.SetTcdvID(kLc2010);
+        TGridModel *m = w.GridModel();
+        QCOMPARE(m->RecordCount(), 2);
+        const int monthCol = m->ColumnIndex(QStringLiteral("INT_RSRVMONTH"));
+        const int dayCol = m->ColumnIndex(QStringLiteral("INT_RSRVDAY"));
+        auto *cells = dynamic_cast<TRuleCellDelegate *>(w.cxGrid->ColumnDelegate(dayCol));
+        QVERIFY(cells);
+        QVERIFY(cells->Commit(0, monthCol, 2));
+        boxes.clear();
+        if (day == 0) {
+            QVERIFY(cells->Commit(1, m->ColumnIndex(QStringLiteral("INT_CNTLSTARTHOUR")), 7));
+        } else {
+            QCOMPARE(cells->Commit(1, dayCol, day), typed);
+            if (!typed) {
+                QCOMPARE(boxes.last().text, message);
+                m->SetValue(1, dayCol, day);
+                m->SetState(1, RowState::Modified);
+            }
+        }
+        boxes.clear();
+        w.actSave->trigger();
+        QVERIFY(boxes.count() >= 1);
+        QCOMPARE(boxes.last().text, message);
+        QCOMPARE(Column("SELECT CONCAT_WS(' ', INT_RSRVMONTH, INT_RSRVDAY, INT_CNTLSTARTHOUR) FROM SCS_M_INTFPLAN "
+                        "WHERE INT_LCNO = 1 AND INT_FPLANINDEX = 2"),
+                 QStringList{stored});
     }
 
     // The number box shows the typed number's name only; Enter applies it, asking

@@ -193,7 +193,7 @@ private slots:
         edits.Today = [today] { return today; };
         m.SetValue(0, Col(m, "INT_RSRVDAY"), dayBefore);
         QVERIFY(edits.Edit(&m, 0, Col(m, "INT_RSRVMONTH"), month).Ok);
-        QCOMPARE(edits.DayMax, dayMax);
+        QCOMPARE(edits.DayMax(m, 0), dayMax);
         QCOMPARE(m.Value(0, Col(m, "INT_RSRVDAY")).toInt(), dayAfter);
         QCOMPARE(m.State(0), QStringLiteral("M"));
         // A typed day above the limit is refused and the cell keeps its value.

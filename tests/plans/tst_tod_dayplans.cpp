@@ -249,7 +249,9 @@ private slots:
         QVERIFY(Exec("INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR) VALUES (1, 4, 6, 22), (1, 4, 9, 23)"));
         const QStringList plan1 = DayRows(kSa, 1);
         const QStringList plan3 = DayRows(kSa, 3);
-        const TcdvTod::TSplitSaveResult r = CopyDayPlan(DM->Con(), kSa, 1, {1, 4});
+        TGridModel day;
+        QVERIFY(LoadDayPlan(DM->Con(), &day, kSa, 1) > 0);
+        const TcdvTod::TSplitSaveResult r = CopyDayPlan(DM->Con(), dtMariaDB, day, kSa, 1, {1, 4});
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QCOMPARE(r.Count, 1);
         QCOMPARE(DayRows(kSa, 4), plan1);

@@ -29,6 +29,7 @@
 #include <QTcpSocket>
 #include <QMutex>
 #include <QSemaphore>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -810,6 +811,42 @@ private slots:
             QVERIFY2(refused.first().contains(QLatin1String("already serves")), qPrintable(refused.first()));
             QVERIFY(!QFile::exists(QDir(QDir::tempPath()).filePath(name)));
             QVERIFY(!QFile::exists(QDir(QDir::tempPath()).filePath(name + QStringLiteral(".lock"))));
+        }
+    }
+
+    // A pipe name of any length is served: the settings' name and the two a console
+    // falls back on (its folder's, "-" and 12 hex digits; its run's, "-" and its
+    // process) each fit a local socket, stay three pipes, and a server takes each.
+    void longPipeNamesAreServed_data()
+    {
+        QTest::addColumn<int>("length");
+        for (int length : {40, 88, 89, 101, 102, 120, 300})
+            QTest::addRow("%d characters", length) << length;
+    }
+    void longPipeNamesAreServed()
+    {
+        QFETCH(int, length);
+        TDBInfo none;
+        none.DBType = dtMariaDB;
+        none.Server = QStringLiteral("127.0.0.1");
+        none.Port = QStringLiteral("1"); // nothing listens there
+        const QString name = QStringLiteral("OvikAppSvr_long_%1_").arg(QCoreApplication::applicationPid())
+                                 .leftJustified(length, QLatin1Char('n'), true);
+        const QStringList pipes{AppServerPipe::FitName(name), AppServerPipe::FitName(name + "-0123456789ab"),
+                                AppServerPipe::FitName(name + "-4242")};
+        if (length <= 88)
+            QCOMPARE(pipes.first(), name);
+        QCOMPARE(QSet<QString>(pipes.begin(), pipes.end()).size(), 3);
+        std::vector<std::unique_ptr<TOvikAppServer>> servers;
+        for (const QString &pipe : pipes) {
+            QCOMPARE(AppServerPipe::FitName(pipe), pipe); // a fitted name stays as it is
+            QVERIFY2(pipe.startsWith(name.left(30)), qPrintable(pipe));
+            servers.push_back(std::make_unique<TOvikAppServer>(TDBConnectionFactory(none, 1)));
+            QString error;
+            QVERIFY2(servers.back()->Start(0, pipe, &error), qPrintable(pipe + ": " + error));
+            QLocalSocket probe;
+            probe.connectToServer(pipe);
+            QVERIFY2(probe.waitForConnected(10000), qPrintable(pipe));
         }
     }
 

@@ -75,7 +75,8 @@ int main(int argc, char *argv[])
             server.SetReadyReport(fd);
     }
     QString error;
-    if (!server.Start(quint16(port), parser.value(pipeOpt), &error)) {
+    // (a name too long for a socket: the one its console makes of it)
+    if (!server.Start(quint16(port), AppServerPipe::FitName(parser.value(pipeOpt)), &error)) {
         qCritical("OvikAppSvr: %s", qPrintable(error));
         return 1;
     }

@@ -11,7 +11,10 @@
 #include <QSqlQuery>
 #include <QTimeZone>
 #include <cstring>
+#include <limits>
 
+#include "core/db/SchemaColumns.h"
+#include "core/grid/GridBounds.h"
 #include "core/grid/GridView.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
@@ -267,6 +270,34 @@ void UpdateIdEditLabels(QLineEdit *edit, int number, QLabel *nameLabel, int kind
     }
 }
 
+int SteppedNumber(int number, bool up)
+{
+    if (up)
+        return number < std::numeric_limits<int>::max() ? number + 1 : number;
+    return number > 0 ? number - 1 : number;
+}
+
+namespace {
+
+// A number box's text: digits only, and no number past the largest whole number
+// the console reads (2147483647), so that no step or read wraps around.
+class TNumberBoxValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        for (const QChar c : input)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return Invalid;
+        bool ok = false;
+        return input.isEmpty() || (input.toLongLong(&ok) <= std::numeric_limits<int>::max() && ok) ? Acceptable
+                                                                                                     : Invalid;
+    }
+};
+
+} // namespace
+
 bool PasteIdEditNumber(QLineEdit *edit)
 {
     if (!edit)
@@ -274,14 +305,25 @@ bool PasteIdEditNumber(QLineEdit *edit)
     const QString text = QApplication::clipboard()->text();
     const QString digits = text.trimmed();
     static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]+$"));
-    if (digits.isEmpty() || !digitsOnly.match(digits).hasMatch()) {
+    // The box's text as the paste would leave it (the selection replaced).
+    QString after = edit->text();
+    const int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    after.replace(at, edit->hasSelectedText() ? edit->selectedText().size() : 0, digits);
+    const bool number = !digits.isEmpty() && digitsOnly.match(digits).hasMatch();
+    bool fits = false;
+    if (number)
+        fits = after.toLongLong(&fits) <= std::numeric_limits<int>::max() && fits;
+    if (!number || !fits) {
         // Refused whole: the box keeps its text and nothing is applied.
         QString shown = text.simplified();
         if (shown.size() > 20)
             shown = shown.left(20) + QStringLiteral("...");
-        ShowMsgDlg(edit->window(), KitAppTitle(),
-                   siText(QStringLiteral("TDM"), QStringLiteral("strDigitsOnly")).arg(shown),
-                   KIT_T(T_ValidationCaption), QString(), mkWarning);
+        const QString message
+            = number ? siText(QStringLiteral("TDM"), QStringLiteral("strNumberTooLarge"))
+                           .arg(shown)
+                           .arg(std::numeric_limits<int>::max())
+                     : siText(QStringLiteral("TDM"), QStringLiteral("strDigitsOnly")).arg(shown);
+        ShowMsgDlg(edit->window(), KitAppTitle(), message, KIT_T(T_ValidationCaption), QString(), mkWarning);
         return false;
     }
     edit->insert(digits);
@@ -293,12 +335,8 @@ bool IdEditKeyDown(QLineEdit *edit, QKeyEvent *event, QLabel *nameLabel, int kin
     if (!edit || !event)
         return false;
     const int number = edit->text().trimmed().toInt();
-    if (event->key() == Qt::Key_Up && !(event->modifiers() & Qt::ControlModifier)) {
-        UpdateIdEditLabels(edit, number + 1, nameLabel, kind, groupLabel);
-        return true;
-    }
-    if (event->key() == Qt::Key_Down && !(event->modifiers() & Qt::ControlModifier)) {
-        UpdateIdEditLabels(edit, number > 0 ? number - 1 : number, nameLabel, kind, groupLabel);
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !(event->modifiers() & Qt::ControlModifier)) {
+        UpdateIdEditLabels(edit, SteppedNumber(number, event->key() == Qt::Key_Up), nameLabel, kind, groupLabel);
         return true;
     }
     if (event->modifiers() & Qt::ControlModifier) {
@@ -355,49 +393,86 @@ bool EnterKeyExecute(QKeyEvent *event, QAction *action)
 
 namespace {
 
-// A number box's text: digits typed, a paste checked (PasteIdEditNumber, also from
-// the box's menu), a validator for what comes in any other way (a drop).
-class TDigitsOnlyFilter : public QObject
+// The box's menu Paste, however this Qt makes it: by its name where it has one, by
+// the edit's paste slot it is connected to (taken off here), or by the paste key
+// its text shows.
+bool IsPasteAction(QLineEdit *edit, QAction *a)
+{
+    if (a->objectName() == QLatin1String("edit-paste"))
+        return true;
+    if (QObject::disconnect(a, &QAction::triggered, edit, &QLineEdit::paste)
+        || QObject::disconnect(a, SIGNAL(triggered()), edit, SLOT(paste()))
+        || QObject::disconnect(a, SIGNAL(triggered(bool)), edit, SLOT(paste())))
+        return true;
+    const QString key = a->text().section(QLatin1Char('\t'), 1);
+    if (key.isEmpty())
+        return false;
+    for (const QKeySequence &k : QKeySequence::keyBindings(QKeySequence::Paste))
+        if (key == k.toString(QKeySequence::NativeText))
+            return true;
+    return false;
+}
+
+// The box's own menu, its Paste going through `paste`.
+void ShowMenuPastingThrough(QLineEdit *edit, const QPoint &at, const std::function<void()> &paste)
+{
+    QMenu *menu = edit->createStandardContextMenu();
+    for (QAction *a : menu->actions()) {
+        if (!IsPasteAction(edit, a))
+            continue;
+        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(a, &QAction::triggered, edit, paste);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+}
+
+// A box's text checked whatever way it comes in: the paste keys and the box's
+// menu go through `paste`, typed characters through `typed` (true: refused).
+class TPasteFilter : public QObject
 {
 public:
-    explicit TDigitsOnlyFilter(QLineEdit *edit) : QObject(edit), FEdit(edit) { }
+    TPasteFilter(QLineEdit *edit, std::function<void()> paste, std::function<bool(const QString &)> typed = {})
+        : QObject(edit), FEdit(edit), FPaste(std::move(paste)), FTyped(std::move(typed))
+    {
+    }
 
     bool eventFilter(QObject *obj, QEvent *e) override
     {
         if (obj != FEdit)
             return false;
         if (e->type() == QEvent::ContextMenu) {
-            ShowMenu(static_cast<QContextMenuEvent *>(e)->globalPos());
+            ShowMenuPastingThrough(FEdit, static_cast<QContextMenuEvent *>(e)->globalPos(), FPaste);
             return true;
         }
         if (e->type() != QEvent::KeyPress)
             return false;
         auto *k = static_cast<QKeyEvent *>(e);
         if (k->matches(QKeySequence::Paste)) {
-            PasteIdEditNumber(FEdit);
+            FPaste();
             return true;
         }
         const QString t = k->text();
-        if (t.isEmpty() || !t.at(0).isPrint() || (k->modifiers() & Qt::ControlModifier))
+        if (!FTyped || t.isEmpty() || !t.at(0).isPrint() || (k->modifiers() & Qt::ControlModifier))
             return false;
-        return !(t.size() == 1 && t.at(0) >= '0' && t.at(0) <= '9');
+        return FTyped(t);
     }
 
 private:
-    void ShowMenu(const QPoint &at)
-    {
-        QMenu *menu = FEdit->createStandardContextMenu();
-        for (QAction *a : menu->actions()) {
-            if (a->objectName() != QLatin1String("edit-paste"))
-                continue;
-            disconnect(a, &QAction::triggered, nullptr, nullptr);
-            connect(a, &QAction::triggered, FEdit, [edit = FEdit] { PasteIdEditNumber(edit); });
-        }
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(at);
-    }
-
     QLineEdit *FEdit;
+    std::function<void()> FPaste;
+    std::function<bool(const QString &)> FTyped;
+};
+
+// A text box's text: within its column's width.
+class TTextWidthValidator : public QValidator
+{
+public:
+    TTextWidthValidator(const TTextColumnWidth &width, QObject *parent) : QValidator(parent), FWidth(width) {}
+    State validate(QString &input, int &) const override { return TextFits(FWidth, input) ? Acceptable : Invalid; }
+
+private:
+    TTextColumnWidth FWidth;
 };
 
 class TIdEditFilter : public QObject
@@ -449,7 +524,7 @@ private:
     void StepAndApply(bool up)
     {
         const int number = FEdit->text().trimmed().toInt();
-        int next = number + 1;
+        int next = SteppedNumber(number, true);
         if (!up) {
             const bool exists = FKind == IdEditKindLc ? LcExists(number) : SaExists(number);
             next = exists ? number - 1 : number;
@@ -515,8 +590,34 @@ void InstallDigitsOnly(QLineEdit *edit)
 {
     if (!edit)
         return;
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    edit->installEventFilter(new TDigitsOnlyFilter(edit));
+    edit->setValidator(new TNumberBoxValidator(edit));
+    // digits typed, a paste checked (PasteIdEditNumber, also from the box's menu)
+    edit->installEventFilter(new TPasteFilter(
+        edit, [edit] { PasteIdEditNumber(edit); },
+        [](const QString &t) { return !(t.size() == 1 && t.at(0) >= '0' && t.at(0) <= '9'); }));
+}
+
+void BoundTextBox(QLineEdit *edit, const QString &table, const QString &column, std::function<QString()> caption)
+{
+    const TTextColumnWidth width = SchemaTextColumn(table, column);
+    if (!edit || !width.Known())
+        return;
+    edit->setValidator(new TTextWidthValidator(width, edit));
+    const auto paste = [edit, width, caption] {
+        const QString text = QApplication::clipboard()->text();
+        QString after = edit->text();
+        const int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+        after.replace(at, edit->hasSelectedText() ? edit->selectedText().size() : 0, text);
+        if (!TextFits(width, after)) {
+            // refused whole: the box keeps its text
+            ShowMsgDlg(edit->window(), KitAppTitle(),
+                       TextBoundText(caption ? caption() : QString(), width.MaxChars, width.OneLine),
+                       KIT_T(T_ValidationCaption), QString(), mkWarning);
+            return;
+        }
+        edit->insert(text);
+    };
+    edit->installEventFilter(new TPasteFilter(edit, paste));
 }
 
 void InstallPickerShortcut(QLineEdit *edit, std::function<void()> pick)

@@ -90,9 +90,12 @@ bool IdEditKeyDown(QLineEdit *edit, QKeyEvent *event, QLabel *nameLabel, int kin
 // and digits pass; every other character is swallowed. True when swallowed.
 bool IdEditKeyPress(QLineEdit *edit, QKeyEvent *event, const std::function<void()> &afterProc,
                     const std::function<void(int)> &setter, bool setFocusAfter);
+// The number Up (up) or Down shows after `number`: no step above 2147483647, Down
+// not below 0.
+int SteppedNumber(int number, bool up);
 // Pastes the clipboard into a number box when it holds digits only (blanks around
-// them dropped); any other text is refused with a message and the box keeps its
-// text. True when pasted.
+// them dropped) and the box's number stays within 2147483647; any other text is
+// refused with a message and the box keeps its text. True when pasted.
 bool PasteIdEditNumber(QLineEdit *edit);
 // Enter is swallowed and the action (when given) triggered. True when swallowed.
 bool EnterKeyExecute(QKeyEvent *event, QAction *action);
@@ -125,6 +128,11 @@ void InstallEnterKeyExecute(QLineEdit *edit, QAction *action);
 // not a number refused with a message, PasteIdEditNumber) or dropped. The number
 // edits of InstallIdEditKeys have it.
 void InstallDigitsOnly(QLineEdit *edit);
+// A text box that writes `column` of `table`: no more characters than the schema's
+// column holds and no line break where it holds one line, typed, pasted (Ctrl+V,
+// Shift+Insert, the box's menu: a text that would not fit is refused whole with a
+// message naming `caption`) or dropped.
+void BoundTextBox(QLineEdit *edit, const QString &table, const QString &column, std::function<QString()> caption);
 // The picker button's shortcut of a button edit: Ctrl+Enter runs `pick` and goes no
 // further (no search). Install it after the edit's other key filters, which it then
 // sees the key before.

@@ -21,3 +21,10 @@ int TClampingSpinBox::valueFromText(const QString &text) const
         return text.trimmed().startsWith(QLatin1Char('-')) ? minimum() : maximum();
     return int(qBound(qlonglong(minimum()), n, qlonglong(maximum())));
 }
+
+void TClampingSpinBox::fixup(QString &input) const
+{
+    const QString t = input.trimmed();
+    if (t.isEmpty() || t == QLatin1String("-"))
+        input = textFromValue(minimum());
+}

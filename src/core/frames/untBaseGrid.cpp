@@ -175,7 +175,7 @@ void TfrmBaseGrid::UpdateActions()
     const bool view = HasView();
     const bool edited = Edited();
     const bool loaded = view && FSearched && !FLoadFailed;
-    actSearch->setEnabled(view && FSearched);
+    actSearch->setEnabled(view && FSearched && !ShownNumberEmpty());
     actAdd->setEnabled(loaded);
     actDel->setEnabled(loaded);
     actSave->setEnabled(loaded && edited);
@@ -397,6 +397,9 @@ void TfrmBaseGrid::actAddExecute()
         return;
     cxGrid->PostEdit();
     const int rec = m->AppendRecord();
+    // A row the operator inserted is a row to save, a blank one too: the save stores
+    // it or names the cells it lacks, and never drops it without a word.
+    m->SetState(rec, RowState::Inserted);
     cxGrid->FocusRecord(rec);
     UpdateActions();
 }
@@ -501,6 +504,16 @@ void TfrmBaseGrid::ShowHeldNumbers()
     }
 }
 
+bool TfrmBaseGrid::ShownNumberEmpty() const
+{
+    if (!FNumberOnEnter)
+        return false;
+    for (const QLineEdit *edit : {FTCDVEdit.data(), FSAEdit.data()})
+        if (edit && edit->isEnabled() && edit->text().trimmed().isEmpty())
+            return true;
+    return false;
+}
+
 bool TfrmBaseGrid::SearchShownNumber()
 {
     if (!FNumberOnEnter)
@@ -552,6 +565,10 @@ QAction *TfrmBaseGrid::AttachNumberEdit(QLineEdit *edit, int kind)
         } else if (FSAName) {
             FSAName->setText(GetSaName(n));
         }
+    });
+    connect(edit, &QLineEdit::textChanged, this, [this] {
+        if (FNumberOnEnter)
+            UpdateActions();
     });
     InstallIdEditKeys(
         edit, kind, kind == IdEditKindLc ? FTCDVName.data() : FSAName.data(), nullptr,

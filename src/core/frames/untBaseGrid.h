@@ -174,6 +174,8 @@ private:
     // The search of a box that applies on Enter loads the number it shows: true
     // when that number was applied (or refused) in place of the search.
     bool SearchShownNumber();
+    // A box that applies on Enter shows no number at all: there is nothing to search.
+    bool ShownNumberEmpty() const;
     QAction *AttachNumberEdit(QLineEdit *edit, int kind);
     void FollowModel();
     void ShowNumber(QLineEdit *edit, QLabel *label, int value, const QString &name, bool exists);

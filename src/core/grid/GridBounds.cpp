@@ -17,8 +17,18 @@ QString BoundText(const TGridColumn &column)
 QString BoundText(const QString &caption, const TGridColumn &column)
 {
     qint64 min = 0, max = 0;
-    column.Bounds(&min, &max);
+    if (!column.Bounds(&min, &max) && column.TextBounded())
+        return TextBoundText(caption, column.MaxLength, column.OneLine);
     return BoundText(caption, min, max);
+}
+
+QString TextBoundText(const QString &caption, int maxChars, bool oneLine)
+{
+    if (maxChars <= 0)
+        return siText(QStringLiteral("TDM"), QStringLiteral("strTextOneLine")).arg(caption);
+    return siText(QStringLiteral("TDM"), oneLine ? QStringLiteral("strTextOneLineOf") : QStringLiteral("strTextTooLong"))
+        .arg(caption)
+        .arg(maxChars);
 }
 
 QString BoundRefusalCaption()

@@ -1,5 +1,5 @@
 #pragma once
-// The bound of a number column as the operator reads it. A column takes its
+// The bound of a number or text column as the operator reads it. A column takes its
 // range from the field it is stored into and, for data a download carries to a
 // controller, from the width of the controller's field (centrelink/ControllerFields.h):
 // a value that would not fit is refused with this message, never cut later.
@@ -19,6 +19,10 @@ QString BoundText(const TGridColumn &column);
 QString BoundText(const QString &caption, const TGridColumn &column);
 // The same text for a caption and a range of one's own (sheets, imports).
 QString BoundText(const QString &caption, qint64 min, qint64 max);
+// The bound of a text column or box: "<caption>: one line of at most <n>
+// characters." (a column of one line), "<caption>: at most <n> characters.", or
+// "<caption>: enter one line." (n 0). BoundText gives it for a text column.
+QString TextBoundText(const QString &caption, int maxChars, bool oneLine);
 // The caption of every range refusal ("입력값 범위 오류").
 QString BoundRefusalCaption();
 // An error box with BoundText(column).

@@ -325,6 +325,7 @@ int TGridController::AppendRecord()
         return -1;
     FGridView->PostEdit();
     const int rec = m->AppendRecord();
+    m->SetState(rec, RowState::Inserted); // a row to save, blank or not
     FGridView->FocusRecord(rec);
     UpdateActions();
     return rec;
@@ -421,7 +422,34 @@ QList<int> NamingColumns(const TGridModel *m)
         if (m->Column(col).Visible && !m->Column(col).Password && !ReadableCaption(m, col).isEmpty()
             && col != m->KeyValueIdx() && col != m->StateIdx())
             cols << col;
-    return cols.mid(0, qMax(2, int(keys.size())));
+    // (a band taken whole: its start and its end both named)
+    qsizetype n = qMin(cols.size(), qsizetype(qMax(2, int(keys.size()))));
+    while (n > 0 && n < cols.size() && !m->Column(cols.at(n - 1)).Band.isEmpty()
+           && m->Column(cols.at(n)).Band == m->Column(cols.at(n - 1)).Band)
+        ++n;
+    return cols.mid(0, n);
+}
+
+// Columns named with their values, "caption value" each, a run of columns of one band
+// opened by the band's caption as the grid's header shows it over them ("시작시간
+// 시간 7, 분 30, 종료시간 시간 9, 분 0").
+QString CaptionedValues(const TGridModel *m, const QList<QPair<int, QVariant>> &cells)
+{
+    QStringList parts;
+    QString band;
+    for (const auto &[col, value] : cells) {
+        const QString caption = ReadableCaption(m, col);
+        const QString shown = ShownValue(m, col, value);
+        if (shown.isEmpty() && !parts.isEmpty())
+            continue; // (a cell that shows nothing, a row not stored when read, names nothing)
+        const QString own = m->Column(col).Band.simplified();
+        QString part = caption.isEmpty() ? shown : QStringLiteral("%1 %2").arg(caption, shown);
+        if (!own.isEmpty() && own != band && own != caption)
+            part = own + QLatin1Char(' ') + part;
+        band = own;
+        parts << part;
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 // A row named as the operator reads it: the captions and values shown of its naming
@@ -435,29 +463,47 @@ QString StaleRowName(const TStaleRow &r)
     if (!m)
         return r.Key.Text();
     const QVariantList read = m->LoadedValues(r.Record);
-    QStringList parts;
-    for (int col : NamingColumns(m)) {
-        const QVariant v = col < read.size() ? read.at(col) : m->Value(r.Record, col);
-        parts << QStringLiteral("%1 %2").arg(ReadableCaption(m, col), ShownValue(m, col, v));
-    }
-    QString name = parts.isEmpty() ? StaleText("strStaleRow").arg(r.Record + 1) : parts.join(QStringLiteral(", "));
+    QList<QPair<int, QVariant>> cells;
+    for (int col : NamingColumns(m))
+        cells << qMakePair(col, col < read.size() ? read.at(col) : m->Value(r.Record, col));
+    QString name = cells.isEmpty() ? StaleText("strStaleRow").arg(r.Record + 1) : CaptionedValues(m, cells);
     if (r.Kind != TStaleKind::Renumbered || r.NewKey.IsEmpty())
         return name;
     QList<int> keys = m->PrimaryKeyIdx();
     std::sort(keys.begin(), keys.end());
-    QStringList now;
+    QList<QPair<int, QVariant>> now;
+    QStringList bare;
     for (int i = 0; i < r.NewKey.Size(); ++i) {
         // a part by its column where the key's columns stand for its parts
         const int col = keys.size() == r.NewKey.Size() ? keys.at(i) : -1;
         const QString caption = col >= 0 ? ReadableCaption(m, col) : QString();
         if (col >= 0 && !caption.isEmpty())
-            now << QStringLiteral("%1 %2").arg(caption, ShownValue(m, col, r.NewKey.Part(i)));
+            now << qMakePair(col, r.NewKey.Part(i));
         else if (r.NewKey.Part(i).toString() != r.Key.Part(i).toString())
-            now << (col >= 0 ? ShownValue(m, col, r.NewKey.Part(i)) : r.NewKey.Part(i).toString().trimmed());
+            bare << (col >= 0 ? ShownValue(m, col, r.NewKey.Part(i)) : r.NewKey.Part(i).toString().trimmed());
     }
-    return QStringLiteral("%1 → %2").arg(name, now.join(QStringLiteral(", ")));
+    QStringList shown;
+    if (!now.isEmpty())
+        shown << CaptionedValues(m, now);
+    return QStringLiteral("%1 → %2").arg(name, (shown + bare).join(QStringLiteral(", ")));
 }
 } // namespace
+
+QString SaveFailureText(const TGridModel &model, const TGridSaveResult &result)
+{
+    const int rec = result.FailedRecord;
+    if (!IsDuplicateKey(result.DbError) || rec < 0 || rec >= model.RecordCount())
+        return result.Error;
+    QString row = KeyNamed(model, rec);
+    if (row.isEmpty()) {
+        // no key of its own in the grid: the columns the question names it by, as shown now
+        QList<QPair<int, QVariant>> cells;
+        for (int col : NamingColumns(&model))
+            cells << qMakePair(col, model.Value(rec, col));
+        row = CaptionedValues(&model, cells);
+    }
+    return QStringLiteral("%1 %2\n%3").arg(Tdm(&TDM::T_DuplicateDataMsg, "strDuplicateDataMsg"), row, result.Error);
+}
 
 QString StaleRowsQuestion(const QList<TStaleRow> &rows, bool othersToSave)
 {
@@ -631,13 +677,7 @@ bool TGridController::SaveToDB(const TGridRowSaveProc &proc)
         // record that failed is focused. Only a commit whose outcome is unknown
         // reloads, when the operator asks for it.
         bool reload = false;
-        // A key stored already (another console's row) is named first in the
-        // operator's words, the server's own text below it.
-        const bool duplicate = IsDuplicateKey(r.DbError) && r.FailedRecord >= 0;
-        const QString detail = duplicate
-            ? QStringLiteral("%1 %2\n%3")
-                  .arg(Tdm(&TDM::T_DuplicateDataMsg, "strDuplicateDataMsg"), KeyNamed(*m, r.FailedRecord), r.Error)
-            : r.Error;
+        const QString detail = SaveFailureText(*m, r);
         if (DM)
             reload = DM->ShowSaveFailure(OwnerWindow(), detail, r.DbError, r.OutcomeUnknown);
         else

@@ -223,6 +223,11 @@ QString StaleRowsQuestion(const QList<TStaleRow> &rows, bool othersToSave);
 // Asks it once over every row found: Yes adds them to those written over, No to those
 // left out; the found list is emptied. True on Yes.
 bool AskStaleRows(QWidget *owner, TStaleRows &rows, bool othersToSave);
+// The text of a failed save of `model`'s rows for its failure box: a key stored
+// already (another console's row) named first in the operator's words, the row as the
+// grid shows it (its key's captions and values, or the columns that name it in the
+// question above), the server's own text below; else the save's error.
+QString SaveFailureText(const TGridModel &model, const TGridSaveResult &result);
 // Whether the model holds changed records besides those found or left out.
 bool HasOtherChanges(const TGridModel &model, const TStaleRows &rows);
 // The records of `model` left out, as they are now (edits, state, key and values as

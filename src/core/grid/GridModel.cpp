@@ -1,4 +1,6 @@
 #include "core/grid/GridModel.h"
+
+#include "core/db/SchemaColumns.h"
 #include "core/grid/GridItems.h"
 #include "core/texts/TextFormat.h"
 
@@ -156,6 +158,9 @@ void TGridModel::SetColumns(const TGridColumns &columns, bool rowState)
 {
     beginResetModel();
     FColumns = columns;
+    // A cell that writes a text column of the schema takes no more than it holds.
+    for (TGridColumn &c : FColumns)
+        c.TakeSchemaWidth();
     FRows.clear();
     FCellStyles.clear();
     FKeyValueIdx = -1;
@@ -463,14 +468,35 @@ bool TGridColumn::Bounds(qint64 *min, qint64 *max) const
 bool TGridColumn::Fits(const QVariant &value) const
 {
     qint64 min = 0, max = 0;
-    if (value.isNull() || !Bounds(&min, &max))
+    if (value.isNull())
         return true;
+    if (!Bounds(&min, &max)) {
+        if (!TextBounded() || !Items.isEmpty())
+            return true;
+        TTextColumnWidth width;
+        width.MaxChars = MaxLength;
+        width.OneLine = OneLine;
+        return TextFits(width, value.toString());
+    }
     const QString text = value.toString().trimmed();
     if (text.isEmpty())
         return true;
     bool ok = false;
     const qlonglong v = text.toLongLong(&ok);
     return ok && v >= min && v <= max;
+}
+
+void TGridColumn::TakeSchemaWidth()
+{
+    qint64 min = 0, max = 0;
+    if (ReadOnly || Password || Spin || !Items.isEmpty() || Bounds(&min, &max))
+        return;
+    const TTextColumnWidth width = SchemaTextColumn(Name);
+    if (!width.Known())
+        return;
+    if (MaxLength <= 0)
+        MaxLength = width.MaxChars;
+    OneLine = OneLine || width.OneLine;
 }
 
 bool TGridModel::EditValue(int rec, int col, const QVariant &value)

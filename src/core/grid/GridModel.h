@@ -107,6 +107,7 @@ struct TGridColumn
     bool Password = false;   // shown as bullets
     QString StoredName;      // the table's column it shows, when the grid names it otherwise
     int MaxLength = 0;       // text editors: at most this many characters (0 = no limit)
+    bool OneLine = false;    // a text without line breaks (a column of one line)
     QList<TGridItem> Items;  // value list: shown as texts, edited with a combo box
     bool Spin = false;       // number editor without buttons (SpinMin..SpinMax)
     double SpinMin = 0, SpinMax = 0;
@@ -145,9 +146,16 @@ struct TGridColumn
     bool Bounds(qint64 *min, qint64 *max) const;
     // Whether a value fits the column: every value of a column without bounds;
     // for a bounded column empty or a whole number within its Bounds (a text
-    // such as "-1" or "3x" is parsed, a sign counts). The one rule of a typed,
-    // pasted or saved value.
+    // such as "-1" or "3x" is parsed, a sign counts); for a text column at most
+    // MaxLength characters, and no line break where it holds one line. The one
+    // rule of a typed, pasted or saved value.
     bool Fits(const QVariant &value) const;
+    // A text column with a bound of its own (MaxLength or OneLine).
+    bool TextBounded() const { return MaxLength > 0 || OneLine; }
+    // Takes the width the schema gives a text column of this name (MaxLength,
+    // OneLine) where the column is one the operator types a text into and has no
+    // width of its own.
+    void TakeSchemaWidth();
 };
 using TGridColumns = QList<TGridColumn>;
 

@@ -1,6 +1,7 @@
 #include "core/grid/GridSave.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QScopeGuard>
 #include <QSqlDriver>
@@ -478,14 +479,28 @@ TRowKey RenumberedKey(QSqlDatabase db, const TRowGuard &g, const QString &from, 
 {
     const TGridRow &row = *g.Row;
     const QHash<QString, QString> columns = WhereColumns(where);
+    // the columns compared with a placeholder, in the order the WHERE part names them
+    // (parts of the key holding one value twice, group 2's link 2, go to their own
+    // columns in the key's order)
+    QStringList ordered;
+    {
+        static const QRegularExpression compared(QStringLiteral("\\b(\\w+)\\s*=\\s*:\\w"));
+        const QString text = PlainStatement(where).toUpper();
+        for (auto m = compared.globalMatch(text); m.hasNext();) {
+            QString column = m.next().captured(1);
+            column = column.mid(column.lastIndexOf(QLatin1Char('.')) + 1);
+            if (columns.contains(column) && !ordered.contains(column))
+                ordered << column;
+        }
+    }
     // the column each part of the key as loaded is found by, and the other columns with their values
     QList<QString> keyColumns;
     for (const QVariant &part : row.KeyValue.Parts()) {
         QString found;
-        for (auto it = columns.cbegin(); it != columns.cend() && found.isEmpty(); ++it)
-            if (!it.value().isEmpty() && !keyColumns.contains(it.key())
-                && ParamValue(params, it.value()).toString().trimmed() == part.toString().trimmed())
-                found = it.key();
+        for (const QString &column : ordered)
+            if (found.isEmpty() && !keyColumns.contains(column)
+                && ParamValue(params, columns.value(column)).toString().trimmed() == part.toString().trimmed())
+                found = column;
         if (found.isEmpty())
             return {};
         keyColumns << found;
@@ -769,6 +784,18 @@ void CheckStoredValue(QSqlDatabase db, const QString &table, const QString &wher
         NoteFound(g, kind);
 }
 
+bool NoteStaleRecord(const TGridModel *model, int record, const TRowKey &key, TStaleKind kind)
+{
+    const TStaleRow row{model, record, key, kind};
+    if (!t_stale)
+        throw EGridSaveError(StaleRowsError({row}));
+    if (TStaleRows::Holds(t_stale->Overwrite, model, record))
+        return true;
+    if (!TStaleRows::Holds(t_stale->Found, model, record))
+        t_stale->Found << row;
+    return false;
+}
+
 int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &params)
 {
     // The first write of a modified or deleted row by its key as loaded is checked
@@ -1025,6 +1052,8 @@ static QSqlError ConnectionCallError(const QSqlDatabase &db)
 
 void ThrowSaveFailure(const QString &error, const QSqlError &dbError)
 {
+    if (dbError.isValid() && !error.isEmpty())
+        throw EGridSaveError(error, dbError); // (the text as the work told it: a row named)
     if (dbError.isValid())
         throw EGridSaveError(dbError);
     throw EGridSaveError(error);

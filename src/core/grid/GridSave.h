@@ -34,6 +34,8 @@ public:
     {
         FError = error;
     }
+    // A statement's failure told in the operator's words, with the error itself.
+    EGridSaveError(const QString &message, const QSqlError &error) : EGridSaveError(message) { FError = error; }
     QString Message() const { return FMessage; }
     QSqlError DbError() const { return FError; }
 
@@ -122,6 +124,13 @@ QString StaleRowsError(const QList<TStaleRow> &rows);
 // this console's row overwrite it. Elsewhere nothing.
 void CheckStoredValue(QSqlDatabase db, const QString &table, const QString &where, const QVariantMap &params,
                       const QString &column, const QString &gridColumn, const QVariant &value);
+// For a writer that works from a grid's rows as read without writing them (a copy of
+// the rows shown to other places): `record` of `model` (its key as loaded `key`) is
+// another console's since it was read (changed, deleted). Inside a scope
+// (TStaleRowsScope) the record is noted among the rows found, and false returned,
+// unless the operator lets this console's rows overwrite it (true: go on with the
+// rows as read). Without a scope it throws EGridSaveError naming the row.
+bool NoteStaleRecord(const TGridModel *model, int record, const TRowKey &key, TStaleKind kind);
 // Runs a prepared query; throws EGridSaveError with the database's text when it fails.
 void ExecOrThrow(QSqlQuery &query);
 // Prepares `sql` on `db`, binds the named values (":NAME" or "NAME") and runs it; throws.
