@@ -2,13 +2,16 @@
 // this program alone paused with SIGSTOP just before the operator's action): a
 // command whose controller type comes from a look-up is not sent (the centre-server
 // simulator receives nothing), one box names the database within the statement
-// limit, and the log says what was not done, for a 2010 and a 2004 controller; the
-// other actions that read before they act (a copy, a save, the plan sheet, an
-// upload's save) show one box naming the database and store nothing.
+// limit, the log says what was not done, for a 2010 and a 2004 controller, and the
+// command window's event loop goes on turning meanwhile; the holiday plan to all
+// sends nothing it could not read and says so once; the other actions that read
+// before they act (a copy, a save, the plan sheet and its export, an upload's save)
+// show one box naming the database and store nothing.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +21,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -35,6 +39,7 @@
 #include "core/db/LookupUnit.h"
 #include "core/db/untDM.h"
 #include "core/grid/GridModel.h"
+#include "core/services/FileDialogService.h"
 #include "core/services/Quorval.h"
 #include "foundation/DbConnection.h"
 #include "intersection/untCopyData.h"
@@ -425,6 +430,7 @@ private slots:
         QTest::newRow("reservation plan save") << "reservation plan save" << kLostSave;
         QTest::newRow("plan sheet opened") << "plan sheet opened" << kLostRead;
         QTest::newRow("plan sheet searched") << "plan sheet searched" << kLostRead;
+        QTest::newRow("plan sheet exported") << "plan sheet exported" << kLostRead;
         QTest::newRow("weekly plan save of an upload") << "weekly plan save" << kLostSave;
     }
     void actionsWithTheDatabaseStopped()
@@ -462,10 +468,21 @@ private slots:
             w->show();
             if (action == "plan sheet opened") {
                 RunPaused([&] { w->SetTCDV_ID(1); });
-            } else {
+            } else if (action == "plan sheet searched") {
                 w->SetTCDV_ID(1);
                 QCOMPARE(Said(boxes).size(), 0);
                 RunPaused([&] { w->actSearchExecute(); });
+            } else {
+                // The workbook is named and filled from the intersection's name and
+                // group: neither read, no file is asked for and none is written.
+                w->SetTCDV_ID(1);
+                QCOMPARE(Said(boxes).size(), 0);
+                QTemporaryDir dir;
+                ScriptedFileDialog files;
+                files.enqueue(dir.filePath("sheet.xlsx"));
+                RunPaused([&] { w->actExportExecute(); });
+                QCOMPARE(files.requests().size(), 0);
+                QVERIFY(!QFile::exists(dir.filePath("sheet.xlsx")));
             }
         } else {
             auto *w = new TfrmTCDV_C_DBUpDn;
