@@ -109,10 +109,14 @@ void TFormTcdvReservePlan::FollowLcType(int lcNo)
 
 void TFormTcdvReservePlan::SetTCDV_ID(int Value)
 {
-    FLCType = GetLcTypeEx(Value);
-    if (GridModel())
-        ApplyLcType(GridModel(), FLCType);
+    // The base reads the controller type once (a failure is its one box); a load
+    // reads it again with the rows and lays the grid out by it.
     TfrmBaseGrid::SetTCDV_ID(Value);
+    if (!Searched()) {
+        FLCType = TCDV_LC_TYPE();
+        if (GridModel())
+            ApplyLcType(GridModel(), FLCType);
+    }
 }
 
 void TFormTcdvReservePlan::cbxAllTCDVClick()

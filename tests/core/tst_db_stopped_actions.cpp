@@ -44,6 +44,9 @@
 #include "foundation/DbConnection.h"
 #include "intersection/untCopyData.h"
 #include "intersection/untTCDV_Conf.h"
+#include "intersection/untTCDV_E_ConflictMap.h"
+#include "intersection/untTCDV_E_SignalManagerVariable.h"
+#include "intersection/untTfdtMaster.h"
 #include "mainwindow/untVipPanel.h"
 #include "plans/untTcdvReservePlan.h"
 #include "transfer/HolydayAllDownloadDlgForm.h"
@@ -501,6 +504,44 @@ private slots:
         QCOMPARE(said.first().caption, kLostCaption);
         Resume();
         QCOMPARE(Stored(), before);
+    }
+
+    // The editors whose grids their intersection's controller type lays out and
+    // writes, given a 2010 controller (1) while the server does not answer: a type
+    // the database did not give is no type (no 2004 layout to edit and save over a
+    // 2010 controller's rows), nothing of the intersection is searched, and the one
+    // box names the database as the cause.
+    void typeNotReadLaysOutNoGrid_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("conflict map") << "conflict map";
+        QTest::newRow("start-up variables") << "start-up variables";
+        QTest::newRow("TFDT channels") << "TFDT channels";
+        QTest::newRow("reservation plan") << "reservation plan";
+    }
+    void typeNotReadLaysOutNoGrid()
+    {
+        QFETCH(QString, window);
+        std::unique_ptr<TfrmBaseGrid> w;
+        if (window == "conflict map")
+            w = std::make_unique<TfrmTCDV_E_ConflictMap>();
+        else if (window == "start-up variables")
+            w = std::make_unique<TfrmTCDV_E_SignalManagerVariable>();
+        else if (window == "TFDT channels")
+            w = std::make_unique<TFormTfdtMaster>();
+        else
+            w = std::make_unique<TFormTcdvReservePlan>();
+        w->show();
+        ScriptedMsgDlg boxes(true);
+        RunPaused([&] { w->SetTCDV_ID(1); });
+        QVERIFY(!w->Searched());
+        QCOMPARE(w->GridModel()->RecordCount(), 0);
+        QVERIFY(!w->actAdd->isEnabled());
+        QVERIFY(!w->actSave->isEnabled());
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().text, kLostRead);
+        QCOMPARE(said.first().caption, kLostCaption);
     }
 };
 
