@@ -1,7 +1,5 @@
 #include "core/db/LookupAside.h"
 
-#include <QAtomicInt>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSemaphore>
@@ -10,52 +8,15 @@
 
 #include "core/db/untDM.h"
 #include "core/progress/WindowWait.h"
+#include "core/progress/WorkerJob.h"
 #include "foundation/DbConnection.h"
 
 namespace {
 
 // The one thread of the reads, kept with its connection between commands.
-QThreadPool *gAsideWorker = nullptr;
-
 QThreadPool *AsideWorker()
 {
-    static const bool made = [] {
-        gAsideWorker = new QThreadPool;
-        gAsideWorker->setObjectName(QStringLiteral("LookupAside"));
-        gAsideWorker->setExpiryTimeout(-1);
-        gAsideWorker->setMaxThreadCount(1);
-        qAddPostRoutine([] {
-            delete gAsideWorker;
-            gAsideWorker = nullptr;
-        });
-        return true;
-    }();
-    Q_UNUSED(made);
-    return gAsideWorker;
-}
-
-// The worker's connection, closed when its thread ends; made again for other
-// settings (another data module).
-struct TAsideConnection
-{
-    QString Name, Key;
-    void Close()
-    {
-        if (!Name.isEmpty())
-            TDBConnectionFactory::Close(Name);
-        Name.clear();
-        Key.clear();
-    }
-    ~TAsideConnection() { Close(); }
-};
-thread_local TAsideConnection tAside;
-
-QString KeyOf(const TDBConnectionFactory &factory)
-{
-    const TDBConnectionParams p = factory.Params();
-    return QStringList{p.Driver,   p.HostName, QString::number(p.Port), p.DatabaseName,
-                       p.UserName, p.Password, p.ConnectOptions}
-        .join(QChar(0x1f));
+    return KeptWorkerPool(QStringLiteral("LookupAside"), 1);
 }
 
 // Waited out: the server took the question (or the connection) and never answered.
@@ -76,15 +37,8 @@ struct TAsideOutcome
 TAsideOutcome RunOnWorker(const TDBConnectionFactory &factory, int connectSeconds, const TAsideRead &read)
 {
     TAsideOutcome out;
-    TAsideConnection &con = tAside;
-    const QString key = KeyOf(factory);
-    if (con.Key != key) {
-        con.Close();
-        static QAtomicInt serial;
-        con.Name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("LookupAside")) + QLatin1Char('_')
-            + QString::number(serial.fetchAndAddRelaxed(1));
-        con.Key = key;
-    }
+    TKeptConnection &con = ThreadKeptConnection();
+    con.Follow(factory, QStringLiteral("LookupAside"));
     for (int attempt = 0; attempt < 2; ++attempt) {
         QElapsedTimer waited;
         waited.start();
