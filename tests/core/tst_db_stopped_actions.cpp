@@ -182,6 +182,19 @@ class TestDbStoppedActions : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(DM->Reconnect(), 40000);
     }
 
+    // The one box of what was not sent, naming the database; once the server goes
+    // on, the event rows that waited for it, with the time they were asked for.
+    void NotSentThenLogged(const ScriptedMsgDlg &boxes, const QStringList &rows)
+    {
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().kind, mkError);
+        QCOMPARE(said.first().caption, kLostCaption);
+        QCOMPARE(said.first().text, kNotSentBox);
+        Resume();
+        QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -352,14 +365,7 @@ private slots:
             QVERIFY(!w.Doing());
         }
         QCOMPARE(Requests(), 0);
-        const QList<TMsgDlgRequest> said = Said(boxes);
-        QCOMPARE(said.size(), 1);
-        QCOMPARE(said.first().kind, mkError);
-        QCOMPARE(said.first().caption, kLostCaption);
-        QCOMPARE(said.first().text, kNotSentBox);
-        Resume();
-        // The rows that waited for the database, with the time they were asked for.
-        QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
+        NotSentThenLogged(boxes, rows);
     }
 
     // The holiday plan to every controller of a group, the server paused before the
@@ -414,13 +420,7 @@ private slots:
             QCOMPARE(Requests(), 0);
         }
         QVERIFY(!dlg->Doing());
-        const QList<TMsgDlgRequest> said = Said(boxes);
-        QCOMPARE(said.size(), 1);
-        QCOMPARE(said.first().kind, mkError);
-        QCOMPARE(said.first().caption, kLostCaption);
-        QCOMPARE(said.first().text, kNotSentBox);
-        Resume();
-        QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
+        NotSentThenLogged(boxes, rows);
     }
 
     // The other actions that read before they act, each with the server paused just
