@@ -53,5 +53,5 @@ void FollowDataModule(TDM *dm)
     followed = QObject::connect(dm, &TDM::stringsUpdated, dm,
                                 [dm] { SetLinkSettings(LinkSettingsOf(dm)); });
     SetLcLookups([](int lcNo) { return DM ? LookUpLcType(lcNo) : TLookup<int>::NoRow(1); },
-                 [](int lcNo) { return DM ? GetLcName(lcNo) : QString::number(lcNo); });
+                 [](int lcNo) { return DM ? LcNameShown(lcNo) : QString::number(lcNo); });
 }

@@ -38,16 +38,39 @@ TVipCtrlThread::TVipCtrlThread(TLcDataArray &ALcDataArray, TRunType ARunType, co
     FPacketReq.Reset();
     FPacketRes.Reset();
     // One look-up per element, here on the creating thread: the header's controller
-    // type and the record size that follows come from the same value.
+    // type and the record size that follows come from the same value. The run is
+    // sent whole or not at all; the database that did not answer is not asked again
+    // for the others.
+    QList<TLookup<int>> types;
     for (const TLcData &d : FLcDataArray) {
-        const TLookup<int> type = LookupLcType(d.FLcId);
+        types << LookupLcType(d.FLcId);
+        if (types.last().Failed())
+            break;
+    }
+    TakeLcTypes(types);
+}
+
+TVipCtrlThread::TVipCtrlThread(TLcDataArray &ALcDataArray, TRunType ARunType, const TRcEndpoint &AEndpoint,
+                               const QList<TLookup<int>> &ALcTypes, QObject *parent)
+    : QThread(parent), FHost(AEndpoint.host), FRcCtrlPort(AEndpoint.port),
+      FConnectionTimeOut(AEndpoint.connectTimeout), FReadTimeOut(AEndpoint.readTimeout), FEndpoint(AEndpoint),
+      FLcDataArray(ALcDataArray), FRunType(ARunType), FTexts(TUpDnTexts::Current())
+{
+    FPacketReq.Reset();
+    FPacketRes.Reset();
+    TakeLcTypes(ALcTypes);
+}
+
+void TVipCtrlThread::TakeLcTypes(const QList<TLookup<int>> &types)
+{
+    for (int i = 0; i < FLcDataArray.size(); ++i) {
+        const TLookup<int> type = i < types.size() ? types.at(i) : TLookup<int>::Failure(QSqlError());
         if (type.Failed()) {
-            // The run is sent whole or not at all; the database that did not answer
-            // is not asked again for the others.
             FLookupError = type.Error.isValid() ? type.Error
                                                 : QSqlError(QStringLiteral("no answer"), QString(),
                                                             QSqlError::ConnectionError);
-            break;
+            FLcTypes.clear();
+            return;
         }
         FLcTypes << type.Value;
     }

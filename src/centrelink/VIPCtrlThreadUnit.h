@@ -26,8 +26,9 @@
 //     ... th.RtnValue(), list[i].FReturnVal
 // The list is shared with the caller, who must not touch it while the thread runs.
 // The controller type of every element (header byte and record size) is looked up
-// once, on the creating thread. When a look-up fails (LookupError valid) the run
-// sends nothing: it does not connect, no element gets a result, RtnValue stays 0.
+// once, on the creating thread, or given by the caller. When a look-up fails
+// (LookupError valid) the run sends nothing: it does not connect, no element gets a
+// result, RtnValue stays 0.
 
 #include <QList>
 #include <QSqlError>
@@ -46,6 +47,10 @@ public:
                    int AConnectionTimeOut, int AReadTimeOut, QObject *parent = nullptr);
     TVipCtrlThread(TLcDataArray &ALcDataArray, TRunType ARunType, const TRcEndpoint &AEndpoint,
                    QObject *parent = nullptr);
+    // The same with the controller types read by the caller (off its thread), one
+    // per element in order; one that failed, or one missing, sends nothing.
+    TVipCtrlThread(TLcDataArray &ALcDataArray, TRunType ARunType, const TRcEndpoint &AEndpoint,
+                   const QList<TLookup<int>> &ALcTypes, QObject *parent = nullptr);
     ~TVipCtrlThread() override;
 
     void Start() { start(); }
@@ -73,6 +78,7 @@ protected:
     void run() override; // Execute
 
 private:
+    void TakeLcTypes(const QList<TLookup<int>> &types);
     void Log(const QString &line);
     bool SendRequest(TRcClient &client);
     bool ReceiveReply(TRcClient &client);

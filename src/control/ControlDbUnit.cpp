@@ -17,14 +17,15 @@ QString FirmwareRowSql(TFirmwareKind kind)
         + QStringLiteral(" WHERE A.INT_LCNO = :INT_LCNO");
 }
 
-TLookup<TFirmwareRow> LoadFirmwareRow(int lcNo, TFirmwareKind kind)
+TLookup<TFirmwareRow> LoadFirmwareRow(const QSqlDatabase &db, int lcNo, TFirmwareKind kind)
 {
-    if (!DM)
-        return TLookup<TFirmwareRow>::Failure(NotOpenError());
-    QSqlQuery q;
-    QSqlError error;
-    if (!DM->ExecRead(q, FirmwareRowSql(kind), {{QStringLiteral(":INT_LCNO"), lcNo}}, &error))
-        return TLookup<TFirmwareRow>::Failure(error.isValid() ? error : NotOpenError());
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(FirmwareRowSql(kind)))
+        return TLookup<TFirmwareRow>::Failure(StatementError(q));
+    q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
+    if (!q.exec())
+        return TLookup<TFirmwareRow>::Failure(StatementError(q));
     if (!q.next())
         return TLookup<TFirmwareRow>::NoRow(TFirmwareRow());
     TFirmwareRow r;
@@ -37,6 +38,23 @@ TLookup<TFirmwareRow> LoadFirmwareRow(int lcNo, TFirmwareKind kind)
     r.FW_SIZE = q.value(QStringLiteral("FW_SIZE")).toLongLong();
     r.FW_CRC32 = q.value(QStringLiteral("FW_CRC32")).toString();
     return TLookup<TFirmwareRow>::Answered(r);
+}
+
+TLookup<TFirmwareRow> LoadFirmwareRow(int lcNo, TFirmwareKind kind)
+{
+    if (!DM)
+        return TLookup<TFirmwareRow>::Failure(NotOpenError());
+    TLookup<TFirmwareRow> row = TLookup<TFirmwareRow>::Failure(NotOpenError());
+    QSqlError error;
+    if (!DM->RunRead(
+            [&](QSqlDatabase db, QSqlError *e) {
+                row = LoadFirmwareRow(db, lcNo, kind);
+                *e = row.Error;
+                return !row.Failed();
+            },
+            &error))
+        return TLookup<TFirmwareRow>::Failure(error.isValid() ? error : NotOpenError());
+    return row;
 }
 
 bool LoadPpcManager(int ppcManager, TPpcManagerRow *row, QWidget *owner)

@@ -4,6 +4,7 @@
 // module's connection (user-interface thread); every value is a bound parameter.
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 
 #include "control/ControlRecordUnit.h"
@@ -14,6 +15,8 @@ class QWidget;
 // The firmware register row assigned to an intersection as its MCU or SCU firmware:
 // an answer, "no row" (none registered) or the failure (shown by the caller).
 TLookup<TFirmwareRow> LoadFirmwareRow(int lcNo, TFirmwareKind kind);
+// The same on a connection the caller chooses.
+TLookup<TFirmwareRow> LoadFirmwareRow(const QSqlDatabase &db, int lcNo, TFirmwareKind kind);
 QString FirmwareRowSql(TFirmwareKind kind);
 
 // One priority agency.

@@ -2,15 +2,19 @@
 
 #include "control/ControlDbUnit.h"
 #include "centrelink/CtrlBitsUnit.h"
+#include "core/db/LookupAside.h"
 #include "core/db/LookupUnit.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
+#include "foundation/DbConnection.h"
 #include "centrelink/untTH_TCDV_C_Log.h"
 
 namespace {
 
 constexpr int EventCodeLcCommand = 41;
 constexpr int EventKindLc = 1;
+// The priority lists are records of the 2010 controllers.
+constexpr int PpcLcType = 2;
 
 QString userId() { return DM ? DM->G_APP_USER.ID : QString(); }
 
@@ -43,7 +47,7 @@ int TTcdvCommandRunner::Exchange()
 void TTcdvCommandRunner::Title(const QString &title, int lcNo)
 {
     if (frmTH_TCDV_C_Log)
-        frmTH_TCDV_C_Log->DsplTitle(title, lcNo, LcNameShown(lcNo));
+        frmTH_TCDV_C_Log->DsplTitle(title, lcNo, NameShown(lcNo));
 }
 
 void TTcdvCommandRunner::Result(int lcNo, const QString &text)
@@ -51,7 +55,7 @@ void TTcdvCommandRunner::Result(int lcNo, const QString &text)
     if (frmTH_TCDV_C_Log)
         frmTH_TCDV_C_Log->DsplRslt(text);
     if (OnResultLine)
-        OnResultLine(LcNameShown(lcNo) + QStringLiteral(" - ") + text);
+        OnResultLine(NameShown(lcNo) + QStringLiteral(" - ") + text);
     if (OnExchanged)
         OnExchanged();
 }
@@ -63,9 +67,75 @@ void TTcdvCommandRunner::NotSent(int lcNo, const QString &title, const QSqlError
     Result(lcNo, FormatCText(QStringLiteral("%s : %s"), {title, LookupFailureText(error)}));
 }
 
+void TTcdvCommandRunner::ReadAhead(const QList<int> &lcNos, bool firmware)
+{
+    const TFirmwareKind kind = Inputs.FwKind;
+    QHash<int, TReadAhead> read;
+    QSqlError error;
+    // Each value left unread when the read stopped fails with the read's error.
+    const auto unread = [&read, &lcNos, firmware] {
+        read.clear();
+        for (int lc : lcNos) {
+            TReadAhead &r = read[lc];
+            r.Type = TLookup<int>::Failure(QSqlError(), 1);
+            r.Name = TLookup<QString>::Failure(QSqlError());
+            r.Firmware = TLookup<TFirmwareRow>::Failure(QSqlError());
+            r.HasFirmware = firmware;
+        }
+    };
+    ReadAside(
+        [&](QSqlDatabase db, QSqlError *e) {
+            unread(); // a read run once more starts afresh
+            for (int lc : lcNos) {
+                TReadAhead &r = read[lc];
+                r.Type = LookUpLcType(db, lc);
+                if (firmware && !r.Type.Failed())
+                    r.Firmware = LoadFirmwareRow(db, lc, kind);
+                if (!r.Type.Failed() && !(firmware && r.Firmware.Failed()))
+                    r.Name = LookUpLcName(db, lc);
+                for (const QSqlError &failure : {r.Type.Error, r.Firmware.Error, r.Name.Error})
+                    if (failure.isValid()) {
+                        *e = failure; // the rest is not read: it fails with this
+                        return false;
+                    }
+            }
+            return true;
+        },
+        &error);
+    if (!error.isValid())
+        error = NotOpenError();
+    for (TReadAhead &r : read) {
+        if (r.Type.Failed() && !r.Type.Error.isValid())
+            r.Type.Error = error;
+        if (r.Name.Failed() && !r.Name.Error.isValid())
+            r.Name.Error = error;
+        if (r.Firmware.Failed() && !r.Firmware.Error.isValid())
+            r.Firmware.Error = error;
+    }
+    FAhead = read;
+}
+
+QString TTcdvCommandRunner::NameShown(int lcNo) const
+{
+    const auto r = FAhead.constFind(lcNo);
+    return r == FAhead.cend() ? LcNameShown(lcNo) : LcNameShown(lcNo, r->Name);
+}
+
+TLookup<int> TTcdvCommandRunner::TypeOf(int lcNo) const
+{
+    const auto r = FAhead.constFind(lcNo);
+    return r == FAhead.cend() ? LookUpLcType(lcNo) : r->Type;
+}
+
+TLookup<TFirmwareRow> TTcdvCommandRunner::FirmwareRowOf(int lcNo) const
+{
+    const auto r = FAhead.constFind(lcNo);
+    return r == FAhead.cend() || !r->HasFirmware ? LoadFirmwareRow(lcNo, Inputs.FwKind) : r->Firmware;
+}
+
 bool TTcdvCommandRunner::LcTypeFor(int lcNo, const QString &title, int *lcType)
 {
-    const TLookup<int> type = LookUpLcType(lcNo);
+    const TLookup<int> type = TypeOf(lcNo);
     if (type.Failed()) {
         Title(title, lcNo);
         NotSent(lcNo, title, type.Error);
@@ -101,7 +171,7 @@ bool TTcdvCommandRunner::SendLcCommand(int lcNo, quint8 opcode, const QString &t
             Result(lcNo, FormatCText(QStringLiteral("%s : %s"), {title, Text(QStringLiteral("IDS_NoLiveRecord"))}));
             return false;
         }
-        const TLookup<int> lcType = LookUpLcType(lcNo);
+        const TLookup<int> lcType = TypeOf(lcNo);
         if (lcType.Failed()) {
             NotSent(lcNo, title, lcType.Error);
             return false;
@@ -129,7 +199,7 @@ bool TTcdvCommandRunner::SendLcCommand(int lcNo, quint8 opcode, const QString &t
             Result(lcNo, FormatCText(QStringLiteral("%s : %s"), {title, Text(QStringLiteral("IDS_BadFirmwareCrc"))}));
             return false;
         }
-        const TLookup<int> lcType = LookUpLcType(lcNo);
+        const TLookup<int> lcType = TypeOf(lcNo);
         if (lcType.Failed()) {
             FFWUpgare = ZeroRecord<TFWUpgrade>();
             NotSent(lcNo, title, lcType.Error);
@@ -217,7 +287,7 @@ TLookupOutcome TTcdvCommandRunner::LoadFirmwareRecord(int lcNo, bool *crcValid)
 {
     if (crcValid)
         *crcValid = false;
-    const TLookup<TFirmwareRow> row = LoadFirmwareRow(lcNo, Inputs.FwKind);
+    const TLookup<TFirmwareRow> row = FirmwareRowOf(lcNo);
     if (row.Failed() && !FLookupError.isValid())
         FLookupError = row.Error;
     if (!row.Found())
@@ -260,6 +330,24 @@ bool TTcdvCommandRunner::SendPpcCommand(int lcNo, int lcType, TPpcKind kind)
         break;
     }
     return ok;
+}
+
+void TTcdvCommandRunner::LogPpcNotSent(int lcNo, TPpcKind kind)
+{
+    FSpCmd_2010 = ZeroRecord<SpecialCommand_2010>();
+    if (kind == pkDeleteAll)
+        FSpCmd_2010 = PpcDeleteAllRecord();
+    else
+        for (const TPpcEntry &e : Inputs.PpcRows)
+            if (e.Sel && e.IntLcNo == lcNo)
+                FSpCmd_2010 = kind == pkRegister ? PpcRegisterRecord(e) : PpcDeleteRecord(e);
+    LogSpecialCommandEvents(lcNo, PpcLcType, false);
+}
+
+void TTcdvCommandRunner::LogPpcGetListNotSent(int lcNo)
+{
+    FSpCmd_2010 = PpcGetListRecord(Inputs.PpcManager);
+    LogSpecialCommandEvents(lcNo, PpcLcType, false);
 }
 
 bool TTcdvCommandRunner::SendPpcGetList(int lcNo, int lcType)

@@ -12,6 +12,7 @@
 // intersection, its result line says so and its event rows say it failed; the
 // window shows one box for the run (LookupError).
 
+#include <QHash>
 #include <QList>
 #include <QSqlError>
 #include <QString>
@@ -81,6 +82,17 @@ public:
     // hexadecimal text.
     TLookupOutcome LoadFirmwareRecord(int lcNo, bool *crcValid = nullptr);
 
+    // The look-ups of a run, read ahead for the intersections it goes to, off the
+    // window's thread (ReadAside): the controller type, the name and, with
+    // `firmware`, the firmware row of the chosen kind (Inputs.FwKind). The run then
+    // takes each as it was read, a failure included, so the window never waits on
+    // its own thread for a database that does not answer; an intersection that was
+    // not read ahead is looked up when needed.
+    void ReadAhead(const QList<int> &lcNos, bool firmware);
+    void ForgetReadAhead() { FAhead.clear(); }
+    // The name of an intersection for a line: LcNameShown, as read ahead.
+    QString NameShown(int lcNo) const;
+
     // The controller type of an intersection for a command titled `title`: true with
     // *lcType on an answer or "no row" (type 1); on a failure the result line says
     // that nothing was sent, the failure is kept, and false.
@@ -93,6 +105,11 @@ public:
     // intersection, or delete all; true when the (last) exchange succeeded.
     bool SendPpcCommand(int lcNo, int lcType, TPpcKind kind);
     bool SendPpcGetList(int lcNo, int lcType);
+    // A priority-list request that a failed look-up kept back: the event rows its
+    // record gives, as failed (delete-all and read-list one each; register and
+    // delete-selected none, as when they are sent).
+    void LogPpcNotSent(int lcNo, TPpcKind kind);
+    void LogPpcGetListNotSent(int lcNo);
 
     // Number of requests sent (exchanges run) since creation.
     int ExchangeCount() const { return FExchangeCount; }
@@ -104,10 +121,21 @@ private:
     void Result(int lcNo, const QString &text);
     bool PpcExchange(int lcNo, int lcType, const QString &title, bool withNumber);
 
+    TLookup<int> TypeOf(int lcNo) const;
+    TLookup<TFirmwareRow> FirmwareRowOf(int lcNo) const;
+
     THostSimplePacket FReq;
     THostSimplePacket FRes;
     int FExchangeCount = 0;
     QSqlError FLookupError;
+    struct TReadAhead
+    {
+        TLookup<int> Type;
+        TLookup<QString> Name;
+        TLookup<TFirmwareRow> Firmware;
+        bool HasFirmware = false;
+    };
+    QHash<int, TReadAhead> FAhead;
 };
 
 // Title of a priority-list kind (IDS_312, IDS_313, IDS_311).

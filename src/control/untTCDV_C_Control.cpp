@@ -502,7 +502,7 @@ void TfrmTCDV_C_Control::ReadRunInputs()
 void TfrmTCDV_C_Control::EndRun() { EndBusy(); }
 
 void TfrmTCDV_C_Control::RunOverCheckedLcs(const std::function<QString(int)> &progressText,
-                                           const std::function<void(int)> &step)
+                                           const std::function<void(int)> &step, bool firmware)
 {
     BeginBusy();
     lsbMsgList->show();
@@ -518,6 +518,7 @@ void TfrmTCDV_C_Control::RunOverCheckedLcs(const std::function<QString(int)> &pr
             DM->BeginQuietLoss();
         const auto endRun = qScopeGuard([this] {
             const QSqlError lost = DM ? DM->EndQuietLoss() : QSqlError();
+            FRunner.ForgetReadAhead();
             EndRun();
             // Nothing sent for a look-up that failed; else what went out whose event
             // row could not be written.
@@ -526,6 +527,9 @@ void TfrmTCDV_C_Control::RunOverCheckedLcs(const std::function<QString(int)> &pr
             else if (lost.isValid())
                 ShowLookupFailure(this, lost, DM->Text(QStringLiteral("strDbNoAnswerEventMsg")));
         });
+        // What the commands are built from is read first, off the window's thread:
+        // a database that does not answer holds the run, not the window.
+        FRunner.ReadAhead(ids, firmware);
         for (int lc : ids) {
             StartProgress(progressText(lc));
             QCoreApplication::processEvents();
@@ -536,7 +540,7 @@ void TfrmTCDV_C_Control::RunOverCheckedLcs(const std::function<QString(int)> &pr
 
 QString TfrmTCDV_C_Control::LcProgressText(int lc) const
 {
-    return FormatCText(T(QStringLiteral("IDS_27")), {LcNameShown(lc)});
+    return FormatCText(T(QStringLiteral("IDS_27")), {FRunner.NameShown(lc)});
 }
 
 void TfrmTCDV_C_Control::ExecuteLcCommand(quint8 opcode, const QString &title)
@@ -544,13 +548,14 @@ void TfrmTCDV_C_Control::ExecuteLcCommand(quint8 opcode, const QString &title)
     if (!BeginRun(true))
         return;
     RunOverCheckedLcs(
-        [&](int lc) { return FormatCText(QStringLiteral("%s - %s"), {LcNameShown(lc), title}); },
+        [&](int lc) { return FormatCText(QStringLiteral("%s - %s"), {FRunner.NameShown(lc), title}); },
         [&](int lc) {
             // A command that a failed look-up kept back is logged as failed.
             const bool ok = FRunner.SendLcCommand(lc, opcode, title);
             FRunner.WriteLcCommandEvent(lc, opcode, title, ok);
             ControlPause(100);
-        });
+        },
+        opcode == opFwUpgrade);
 }
 
 void TfrmTCDV_C_Control::ExecuteSpecialCommand()
@@ -588,8 +593,10 @@ void TfrmTCDV_C_Control::ExecutePpcCommand(TPpcKind kind)
     RunOverCheckedLcs([this](int lc) { return LcProgressText(lc); },
                       [this, kind](int lc) {
                           int lcType = 1;
-                          if (!FRunner.LcTypeFor(lc, PpcKindTitle(kind), &lcType))
+                          if (!FRunner.LcTypeFor(lc, PpcKindTitle(kind), &lcType)) {
+                              FRunner.LogPpcNotSent(lc, kind);
                               return;
+                          }
                           if (IsLcType2004(lcType))
                               return; // the priority lists are for 2010 controllers only
                           const bool ok = FRunner.SendPpcCommand(lc, lcType, kind);
@@ -604,8 +611,10 @@ void TfrmTCDV_C_Control::ExecutePpcGetList()
     RunOverCheckedLcs([this](int lc) { return LcProgressText(lc); },
                       [this](int lc) {
                           int lcType = 1;
-                          if (!FRunner.LcTypeFor(lc, T(QStringLiteral("IDS_353")), &lcType))
+                          if (!FRunner.LcTypeFor(lc, T(QStringLiteral("IDS_353")), &lcType)) {
+                              FRunner.LogPpcGetListNotSent(lc);
                               return;
+                          }
                           if (IsLcType2004(lcType))
                               return;
                           const bool ok = FRunner.SendPpcGetList(lc, lcType);

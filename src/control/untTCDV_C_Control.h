@@ -188,8 +188,11 @@ private:
     bool BeginRun(bool ask);
     void EndRun();
     // One run over the checked controllers: busy cursor, cleared result list, the
-    // window's inputs read once, a progress text and one step per controller.
-    void RunOverCheckedLcs(const std::function<QString(int)> &progressText, const std::function<void(int)> &step);
+    // window's inputs read once, the controllers' types and names (and, with
+    // `firmware`, their firmware rows) read ahead off the window's thread, a progress
+    // text and one step per controller.
+    void RunOverCheckedLcs(const std::function<QString(int)> &progressText, const std::function<void(int)> &step,
+                           bool firmware = false);
     QString LcProgressText(int lc) const;
     void OnChecksChanged(QTreeWidgetItem *item);
     void RebuildSelectedList();

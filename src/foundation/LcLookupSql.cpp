@@ -141,3 +141,13 @@ QString SelectLcName(const QSqlDatabase &db, int lcNo, bool *found, QSqlError *e
     *found = true;
     return q.value(0).toString();
 }
+
+TLookup<QString> LookUpLcName(const QSqlDatabase &db, int lcNo)
+{
+    bool found = false;
+    QSqlError e;
+    const QString name = SelectLcName(db, lcNo, &found, &e);
+    if (e.isValid())
+        return TLookup<QString>::Failure(e);
+    return found ? TLookup<QString>::Answered(name) : TLookup<QString>::NoRow(QString());
+}

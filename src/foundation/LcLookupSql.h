@@ -52,3 +52,5 @@ QString LcNameStatement();
 // The name on the caller's connection; *found false (and "") when the intersection
 // does not exist, the number is below 1 or the statement failed (*error holds it).
 QString SelectLcName(const QSqlDatabase &db, int lcNo, bool *found, QSqlError *error = nullptr);
+// The same as three outcomes: no row (or a number below 1) gives an empty name.
+TLookup<QString> LookUpLcName(const QSqlDatabase &db, int lcNo);

@@ -82,11 +82,13 @@ private:
 // Records of the general unit
 // ---------------------------------------------------------------------------
 
-// Result of a validation: rtn true means valid; otherwise msg holds the text to show.
+// Result of a validation: rtn true means valid; otherwise msg holds the text to show,
+// unless the check has shown its own box (said: a database that did not answer).
 struct TRtnBoolStr
 {
     bool rtn = true;
     QString msg;
+    bool said = false;
 };
 
 // One column of the generic look-up dialog. RepositoryItem names a shared grid

@@ -646,12 +646,21 @@ void TfrmTCDV_Conf::actSaveMapViewExecute()
         out.commit();
 }
 
-TSheetSnapshot TfrmTCDV_Conf::Snapshot() const
+bool TfrmTCDV_Conf::Snapshot(TSheetSnapshot *sheet, QSqlError *error) const
 {
-    TSheetSnapshot s;
+    // The group chooses the group's plans the sheet carries: a group that was not
+    // read is no group 0.
+    const TLookup<int> group = LookUpLcSaNo(FTCDV_ID);
+    const TLookup<QString> name = group.Failed() ? TLookup<QString>::Failure(group.Error) : LookUpLcName(FTCDV_ID);
+    if (name.Failed()) {
+        *error = name.Error;
+        return false;
+    }
+    TSheetSnapshot &s = *sheet;
+    s = TSheetSnapshot();
     s.LcNo = FTCDV_ID;
-    s.SaNo = GetLcSaNo(FTCDV_ID);
-    s.LcName = GetLcName(FTCDV_ID);
+    s.SaNo = group.Value;
+    s.LcName = LcNameShown(FTCDV_ID, name);
     s.SheetName = windowTitle();
     s.CreateDate = Tx("CreateDate").replace("%s", QDate::currentDate().toString(DM->FS.LongDateFormat));
     s.Type = FLCType;
@@ -674,7 +683,7 @@ TSheetSnapshot TfrmTCDV_Conf::Snapshot() const
         buf.open(QIODevice::WriteOnly);
         map.save(&buf, "PNG");
     }
-    return s;
+    return true;
 }
 
 void TfrmTCDV_Conf::ShowExportResult(int result, const QString &detail)
@@ -702,10 +711,18 @@ void TfrmTCDV_Conf::actExportExecute()
         ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SelectIntMsg), KIT_T(T_SelectIntCaption), QString(), mkInformation);
         return;
     }
+    // Named and filled from what the database gives now: a name or group it did not
+    // give exports nothing, and one box names the database.
+    TSheetSnapshot sheet;
+    QSqlError error;
+    if (!Snapshot(&sheet, &error)) {
+        ShowLookupFailure(this, error, DM->Text(QStringLiteral("strDbLostReadMsg")));
+        return;
+    }
     // Named from the intersection the sheet holds, whatever the box shows meanwhile.
     const QString proposed = RemoveInvalidFileChars(QStringLiteral("%1 %2 %3")
                                                         .arg(FTCDV_ID, 4, 10, QLatin1Char('0'))
-                                                        .arg(GetLcName(FTCDV_ID), GetLcSaName(FTCDV_ID)));
+                                                        .arg(sheet.LcName, GetLcSaName(FTCDV_ID)));
     const QString file = AskSaveFile(this, Tx("actExport.Caption"), proposed,
                                      Tx("XlsxFilter") + "|*.xlsx", "xlsx");
     if (file.isEmpty())
@@ -713,7 +730,7 @@ void TfrmTCDV_Conf::actExportExecute()
     const QString tmpl = TemplatePath(DM->G_APP_PATH, FLCType, TsiLangDispatcher::instance()->ActiveLanguage());
     QString detail;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TExportResult r = ExportToWorkbook(DM->Con(), Snapshot(), tmpl, file, &detail);
+    const TExportResult r = ExportToWorkbook(DM->Con(), sheet, tmpl, file, &detail);
     QApplication::restoreOverrideCursor();
     ShowExportResult(int(r), detail);
     if (r == TExportResult::Ok)
@@ -765,7 +782,13 @@ void TfrmTCDV_Conf::actExportAllExecute()
         // Each intersection on the template of its own controller type.
         const QString tmpl = TemplatePath(DM->G_APP_PATH, FLCType, TsiLangDispatcher::instance()->ActiveLanguage());
         QString detail;
-        const TExportResult r = ExportToWorkbook(DM->Con(), Snapshot(), tmpl, file, &detail);
+        TSheetSnapshot sheet;
+        QSqlError error;
+        TExportResult r = TExportResult::DbError;
+        if (Snapshot(&sheet, &error))
+            r = ExportToWorkbook(DM->Con(), sheet, tmpl, file, &detail);
+        else
+            detail = error.text();
         ShowExportResult(int(r), detail); // a failure skips this intersection only
         QApplication::processEvents();
         if (OnExportAllStep)

@@ -5,6 +5,7 @@
 // What the panels hold comes from intersection/TcdvConf.h, the workbook from
 // intersection/TcdvConfExport.h.
 #include <QPointer>
+#include <QSqlError>
 #include <QVariantList>
 #include <QWidget>
 #include <functional>
@@ -97,8 +98,10 @@ public:
     IMapBridge *MapView() const { return FMapView.get(); }
     // The map picture (the page's visible area); null without a page.
     QImage MapPicture() const;
-    // What the export writes of the window.
-    TcdvConf::TSheetSnapshot Snapshot() const;
+    // What the export writes of the window, with the intersection's name and group
+    // read now: false, with the failure, when the database did not give them (there
+    // is nothing to export then).
+    bool Snapshot(TcdvConf::TSheetSnapshot *sheet, QSqlError *error) const;
 
     // Panels (other code and tests refer to these names).
     QLineEdit *edtTCDV = nullptr;

@@ -3,6 +3,7 @@
 
 #include "core/frames/ActionButton.h"
 #include "core/legend/LcStatusColor.h"
+#include "core/db/LookupAside.h"
 #include "core/db/LookupUnit.h"
 #include "mapview/PageMessageTable.h"
 #include "mainwindow/PanelActionsUnit.h"
@@ -12,6 +13,7 @@
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
 #include "core/texts/KitTexts.h"
+#include "foundation/DbConnection.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -1018,6 +1020,34 @@ bool TVipPanel::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// The controller type of each element, in order, read on a worker; the read stops
+// at the first that fails (the run is sent whole or not at all).
+QList<TLookup<int>> LcTypesAside(const TLcDataArray &list)
+{
+    QList<TLookup<int>> types;
+    QSqlError error;
+    if (!ReadAside(
+            [&](QSqlDatabase db, QSqlError *e) {
+                types.clear(); // a read run once more starts afresh
+                for (const TLcData &d : list) {
+                    types << LookUpLcType(db, d.FLcId);
+                    if (types.last().Failed()) {
+                        *e = types.last().Error;
+                        return false;
+                    }
+                }
+                return true;
+            },
+            &error)
+        && (types.isEmpty() || !types.last().Failed()))
+        types << TLookup<int>::Failure(error.isValid() ? error : NotOpenError(), 1);
+    return types;
+}
+
+} // namespace
+
 void TVipPanel::ExecuteVIPControl(TRunType RunType, TVIPSelType SelType, TCommandType CommandType)
 {
     if (FRunning)
@@ -1072,7 +1102,10 @@ void TVipPanel::ExecuteVIPControl(TRunType RunType, TVIPSelType SelType, TComman
     if (DM)
         DM->BeginQuietLoss();
     try {
-        auto thread = std::make_unique<TVipCtrlThread>(list, RunType, DefaultCtrlEndpoint());
+        // The controller types are read off the panel's thread: a database that does
+        // not answer holds the run, not the console.
+        auto thread = DM ? std::make_unique<TVipCtrlThread>(list, RunType, DefaultCtrlEndpoint(), LcTypesAside(list))
+                         : std::make_unique<TVipCtrlThread>(list, RunType, DefaultCtrlEndpoint());
         lookupError = thread->LookupError();
         TVipRunOutcome out;
         if (lookupError.isValid()) {

@@ -109,10 +109,14 @@ void TFormTcdvReservePlan::FollowLcType(int lcNo)
 
 void TFormTcdvReservePlan::SetTCDV_ID(int Value)
 {
-    FLCType = GetLcTypeEx(Value);
-    if (GridModel())
-        ApplyLcType(GridModel(), FLCType);
+    // The base reads the controller type once (a failure is its one box); a load
+    // reads it again with the rows and lays the grid out by it.
     TfrmBaseGrid::SetTCDV_ID(Value);
+    if (!Searched()) {
+        FLCType = TCDV_LC_TYPE();
+        if (GridModel())
+            ApplyLcType(GridModel(), FLCType);
+    }
 }
 
 void TFormTcdvReservePlan::cbxAllTCDVClick()
@@ -186,8 +190,11 @@ TRtnBoolStr TFormTcdvReservePlan::Validate(TGridView *TableView, bool)
         const TLookup<TLcTypeEx> type =
             FEdits.LcTypeOf ? TLookup<TLcTypeEx>::Answered(FEdits.TypeOf(lc)) : LookUpLcTypeEx(lc);
         if (type.Failed()) {
+            // The save's own box of a database that did not answer, not a check's.
             r.rtn = false;
-            r.msg = DM ? DM->Text(QStringLiteral("strDbLostSaveMsg")) : QString();
+            r.said = true;
+            if (DM)
+                DM->ShowSaveFailure(this, QString(), type.Error, false);
             return r;
         }
         FSaveTypes.insert(lc, type.Value);

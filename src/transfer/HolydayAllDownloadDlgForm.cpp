@@ -28,6 +28,7 @@
 #include "core/grid/GridView.h"
 #include "core/windows/MainContracts.h"
 #include "core/services/Quorval.h"
+#include "core/db/LookupUnit.h"
 #include "core/db/untDM.h"
 #include "transfer/HolydayPlanRows.h"
 
@@ -524,12 +525,15 @@ void TFormHolydayAllDownloadDlg::actDownloadExecute()
     if (ShowMsgDlg(this, QApplication::applicationName(), Text("IDS_RunDownload"),
                    Text("IDS_RunCheck"), QString(), mkQuestion) != mrYes)
         return;
+    // The controllers are the run's targets: a list the database did not give sends
+    // nothing, and one box names the database.
     QList<QPair<int, QString>> controllers;
-    QString error;
-    if (!DM || !LoadControllers(DM->Con(), groups, &controllers, &error)) {
-        if (!error.isEmpty())
-            ShowMsgDlg(this, QApplication::applicationName(), error,
-                       siText(QStringLiteral("TDM"), QStringLiteral("IDS_4")), QString(), mkError);
+    QSqlError error;
+    if (!DM)
+        return;
+    if (!DM->RunRead([&](QSqlDatabase db, QSqlError *e) { return LoadControllers(db, groups, &controllers, e); },
+                     &error)) {
+        ShowLookupFailure(this, error);
         return;
     }
     if (controllers.isEmpty())
@@ -545,12 +549,16 @@ void TFormHolydayAllDownloadDlg::actDownloadExecute()
     FDoing = true;
     UpdateActions();
     QCoreApplication::processEvents();
+    // A database that does not answer is told in one box once the run has ended,
+    // not by each controller's look-up or event row.
+    DM->BeginQuietLoss();
     const TRunResult r = RunDownloads(
         controllers, [this] { return FCancel; },
         [this](int index, const QString &status) {
             lbStatus->setText(status);
             ProgressBar->setValue(index + 1);
         });
+    const QSqlError lost = DM->EndQuietLoss();
     FLastRunRequests = r.Requests;
     lbStatus->setText(EndText(r.Cancelled, r.Failures, r.Total));
     btnCancel->hide();
@@ -558,4 +566,10 @@ void TFormHolydayAllDownloadDlg::actDownloadExecute()
     gtvGrid->setEnabled(true);
     QApplication::restoreOverrideCursor();
     UpdateActions();
+    // Nothing sent to a controller whose type was not read; else what went out
+    // whose event row could not be written.
+    if (r.LookupError.isValid())
+        ShowLookupFailure(this, r.LookupError);
+    else if (lost.isValid())
+        ShowLookupFailure(this, lost, DM->Text(QStringLiteral("strDbNoAnswerEventMsg")));
 }

@@ -15,6 +15,7 @@
 #include "core/texts/siLang.h"
 #include "transfer/TransferExecutor.h"
 #include "core/db/untDM.h"
+#include "foundation/DbConnection.h"
 
 namespace HolidayPlan {
 
@@ -191,7 +192,7 @@ bool PasteRowText(const QString &text, QStringList *cells)
 }
 
 bool LoadControllers(const QSqlDatabase &db, const QList<int> &groups, QList<QPair<int, QString>> *controllers,
-                     QString *error)
+                     QSqlError *error)
 {
     controllers->clear();
     if (groups.isEmpty())
@@ -207,7 +208,7 @@ bool LoadControllers(const QSqlDatabase &db, const QList<int> &groups, QList<QPa
         q.addBindValue(g);
     if (!q.exec()) {
         if (error)
-            *error = q.lastError().text();
+            *error = StatementError(q);
         return false;
     }
     while (q.next())
@@ -233,14 +234,16 @@ QString EndText(bool cancelled, int failures, int total)
         .arg(total);
 }
 
-bool DownloadOne(const QString &caption, int lcNo)
+bool DownloadOne(const QString &caption, int lcNo, QSqlError *lookupError)
 {
     if (frmTH_TCDV_C_Log)
-        frmTH_TCDV_C_Log->DsplTitle(caption, lcNo, GetLcName(lcNo));
+        frmTH_TCDV_C_Log->DsplTitle(caption, lcNo, LcNameShown(lcNo));
     TCtrlDataArray frames = DownloadFrames();
     int result = 0;
     {
         TCtrlThread thread(lcNo, frames, 164, 165, 1, caption, nullptr, nullptr, DefaultCtrlEndpoint());
+        if (lookupError)
+            *lookupError = thread.LookupError();
         thread.Start();
         while (!thread.FFinished()) {
             QThread::msleep(10);
@@ -270,7 +273,10 @@ TRunResult RunDownloads(const QList<QPair<int, QString>> &controllers, const std
         }
         const int lc = controllers.at(i).first;
         ++r.Requests;
-        const bool ok = DownloadOne(caption, lc);
+        QSqlError lookupError;
+        const bool ok = DownloadOne(caption, lc, &lookupError);
+        if (lookupError.isValid() && !r.LookupError.isValid())
+            r.LookupError = lookupError;
         if (DM)
             DM->WriteEventControl(DM->G_APP_USER.ID, 14, 164, 1, false, lc, TTransferExecutor::EventText(caption, ok));
         if (!ok)

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -86,9 +87,10 @@ QString CopyRowText(const TGroupRow &row);
 bool PasteRowText(const QString &text, QStringList *cells);
 
 // The controllers of the given groups ordered by INT_SAINDEX, INT_LCNO, the
-// numbers bound as parameters. False with *error on a database error.
+// numbers bound as parameters. False with *error on a database error (a lost
+// connection's included).
 bool LoadControllers(const QSqlDatabase &db, const QList<int> &groups, QList<QPair<int, QString>> *controllers,
-                     QString *error);
+                     QSqlError *error);
 
 // The one-frame array of a controller's holiday download: no request data, reply
 // of exactly 3 bytes (type, opcode, status) after a 2-byte head.
@@ -107,8 +109,9 @@ QString RunCaption();
 
 // One controller's exchange (request 164, reply 165) on the control endpoint,
 // waited for while serving events (10 ms sleeps); true only when the exchange and
-// its frame ended with 99996.
-bool DownloadOne(const QString &caption, int lcNo);
+// its frame ended with 99996. A controller type the database did not give sends
+// nothing: false, with the failure in *lookupError.
+bool DownloadOne(const QString &caption, int lcNo, QSqlError *lookupError = nullptr);
 
 struct TRunResult
 {
@@ -116,11 +119,14 @@ struct TRunResult
     int Failures = 0;
     int Total = 0;
     bool Cancelled = false;
+    QSqlError LookupError; // the first look-up that kept a controller's download back
 };
 
 // The download of every controller in order while cancelled() stays false; after
 // each controller an event row (14, 164) is written and progress(index, text)
-// called. The cancel is looked at before each controller, never inside one.
+// called. The cancel is looked at before each controller, never inside one. A
+// controller whose type the database did not give is not sent to and counts as
+// failed.
 TRunResult RunDownloads(const QList<QPair<int, QString>> &controllers, const std::function<bool()> &cancelled,
                         const std::function<void(int index, const QString &status)> &progress);
 

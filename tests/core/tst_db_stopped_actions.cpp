@@ -2,21 +2,26 @@
 // this program alone paused with SIGSTOP just before the operator's action): a
 // command whose controller type comes from a look-up is not sent (the centre-server
 // simulator receives nothing), one box names the database within the statement
-// limit, and the log says what was not done, for a 2010 and a 2004 controller; the
-// other actions that read before they act (a copy, a save, the plan sheet, an
-// upload's save) show one box naming the database and store nothing.
+// limit, the log says what was not done, for a 2010 and a 2004 controller, and the
+// command window's event loop goes on turning meanwhile; the holiday plan to all
+// sends nothing it could not read and says so once; the other actions that read
+// before they act (a copy, a save, the plan sheet and its export, an upload's save)
+// show one box naming the database and store nothing.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -34,12 +39,17 @@
 #include "core/db/LookupUnit.h"
 #include "core/db/untDM.h"
 #include "core/grid/GridModel.h"
+#include "core/services/FileDialogService.h"
 #include "core/services/Quorval.h"
 #include "foundation/DbConnection.h"
 #include "intersection/untCopyData.h"
 #include "intersection/untTCDV_Conf.h"
+#include "intersection/untTCDV_E_ConflictMap.h"
+#include "intersection/untTCDV_E_SignalManagerVariable.h"
+#include "intersection/untTfdtMaster.h"
 #include "mainwindow/untVipPanel.h"
 #include "plans/untTcdvReservePlan.h"
+#include "transfer/HolydayAllDownloadDlgForm.h"
 #include "transfer/TransferActions.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 
@@ -56,6 +66,10 @@ namespace {
 // The bound of the operator's wait: one statement's time-out (the one look-up that
 // finds the server silent) and a margin; no second wait for the server.
 constexpr qint64 kBoundMs = kDbStatementTimeoutSeconds * 1000 + 2500;
+// The longest a command window's event loop may stand still meanwhile: its look-ups
+// wait off the window's thread, so the loop goes on turning (far below a statement's
+// time-out).
+constexpr qint64 kTurnMs = 1000;
 
 QString u(const char *s)
 {
@@ -142,8 +156,8 @@ class TestDbStoppedActions : public QObject
     }
 
     // The action with the server paused just before it: how long it took and the
-    // longest stall of the event loop meanwhile, each within the bound.
-    void RunPaused(const std::function<void()> &action)
+    // longest stall of the event loop meanwhile, each within its bound.
+    void RunPaused(const std::function<void()> &action, qint64 stallBound = kBoundMs)
     {
         QVERIFY(FServer.Pause());
         QElapsedTimer took;
@@ -157,7 +171,7 @@ class TestDbStoppedActions : public QObject
         const qint64 ms = took.elapsed();
         qInfo("said after %lld ms, the longest stall %lld ms", ms, stall);
         QVERIFY2(ms < kBoundMs, qPrintable(QString("%1 ms").arg(ms)));
-        QVERIFY2(stall < kBoundMs, qPrintable(QString("stall %1 ms").arg(stall)));
+        QVERIFY2(stall < stallBound, qPrintable(QString("stall %1 ms").arg(stall)));
     }
 
     // The server goes on; the connection is opened again at once.
@@ -166,6 +180,19 @@ class TestDbStoppedActions : public QObject
         QVERIFY(FServer.Resume());
         QSqlDatabase::database("reader", false).close();
         QTRY_VERIFY_WITH_TIMEOUT(DM->Reconnect(), 40000);
+    }
+
+    // The one box of what was not sent, naming the database; once the server goes
+    // on, the event rows that waited for it, with the time they were asked for.
+    void NotSentThenLogged(const ScriptedMsgDlg &boxes, const QStringList &rows)
+    {
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().kind, mkError);
+        QCOMPARE(said.first().caption, kLostCaption);
+        QCOMPARE(said.first().text, kNotSentBox);
+        Resume();
+        QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
     }
 
 private slots:
@@ -218,10 +245,12 @@ private slots:
 
     // Each command of the VIP panel and of the intersection control window whose
     // controller head comes from the controller-type look-up, at a 2010 (1) and a
-    // 2004 (3) controller, the server paused before it: nothing reaches the centre
-    // server, one box says the database did not answer, the log says what was not
-    // sent, and once the server goes on the event log holds the command as failed
-    // (the control mode and the priority lists write no row).
+    // 2004 (3) controller, the server paused before it: the window's event loop goes
+    // on turning while its look-ups wait, nothing reaches the centre server, one box
+    // says the database did not answer, the log says what was not sent, and once the
+    // server goes on the event log holds the command as failed
+    // (the control mode writes no row; the priority lists that log a row when sent
+    // log it as failed).
     void commandsNotSent_data()
     {
         QTest::addColumn<QString>("window");
@@ -250,8 +279,8 @@ private slots:
                 {"control mode", u("제어모드 설정"), {}},
                 {"firmware", u("펌웨어 업그레이드"), row(172, "펌웨어 업그레이드(상위 버전 업그레이드, 안함):실패")},
                 {"flash", u("교차로개입제어"), row(64, "점멸(수행):실패")},
-                {"priority list, delete all", u("모두삭제"), {}},
-                {"priority list, get list", u("목록가져오기"), {}}};
+                {"priority list, delete all", u("모두삭제"), row(171, "PPC보드(수행종료):실패")},
+                {"priority list, get list", u("목록가져오기"), row(171, "PPC보드(수행종료):실패")}};
             for (const TCommand &c : commands)
                 QTest::newRow(qPrintable(QString("control window %1, %2").arg(c.Name, lc.second)))
                     << "tcdv" << c.Name << n << c.Title << c.Rows;
@@ -279,22 +308,24 @@ private slots:
             QCOMPARE(p.Logic().BlockCount(), 1);
             p.BandHeaderClick(2); // phase 2 chosen
             boxes.enqueue(mrYes); // "선택된 현시를 ...하시겠습니까?"
-            RunPaused([&] {
-                if (command == "keep all")
-                    p.actVIPCtrlGoAllHold->trigger();
-                else if (command == "stop all")
-                    p.actVIPCtrlStopAllHold->trigger();
-                else if (command == "hold")
-                    p.actVIPCtrlGoHold->trigger();
-                else if (command == "release")
-                    p.actVIPCtrlStopHold->trigger();
-                else {
-                    const int column = command == "advance" ? vcForceOff : vcJump;
-                    const QRect cell = p.gtvVIPCtrl->visualRect(p.gtvVIPCtrl->model()->index(0, column));
-                    QCOMPARE(p.CellMouseDown(0, column, TVipCellDelegate::ButtonStrip(cell).center()), column);
-                    p.CellMouseUp();
-                }
-            });
+            RunPaused(
+                [&] {
+                    if (command == "keep all")
+                        p.actVIPCtrlGoAllHold->trigger();
+                    else if (command == "stop all")
+                        p.actVIPCtrlStopAllHold->trigger();
+                    else if (command == "hold")
+                        p.actVIPCtrlGoHold->trigger();
+                    else if (command == "release")
+                        p.actVIPCtrlStopHold->trigger();
+                    else {
+                        const int column = command == "advance" ? vcForceOff : vcJump;
+                        const QRect cell = p.gtvVIPCtrl->visualRect(p.gtvVIPCtrl->model()->index(0, column));
+                        QCOMPARE(p.CellMouseDown(0, column, TVipCellDelegate::ButtonStrip(cell).center()), column);
+                        p.CellMouseUp();
+                    }
+                },
+                kTurnMs);
             logged = p.mmLog->toPlainText().split('\n', Qt::SkipEmptyParts);
             QCOMPARE(logged, QStringList{QString("Lc: %1, Phase: 2, Rtn: %2").arg(lc).arg(kNotSentLine)});
             QVERIFY(!p.mmLog->isHidden());
@@ -325,7 +356,7 @@ private slots:
                 a = w.actPPCGetList;
             }
             boxes.enqueue(mrYes); // "제어를 실행하시겠습니까?" (the priority lists ask nothing)
-            RunPaused([&] { a->trigger(); });
+            RunPaused([&] { a->trigger(); }, kTurnMs);
             for (int i = 0; i < w.lsbMsgList->count(); ++i)
                 logged << w.lsbMsgList->item(i)->text().trimmed();
             // The name was not read either: the number stands for it.
@@ -334,14 +365,62 @@ private slots:
             QVERIFY(!w.Doing());
         }
         QCOMPARE(Requests(), 0);
-        const QList<TMsgDlgRequest> said = Said(boxes);
-        QCOMPARE(said.size(), 1);
-        QCOMPARE(said.first().kind, mkError);
-        QCOMPARE(said.first().caption, kLostCaption);
-        QCOMPARE(said.first().text, kNotSentBox);
-        Resume();
-        // The rows that waited for the database, with the time they were asked for.
-        QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
+        NotSentThenLogged(boxes, rows);
+    }
+
+    // The holiday plan to every controller of a group, the server paused before the
+    // download (the controllers to send to are not read) or once the first controller
+    // has had its plan (the next ones' controller types are not read): nothing more
+    // is sent, one box says that the database did not answer, and once the server
+    // goes on the event log holds what went out and, as failed, what did not.
+    void holidayDownloadToAll_data()
+    {
+        QTest::addColumn<bool>("afterFirst");
+        QTest::newRow("paused before the download") << false;
+        QTest::newRow("paused after the first controller") << true;
+    }
+    void holidayDownloadToAll()
+    {
+        QFETCH(bool, afterFirst);
+        QList<int> group;
+        QSqlQuery q(Reader());
+        QVERIFY(q.exec("SELECT INT_LCNO FROM SCS_M_INTLC WHERE INT_SANO = 1 ORDER BY INT_SAINDEX, INT_LCNO"));
+        while (q.next())
+            group << q.value(0).toInt();
+        QVERIFY(group.size() >= 2);
+        ScriptedMsgDlg boxes(true);
+        std::unique_ptr<TFormHolydayAllDownloadDlg> dlg(TFormHolydayAllDownloadDlg::Open(nullptr, 1));
+        QVERIFY(dlg);
+        dlg->setAttribute(Qt::WA_DeleteOnClose, false);
+        const int rec = dlg->RecordOfGroupForTest(1);
+        QVERIFY(rec >= 0);
+        dlg->SetTick(rec, true);
+        boxes.enqueue(mrYes); // "다운로드 하시겠습니까?"
+        QStringList rows;
+        const QString caption = u("특수일계획 다운로드");
+        if (afterFirst) {
+            // The server stops as the first controller's download is counted.
+            connect(dlg->ProgressBar, &QProgressBar::valueChanged, dlg.get(), [this](int value) {
+                if (value == 1)
+                    QVERIFY(FServer.Pause());
+            });
+            QElapsedTimer took;
+            took.start();
+            {
+                TStallMeter meter;
+                dlg->actDownload->trigger();
+                QVERIFY2(meter.LongestMs() < kBoundMs, qPrintable(QString("stall %1 ms").arg(meter.LongestMs())));
+            }
+            QVERIFY2(took.elapsed() < kBoundMs + 1000, qPrintable(QString("%1 ms").arg(took.elapsed())));
+            QCOMPARE(Requests(), 1);
+            for (int i = 0; i < group.size(); ++i)
+                rows << UserControlRow(14, 1, 164, group.at(i), caption + (i == 0 ? u(":성공") : u(":실패")));
+        } else {
+            RunPaused([&] { dlg->actDownload->trigger(); });
+            QCOMPARE(Requests(), 0);
+        }
+        QVERIFY(!dlg->Doing());
+        NotSentThenLogged(boxes, rows);
     }
 
     // The other actions that read before they act, each with the server paused just
@@ -354,6 +433,7 @@ private slots:
         QTest::newRow("reservation plan save") << "reservation plan save" << kLostSave;
         QTest::newRow("plan sheet opened") << "plan sheet opened" << kLostRead;
         QTest::newRow("plan sheet searched") << "plan sheet searched" << kLostRead;
+        QTest::newRow("plan sheet exported") << "plan sheet exported" << kLostRead;
         QTest::newRow("weekly plan save of an upload") << "weekly plan save" << kLostSave;
     }
     void actionsWithTheDatabaseStopped()
@@ -391,10 +471,21 @@ private slots:
             w->show();
             if (action == "plan sheet opened") {
                 RunPaused([&] { w->SetTCDV_ID(1); });
-            } else {
+            } else if (action == "plan sheet searched") {
                 w->SetTCDV_ID(1);
                 QCOMPARE(Said(boxes).size(), 0);
                 RunPaused([&] { w->actSearchExecute(); });
+            } else {
+                // The workbook is named and filled from the intersection's name and
+                // group: neither read, no file is asked for and none is written.
+                w->SetTCDV_ID(1);
+                QCOMPARE(Said(boxes).size(), 0);
+                QTemporaryDir dir;
+                ScriptedFileDialog files;
+                files.enqueue(dir.filePath("sheet.xlsx"));
+                RunPaused([&] { w->actExportExecute(); });
+                QCOMPARE(files.requests().size(), 0);
+                QVERIFY(!QFile::exists(dir.filePath("sheet.xlsx")));
             }
         } else {
             auto *w = new TfrmTCDV_C_DBUpDn;
@@ -410,10 +501,47 @@ private slots:
         const QList<TMsgDlgRequest> said = Said(boxes);
         QCOMPARE(said.size(), 1);
         QCOMPARE(said.first().text, text);
-        if (action != "reservation plan save") // the save's check says it
-            QCOMPARE(said.first().caption, kLostCaption);
+        QCOMPARE(said.first().caption, kLostCaption);
         Resume();
         QCOMPARE(Stored(), before);
+    }
+
+    // The editors whose grids their intersection's controller type lays out and
+    // writes, given a 2010 controller (1) while the server does not answer: a type
+    // the database did not give is no type (no 2004 layout to edit and save over a
+    // 2010 controller's rows), nothing of the intersection is searched, and the one
+    // box names the database as the cause.
+    void typeNotReadLaysOutNoGrid_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("conflict map") << "conflict map";
+        QTest::newRow("start-up variables") << "start-up variables";
+        QTest::newRow("TFDT channels") << "TFDT channels";
+        QTest::newRow("reservation plan") << "reservation plan";
+    }
+    void typeNotReadLaysOutNoGrid()
+    {
+        QFETCH(QString, window);
+        std::unique_ptr<TfrmBaseGrid> w;
+        if (window == "conflict map")
+            w = std::make_unique<TfrmTCDV_E_ConflictMap>();
+        else if (window == "start-up variables")
+            w = std::make_unique<TfrmTCDV_E_SignalManagerVariable>();
+        else if (window == "TFDT channels")
+            w = std::make_unique<TFormTfdtMaster>();
+        else
+            w = std::make_unique<TFormTcdvReservePlan>();
+        w->show();
+        ScriptedMsgDlg boxes(true);
+        RunPaused([&] { w->SetTCDV_ID(1); });
+        QVERIFY(!w->Searched());
+        QCOMPARE(w->GridModel()->RecordCount(), 0);
+        QVERIFY(!w->actAdd->isEnabled());
+        QVERIFY(!w->actSave->isEnabled());
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().text, kLostRead);
+        QCOMPARE(said.first().caption, kLostCaption);
     }
 };
 

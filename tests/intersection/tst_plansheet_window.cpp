@@ -341,7 +341,10 @@ private slots:
         // Intersection 3's sheet back with the phase and time tables only.
         w.SetTCDV_ID(3);
         const QString sheet = tmp.filePath("import3.xlsx");
-        QCOMPARE(TcdvConf::ExportToWorkbook(DM->Con(), w.Snapshot(),
+        TcdvConf::TSheetSnapshot read;
+        QSqlError readError;
+        QVERIFY(w.Snapshot(&read, &readError));
+        QCOMPARE(TcdvConf::ExportToWorkbook(DM->Con(), read,
                                             TcdvConf::TemplatePath(DM->G_APP_PATH, lct2004, TsiLangDispatcher::instance()->ActiveLanguage()), sheet),
                  TcdvConf::TExportResult::Ok);
         w.SetTCDV_ID(1);

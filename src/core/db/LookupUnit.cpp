@@ -118,16 +118,7 @@ TLookup<TLcTypeEx> LookUpLcTypeEx(int lcNo)
 
 TLookup<QString> LookUpLcName(int lcNo)
 {
-    return OnDm<QString>(
-        [lcNo](const QSqlDatabase &db) {
-            bool found = false;
-            QSqlError e;
-            const QString name = SelectLcName(db, lcNo, &found, &e);
-            if (e.isValid())
-                return TLookup<QString>::Failure(e);
-            return found ? TLookup<QString>::Answered(name) : TLookup<QString>::NoRow(QString());
-        },
-        QString());
+    return OnDm<QString>([lcNo](const QSqlDatabase &db) { return LookUpLcName(db, lcNo); }, QString());
 }
 
 TLookup<bool> LookUpLcExists(int lcNo)
@@ -141,12 +132,13 @@ TLookup<bool> LookUpSaExists(int saNo)
     return Exists(QStringLiteral("SELECT 1 FROM SCS_M_SAOPERATE WHERE SA_NO = :SA_NO"), QStringLiteral("SA_NO"), saNo);
 }
 
-QString LcNameShown(int lcNo)
+QString LcNameShown(int lcNo) { return LcNameShown(lcNo, LookUpLcName(lcNo)); }
+
+QString LcNameShown(int lcNo, const TLookup<QString> &name)
 {
-    const TLookup<QString> r = LookUpLcName(lcNo);
-    if (r.Failed())
+    if (name.Failed())
         return QString::number(lcNo);
-    return r.Found() ? r.Value : NotExist();
+    return name.Found() ? name.Value : NotExist();
 }
 
 void ShowLookupFailure(QWidget *owner, const QSqlError &error, const QString &lostText)

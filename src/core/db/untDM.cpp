@@ -667,10 +667,12 @@ void TDM::ConnectionLostFound(QSqlDatabase &db, const QSqlError &)
     ScheduleReconnect();
 }
 
-void TDM::WorkerFoundConnectionLost(const QSqlError &error)
+void TDM::WorkerFoundConnectionLost(const QSqlError &error, bool silent)
 {
     QSqlDatabase db = QSqlDatabase::database(FConName, false);
     ConnectionLostFound(db, error);
+    if (silent && FLost)
+        FSilent = true;
 }
 
 int TDM::ReconnectDelay() const

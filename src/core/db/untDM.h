@@ -148,8 +148,10 @@ public:
     static constexpr int AttemptPauseMs = 500;
     // A worker connection's statement found the database unreachable: this
     // connection is taken as lost too (closed, and opened again by the background
-    // attempts or the next read), as if its own statement had found it.
-    void WorkerFoundConnectionLost(const QSqlError &error);
+    // attempts or the next read), as if its own statement had found it; `silent`:
+    // the worker waited out its time-out, so this thread makes no attempt of its own
+    // either until the background attempts find the server (ServerSilent).
+    void WorkerFoundConnectionLost(const QSqlError &error, bool silent = false);
     // A read (search, lookup, load) on Con(): when it fails because the connection
     // was lost, the connection is opened again and the read runs once more on it.
     // False with the error (a closed connection's "database not open" included).

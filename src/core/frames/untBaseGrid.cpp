@@ -201,8 +201,18 @@ void TfrmBaseGrid::SetSA_ID(int Value)
 void TfrmBaseGrid::SetTCDV_ID(int Value)
 {
     FTCDV_ID = Value;
-    FLCType = GetLcTypeEx(Value);
     SetSearched(false);
+    // The grids of a controller type are laid out and written by the type read now:
+    // a type the database did not give is no type, and nothing of the intersection
+    // is searched; one box names the database.
+    const TLookup<TLcTypeEx> type = LookUpLcTypeEx(Value);
+    FLCType = type.Value;
+    if (type.Failed()) {
+        ShowNumber(FTCDVEdit, FTCDVName, Value, LcNameShown(Value, TLookup<QString>::Failure(type.Error)), false);
+        SearchOrClear(false);
+        ShowLookupFailure(this, type.Error, DM ? DM->Text(QStringLiteral("strDbLostReadMsg")) : QString());
+        return;
+    }
     const bool exists = LcExists(Value);
     ShowNumber(FTCDVEdit, FTCDVName, Value, GetLcName(Value), exists);
     SearchOrClear(exists);

@@ -765,6 +765,8 @@ bool TGridController::Save(const TGridRowSaveProc &proc, bool ask, bool dupCheck
     }
     const TRtnBoolStr v = FValidateProc ? FValidateProc(dupCheck) : Validate(dupCheck);
     if (!v.rtn) {
+        if (v.said)
+            return false; // the check's own box named the cause
         ShowMsgDlg(OwnerWindow(), AppTitle(), v.msg,
                    Tdm(&TDM::T_ValidationCaption, "strValidationCaption"), QString(), mkError);
         FGridView->OpenFocusedEditor();

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QHash>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QSemaphore>
@@ -162,52 +163,61 @@ void RunWorkerJob(QWidget *owner, const TWorkerJob &job)
     delete thread;
 }
 
+QThreadPool *KeptWorkerPool(const QString &name, int maxThreads)
+{
+    static QHash<QString, QThreadPool *> pools;
+    QThreadPool *&pool = pools[name];
+    if (!pool) {
+        if (pools.size() == 1)
+            qAddPostRoutine([] {
+                qDeleteAll(pools);
+                pools.clear();
+            });
+        pool = new QThreadPool;
+        pool->setObjectName(name);
+        pool->setExpiryTimeout(-1);
+        pool->setMaxThreadCount(maxThreads);
+    }
+    return pool;
+}
+
+void TKeptConnection::Follow(const TDBConnectionFactory &factory, const QString &prefix)
+{
+    const TDBConnectionParams p = factory.Params();
+    const QString key = QStringList{prefix, p.Driver, p.HostName, QString::number(p.Port), p.DatabaseName,
+                                    p.UserName, p.Password, p.ConnectOptions}
+                            .join(QChar(0x1f));
+    if (Key == key)
+        return;
+    Close();
+    static QAtomicInt serial;
+    Name = TDBConnectionFactory::ThreadConnectionName(prefix) + QLatin1Char('_')
+        + QString::number(serial.fetchAndAddRelaxed(1));
+    Key = key;
+}
+
+void TKeptConnection::Close()
+{
+    if (!Name.isEmpty())
+        TDBConnectionFactory::Close(Name);
+    Name.clear();
+    Key.clear();
+}
+
+TKeptConnection &ThreadKeptConnection()
+{
+    thread_local TKeptConnection kept;
+    return kept;
+}
+
 namespace {
 
 // The threads of the connection jobs, kept between jobs with their connections:
 // a city's save then meets a connection whose buffers have grown and memory
 // already in use, not a new thread's and a new connection's.
-QThreadPool *gConnectionWorkers = nullptr;
-
 QThreadPool *ConnectionWorkers()
 {
-    static const bool made = [] {
-        gConnectionWorkers = new QThreadPool;
-        gConnectionWorkers->setObjectName(QStringLiteral("WorkerJob"));
-        gConnectionWorkers->setExpiryTimeout(-1);
-        gConnectionWorkers->setMaxThreadCount(4);
-        // ended (their connections closed) while the application still stands
-        qAddPostRoutine([] {
-            delete gConnectionWorkers;
-            gConnectionWorkers = nullptr;
-        });
-        return true;
-    }();
-    Q_UNUSED(made);
-    return gConnectionWorkers;
-}
-
-// The connection a worker keeps, closed when its thread ends.
-struct TKeptConnection
-{
-    QString Name, Key;
-    void Close()
-    {
-        if (!Name.isEmpty())
-            TDBConnectionFactory::Close(Name);
-        Name.clear();
-        Key.clear();
-    }
-    ~TKeptConnection() { Close(); }
-};
-thread_local TKeptConnection tKept;
-
-QString ConnectionKey(const TDBConnectionFactory &factory, const QString &prefix)
-{
-    const TDBConnectionParams p = factory.Params();
-    return QStringList{prefix, p.Driver, p.HostName, QString::number(p.Port), p.DatabaseName, p.UserName,
-                       p.Password, p.ConnectOptions}
-        .join(QChar(0x1f));
+    return KeptWorkerPool(QStringLiteral("WorkerJob"), 4);
 }
 
 } // namespace
@@ -225,15 +235,8 @@ bool RunWorkerConnectionJob(QWidget *owner, const QString &caption, const TDBCon
         // A long save waits as long as the server works on it, and no longer than
         // the server answers.
         const TDBConnectionFactory longStatements = factory.ForLongStatements();
-        TKeptConnection &kept = tKept;
-        const QString key = ConnectionKey(longStatements, prefix);
-        if (kept.Key != key) {
-            kept.Close();
-            static QAtomicInt serial;
-            kept.Name = TDBConnectionFactory::ThreadConnectionName(prefix) + QLatin1Char('_')
-                + QString::number(serial.fetchAndAddRelaxed(1));
-            kept.Key = key;
-        }
+        TKeptConnection &kept = ThreadKeptConnection();
+        kept.Follow(longStatements, prefix);
         const bool wasOpen = QSqlDatabase::contains(kept.Name) && QSqlDatabase::database(kept.Name, false).isOpen();
         QSqlDatabase db = longStatements.Ensure(kept.Name, &error);
         std::optional<TLongStatementWatch> watch;

@@ -46,3 +46,23 @@ bool RunWorkerConnectionJob(QWidget *owner, const QString &caption, const TDBCon
                             const QString &prefix, const std::function<void(QSqlDatabase db)> &work,
                             QSqlError *openError, const std::function<QString()> &text = {},
                             const std::function<void()> &cancel = {});
+
+class QThreadPool;
+
+// The pool of worker threads of one name, made at its first use and kept while the
+// application stands (ended, with the connections its threads keep, as it goes).
+// User-interface thread.
+QThreadPool *KeptWorkerPool(const QString &name, int maxThreads);
+
+// The connection a worker thread keeps between its jobs, closed when the thread
+// ends: Follow names the thread's connection of the factory's settings and
+// `prefix`, closing the one it kept for other settings.
+struct TKeptConnection
+{
+    QString Name, Key;
+    void Follow(const TDBConnectionFactory &factory, const QString &prefix);
+    void Close();
+    ~TKeptConnection() { Close(); }
+};
+// This thread's kept connection.
+TKeptConnection &ThreadKeptConnection();

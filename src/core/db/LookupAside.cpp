@@ -1,0 +1,104 @@
+#include "core/db/LookupAside.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <atomic>
+
+#include "core/db/untDM.h"
+#include "core/progress/WindowWait.h"
+#include "core/progress/WorkerJob.h"
+#include "foundation/DbConnection.h"
+
+namespace {
+
+// The one thread of the reads, kept with its connection between commands.
+QThreadPool *AsideWorker()
+{
+    return KeptWorkerPool(QStringLiteral("LookupAside"), 1);
+}
+
+// Waited out: the server took the question (or the connection) and never answered.
+bool WaitedOut(const QElapsedTimer &waited, int seconds)
+{
+    return waited.elapsed() >= seconds * 1000 - 200;
+}
+
+struct TAsideOutcome
+{
+    bool Ok = false;
+    QSqlError Error;
+    bool Silent = false; // the server did not answer within its time-out
+};
+
+// On the worker: the read on the kept connection, once more on a new one when the
+// connection was found lost at once.
+TAsideOutcome RunOnWorker(const TDBConnectionFactory &factory, int connectSeconds, const TAsideRead &read)
+{
+    TAsideOutcome out;
+    TKeptConnection &con = ThreadKeptConnection();
+    con.Follow(factory, QStringLiteral("LookupAside"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QElapsedTimer waited;
+        waited.start();
+        QString why;
+        QSqlDatabase db = factory.Ensure(con.Name, &why);
+        if (!db.isOpen()) {
+            out.Error = QSqlError(why, why, QSqlError::ConnectionError);
+            out.Silent = WaitedOut(waited, connectSeconds);
+            return out;
+        }
+        waited.restart();
+        QSqlError e;
+        if (read(db, &e)) {
+            out.Ok = true;
+            out.Error = QSqlError();
+            return out;
+        }
+        out.Error = e.isValid() ? e : NotOpenError();
+        if (!IsConnectionLost(out.Error, true))
+            return out;
+        db.close(); // opened again for the next attempt or the next read
+        if (WaitedOut(waited, factory.StatementTimeoutSeconds())) {
+            out.Silent = true;
+            return out;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool ReadAside(const TAsideRead &read, QSqlError *error)
+{
+    if (!DM) {
+        if (error)
+            *error = NotOpenError();
+        return false;
+    }
+    // A connection attempt waits no longer than a statement would.
+    const int connectSeconds = qBound(1, DM->G_DB_CONNECTION_TIMEOUT / 1000, kDbStatementTimeoutSeconds);
+    const TDBConnectionFactory factory(DM->DBInfo(), connectSeconds);
+    TAsideOutcome out;
+    QEventLoop loop;
+    QSemaphore ended;
+    std::atomic<bool> finished{false};
+    AsideWorker()->start([&] {
+        out = RunOnWorker(factory, connectSeconds, read);
+        finished = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        ended.release(); // the last touch of this frame by the worker
+    });
+    // The window paints and its timers run meanwhile; the operator's input waits, as
+    // during an exchange. A console that quits waits for the read's end below.
+    while (!finished)
+        if (!TWindowWait::Exec(loop, QEventLoop::ExcludeUserInputEvents))
+            break;
+    ended.acquire();
+    if (!out.Ok && IsConnectionLost(out.Error))
+        DM->WorkerFoundConnectionLost(out.Error, out.Silent);
+    if (error)
+        *error = out.Error;
+    return out.Ok;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Reads that a command waits for (the controller type, name and firmware row of the
+// intersections it goes to), run off the window's thread: a worker reads them on a
+// connection of its own while the window's thread goes on serving its events, user
+// input held back as during an exchange with the centre server. A database that
+// does not answer then holds no window for the statement's time-out; the window
+// paints, the monitoring goes on, and the command's one box comes when the read
+// has failed.
+//
+//     QSqlError error;
+//     TLookup<int> type;
+//     if (!ReadAside([&](QSqlDatabase db, QSqlError *e) {
+//             type = LookUpLcType(db, lcNo);
+//             *e = type.Error;
+//             return !type.Failed();
+//         }, &error))
+//         ... nothing is sent; ShowLookupFailure(window, error)
+//
+// The read runs on the worker: it touches no window and no connection of this
+// thread, and may run twice (a connection found lost is opened again and the read
+// runs once more, unless the server left it unanswered for the whole statement
+// time-out). A lost connection is told to the data module, which then makes no
+// attempt of its own while the server does not answer (no later statement of the
+// command waits for it again). User-interface thread.
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <functional>
+
+using TAsideRead = std::function<bool(QSqlDatabase db, QSqlError *error)>;
+// Returns when the read has ended: true when it succeeded, else false with its
+// error (a connection that could not be opened is a connection error).
+bool ReadAside(const TAsideRead &read, QSqlError *error = nullptr);
