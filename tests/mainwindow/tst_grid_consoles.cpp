@@ -121,6 +121,32 @@ const QHash<QString, QString> &Seeds()
     return seeds;
 }
 
+// Renumbers of devices by the other console, in one statement: the first device moved
+// to a new number and the second into the number the first left; two devices alike
+// but for their numbers, and both moved.
+QString DevicesMovedAlong()
+{
+    return QStringLiteral("UPDATE SCS_M_APP_DEVICE SET IMEI_NO = CASE IMEI_NO WHEN '356938035643809' THEN "
+                          "'356938035643825' WHEN '356938035643817' THEN '356938035643809' END "
+                          "WHERE IMEI_NO IN ('356938035643809', '356938035643817') ORDER BY IMEI_NO");
+}
+
+QString DeviceTwins()
+{
+    return QStringLiteral(
+        "DELETE FROM SCS_M_APP_DEVICE; INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE) VALUES "
+        "('356938035643809', '강남소방서 구급', '2024-04-02 09:10:00'), "
+        "('356938035643817', '강남소방서 구급', '2024-04-02 09:10:00'), "
+        "('490154203237518', '역삼119안전센터', '2024-04-15 14:00:00')");
+}
+
+QString DeviceTwinsMoved()
+{
+    return QStringLiteral("UPDATE SCS_M_APP_DEVICE SET IMEI_NO = CASE IMEI_NO WHEN '356938035643809' THEN "
+                          "'356938035643825' WHEN '356938035643817' THEN '356938035643833' END "
+                          "WHERE IMEI_NO IN ('356938035643809', '356938035643817')");
+}
+
 // The intersection a window is opened on where the selection's has no rows of it.
 int LcOf(const QString &windowClass)
 {
@@ -817,6 +843,27 @@ private slots:
             << QString() << QVariant()
             << "SELECT CONCAT(FROM_TIME, '-', TO_TIME) FROM SCS_M_APP_PROHIBITION ORDER BY FROM_TIME"
             << QStringList{"23:00:00-05:00:00"} << QStringList{"07:00:00-09:00:00", "23:00:00-05:00:00"};
+        // Renumbers there followed by the rows as read: a device moved into the number
+        // another left, and two devices alike but for their numbers both moved (which
+        // went where cannot be told: the one deleted here is named deleted there, and
+        // Yes deletes nothing more).
+        QTest::newRow("device register: moved there into the number another left, deleted here")
+            << "TAppDeviceForm" << device << DevicesMovedAlong() << 0 << "356938035643817" << QString() << QVariant()
+            << "SELECT CONCAT(IMEI_NO, ' ', DEVICE_NAME) FROM SCS_M_APP_DEVICE ORDER BY IMEI_NO"
+            << QStringList{"356938035643825 강남소방서 구급1"}
+            << QStringList{"356938035643809 강남소방서 구급2", "356938035643825 강남소방서 구급1"};
+        const QStringList twinsMoved{"356938035643825 강남소방서 구급", "356938035643833 강남소방서 구급",
+                                     "490154203237518 역삼119안전센터"};
+        QTest::newRow("device register: twins both moved there, one deleted here")
+            << "TAppDeviceForm" << DeviceTwins() << DeviceTwinsMoved() << 0 << "356938035643817" << QString()
+            << QVariant() << "SELECT CONCAT(IMEI_NO, ' ', DEVICE_NAME) FROM SCS_M_APP_DEVICE ORDER BY IMEI_NO"
+            << twinsMoved << twinsMoved;
+        QTest::newRow("device register: moved there to a new number while another took its number, renamed here")
+            << "TAppDeviceForm" << device << DevicesMovedAlong() << 0 << "356938035643809"
+            << "DEVICE_NAME" << QVariant(QStringLiteral("강남소방서 구급1 개명"))
+            << "SELECT CONCAT(IMEI_NO, ' ', DEVICE_NAME) FROM SCS_M_APP_DEVICE ORDER BY IMEI_NO"
+            << QStringList{"356938035643809 강남소방서 구급2", "356938035643825 강남소방서 구급1 개명"}
+            << QStringList{"356938035643809 강남소방서 구급2", "356938035643825 강남소방서 구급1"};
         QTest::newRow("user register: password set there, name edited here")
             << "TfrmUSER_E"
             << "UPDATE SCS_M_USER SET USER_NAME = '박지훈', USER_PW = 'SC2:knYsmTIef87e31UQhRwPSZEKXGicImGzFhExKzOTJxbrBSxxg"
@@ -988,7 +1035,8 @@ private slots:
 
     // The question names a row as the grid shows it: the captions of its columns with
     // the values this console read, a column under a band with the band's caption
-    // (which hour is the start and which the end).
+    // (which hour is the start and which the end), a row renumbered there with the
+    // number it stands under now. This console edits the row, or deletes it.
     void questionsNameRowsAsTheGridShows_data()
     {
         TouchedColumns();
@@ -1001,6 +1049,22 @@ private slots:
             << "DELETE FROM SCS_M_APP_PROHIBITION WHERE FROM_TIME = '07:30:00'" << 0 << "07:30:00"
             << "TO_TIME_MM" << QVariant(15) << "strStaleDeleted"
             << QStringList{QStringLiteral("시작시간 시간 7, 분 30, 종료시간 시간 9, 분 0")};
+        // renumbers followed by the rows as read (the number as loaded → the number now)
+        const QString device = QStringLiteral(
+            "DELETE FROM SCS_M_APP_DEVICE; INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE) VALUES "
+            "('356938035643809', '강남소방서 구급1', '2024-04-02 09:10:00'), "
+            "('356938035643817', '강남소방서 구급2', '2024-04-02 09:12:30')");
+        QTest::newRow("device register: moved there into the number another left, deleted here")
+            << "TAppDeviceForm" << device << DevicesMovedAlong() << 0 << "356938035643817" << QString() << QVariant()
+            << "strStaleRenumbered"
+            << QStringList{QStringLiteral("IMEI 번호 356938035643817 → IMEI 번호 356938035643809")};
+        QTest::newRow("device register: moved there to a new number while another took its number, renamed here")
+            << "TAppDeviceForm" << device << DevicesMovedAlong() << 0 << "356938035643809"
+            << "DEVICE_NAME" << QVariant(QStringLiteral("강남소방서 구급1 개명")) << "strStaleRenumbered"
+            << QStringList{QStringLiteral("IMEI 번호 356938035643809 → IMEI 번호 356938035643825")};
+        QTest::newRow("device register: twins both moved there, one deleted here")
+            << "TAppDeviceForm" << DeviceTwins() << DeviceTwinsMoved() << 0 << "356938035643817" << QString()
+            << QVariant() << "strStaleDeleted" << QStringList{QStringLiteral("IMEI 번호 356938035643817")};
     }
 
     void questionsNameRowsAsTheGridShows()
@@ -1019,7 +1083,12 @@ private slots:
         QVERIFY2(t.Record >= 0, qPrintable(t.Why));
         QPointer<QWidget> self = t.Window;
         TGridModel *m = t.Grid->GridModel();
-        QVERIFY(m->setData(m->index(t.Record, m->ColumnIndex(column)), value, Qt::EditRole));
+        if (column.isEmpty()) {
+            t.Grid->FocusRecord(t.Record);
+            m->DeleteRecord(t.Record);
+        } else {
+            QVERIFY(m->setData(m->index(t.Record, m->ColumnIndex(column)), value, Qt::EditRole));
+        }
         const int from = boxes->count();
         Save(self, mrNo);
         QString question;
