@@ -576,13 +576,16 @@ void PutBack(const QString &table, const QStringList &keyColumns, const QList<QS
 }
 
 // What the other console does to a row in the class test of every column.
-enum class TThere { ChangesThis, ChangesAnother, Deletes, ReKeys, ChangesBack };
+// (re-keys along: the first row to a new key, the second into the key the first left,
+// the third into the second's)
+enum class TThere { ChangesThis, ChangesAnother, Deletes, ReKeys, ReKeysAlong, ChangesBack };
 const QList<QPair<TThere, const char *>> &TheresKinds()
 {
     static const QList<QPair<TThere, const char *>> kinds{{TThere::ChangesThis, "changes this column"},
                                                           {TThere::ChangesAnother, "changes another column"},
                                                           {TThere::Deletes, "deletes"},
                                                           {TThere::ReKeys, "re-keys"},
+                                                          {TThere::ReKeysAlong, "re-keys along"},
                                                           {TThere::ChangesBack, "changes and changes back"}};
     return kinds;
 }
@@ -1677,13 +1680,16 @@ private slots:
 
     // Every editor of the table above × every column its grid writes × what the other
     // console does to three rows (changes this column, changes another column,
-    // deletes, re-keys, changes and changes back), this console then editing the
-    // column of the first, deleting the second and leaving the third, and saving with
-    // No to the question. A row this console edits or deletes is named when the other
-    // console's work differs from the row as read, never when it was changed back;
-    // the row left is never named. After No, every row named and the row left stand
-    // as the other console left them, read by the test's own query; where nothing was
-    // named, the edit and the delete are stored.
+    // deletes, re-keys to any free key, re-keys along into the keys the rows before
+    // left, changes and changes back), this console then editing the column of the
+    // first, deleting the second and leaving the third, and saving with No to the
+    // question. A row this console edits or deletes is named when what stands under
+    // its key differs from the row as read but for the key (never when it was changed
+    // back, nor where a row alike moved into its number: the save cannot tell that
+    // from the row as read); the row left is never named. After No, every key the rows
+    // stood or stand under holds what the other console left there, but where this
+    // console's edit or delete was not named: there it is stored. Read by the test's
+    // own query.
     void everyColumnOfEveryEditorAgainstAnotherConsole_data()
     {
         QTest::addColumn<QString>("windowClass");
@@ -1719,7 +1725,7 @@ private slots:
         }
         if (!writes.Why.isEmpty())
             QSKIP(qPrintable(writes.Why));
-        int ran = 0, alone = 0;
+        int ran = 0, alone = 0, shared = 0;
         for (const int col : writes.Columns) {
             if (Seeds().contains(windowClass))
                 QVERIFY(Exec(Seeds().value(windowClass)));
@@ -1754,18 +1760,38 @@ private slots:
                 continue;
             }
             const QString lastKey = writes.KeyColumns.last();
-            const QString set = kind == TThere::ChangesAnother ? otherColumn
-                : kind == TThere::ReKeys                       ? lastKey
-                                                               : column;
+            const bool along = kind == TThere::ReKeysAlong;
+            const QString set = kind == TThere::ChangesAnother          ? otherColumn
+                : kind == TThere::ReKeys || kind == TThere::ReKeysAlong ? lastKey
+                                                                        : column;
             // (a column of the key: the row stands under another key once it is set)
             const qsizetype keyPart = writes.KeyColumns.indexOf(set);
             QSet<QString> shownParts;
             for (int r = 0; keyPart >= 0 && r < m->RecordCount(); ++r)
                 if (!m->KeyValue(r).IsEmpty())
                     shownParts.insert(m->KeyValue(r).Part(int(keyPart)).toString());
+            if (along && shownParts.size() < 2) {
+                qInfo("%s: every row shown shares %s", qPrintable(windowClass), qPrintable(lastKey));
+                ++shared;
+                continue;
+            }
             QList<QVariant> thereValues;
             QList<QVariantList> keysThere; // the key each row stands under as the other console leaves it
+            const QString where = KeyWhere(writes.KeyColumns);
             for (int i = 0; i < 3; ++i) {
+                if (along && i > 0) {
+                    // into the key the row before stood under as read
+                    QStringList sets;
+                    for (const QString &k : writes.KeyColumns)
+                        sets << QStringLiteral("`%1` = ?").arg(k);
+                    QVERIFY2(OtherConsoleRuns(
+                                 QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(writes.Table, sets.join(", "), where),
+                                 keys.at(i - 1) + keys.at(i)),
+                             qPrintable(QStringLiteral("the other console's renumber in %1").arg(writes.Table)));
+                    keysThere << keys.at(i - 1);
+                    thereValues << keys.at(i - 1).value(keyPart);
+                    continue;
+                }
                 const QSqlRecord &r = asStored.at(i);
                 const QVariant old = r.value(set);
                 const auto keyWith = [&](const QVariant &v) {
@@ -1785,16 +1811,12 @@ private slots:
                     for (const QVariant &v : candidates) {
                         if (v.toString() == old.toString())
                             continue;
-                        // (a key another row holds, or a number the grid shows in that part: a
-                        // renumber into the place of a row read is another case)
-                        if (keyPart >= 0
-                            && (!StoredRowText(writes.Table, writes.KeyColumns, keyWith(v)).isEmpty()
-                                || shownParts.contains(v.toString())))
+                        // (a key another row holds now; one a row read left is taken)
+                        if (keyPart >= 0 && !StoredRowText(writes.Table, writes.KeyColumns, keyWith(v)).isEmpty())
                             continue;
                         value = v;
                         break;
                     }
-                const QString where = KeyWhere(writes.KeyColumns);
                 bool ok = kind == TThere::Deletes
                     ? OtherConsoleRuns(QStringLiteral("DELETE FROM %1 WHERE %2").arg(writes.Table, where), keys.at(i))
                     : OtherConsoleRuns(QStringLiteral("UPDATE %1 SET `%2` = ? WHERE %3").arg(writes.Table, set, where),
@@ -1810,10 +1832,27 @@ private slots:
                     moved << keysThere.last();
                 thereValues << value;
             }
-            // the rows as the other console left them
+            // what stands under each key the rows stood or stand under, as the other console left it
+            QList<QVariantList> touched = keys;
+            for (const QVariantList &k : keysThere)
+                if (!touched.contains(k))
+                    touched << k;
             QStringList leftThere;
-            for (int i = 0; i < 3; ++i)
-                leftThere << StoredRowText(writes.Table, writes.KeyColumns, keysThere.at(i));
+            for (const QVariantList &k : touched)
+                leftThere << StoredRowText(writes.Table, writes.KeyColumns, k);
+            // whether what stands under a row's key is that row as read but for the key (the
+            // first row also as this console edits it: written over it, it loses nothing)
+            const auto outsideKey = [&writes](const QSqlRecord &r) {
+                QStringList values;
+                for (int f = 0; f < r.count(); ++f)
+                    if (!writes.KeyColumns.contains(r.fieldName(f).toUpper()))
+                        values << r.fieldName(f) + QLatin1Char('=')
+                                + (r.isNull(f) ? QStringLiteral("NULL") : r.value(f).toString());
+                return values;
+            };
+            QList<QSqlRecord> underKeys;
+            for (int i = 0; i < 2; ++i)
+                underKeys << StoredRecord(writes.Table, writes.KeyColumns, keys.at(i));
             // this console edits the column of the first row, deletes the second, leaves the third
             // (a value no other row shows in a column of the key, nor the other console's)
             QStringList avoid;
@@ -1835,6 +1874,13 @@ private slots:
                       qPrintable(m->KeyValue(a).Text()));
                 continue;
             }
+            QSqlRecord edited = asStored.at(0);
+            edited.setValue(column, mine);
+            const bool editedThere = !underKeys.at(0).isEmpty() && outsideKey(underKeys.at(0)) == outsideKey(edited);
+            const QList<bool> asRead{
+                editedThere
+                    || (!underKeys.at(0).isEmpty() && outsideKey(underKeys.at(0)) == outsideKey(asStored.at(0))),
+                !underKeys.at(1).isEmpty() && outsideKey(underKeys.at(1)) == outsideKey(asStored.at(1))};
             grid->FocusRecord(b);
             m->DeleteRecord(b);
             const int from = boxes->count();
@@ -1863,27 +1909,29 @@ private slots:
             // A row moved out of the window's place (its intersection or group, a part of the
             // key every row shown shares) is gone from it: one deleted here is lost to no one.
             const bool outOfPlace = keyPart >= 0 && shownParts.size() == 1 && kind != TThere::ChangesBack;
-            const bool askA = kind != TThere::ChangesBack;
-            const bool askB = kind != TThere::ChangesBack && kind != TThere::Deletes && !outOfPlace;
+            const bool askA = !asRead.at(0);
+            const bool askB = !asRead.at(1) && kind != TThere::Deletes && !outOfPlace;
             QVERIFY2(named.size() == int(askA) + int(askB), qPrintable(what));
             QVERIFY2(saved == (!askA && !askB), qPrintable(what));
             // what is stored, by the test's own query
-            for (int i = 0; i < 3; ++i) {
-                const QString now = StoredRowText(writes.Table, writes.KeyColumns, keysThere.at(i));
-                if ((i == 0 && askA) || (i == 1 && (askB || outOfPlace)) || i == 2)
-                    QVERIFY2(now == leftThere.at(i),
-                             qPrintable(QStringLiteral("row %1 not as the other console left it: %2 / %3: %4")
-                                            .arg(i + 1)
-                                            .arg(now, leftThere.at(i), what)));
-                else if (i == 0)
-                    QVERIFY2(now != leftThere.at(i), qPrintable("the edit not stored: " + what));
-                else
+            for (int i = 0; i < touched.size(); ++i) {
+                const QString now = StoredRowText(writes.Table, writes.KeyColumns, touched.at(i));
+                if (touched.at(i) == keys.at(0) && !askA)
+                    QVERIFY2(now != leftThere.at(i) || editedThere, qPrintable("the edit not stored: " + what));
+                else if (touched.at(i) == keys.at(1) && !askB)
                     QVERIFY2(now.isEmpty(), qPrintable("the delete not stored: " + what));
+                else
+                    QVERIFY2(now == leftThere.at(i),
+                             qPrintable(QStringLiteral("the row under key %1 not as the other console left it: "
+                                                       "%2 / %3: %4")
+                                            .arg(TRowKey(touched.at(i)).Text(), now, leftThere.at(i), what)));
             }
             ++ran;
         }
         if (alone == writes.Columns.size())
             QSKIP("the grid writes one column");
+        if (shared == writes.Columns.size())
+            QSKIP("every row shown shares the key's last part: no row takes the key of another");
         QVERIFY2(ran > 0, "no column ran");
     }
 };
