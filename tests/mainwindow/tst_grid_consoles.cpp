@@ -577,8 +577,9 @@ void PutBack(const QString &table, const QStringList &keyColumns, const QList<QS
 
 // What the other console does to a row in the class test of every column.
 // (re-keys along: the first row to a new key, the second into the key the first left,
-// the third into the second's)
-enum class TThere { ChangesThis, ChangesAnother, Deletes, ReKeys, ReKeysAlong, ChangesBack };
+// the third into the second's; re-keys into the key left: the first to a new key, the
+// second into the key the first left, the third left where it stands)
+enum class TThere { ChangesThis, ChangesAnother, Deletes, ReKeys, ReKeysAlong, ReKeysIntoLeft, ChangesBack };
 const QList<QPair<TThere, const char *>> &TheresKinds()
 {
     static const QList<QPair<TThere, const char *>> kinds{{TThere::ChangesThis, "changes this column"},
@@ -586,6 +587,7 @@ const QList<QPair<TThere, const char *>> &TheresKinds()
                                                           {TThere::Deletes, "deletes"},
                                                           {TThere::ReKeys, "re-keys"},
                                                           {TThere::ReKeysAlong, "re-keys along"},
+                                                          {TThere::ReKeysIntoLeft, "re-keys into the key left"},
                                                           {TThere::ChangesBack, "changes and changes back"}};
     return kinds;
 }
@@ -1681,15 +1683,15 @@ private slots:
     // Every editor of the table above × every column its grid writes × what the other
     // console does to three rows (changes this column, changes another column,
     // deletes, re-keys to any free key, re-keys along into the keys the rows before
-    // left, changes and changes back), this console then editing the column of the
-    // first, deleting the second and leaving the third, and saving with No to the
-    // question. A row this console edits or deletes is named when what stands under
-    // its key differs from the row as read but for the key (never when it was changed
-    // back, nor where a row alike moved into its number: the save cannot tell that
-    // from the row as read); the row left is never named. After No, every key the rows
-    // stood or stand under holds what the other console left there, but where this
-    // console's edit or delete was not named: there it is stored. Read by the test's
-    // own query.
+    // left, re-keys the second row alone into the key the first left, changes and
+    // changes back), this console then editing the column of the first, deleting the
+    // second and leaving the third, and saving with No to the question. A row this
+    // console edits or deletes is named when what stands under its key differs from
+    // the row as read but for the key (never when it was changed back, nor where a
+    // row alike moved into its number: the save cannot tell that from the row as
+    // read); the row left is never named. After No, every key the rows stood or stand
+    // under holds what the other console left there, but where this console's edit or
+    // delete was not named: there it is stored. Read by the test's own query.
     void everyColumnOfEveryEditorAgainstAnotherConsole_data()
     {
         QTest::addColumn<QString>("windowClass");
@@ -1760,10 +1762,10 @@ private slots:
                 continue;
             }
             const QString lastKey = writes.KeyColumns.last();
-            const bool along = kind == TThere::ReKeysAlong;
-            const QString set = kind == TThere::ChangesAnother          ? otherColumn
-                : kind == TThere::ReKeys || kind == TThere::ReKeysAlong ? lastKey
-                                                                        : column;
+            const bool along = kind == TThere::ReKeysAlong || kind == TThere::ReKeysIntoLeft;
+            const QString set = kind == TThere::ChangesAnother ? otherColumn
+                : kind == TThere::ReKeys || along              ? lastKey
+                                                               : column;
             // (a column of the key: the row stands under another key once it is set)
             const qsizetype keyPart = writes.KeyColumns.indexOf(set);
             QSet<QString> shownParts;
@@ -1779,6 +1781,10 @@ private slots:
             QList<QVariantList> keysThere; // the key each row stands under as the other console leaves it
             const QString where = KeyWhere(writes.KeyColumns);
             for (int i = 0; i < 3; ++i) {
+                if (kind == TThere::ReKeysIntoLeft && i == 2) {
+                    keysThere << keys.at(i); // (left where it stands)
+                    continue;
+                }
                 if (along && i > 0) {
                     // into the key the row before stood under as read
                     QStringList sets;
