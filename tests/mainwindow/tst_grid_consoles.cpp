@@ -1052,6 +1052,55 @@ private slots:
         QCOMPARE(Section(question, Text(qPrintable(heading))), named);
     }
 
+    // A row renumbered there is followed to its new number by the rows as read, also
+    // where this save wrote first over the row that now stands under that number:
+    // there a device moved to a new number and another into the number it left; here
+    // the first renamed and the second deleted (the rename runs first, over the second
+    // device). Both are named renumbered, in one question; No stores nothing, Yes
+    // renames the first under its new number and deletes the second under its own.
+    void renumbersAreFollowedPastThisSavesOwnWrites_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("No") << int(mrNo)
+                            << QStringList{"356938035643809 강남소방서 구급2", "356938035643825 강남소방서 구급1"};
+        QTest::newRow("Yes") << int(mrYes) << QStringList{"356938035643825 강남소방서 구급1 개명"};
+    }
+
+    void renumbersAreFollowedPastThisSavesOwnWrites()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, stored);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString device = QStringLiteral(
+            "DELETE FROM SCS_M_APP_DEVICE; INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE) VALUES "
+            "('356938035643809', '강남소방서 구급1', '2024-04-02 09:10:00'), "
+            "('356938035643817', '강남소방서 구급2', '2024-04-02 09:12:30')");
+        const TTouched t = LoadedThenTouched("TAppDeviceForm", device, DevicesMovedAlong(), 0, "356938035643809");
+        QVERIFY2(t.Record >= 0, qPrintable(t.Why));
+        QPointer<QWidget> self = t.Window;
+        TGridModel *m = t.Grid->GridModel();
+        int second = -1;
+        for (int r : KeyedRecords(m))
+            second = m->KeyValue(r).Part(0).toString() == QLatin1String("356938035643817") ? r : second;
+        QVERIFY2(second > t.Record, "the second device not shown after the first");
+        QVERIFY(m->setData(m->index(t.Record, m->ColumnIndex("DEVICE_NAME")), QStringLiteral("강남소방서 구급1 개명"),
+                           Qt::EditRole));
+        t.Grid->FocusRecord(second);
+        m->DeleteRecord(second);
+        const int from = boxes->count();
+        Save(self, answer);
+        QString question;
+        for (const TMsgDlgRequest &r : BoxesFrom(from))
+            question = IsStaleQuestion(r) ? r.text : question;
+        QVERIFY2(!question.isEmpty(), "not asked");
+        QCOMPARE(Section(question, Text("strStaleRenumbered")),
+                 QStringList({QStringLiteral("IMEI 번호 356938035643809 → IMEI 번호 356938035643825"),
+                              QStringLiteral("IMEI 번호 356938035643817 → IMEI 번호 356938035643809")}));
+        QCOMPARE(AskedAndSaved(from), qMakePair(1, answer == mrYes));
+        QCOMPARE(Column("SELECT CONCAT(IMEI_NO, ' ', DEVICE_NAME) FROM SCS_M_APP_DEVICE ORDER BY IMEI_NO"), stored);
+    }
+
     // A save that fails on a key another console stored meanwhile names the row in the
     // failure box as the grid shows it, before the server's own text; nothing of it
     // is stored and the other console's row stays.

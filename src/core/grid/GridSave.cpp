@@ -575,6 +575,7 @@ struct TRenumbered
     TRowKey Key; // empty when no stored row, or more than one, would do
     QStringList KeyColumns; // the table's columns of the key's parts
     bool Unsure = false; // more than one stored row would do
+    QSqlRecord Stored; // the row under Key as it stood before this run wrote it
 };
 
 // Another console's renumber of the row being saved: a stored row of `from` in the
@@ -652,17 +653,23 @@ TRenumbered FindRenumbered(QSqlDatabase db, const TRowGuard &g, const QString &f
         QStringList Key;
     };
     QList<TCandidate> rows;
-    const auto add = [&](const QSqlRecord &r, bool before) {
+    QList<QStringList> before; // the keys taken as they stood before this run wrote them
+    const auto add = [&](const QSqlRecord &r, bool asBefore) {
         for (auto it = place.cbegin(); it != place.cend(); ++it)
             if (r.indexOf(it.key()) < 0 || !SameStored(r.value(it.key()), it.value()))
                 return;
         QStringList key;
         for (const QString &c : keyColumns)
             key << Comparable(r.value(c));
+        bool first = asBefore;
+        for (const QStringList &k : before)
+            first = first && !SameKey(k, key);
+        if (first)
+            before << key;
         for (TCandidate &c : rows)
             if (SameKey(c.Key, key)) {
-                if (before)
-                    c.Fields = r; // as it stood before this run wrote it
+                if (first)
+                    c.Fields = r; // as it stood before this run first wrote it
                 return;
             }
         rows << TCandidate{r, key};
@@ -744,6 +751,7 @@ TRenumbered FindRenumbered(QSqlDatabase db, const TRowGuard &g, const QString &f
         parts << found.first().Fields.value(c);
     result.Key = TRowKey(parts);
     result.KeyColumns = keyColumns;
+    result.Stored = found.first().Fields;
     return result;
 }
 
@@ -758,9 +766,12 @@ const TStaleRow *LastOf(const QList<TStaleRow> &list, const TGridModel *model, i
 
 // Leaves the row's procedure: the row is written at its new key (deleted there, or
 // its edits written to the row there), the operator having let it overwrite another
-// console's renumber.
+// console's renumber. The row there is kept as it stood before, for the rows checked
+// after it.
 [[noreturn]] void FollowRenumbered(const TRowGuard &g, const TRenumbered &to)
 {
+    if (t_run)
+        t_run->Seen << TSaveRun::TSeen{g.From, to.Stored};
     EStaleRowStop stop(false, g.Row->IsDeleted() ? to.Key : TRowKey());
     if (!g.Row->IsDeleted()) {
         stop.EditAt = to.Key;
