@@ -65,7 +65,7 @@ struct TKitEditor
         ctrl->SetSaveProc([this](const TGridRow &row) {
                               const QVariantList v{row["ID"], row["NAME"]};
                               const QString key = row.KeyValue.Part(0).toString();
-                              QSqlDatabase db = DM->Con();
+                              QSqlDatabase db = ctrl->Connection();
                               if (row.IsInserted()) {
                                   sql << QString("INSERT %1 %2").arg(v[0].toString(), v[1].toString());
                                   ExecSqlOrThrow(db, "INSERT INTO KIT_T (ID, NAME) VALUES (:ID, :NAME)",
@@ -283,7 +283,7 @@ private slots:
         const int searches = e.searches;
         QVERIFY(!e.ctrl->SaveToDB([&](const TGridRow &r) {
             e.sql << r.Text("ID");
-            ExecSqlOrThrow(DM->Con(), "INSERT INTO KIT_T (ID, NAME) VALUES (:ID, :NAME)",
+            ExecSqlOrThrow(e.ctrl->Connection(), "INSERT INTO KIT_T (ID, NAME) VALUES (:ID, :NAME)",
                            {{":ID", r["ID"]}, {":NAME", r["NAME"]}});
         }));
         QCOMPARE(e.sql, QStringList({"10", "11", "1"})); // the first two ran before the failure
@@ -308,7 +308,7 @@ private slots:
         boxes.clear();
         e.sql.clear();
         QVERIFY(e.ctrl->SaveToDB([&](const TGridRow &r) {
-            ExecSqlOrThrow(DM->Con(), "INSERT INTO KIT_T (ID, NAME) VALUES (:ID, :NAME)",
+            ExecSqlOrThrow(e.ctrl->Connection(), "INSERT INTO KIT_T (ID, NAME) VALUES (:ID, :NAME)",
                            {{":ID", r["ID"]}, {":NAME", r["NAME"]}});
         }));
         QCOMPARE(Count(CheckDb::Connection(), "SELECT COUNT(*) FROM KIT_T"), 8);

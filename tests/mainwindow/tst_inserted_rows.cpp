@@ -1,7 +1,8 @@
 // Every window the console can open, opened on the demo city as the operator opens
-// it: where its Insert adds a row to a grid, that row is a row to save. Insert, then
-// Save answered Yes: the row is stored (the grid holds it after the reload that
-// follows "saved"), or the save says why it was not and the row stays in the grid.
+// it: where an Insert of it adds a row to a grid (every grid's own Insert, on
+// whichever tab it is), that row is a row to save. Insert, then Save answered Yes:
+// the row is stored (the grid holds it after the reload that follows "saved"), or
+// the save says why it was not and the row stays in the grid.
 // A blank row that the save drops without a word, or that leaves Save off, fails.
 // The windows come from the main window's action table and the registry of window
 // classes; a window without an Insert that adds a row has nothing to check.
@@ -10,6 +11,8 @@
 #include <QDialog>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -37,6 +40,19 @@ QHash<TGridView *, int> Counts(QWidget *window)
         if (v->GridModel())
             out.insert(v, v->GridModel()->RecordCount());
     return out;
+}
+
+// Brings the tab pages that hold `part` of `window` to the front, as the operator
+// picks a tab.
+void ShowPageOf(QWidget *part, QWidget *window)
+{
+    for (QWidget *p = part; p && p != window; p = p->parentWidget())
+        if (auto *stack = qobject_cast<QStackedWidget *>(p->parentWidget())) {
+            if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+                tabs->setCurrentWidget(p);
+            else
+                stack->setCurrentWidget(p);
+        }
 }
 
 // Runs `step` while any modal dialog it opens is cancelled at once; the class of
@@ -90,17 +106,52 @@ private slots:
         QPointer<QWidget> w = Open(action, windowClass);
         QVERIFY2(w, qPrintable(windowClass + ": no window opened"));
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        auto *add = w->findChild<QAction *>(QStringLiteral("actAdd"));
-        auto *save = w->findChild<QAction *>(QStringLiteral("actSave"));
+        // Every Insert of the window (a grid's own: "actAdd" and a suffix, with its
+        // Save, Search and button of the same suffix), in the window's order.
+        QStringList suffixes;
+        for (QAction *a : w->findChildren<QAction *>())
+            if (a->objectName().startsWith(QLatin1String("actAdd")))
+                suffixes << a->objectName().mid(int(qstrlen("actAdd")));
+        QStringList skipped;
+        int checked = 0;
+        for (const QString &suffix : std::as_const(suffixes)) {
+            QString why;
+            InsertedRowStoredOrNamed(w, windowClass, suffix, &why);
+            if (QTest::currentTestFailed())
+                return;
+            if (why.isEmpty())
+                ++checked;
+            else
+                skipped << QStringLiteral("actAdd%1: %2").arg(suffix, why);
+        }
+        if (!checked)
+            QSKIP(qPrintable(skipped.isEmpty() ? QStringLiteral("no Insert and Save")
+                                               : skipped.join(QLatin1String("; "))));
+    }
+
+private:
+    // Insert `suffix` of the window (actAdd and the suffix), then its Save answered
+    // Yes: the row is stored or the save says why not and keeps it. *skipped says
+    // why the Insert has nothing to check.
+    void InsertedRowStoredOrNamed(QWidget *w, const QString &windowClass, const QString &suffix, QString *skipped)
+    {
+        auto *add = w->findChild<QAction *>(QStringLiteral("actAdd") + suffix);
+        auto *save = w->findChild<QAction *>(QStringLiteral("actSave") + suffix);
         // the operator's Insert: a button over the action
-        QWidget *button = w->findChild<QWidget *>(QStringLiteral("btnAdd"));
-        if (!add || !save || !add->isVisible() || !button || !button->isVisibleTo(w))
-            QSKIP("no Insert and Save");
+        QWidget *button = w->findChild<QWidget *>(QStringLiteral("btnAdd") + suffix);
+        ShowPageOf(button, w);
+        if (!add || !save || !add->isVisible() || !button || !button->isVisibleTo(w)) {
+            *skipped = QStringLiteral("no Insert and Save");
+            return;
+        }
+        const QString at = QStringLiteral("%1 (actAdd%2)").arg(windowClass, suffix);
         // the operator searches first (a register shows its rows on the search)
-        if (auto *search = w->findChild<QAction *>(QStringLiteral("actSearch")); search && search->isEnabled())
+        if (auto *search = w->findChild<QAction *>(QStringLiteral("actSearch") + suffix); search && search->isEnabled())
             CancellingDialogs(w, [search] { search->trigger(); });
-        if (!add->isEnabled())
-            QSKIP("Insert is off for the selection the window is opened with");
+        if (!add->isEnabled()) {
+            *skipped = QStringLiteral("Insert is off for the selection the window is opened with");
+            return;
+        }
 
         const QHash<TGridView *, int> before = Counts(w);
         boxes->clear();
@@ -112,16 +163,19 @@ private slots:
                 grid = it.key();
         if (!grid) {
             // a dialog of its own, cancelled: nothing to add
-            if (!dialog.isEmpty())
-                QSKIP(qPrintable("Insert opens " + dialog));
+            if (!dialog.isEmpty()) {
+                *skipped = "Insert opens " + dialog;
+                return;
+            }
             // Insert refused with a word (a full list, no intersection chosen)
-            QVERIFY2(boxes->count() > 0, qPrintable(windowClass + ": Insert added no row and said nothing"));
-            QSKIP("Insert refused with a message");
+            QVERIFY2(boxes->count() > 0, qPrintable(at + ": Insert added no row and said nothing"));
+            *skipped = QStringLiteral("Insert refused with a message");
+            return;
         }
         TGridModel *m = grid->GridModel();
         const int rows = m->RecordCount();
 
-        QVERIFY2(save->isEnabled(), qPrintable(windowClass + ": Save is off with an inserted row"));
+        QVERIFY2(save->isEnabled(), qPrintable(at + ": Save is off with an inserted row"));
         boxes->clear();
         CancellingDialogs(w, [save] { save->trigger(); });
         QList<TMsgDlgRequest> said;
@@ -130,17 +184,17 @@ private slots:
                 said << r;
         QVERIFY2(!said.isEmpty(),
                  qPrintable(QStringLiteral("%1: the save said nothing; the grid holds %2 of %3 rows")
-                                .arg(windowClass)
+                                .arg(at)
                                 .arg(m->RecordCount())
                                 .arg(rows)));
         // stored and read again, or refused naming why and kept
         QVERIFY2(m->RecordCount() == rows,
                  qPrintable(QStringLiteral("%1: after \"%2\" the grid holds %3 of %4 rows")
-                                .arg(windowClass, said.last().text)
+                                .arg(at, said.last().text)
                                 .arg(m->RecordCount())
                                 .arg(rows)));
         if (said.last().text != kSaved)
-            QVERIFY2(m->HasChanges(), qPrintable(windowClass + ": the refused row is no longer a row to save"));
+            QVERIFY2(m->HasChanges(), qPrintable(at + ": the refused row is no longer a row to save"));
     }
 };
 

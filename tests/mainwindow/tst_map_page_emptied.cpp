@@ -188,6 +188,17 @@ private slots:
              QStringLiteral("addEventListener('unload', function () { window.open('other.html'); });")},
             {"opens pop-ups all the time",
              QStringLiteral("setInterval(function () { window.open('other.html'); }, 5);")},
+            {"opens a pop-up and navigates in its unload handler",
+             QStringLiteral("addEventListener('unload', function () { window.open('other.html');"
+                            " location.href = 'other.html'; });")},
+            {"opens a document in its own place in its unload handler",
+             QStringLiteral("addEventListener('unload', function () { window.open('other.html', '_self'); });")},
+            {"opens a pop-up in its pagehide handler",
+             QStringLiteral("addEventListener('pagehide', function () { window.open('other.html', '_blank'); });")},
+            {"follows a link to a new window as it is hidden",
+             QStringLiteral("document.addEventListener('visibilitychange', function () {"
+                            " document.getElementById('away').click(); });"),
+             QStringLiteral("<a id=\"away\" href=\"other.html\" target=\"_blank\">away</a>")},
             {"has a navigation under way", QStringLiteral("location.href = 'other.html';")},
             {"refreshes by a meta tag",
              QStringLiteral("var m = document.createElement('meta'); m.httpEquiv = 'refresh';"

@@ -72,6 +72,8 @@ constexpr int kMostPagesMade = 2;
 constexpr int kWaitMs = 60000;
 // The bound of a page's load.
 constexpr int kLoadBoundMs = 20000;
+// How long after it opened the operator closes a window seen to be the wrong one.
+constexpr int kMomentMs = 200;
 
 bool Seen(const QList<QPointer<QWebEnginePage>> &pages, QWebEnginePage *page)
 {
@@ -407,6 +409,7 @@ private:
     enum TCloseMoment {
         cmAtOnce, // as it opens
         cmAtLoadStart, // as its page starts a load
+        cmAfterAMoment, // 200 ms after it opened (wherever its page has got to by then)
         cmAtFirstCall, // as its page first calls the window
         cmAtLoadEnd, // as its page ends a load (its layers and calls may follow)
     };
@@ -425,6 +428,7 @@ private:
             TCloseMoment moment;
         } moments[] = {{"closed at once", cmAtOnce},
                        {"closed at its load start", cmAtLoadStart},
+                       {"closed 200 ms after it opened", cmAfterAMoment},
                        {"closed at its first page call", cmAtFirstCall},
                        {"closed at its load end", cmAtLoadEnd}};
         // The next window: another of the same menu item, or an intersection monitor.
@@ -464,12 +468,13 @@ private:
     }
 
 private slots:
-    // Every map window, closed by the operator at each moment of its page's load, and
-    // the next one opened at once (from the same menu item, or an intersection
-    // monitor): the next shows its own map within a bound (or says that it could not
-    // be loaded), and the one closed is gone once its load has ended, however it
-    // ended; a window that refuses its close while its page loads refuses it only
-    // until then. No page stays "being emptied".
+    // Every map window, closed by the operator at each moment of its page's load
+    // (and 200 ms after it opened, wherever that falls), and the next one opened at
+    // once (from the same menu item, or an intersection monitor): the next shows its
+    // own map within a bound (or says that it could not be loaded), and the one
+    // closed is gone once its load has ended, however it ended; a window that refuses
+    // its close while its page loads refuses it only until then. No page stays
+    // "being emptied".
     void nextWindowShowsItsOwnMapWheneverTheOneBeforeClosed_data() { AddShareOfWindowRowsAtEveryMoment(); }
     void nextWindowShowsItsOwnMapWheneverTheOneBeforeClosed()
     {
@@ -486,6 +491,10 @@ private slots:
         // The moment comes as the page brings it (a page that has got past it already
         // is closed at once).
         bool now = moment == cmAtOnce;
+        // The operator who sees it was the wrong window: the close lands wherever the
+        // page has got to by then, and every outcome below holds at any such point.
+        if (moment == cmAfterAMoment)
+            QTimer::singleShot(kMomentMs, first, [&now] { now = true; });
         for (TMapViewController *c : first->findChildren<TMapViewController *>()) {
             if (moment == cmAtFirstCall)
                 connect(c, &TMapViewController::nativeCall, first, [&now] { now = true; });

@@ -446,7 +446,10 @@ class TestSaveLockWaits : public QObject, public TConsoleUnderTest
 
     // The cell of column `col` of the row of `key` in the class's grid as a window that
     // loads afresh shows it (empty without such a row).
-    QString Stored(const QString &windowClass, const TRowKey &key, int col)
+    // The text of column `col` of the row stored under `key`, in a window opened
+    // afresh; where the edit changed the row's key, the row whose shown cells read
+    // as `shown` (the row as edited) stands for it.
+    QString Stored(const QString &windowClass, const TRowKey &key, int col, const QStringList &shown = {})
     {
         QPointer<QWidget> fresh = NewWindow(windowClass);
         const auto close = qScopeGuard([&fresh] {
@@ -456,8 +459,23 @@ class TestSaveLockWaits : public QObject, public TConsoleUnderTest
             }
         });
         TGridView *grid = fresh ? LoadedGrid(fresh) : nullptr;
-        const int rec = grid ? grid->GridModel()->FindKeyValue(key) : -1;
-        return rec >= 0 ? grid->GridModel()->Text(rec, col) : QString();
+        if (!grid)
+            return QString();
+        const TGridModel *m = grid->GridModel();
+        int rec = m->FindKeyValue(key);
+        for (int r = 0; rec < 0 && !shown.isEmpty() && r < m->RecordCount(); ++r)
+            if (ShownCells(m, r) == shown)
+                rec = r;
+        return rec >= 0 ? m->Text(rec, col) : QString();
+    }
+
+    static QStringList ShownCells(const TGridModel *m, int rec)
+    {
+        QStringList out;
+        for (int c = 0; c < m->ColumnCount(); ++c)
+            if (m->Column(c).Visible && c != m->KeyValueIdx() && c != m->StateIdx())
+                out << m->Text(rec, c);
+        return out;
     }
 
 private slots:
@@ -512,6 +530,7 @@ private slots:
         QVERIFY2(own || mine.isEmpty(), qPrintable(mine));
         TGridModel *m = nullptr;
         TRowKey key;
+        QStringList edited; // the row's shown cells as edited
         int col = -1;
         if (!own) {
             TGridView *grid = LoadedGrid(w);
@@ -523,6 +542,7 @@ private slots:
             col = EditARow(m, rec, windowClass);
             QVERIFY2(col >= 0, "no cell of the row takes another value");
             mine = m->Text(rec, col);
+            edited = ShownCells(m, rec);
             save = SaveAction(w, before);
         }
         QVERIFY2(save, "no save action");
@@ -607,7 +627,7 @@ private slots:
         QVERIFY2(!boxes->requests().isEmpty() && boxes->requests().last().text == kSaved,
                  qPrintable(shown.join(" / ")));
         QVERIFY(!m->HasChanges());
-        QCOMPARE(Stored(windowClass, key, col), mine);
+        QCOMPARE(Stored(windowClass, key, col, edited), mine);
     }
 };
 

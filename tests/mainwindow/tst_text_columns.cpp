@@ -7,7 +7,9 @@
 //   - the copy windows' name of a new target: typed past the name column it stops,
 //     a longer or two-line paste is refused with a message naming the bound;
 //   - the device register: a 120-character name is refused in the cell and by the
-//     save, and nothing reaches the server.
+//     save, and nothing reaches the server;
+//   - the code lists a window edits (police stations, makers), whose name column
+//     stands for the table's: the same.
 // The windows come from the main window's action table and the registry.
 #include <QAction>
 #include <QApplication>
@@ -16,6 +18,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QTimer>
+#include <QToolButton>
 #include <QTest>
 
 #include "ConsoleUnderTest.h"
@@ -24,8 +28,12 @@
 #include "core/db/SchemaColumns.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
+#include "core/pickers/SimpleEditDlgForm.h"
 #include "core/services/Quorval.h"
+#include "core/texts/siLang.h"
 #include "core/windows/WindowRegistry.h"
+#include "history/TcdvOperateInfoReport.h"
+#include "intersection/untFirmwareInfo.h"
 #include "mapview/MapViewControllerUnit.h"
 
 namespace {
@@ -90,19 +98,21 @@ private slots:
                 continue;
             for (int col = 0; col < m->ColumnCount(); ++col) {
                 const TGridColumn &c = m->Column(col);
-                if (c.ReadOnly || c.Password || c.Spin || !c.Items.isEmpty() || !SchemaTextColumn(c.Name).Known())
+                // the table's column it writes (its name, or the one it stands for)
+                const QString written = c.StoredName.isEmpty() ? c.Name : c.StoredName;
+                if (c.ReadOnly || c.Password || c.Spin || !c.Items.isEmpty() || !SchemaTextColumn(written).Known())
                     continue;
-                const int width = HandWidths().value(c.Name);
-                QVERIFY2(width, qPrintable(c.Name + ": a text column of the schema the test does not know"));
+                const int width = HandWidths().value(written);
+                QVERIFY2(width, qPrintable(written + ": a text column of the schema the test does not know"));
                 qint64 lo = 0, hi = 0;
                 if (c.Bounds(&lo, &hi))
                     continue;
-                const QString where = QStringLiteral("%1 %2.%3").arg(windowClass, v->objectName(), c.Name);
+                const QString where = QStringLiteral("%1 %2.%3").arg(windowClass, v->objectName(), written);
                 QVERIFY2(c.Fits(QString(width, QLatin1Char('x'))), qPrintable(where + ": the column's width refused"));
                 QVERIFY2(!c.Fits(QString(width + 1, QLatin1Char('x'))), qPrintable(where + ": one more taken"));
                 QVERIFY2(!c.Fits(QStringLiteral("a\nb")), qPrintable(where + ": a line break taken"));
                 QVERIFY2(!c.Fits(QStringLiteral("a\r\nb")), qPrintable(where + ": a CRLF taken"));
-                checked << c.Name;
+                checked << written;
             }
         }
         if (checked.isEmpty())
@@ -203,6 +213,115 @@ private slots:
         QCOMPARE(EditorFixture::Column(
                      "SELECT CHAR_LENGTH(DEVICE_NAME) FROM SCS_M_APP_DEVICE WHERE IMEI_NO = '356938035649999'"),
                  QStringList{"100"});
+    }
+
+    // The code lists a window opens to edit its codes and their names (the operation
+    // report's police stations from its picker button, the firmware register's makers
+    // from a row's maker picker): a name past its column or of two lines is refused
+    // typed and saved, and nothing reaches the server; one as long as the column is
+    // stored. The list's name column is the table's name column under another name.
+    void codeListNameKeepsToItsColumn_data()
+    {
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("codeColumn");
+        QTest::addColumn<QString>("nameColumn");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("bound"); // the message, naming the column as the list shows it
+        QTest::addColumn<QString>("saved");
+        struct List
+        {
+            const char *name, *windowClass, *table, *codeColumn, *nameColumn, *ko, *en;
+        };
+        const List lists[] = {
+            {"the operation report's police stations", "TFormTcdvOperateInfoReport", "SCS_M_POLICE_CODE",
+             "POLICE_CODE", "POLICE_NAME", "경찰서명칭", "District Name"},
+            {"the firmware register's makers", "TfrmFirmwareInfo", "SCS_M_MANUFACTURE", "MANUFACTURE_ID",
+             "MANUFACTURE_NAME", "제조사명", "Company Name"},
+        };
+        for (const List &l : lists) {
+            QTest::addRow("%s, Korean", l.name)
+                << l.windowClass << l.table << l.codeColumn << l.nameColumn << int(TsiLangDispatcher::LangKorean)
+                << QString::fromUtf8(l.ko) + QStringLiteral(": 한 줄에 100자까지 입력할 수 있습니다.")
+                << QStringLiteral("저장되었습니다.");
+            QTest::addRow("%s, English", l.name)
+                << l.windowClass << l.table << l.codeColumn << l.nameColumn << int(TsiLangDispatcher::LangEnglish)
+                << QString::fromUtf8(l.en) + QStringLiteral(": one line of at most 100 characters.")
+                << QStringLiteral("Saved successfully.");
+        }
+    }
+    void codeListNameKeepsToItsColumn()
+    {
+        QFETCH(QString, windowClass);
+        QFETCH(QString, table);
+        QFETCH(QString, codeColumn);
+        QFETCH(QString, nameColumn);
+        QFETCH(int, language);
+        QFETCH(QString, bound);
+        QFETCH(QString, saved);
+        TsiLangDispatcher::instance()->SetActiveLanguage(language);
+        const auto korean
+            = qScopeGuard([] { TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean); });
+        const auto closeAll = qScopeGuard(CloseAll);
+        // the code the test adds goes again however the row ends
+        const auto dropCode = qScopeGuard([&] {
+            EditorFixture::Exec(QStringLiteral("DELETE FROM %1 WHERE %2 = 77").arg(table, codeColumn));
+        });
+        boxes->setResponderForTest([](const TMsgDlgRequest &r) { return r.kind == mkQuestion ? int(mrYes) : -1; });
+        QPointer<QWidget> w = CreateWindow(windowClass, kLc);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QString stored
+            = QStringLiteral("SELECT CHAR_LENGTH(%1) FROM %2 WHERE %3 = 77").arg(nameColumn, table, codeColumn);
+        bool ran = false;
+        // The list, once it is up: in edit mode, a new code 77 and its name.
+        const auto inList = [&](TFormSimpleEditDlg *list) {
+            ran = true;
+            const auto close = qScopeGuard([list] { list->reject(); });
+            list->btnEditMode->click();
+            QVERIFY(list->EditMode());
+            list->actAdd->trigger();
+            TGridModel *m = list->Model();
+            const int rec = m->RecordCount() - 1;
+            QVERIFY(m->setData(m->index(rec, TFormSimpleEditDlg::colID), 77, Qt::EditRole));
+            // typed (the cell editor's commit): refused, the cell keeps its value
+            boxes->clear();
+            QVERIFY(!m->setData(m->index(rec, TFormSimpleEditDlg::colName), QString(101, QChar(0xACBD)), Qt::EditRole));
+            QCOMPARE(boxes->count(), 1);
+            QCOMPARE(boxes->last().text, bound);
+            QVERIFY(
+                !m->setData(m->index(rec, TFormSimpleEditDlg::colName), QStringLiteral("강남\n경찰서"), Qt::EditRole));
+            QVERIFY(m->Value(rec, TFormSimpleEditDlg::colName).toString().isEmpty());
+            // put there past the rule: the save refuses it and nothing is stored
+            m->SetValue(rec, TFormSimpleEditDlg::colName, QString(101, QChar(0xACBD)));
+            boxes->clear();
+            list->actSave->trigger();
+            QVERIFY(boxes->count() >= 1);
+            QCOMPARE(boxes->last().text, bound);
+            QCOMPARE(EditorFixture::Column(stored), QStringList());
+            // a name as long as the column is stored
+            m->SetValue(rec, TFormSimpleEditDlg::colName, QString(100, QChar(0xACBD)));
+            boxes->clear();
+            list->actSave->trigger();
+            QCOMPARE(boxes->last().text, saved);
+            QCOMPARE(EditorFixture::Column(stored), QStringList{"100"});
+        };
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (auto *list = qobject_cast<TFormSimpleEditDlg *>(QApplication::activeModalWidget()); list && !ran) {
+                watch.stop();
+                inList(list);
+            }
+        });
+        watch.start();
+        if (auto *report = qobject_cast<TFormTcdvOperateInfoReport *>(w))
+            report->findChild<QToolButton *>(QStringLiteral("bedPoliceButton"))->click();
+        else if (auto *firmware = qobject_cast<TfrmFirmwareInfo *>(w)) {
+            firmware->findChild<QAction *>(QStringLiteral("actAdd"))->trigger();
+            firmware->PickVendor(firmware->GridModel()->RecordCount() - 1);
+        }
+        QVERIFY2(ran, "the code list did not open");
     }
 };
 

@@ -3,6 +3,7 @@
 // NULL, rows without a group number are skipped at Load, an outline longer than
 // a cell is refused naming its group, and no refresh flag is raised.
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -165,17 +166,18 @@ private slots:
         TFormSaTool w;
         QVERIFY(LoadTable(w, t));
         QCOMPARE(w.OutlinesForTest().size(), 5004); // the list shows every row, as read
-        auto updates = [] {
-            return Column(DM->Con(),
-                          "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
-                          "WHERE VARIABLE_NAME = 'COM_UPDATE'")
-                .value(0)
-                .toInt();
-        };
-        const int before = updates();
+        // The save runs on a connection of its own: each row an UPDATE changes is
+        // counted by a trigger into a table the test reads.
+        QVERIFY(Exec("CREATE TABLE SA_TOOL_UPDATED (SA_NO INT)"));
+        QVERIFY(Exec("CREATE TRIGGER SA_TOOL_COUNT BEFORE UPDATE ON SCS_M_SAOPERATE FOR EACH ROW "
+                     "INSERT INTO SA_TOOL_UPDATED VALUES (NEW.SA_NO)"));
+        const auto dropCount = qScopeGuard([] {
+            Exec("DROP TRIGGER IF EXISTS SA_TOOL_COUNT");
+            Exec("DROP TABLE IF EXISTS SA_TOOL_UPDATED");
+        });
         boxes.enqueue(mrYes);
         QVERIFY(w.actSaveToDBExecute());
-        QCOMPARE(updates() - before, 2);
+        QCOMPARE(Column("SELECT SA_NO FROM SA_TOOL_UPDATED ORDER BY SA_NO"), (QStringList{"2", "3"}));
         QCOMPARE(Column("SELECT CONCAT(SA_NO, ':', COALESCE(SA_LATLNGS, 'NULL')) FROM SCS_M_SAOPERATE "
                         "WHERE SA_NO IN (2, 3) ORDER BY SA_NO"),
                  (QStringList{"2:{\"last\":2}", "3:NULL"}));

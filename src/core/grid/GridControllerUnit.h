@@ -15,8 +15,9 @@
 //     grid->SetGridModel(model);
 //     FCtrl = new TGridController(grid, this);
 //     FCtrl->SetSearchProc([this] { Search(); });
-//     FCtrl->SetSaveProc([](const TGridRow &row) {
-//         if (row.IsInserted()) ExecSqlOrThrow(DM->Con(), "INSERT ...", {{":A", row["USER_ID"]}});
+//     FCtrl->SetSaveProc([this](const TGridRow &row) {   // runs on the save's worker:
+//         if (row.IsInserted())                          // its connection, never DM->Con()
+//             ExecSqlOrThrow(FCtrl->Connection(), "INSERT ...", {{":A", row["USER_ID"]}});
 //         ...
 //     });
 //     FCtrl->AttachActions({.Search = actSearch, .Add = actAdd, .Delete = actDel,

@@ -491,7 +491,7 @@ void TGridColumn::TakeSchemaWidth()
     qint64 min = 0, max = 0;
     if (ReadOnly || Password || Spin || !Items.isEmpty() || Bounds(&min, &max))
         return;
-    const TTextColumnWidth width = SchemaTextColumn(Name);
+    const TTextColumnWidth width = SchemaTextColumn(StoredName.isEmpty() ? Name : StoredName);
     if (!width.Known())
         return;
     if (MaxLength <= 0)

@@ -152,9 +152,9 @@ struct TGridColumn
     bool Fits(const QVariant &value) const;
     // A text column with a bound of its own (MaxLength or OneLine).
     bool TextBounded() const { return MaxLength > 0 || OneLine; }
-    // Takes the width the schema gives a text column of this name (MaxLength,
-    // OneLine) where the column is one the operator types a text into and has no
-    // width of its own.
+    // Takes the width the schema gives the text column it writes (StoredName, else
+    // its name: MaxLength, OneLine) where the column is one the operator types a text
+    // into and has no width of its own.
     void TakeSchemaWidth();
 };
 using TGridColumns = QList<TGridColumn>;

@@ -21,21 +21,22 @@ TFormSimpleEditDlg::TFormSimpleEditDlg(QWidget *owner, const QStringList &ACapti
     while (FQryString.size() < 4)
         FQryString << QString();
     // The grid's columns: code (1 to 999), name, key as loaded and state.
-    Model()->SetColumns({
+    TGridColumns columns{
         TGridColumn("ID", ACaptions.value(1)).W(80).Range(1, 999).Fmt("0.;0.").Req(),
         TGridColumn("NAME", ACaptions.value(2)).W(240).Left().Req(),
         TGridColumn(TGridModel::KeyValueName).Hidden(),
         TGridColumn(TGridModel::StateName).Hidden(),
-    });
+    };
     // The table's columns the list shows as code and name: the check of a save
-    // compares them with what another console stored meanwhile.
+    // compares them with what another console stored meanwhile, and a name keeps to
+    // the width of the table's column.
     const QRegularExpression shown(QStringLiteral("(\\w+)\\s+AS\\s+(ID|NAME)\\b"),
                                    QRegularExpression::CaseInsensitiveOption);
     for (auto it = shown.globalMatch(FQryString.value(0)); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        Model()->ColumnRef(m.captured(2).toUpper() == QLatin1String("ID") ? colID : colName).StoredName
-            = m.captured(1).toUpper();
+        columns[m.captured(2).toUpper() == QLatin1String("ID") ? colID : colName].StoredName = m.captured(1).toUpper();
     }
+    Model()->SetColumns(columns);
     Grid()->ApplyColumns();
 
     btnEditMode = new QToolButton(pnlTop);
