@@ -82,6 +82,15 @@ bool OnOtherConsole(const QString &sql)
 
 using TwoConsoles::Seeds;
 
+// Two devices the cases of two consoles start from.
+QString TwoDevices()
+{
+    return QStringLiteral(
+        "DELETE FROM SCS_M_APP_DEVICE; INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE) VALUES "
+        "('356938035643809', '강남소방서 구급1', '2024-04-02 09:10:00'), "
+        "('356938035643817', '강남소방서 구급2', '2024-04-02 09:12:30')");
+}
+
 // Renumbers of devices by the other console, in one statement: the first device moved
 // to a new number and the second into the number the first left; two devices alike
 // but for their numbers, and both moved.
@@ -697,6 +706,16 @@ class TestGridConsoles : public QObject, public TConsoleUnderTest
 
     QList<TMsgDlgRequest> BoxesFrom(int from) const { return boxes->requests().mid(from); }
 
+    // The text of the last question about rows another console touched among the
+    // boxes from `from` (empty when none was asked).
+    QString StaleQuestionFrom(int from) const
+    {
+        QString question;
+        for (const TMsgDlgRequest &r : BoxesFrom(from))
+            question = IsStaleQuestion(r) ? r.text : question;
+        return question;
+    }
+
     // The questions about rows another console touched among the boxes from `from`,
     // and whether "saved" showed.
     QPair<int, bool> AskedAndSaved(int from) const
@@ -748,10 +767,7 @@ private slots:
         QTest::addColumn<QString>("check"); // one column, rows in order
         QTest::addColumn<QStringList>("afterYes");
         QTest::addColumn<QStringList>("afterNo");
-        const QString device = QStringLiteral(
-            "DELETE FROM SCS_M_APP_DEVICE; INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE) VALUES "
-            "('356938035643809', '강남소방서 구급1', '2024-04-02 09:10:00'), "
-            "('356938035643817', '강남소방서 구급2', '2024-04-02 09:12:30')");
+        const QString device = TwoDevices();
         QTest::newRow("device register: deleted there, renamed here")
             << "TAppDeviceForm" << device << "DELETE FROM SCS_M_APP_DEVICE WHERE IMEI_NO = '356938035643809'" << 0
             << "356938035643809"
@@ -1004,10 +1020,7 @@ private slots:
             << "TO_TIME_MM" << QVariant(15) << "strStaleDeleted"
             << QStringList{QStringLiteral("시작시간 시간 7, 분 30, 종료시간 시간 9, 분 0")};
         // renumbers followed by the rows as read (the number as loaded → the number now)
-        const QString device = QStringLiteral(
-            "DELETE FROM SCS_M_APP_DEVICE; INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE) VALUES "
-            "('356938035643809', '강남소방서 구급1', '2024-04-02 09:10:00'), "
-            "('356938035643817', '강남소방서 구급2', '2024-04-02 09:12:30')");
+        const QString device = TwoDevices();
         QTest::newRow("device register: moved there into the number another left, deleted here")
             << "TAppDeviceForm" << device << DevicesMovedAlong() << 0 << "356938035643817" << QString() << QVariant()
             << "strStaleRenumbered"
@@ -1045,9 +1058,7 @@ private slots:
         }
         const int from = boxes->count();
         Save(self, mrNo);
-        QString question;
-        for (const TMsgDlgRequest &r : BoxesFrom(from))
-            question = IsStaleQuestion(r) ? r.text : question;
+        const QString question = StaleQuestionFrom(from);
         QVERIFY2(!question.isEmpty(), "not asked");
         QCOMPARE(Section(question, Text(qPrintable(heading))), named);
     }
@@ -1072,10 +1083,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QStringList, stored);
         const auto closeAll = qScopeGuard(CloseAll);
-        const QString device = QStringLiteral(
-            "DELETE FROM SCS_M_APP_DEVICE; INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE) VALUES "
-            "('356938035643809', '강남소방서 구급1', '2024-04-02 09:10:00'), "
-            "('356938035643817', '강남소방서 구급2', '2024-04-02 09:12:30')");
+        const QString device = TwoDevices();
         const TTouched t = LoadedThenTouched("TAppDeviceForm", device, DevicesMovedAlong(), 0, "356938035643809");
         QVERIFY2(t.Record >= 0, qPrintable(t.Why));
         QPointer<QWidget> self = t.Window;
@@ -1090,9 +1098,7 @@ private slots:
         m->DeleteRecord(second);
         const int from = boxes->count();
         Save(self, answer);
-        QString question;
-        for (const TMsgDlgRequest &r : BoxesFrom(from))
-            question = IsStaleQuestion(r) ? r.text : question;
+        const QString question = StaleQuestionFrom(from);
         QVERIFY2(!question.isEmpty(), "not asked");
         QCOMPARE(Section(question, Text("strStaleRenumbered")),
                  QStringList({QStringLiteral("IMEI 번호 356938035643809 → IMEI 번호 356938035643825"),
@@ -1411,9 +1417,7 @@ private slots:
             QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
             if (week) {
                 // the question names Monday, and it only, as the other console left it
-                QString question;
-                for (const TMsgDlgRequest &r : BoxesFrom(from))
-                    question = IsStaleQuestion(r) ? r.text : question;
+                const QString question = StaleQuestionFrom(from);
                 const bool deleted = otherConsole.startsWith(QLatin1String("DELETE"));
                 const QStringList monday{QStringLiteral("그룹일계획 플랜번호 월")};
                 QCOMPARE(Section(question, Text("strStaleChanged")), deleted ? QStringList() : monday);
