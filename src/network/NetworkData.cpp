@@ -315,6 +315,31 @@ public:
         return out;
     }
 
+    // The features found by `keys` now, in the collection's order, as the text of a
+    // JSON array (each as Write writes it).
+    QByteArray FeaturesOf(const QSet<QString> &keys)
+    {
+        Build();
+        QList<int> at;
+        for (const QString &k : keys)
+            at += FAt.value(k);
+        std::sort(at.begin(), at.end());
+        QByteArray out("[");
+        for (const int i : std::as_const(at)) {
+            if (FSlots[i].Removed)
+                continue;
+            if (out.size() > 1)
+                out += ',';
+            if (FSlots[i].Tree)
+                out += FSlots[i].Tree->Write();
+            else
+                out.append(FSpans.Text.constData() + FSpans.Items[i].Begin,
+                           FSpans.Items[i].End - FSpans.Items[i].Begin);
+        }
+        out += ']';
+        return out;
+    }
+
     static TNetJson::TFeatureSpans Scan(const QByteArray &utf8, const char *idName)
     {
         TNetJson::TFeatureSpans spans;
@@ -458,8 +483,10 @@ std::vector<TFeatureEdit> NodeEdits(const QList<TNetRow> &rows)
 }
 
 // The node layer patched for the changed rows and stored in its row.
+// `written`, when given, gets the features of the rows written (state I and M,
+// under their numbers now) as the new layer holds them (TFeatureIndex::FeaturesOf).
 void NodeLayerStep(QSqlDatabase db, const QList<TNetRow> &rows, const TLayerBase &base, const QString &notCp949Msg,
-                   QString *newText)
+                   QString *newText, QByteArray *written = nullptr)
 {
     // No node changed: the stored node layer stays as it is (a city's layer is not
     // read and written again for a save of links).
@@ -472,6 +499,13 @@ void NodeLayerStep(QSqlDatabase db, const QList<TNetRow> &rows, const TLayerBase
         if (IsChanged(r.State)) keys << r.TmpID << r.ID;
     TFeatureIndex features(base.Utf8(), "NODE_ID", std::move(keys));
     ApplyEdits(features, NodeEdits(rows));
+    if (written) {
+        QSet<QString> now;
+        for (const TNetRow &r : rows)
+            if (r.State == QLatin1String("I") || r.State == QLatin1String("M"))
+                now << r.ID;
+        *written = features.FeaturesOf(now);
+    }
     QByteArray utf8 = features.Write();
     StoreLayer(db, "NODE", utf8, LayerRowBytes(utf8, notCp949Msg), newText);
     KeepBuffer(std::move(utf8));
@@ -600,13 +634,9 @@ QHash<QString, QString> TakeNewNumbers(QSqlDatabase db, QList<TNetRow> &rows, co
 {
     QHash<QString, QString> taken;
     QStringList added;
-    QSet<QString> known; // numbers this console loaded as stored
-    for (const TNetRow &r : rows) {
+    for (const TNetRow &r : rows)
         if (r.State == QLatin1String("I"))
             added << r.ID;
-        else
-            known << r.TmpID;
-    }
     if (added.isEmpty())
         return taken;
     QSet<QString> stored;
@@ -614,6 +644,13 @@ QHash<QString, QString> TakeNewNumbers(QSqlDatabase db, QList<TNetRow> &rows, co
             QStringLiteral(" SELECT %1 FROM %2 WHERE %1 %3 ")
                 .arg(QLatin1String(idCol), QLatin1String(table), QStringLiteral("%1")),
             added, [&](QSqlQuery &q) { stored << q.value(0).toString(); });
+    // those of them this console loaded as stored (only they are looked up: a
+    // city's 100,000 numbers are not gathered for each save)
+    QSet<QString> known;
+    if (!stored.isEmpty())
+        for (const TNetRow &r : rows)
+            if (r.State != QLatin1String("I") && stored.contains(r.TmpID))
+                known << r.TmpID;
     QStringList found;
     for (const QString &id : std::as_const(added))
         if (stored.contains(id) && !known.contains(id))
@@ -778,7 +815,9 @@ QHash<QString, QByteArray> FeatureTexts(const QString &text, const QSet<QString>
 {
     QHash<QString, QByteArray> out;
     TNetJson::TFeatureSpans spans;
-    if (!TNetJson::ScanFeatures(text.toUtf8(), "LINK_ID", &spans)) return out;
+    // (a city's layer is not read through for no link)
+    if (keys.isEmpty() || !TNetJson::ScanFeatures(text.toUtf8(), "LINK_ID", &spans))
+        return out;
     for (const auto &item : spans.Items)
         if (item.HasId && keys.contains(item.Id))
             out[item.Id].append(spans.Text.constData() + item.Begin, item.End - item.Begin).append('\n');
@@ -985,6 +1024,7 @@ struct TLayerRow
 {
     QByteArray Utf8;
     QByteArray Bytes;
+    QByteArray Written; // the features of the links written (TFeatureIndex::FeaturesOf)
 };
 
 // The loaded link layer located beside the lock and the checks (it is mostly the
@@ -1015,8 +1055,8 @@ TLoadedScanFuture ScanLoaded(const QString &text)
     });
 }
 
-TLayerRow ChangedLinkLayer(const TLayerBase &stored, TLoadedScanFuture *loaded, const std::vector<TFeatureChange> &changes,
-                           const QString &notCp949Msg)
+TLayerRow ChangedLinkLayer(const TLayerBase &stored, TLoadedScanFuture *loaded,
+                           const std::vector<TFeatureChange> &changes, const QString &notCp949Msg, bool written)
 {
     QSet<QString> keys;
     for (const TFeatureChange &c : changes) {
@@ -1063,6 +1103,13 @@ TLayerRow ChangedLinkLayer(const TLayerBase &stored, TLoadedScanFuture *loaded, 
     }
     ApplyEdits(features, edits);
     TLayerRow row;
+    if (written) {
+        QSet<QString> now;
+        for (const TFeatureEdit &e : edits)
+            if (e.Kind != TFeatureEdit::Remove)
+                now << e.NewKey;
+        row.Written = features.FeaturesOf(now);
+    }
     row.Utf8 = features.Write();
     row.Bytes = LayerRowBytes(row.Utf8, notCp949Msg);
     return row;
@@ -1076,7 +1123,7 @@ QList<TNetVertex> FeatureVertices(const QString &layer, const QString &key)
 }
 
 void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLoadedScanFuture *loaded,
-              const TStoredLinks &stored, const QSet<QString> &taken, QString *newText)
+              const TStoredLinks &stored, const QSet<QString> &taken, QString *newText, QByteArray *written = nullptr)
 {
     // No link changed: the stored link layer stays as it is (a city's layer is not
     // read and written again for a save of nodes or detectors).
@@ -1169,7 +1216,8 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
                 renumbered.insert(r.TmpID, r.ID);
         }
     NoteGone(db, in.DBType, "LINK", gone, renumbered);
-    std::future<TLayerRow> layer = Aside([&] { return ChangedLinkLayer(base, loaded, changes, in.NotCp949Msg); });
+    std::future<TLayerRow> layer
+        = Aside([&] { return ChangedLinkLayer(base, loaded, changes, in.NotCp949Msg, written != nullptr); });
     try {
         batch.Write();
     } catch (...) {
@@ -1183,6 +1231,8 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
     StoreLayer(db, "LINK", row.Utf8, row.Bytes, newText);
     row.Bytes = QByteArray();
     KeepBuffer(std::move(row.Utf8));
+    if (written)
+        *written = std::move(row.Written);
 }
 
 // The two layer files written beside their places; put in place by Commit.
@@ -1941,6 +1991,113 @@ void DeletedAlready(QList<TNetRow> &rows, const QSet<QString> &keys)
             r.State = QStringLiteral("N");
 }
 
+// The loaders' rows: a row of the node or the link statement (these columns, and
+// what follows them) as the loaders make it, a link's print without its vertices.
+const QString kNodeRowSql = QStringLiteral(" SELECT NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG FROM SCS_M_NODE ");
+const QString kLinkRowSql
+    = QStringLiteral(" SELECT LINK_ID, NODE_FID, NODE_TID, LINK_LENGTH, ROAD_NAME FROM SCS_M_LINK ");
+void TakeNodeRow(const QSqlQuery &q, QList<TNetRow> *rows)
+{
+    const TReadCell id = ReadCell(q.value(0)), name = ReadCell(q.value(1)), lat = ReadCell(q.value(2)),
+                    lng = ReadCell(q.value(3));
+    TNetRow &r = rows->emplaceBack();
+    r.ID = id.Text;
+    r.Name = name.Text;
+    r.Lat = lat.Text;
+    r.Lng = lng.Text;
+    r.KeyValue = r.ID.toLongLong();
+    r.TmpID = r.ID;
+    r.Loaded = PrintOf({&id, &name, &lat, &lng});
+}
+void TakeLinkRow(const QSqlQuery &q, QList<TNetRow> *rows)
+{
+    const TReadCell id = ReadCell(q.value(0)), from = ReadCell(q.value(1)), to = ReadCell(q.value(2));
+    const QVariant length = q.value(3);
+    const TReadCell len = ReadCell(length), road = ReadCell(q.value(4));
+    TNetRow &r = rows->emplaceBack();
+    r.ID = id.Text;
+    r.FNode = from.Text;
+    r.TNode = to.Text;
+    if (!len.Null)
+        r.Length = length;
+    r.Road = q.value(4);
+    r.KeyValue = r.ID.toLongLong();
+    r.TmpID = r.ID;
+    r.Loaded = PrintOf({&id, &from, &to, &len, &road});
+}
+// The vertex parts of the links' prints, from the rows of a statement of LINK_ID,
+// POINT_LAT, POINT_LNG ordered by LINK_ID, GROUP_NUM, NUM.
+struct TVertexPrints
+{
+    QHash<QString, QString> ById;
+    QString LastId;
+    QString *Text = nullptr;
+    void Take(const QSqlQuery &d)
+    {
+        const QString linkId = d.value(0).toString();
+        if (!Text || linkId != LastId) {
+            LastId = linkId;
+            Text = &ById[linkId];
+        }
+        AddVertexPrint(*Text, JsNum(d.value(1).toDouble()), JsNum(d.value(2).toDouble()));
+    }
+    void AddTo(QList<TNetRow> &rows) const
+    {
+        for (TNetRow &r : rows)
+            AddVertexPart(r.Loaded, ById.value(r.ID));
+    }
+};
+
+// The node or link rows (`kind` "NODE" or "LINK") stored under `keys`, as the
+// loaders read them, in no order.
+QList<TNetRow> ReadRows(QSqlDatabase db, const char *kind, const QStringList &keys)
+{
+    QList<TNetRow> rows;
+    if (keys.isEmpty())
+        return rows;
+    if (qstrcmp(kind, "NODE") == 0) {
+        ForKeys(db, kNodeRowSql + QStringLiteral("WHERE NODE_ID %1 "), keys,
+                [&](QSqlQuery &q) { TakeNodeRow(q, &rows); });
+        return rows;
+    }
+    ForKeys(db, kLinkRowSql + QStringLiteral("WHERE LINK_ID %1 "), keys, [&](QSqlQuery &q) { TakeLinkRow(q, &rows); });
+    TVertexPrints vertices;
+    ForKeys(db,
+            QStringLiteral(" SELECT LINK_ID, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL WHERE LINK_ID %1 "
+                           "ORDER BY LINK_ID, GROUP_NUM, NUM "),
+            keys, [&](QSqlQuery &q) { vertices.Take(q); });
+    vertices.AddTo(rows);
+    return rows;
+}
+
+// The numbers of the rows a save inserted or modified, as they are stored now.
+QStringList StoredKeys(const QList<TNetRow> &rows)
+{
+    QStringList keys;
+    for (const TNetRow &r : rows)
+        if (r.State == QLatin1String("I") || r.State == QLatin1String("M"))
+            keys << r.ID;
+    keys.removeDuplicates();
+    return keys;
+}
+
+// Whether every detector stands as `prints` (by identifier) says it was loaded.
+bool TfdtsAsPrinted(QSqlDatabase db, const QHash<QString, QString> &prints)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral(" SELECT TFDT_ID, TFDT_NAME, TFDT_LAT, TFDT_LNG FROM SCS_M_TFDT ")))
+        ThrowStatementError(db, q);
+    qsizetype count = 0;
+    while (q.next()) {
+        ++count;
+        const auto it = prints.constFind(q.value(0).toString());
+        if (it == prints.cend() || *it != RowPrint({q.value(0), q.value(1), q.value(2), q.value(3)}))
+            return false;
+    }
+    return count == prints.size();
+}
+
 } // namespace
 
 TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
@@ -2040,10 +2197,25 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
             if (own) ConRollback(db);
             return res;
         }
+        // Whether the network stands as this console loaded it: its stored layers
+        // (every writer keeps them equal to the tables) and the detectors.
+        // (a row the operator agreed to write over, one followed to where another
+        // console renumbered it, one whose number was taken: the console's rows are
+        // not all as it loaded them)
+        const auto none = [](const auto &...sets) { return (sets.isEmpty() && ...); };
+        res.AsLoaded = in.ReadBack && (nodesChanged || linksChanged) && nodeBase.IsLoaded && linkBase.IsLoaded
+            && none(in.AcceptedNodes, in.AcceptedLinks, in.AcceptedTfdts, ren.Nodes, ren.Links, ren.Tfdts, taken.Nodes,
+                    taken.Links, taken.Tfdts, res.NewNodeNumbers, res.NewLinkNumbers, res.NewTfdtNumbers)
+            && TfdtsAsPrinted(db, in.TfdtPrints);
         WritePointRows(db, in.DBType, "NODE", in.Nodes, storedNodes);
-        NodeLayerStep(db, in.Nodes, nodeBase, in.NotCp949Msg, &node);
-        LinkStep(db, in, linkBase, &loadedLinks, storedLinks, taken.Links, &link);
+        NodeLayerStep(db, in.Nodes, nodeBase, in.NotCp949Msg, &node, res.AsLoaded ? &res.StoredNodeFeatures : nullptr);
+        LinkStep(db, in, linkBase, &loadedLinks, storedLinks, taken.Links, &link,
+                 res.AsLoaded ? &res.StoredLinkFeatures : nullptr);
         WritePointRows(db, in.DBType, "TFDT", in.Tfdts, storedTfdts);
+        if (res.AsLoaded) {
+            res.StoredNodes = ReadRows(db, "NODE", StoredKeys(in.Nodes));
+            res.StoredLinks = ReadRows(db, "LINK", StoredKeys(in.Links));
+        }
         if (in.WriteFiles) {
             // The page's collections become files only as feature collections. When
             // rows were left out or took other numbers the page no longer holds what
@@ -2104,23 +2276,13 @@ bool LoadNodeRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString 
     *maxId = 0;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral(" SELECT NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG FROM SCS_M_NODE ORDER BY NODE_ID "))) {
+    if (!q.exec(kNodeRowSql + QStringLiteral("ORDER BY NODE_ID "))) {
         *error = q.lastError().text();
         return false;
     }
     if (q.size() > 0) rows->reserve(q.size());
-    while (q.next()) {
-        const TReadCell id = ReadCell(q.value(0)), name = ReadCell(q.value(1)), lat = ReadCell(q.value(2)),
-                        lng = ReadCell(q.value(3));
-        TNetRow &r = rows->emplaceBack();
-        r.ID = id.Text;
-        r.Name = name.Text;
-        r.Lat = lat.Text;
-        r.Lng = lng.Text;
-        r.KeyValue = r.ID.toLongLong();
-        r.TmpID = r.ID;
-        r.Loaded = PrintOf({&id, &name, &lat, &lng});
-    }
+    while (q.next())
+        TakeNodeRow(q, rows);
     bool ok = false;
     *maxId = MaxOf(db, QStringLiteral(" SELECT MAX(CAST(NODE_ID AS INT)) FROM SCS_M_NODE "), error, &ok);
     return ok;
@@ -2132,29 +2294,16 @@ bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString 
     *maxId = 0;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral(" SELECT LINK_ID, NODE_FID, NODE_TID, LINK_LENGTH, ROAD_NAME FROM SCS_M_LINK ORDER BY "
-                               "CAST(LINK_ID AS INT) DESC "))) {
+    if (!q.exec(kLinkRowSql + QStringLiteral("ORDER BY CAST(LINK_ID AS INT) DESC "))) {
         *error = q.lastError().text();
         return false;
     }
     if (q.size() > 0) rows->reserve(q.size());
-    while (q.next()) {
-        const TReadCell id = ReadCell(q.value(0)), from = ReadCell(q.value(1)), to = ReadCell(q.value(2));
-        const QVariant length = q.value(3);
-        const TReadCell len = ReadCell(length), road = ReadCell(q.value(4));
-        TNetRow &r = rows->emplaceBack();
-        r.ID = id.Text;
-        r.FNode = from.Text;
-        r.TNode = to.Text;
-        if (!len.Null) r.Length = length;
-        r.Road = q.value(4);
-        r.KeyValue = r.ID.toLongLong();
-        r.TmpID = r.ID;
-        r.Loaded = PrintOf({&id, &from, &to, &len, &road});
-    }
+    while (q.next())
+        TakeLinkRow(q, rows);
     // each link's print ends with its vertices, as a save reads them (ReadStoredLinks)
-    QHash<QString, QString> vertexPrints;
-    vertexPrints.reserve(rows->size());
+    TVertexPrints vertices;
+    vertices.ById.reserve(rows->size());
     QSqlQuery d(db);
     d.setForwardOnly(true);
     if (!d.exec(QStringLiteral(" SELECT LINK_ID, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL "
@@ -2163,18 +2312,9 @@ bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString 
         rows->clear();
         return false;
     }
-    QString lastId;
-    QString *text = nullptr;
-    while (d.next()) {
-        const QString linkId = d.value(0).toString();
-        if (!text || linkId != lastId) {
-            lastId = linkId;
-            text = &vertexPrints[linkId];
-        }
-        AddVertexPrint(*text, JsNum(d.value(1).toDouble()), JsNum(d.value(2).toDouble()));
-    }
-    for (TNetRow &r : *rows)
-        AddVertexPart(r.Loaded, vertexPrints.value(r.ID));
+    while (d.next())
+        vertices.Take(d);
+    vertices.AddTo(*rows);
     bool ok = false;
     *maxId = MaxOf(db, QStringLiteral(" SELECT MAX(CAST(LINK_ID AS INT)) FROM SCS_M_LINK "), error, &ok);
     return ok;

@@ -132,6 +132,13 @@ struct TSaveInput
     // next free numbers (the operator agreed); without it such a save writes nothing
     // and names them (TSaveResult::Clash...).
     bool TakeNewNumbers = false;
+    // The window keeps its page and grids after the save when the network stood as
+    // it loaded it: the save then tells whether it did and reads back, in its own
+    // transaction, the node and link rows it stored (TSaveResult::AsLoaded,
+    // StoredNodes, StoredLinks). `TfdtPrints`: the detectors' stored rows as loaded
+    // (RowPrint by identifier), which stand in no stored layer.
+    bool ReadBack = false;
+    QHash<QString, QString> TfdtPrints;
 };
 
 struct TSaveResult
@@ -160,6 +167,16 @@ struct TSaveResult
     QStringList ClashNodes, ClashLinks, ClashTfdts;
     bool Clash() const { return !ClashNodes.isEmpty() || !ClashLinks.isEmpty() || !ClashTfdts.isEmpty(); }
     QStringList NewNodeNumbers, NewLinkNumbers, NewTfdtNumbers;
+    // With ReadBack: the network stood as the console loaded it when the save took
+    // its lock (the stored node and link layers those it was given, every detector
+    // as TfdtPrints); then the node and link rows the save inserted or modified as
+    // the loaders read them, under the numbers they are stored under.
+    bool AsLoaded = false;
+    QList<TNetRow> StoredNodes, StoredLinks;
+    // and their features as the stored layers hold them after the save, each
+    // layer's in its order, as the text of a JSON array ("[]" for a layer the save
+    // did not change)
+    QByteArray StoredNodeFeatures = "[]", StoredLinkFeatures = "[]";
 };
 
 // A row of a save as itself: its identifier as loaded, or for a row loaded under

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <atomic>
@@ -646,6 +647,75 @@ void TOvikEditorModel::LayerHandover(const QString &nodeLayer, const QString &li
     take(QStringLiteral(" ovikEndLayers(); ") + counters);
 }
 
+namespace {
+// Whether row `a` comes before row `b` as the loaders read the layer's table.
+bool LoadedBefore(int layer, const TNetRow &a, const TNetRow &b)
+{
+    if (layer == OvikLayer::Link)
+        return a.ID.toLongLong() > b.ID.toLongLong();
+    return a.ID < b.ID;
+}
+bool SavedState(const TNetRow &r)
+{
+    return r.State == QLatin1String("I") || r.State == QLatin1String("M") || r.State == QLatin1String("D");
+}
+} // namespace
+
+QList<TNetRow> TOvikEditorModel::SavedRows(int layer, const QList<TNetRow> &before, QList<TNetRow> stored,
+                                           QList<qsizetype> *from)
+{
+    const auto less = [layer](const TNetRow &a, const TNetRow &b) { return LoadedBefore(layer, a, b); };
+    std::stable_sort(stored.begin(), stored.end(), less);
+    QList<TNetRow> out;
+    out.reserve(before.size() + stored.size());
+    if (from) {
+        from->clear();
+        from->reserve(before.size() + stored.size());
+    }
+    auto next = stored.cbegin();
+    const auto addStored = [&](const TNetRow &r) {
+        out << r;
+        if (from)
+            *from << -1;
+    };
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const TNetRow &r = before.at(i);
+        if (SavedState(r))
+            continue;
+        for (; next != stored.cend() && less(*next, r); ++next)
+            addStored(*next);
+        out << r;
+        if (from)
+            *from << i;
+    }
+    for (; next != stored.cend(); ++next)
+        addStored(*next);
+    return out;
+}
+
+QString TOvikEditorModel::SavedObjectsScript(int layer, const QList<TNetRow> &before, const QList<TNetRow> &stored,
+                                             const QByteArray &features)
+{
+    QStringList drop;
+    for (const TNetRow &r : before)
+        if (SavedState(r))
+            drop << JsNum(r.KeyValue);
+    qint64 highest = 0;
+    for (const TNetRow &r : stored)
+        highest = std::max(highest, r.ID.toLongLong());
+    return QStringLiteral(" ovikSaved(%1, [%2], %3); ")
+               .arg(QString::number(layer), drop.join(QLatin1Char(',')), JsStr(QString::fromUtf8(features)))
+        + (stored.isEmpty() ? QString() : CounterScript(layer, highest));
+}
+
+void TOvikEditorModel::TakeSaved(int layer, QList<TNetRow> rows)
+{
+    Rows(layer) = std::move(rows);
+    FEdited[Index(layer)] = false;
+    FPending[Index(layer)].clear();
+    Changed(layer);
+}
+
 qint64 TOvikEditorModel::HighestDrawnID(int layer) const
 {
     qint64 highest = 0;
@@ -872,10 +942,9 @@ int TOvikEditorModel::FirstNameNotCp949() const
     return OvikFirstNameNotCp949(Rows(OvikLayer::Node));
 }
 
-QList<int> TOvikEditorModel::StoredNamesNotCp949() const
+QList<int> TOvikEditorModel::StoredNamesNotCp949(const QList<TNetRow> &nodes)
 {
     QList<int> out;
-    const QList<TNetRow> &nodes = Rows(OvikLayer::Node);
     for (int r = 0; r < nodes.size(); ++r)
         if ((nodes.at(r).State == QLatin1String("N") || nodes.at(r).State.isEmpty()) && !Cp949Fits(nodes.at(r).Name))
             out << r;

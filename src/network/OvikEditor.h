@@ -136,6 +136,28 @@ public:
     // The same scripts, each given to `take` as soon as it is made.
     static void LayerHandover(const QString &nodeLayer, const QString &linkLayer, int zoomOffset, int appPort,
                               qsizetype pieceBytes, const std::function<void(const QString &script)> &take);
+    // After a save that found the network as this console loaded it, the window keeps
+    // its page and grids. The rows of the node or link layer as a load of the tables
+    // gives them then: the rows of `before` the save left alone, in their order, and
+    // the rows it stored (`stored`, as the loaders read them), each where the
+    // loaders' order puts it (nodes by number text, links highest number first).
+    // `from`, when given, gets for each row the index in `before` it was taken from,
+    // or -1 for a row of `stored`. Needs no window: the save's worker makes them.
+    static QList<TNetRow> SavedRows(int layer, const QList<TNetRow> &before, QList<TNetRow> stored,
+                                    QList<qsizetype> *from = nullptr);
+    // The page's script for the same: the objects of the rows of `before` the save
+    // inserted, modified or deleted (by page key) taken off, and the rows it stored
+    // put in from `features` (their features as the stored layer holds them, the
+    // text of a JSON array) as a load of the stored layer puts them; the counter
+    // raised to the highest of their numbers.
+    static QString SavedObjectsScript(int layer, const QList<TNetRow> &before, const QList<TNetRow> &stored,
+                                      const QByteArray &features);
+    // The layer's rows made so (SavedRows) taken in place of its rows: no edits left;
+    // the controller grid (layer 4), which no save writes, is emptied as a load does.
+    void TakeSaved(int layer, QList<TNetRow> rows);
+    // A layer the same save left as it was: no edit left either (its rows are as
+    // stored; an object drawn and deleted again left its grid edited).
+    void KeepUnchanged(int layer) { FEdited[Index(layer)] = false; }
     // The highest number among the rows the operator drew (state I), 0 without any.
     qint64 HighestDrawnID(int layer) const;
     // The length request of a link row (script 13).
@@ -193,7 +215,9 @@ public:
     int FirstNameNotCp949() const;
     // The unchanged node rows whose stored names the node layer cannot hold: the
     // layer keeps their features as they were (the save writes only changed rows).
-    QList<int> StoredNamesNotCp949() const;
+    QList<int> StoredNamesNotCp949() const { return StoredNamesNotCp949(Rows(OvikLayer::Node)); }
+    // The same of node rows (needs no window).
+    static QList<int> StoredNamesNotCp949(const QList<TNetRow> &nodes);
     // The first changed node, link or detector with a position outside the world
     // (OvikInWorld; a link by the vertices of its vertex text); false when none.
     bool FirstOutsideWorld(int *layer, int *row) const;

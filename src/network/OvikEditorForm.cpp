@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "core/frames/ActionButton.h"
@@ -270,6 +271,7 @@ TFormOvikEditor::TFormOvikEditor(QWidget *owner) : QWidget(owner, Qt::Window)
                              if (FModel.LayersLoaded() && FPage) FPage->SetIsLoading(false);
                              UpdateActions();
                          } else {
+                             ++FRowChanges;
                              RefreshGrid(layer);
                          }
                      },
@@ -548,7 +550,7 @@ void TFormOvikEditor::UpdateActions()
     // Save and Cancel follow the grid controllers' edited flags. A controller looks
     // at every record for them (a city's 100,000 links): they are asked again only
     // after a grid changed, not for each of the page's messages (the mouse's moves).
-    if (!FEditedKnown) {
+    if (!FEditedKnown && !FQuietActions) {
         FEdited = false;
         for (TGridController *c : FGridController)
             FEdited = FEdited || (c && c->Edited());
@@ -610,7 +612,9 @@ void TFormOvikEditor::FillGrid(int layer)
     const QList<TColDef> cols = ColumnsOf(layer);
     const int tmpId = m->ColumnIndex(QStringLiteral("TMP_ID"));
     const int tmpState = m->ColumnIndex(QStringLiteral("TMP_State"));
-    const bool rebuild = m->RecordCount() != rows.size();
+    // (records laid out for every row, a save's, are taken whatever the count)
+    const bool rebuild = m->RecordCount() != rows.size()
+        || (!FLoadedRecords[layer - 1].isEmpty() && FLoadedRecords[layer - 1].size() == rows.size());
     if (rebuild) {
         // Rows came or went (a loader's 100,000 links): the records are laid out in
         // one pass and shown in one step, not set cell by cell. A loader's rows come
@@ -934,26 +938,61 @@ void TFormOvikEditor::LoaderDone(int round, int layer, const QList<TNetRow> &row
 
 bool TFormOvikEditor::Validated()
 {
+    // The checks read every row of a city's network: they run on a worker while the
+    // window goes on (its save refused meanwhile), on the rows as they stand then;
+    // rows changed meanwhile are checked again.
+    const QString requiredMsg = DM ? KIT_T(T_CheckRequiredField) : QStringLiteral("required");
+    const QString duplicateMsg = DM ? KIT_T(T_DuplicateDataMsg) : QStringLiteral("duplicate");
+    enum class TFault { None, Validation, NotCp949, OutsideWorld };
+    TFault fault = TFault::None;
     int layer = 0, row = -1;
     QString msg;
-    if (FModel.Validate(DM ? KIT_T(T_CheckRequiredField) : QStringLiteral("required"),
-                        DM ? KIT_T(T_DuplicateDataMsg) : QStringLiteral("duplicate"), &layer, &row, &msg)) {
-        // A node's name goes into the node layer, which holds CP949 text only: the
-        // row the save would write whose name it cannot hold is named and focused
-        // before anything is written. So is a position outside the world.
-        row = FModel.FirstNameNotCp949();
-        if (row >= 0) {
-            layer = OvikLayer::Node;
-            msg = FCore->Lang()->Text(QStringLiteral("strNotCp949Row")).arg(FModel.Rows(OvikLayer::Node).at(row).ID);
-        } else if (FModel.FirstOutsideWorld(&layer, &row)) {
-            msg = FCore->Lang()
-                      ->Text(QStringLiteral("strOutsideWorld"))
-                      .arg(FCore->Lang()->Text(QStringLiteral("strSearchTarget%1").arg(layer - 1)),
-                           FModel.Rows(layer).at(row).ID);
-        } else {
-            return true;
-        }
+    bool cancelled = false;
+    FSaving = true;
+    // (the grids take no edit meanwhile, as while the save runs)
+    for (TGridView *v : FGrids)
+        if (v)
+            v->setEnabled(false);
+    for (;;) {
+        const quint64 changes = FRowChanges;
+        const TOvikEditorModel rows = FModel;
+        fault = TFault::None;
+        TWorkerJob job;
+        job.Caption = FCore->Lang()->Text(QStringLiteral("strSaveProgress"));
+        job.Work = [&] {
+            if (!rows.Validate(requiredMsg, duplicateMsg, &layer, &row, &msg)) {
+                fault = TFault::Validation;
+            } else if ((row = rows.FirstNameNotCp949()) >= 0) {
+                // A node's name goes into the node layer, which holds CP949 text only:
+                // the row the save would write whose name it cannot hold is named and
+                // focused before anything is written. So is a position outside the world.
+                layer = OvikLayer::Node;
+                fault = TFault::NotCp949;
+            } else if (rows.FirstOutsideWorld(&layer, &row)) {
+                fault = TFault::OutsideWorld;
+            }
+        };
+        job.Percent = [] { return -1; };
+        job.Cancel = [&cancelled] { cancelled = true; };
+        RunWorkerJob(this, job);
+        if (cancelled || FRowChanges == changes)
+            break;
     }
+    FSaving = false;
+    for (TGridView *v : FGrids)
+        if (v)
+            v->setEnabled(true);
+    if (cancelled)
+        return false;
+    if (fault == TFault::None)
+        return true;
+    if (fault == TFault::NotCp949)
+        msg = FCore->Lang()->Text(QStringLiteral("strNotCp949Row")).arg(FModel.Rows(OvikLayer::Node).at(row).ID);
+    else if (fault == TFault::OutsideWorld)
+        msg = FCore->Lang()
+                  ->Text(QStringLiteral("strOutsideWorld"))
+                  .arg(FCore->Lang()->Text(QStringLiteral("strSearchTarget%1").arg(layer - 1)),
+                       FModel.Rows(layer).at(row).ID);
     if (TGridView *v = Grid(layer)) {
         if (layer == OvikLayer::Node) tabGrids->setCurrentIndex(0);
         if (layer == OvikLayer::Tfdt) tabGrids->setCurrentIndex(1);
@@ -968,6 +1007,17 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
 {
     if (!DM) return false;
     NetworkData::TSaveInput in;
+    // The save's copy of a city's rows is the last to hold them once the grids have
+    // taken others: it is freed off the window's thread, however the save ends.
+    struct TFreeOffThread
+    {
+        NetworkData::TSaveInput &In;
+        ~TFreeOffThread()
+        {
+            if (In.Nodes.size() + In.Links.size() >= kCityRows)
+                QThreadPool::globalInstance()->start([in = std::move(In)]() mutable { in = {}; });
+        }
+    } freeInput{in};
     in.Nodes = FModel.Rows(OvikLayer::Node);
     in.Links = FModel.Rows(OvikLayer::Link);
     in.Tfdts = FModel.Rows(OvikLayer::Tfdt);
@@ -987,6 +1037,21 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     in.AppPath = DM->G_APP_PATH;
     in.NotCp949Msg = FCore->Lang()->Text(QStringLiteral("strNotCp949"));
     in.KeptLinkFeatures = FKeptLinkFeatures;
+    // The page and the grids are kept, and the rows the save stored put in them, when
+    // they hold the network as loaded and the save finds it so (see KeepPageAfterSave).
+    FSavedInPlace = false;
+    const bool keepPage = MayKeepPage();
+    in.ReadBack = keepPage;
+    in.TfdtPrints = FTfdtPrints;
+    const quint64 rowChanges = FRowChanges;
+    TSavedLayers saved;
+    // what the worker lays the grids' records out with, and the records they hold
+    // (those of the rows the save leaves alone are kept)
+    std::array<TSavedLayer, 2> grids;
+    for (const int layer : {int(OvikLayer::Node), int(OvikLayer::Link)}) {
+        grids[layer - 1].Maker = RecordMaker(layer);
+        grids[layer - 1].Records = FGridModels[layer - 1]->Records();
+    }
     if (FPage) FPage->SetIsLoading(true);
     // A city's network takes seconds to store: the statements run on a worker with a
     // connection of its own while the console goes on (the map, the monitoring, the
@@ -1013,8 +1078,15 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     };
     for (;;) {
         r = NetworkData::TSaveResult();
-        if (!RunWorkerConnectionJob(this, FCore->Lang()->Text(QStringLiteral("strSaveProgress")), DM->ConnectionFactory(),
-                                    objectName(), [&](QSqlDatabase db) { r = NetworkData::SaveNetwork(db, in); }, &r.DbError))
+        if (!RunWorkerConnectionJob(
+                this, FCore->Lang()->Text(QStringLiteral("strSaveProgress")), DM->ConnectionFactory(), objectName(),
+                [&](QSqlDatabase db) {
+                    r = NetworkData::SaveNetwork(db, in);
+                    saved = {};
+                    if (r.Ok && r.AsLoaded && !in.LeftOut)
+                        saved = SavedLayers(in, r, grids);
+                },
+                &r.DbError))
             r.Msg = r.DbError.driverText();
         if (r.Clash()) {
             // New rows carry numbers another console stored meanwhile: nothing was
@@ -1057,6 +1129,9 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     FSaving = false;
     for (TGridView *v : FGrids)
         if (v) v->setEnabled(true);
+    // (the records the grids held when the save began go with the grids' own)
+    for (TSavedLayer &g : grids)
+        ReleaseOffThread(std::move(g.Records));
     if (!r.Ok) {
         // Nothing was written: the grids keep their edits and the page its state.
         if (FPage) FPage->SetIsLoading(false);
@@ -1088,6 +1163,7 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
         if (k.Detail.isEmpty())
             shapes.insert(k.TmpID, NetworkData::LinkFeatureVertices(FKeptLinkFeatures.value(k.TmpID)));
     FModel.KeepShapes(std::move(shapes));
+    FHoldsKeptEdits = std::any_of(kept.cbegin(), kept.cend(), [](const QList<TNetRow> &k) { return !k.isEmpty(); });
     for (int layer = OvikLayer::Node; layer <= OvikLayer::Tfdt; ++layer)
         FModel.KeepEdits(layer, std::move(kept[layer - 1]));
     FNewNumbers.clear();
@@ -1103,7 +1179,108 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     // The rows are committed; a layer file that could not be put in place after
     // the commit is named with the success, the save is not reported as failed.
     FLayerFailure = r.Msg;
+    // No row changed while the save ran, none is kept edited: the page and the
+    // grids take the rows the save stored, the network is not loaded again.
+    if (keepPage && saved.Made && FRowChanges == rowChanges && MayKeepPage())
+        KeepPageAfterSave(std::move(saved), r);
+    for (TSavedLayer &l : saved.Layers) {
+        ReleaseOffThread(std::move(l.Rows));
+        ReleaseOffThread(std::move(l.Records));
+    }
     return true;
+}
+
+bool TFormOvikEditor::MayKeepPage() const
+{
+    const auto same = [](const QString &a, const QString &b) { return a.isSharedWith(b) || a == b; };
+    // the page drawn from the layers the rows were read with, every layer loaded and
+    // given, and no detector to save (their page objects come with a load only)
+    return FPage && FPageReady && !FHandingOver && !FHoldsKeptEdits && FModel.LayersLoaded() && FLayersGiven
+        && FRowsNodeLayerRead && FRowsLinkLayerRead && same(FLoadedNodeLayer, FRowsNodeLayer)
+        && same(FLoadedLinkLayer, FRowsLinkLayer) && !NetworkData::AnyChanged(FModel.Rows(OvikLayer::Tfdt));
+}
+
+TFormOvikEditor::TSavedLayers TFormOvikEditor::SavedLayers(const NetworkData::TSaveInput &in,
+                                                           const NetworkData::TSaveResult &r,
+                                                           const std::array<TSavedLayer, 2> &grids)
+{
+    TSavedLayers out;
+    for (const int layer : {int(OvikLayer::Node), int(OvikLayer::Link)}) {
+        const bool node = layer == OvikLayer::Node;
+        const QList<TNetRow> &before = node ? in.Nodes : in.Links;
+        const QList<TNetRow> &stored = node ? r.StoredNodes : r.StoredLinks;
+        if (!NetworkData::AnyChanged(before))
+            continue;
+        TSavedLayer &l = out.Layers[layer - 1];
+        const TSavedLayer &grid = grids[layer - 1];
+        l.Changed = true;
+        QList<qsizetype> from;
+        l.Rows = TOvikEditorModel::SavedRows(layer, before, stored, &from);
+        // The records of the rows left alone are those the grid holds (it shows the
+        // rows as they are); the stored rows' are laid out.
+        if (grid.Maker) {
+            const bool held = grid.Records.size() == before.size();
+            QList<TNetRow> laid;
+            for (qsizetype i = 0; i < l.Rows.size(); ++i)
+                if (!held || from.at(i) < 0)
+                    laid << l.Rows.at(i);
+            TLayerRecords made = grid.Maker(laid, {});
+            l.Records.reserve(l.Rows.size());
+            qsizetype next = 0;
+            for (qsizetype i = 0; i < l.Rows.size(); ++i)
+                l.Records << (held && from.at(i) >= 0 ? grid.Records.at(from.at(i)) : made.at(next++));
+        }
+        l.Script = TOvikEditorModel::SavedObjectsScript(layer, before, stored,
+                                                        node ? r.StoredNodeFeatures : r.StoredLinkFeatures);
+    }
+    // the stored node names the node layer cannot hold, named after the save
+    out.NamesNotCp949 = TOvikEditorModel::StoredNamesNotCp949(
+        out.Layers[OvikLayer::Node - 1].Changed ? out.Layers[OvikLayer::Node - 1].Rows : in.Nodes);
+    out.Made = true;
+    return out;
+}
+
+void TFormOvikEditor::KeepPageAfterSave(TSavedLayers saved, const NetworkData::TSaveResult &r)
+{
+    FSavedInPlace = true;
+    // (the grids' edited flags are settled once at the end)
+    FQuietActions = true;
+    for (const int layer : {int(OvikLayer::Node), int(OvikLayer::Link)}) {
+        TSavedLayer &l = saved.Layers[layer - 1];
+        if (!l.Changed) {
+            FModel.KeepUnchanged(layer);
+            continue;
+        }
+        // the grid takes the records made on the worker; what it held and the rows
+        // before are freed off the window's thread
+        QList<TNetRow> old = std::exchange(FModel.Rows(layer), {});
+        if (l.Records.size() == l.Rows.size())
+            FLoadedRecords[layer - 1] = std::move(l.Records);
+        FModel.TakeSaved(layer, std::move(l.Rows));
+        FLoadedRecords[layer - 1].clear();
+        ReleaseOffThread(std::move(old));
+        Script(l.Script);
+    }
+    // the controllers read from a file are not saved: a load leaves none
+    if (!FModel.Rows(OvikLayer::Tcdv).isEmpty())
+        FModel.TakeSaved(OvikLayer::Tcdv, {});
+    // what the next save compares with: the layers as this one left them
+    FLoadedNodeLayer = FRowsNodeLayer = r.NodeGeoJson;
+    FLoadedLinkLayer = FRowsLinkLayer = r.LinkGeoJson;
+    FNamesNotCp949 = std::move(saved.NamesNotCp949);
+    FNamesNotCp949At = FRowChanges;
+    // No grid holds an edit now (a layer the save took has no edited flag left, as
+    // its grid was given; the others are told): known without looking at the
+    // records of each grid again.
+    FQuietActions = false;
+    for (int layer = OvikLayer::Node; layer <= OvikLayer::Tfdt; ++layer)
+        if (TGridController *c = FGridController[layer - 1]; c && !(layer < 3 && saved.Layers[layer - 1].Changed))
+            c->SetEdited(false);
+    FEdited = false;
+    FEditedKnown = true;
+    if (FPage)
+        FPage->SetIsLoading(false);
+    UpdateActions();
 }
 
 QString TFormOvikEditor::StaleQuestion(const NetworkData::TSaveResult &r, bool othersSaved,
@@ -1134,7 +1311,12 @@ void TFormOvikEditor::NameStoredNamesNotCp949()
 {
     QStringList ids;
     const QList<TNetRow> &nodes = FModel.Rows(OvikLayer::Node);
-    for (const int r : FModel.StoredNamesNotCp949()) {
+    // (a save that kept the page found them on its worker, for the rows as it left them)
+    const bool found = FNamesNotCp949At == FRowChanges;
+    FNamesNotCp949At = ~quint64(0);
+    const QList<int> rows = found ? std::exchange(FNamesNotCp949, {}) : FModel.StoredNamesNotCp949();
+    FNamesNotCp949.clear();
+    for (const int r : rows) {
         const TNetRow &n = nodes.at(r);
         const QString named = n.ID + QLatin1Char('\n') + n.Name;
         if (FNamedNotCp949.contains(named))
@@ -1156,7 +1338,8 @@ void TFormOvikEditor::Save()
     if (!SaveDb(false, QString(), QString())) return;
     ShowSaved();
     NameStoredNamesNotCp949();
-    Reload();
+    if (!FSavedInPlace)
+        Reload();
 }
 
 void TFormOvikEditor::SaveFromPage(const QString &node, const QString &link, bool toDb)
@@ -1167,7 +1350,8 @@ void TFormOvikEditor::SaveFromPage(const QString &node, const QString &link, boo
         if (!FLayerFailure.isEmpty() || !FNewNumbers.isEmpty())
             ShowSaved();
         NameStoredNamesNotCp949();
-        Reload();
+        if (!FSavedInPlace)
+            Reload();
         return;
     }
     // The layer files follow the stored network: with edits not yet saved the page's

@@ -212,6 +212,42 @@ private:
     void StartLoadRound();
     QStringList FBeforeInit;
     bool FEarlyLoaders = false;
+    // After a save that found the network as this console loaded it (and changed no
+    // row of the grids meanwhile), the page and the grids are kept: the rows the save
+    // stored take the place of those it inserted, modified and deleted, as a load of
+    // the tables would give them, and the page's objects of them are put as a load of
+    // the stored layers puts them. The rows, the grid's records and the page's
+    // script of each layer are made on the save's worker.
+    struct TSavedLayer
+    {
+        bool Changed = false;
+        QList<TNetRow> Rows;
+        TLayerRecords Records;
+        QString Script;
+        // (before the save: what lays a row's record out)
+        std::function<TLayerRecords(const QList<TNetRow> &rows, TLayerRecords spare)> Maker;
+    };
+    struct TSavedLayers
+    {
+        bool Made = false;
+        std::array<TSavedLayer, 2> Layers; // nodes, links
+        QList<int> NamesNotCp949;          // the node rows NameStoredNamesNotCp949 names
+    };
+    // Whether the window holds the network as loaded with its rows, so that a save
+    // may keep the page (the save then reads back the rows it stores).
+    bool MayKeepPage() const;
+    // Made on the save's worker from the rows it saved and, in `grids`, the records
+    // the grids held then and what lays a record out.
+    static TSavedLayers SavedLayers(const NetworkData::TSaveInput &in, const NetworkData::TSaveResult &r,
+                                    const std::array<TSavedLayer, 2> &grids);
+    void KeepPageAfterSave(TSavedLayers saved, const NetworkData::TSaveResult &r);
+    bool FSavedInPlace = false; // the last save kept the page (no reload follows)
+    bool FQuietActions = false; // the grids' edited flags are not asked meanwhile
+    QList<int> FNamesNotCp949; // found by that save's worker ...
+    quint64 FNamesNotCp949At = ~quint64(0); // ... for the rows as FRowChanges was then
+    // The grids hold rows the last save left out, kept edited as read before it.
+    bool FHoldsKeptEdits = false;
+    quint64 FRowChanges = 0; // raised whenever rows of a grid change
     // The question before a save overwrites rows another console changed.
     QString StaleQuestion(const NetworkData::TSaveResult &r, bool othersSaved,
                           const TOvikNamedRows &withThem = {}) const;

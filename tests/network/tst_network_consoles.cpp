@@ -1841,6 +1841,78 @@ private slots:
                 w->PageMessage("loadEndEx", {k});
         return KeptMissing(w->Model().AnyEdited(), [&](int layer) { return w->Model().Rows(layer); }, kept);
     }
+    // A network editor that kept its page after its save: its grids hold the rows as
+    // the save left the tables (`after`, read then), unedited, each under its
+    // number with the state N, the grid's records one for each row; when no other
+    // save came since, exactly the rows a load of the tables gives now, their
+    // prints as read among them. Empty when so, else what differs.
+    QString KeptPageHolds(TFormOvikEditor *w, const QHash<QString, QString> &after)
+    {
+        if (w->Page()->IsLoading() || w->Model().AnyEdited())
+            return "the console kept its page but is loading or edited";
+        QSet<QString> keys, shown;
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            if (!it.key().startsWith("T:"))
+                keys << it.key();
+        for (const int layer : {int(OvikLayer::Node), int(OvikLayer::Link)}) {
+            const bool node = layer == OvikLayer::Node;
+            const QList<TNetRow> &rows = w->Model().Rows(layer);
+            if (w->GridModel(layer)->RecordCount() != rows.size())
+                return QStringLiteral("the %1 grid holds %2 records for %3 rows")
+                    .arg(TOvikEditorModel::KindText(layer))
+                    .arg(w->GridModel(layer)->RecordCount())
+                    .arg(rows.size());
+            for (const TNetRow &r : rows) {
+                const QString k = (node ? "N:" : "L:") + r.ID;
+                shown << k;
+                if (r.State != "N" || r.TmpID != r.ID || r.KeyValue != r.ID.toLongLong())
+                    return "a row after the save is not as loaded: " + k + " " + r.State;
+                const QStringList f = after.value(k).split('|');
+                const bool same = node ? f.value(0) == r.Name && f.value(1).toDouble() == r.Lat.toDouble()
+                        && f.value(2).toDouble() == r.Lng.toDouble()
+                                       : f.value(0) == r.FNode && f.value(1) == r.TNode
+                        && f.value(2) == (r.Length.isNull() ? QStringLiteral("~") : r.Length.toString());
+                if (!after.contains(k) || !same)
+                    return "a row after the save is not as stored: " + k + " " + after.value(k);
+            }
+        }
+        if (shown != keys)
+            return "the grids after the save hold other rows than the tables: "
+                + QStringList((shown - keys).values()).join(' ') + " / "
+                + QStringList((keys - shown).values()).join(' ');
+        if (Stored() != after)
+            return QString(); // another console saved since: its rows are not this console's to show
+        for (const int layer : {int(OvikLayer::Node), int(OvikLayer::Link)}) {
+            QList<TNetRow> loaded;
+            qint64 max = 0;
+            QString error;
+            if (!(layer == OvikLayer::Node ? NetworkData::LoadNodeRows(FOwn, &loaded, &max, &error)
+                                           : NetworkData::LoadLinkRows(FOwn, &loaded, &max, &error)))
+                return error;
+            const auto texts = [](const QList<TNetRow> &rows) {
+                QStringList out;
+                for (const TNetRow &r : rows)
+                    out << QStringList{r.ID,
+                                       r.Name,
+                                       r.Lat,
+                                       r.Lng,
+                                       r.FNode,
+                                       r.TNode,
+                                       r.Length.toString(),
+                                       r.Length.isNull() ? "null" : "",
+                                       r.Loaded,
+                                       r.Road.toString(),
+                                       r.Road.isNull() ? "null" : ""}
+                               .join('|');
+                return out;
+            };
+            if (texts(w->Model().Rows(layer)) != texts(loaded))
+                return QStringLiteral("the %1 rows after the save are not those a load gives:\n%2\n%3")
+                    .arg(TOvikEditorModel::KindText(layer), texts(w->Model().Rows(layer)).join('\n'),
+                         texts(loaded).join('\n'));
+        }
+        return QString();
+    }
     // Whether a console's grids, loaded again after its save, hold the rows it left
     // out (`kept`, by layer) as it edited them, unsaved (`edited`: the grids say so).
     // Empty when so, else what differs.
@@ -2070,6 +2142,10 @@ private slots:
         }
         QTemporaryDir files;
         QList<QSet<QString>> deletedSince(5); // numbers other consoles deleted since each console read
+        // whether a network editor's last save kept its page: the save found the
+        // network as the console had loaded it, and its grids took the rows it stored
+        // (no load of the tables after it)
+        QList<bool> keptPage(3, false);
         // Numbers whose row a save renumbered away, to the number it went to ("L:11" ->
         // "L:13"), until a save deletes the row of the number or a tool replaces the
         // table: a console that read the row under the old number finds it there.
@@ -2589,8 +2665,20 @@ private slots:
                         p->Model().Edited, [&](int) { return p->Model().Rows(); }, kept);
                     !why.isEmpty())
                     return fail(why);
-            } else if (const QString why = WaitReloaded(e, pages[c].get(), handovers, kept); !why.isEmpty())
+            } else if (keptPage[c]) {
+                // (a save that left rows out loads the network again)
+                if (!kept.isEmpty())
+                    return fail("the console kept its page after No");
+                log[run.Log] += " (kept its page)";
+                if (const QString why = KeptPageHolds(e, after); !why.isEmpty())
+                    return fail(why);
+                // what it shows: the tables as its save left them
+                read[c] = after;
+                deletedSince[c].clear();
+                return QString();
+            } else if (const QString why = WaitReloaded(e, pages[c].get(), handovers, kept); !why.isEmpty()) {
                 return fail(why);
+            }
             // the rows kept are still those it read
             QHash<QString, QString> now = Stored();
             for (const QString &k : std::as_const(keptKeys)) {
@@ -2626,10 +2714,13 @@ private slots:
             return run;
         };
         const auto start = [&](int c) {
-            if (c == 3 || c == 4)
+            if (c == 3 || c == 4) {
                 pe[c - 3]->PageMessage("saveToFile", {NetworkData::EmptyCollection()});
-            else
+            } else {
                 w[c]->Save();
+                // (a save that loads the network again has started its loading)
+                keptPage[c] = !w[c]->Page()->IsLoading();
+            }
         };
         // A save of console c; now and then, when it is to ask nothing, another
         // console (d) starts its save while c's waits for the network's lock behind

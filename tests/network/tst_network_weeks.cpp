@@ -1,7 +1,9 @@
 // The network editor on a generated network of 5,000 links with its real page
 // offscreen: the stored layers reach the page in several pieces, and the page then
 // holds every node and link of the tables, at their places, after the opening and
-// again after a save and the reload that follows it; the stored objects shown are
+// again after a save (which keeps the page: the network stood as loaded, and the
+// page takes the saved objects without the layers handed over again); the stored
+// objects shown are
 // painted, picked by a click and named by their tooltips where they lie.
 #include <QApplication>
 #include <QLocale>
@@ -128,7 +130,7 @@ private slots:
         QCOMPARE(PageOvikLinks(ctl), links);
 
         // Two links given new lines and a node moved, as the page reports its edits;
-        // Save, its message answered, and the page loaded again.
+        // Save, its message answered; the page kept.
         w->PageMessage("controller", {2, 3, "7", "7", "8", "150.4", "LINESTRING(127.5 37.5,127.6 37.6)", "7"});
         w->PageMessage("controller", {2, 3, "4321", "4321", "4322", "99.5",
                                       "LINESTRING(126.9 37.25,126.95 37.3,127 37.35,127.05 37.4)", "4321"});
@@ -139,9 +141,8 @@ private slots:
         w->actSave->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(FBoxes->count() > 0, 120000);
         QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
-        QTRY_VERIFY_WITH_TIMEOUT(FPage->Pieces[OvikLayer::Link] > 1, 120000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 300000);
-        QVERIFY(FPage->Pieces[OvikLayer::Node] > 1);
+        QVERIFY(!w->Page()->IsLoading());
+        QCOMPARE(FPage->Pieces[OvikLayer::Node] + FPage->Pieces[OvikLayer::Link], 0);
         const QStringList savedNodes = StoredOvikNodes(), savedLinks = StoredOvikLinks();
         QVERIFY(savedNodes.contains(QStringLiteral("12 37.125 127.25")));
         QVERIFY(savedLinks.contains(QStringLiteral("7 127.5 37.5,127.6 37.6")));

@@ -205,12 +205,13 @@ private slots:
         QVERIFY2(w->Model().Rows(OvikLayer::Link).at(linkRow).Detail.startsWith("LINESTRING(127.01 37.51,"),
                  qPrintable(w->Model().Rows(OvikLayer::Link).at(linkRow).Detail));
 
-        // The page's save: the tables and the layer files hold the new places.
+        // The page's save: the tables and the layer files hold the new places. The
+        // network stood as the editor loaded it: the page is kept, not loaded again.
         int loads = 0;
         connect(ctl, &TMapViewController::pageInitialised, this, [&loads] { ++loads; });
         js("makeJSFile(true); 1");
-        QTRY_COMPARE_WITH_TIMEOUT(loads, 1, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Model().AnyEdited() && !w->Page()->IsLoading(), 60000);
+        QCOMPARE(loads, 0);
         const QStringList stored = Row("SELECT NODE_LAT, NODE_LNG FROM SCS_M_NODE WHERE NODE_ID = " + nodeId);
         QCOMPARE(stored.value(0).toDouble(), lat);
         QCOMPARE(stored.value(1).toDouble(), lng);

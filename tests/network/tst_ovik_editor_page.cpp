@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "CoreKitSupport.h"
 #include "NetTestData.h"
 #include "core/services/Quorval.h"
+#include "core/texts/KitTexts.h"
 #include "foundation/Cp949.h"
 #include "core/db/untDM.h"
 #include "mapview/MapBridgeUnit.h"
@@ -28,6 +30,7 @@
 #include "network/NetworkWindows.h"
 #include "network/OvikEditorForm.h"
 #include "OvikEditorPageSetup.h"
+#include "OvikEditorShown.h"
 #include "PageScripts.h"
 
 namespace {
@@ -290,6 +293,86 @@ private slots:
             QStringLiteral("37.4321 127.0321 kept detector true"), 30000);
         QVERIFY2(page.Uncaught().isEmpty(), qPrintable(page.Uncaught()));
         FBoxes->enqueue(mrYes); // drop the kept edits
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
+    }
+
+    // A save that finds the network as the window loaded it keeps the page: the
+    // operator moves a node, reshapes a link, deletes another, draws a new one and
+    // renumbers a fourth on the map and in the grid, and saves. The page is not
+    // loaded again; its objects (number, properties, points) equal the tables and
+    // what a load of them puts in the page, nothing stays in its edit layer, and the
+    // grids equal what that load gives them.
+    void saveKeepsThePage()
+    {
+        QSqlQuery q(DM->Con());
+        QVERIFY(q.exec("SELECT LAYER_NAME, GEOJSON FROM SCS_M_LAYER"));
+        while (q.next())
+            (q.value(0).toString().trimmed() == "NODE" ? DM->G_NodeGeoJson : DM->G_LinkGeoJson) = BlobText(q.value(1));
+        QVERIFY(QDir(DM->G_APP_PATH).mkpath("layers"));
+        TMapViewController *ctl = nullptr;
+        QPointer<TFormOvikEditor> w = NewEditor(&ctl);
+        const TPageScripts page(w->Page());
+        QVERIFY(page.Ctl);
+        int inits = 0;
+        connect(ctl, &TMapViewController::pageInitialised, this, [&inits] { ++inits; });
+        w->show();
+        const auto loaded = [&] {
+            return !w->Page()->IsLoading() && w->Model().Rows(OvikLayer::Link).size() == Count("SCS_M_LINK")
+                && w->Model().Rows(OvikLayer::Tfdt).size() == Count("SCS_M_TFDT");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
+        const QList<TNetRow> links = w->Model().Rows(OvikLayer::Link);
+        QVERIFY(links.size() >= 3);
+        const qint64 moved = w->Model().Rows(OvikLayer::Node).at(0).KeyValue, reshaped = links.at(0).KeyValue,
+                     deleted = links.at(1).KeyValue, renumbered = links.at(2).KeyValue;
+        // on the map, as the drawing tools tell the console
+        page.Run(
+            QStringLiteral("var n = nodeObj['%1']; n.setLatLng([37.4567, 127.0123]); changed(n, 3); "
+                           "var l = linkObj['%2']; l.setLatLngs([[37.51, 127.01], [37.52, 127.02]]); changed(l, 3); "
+                           "changed(linkObj['%3'], 4); "
+                           "map.fire(L.Draw.Event.CREATED, {layerType: 'polyline', "
+                           "layer: L.polyline([[37.53, 127.03], [37.54, 127.04], [37.55, 127.05]])});")
+                .arg(moved)
+                .arg(reshaped)
+                .arg(deleted));
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).at(0).State, QStringLiteral("I"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).at(0).State, QStringLiteral("M"), 30000);
+        // the drawn link's ends typed in its grid row
+        w->EditCell(OvikLayer::Link, 0, TOvikCol::FNode, links.at(0).FNode);
+        w->EditCell(OvikLayer::Link, 0, TOvikCol::TNode, links.at(0).TNode);
+        w->EditCell(OvikLayer::Link, w->Model().FindByKey(OvikLayer::Link, renumbered), TOvikCol::ID, "987654");
+        QCOMPARE(w->Model().FindByKey(OvikLayer::Link, deleted) >= 0
+                     ? w->Model().Rows(OvikLayer::Link).at(w->Model().FindByKey(OvikLayer::Link, deleted)).State
+                     : QString(),
+                 QStringLiteral("D"));
+        FBoxes->clear();
+        w->Save();
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        QCOMPARE(inits, 1); // not loaded again
+        QVERIFY(!w->Page()->IsLoading());
+        QVERIFY(!w->Model().AnyEdited());
+        // what the page holds: each object's number, properties and points; the edit layer
+        const QString objects = QStringLiteral(
+            "(function () { var snap = function (table) { return Object.keys(table).map(function (k) { "
+            "var l = table[k], pts = l.getLatLngs ? l.getLatLngs() : [l.getLatLng()]; "
+            "return k + ' ' + JSON.stringify(l.feature.properties) + ' ' + pts.map(function (p) { "
+            "return p.lat + ',' + p.lng; }).join(' '); }).join('\\n'); }; "
+            "return [snap(nodeObj), snap(linkObj), Object.keys(tfdtObj).join(','), "
+            "String(editLayer.getLayers().length)].join('\\n--\\n'); })()");
+        const QString held = page.Eval(objects);
+        QCOMPARE(PageOvikNodes(ctl), StoredOvikNodes());
+        QCOMPARE(PageOvikLinks(ctl), StoredOvikLinks());
+        QVERIFY(StoredOvikLinks().filter(QRegularExpression("^987654 ")).size() == 1);
+        QVERIFY(held.endsWith("\n--\n0"));
+        const QStringList shown = OvikShownRows(w);
+        // the same after a load of the tables
+        w->Reload();
+        QTRY_COMPARE_WITH_TIMEOUT(inits, 2, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 60000);
+        QCOMPARE(page.Eval(objects), held);
+        QCOMPARE(OvikShownRows(w), shown);
+        QVERIFY2(page.Uncaught().isEmpty(), qPrintable(page.Uncaught()));
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
     }

@@ -23,6 +23,7 @@
 
 #include "CheckDb.h"
 #include "NetTestData.h"
+#include "OvikEditorShown.h"
 #include "PointEditorSteps.h"
 #include "CoreKitSupport.h"
 #include "TestDbAdmin.h"
@@ -173,26 +174,101 @@ private slots:
         QVERIFY(w->close());
     }
 
-    // Page edits saved with the Save button: link 10 renumbered 12, a node renamed
-    // after its ID was edited and dragged.
+    // Page edits saved with the Save button. The network stood as the window loaded
+    // it: the window keeps its page and grids, and the rows the save stored take the
+    // place of those it inserted, modified and deleted (the page is not loaded again);
+    // the page is told to take off the objects of those rows (by page key) and to put
+    // in their features as the stored layer now holds them. The grids then hold
+    // exactly what a load of the tables gives. With another console's save since
+    // the window loaded (the stored link layer rewritten), the network is loaded
+    // again instead.
+    void saveButton_data()
+    {
+        QTest::addColumn<QStringList>("edits"); // controller messages: layer, op, f2..f7
+        QTest::addColumn<QString>("renumber"); // a link renumbered in its grid: "key new"
+        QTest::addColumn<bool>("othersSaved");
+        QTest::addColumn<QStringList>("linkIds"); // the link grid after the save
+        QTest::addColumn<QStringList>("scripts"); // the page's scripts of the save
+        const QString link12 = QStringLiteral(
+            R"({"type":"Feature","properties":{"LINK_ID":"12","F_NODE":"15","T_NODE":"16","ROAD_NAME":"-"},)"
+            R"("geometry":{"type":"LineString","coordinates":[[127.1,37.5],[127.2,37.6]]}})");
+        const QString js12 = QString(link12).replace('"', "\\\"");
+        QTest::newRow("link reshaped and renumbered")
+            << QStringList{"2|3|10|15|16|152.5|LINESTRING(127.1 37.5,127.2 37.6)|10"} << "10 12" << false
+            << QStringList{"12", "11"}
+            << QStringList{" ovikSaved(2, [10], \"[" + js12 + "]\");  if (linkSeq < 12) linkSeq = 12; "};
+        QTest::newRow("node moved, link deleted")
+            << QStringList{"1|3|16|East|37.65|127.25||16", "2|4|11|16|17|||11"} << QString() << false
+            << QStringList{"10"}
+            << QStringList{
+                   " ovikSaved(1, [16], \"[{\\\"type\\\":\\\"Feature\\\",\\\"properties\\\":{\\\"NODE_ID\\\":"
+                   "\\\"16\\\",\\\"NODE_NAME\\\":\\\"East \\\\\\\"gate\\\\\\\"\\\"},\\\"geometry\\\":{\\\"type\\\":"
+                   "\\\"Point\\\",\\\"coordinates\\\":[127.25,37.65]}}]\");  if (nodeSeq < 16) nodeSeq = 16; ",
+                   " ovikSaved(2, [11], \"[]\"); "};
+        QTest::newRow("link drawn")
+            << QStringList{"2|2|12|17|15|80.2|LINESTRING(127.3 37.7,127.1 37.5)|12"} << QString() << false
+            << QStringList{"12", "11", "10"}
+            << QStringList{
+                   " ovikSaved(2, [12], \"[{\\\"type\\\":\\\"Feature\\\",\\\"properties\\\":{\\\"LINK_ID\\\":"
+                   "\\\"12\\\",\\\"F_NODE\\\":\\\"17\\\",\\\"T_NODE\\\":\\\"15\\\",\\\"ROAD_NAME\\\":\\\"-\\\"},"
+                   "\\\"geometry\\\":{\\\"type\\\":\\\"LineString\\\",\\\"coordinates\\\":[[127.3,37.7],"
+                   "[127.1,37.5]]}}]\");  if (linkSeq < 12) linkSeq = 12; "};
+        QTest::newRow("another console saved since")
+            << QStringList{"2|3|10|15|16|152.5|LINESTRING(127.1 37.5,127.2 37.6)|10"} << QString() << true
+            << QStringList{} << QStringList{};
+    }
     void saveButton()
     {
+        QFETCH(QStringList, edits);
+        QFETCH(QString, renumber);
+        QFETCH(bool, othersSaved);
+        QFETCH(QStringList, linkIds);
+        QFETCH(QStringList, scripts);
         auto *w = Open();
         QCOMPARE(w->Model().Rows(OvikLayer::Node).size(), 3);
-        w->PageMessage("controller", {2, 3, "10", "15", "16", "152.5", "LINESTRING(127.1 37.5,127.2 37.6)", "10"});
-        const int row = w->Model().FindByKey(OvikLayer::Link, 10);
-        w->EditCell(OvikLayer::Link, row, TOvikCol::ID, "12");
+        for (const QString &e : edits) {
+            const QStringList f = e.split('|');
+            w->PageMessage("controller", {f[0].toInt(), f[1].toInt(), f[2], f[3], f[4], f[5], f[6], f[7]});
+        }
+        if (!renumber.isEmpty())
+            w->EditCell(OvikLayer::Link,
+                        w->Model().FindByKey(OvikLayer::Link, renumber.section(' ', 0, 0).toLongLong()), TOvikCol::ID,
+                        renumber.section(' ', 1));
+        if (othersSaved) // another console's save rewrote the stored link layer
+            QVERIFY(TestDb::runScript(kDb,
+                                      "UPDATE SCS_M_LAYER SET GEOJSON = REPLACE(GEOJSON, '\"ROAD_NAME\":\"-\"', "
+                                      "'\"ROAD_NAME\":\"--\"') WHERE LAYER_NAME = 'LINK'"));
         QVERIFY(w->actSave->isEnabled());
         const int loads = FPage->Loads;
+        const qsizetype before = FPage->Scripts.size();
         w->Save();
         QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
-        QCOMPARE(Column("SELECT LINK_ID FROM SCS_M_LINK ORDER BY LINK_ID"), (QStringList{"11", "12"}));
-        QCOMPARE(Column("SELECT ST_AsText(GEOM) FROM SCS_M_LINK WHERE LINK_ID = '12'"),
-                 QStringList{"LINESTRING(37.5 127.1,37.6 127.2)"});
-        QVERIFY(DM->G_LinkGeoJson.contains("\"LINK_ID\":\"12\""));
-        QCOMPARE(FPage->Loads, loads + 1); // reloaded
-        QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size(), 2, 30000);
+        if (othersSaved) {
+            QCOMPARE(FPage->Loads, loads + 1); // loaded again
+            QVERIFY(!FPage->Scripts.mid(before).join('\n').contains("ovikSaved("));
+            QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Link).size(), 2, 30000);
+            for (const char *k : {"node", "link", "tfdt"})
+                w->PageMessage("loadEndEx", {k});
+            QVERIFY(w->close());
+            return;
+        }
+        QCOMPARE(FPage->Loads, loads);
+        QVERIFY(!FPage->IsLoading());
+        QCOMPARE(FPage->Scripts.mid(before), scripts);
+        QStringList ids;
+        for (const TNetRow &r : w->Model().Rows(OvikLayer::Link))
+            ids << r.ID;
+        QCOMPARE(ids, linkIds);
+        QVERIFY(!w->actSave->isEnabled());
+        QVERIFY(!w->Model().AnyEdited());
+        // the grids as a load of the tables gives them
+        const QStringList shown = OvikShownRows(w);
+        w->Reload();
+        QTRY_VERIFY_WITH_TIMEOUT(FPage->All().count("window.loadEndEx(\"tfdt\"); ") >= 2
+                                     && w->Model().Rows(OvikLayer::Link).size() == linkIds.size(),
+                                 30000);
         for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
+        QCOMPARE(OvikShownRows(w), shown);
         QVERIFY(w->close());
     }
 
