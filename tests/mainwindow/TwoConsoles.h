@@ -102,8 +102,9 @@ inline QStringList Section(const QString &question, const QString &head)
 
 // Three rows of each window whose rows the other cases of this test change, or which
 // the demo city gives fewer: the devices, one more band, one more link of the merge
-// of group 2, one more direction of intersection 16's link queues, intersection 16's
-// priority entries (the option board list deletes some of them).
+// of group 2, one more direction of intersection 16's link queues (the first two
+// alike but for their directions), intersection 16's priority entries (the option
+// board list deletes some of them).
 inline const QHash<QString, QString> &Seeds()
 {
     static const QHash<QString, QString> seeds{
@@ -137,7 +138,7 @@ inline const QHash<QString, QString> &Seeds()
         {"TfrmTCDV_E_Algorithm",
          "DELETE FROM SCS_M_INTLINKQUEUE WHERE INT_LCNO = 16; INSERT INTO SCS_M_INTLINKQUEUE (INT_LCNO, INT_DIRINDEX, "
          "INT_DOCSPD1, INT_DOCSPD2, INT_THDOC, INT_ADJSTFATOR, INT_DIRSTANDARDDS, INT_DIRSTANDARDQL) VALUES "
-         "(16, 2, 70, 15, 7, 6, 8, 200), (16, 4, 70, 15, 7, 6, 8, 210), (16, 6, 60, 12, 6, 5, 7, 180)"},
+         "(16, 2, 70, 15, 7, 6, 8, 200), (16, 4, 70, 15, 7, 6, 8, 200), (16, 6, 60, 12, 6, 5, 7, 180)"},
     };
     return seeds;
 }

@@ -82,6 +82,41 @@ bool OnOtherConsole(const QString &sql)
 
 using TwoConsoles::Seeds;
 
+// Two devices the cases of two consoles start from.
+QString TwoDevices()
+{
+    return QStringLiteral(
+        "DELETE FROM SCS_M_APP_DEVICE; INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE) VALUES "
+        "('356938035643809', '강남소방서 구급1', '2024-04-02 09:10:00'), "
+        "('356938035643817', '강남소방서 구급2', '2024-04-02 09:12:30')");
+}
+
+// Renumbers of devices by the other console, in one statement: the first device moved
+// to a new number and the second into the number the first left; two devices alike
+// but for their numbers, and both moved.
+QString DevicesMovedAlong()
+{
+    return QStringLiteral("UPDATE SCS_M_APP_DEVICE SET IMEI_NO = CASE IMEI_NO WHEN '356938035643809' THEN "
+                          "'356938035643825' WHEN '356938035643817' THEN '356938035643809' END "
+                          "WHERE IMEI_NO IN ('356938035643809', '356938035643817') ORDER BY IMEI_NO");
+}
+
+QString DeviceTwins()
+{
+    return QStringLiteral(
+        "DELETE FROM SCS_M_APP_DEVICE; INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE) VALUES "
+        "('356938035643809', '강남소방서 구급', '2024-04-02 09:10:00'), "
+        "('356938035643817', '강남소방서 구급', '2024-04-02 09:10:00'), "
+        "('490154203237518', '역삼119안전센터', '2024-04-15 14:00:00')");
+}
+
+QString DeviceTwinsMoved()
+{
+    return QStringLiteral("UPDATE SCS_M_APP_DEVICE SET IMEI_NO = CASE IMEI_NO WHEN '356938035643809' THEN "
+                          "'356938035643825' WHEN '356938035643817' THEN '356938035643833' END "
+                          "WHERE IMEI_NO IN ('356938035643809', '356938035643817')");
+}
+
 // The intersection a window is opened on where the selection's has no rows of it.
 int LcOf(const QString &windowClass)
 {
@@ -550,13 +585,18 @@ void PutBack(const QString &table, const QStringList &keyColumns, const QList<QS
 }
 
 // What the other console does to a row in the class test of every column.
-enum class TThere { ChangesThis, ChangesAnother, Deletes, ReKeys, ChangesBack };
+// (re-keys along: the first row to a new key, the second into the key the first left,
+// the third into the second's; re-keys into the key left: the first to a new key, the
+// second into the key the first left, the third left where it stands)
+enum class TThere { ChangesThis, ChangesAnother, Deletes, ReKeys, ReKeysAlong, ReKeysIntoLeft, ChangesBack };
 const QList<QPair<TThere, const char *>> &TheresKinds()
 {
     static const QList<QPair<TThere, const char *>> kinds{{TThere::ChangesThis, "changes this column"},
                                                           {TThere::ChangesAnother, "changes another column"},
                                                           {TThere::Deletes, "deletes"},
                                                           {TThere::ReKeys, "re-keys"},
+                                                          {TThere::ReKeysAlong, "re-keys along"},
+                                                          {TThere::ReKeysIntoLeft, "re-keys into the key left"},
                                                           {TThere::ChangesBack, "changes and changes back"}};
     return kinds;
 }
@@ -666,6 +706,16 @@ class TestGridConsoles : public QObject, public TConsoleUnderTest
 
     QList<TMsgDlgRequest> BoxesFrom(int from) const { return boxes->requests().mid(from); }
 
+    // The text of the last question about rows another console touched among the
+    // boxes from `from` (empty when none was asked).
+    QString StaleQuestionFrom(int from) const
+    {
+        QString question;
+        for (const TMsgDlgRequest &r : BoxesFrom(from))
+            question = IsStaleQuestion(r) ? r.text : question;
+        return question;
+    }
+
     // The questions about rows another console touched among the boxes from `from`,
     // and whether "saved" showed.
     QPair<int, bool> AskedAndSaved(int from) const
@@ -717,10 +767,7 @@ private slots:
         QTest::addColumn<QString>("check"); // one column, rows in order
         QTest::addColumn<QStringList>("afterYes");
         QTest::addColumn<QStringList>("afterNo");
-        const QString device = QStringLiteral(
-            "DELETE FROM SCS_M_APP_DEVICE; INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE) VALUES "
-            "('356938035643809', '강남소방서 구급1', '2024-04-02 09:10:00'), "
-            "('356938035643817', '강남소방서 구급2', '2024-04-02 09:12:30')");
+        const QString device = TwoDevices();
         QTest::newRow("device register: deleted there, renamed here")
             << "TAppDeviceForm" << device << "DELETE FROM SCS_M_APP_DEVICE WHERE IMEI_NO = '356938035643809'" << 0
             << "356938035643809"
@@ -766,6 +813,27 @@ private slots:
             << QString() << QVariant()
             << "SELECT CONCAT(FROM_TIME, '-', TO_TIME) FROM SCS_M_APP_PROHIBITION ORDER BY FROM_TIME"
             << QStringList{"23:00:00-05:00:00"} << QStringList{"07:00:00-09:00:00", "23:00:00-05:00:00"};
+        // Renumbers there followed by the rows as read: a device moved into the number
+        // another left, and two devices alike but for their numbers both moved (which
+        // went where cannot be told: the one deleted here is named deleted there, and
+        // Yes deletes nothing more).
+        QTest::newRow("device register: moved there into the number another left, deleted here")
+            << "TAppDeviceForm" << device << DevicesMovedAlong() << 0 << "356938035643817" << QString() << QVariant()
+            << "SELECT CONCAT(IMEI_NO, ' ', DEVICE_NAME) FROM SCS_M_APP_DEVICE ORDER BY IMEI_NO"
+            << QStringList{"356938035643825 강남소방서 구급1"}
+            << QStringList{"356938035643809 강남소방서 구급2", "356938035643825 강남소방서 구급1"};
+        const QStringList twinsMoved{"356938035643825 강남소방서 구급", "356938035643833 강남소방서 구급",
+                                     "490154203237518 역삼119안전센터"};
+        QTest::newRow("device register: twins both moved there, one deleted here")
+            << "TAppDeviceForm" << DeviceTwins() << DeviceTwinsMoved() << 0 << "356938035643817" << QString()
+            << QVariant() << "SELECT CONCAT(IMEI_NO, ' ', DEVICE_NAME) FROM SCS_M_APP_DEVICE ORDER BY IMEI_NO"
+            << twinsMoved << twinsMoved;
+        QTest::newRow("device register: moved there to a new number while another took its number, renamed here")
+            << "TAppDeviceForm" << device << DevicesMovedAlong() << 0 << "356938035643809"
+            << "DEVICE_NAME" << QVariant(QStringLiteral("강남소방서 구급1 개명"))
+            << "SELECT CONCAT(IMEI_NO, ' ', DEVICE_NAME) FROM SCS_M_APP_DEVICE ORDER BY IMEI_NO"
+            << QStringList{"356938035643809 강남소방서 구급2", "356938035643825 강남소방서 구급1 개명"}
+            << QStringList{"356938035643809 강남소방서 구급2", "356938035643825 강남소방서 구급1"};
         QTest::newRow("user register: password set there, name edited here")
             << "TfrmUSER_E"
             << "UPDATE SCS_M_USER SET USER_NAME = '박지훈', USER_PW = 'SC2:knYsmTIef87e31UQhRwPSZEKXGicImGzFhExKzOTJxbrBSxxg"
@@ -937,7 +1005,8 @@ private slots:
 
     // The question names a row as the grid shows it: the captions of its columns with
     // the values this console read, a column under a band with the band's caption
-    // (which hour is the start and which the end).
+    // (which hour is the start and which the end), a row renumbered there with the
+    // number it stands under now. This console edits the row, or deletes it.
     void questionsNameRowsAsTheGridShows_data()
     {
         TouchedColumns();
@@ -950,6 +1019,19 @@ private slots:
             << "DELETE FROM SCS_M_APP_PROHIBITION WHERE FROM_TIME = '07:30:00'" << 0 << "07:30:00"
             << "TO_TIME_MM" << QVariant(15) << "strStaleDeleted"
             << QStringList{QStringLiteral("시작시간 시간 7, 분 30, 종료시간 시간 9, 분 0")};
+        // renumbers followed by the rows as read (the number as loaded → the number now)
+        const QString device = TwoDevices();
+        QTest::newRow("device register: moved there into the number another left, deleted here")
+            << "TAppDeviceForm" << device << DevicesMovedAlong() << 0 << "356938035643817" << QString() << QVariant()
+            << "strStaleRenumbered"
+            << QStringList{QStringLiteral("IMEI 번호 356938035643817 → IMEI 번호 356938035643809")};
+        QTest::newRow("device register: moved there to a new number while another took its number, renamed here")
+            << "TAppDeviceForm" << device << DevicesMovedAlong() << 0 << "356938035643809"
+            << "DEVICE_NAME" << QVariant(QStringLiteral("강남소방서 구급1 개명")) << "strStaleRenumbered"
+            << QStringList{QStringLiteral("IMEI 번호 356938035643809 → IMEI 번호 356938035643825")};
+        QTest::newRow("device register: twins both moved there, one deleted here")
+            << "TAppDeviceForm" << DeviceTwins() << DeviceTwinsMoved() << 0 << "356938035643817" << QString()
+            << QVariant() << "strStaleDeleted" << QStringList{QStringLiteral("IMEI 번호 356938035643817")};
     }
 
     void questionsNameRowsAsTheGridShows()
@@ -968,14 +1050,61 @@ private slots:
         QVERIFY2(t.Record >= 0, qPrintable(t.Why));
         QPointer<QWidget> self = t.Window;
         TGridModel *m = t.Grid->GridModel();
-        QVERIFY(m->setData(m->index(t.Record, m->ColumnIndex(column)), value, Qt::EditRole));
+        if (column.isEmpty()) {
+            t.Grid->FocusRecord(t.Record);
+            m->DeleteRecord(t.Record);
+        } else {
+            QVERIFY(m->setData(m->index(t.Record, m->ColumnIndex(column)), value, Qt::EditRole));
+        }
         const int from = boxes->count();
         Save(self, mrNo);
-        QString question;
-        for (const TMsgDlgRequest &r : BoxesFrom(from))
-            question = IsStaleQuestion(r) ? r.text : question;
+        const QString question = StaleQuestionFrom(from);
         QVERIFY2(!question.isEmpty(), "not asked");
         QCOMPARE(Section(question, Text(qPrintable(heading))), named);
+    }
+
+    // A row renumbered there is followed to its new number by the rows as read, also
+    // where this save wrote first over the row that now stands under that number:
+    // there a device moved to a new number and another into the number it left; here
+    // the first renamed and the second deleted (the rename runs first, over the second
+    // device). Both are named renumbered, in one question; No stores nothing, Yes
+    // renames the first under its new number and deletes the second under its own.
+    void renumbersAreFollowedPastThisSavesOwnWrites_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("No") << int(mrNo)
+                            << QStringList{"356938035643809 강남소방서 구급2", "356938035643825 강남소방서 구급1"};
+        QTest::newRow("Yes") << int(mrYes) << QStringList{"356938035643825 강남소방서 구급1 개명"};
+    }
+
+    void renumbersAreFollowedPastThisSavesOwnWrites()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, stored);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString device = TwoDevices();
+        const TTouched t = LoadedThenTouched("TAppDeviceForm", device, DevicesMovedAlong(), 0, "356938035643809");
+        QVERIFY2(t.Record >= 0, qPrintable(t.Why));
+        QPointer<QWidget> self = t.Window;
+        TGridModel *m = t.Grid->GridModel();
+        int second = -1;
+        for (int r : KeyedRecords(m))
+            second = m->KeyValue(r).Part(0).toString() == QLatin1String("356938035643817") ? r : second;
+        QVERIFY2(second > t.Record, "the second device not shown after the first");
+        QVERIFY(m->setData(m->index(t.Record, m->ColumnIndex("DEVICE_NAME")), QStringLiteral("강남소방서 구급1 개명"),
+                           Qt::EditRole));
+        t.Grid->FocusRecord(second);
+        m->DeleteRecord(second);
+        const int from = boxes->count();
+        Save(self, answer);
+        const QString question = StaleQuestionFrom(from);
+        QVERIFY2(!question.isEmpty(), "not asked");
+        QCOMPARE(Section(question, Text("strStaleRenumbered")),
+                 QStringList({QStringLiteral("IMEI 번호 356938035643809 → IMEI 번호 356938035643825"),
+                              QStringLiteral("IMEI 번호 356938035643817 → IMEI 번호 356938035643809")}));
+        QCOMPARE(AskedAndSaved(from), qMakePair(1, answer == mrYes));
+        QCOMPARE(Column("SELECT CONCAT(IMEI_NO, ' ', DEVICE_NAME) FROM SCS_M_APP_DEVICE ORDER BY IMEI_NO"), stored);
     }
 
     // A save that fails on a key another console stored meanwhile names the row in the
@@ -1288,9 +1417,7 @@ private slots:
             QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
             if (week) {
                 // the question names Monday, and it only, as the other console left it
-                QString question;
-                for (const TMsgDlgRequest &r : BoxesFrom(from))
-                    question = IsStaleQuestion(r) ? r.text : question;
+                const QString question = StaleQuestionFrom(from);
                 const bool deleted = otherConsole.startsWith(QLatin1String("DELETE"));
                 const QStringList monday{QStringLiteral("그룹일계획 플랜번호 월")};
                 QCOMPARE(Section(question, Text("strStaleChanged")), deleted ? QStringList() : monday);
@@ -1608,13 +1735,16 @@ private slots:
 
     // Every editor of the table above × every column its grid writes × what the other
     // console does to three rows (changes this column, changes another column,
-    // deletes, re-keys, changes and changes back), this console then editing the
-    // column of the first, deleting the second and leaving the third, and saving with
-    // No to the question. A row this console edits or deletes is named when the other
-    // console's work differs from the row as read, never when it was changed back;
-    // the row left is never named. After No, every row named and the row left stand
-    // as the other console left them, read by the test's own query; where nothing was
-    // named, the edit and the delete are stored.
+    // deletes, re-keys to any free key, re-keys along into the keys the rows before
+    // left, re-keys the second row alone into the key the first left, changes and
+    // changes back), this console then editing the column of the first, deleting the
+    // second and leaving the third, and saving with No to the question. A row this
+    // console edits or deletes is named when what stands under its key differs from
+    // the row as read but for the key (never when it was changed back, nor where a
+    // row alike moved into its number: the save cannot tell that from the row as
+    // read); the row left is never named. After No, every key the rows stood or stand
+    // under holds what the other console left there, but where this console's edit or
+    // delete was not named: there it is stored. Read by the test's own query.
     void everyColumnOfEveryEditorAgainstAnotherConsole_data()
     {
         QTest::addColumn<QString>("windowClass");
@@ -1650,7 +1780,7 @@ private slots:
         }
         if (!writes.Why.isEmpty())
             QSKIP(qPrintable(writes.Why));
-        int ran = 0, alone = 0;
+        int ran = 0, alone = 0, shared = 0;
         for (const int col : writes.Columns) {
             if (Seeds().contains(windowClass))
                 QVERIFY(Exec(Seeds().value(windowClass)));
@@ -1685,8 +1815,9 @@ private slots:
                 continue;
             }
             const QString lastKey = writes.KeyColumns.last();
+            const bool along = kind == TThere::ReKeysAlong || kind == TThere::ReKeysIntoLeft;
             const QString set = kind == TThere::ChangesAnother ? otherColumn
-                : kind == TThere::ReKeys                       ? lastKey
+                : kind == TThere::ReKeys || along              ? lastKey
                                                                : column;
             // (a column of the key: the row stands under another key once it is set)
             const qsizetype keyPart = writes.KeyColumns.indexOf(set);
@@ -1694,9 +1825,32 @@ private slots:
             for (int r = 0; keyPart >= 0 && r < m->RecordCount(); ++r)
                 if (!m->KeyValue(r).IsEmpty())
                     shownParts.insert(m->KeyValue(r).Part(int(keyPart)).toString());
+            if (along && shownParts.size() < 2) {
+                qInfo("%s: every row shown shares %s", qPrintable(windowClass), qPrintable(lastKey));
+                ++shared;
+                continue;
+            }
             QList<QVariant> thereValues;
             QList<QVariantList> keysThere; // the key each row stands under as the other console leaves it
+            const QString where = KeyWhere(writes.KeyColumns);
             for (int i = 0; i < 3; ++i) {
+                if (kind == TThere::ReKeysIntoLeft && i == 2) {
+                    keysThere << keys.at(i); // (left where it stands)
+                    continue;
+                }
+                if (along && i > 0) {
+                    // into the key the row before stood under as read
+                    QStringList sets;
+                    for (const QString &k : writes.KeyColumns)
+                        sets << QStringLiteral("`%1` = ?").arg(k);
+                    QVERIFY2(OtherConsoleRuns(
+                                 QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(writes.Table, sets.join(", "), where),
+                                 keys.at(i - 1) + keys.at(i)),
+                             qPrintable(QStringLiteral("the other console's renumber in %1").arg(writes.Table)));
+                    keysThere << keys.at(i - 1);
+                    thereValues << keys.at(i - 1).value(keyPart);
+                    continue;
+                }
                 const QSqlRecord &r = asStored.at(i);
                 const QVariant old = r.value(set);
                 const auto keyWith = [&](const QVariant &v) {
@@ -1716,16 +1870,12 @@ private slots:
                     for (const QVariant &v : candidates) {
                         if (v.toString() == old.toString())
                             continue;
-                        // (a key another row holds, or a number the grid shows in that part: a
-                        // renumber into the place of a row read is another case)
-                        if (keyPart >= 0
-                            && (!StoredRowText(writes.Table, writes.KeyColumns, keyWith(v)).isEmpty()
-                                || shownParts.contains(v.toString())))
+                        // (a key another row holds now; one a row read left is taken)
+                        if (keyPart >= 0 && !StoredRowText(writes.Table, writes.KeyColumns, keyWith(v)).isEmpty())
                             continue;
                         value = v;
                         break;
                     }
-                const QString where = KeyWhere(writes.KeyColumns);
                 bool ok = kind == TThere::Deletes
                     ? OtherConsoleRuns(QStringLiteral("DELETE FROM %1 WHERE %2").arg(writes.Table, where), keys.at(i))
                     : OtherConsoleRuns(QStringLiteral("UPDATE %1 SET `%2` = ? WHERE %3").arg(writes.Table, set, where),
@@ -1741,10 +1891,27 @@ private slots:
                     moved << keysThere.last();
                 thereValues << value;
             }
-            // the rows as the other console left them
+            // what stands under each key the rows stood or stand under, as the other console left it
+            QList<QVariantList> touched = keys;
+            for (const QVariantList &k : keysThere)
+                if (!touched.contains(k))
+                    touched << k;
             QStringList leftThere;
-            for (int i = 0; i < 3; ++i)
-                leftThere << StoredRowText(writes.Table, writes.KeyColumns, keysThere.at(i));
+            for (const QVariantList &k : touched)
+                leftThere << StoredRowText(writes.Table, writes.KeyColumns, k);
+            // whether what stands under a row's key is that row as read but for the key (the
+            // first row also as this console edits it: written over it, it loses nothing)
+            const auto outsideKey = [&writes](const QSqlRecord &r) {
+                QStringList values;
+                for (int f = 0; f < r.count(); ++f)
+                    if (!writes.KeyColumns.contains(r.fieldName(f).toUpper()))
+                        values << r.fieldName(f) + QLatin1Char('=')
+                                + (r.isNull(f) ? QStringLiteral("NULL") : r.value(f).toString());
+                return values;
+            };
+            QList<QSqlRecord> underKeys;
+            for (int i = 0; i < 2; ++i)
+                underKeys << StoredRecord(writes.Table, writes.KeyColumns, keys.at(i));
             // this console edits the column of the first row, deletes the second, leaves the third
             // (a value no other row shows in a column of the key, nor the other console's)
             QStringList avoid;
@@ -1766,6 +1933,13 @@ private slots:
                       qPrintable(m->KeyValue(a).Text()));
                 continue;
             }
+            QSqlRecord edited = asStored.at(0);
+            edited.setValue(column, mine);
+            const bool editedThere = !underKeys.at(0).isEmpty() && outsideKey(underKeys.at(0)) == outsideKey(edited);
+            const QList<bool> asRead{
+                editedThere
+                    || (!underKeys.at(0).isEmpty() && outsideKey(underKeys.at(0)) == outsideKey(asStored.at(0))),
+                !underKeys.at(1).isEmpty() && outsideKey(underKeys.at(1)) == outsideKey(asStored.at(1))};
             grid->FocusRecord(b);
             m->DeleteRecord(b);
             const int from = boxes->count();
@@ -1794,27 +1968,29 @@ private slots:
             // A row moved out of the window's place (its intersection or group, a part of the
             // key every row shown shares) is gone from it: one deleted here is lost to no one.
             const bool outOfPlace = keyPart >= 0 && shownParts.size() == 1 && kind != TThere::ChangesBack;
-            const bool askA = kind != TThere::ChangesBack;
-            const bool askB = kind != TThere::ChangesBack && kind != TThere::Deletes && !outOfPlace;
+            const bool askA = !asRead.at(0);
+            const bool askB = !asRead.at(1) && kind != TThere::Deletes && !outOfPlace;
             QVERIFY2(named.size() == int(askA) + int(askB), qPrintable(what));
             QVERIFY2(saved == (!askA && !askB), qPrintable(what));
             // what is stored, by the test's own query
-            for (int i = 0; i < 3; ++i) {
-                const QString now = StoredRowText(writes.Table, writes.KeyColumns, keysThere.at(i));
-                if ((i == 0 && askA) || (i == 1 && (askB || outOfPlace)) || i == 2)
-                    QVERIFY2(now == leftThere.at(i),
-                             qPrintable(QStringLiteral("row %1 not as the other console left it: %2 / %3: %4")
-                                            .arg(i + 1)
-                                            .arg(now, leftThere.at(i), what)));
-                else if (i == 0)
-                    QVERIFY2(now != leftThere.at(i), qPrintable("the edit not stored: " + what));
-                else
+            for (int i = 0; i < touched.size(); ++i) {
+                const QString now = StoredRowText(writes.Table, writes.KeyColumns, touched.at(i));
+                if (touched.at(i) == keys.at(0) && !askA)
+                    QVERIFY2(now != leftThere.at(i) || editedThere, qPrintable("the edit not stored: " + what));
+                else if (touched.at(i) == keys.at(1) && !askB)
                     QVERIFY2(now.isEmpty(), qPrintable("the delete not stored: " + what));
+                else
+                    QVERIFY2(now == leftThere.at(i),
+                             qPrintable(QStringLiteral("the row under key %1 not as the other console left it: "
+                                                       "%2 / %3: %4")
+                                            .arg(TRowKey(touched.at(i)).Text(), now, leftThere.at(i), what)));
             }
             ++ran;
         }
         if (alone == writes.Columns.size())
             QSKIP("the grid writes one column");
+        if (shared == writes.Columns.size())
+            QSKIP("every row shown shares the key's last part: no row takes the key of another");
         QVERIFY2(ran > 0, "no column ran");
     }
 };

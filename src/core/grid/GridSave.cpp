@@ -49,9 +49,36 @@ struct TRowGuard
     QSet<QString> Where;
     // The columns the row's statements set to a bound value (upper case), and it.
     QHash<QString, QVariant> Written;
+    // The checked statement's table, WHERE part and values (to follow the row elsewhere).
+    QString From, WhereText;
+    QVariantMap Params;
 };
 thread_local TRowGuard *t_row = nullptr;
 thread_local TStaleRows *t_stale = nullptr;
+
+// One grid save's run: the stored rows its checks found, as they stood before the run
+// wrote them (a row another console renumbered is followed by the rows as read, also
+// where this run has since written over the row now standing under its new number),
+// and the rows of the grid as read, made when first needed.
+struct TSaveRun
+{
+    struct TSeen
+    {
+        QString From;
+        QSqlRecord Stored;
+    };
+    QList<TSeen> Seen;
+    struct TReadRow
+    {
+        int Record = -1;
+        QStringList Key; // its key as loaded, part by part
+        QHash<QString, QVariant> Values;
+    };
+    bool HasRead = false;
+    QList<TReadRow> Read;
+    QList<QHash<QString, QVariant>> Stores; // the values of the rows this console stores
+};
+thread_local TSaveRun *t_run = nullptr;
 
 // Leaves a row's procedure before its write: the row is another console's (noted
 // among the rows found), or its stored row is gone and the operator lets it be
@@ -64,6 +91,11 @@ public:
     bool Gone;
     // A deleted row another console renumbered, to be deleted by its new key (Yes).
     TRowKey DeleteAt;
+    // A modified row another console renumbered while another row took its number:
+    // this console's edits go to the row under its new key (Yes), by the columns of
+    // the key (the table's names) that take the new key's parts.
+    TRowKey EditAt;
+    QStringList KeyColumns;
 };
 
 // An UPDATE or DELETE taken apart: the table (with its alias), the WHERE part and
@@ -466,17 +498,99 @@ bool HoldsRowAsRead(const QSqlRecord &fields, const QHash<QString, QVariant> &re
     return true;
 }
 
-// Another console's renumber of the row being saved, whose stored row its key as
-// loaded no longer finds: a stored row of `from` that this grid did not read, in the
-// same place (the WHERE part's columns not bound to a part of the key hold the
-// values bound), holding the row as read (HoldsRowAsRead). Where the grid read no
-// column outside the key, the row must share a part of its key with the row as read
-// that the other rows of its place do not all share. The key it stands under now
-// (the parts of the key as loaded, each from its column); empty when none, or when
-// more than one row would do.
-TRowKey RenumberedKey(QSqlDatabase db, const TRowGuard &g, const QString &from, const QString &where,
-                      const QVariantMap &params)
+// The grid's rows read with a key: each one's key as loaded and values as read (a row
+// not edited since it was read holds them as shown, its passwords aside), and the
+// values of the rows this console stores (inserted or modified), by column (upper
+// case). Made once a run.
+struct TGridRowsAsRead
 {
+    QList<TSaveRun::TReadRow> Read;
+    QList<QHash<QString, QVariant>> Stores;
+};
+
+TGridRowsAsRead MakeRowsAsRead(const TGridModel *model)
+{
+    TGridRowsAsRead rows;
+    for (int rec = 0; model && rec < model->RecordCount(); ++rec) {
+        TGridRow row = model->Row(rec);
+        if (row.IsInserted() || row.IsModified()) {
+            QHash<QString, QVariant> values;
+            for (auto it = row.Values.cbegin(); it != row.Values.cend(); ++it)
+                values.insert(it.key().toUpper(), it.value());
+            rows.Stores << values;
+        }
+        if (row.KeyValue.IsEmpty())
+            continue;
+        if (row.Loaded.isEmpty()) {
+            row.Loaded = row.Values;
+            for (int c = 0; c < model->ColumnCount(); ++c)
+                if (model->Column(c).Password)
+                    row.Loaded.remove(model->Column(c).Name);
+        }
+        TSaveRun::TReadRow r;
+        r.Record = rec;
+        for (const QVariant &part : row.KeyValue.Parts())
+            r.Key << Comparable(part);
+        r.Values = ReadValues(row);
+        rows.Read << r;
+    }
+    return rows;
+}
+
+const QList<TSaveRun::TReadRow> &RowsAsRead(const TGridModel *model, QList<QHash<QString, QVariant>> *stores = nullptr)
+{
+    thread_local TSaveRun none;
+    TSaveRun &run = t_run ? *t_run : none;
+    if (!run.HasRead || &run == &none) {
+        TGridRowsAsRead made = MakeRowsAsRead(model);
+        run.Read = made.Read;
+        run.Stores = made.Stores;
+        run.HasRead = true;
+    }
+    if (stores)
+        *stores = run.Stores;
+    return run.Read;
+}
+
+bool SameKey(const QStringList &a, const QStringList &b)
+{
+    bool same = a.size() == b.size();
+    for (int i = 0; same && i < a.size(); ++i)
+        same = SameStored(a.at(i), b.at(i));
+    return same;
+}
+
+QStringList KeyText(const TRowKey &key)
+{
+    QStringList parts;
+    for (const QVariant &part : key.Parts())
+        parts << Comparable(part);
+    return parts;
+}
+
+// Where the row being saved stands now that its key as loaded no longer finds it (or
+// finds another row of the grid there): the one key of `from` holding it as read.
+struct TRenumbered
+{
+    TRowKey Key; // empty when no stored row, or more than one, would do
+    QStringList KeyColumns; // the table's columns of the key's parts
+    bool Unsure = false; // more than one stored row would do
+    QSqlRecord Stored; // the row under Key as it stood before this run wrote it
+};
+
+// Another console's renumber of the row being saved: a stored row of `from` in the
+// same place (the WHERE part's columns not bound to a part of the key hold the values
+// bound), holding the row as read (HoldsRowAsRead), under a key this grid did not read
+// or under the key of another row of the grid whose row as read no longer stands
+// there (a chain of renumbers: another row moved into the number one left). Keys of
+// rows this console stores are not another console's. Where the grid read no column
+// outside the key, the row must share a part of its key with the row as read that
+// the other rows of its place do not all share. The stored rows are taken as they
+// stood before this run wrote them.
+TRenumbered FindRenumbered(QSqlDatabase db, const TRowGuard &g, const QString &from, const QString &where,
+                           const QVariantMap &params)
+{
+    TRenumbered result;
     const TGridRow &row = *g.Row;
     const QHash<QString, QString> columns = WhereColumns(where);
     // the columns compared with a placeholder, in the order the WHERE part names them
@@ -494,7 +608,7 @@ TRowKey RenumberedKey(QSqlDatabase db, const TRowGuard &g, const QString &from, 
         }
     }
     // the column each part of the key as loaded is found by, and the other columns with their values
-    QList<QString> keyColumns;
+    QStringList keyColumns;
     for (const QVariant &part : row.KeyValue.Parts()) {
         QString found;
         for (const QString &column : ordered)
@@ -502,7 +616,7 @@ TRowKey RenumberedKey(QSqlDatabase db, const TRowGuard &g, const QString &from, 
                 && ParamValue(params, columns.value(column)).toString().trimmed() == part.toString().trimmed())
                 found = column;
         if (found.isEmpty())
-            return {};
+            return result;
         keyColumns << found;
     }
     QHash<QString, QVariant> place;
@@ -510,21 +624,15 @@ TRowKey RenumberedKey(QSqlDatabase db, const TRowGuard &g, const QString &from, 
         if (!keyColumns.contains(it.key()) && !it.value().isEmpty())
             place.insert(it.key(), ParamValue(params, it.value()));
     const QHash<QString, QVariant> read = ReadValues(row);
-    // the keys this grid read, and the parts of the key all of them share (the
+    // the rows this grid read, and the parts of the key all of them share (the
     // window's intersection or group): a row renumbered there keeps them
-    QList<QStringList> readKeys;
-    QList<bool> fixed(row.KeyValue.Size(), true);
-    for (int rec = 0; g.Model && rec < g.Model->RecordCount(); ++rec) {
-        const TRowKey key = g.Model->KeyValue(rec);
-        if (key.IsEmpty())
-            continue;
-        QStringList parts;
-        for (int i = 0; i < key.Size(); ++i) {
-            parts << key.Part(i).toString().trimmed();
-            fixed[i] = fixed.value(i) && i < row.KeyValue.Size() && SameStored(key.Part(i), row.KeyValue.Part(i));
-        }
-        readKeys << parts;
-    }
+    QList<QHash<QString, QVariant>> stores;
+    const QList<TSaveRun::TReadRow> &readRows = RowsAsRead(g.Model, &stores);
+    const QStringList ownKey = KeyText(row.KeyValue);
+    QList<bool> fixed(ownKey.size(), true);
+    for (const TSaveRun::TReadRow &r : readRows)
+        for (int i = 0; i < fixed.size(); ++i)
+            fixed[i] = fixed.at(i) && i < r.Key.size() && SameStored(r.Key.at(i), ownKey.at(i));
     for (int i = 0; i < keyColumns.size(); ++i)
         if (fixed.value(i))
             place.insert(keyColumns.at(i), row.KeyValue.Part(i));
@@ -545,47 +653,150 @@ TRowKey RenumberedKey(QSqlDatabase db, const TRowGuard &g, const QString &from, 
         QStringList Key;
     };
     QList<TCandidate> rows;
-    while (q.next()) {
-        const QSqlRecord r = q.record();
-        bool here = true;
-        for (auto it = place.cbegin(); it != place.cend() && here; ++it)
-            here = r.indexOf(it.key()) >= 0 && SameStored(r.value(it.key()), it.value());
-        if (!here)
-            continue;
+    QList<QStringList> before; // the keys taken as they stood before this run wrote them
+    const auto add = [&](const QSqlRecord &r, bool asBefore) {
+        for (auto it = place.cbegin(); it != place.cend(); ++it)
+            if (r.indexOf(it.key()) < 0 || !SameStored(r.value(it.key()), it.value()))
+                return;
         QStringList key;
         for (const QString &c : keyColumns)
             key << Comparable(r.value(c));
+        bool first = asBefore;
+        for (const QStringList &k : before)
+            first = first && !SameKey(k, key);
+        if (first)
+            before << key;
+        for (TCandidate &c : rows)
+            if (SameKey(c.Key, key)) {
+                if (first)
+                    c.Fields = r; // as it stood before this run first wrote it
+                return;
+            }
         rows << TCandidate{r, key};
-    }
+    };
+    while (q.next())
+        add(q.record(), false);
+    if (t_run)
+        for (const TSaveRun::TSeen &s : t_run->Seen)
+            if (s.From.compare(from, Qt::CaseInsensitive) == 0)
+                add(s.Stored, true);
     // the parts of the key the rows of the place do not all share
     QList<bool> telling(keyColumns.size(), false);
     for (int i = 0; i < keyColumns.size(); ++i)
         for (const TCandidate &c : rows)
             telling[i] = telling[i] || c.Key.at(i) != rows.first().Key.at(i);
     const QSet<QString> allWhere(columns.keyBegin(), columns.keyEnd());
-    QList<TCandidate> found;
-    for (const TCandidate &c : rows) {
-        bool readHere = false;
-        for (const QStringList &k : readKeys) {
-            bool same = k.size() == c.Key.size();
-            for (int i = 0; same && i < k.size(); ++i)
-                same = SameStored(k.at(i), c.Key.at(i));
-            readHere = readHere || same;
+    const auto readAt = [&readRows](const QStringList &key) -> const TSaveRun::TReadRow * {
+        for (const TSaveRun::TReadRow &r : readRows)
+            if (SameKey(r.Key, key))
+                return &r;
+        return nullptr;
+    };
+    // whether a row of the grid as read stands under another key of the place than its
+    // own (moved away), beside a row read there that still stands there
+    const auto movedAway = [&](const TSaveRun::TReadRow &read) {
+        for (const TCandidate &c : rows) {
+            if (SameKey(c.Key, read.Key) || !HoldsRowAsRead(c.Fields, read.Values, allWhere))
+                continue;
+            const TSaveRun::TReadRow *there = readAt(c.Key);
+            if (!there || !HoldsRowAsRead(c.Fields, there->Values, allWhere))
+                return true;
         }
-        if (readHere || !HoldsRowAsRead(c.Fields, read, allWhere))
+        return false;
+    };
+    QList<TCandidate> found;
+    bool unsure = false;
+    for (const TCandidate &c : rows) {
+        if (SameKey(c.Key, ownKey))
+            continue;
+        const TSaveRun::TReadRow *readThere = readAt(c.Key);
+        bool certain = true;
+        if (readThere) {
+            // the row this grid read there still stands there
+            if (readThere->Record == row.Record || HoldsRowAsRead(c.Fields, readThere->Values, allWhere))
+                continue;
+            // another row read moved into that number only where that row stands
+            // elsewhere now; else it may be that row changed there
+            certain = movedAway(*readThere);
+        } else {
+            // a row this console stores under that key
+            bool own = false;
+            for (const QHash<QString, QVariant> &values : stores) {
+                bool same = !keyColumns.isEmpty();
+                for (int i = 0; same && i < keyColumns.size(); ++i)
+                    same = values.contains(keyColumns.at(i))
+                        && SameStored(values.value(keyColumns.at(i)), c.Fields.value(keyColumns.at(i)));
+                own = own || same;
+            }
+            if (own)
+                continue;
+        }
+        if (!HoldsRowAsRead(c.Fields, read, allWhere))
             continue;
         bool shares = false;
         for (int i = 0; i < keyColumns.size(); ++i)
             shares = shares || (telling.at(i) && SameStored(c.Key.at(i), row.KeyValue.Part(i)));
-        if (evidence || shares)
+        if (!evidence && !shares)
+            continue;
+        if (certain)
             found << c;
+        else
+            unsure = true;
     }
-    if (found.size() != 1)
-        return {};
+    result.Unsure = unsure || found.size() > 1;
+    if (result.Unsure || found.size() != 1)
+        return result;
     QVariantList parts;
     for (const QString &c : keyColumns)
         parts << found.first().Fields.value(c);
-    return TRowKey(parts);
+    result.Key = TRowKey(parts);
+    result.KeyColumns = keyColumns;
+    result.Stored = found.first().Fields;
+    return result;
+}
+
+// The last of a record's entries in `list` (the operator's latest answer), or null.
+const TStaleRow *LastOf(const QList<TStaleRow> &list, const TGridModel *model, int record)
+{
+    for (qsizetype i = list.size() - 1; i >= 0; --i)
+        if (list.at(i).Model == model && list.at(i).Record == record)
+            return &list.at(i);
+    return nullptr;
+}
+
+// Leaves the row's procedure: the row is written at its new key (deleted there, or
+// its edits written to the row there), the operator having let it overwrite another
+// console's renumber. The row there is kept as it stood before, for the rows checked
+// after it.
+[[noreturn]] void FollowRenumbered(const TRowGuard &g, const TRenumbered &to)
+{
+    if (t_run)
+        t_run->Seen << TSaveRun::TSeen{g.From, to.Stored};
+    EStaleRowStop stop(false, g.Row->IsDeleted() ? to.Key : TRowKey());
+    if (!g.Row->IsDeleted()) {
+        stop.EditAt = to.Key;
+        stop.KeyColumns = to.KeyColumns;
+    }
+    throw stop;
+}
+
+// Notes the row among those found (unless it is already) and leaves its procedure.
+[[noreturn]] void NoteAndStop(TRowGuard &g, TStaleKind kind, const TRowKey &newKey = {})
+{
+    const int rec = g.Row->Record;
+    if (!TStaleRows::Holds(g.Rows->Found, g.Model, rec))
+        g.Rows->Found << TStaleRow{g.Model, rec, g.Row->KeyValue, kind, newKey};
+    throw EStaleRowStop(false);
+}
+
+// Whether the stored row found under the row's key holds the row as read of another
+// row of the grid: that row moved into this one's number.
+bool AnotherRowMovedIn(const TRowGuard &g)
+{
+    for (const TSaveRun::TReadRow &r : RowsAsRead(g.Model))
+        if (r.Record != g.Row->Record && HoldsRowAsRead(g.Stored, r.Values, g.Where))
+            return true;
+    return false;
 }
 
 // The check of the row being saved before its write by the key as loaded: the stored
@@ -595,30 +806,53 @@ TRowKey RenumberedKey(QSqlDatabase db, const TRowGuard &g, const QString &from, 
 int CheckRow(QSqlDatabase db, TRowGuard &g, const TKeyedWrite &w, const QStringList &names, const QVariantMap &params)
 {
     g.Checked = true;
+    g.From = w.From;
+    g.WhereText = w.Where;
+    g.Params = params;
     QSqlQuery q = LockStored(db, w.From, w.Where, names, params);
     // The stored row is compared once the row's statements have run (FinishRow): a
     // grid row over several stored rows (a plan spread over a row) is no row of the
     // table to compare with.
     int found = 0;
-    while (q.next())
+    while (q.next()) {
         if (++found == 1)
             g.Stored = q.record();
+        if (t_run)
+            t_run->Seen << TSaveRun::TSeen{w.From, q.record()};
+    }
     g.HasStored = found == 1;
     const QHash<QString, QString> where = WhereColumns(w.Where);
     g.Where = QSet<QString>(where.keyBegin(), where.keyEnd());
     const int rec = g.Row->Record;
-    if (found > 0)
+    const TStaleRow *answered = LastOf(g.Rows->Overwrite, g.Model, rec);
+    if (found > 0) {
+        // Renumbered there while another row took its number, and the operator lets
+        // this console's row overwrite it: followed to its new key, unless it moved
+        // again since the question (asked again).
+        if (found == 1 && answered && answered->Kind == TStaleKind::Renumbered
+            && !HoldsRowAsRead(g.Stored, ReadValues(*g.Row), g.Where)) {
+            const TRenumbered now = FindRenumbered(db, g, w.From, w.Where, params);
+            if (!now.Key.IsEmpty() && SameKey(KeyText(now.Key), KeyText(answered->NewKey)))
+                FollowRenumbered(g, now);
+            NoteAndStop(g, now.Key.IsEmpty() ? TStaleKind::Changed : TStaleKind::Renumbered, now.Key);
+        }
         return found;
+    }
     // Gone under its key: renumbered by another console, or deleted.
-    const TRowKey renumbered = RenumberedKey(db, g, w.From, w.Where, params);
+    const TRenumbered renumbered = FindRenumbered(db, g, w.From, w.Where, params);
     if (g.Row->IsDeleted()) {
-        if (renumbered.IsEmpty())
-            return 0; // deleted here and there: nothing of the other console's is lost
-        if (TStaleRows::Holds(g.Rows->Overwrite, g.Model, rec))
-            throw EStaleRowStop(false, renumbered);
-        if (!TStaleRows::Holds(g.Rows->Found, g.Model, rec))
-            g.Rows->Found << TStaleRow{g.Model, rec, g.Row->KeyValue, TStaleKind::Renumbered, renumbered};
-        throw EStaleRowStop(false);
+        // deleted here and there: nothing of the other console's is lost
+        if (renumbered.Key.IsEmpty() && !renumbered.Unsure)
+            return 0;
+        // Where more than one stored row holds it as read, the save cannot tell which
+        // (if any) is this row renumbered: it is named deleted there, and Yes deletes
+        // nothing more.
+        if (answered && answered->Kind == TStaleKind::Deleted && renumbered.Key.IsEmpty())
+            return 0;
+        if (answered && answered->Kind == TStaleKind::Renumbered && !renumbered.Key.IsEmpty()
+            && SameKey(KeyText(renumbered.Key), KeyText(answered->NewKey)))
+            FollowRenumbered(g, renumbered);
+        NoteAndStop(g, renumbered.Key.IsEmpty() ? TStaleKind::Deleted : TStaleKind::Renumbered, renumbered.Key);
     }
     // A row the grid showed without a stored row (read through an outer join: every
     // column of the table it read, but the key, empty) was never stored: it is
@@ -633,14 +867,11 @@ int CheckRow(QSqlDatabase db, TRowGuard &g, const TKeyedWrite &w, const QStringL
         others = true;
         empty = empty && Blank(it.value());
     }
-    if (others && empty && renumbered.IsEmpty())
+    if (others && empty && renumbered.Key.IsEmpty())
         throw EStaleRowStop(true);
-    if (TStaleRows::Holds(g.Rows->Overwrite, g.Model, rec))
+    if (answered)
         throw EStaleRowStop(true);
-    if (!TStaleRows::Holds(g.Rows->Found, g.Model, rec))
-        g.Rows->Found << TStaleRow{g.Model, rec, g.Row->KeyValue,
-                                   renumbered.IsEmpty() ? TStaleKind::Deleted : TStaleKind::Renumbered, renumbered};
-    throw EStaleRowStop(false);
+    NoteAndStop(g, renumbered.Key.IsEmpty() ? TStaleKind::Deleted : TStaleKind::Renumbered, renumbered.Key);
 }
 
 // Notes the columns a statement of the row sets to a bound value: an UPDATE's SET
@@ -700,8 +931,10 @@ void NoteWritten(TRowGuard &g, const QString &sql, const QVariantMap &params)
 // this console's own value the value a statement set it to, else the cell's; and a
 // column a statement sets to a value other than the cell's (a cipher, a code worked
 // out) only through StoredAsReadColumn. A difference is another console's change:
-// noted among the rows found unless the operator agreed.
-void FinishRow(TRowGuard &g)
+// noted among the rows found unless the operator agreed. Where the stored row is
+// another row of the grid as read (moved into this one's number) and this row as read
+// stands under one other key, it is named renumbered.
+void FinishRow(QSqlDatabase db, TRowGuard &g)
 {
     if (!g.HasStored)
         return;
@@ -725,11 +958,16 @@ void FinishRow(TRowGuard &g)
                                                          : shown.value(column);
         changed = OthersValue(g.Stored.value(f), asRead.value(), own);
     }
-    const TStaleKind kind = TStaleKind::Changed;
+    TStaleKind kind = TStaleKind::Changed;
+    TRowKey newKey;
+    if (changed && AnotherRowMovedIn(g)) {
+        newKey = FindRenumbered(db, g, g.From, g.WhereText, g.Params).Key;
+        kind = newKey.IsEmpty() ? TStaleKind::Changed : TStaleKind::Renumbered;
+    }
     const int rec = g.Row->Record;
     if (changed && !TStaleRows::Holds(g.Rows->Overwrite, g.Model, rec, &kind)
         && !TStaleRows::Holds(g.Rows->Found, g.Model, rec))
-        g.Rows->Found << TStaleRow{g.Model, rec, g.Row->KeyValue, kind};
+        g.Rows->Found << TStaleRow{g.Model, rec, g.Row->KeyValue, kind, newKey};
 }
 
 } // namespace
@@ -1235,6 +1473,9 @@ TGridSaveResult SaveGridRows(const TGridModel &model, QSqlDatabase db, const TGr
     const bool callerAsks = t_stale && ConInTransaction(db);
     const TTransactionResult tx = RunInTransaction(db, [&] {
         const qsizetype foundBefore = stale->Found.size();
+        TSaveRun run;
+        t_run = &run;
+        const auto ended = qScopeGuard([] { t_run = nullptr; });
         for (int rec = 0; rec < model.RecordCount(); ++rec) {
             const QString state = model.State(rec);
             if (!RowState::IsChanged(state))
@@ -1258,7 +1499,7 @@ TGridSaveResult SaveGridRows(const TGridModel &model, QSqlDatabase db, const TGr
                 const auto leave = qScopeGuard([] { t_row = nullptr; });
                 try {
                     proc(row);
-                    FinishRow(guard);
+                    FinishRow(db, guard);
                     if (TStaleRows::Holds(stale->Found, &model, rec)) {
                         --r.Count; // another console's: written only when the operator says so
                         r.FailedRecord = -1;
@@ -1266,6 +1507,19 @@ TGridSaveResult SaveGridRows(const TGridModel &model, QSqlDatabase db, const TGr
                     }
                 } catch (const EStaleRowStop &stop) {
                     t_row = nullptr;
+                    if (!stop.EditAt.IsEmpty()) {
+                        // renumbered there while another row took its number, edited here,
+                        // and the operator lets it go: its edits to the row under its new key
+                        TGridRow at = row;
+                        at.KeyValue = stop.EditAt;
+                        for (int i = 0; i < stop.KeyColumns.size(); ++i)
+                            for (auto it = at.Values.begin(); it != at.Values.end(); ++it)
+                                if (it.key().compare(stop.KeyColumns.at(i), Qt::CaseInsensitive) == 0)
+                                    it.value() = stop.EditAt.Part(i);
+                        proc(at);
+                        r.FailedRecord = -1;
+                        continue;
+                    }
                     if (!stop.DeleteAt.IsEmpty()) {
                         // renumbered there, deleted here, and the operator lets it go: by its new key
                         TGridRow at = row;

@@ -87,10 +87,17 @@ struct TStaleRows
 // read (hidden ones, one shown under another name, the stored values kept in
 // StoredAsReadColumn), and every column the row's statements write, values exactly
 // (whole numbers and texts as they are, decimals at the stored value's scale). None
-// found: the row is gone; when a stored row this grid did not read holds it under
-// another key (its other columns as read, or a part of its key), renumbered, else
-// deleted. One that differs: changed. A deleted row gone here and there loses nothing;
-// a deleted row renumbered there is asked about and, on Yes, deleted by its new key.
+// found: the row is gone; when one stored row holds it under another key (its other
+// columns as read, or a part of its key), under a key this grid did not read or one
+// whose row as read moved away (a chain of renumbers), renumbered; when more than one
+// might, deleted (which is this row cannot be told); else deleted. One that differs:
+// changed, or renumbered where another row of the grid as read moved into its number
+// and it stands under one other key. The stored rows are followed as they stood
+// before the save wrote them. A deleted row gone here and there (held under no other
+// key) loses nothing; a deleted row renumbered there is asked about and, on Yes,
+// deleted by its new key; a modified one whose number another row took has its edits
+// written, on Yes, to the row under its new key (the row under its old one is never
+// written over).
 class TStaleRowsScope
 {
 public:
