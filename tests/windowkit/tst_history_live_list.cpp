@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QSqlQuery>
@@ -35,6 +36,7 @@
 #include "core/services/FileDialogService.h"
 #include "core/services/Quorval.h"
 #include "core/texts/KitTexts.h"
+#include "core/texts/siLang.h"
 #include "history/untEventHistory.h"
 #include "history/untTFDT_HS.h"
 #include "windowkit/HistoryFrame.h"
@@ -912,6 +914,47 @@ private slots:
             QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 (the thumb at %2%)").arg(wrong).arg(at)));
         }
         QCOMPARE(p->Model->rowCount(), kBusy);
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // A search of a day nothing was written into yet, left shown while the centre
+    // writes into it: the status pane says that the search found nothing and, once
+    // the list has counted the database again, how many records it holds since;
+    // a search then shows them, and the note goes.
+    void searchThatFoundNothingSaysWhatWasWrittenSince_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("none");
+        QTest::addColumn<QString>("since");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("Korean") << int(TsiLangDispatcher::LangKorean) << QStringLiteral("검색결과가 없습니다.")
+                                << QStringLiteral("검색한 뒤 기록된 레코드 25건: 다시 검색하십시오")
+                                << QStringLiteral("25개의 행이 검색되었습니다.");
+        QTest::newRow("English") << int(TsiLangDispatcher::LangEnglish) << QStringLiteral("No result.")
+                                 << QStringLiteral("25 records written since the search: please search again")
+                                 << QStringLiteral("25 records found.");
+    }
+    void searchThatFoundNothingSaysWhatWasWrittenSince()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, none);
+        QFETCH(QString, since);
+        QFETCH(QString, found);
+        TsiLangDispatcher::instance()->SetActiveLanguage(language);
+        const auto korean
+            = qScopeGuard([] { TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean); });
+        const QDate quiet(2031, 5, 30);
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        QVERIFY(!ShowAndSearch(w, quiet));
+        THistoryPanel *p = w.Panel(etIntersection);
+        QCOMPARE(p->spStatus->text(), none);
+        QVERIFY(Write(quiet, QStringLiteral("new"), 25));
+        QTRY_COMPARE_WITH_TIMEOUT(p->spStatus->text(), none + QStringLiteral("  ") + since, 30000);
+        w.btnSearch->click();
+        QVERIFY(p->HasRows());
+        QCOMPARE(p->Model->rowCount(), 25);
+        QCOMPARE(p->spStatus->text(), found);
         QCOMPARE(boxes.count(), 0);
     }
 
