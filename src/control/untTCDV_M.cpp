@@ -898,9 +898,8 @@ bool TfrmTCDV_M::SaveMemo()
     // this one over it, No keeps this one in the box, unsaved.
     const int lcNo = FTCDV_ID;
     const QString text = edtMemo->toPlainText();
-    QSqlDatabase db = DM->Con();
-    const TGridsSaveResult r = RunGridsSave(this, db, {FMemoRow->Model()}, false,
-                                            [&] { WriteComments(db, FMemoRow.get(), lcNo, text); });
+    const TGridsSaveResult r = RunGridsSave(this, {FMemoRow->Model()}, false,
+                                            [&](QSqlDatabase db) { WriteComments(db, FMemoRow.get(), lcNo, text); });
     if (r.Cancelled)
         return false;
     if (!r.Tx.Ok) {

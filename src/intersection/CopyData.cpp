@@ -90,8 +90,8 @@ void Copy(QSqlDatabase db, TDBType dbType, const TCopyKind &kind, const TRequest
     const bool own = !ConInTransaction(db);
     if (own && !ConStartTransaction(db))
         throw EUtilityError(db.lastError().text());
+    QSqlQuery query(db);
     try {
-        QSqlQuery query(db);
         for (int k = 2; k <= selection.Count(); ++k) {
             if (!selection.Chosen(k))
                 continue;
@@ -104,12 +104,20 @@ void Copy(QSqlDatabase db, TDBType dbType, const TCopyKind &kind, const TRequest
                     name.bindValue(QStringLiteral(":NAME"), r.NewName.trimmed());
                     name.bindValue(QStringLiteral(":NO"), r.Target);
                     if (!name.exec())
-                        throw EUtilityError(name.lastError().text());
+                        throw EGridSaveError(name.lastError());
                 }
             }
         }
         if (own && !ConCommit(db))
             throw EUtilityError(db.lastError().text());
+    } catch (const EUtilityError &) {
+        if (own)
+            ConRollback(db);
+        // the statement's own error, so that a lost connection or another console's
+        // lock is told from a refused row
+        if (query.lastError().isValid())
+            throw EGridSaveError(query.lastError());
+        throw;
     } catch (...) {
         if (own)
             ConRollback(db);

@@ -116,7 +116,7 @@ TFormCopyBase::TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, co
     copy.Name = QStringLiteral("copy");
     copy.Dirty = [this] { return FSetUp; };
     copy.Write = [this](QSqlDatabase db) {
-        CopyData::Copy(db, DM->DBInfo().DBType, FKind, Request(), FSel);
+        CopyData::Copy(db, DM->DBInfo().DBType, FKind, FCopying, FSel);
         return 1;
     };
     Session().Add(copy);
@@ -244,6 +244,7 @@ bool TFormCopyBase::actCopyExecute()
                                 : Tx(QStringLiteral("IDS_Create")).arg(r.Target).arg(r.NewName);
     o.SuccessAlways = true;
     o.OnCommitted = [this](const TEditWriteResult &) { FSetUp = false; };
+    FCopying = r; // (what the save's worker writes)
     actCopy->setEnabled(false);
     actClose->setEnabled(false);
     const bool ok = EditSessionSave(this, Session(), o);

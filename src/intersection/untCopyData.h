@@ -56,6 +56,7 @@ private:
     const CopyData::TCopyKind &FKind;
     CopyData::TSelection FSel;
     bool FSetUp = false; // a copy set up since the window opened or the last copy
+    CopyData::TRequest FCopying; // the copy being written, as the window's boxes gave it
 };
 
 class TFormCopyGroup : public TFormCopyBase

@@ -566,22 +566,21 @@ bool TfrmTCDV_E_Algorithm::actSaveExecute()
             return false;
         }
     }
-    QSqlDatabase db = DM->Con();
-    // The panel's rows where their values differ from those read and the rows of the
-    // two grids, each checked against the row as read (rows another console touched
-    // are asked about first).
+    // The panel's rows where their values differ from those read (its values as the
+    // operator left them) and the rows of the two grids, each checked against the row
+    // as read (rows another console touched are asked about first).
+    QHash<QString, int> values;
+    for (const Algorithm::TParam &p : Algorithm::Params())
+        values.insert(p.Column, qMax(0, PanelValue(p.Column)));
+    const int lcNo = FTCDV_ID;
+    TGridModel *queues = gtvLinkQueue->GridModel(), *spillBacks = gtvSpillBack->GridModel();
     const TGridsSaveResult saved = RunGridsSave(
-        this, db, QList<TGridModel *>{gtvLinkQueue->GridModel(), gtvSpillBack->GridModel()} + FPanelRows->Models(),
-        true, [&] {
-            QHash<QString, int> values;
-            for (const Algorithm::TParam &p : Algorithm::Params())
-                values.insert(p.Column, qMax(0, PanelValue(p.Column)));
-            Algorithm::SavePanel(db, *FPanelRows, FTCDV_ID, values);
-            for (auto [view, table] : {std::pair{gtvLinkQueue, &Algorithm::LinkQueue()},
-                                       std::pair{gtvSpillBack, &Algorithm::SpillBack()}}) {
+        this, QList<TGridModel *>{queues, spillBacks} + FPanelRows->Models(), true, [&](QSqlDatabase db) {
+            Algorithm::SavePanel(db, *FPanelRows, lcNo, values);
+            for (auto [model, table] :
+                 {std::pair{queues, &Algorithm::LinkQueue()}, std::pair{spillBacks, &Algorithm::SpillBack()}}) {
                 const TGridSaveResult r = SaveGridRows(
-                    *view->GridModel(), db,
-                    [&](const TGridRow &row) { Algorithm::SaveGridRow(db, *table, FTCDV_ID, row); },
+                    *model, db, [&](const TGridRow &row) { Algorithm::SaveGridRow(db, *table, lcNo, row); },
                     TKeylessRows::SkipDeletedPassModified);
                 if (!r.Ok)
                     ThrowSaveFailure(r.Error, r.DbError);

@@ -51,8 +51,6 @@ private:
 
 TfrmTCDV_E_ConflictMap::TfrmTCDV_E_ConflictMap(QWidget *owner) : TfrmBaseGrid(owner)
 {
-    // (its save writes the conflict map the window holds)
-    Controller()->SetSaveOnWorker(false);
     resize(1300, 800);
     AddTCDVBox(lblTCDV, edtTCDV, lblTCDV_NAME);
     cxGrid->setObjectName("gtvGrid");

@@ -149,8 +149,6 @@ private:
 
 TfrmTCDV_E_FlashMap::TfrmTCDV_E_FlashMap(QWidget *owner) : TfrmBaseGrid(owner)
 {
-    // (its rows' save looks up each controller's type on the window's connection)
-    Controller()->SetSaveOnWorker(false);
     resize(1300, 700);
     AddSABox(lblSA, edtSA, lblSA_NAME);
     cbxAllTCDV = new QCheckBox(pnlTop);

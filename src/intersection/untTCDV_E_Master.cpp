@@ -73,8 +73,6 @@ QList<TGridItem> Items(std::initializer_list<std::pair<int, const char *>> list)
 
 TfrmTCDV_E_Master::TfrmTCDV_E_Master(QWidget *owner) : TfrmBaseGrid(owner)
 {
-    // (its save renumbers on the window's connection, in the save's transaction)
-    Controller()->SetSaveOnWorker(false);
     FOrder = TcdvMaster::DefaultOrder;
     AddSABox(lblSA, edtSA, lblSA_NAME);
     AddTCDVBox(lblTCDV, edtTCDV, lblTCDV_NAME);
@@ -337,14 +335,14 @@ bool TfrmTCDV_E_Master::SaveMaster()
             != mrYes)
             return false;
     }
-    const QSqlDatabase db = Controller()->Connection();
     // After the reload the focus goes to the number the last saved row holds now (a
     // renumbered row is found under its new number); without such a row it stays at
     // the position it had.
     QString lastNumber;
-    const bool ok = Controller()->SaveToDB([db, m, &lastNumber](const TGridRow &row) {
+    // (the rows and their renumbering on the save's connection: its worker's)
+    const bool ok = Controller()->SaveToDB([this, m, &lastNumber](const TGridRow &row) {
         lastNumber = row.Text(QStringLiteral("INT_LCNO")).trimmed();
-        TcdvMaster::SaveRow(db, *m, row);
+        TcdvMaster::SaveRow(Controller()->Connection(), *m, row);
     });
     if (ok && !lastNumber.isEmpty())
         LocateGridRow(lastNumber.toInt());

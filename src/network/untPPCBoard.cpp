@@ -76,7 +76,7 @@ TfrmPPCBoard::TfrmPPCBoard(QWidget *owner)
     actCloseManager = action("actCloseManager");
     FManager = new TGridController(gtvPPCManager, this);
     FManager->SetSearchProc([this] { SearchManagers(); });
-    FManager->SetSaveProc([](const TGridRow &row) { PpcBoard::SaveManagerRow(DM->Con(), row); });
+    FManager->SetSaveProc([this](const TGridRow &row) { PpcBoard::SaveManagerRow(FManager->Connection(), row); });
     FManager->SetValidateProc([this](bool) { return FManager->Validate(false); });
     Session().AddController(QStringLiteral("managers"), FManager);
     FManager->AttachActions({.Search = actSearchManager, .Add = actAddManager, .Delete = actDelManager,

@@ -361,7 +361,6 @@ bool TFormTcdvForceTod::actSaveExecute()
     }
     TEditSaveOptions o;
     o.Ask = false;
-    o.Connection = FPlans.Connection;
     const bool ok = EditSessionSave(this, Session(), o);
     if (ok && !FLastSave.LastKeys.isEmpty()) {
         AfterLoad();

@@ -124,10 +124,10 @@ void TTodGroupPlans::CopyDayPlan(const QList<QCheckBox *> &targets)
         return;
     // The plan as this window read it; rows another console touched since are asked
     // about first (No copies nothing).
-    QSqlDatabase db = DM->Con();
-    const TGridsSaveResult r = RunGridsSave(FForm, db, {FDay}, false, [&] {
-        const TcdvTod::TSplitSaveResult copied
-            = TodDayPlan::CopyDayPlan(db, DM->DBInfo().DBType, *FDay, FSaNo, FPlan, plans);
+    const int saNo = FSaNo, plan = FPlan;
+    const TDBType type = DM->DBInfo().DBType;
+    const TGridsSaveResult r = RunGridsSave(FForm, {FDay}, false, [&](QSqlDatabase db) {
+        const TcdvTod::TSplitSaveResult copied = TodDayPlan::CopyDayPlan(db, type, *FDay, saNo, plan, plans);
         if (!copied.Ok)
             ThrowSaveFailure(copied.Error, copied.DbError);
     });
@@ -236,11 +236,15 @@ void TTodGroupPlans::RefreshCycleLengths(const TGridModel *split)
         TodDayPlan::RefreshCycleLengths(FDay, *split);
 }
 
-int TTodGroupPlans::Write(int saNo, int plan) const
+void TTodGroupPlans::PostEdits() const
 {
     gtvSADayPlan->PostEdit();
     gtvSASpecialPlan->PostEdit();
-    return TodDayPlan::SaveGroupPlans(DM->Con(), *FDay, *FSpecial, *FWeek, saNo, plan);
+}
+
+int TTodGroupPlans::Write(QSqlDatabase db, int saNo, int plan) const
+{
+    return TodDayPlan::SaveGroupPlans(db, *FDay, *FSpecial, *FWeek, saNo, plan);
 }
 
 bool TTodGroupPlans::Edited() const

@@ -31,8 +31,11 @@ public:
     void Clear();
     // Cycle lengths after a change of the time plan.
     void RefreshCycleLengths(const TGridModel *split);
-    // Writes the changed rows and every weekday with a number (throws on failure).
-    int Write(int saNo, int plan) const;
+    // Posts the open cell editors of both grids.
+    void PostEdits() const;
+    // Writes the changed rows and every weekday with a number on `db` (throws on
+    // failure); reads the models only (a save's worker runs it).
+    int Write(QSqlDatabase db, int saNo, int plan) const;
     bool Edited() const;
     // Copies the loaded day plan to the plan numbers ticked in `targets` ("#1".."#10")
     // after the question; the boxes report the result. Nothing is reloaded.

@@ -282,7 +282,7 @@ void TfrmSA_E_Conf::BuildSession()
     // focused again, which shows its members) with the group rules as its check.
     FSAMember = Session().AddGrid(
         QStringLiteral("groups"), FSAModel, gtvSAList,
-        [this](const TGridRow &row) { SaMembers::SaveGroupRow(FSACtrl->Connection(), row); },
+        [](QSqlDatabase db, const TGridRow &row) { SaMembers::SaveGroupRow(db, row); },
         [this] {
             const int rec = gtvSAList->FocusedRecord();
             const QVariant key = rec >= 0 ? FSAModel->Value(rec, QStringLiteral("SA_NO")) : QVariant();
@@ -323,7 +323,6 @@ void TfrmSA_E_Conf::SaveAll()
 {
     TEditSaveOptions o;
     o.OnCommitted = [](const TEditWriteResult &) { RaiseInAppMessage(&TInAppMessage::REFRESH_SA_CONF); };
-    o.Connection = [this] { return FSACtrl->Connection(); };
     EditSessionSave(this, Session(), o);
     UpdateActions();
 }
@@ -712,8 +711,12 @@ void TfrmSA_E_Conf::actLCResetExecute()
         return;
     if (NoGroupShown())
         return;
-    QSqlDatabase db = DM->Con();
-    const TTransactionResult tx = RunInTransaction(db, [&] { SaMembers::ResetOutline(db, FSelectedSANo); });
+    const int saNo = FSelectedSANo;
+    const TGridsSaveResult saved
+        = RunGridsSave(this, {}, false, [saNo](QSqlDatabase db) { SaMembers::ResetOutline(db, saNo); });
+    if (saved.Cancelled)
+        return;
+    const TTransactionResult &tx = saved.Tx;
     if (!tx.Ok) {
         if (DM->ShowSaveFailure(this, tx.Error, tx.DbError, tx.OutcomeUnknown, Tx(QStringLiteral("IDS_7")),
                                 Tx(QStringLiteral("IDS_8"))))
@@ -752,8 +755,11 @@ bool TfrmSA_E_Conf::DropOnGroup(int groupRec)
                          Tx(QStringLiteral("IDS_16"));
     if (ShowMsgDlg(this, KitAppTitle(), text, KIT_T(T_SaveQryCaption), QString(), mkQuestion) != mrYes)
         return false;
-    QSqlDatabase db = DM->Con();
-    const TTransactionResult tx = RunInTransaction(db, [&] { SaMembers::MoveToGroup(db, lcNo, target); });
+    const TGridsSaveResult saved
+        = RunGridsSave(this, {}, false, [lcNo, target](QSqlDatabase db) { SaMembers::MoveToGroup(db, lcNo, target); });
+    if (saved.Cancelled)
+        return false;
+    const TTransactionResult &tx = saved.Tx;
     if (!tx.Ok) {
         // The member list stays as it was (the move is shown only once stored).
         if (DM->ShowSaveFailure(this, tx.Error, tx.DbError, tx.OutcomeUnknown))

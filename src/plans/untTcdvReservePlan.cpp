@@ -17,8 +17,6 @@ using namespace ReservePlan;
 
 TFormTcdvReservePlan::TFormTcdvReservePlan(QWidget *owner) : TfrmBaseGrid(owner, ReservePlan::TextTable)
 {
-    // (its rows' save looks up each controller's type on the window's connection)
-    Controller()->SetSaveOnWorker(false);
     setObjectName(QStringLiteral("FormTcdvReservePlan"));
     resize(900, 500);
     SetNumberAppliesOnEnter(true);

@@ -970,7 +970,10 @@ void TFormTcdvTod::BuildSession()
     TEditMember splits;
     splits.Name = QStringLiteral("splits");
     splits.Dirty = [this] { return SplitEdited(); };
-    splits.Post = [this] { gtvSplit->PostEdit(); };
+    splits.Post = [this] {
+        gtvSplit->PostEdit();
+        FGroup->PostEdits();
+    };
     // Every problem of the time plan is a missing value.
     splits.Check = [this] {
         const TGridCheckResult check = CheckSplitRows(*FSplitModel);
@@ -990,8 +993,9 @@ void TFormTcdvTod::BuildSession()
     };
     splits.Write = [this](QSqlDatabase db) {
         // Under the plan number the rows were read with.
-        const TSplitSaveResult r = SaveSplits(db, DM->DBInfo().DBType, *FSplitModel, FTCDV_ID, FSA_ID, HeldPlanNumber(),
-                                              FKeepCycles, [this] { return FGroup->Write(FSA_ID, HeldPlanNumber()); });
+        const TSplitSaveResult r
+            = SaveSplits(db, DM->DBInfo().DBType, *FSplitModel, FTCDV_ID, FSA_ID, HeldPlanNumber(), FKeepCycles,
+                         [this, db] { return FGroup->Write(db, FSA_ID, HeldPlanNumber()); });
         if (!r.Ok)
             ThrowSaveFailure(r.Error, r.DbError);
         return r.Count;

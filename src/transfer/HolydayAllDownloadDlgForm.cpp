@@ -400,10 +400,9 @@ void TFormHolydayAllDownloadDlg::actSaveExecute()
             TakeGroupCells(FEntries.get(), FModel->KeyValue(rec).Part(0).toInt(), RowCells(rec));
     const int focused = gtvGrid->FocusedRecord();
     const int focusedGroup = focused >= 0 ? FModel->Text(focused, 1).toInt() : 0;
-    QSqlDatabase db = DM->Con();
     int written = 0;
-    const TGridsSaveResult r
-        = RunGridsSave(this, db, {FEntries->Model()}, false, [&] { written = WriteEntries(db, *FEntries); });
+    const TGridsSaveResult r = RunGridsSave(this, {FEntries->Model()}, false,
+                                            [&](QSqlDatabase db) { written = WriteEntries(db, *FEntries); });
     if (r.Cancelled)
         return; // every edit stays
     if (!r.Tx.Ok) {

@@ -185,21 +185,26 @@ public:
             View[g]->SetGridModel(&Model[g]);
             layout->addWidget(View[g]);
             const int lc = Lc[g];
-            Session.AddGrid(QString("grid%1").arg(g), &Model[g], View[g],
-                            [lc](const TGridRow &row) { SaveRow(lc, row); }, [this, g] { Load(g); });
+            Session.AddGrid(
+                QString("grid%1").arg(g), &Model[g], View[g],
+                [lc](QSqlDatabase db, const TGridRow &row) { SaveRow(db, lc, row); }, [this, g] { Load(g); });
         }
     }
-    static void SaveRow(int lc, const TGridRow &row)
+    static void SaveRow(QSqlDatabase db, int lc, const TGridRow &row)
     {
         const QVariantMap v{{":LC", lc}, {":M", row["PPC_MANAGER"]}, {":N", row["PPC_NUMBER"]},
                             {":C", row["PPCN_COMMENTS"]}, {":KM", row.KeyValue.Part(0)},
                             {":KN", row.KeyValue.Part(1)}};
         if (row.IsInserted())
-            ExecSqlOrThrow(DM->Con(), "INSERT INTO SCS_M_INTPPC (INT_LCNO, PPC_MANAGER, PPC_NUMBER, PPCN_COMMENTS)"
-                                      " VALUES (:LC, :M, :N, :C)", v);
+            ExecSqlOrThrow(db,
+                           "INSERT INTO SCS_M_INTPPC (INT_LCNO, PPC_MANAGER, PPC_NUMBER, PPCN_COMMENTS)"
+                           " VALUES (:LC, :M, :N, :C)",
+                           v);
         else if (row.IsModified())
-            ExecSqlOrThrow(DM->Con(), "UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = :C WHERE INT_LCNO = :LC"
-                                      " AND PPC_MANAGER = :KM AND PPC_NUMBER = :KN", v);
+            ExecSqlOrThrow(db,
+                           "UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = :C WHERE INT_LCNO = :LC"
+                           " AND PPC_MANAGER = :KM AND PPC_NUMBER = :KN",
+                           v);
     }
     void Load(int g)
     {
@@ -227,6 +232,7 @@ class TSessionCase : public TPpcCase
 public:
     std::unique_ptr<TSessionWindow> W;
     TSessionCase() { BothGrids = true; }
+    bool OwnConnection() const override { return true; }
     void Open() override
     {
         W = std::make_unique<TSessionWindow>(Lc1, Lc2);
@@ -592,8 +598,15 @@ private slots:
         TEditMember last;
         last.Name = "session end";
         last.Dirty = [] { return true; };
-        last.Write = [this](QSqlDatabase) {
-            Kill(SessionId());
+        // (the session of the save's own connection, on the save's worker)
+        last.Write = [this](QSqlDatabase db) {
+            const qint64 id = TestConsole::Scalar(db, "SELECT CONNECTION_ID()");
+            {
+                QSqlDatabase killer = FServer.Open("killer_of_the_save");
+                QSqlQuery kill(killer);
+                kill.exec(QString("KILL CONNECTION %1").arg(id));
+            }
+            QSqlDatabase::removeDatabase("killer_of_the_save");
             return 0;
         };
         c.W->Session.Add(last);

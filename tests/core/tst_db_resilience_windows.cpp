@@ -121,7 +121,8 @@ class TestDbResilienceWindows : public QObject
     }
 
     // The fault before a save: the session killed, or a lock that the save's
-    // `statement` waits on and a killer for that wait, or the server stopped.
+    // `statement` waits on and a killer for that wait (of the save's own connection
+    // where it has one: `own`), or the server stopped.
     struct TFaultRun
     {
         std::unique_ptr<TKillWhenWaiting> Killer;
@@ -135,7 +136,7 @@ class TestDbResilienceWindows : public QObject
                 Locker.rollback();
         }
     };
-    void Begin(TFault fault, const QString &lockSql, const QString &statement, TFaultRun &run)
+    void Begin(TFault fault, const QString &lockSql, const QString &statement, TFaultRun &run, bool own = false)
     {
         if (fault == TFault::KilledBefore) {
             Kill(SessionId());
@@ -143,7 +144,7 @@ class TestDbResilienceWindows : public QObject
             run.Locker = FServer.Open("locker");
             QVERIFY(run.Locker.transaction());
             QVERIFY(Exec(run.Locker, lockSql));
-            run.Killer = std::make_unique<TKillWhenWaiting>(FServer, SessionId(), statement);
+            run.Killer = std::make_unique<TKillWhenWaiting>(FServer, own ? -1 : SessionId(), statement);
         } else {
             QVERIFY(FServer.Stop());
         }
@@ -176,19 +177,31 @@ class TestDbResilienceWindows : public QObject
     }
     // A save (its question answered Yes) under the fault; the lost-connection box
     // it shows; `whileAway` runs before the server is started again. The server is
-    // back and the lock gone afterwards.
-    void SaveUnderFault(TFault fault, const QString &lockSql, const QString &statement, ScriptedMsgDlg &boxes,
-                        const std::function<void()> &save, const std::function<void()> &whileAway = {})
+    // back and the lock gone afterwards. A save on a connection of its own (`own`, a
+    // worker's) is not the console's session: killed before, it stores every edit
+    // and says so; false then.
+    bool SaveUnderFault(TFault fault, const QString &lockSql, const QString &statement, ScriptedMsgDlg &boxes,
+                        const std::function<void()> &save, const std::function<void()> &whileAway = {},
+                        bool own = false)
     {
         TFaultRun run;
-        Begin(fault, lockSql, statement, run);
+        Begin(fault, lockSql, statement, run, own);
         boxes.clear();
         boxes.enqueue(mrYes);
         save();
+        if (own && fault == TFault::KilledBefore) {
+            [&] {
+                QCOMPARE(boxes.count(), 2);
+                QCOMPARE(boxes.last().text, QString("저장되었습니다."));
+            }();
+            End(fault, run);
+            return false;
+        }
         LostSaveBox(boxes);
         if (whileAway && !QTest::currentTestFailed())
             whileAway();
         End(fault, run);
+        return true;
     }
 
 private slots:
@@ -267,12 +280,19 @@ private slots:
         QCOMPARE(splits->State(0), QString("M"));
         QCOMPARE(stored(), QString("1:10|1:30"));
 
-        SaveUnderFault(TFault(fault),
-                       QString("SELECT * FROM SCS_M_INTTPLAN WHERE INT_LCNO = %1 AND INT_TPLAN = 1"
-                               " AND INT_TPLANINDEX = 1 FOR UPDATE").arg(FLc),
-                       "%SCS_M_INTTPLAN%", boxes, [&] { w.actPhaseSave->trigger(); });
+        // (its statements on a worker's connection of its own)
+        const bool failed = SaveUnderFault(
+            TFault(fault),
+            QString("SELECT * FROM SCS_M_INTTPLAN WHERE INT_LCNO = %1 AND INT_TPLAN = 1"
+                    " AND INT_TPLANINDEX = 1 FOR UPDATE")
+                .arg(FLc),
+            "%SCS_M_INTTPLAN%", boxes, [&] { w.actPhaseSave->trigger(); }, {}, true);
         if (QTest::currentTestFailed())
             return;
+        if (!failed) {
+            QCOMPARE(stored(), QString("1:11|1:31"));
+            return;
+        }
         // Every edit and row state stays; nothing of the save was stored.
         QCOMPARE(Cells({phases, splits}), edited);
         QCOMPARE(stored(), QString("1:10|1:30"));
@@ -654,11 +674,22 @@ private slots:
         QVERIFY(Type(groups, 1, "SA_NAME", "south"));
         const QStringList edited = Cells({groups, w.gtvLCList->GridModel()});
 
-        SaveUnderFault(TFault(fault), QString("SELECT * FROM SCS_M_SAOPERATE WHERE SA_NO = %1 FOR UPDATE").arg(second),
-                       // the save's own read of the row as stored is the first to wait
-                       "SELECT * FROM SCS_M_SAOPERATE %FOR UPDATE", boxes, [&] { w.actSASave->trigger(); });
+        const bool failed = SaveUnderFault(
+            TFault(fault), QString("SELECT * FROM SCS_M_SAOPERATE WHERE SA_NO = %1 FOR UPDATE").arg(second),
+            // the save's own read of the row as stored is the first to wait (on a worker's connection)
+            "SELECT * FROM SCS_M_SAOPERATE %FOR UPDATE", boxes, [&] { w.actSASave->trigger(); }, {}, true);
         if (QTest::currentTestFailed())
             return;
+        if (!failed) {
+            QCOMPARE(One(namesSql), QString("%1:north,%2:south").arg(first).arg(second));
+            QVERIFY(Exec(Reader(),
+                         QString("UPDATE SCS_M_SAOPERATE SET SA_NAME = CASE SA_NO WHEN %1 THEN '%2' ELSE "
+                                 "'%3' END WHERE SA_NO IN (%1, %4)")
+                             .arg(first)
+                             .arg(firstName, secondName)
+                             .arg(second)));
+            return;
+        }
         QCOMPARE(Cells({groups, w.gtvLCList->GridModel()}), edited);
         QCOMPARE(One(namesSql), before);
 

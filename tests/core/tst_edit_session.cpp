@@ -48,17 +48,17 @@ struct TTwoGrids
         m.LoadQuery(q, {QStringLiteral("ID")});
         m.EndUpdate();
     }
-    static TGridRowSaveProc Saver(const QString &table)
+    static TEditSession::TRowSave Saver(const QString &table)
     {
-        return [table](const TGridRow &row) {
+        return [table](QSqlDatabase db, const TGridRow &row) {
             if (row.IsModified())
-                ExecSqlOrThrow(DM->Con(), QStringLiteral("UPDATE %1 SET NAME = :N WHERE ID = :K").arg(table),
+                ExecSqlOrThrow(db, QStringLiteral("UPDATE %1 SET NAME = :N WHERE ID = :K").arg(table),
                                {{":N", row["NAME"]}, {":K", row.KeyValue.Part(0)}});
             else if (row.IsInserted())
-                ExecSqlOrThrow(DM->Con(), QStringLiteral("INSERT INTO %1 (ID, NAME) VALUES (:I, :N)").arg(table),
+                ExecSqlOrThrow(db, QStringLiteral("INSERT INTO %1 (ID, NAME) VALUES (:I, :N)").arg(table),
                                {{":I", row["ID"]}, {":N", row["NAME"]}});
             else if (row.IsDeleted())
-                ExecSqlOrThrow(DM->Con(), QStringLiteral("DELETE FROM %1 WHERE ID = :K").arg(table),
+                ExecSqlOrThrow(db, QStringLiteral("DELETE FROM %1 WHERE ID = :K").arg(table),
                                {{":K", row.KeyValue.Part(0)}});
         };
     }

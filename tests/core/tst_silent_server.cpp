@@ -106,26 +106,31 @@ public:
             View[g]->SetGridModel(&Model[g]);
             layout->addWidget(View[g]);
             const int lc = Lc[g];
-            Session.AddGrid(QString("grid%1").arg(g), &Model[g], View[g],
-                            [this, lc](const TGridRow &row) {
-                                SaveRow(lc, row);
-                                if (At)
-                                    At->RowDone();
-                            },
-                            [this, g] { Load(g); });
+            Session.AddGrid(
+                QString("grid%1").arg(g), &Model[g], View[g],
+                [this, lc](QSqlDatabase db, const TGridRow &row) {
+                    SaveRow(db, lc, row);
+                    if (At)
+                        At->RowDone();
+                },
+                [this, g] { Load(g); });
         }
     }
-    static void SaveRow(int lc, const TGridRow &row)
+    static void SaveRow(QSqlDatabase db, int lc, const TGridRow &row)
     {
         const QVariantMap v{{":LC", lc}, {":M", row["PPC_MANAGER"]}, {":N", row["PPC_NUMBER"]},
                             {":C", row["PPCN_COMMENTS"]}, {":KM", row.KeyValue.Part(0)},
                             {":KN", row.KeyValue.Part(1)}};
         if (row.IsInserted())
-            ExecSqlOrThrow(DM->Con(), "INSERT INTO SCS_M_INTPPC (INT_LCNO, PPC_MANAGER, PPC_NUMBER, PPCN_COMMENTS)"
-                                      " VALUES (:LC, :M, :N, :C)", v);
+            ExecSqlOrThrow(db,
+                           "INSERT INTO SCS_M_INTPPC (INT_LCNO, PPC_MANAGER, PPC_NUMBER, PPCN_COMMENTS)"
+                           " VALUES (:LC, :M, :N, :C)",
+                           v);
         else if (row.IsModified())
-            ExecSqlOrThrow(DM->Con(), "UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = :C WHERE INT_LCNO = :LC"
-                                      " AND PPC_MANAGER = :KM AND PPC_NUMBER = :KN", v);
+            ExecSqlOrThrow(db,
+                           "UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = :C WHERE INT_LCNO = :LC"
+                           " AND PPC_MANAGER = :KM AND PPC_NUMBER = :KN",
+                           v);
     }
     void Load(int g)
     {
@@ -491,9 +496,11 @@ private slots:
         TEditMember last;
         last.Name = "session end";
         last.Dirty = [] { return true; };
-        last.Write = [this](QSqlDatabase) {
-            Exec(FServer.Open("killer"),
-                 QString("KILL CONNECTION %1").arg(TestConsole::Scalar(DM->Con(), "SELECT CONNECTION_ID()")));
+        // (the session of the save's own connection, on the save's worker)
+        last.Write = [this](QSqlDatabase db) {
+            const int id = TestConsole::Scalar(db, "SELECT CONNECTION_ID()");
+            Exec(FServer.Open("killer_of_the_save"), QString("KILL CONNECTION %1").arg(id));
+            QSqlDatabase::removeDatabase("killer_of_the_save");
             return 0;
         };
         const int member = w.Session.Count();

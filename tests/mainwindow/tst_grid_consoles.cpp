@@ -80,55 +80,12 @@ bool OnOtherConsole(const QString &sql)
     return TwoConsoles::OnOtherConsole(kDb, sql);
 }
 
-// Three rows of each window whose rows the other cases of this test change, or which
-// the demo city gives fewer: the devices, one more band, one more link of the merge
-// of group 2, one more direction of intersection 16's link queues, intersection 16's
-// priority entries (the option board list deletes some of them).
-const QHash<QString, QString> &Seeds()
-{
-    static const QHash<QString, QString> seeds{
-        {"TAppDeviceForm",
-         "DELETE FROM SCS_M_APP_DEVICE; INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE) VALUES "
-         "('356938035643809', '강남소방서 구급1', '2024-04-02 09:10:00'), "
-         "('356938035643817', '강남소방서 구급2', '2024-04-02 09:12:30'), "
-         "('490154203237518', '역삼119안전센터', '2024-04-15 14:00:00')"},
-        {"TAppEmergencyProhibitionForm",
-         "DELETE FROM SCS_M_APP_PROHIBITION; INSERT INTO SCS_M_APP_PROHIBITION (FROM_TIME, TO_TIME) VALUES "
-         "('07:30:00', '09:00:00'), ('12:00:00', '13:00:00'), ('23:00:00', '05:00:00')"},
-        {"TfrmSA_E_Merge",
-         "DELETE FROM SCS_M_SAMERGE WHERE SA_NO = 2; INSERT INTO SCS_M_SAMERGE (SA_NO, SA_LINKINDEX, SA_LINKSEG, "
-         "SA_LINKMAININT, SA_LINKSUBINT, SA_LINKOFFSETIN, SA_LINKOFFSETAVG, SA_LINKOFFSETOUT, SA_LINKMGCOND, "
-         "SA_LINKMGCYCLE, SA_LINKHOLDCYCLE, SA_LINKCYCLEGAP, SA_MGAXIS, SA_TARGETAXIS) VALUES "
-         "(2, 1, 1, 11, 6, 30, 25, 20, 1, 3, 2, 10, 0, 0), (2, 2, 3, 16, 28, 10, 15, 20, 3, 2, 2, 15, 1, 0), "
-         "(2, 3, 4, 30, 35, 25, 30, 35, 0, 4, 3, 5, 1, 1)"},
-        {"TfrmPPCBoard",
-         "DELETE FROM SCS_M_INTPPC WHERE INT_LCNO = 16; INSERT INTO SCS_M_INTPPC (INT_LCNO, PPC_MANAGER, PPC_NUMBER, "
-         "PPCN_COMMENTS) VALUES (16, 1, 119001, '구급차 1호'), (16, 1, 119002, '펌프차 2호'), (16, 2, 146, '146번 간선'), "
-         "(16, 2, 360, '360번 간선')"},
-        {"TfrmPPCBoard@gtvPPCManager",
-         "DELETE FROM SCS_M_INTPPCMANAGER; INSERT INTO SCS_M_INTPPCMANAGER (PPC_MANAGER, PPC_TYPE, PPCM_COMMENTS) "
-         "VALUES (1, 0, '강남소방서 구급대'), (2, 1, '서울시 간선버스'), (3, 0, '역삼119안전센터')"},
-        {"TfrmVMSMsgPlan@gtvSchd",
-         "DELETE FROM SCS_M_VMSSCHEDULE WHERE INT_LCNO = 16; INSERT INTO SCS_M_VMSSCHEDULE (INT_LCNO, INT_MSGINDEX, "
-         "INT_MSGMONTH, INT_MSGDAY, INT_MSGWKD, INT_STARTHOUR, INT_STARTMIN, INT_ENDHOUR, INT_ENDMIN, INT_BRIGHT, "
-         "INT_DIRECTION, INT_TYPE) VALUES (16, 1, 0, 0, 9, 7, 0, 10, 0, 200, 9, 4), "
-         "(16, 2, 0, 0, 10, 10, 0, 22, 0, 150, 9, 1), (16, 3, 0, 0, 9, 22, 0, 23, 0, 100, 9, 1)"},
-        {"TfrmTCDV_E_Algorithm",
-         "DELETE FROM SCS_M_INTLINKQUEUE WHERE INT_LCNO = 16; INSERT INTO SCS_M_INTLINKQUEUE (INT_LCNO, INT_DIRINDEX, "
-         "INT_DOCSPD1, INT_DOCSPD2, INT_THDOC, INT_ADJSTFATOR, INT_DIRSTANDARDDS, INT_DIRSTANDARDQL) VALUES "
-         "(16, 2, 70, 15, 7, 6, 8, 200), (16, 4, 70, 15, 7, 6, 8, 210), (16, 6, 60, 12, 6, 5, 7, 180)"},
-    };
-    return seeds;
-}
+using TwoConsoles::Seeds;
 
 // The intersection a window is opened on where the selection's has no rows of it.
 int LcOf(const QString &windowClass)
 {
-    static const QHash<QString, int> numbers{{"TFormSpillbackParameter", 1}, {"TFormTcdvReservePlan", 1},
-                                             {"TFormTfdtMaster", 1},         {"TfrmTCDV_E_Algorithm", 16},
-                                             {"TfrmOptionBoardInfo", 16},    {"TfrmPPCBoard", 16},
-                                             {"TfrmVMSMsgPlan", 16}};
-    return numbers.value(windowClass, kLc);
+    return TwoConsoles::LcOf(windowClass, kLc);
 }
 
 // The windows that save no rows of a grid through the grid kit, and why. Every
@@ -306,15 +263,7 @@ QList<QVariant> Candidates(const QVariant &old)
     return {stem + QStringLiteral("7"), stem + QStringLiteral("8"), stem + QStringLiteral("9"), QStringLiteral("1")};
 }
 
-// The column to edit where the grid does not know the key as loaded: the numbers of
-// the VMS messages and schedules are such keys, which the grids leave to the
-// database to refuse repeated.
-QString EditColumnOf(const QString &windowClass)
-{
-    static const QHash<QString, QString> columns{{"TfrmVMSMsgPlan", "MSG_MESSAGE"},
-                                                 {"TfrmVMSMsgPlan@gtvSchd", "INT_BRIGHT"}};
-    return columns.value(windowClass);
-}
+using TwoConsoles::EditColumnOf;
 
 // Grids of a window with saves of their own besides the window's grid (on a page of
 // their own, or beside it), each with its save: the table runs each as a row

@@ -8,7 +8,7 @@
 #include "core/grid/GridView.h"
 #include "core/texts/KitTexts.h"
 #include "core/services/Quorval.h"
-#include "core/progress/WaitCursor.h"
+#include "core/progress/WindowWait.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
 
@@ -48,7 +48,7 @@ int TEditSession::Add(TEditMember member)
     return FMembers.size() - 1;
 }
 
-int TEditSession::AddGrid(const QString &name, TGridModel *model, TGridView *view, TGridRowSaveProc rowSave,
+int TEditSession::AddGrid(const QString &name, TGridModel *model, TGridView *view, TRowSave rowSave,
                           std::function<void()> reload, bool dupCheck, const QString &requiredText,
                           const QString &duplicateText)
 {
@@ -67,7 +67,7 @@ int TEditSession::AddGrid(const QString &name, TGridModel *model, TGridView *vie
                                 requiredText, duplicateText);
     };
     m.Write = [model, rowSave](QSqlDatabase db) {
-        const TGridSaveResult r = SaveGridRows(*model, db, rowSave);
+        const TGridSaveResult r = SaveGridRows(*model, db, [&](const TGridRow &row) { rowSave(db, row); });
         if (!r.Ok)
             ThrowSaveFailure(r.Error, r.DbError);
         return r.Count;
@@ -204,12 +204,27 @@ bool EditSessionSave(QWidget *owner, const TEditSession &session, const TEditSav
         return false;
     TEditWriteResult r;
     TStaleRows stale;
+    // (on a worker when the save is the data module's)
+    const bool onWorker = DM && !options.Connection;
     for (;;) {
-        {
-            TWaitCursor wait;
-            const QSqlDatabase db = options.Connection ? options.Connection() : (DM ? DM->Con() : QSqlDatabase());
-            r = session.Write(db, dirty, &stale);
-        }
+        const QSqlDatabase inLine = onWorker ? QSqlDatabase()
+            : options.Connection             ? options.Connection()
+            : DM                             ? DM->Con()
+                                             : QSqlDatabase();
+        QSqlError openError;
+        const bool opened = RunSaveStatements(
+            owner, onWorker, inLine,
+            [&](QSqlDatabase db) {
+                stale.Found.clear(); // (a run is made again whole)
+                r = session.Write(db, dirty, &stale);
+                return r.DbError;
+            },
+            &openError);
+        if (!opened)
+            r = OpenFailure<TEditWriteResult>(openError);
+        // closed while the save ran: the window goes and says nothing more
+        if (onWorker && owner && TWindowWait::Closing(owner))
+            return r.Ok;
         if (r.Ok || stale.Found.isEmpty())
             break;
         // Asked once over every grid; No writes the rest when there is any.

@@ -43,7 +43,10 @@ struct TEditMember
     // (e.g. what to do with deleted rows); false cancels the save.
     std::function<bool()> Prepare;
     // Writes the member's changed rows on the connection, inside the session's
-    // transaction; returns the number of rows written; throws to fail.
+    // transaction; returns the number of rows written; throws to fail. It runs on
+    // the save's worker (EditSessionSave), the window taking no input meanwhile:
+    // it reads its models and values only (what it needs of the window's boxes
+    // taken before, in Prepare or by the save's caller) and makes its look-ups on `db`.
     std::function<int(QSqlDatabase db)> Write;
     // Loads the member again after a committed save.
     std::function<void()> Reload;
@@ -86,11 +89,12 @@ public:
     int Add(TEditMember member);
     // A grid member: dirty while the model holds changed rows, checked for its
     // required (Tag-1) cells and, with dupCheck, its primary key; each changed
-    // row written through `rowSave` (SaveGridRows inside the session's
-    // transaction); reloaded through `reload`. The view (may be null) gets the
-    // post and the focus of a problem.
-    int AddGrid(const QString &name, TGridModel *model, TGridView *view, TGridRowSaveProc rowSave,
-                std::function<void()> reload, bool dupCheck = true, const QString &requiredText = QString(),
+    // row written through `rowSave` on the save's connection (SaveGridRows inside
+    // the session's transaction); reloaded through `reload`. The view (may be
+    // null) gets the post and the focus of a problem.
+    using TRowSave = std::function<void(QSqlDatabase db, const TGridRow &row)>;
+    int AddGrid(const QString &name, TGridModel *model, TGridView *view, TRowSave rowSave, std::function<void()> reload,
+                bool dupCheck = true, const QString &requiredText = QString(),
                 const QString &duplicateText = QString());
 
     // A grid whose save is its controller's (a close-guard member without a

@@ -77,9 +77,6 @@ TfrmBaseGrid::TfrmBaseGrid(QWidget *owner, const QString &table) : TfrmBase(owne
     FController = new TGridController(cxGrid, this);
     FController->SetActionSearch(actSearch);
     FController->SetSaveProc([this](const TGridRow &row) { SaveRow(row); });
-    // SaveRow writes its row through Controller()->Connection(): on a worker, the
-    // window going on (a window whose SaveRow reads more says otherwise)
-    FController->SetSaveOnWorker(true);
     FController->SetValidateProc([this](bool dup) { return Validate(cxGrid, dup); });
     connect(FController, &TGridController::EditedChanged, this, &TfrmBaseGrid::UpdateActions);
     // The grid is the first member of the window's edit session: closing and

@@ -227,7 +227,7 @@ void TGridController::RunSearch()
 
 namespace {
 
-// The connection of the save that runs on this thread's worker (WorkerSave).
+// The connection of the save that runs on this thread's worker (RunSaveStatements).
 thread_local QSqlDatabase *tSaveConnection = nullptr;
 
 // A statement that waited longer than the session's lock wait for a row another
@@ -237,54 +237,70 @@ bool IsLockWait(const QSqlError &error)
     return error.nativeErrorCode() == QLatin1String("1205");
 }
 
-// The rows of a grid save on a worker with a connection of its own: the window and
-// the console go on meanwhile behind a progress window (modal to the window). On
-// MariaDB a row lock another console holds is waited for a second at a time: the
-// save ends each time with nothing written and runs again, the progress window
-// saying that another console is saving, until the lock is let go or the operator
-// cancels the wait (then nothing is written and the save ends with the server's
-// reason). A lock wait is never a lost connection. The questions about rows another
-// console touched are asked by the caller, between runs, on the window's thread.
-TGridSaveResult WorkerSave(QWidget *owner, const TGridModel &model, const TGridRowSaveProc &proc, TStaleRows *stale)
+} // namespace
+
+bool RunSaveStatements(QWidget *owner, bool onWorker, QSqlDatabase inLine,
+                       const std::function<QSqlError(QSqlDatabase db)> &run, QSqlError *openError)
 {
-    TGridSaveResult r;
+    if (!onWorker || !DM) {
+        TWaitCursor wait;
+        run(inLine);
+        return true;
+    }
     const TDBConnectionFactory factory = DM->ConnectionFactory();
     const bool mariaDb = factory.DBType() == dtMariaDB;
     const QString table = QStringLiteral("TGridController");
     std::atomic<bool> waiting{false}, cancelled{false};
-    QSqlError openError;
+    QSqlError last, opening;
     const bool opened = RunWorkerConnectionJob(
         owner, siText(table, QStringLiteral("strSaveProgress")), factory, QStringLiteral("TGridSave"),
         [&](QSqlDatabase db) {
             tSaveConnection = &db;
             const auto back = qScopeGuard([] { tSaveConnection = nullptr; });
-            const TStaleRowsScope scope(stale);
             QSqlQuery session(db);
             if (mariaDb)
                 session.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
             for (;;) {
-                const qsizetype found = stale->Found.size();
-                r = SaveGridRows(model, db, proc);
-                if (r.Ok || !mariaDb || !IsLockWait(r.DbError) || cancelled)
+                last = run(db);
+                if (!mariaDb || !IsLockWait(last) || cancelled)
                     break;
                 waiting = true;
-                stale->Found.resize(found); // (the run is made again whole)
             }
             if (mariaDb)
                 session.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = DEFAULT"));
         },
-        &openError, [&] { return waiting ? siText(table, QStringLiteral("strOtherConsoleSaving")) : QString(); },
+        &opening, [&] { return waiting ? siText(table, QStringLiteral("strOtherConsoleSaving")) : QString(); },
         [&] { cancelled = true; });
-    if (!opened) {
-        r = TGridSaveResult();
-        r.Ok = false;
-        r.Error = openError.text();
-        r.DbError = openError;
-        r.ConnectionLost = true;
-    }
+    if (!opened)
+        last = opening;
     // the database unreachable from the worker is so for the window's connection too
-    if (!r.Ok && (r.ConnectionLost || IsConnectionLost(r.DbError, true)))
-        DM->WorkerFoundConnectionLost(r.DbError);
+    if (!opened || IsConnectionLost(last, true))
+        DM->WorkerFoundConnectionLost(last);
+    if (openError)
+        *openError = opened ? QSqlError() : opening;
+    return opened;
+}
+
+namespace {
+
+// The rows of a grid save (RunSaveStatements). The questions about rows another
+// console touched are asked by the caller, between runs, on the window's thread.
+TGridSaveResult GridSave(QWidget *owner, bool onWorker, QSqlDatabase inLine, const TGridModel &model,
+                         const TGridRowSaveProc &proc, TStaleRows *stale)
+{
+    TGridSaveResult r;
+    QSqlError openError;
+    const bool opened = RunSaveStatements(
+        owner, onWorker, inLine,
+        [&](QSqlDatabase db) {
+            const TStaleRowsScope scope(stale);
+            stale->Found.clear(); // (a run is made again whole)
+            r = SaveGridRows(model, db, proc);
+            return r.DbError;
+        },
+        &openError);
+    if (!opened)
+        r = OpenFailure<TGridSaveResult>(openError);
     return r;
 }
 
@@ -588,20 +604,32 @@ void ShowLeftOutSaved(QWidget *owner)
                QString(), mkInformation);
 }
 
-TGridsSaveResult RunGridsSave(QWidget *owner, QSqlDatabase db, const QList<TGridModel *> &models, bool others,
-                              const std::function<void()> &body)
+TGridsSaveResult RunGridsSave(QWidget *owner, const QList<TGridModel *> &models, bool others,
+                              const std::function<void(QSqlDatabase db)> &body)
 {
     TGridsSaveResult r;
     TStaleRows stale;
     for (;;) {
-        {
-            TWaitCursor wait;
-            const TStaleRowsScope scope(&stale);
-            r.Tx = RunInTransaction(db, [&] {
-                body();
-                if (!stale.Found.isEmpty())
-                    throw EGridSaveError(StaleRowsError(stale.Found)); // nothing written: asked first
-            });
+        QSqlError openError;
+        const bool opened = RunSaveStatements(
+            owner, true, QSqlDatabase(),
+            [&](QSqlDatabase db) {
+                const TStaleRowsScope scope(&stale);
+                stale.Found.clear(); // (a run is made again whole)
+                r.Tx = RunInTransaction(db, [&] {
+                    body(db);
+                    if (!stale.Found.isEmpty())
+                        throw EGridSaveError(StaleRowsError(stale.Found)); // nothing written: asked first
+                });
+                return r.Tx.DbError;
+            },
+            &openError);
+        if (!opened)
+            r.Tx = OpenFailure<TTransactionResult>(openError);
+        // closed while the save ran: the window goes and says nothing more
+        if (owner && DM && TWindowWait::Closing(owner)) {
+            r.Cancelled = true;
+            return r;
         }
         if (r.Tx.Ok || stale.Found.isEmpty())
             break;
@@ -652,16 +680,10 @@ bool TGridController::SaveToDB(const TGridRowSaveProc &proc)
     };
     auto enabled = qScopeGuard(restore);
     for (;;) {
-        if (onWorker) {
-            r = WorkerSave(OwnerWindow(), *m, proc, &stale);
-            // closed while the save ran: the window goes and says nothing more
-            if (TWindowWait::Closing(OwnerWindow()))
-                return r.Ok;
-        } else {
-            TWaitCursor wait;
-            const TStaleRowsScope scope(&stale);
-            r = SaveGridRows(*m, Connection(), proc);
-        }
+        r = GridSave(OwnerWindow(), onWorker, Connection(), *m, proc, &stale);
+        // closed while the save ran: the window goes and says nothing more
+        if (onWorker && TWindowWait::Closing(OwnerWindow()))
+            return r.Ok;
         if (r.Ok || stale.Found.isEmpty())
             break;
         const bool others = HasOtherChanges(*m, stale);

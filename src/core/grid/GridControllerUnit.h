@@ -101,10 +101,12 @@ public:
     // of a save that runs there, the worker's own connection).
     void SetConnection(std::function<QSqlDatabase()> connection) { FConnection = std::move(connection); }
     QSqlDatabase Connection() const;
-    // Whether a save runs its rows on a worker with a connection of its own, the
-    // window going on meanwhile with a progress window; a row lock another console
-    // holds is waited for there, the progress window saying so. Only for a save
-    // procedure that reads nothing but its row and writes through Connection().
+    // Whether a save runs its rows on a worker with a connection of its own (the
+    // default, with the data module's connection), the window going on meanwhile
+    // with a progress window, taking no input; a row lock another console holds is
+    // waited for there, the progress window saying so (RunSaveStatements). The save
+    // procedure reads its row and values the window holds unchanged meanwhile, and
+    // writes and looks up through Connection().
     void SetSaveOnWorker(bool onWorker) { FSaveOnWorker = onWorker; }
     // The window's per-row save procedure (the save action then runs Save()).
     void SetSaveProc(TGridRowSaveProc proc) { FSaveProc = std::move(proc); }
@@ -199,7 +201,7 @@ private:
     QPointer<QAction> FActionSearch;
     std::function<void()> FSearchProc;
     std::function<QSqlDatabase()> FConnection;
-    bool FSaveOnWorker = false;
+    bool FSaveOnWorker = true;
     TGridRowSaveProc FSaveProc;
     std::function<TRtnBoolStr(bool)> FValidateProc;
     TActions FActions;
@@ -248,11 +250,40 @@ void RestoreLeftOut(TGridModel *model, const TLeftOutRecords &records);
 // stay edited (never the "saved" box).
 void ShowLeftOutSaved(QWidget *owner);
 
+// Runs the statements of a save of `owner`'s window: `run` runs the save once, in a
+// transaction of its own on the connection it is given, and returns the error that
+// ended it (none when it was committed). `onWorker` (with the data module): on a
+// worker with a connection of its own (TGridController::Connection() is that one
+// there), the window going on behind a progress window and taking no input until
+// the statements have ended (RunWorkerConnectionJob); `run` reads only values then
+// (models held as they are, what the window took before) and makes its look-ups on
+// the connection it is given. On MariaDB a run that waited for a row lock another
+// console holds (a second at a time) is made again, the progress window saying "다른
+// 콘솔이 저장하는 중입니다", until the lock is let go or the operator cancels (that
+// run's lock wait then ends the save, nothing written): a lock wait is never a lost
+// connection. Otherwise in line on `inLine`. False, with the failure to open in
+// *openError, when the worker's connection could not be opened: nothing ran.
+bool RunSaveStatements(QWidget *owner, bool onWorker, QSqlDatabase inLine,
+                       const std::function<QSqlError(QSqlDatabase db)> &run, QSqlError *openError);
+// The result (a save's: Ok, Error, DbError, ConnectionLost) of a save whose worker's
+// connection could not be opened: nothing ran, the connection is lost.
+template <class TResult> TResult OpenFailure(const QSqlError &error)
+{
+    TResult r;
+    r.Ok = false;
+    r.Error = error.text();
+    r.DbError = error;
+    r.ConnectionLost = true;
+    return r;
+}
+
 // A save of a window that writes the rows of its grids itself (SaveGridRows inside
-// `body`, run in one transaction on `db`): the rows of `models` another console
-// deleted or changed since they were read are asked about once, and the save runs
-// again with the answer. `others`: the window writes more than these rows, so No
-// still saves. Cancelled: No with nothing else to save (nothing written).
+// `body`, run in one transaction on the connection it is given, on a worker as
+// RunSaveStatements runs it): the rows of `models` another console deleted or
+// changed since they were read are asked about once, and the save runs again with
+// the answer. `others`: the window writes more than these rows, so No still saves.
+// Cancelled: No with nothing else to save (nothing written), or the window was
+// closed while the save ran (it goes and says nothing more).
 struct TGridsSaveResult
 {
     TTransactionResult Tx;
@@ -260,7 +291,7 @@ struct TGridsSaveResult
     // The records left out (No), per model, to put back after the window's reload.
     QList<QPair<TGridModel *, TLeftOutRecords>> Kept;
 };
-TGridsSaveResult RunGridsSave(QWidget *owner, QSqlDatabase db, const QList<TGridModel *> &models, bool others,
-                              const std::function<void()> &body);
+TGridsSaveResult RunGridsSave(QWidget *owner, const QList<TGridModel *> &models, bool others,
+                              const std::function<void(QSqlDatabase db)> &body);
 // After the window's reload: the records left out back in their grids, edited.
 void RestoreKept(const TGridsSaveResult &result);

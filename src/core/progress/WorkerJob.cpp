@@ -1,6 +1,8 @@
 #include "core/progress/WorkerJob.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
@@ -20,6 +22,57 @@
 
 namespace {
 
+// While a save's statements run on a worker its window takes no input, so that the
+// rows and values the worker reads stay as they are: the mouse, the keys and the
+// shortcuts meant for any widget of the window are dropped (its close is the
+// window's wait's to refuse). Its progress window and the boxes are windows of their
+// own and take theirs.
+class TInputHold : public QObject
+{
+public:
+    explicit TInputHold(QWidget *window) : FWindow(window)
+    {
+        if (FWindow)
+            qApp->installEventFilter(this);
+    }
+    ~TInputHold() override
+    {
+        if (FWindow)
+            qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::InputMethod:
+            break;
+        default:
+            return false;
+        }
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!FWindow || !widget || widget->window() != FWindow)
+            return false;
+        // (an accepted override keeps a key from the window's shortcuts)
+        event->accept();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> FWindow;
+};
+
 // Shows the job's progress while `start` has its work run elsewhere; `start` is
 // given what the work calls last, from its own thread, once it has ended, and
 // returns at once. Returns when the work has ended.
@@ -33,6 +86,7 @@ void RunWithProgress(QWidget *owner, const TWorkerJob &job, const std::function<
     // removes it (its parent, the console's end) leaves nothing here to free twice.
     QWidget *window = owner ? owner->window() : nullptr;
     TWindowWait hold(window, kind);
+    const TInputHold input(kind == TWindowWait::Saving ? window : nullptr);
     const QPointer<QProgressDialog> progress = new QProgressDialog(
         job.Caption, siText(QStringLiteral("TWorkerJob"), QStringLiteral("btnCancel.Caption")), 0, 100, window);
     progress->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);

@@ -37,7 +37,8 @@ void RunWorkerJob(QWidget *owner, const TWorkerJob &job);
 // as a connection error in *openError, when no connection could be opened: the
 // work did not run. The job's progress shows as a moving bar; once started the
 // statements run to their end, Cancel or not, and the owner's window refuses its
-// close until then, saying that it saves (TWindowWait::Saving). `text`, when given,
+// close until then, saying that it saves (TWindowWait::Saving), and takes no input
+// (mouse, keys, shortcuts; its progress window and boxes do). `text`, when given,
 // is read as the work goes on: the progress window's text of the moment (empty: the
 // caption); `cancel`, when given, is told of the operator's Cancel (the work may then
 // end between its statements).
