@@ -161,6 +161,18 @@ class TestDbStoppedActions : public QObject
         QVERIFY2(stall < kBoundMs, qPrintable(QString("stall %1 ms").arg(stall)));
     }
 
+    // Nothing reached the centre server, and one box said that the database did not
+    // answer.
+    void NothingSentOneBox(const ScriptedMsgDlg &boxes)
+    {
+        QCOMPARE(Requests(), 0);
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().kind, mkError);
+        QCOMPARE(said.first().caption, kLostCaption);
+        QCOMPARE(said.first().text, kNotSentBox);
+    }
+
     // The server goes on; the connection is opened again at once.
     void Resume()
     {
@@ -334,12 +346,9 @@ private slots:
             QVERIFY2(FLog->Lines().contains(">> " + title + " : " + kNotSentLine), qPrintable(FLog->Lines().join('|')));
             QVERIFY(!w.Doing());
         }
-        QCOMPARE(Requests(), 0);
-        const QList<TMsgDlgRequest> said = Said(boxes);
-        QCOMPARE(said.size(), 1);
-        QCOMPARE(said.first().kind, mkError);
-        QCOMPARE(said.first().caption, kLostCaption);
-        QCOMPARE(said.first().text, kNotSentBox);
+        NothingSentOneBox(boxes);
+        if (QTest::currentTestFailed())
+            return;
         Resume();
         // The rows that waited for the database, with the time they were asked for.
         QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
@@ -382,12 +391,9 @@ private slots:
         QVERIFY(b);
         b->setEnabled(true);
         RunPaused([&] { b->click(); });
-        QCOMPARE(Requests(), 0);
-        const QList<TMsgDlgRequest> said = Said(boxes);
-        QCOMPARE(said.size(), 1);
-        QCOMPARE(said.first().kind, mkError);
-        QCOMPARE(said.first().caption, kLostCaption);
-        QCOMPARE(said.first().text, kNotSentBox);
+        NothingSentOneBox(boxes);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(FLog->Lines().join('\n').contains(kNotSentLine), qPrintable(FLog->Lines().join('|')));
         QVERIFY(!w.Busy());
         Resume();
