@@ -372,6 +372,10 @@ private slots:
             QTest::newRow(qPrintable("weekly plan download, " + type))
                 << lc << "btnWeekPlanDownload" << u("주간계획 다운로드") << 168;
         }
+        // The holiday plan of the same page, each way once.
+        QTest::newRow("holiday plan upload, 2010") << 1 << "btnHolidayPlanUpload" << u("특수일계획 업로드") << 166;
+        QTest::newRow("holiday plan download, 2004")
+            << 3 << "btnHolidayPlanDownload" << u("특수일계획 다운로드") << 164;
     }
     void transfersNotSent()
     {
