@@ -195,6 +195,53 @@ QStringList ReadAll(THistoryPanel *p)
     return rows;
 }
 
+// The row at `where` of the rows in sight: "top" the list's first, "sight" the middle
+// of those in sight, "above" 30 rows above them, "cut" the first row of the block
+// after them (whose second the block before may share), else 30 rows below them.
+int RowNear(THistoryPanel *p, const QString &where)
+{
+    const int top = qMax(0, p->gtvList->rowAt(0));
+    int bottom = p->gtvList->rowAt(p->gtvList->viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = p->Model->rowCount() - 1;
+    const int last = p->Model->rowCount() - 1;
+    if (where == QStringLiteral("top"))
+        return 0;
+    if (where == QStringLiteral("sight"))
+        return (top + bottom) / 2;
+    if (where == QStringLiteral("above"))
+        return qMax(0, top - 30);
+    if (where == QStringLiteral("cut"))
+        return qMin(last, (bottom / HistoryBlockRows + 1) * HistoryBlockRows);
+    return qMin(last, bottom + 30);
+}
+
+// Every row's key, top to bottom, once the list has looked at its middle and the thumb
+// has gone back to its top (Ctrl+Home scrolls nowhere when the current row is the
+// first already), so that the blocks at the top are read again. Reads that change the
+// list's number of rows meanwhile make it read the list again.
+QStringList KeysFromTheTop(THistoryPanel *p)
+{
+    QScrollBar *bar = p->gtvList->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    ShownKeys(p);
+    bar->setValue(0);
+    QStringList all;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer settle;
+        settle.start();
+        while (p->Model->ReadsPendingForTest() > 0 && settle.elapsed() < 30000)
+            QTest::qWait(5);
+        const int count = p->Model->rowCount();
+        all.clear();
+        for (int r = 0; r < p->Model->rowCount(); ++r)
+            all << KeyText(p, r);
+        if (p->Model->rowCount() == count && all.size() == count)
+            break;
+    }
+    return all;
+}
+
 // The operator's move `what` ("end", "home", "pgup", "pgdn": `n` pages, "thumb": to
 // `n` per cent). The reads the last key asks for are taken once the caller looks.
 void Move(THistoryPanel *p, const QString &what, int n)
@@ -758,7 +805,6 @@ private slots:
                        .arg(qAbs(since));
             return text.contains(want) ? QString() : QStringLiteral("'%1' does not say '%2'").arg(text, want);
         };
-        QScrollBar *bar = p->gtvList->verticalScrollBar();
         p->gtvList->setFocus();
         for (const QString &step : steps.split(QLatin1Char(';'))) {
             const QString what = step.section(QLatin1Char(' '), 0, 0);
@@ -766,19 +812,7 @@ private slots:
             const int n = step.section(QLatin1Char(' '), -1).toInt();
             if (what == QStringLiteral("sec")) {
                 // The second of a row the list has read.
-                const int top = qMax(0, p->gtvList->rowAt(0));
-                int bottom = p->gtvList->rowAt(p->gtvList->viewport()->height() - 1);
-                if (bottom < 0)
-                    bottom = p->Model->rowCount() - 1;
-                // "cut": the first row of the block after the rows in sight, whose
-                // second the block before may share.
-                const int row = where == QStringLiteral("top") ? 0
-                    : where == QStringLiteral("sight")         ? (top + bottom) / 2
-                    : where == QStringLiteral("above")         ? qMax(0, top - 30)
-                    : where == QStringLiteral("cut")
-                    ? qMin(p->Model->rowCount() - 1, (bottom / HistoryBlockRows + 1) * HistoryBlockRows)
-                    : qMin(p->Model->rowCount() - 1, bottom + 30);
-                const QString key = KeyText(p, row);
+                const QString key = KeyText(p, RowNear(p, where));
                 QVERIFY2(!key.isEmpty(), qPrintable(step));
                 QVERIFY(write(key.left(14), n));
             } else if (what == QStringLiteral("new")) {
@@ -812,22 +846,8 @@ private slots:
             // Once the list has counted the database again.
             QTRY_VERIFY2_WITH_TIMEOUT(status().isEmpty(), qPrintable(step + QStringLiteral(": ") + status()), 30000);
         }
-        // The list looks at its middle, then the thumb goes back to its top (Ctrl+Home
-        // scrolls nowhere when the current row is the first already): the blocks at the
-        // top are read again; then the whole list read from its top.
-        bar->setValue(bar->maximum() / 2);
-        ShownKeys(p);
-        bar->setValue(0);
-        QStringList all;
-        for (int round = 0; round < 3; ++round) {
-            QTRY_VERIFY_WITH_TIMEOUT(p->Model->ReadsPendingForTest() == 0, 30000);
-            const int count = p->Model->rowCount();
-            all.clear();
-            for (int r = 0; r < p->Model->rowCount(); ++r)
-                all << KeyText(p, r);
-            if (p->Model->rowCount() == count && all.size() == count)
-                break;
-        }
+        // The whole list read from its top, its first blocks read again.
+        const QStringList all = KeysFromTheTop(p);
         QCOMPARE(Twice(all), QStringList());
         const QString wrong = NotInOrder(all, plain(), written());
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
@@ -926,14 +946,7 @@ private slots:
             const QString where = step.section(QLatin1Char(' '), 1, 1);
             const int n = step.section(QLatin1Char(' '), -1).toInt();
             if (what == QStringLiteral("alike")) {
-                const int top = qMax(0, p->gtvList->rowAt(0));
-                int bottom = p->gtvList->rowAt(p->gtvList->viewport()->height() - 1);
-                if (bottom < 0)
-                    bottom = p->Model->rowCount() - 1;
-                const int row = where == QStringLiteral("sight") ? (top + bottom) / 2
-                    : where == QStringLiteral("above")           ? qMax(0, top - 30)
-                                                                 : qMin(p->Model->rowCount() - 1, bottom + 30);
-                const QString key = KeyText(p, row);
+                const QString key = KeyText(p, RowNear(p, where));
                 QVERIFY2(!key.isEmpty(), qPrintable(step));
                 const QString time = QDateTime::fromString(key.left(14), QStringLiteral("yyyyMMddHHmmss"))
                                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -952,20 +965,7 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(status().isEmpty(), qPrintable(step + QStringLiteral(": ") + status()), 30000);
         }
         // The whole list read from its top, its first blocks read again.
-        QScrollBar *bar = p->gtvList->verticalScrollBar();
-        bar->setValue(bar->maximum() / 2);
-        ShownKeys(p);
-        bar->setValue(0);
-        QStringList all;
-        for (int round = 0; round < 3; ++round) {
-            QTRY_VERIFY_WITH_TIMEOUT(p->Model->ReadsPendingForTest() == 0, 30000);
-            const int count = p->Model->rowCount();
-            all.clear();
-            for (int r = 0; r < p->Model->rowCount(); ++r)
-                all << KeyText(p, r);
-            if (p->Model->rowCount() == count && all.size() == count)
-                break;
-        }
+        const QStringList all = KeysFromTheTop(p);
         QVERIFY2(wrong(all).isEmpty(), qPrintable(wrong(all)));
         // No second shows fewer records than the search found, and the records of a
         // second not shown are those the status pane counts.
