@@ -171,11 +171,11 @@ QStringList ShownKeys(THistoryPanel *p)
     return Sight(p, KeyText);
 }
 
-// Every row of the list, top to bottom, each looked at (blocks let go read again).
-// Reads that change the list's number of rows before the row looked at (a block
-// read again that holds more records) end before it starts; when one came anyway, it
-// reads the list again.
-QStringList ReadAll(THistoryPanel *p)
+// Every row of the list, top to bottom, each looked at (blocks let go read again) as
+// `text` gives it. Reads that change the list's number of rows before the row looked
+// at (a block read again that holds more records) end before it starts; when one came
+// anyway, it reads the list again.
+QStringList ReadAll(THistoryPanel *p, QString (*text)(THistoryPanel *, int) = RowText)
 {
     QStringList rows;
     for (int round = 0; round < 3; ++round) {
@@ -186,7 +186,7 @@ QStringList ReadAll(THistoryPanel *p)
         const int count = p->Model->rowCount();
         rows.clear();
         for (int r = 0; r < p->Model->rowCount(); ++r) {
-            const QString row = RowText(p, r);
+            const QString row = text(p, r);
             rows << (row.isEmpty() ? QStringLiteral("row %1 not read").arg(r) : row);
         }
         if (p->Model->rowCount() == count && rows.size() == count)
@@ -218,28 +218,14 @@ int RowNear(THistoryPanel *p, const QString &where)
 
 // Every row's key, top to bottom, once the list has looked at its middle and the thumb
 // has gone back to its top (Ctrl+Home scrolls nowhere when the current row is the
-// first already), so that the blocks at the top are read again. Reads that change the
-// list's number of rows meanwhile make it read the list again.
+// first already), so that the blocks at the top are read again.
 QStringList KeysFromTheTop(THistoryPanel *p)
 {
     QScrollBar *bar = p->gtvList->verticalScrollBar();
     bar->setValue(bar->maximum() / 2);
     ShownKeys(p);
     bar->setValue(0);
-    QStringList all;
-    for (int round = 0; round < 3; ++round) {
-        QElapsedTimer settle;
-        settle.start();
-        while (p->Model->ReadsPendingForTest() > 0 && settle.elapsed() < 30000)
-            QTest::qWait(5);
-        const int count = p->Model->rowCount();
-        all.clear();
-        for (int r = 0; r < p->Model->rowCount(); ++r)
-            all << KeyText(p, r);
-        if (p->Model->rowCount() == count && all.size() == count)
-            break;
-    }
-    return all;
+    return ReadAll(p, KeyText);
 }
 
 // The operator's move `what` ("end", "home", "pgup", "pgdn": `n` pages, "thumb": to
