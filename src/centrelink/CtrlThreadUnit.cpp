@@ -75,7 +75,8 @@ TCtrlThread::TCtrlThread(int ALcId, TCtrlDataArray &ADataArray, quint16 AReqOpco
     if (type.Failed())
         FLookupError = type.Error.isValid() ? type.Error : QSqlError(QStringLiteral("no answer"), QString(),
                                                                       QSqlError::ConnectionError);
-    FLcName = LookupLcName(ALcId);
+    // A database that did not answer is not asked again: the number stands for the name.
+    FLcName = type.Failed() ? QString::number(ALcId) : LookupLcName(ALcId);
 }
 
 TCtrlThread::~TCtrlThread()

@@ -53,5 +53,7 @@ void FollowDataModule(TDM *dm)
     followed = QObject::connect(dm, &TDM::stringsUpdated, dm,
                                 [dm] { SetLinkSettings(LinkSettingsOf(dm)); });
     SetLcLookups([](int lcNo) { return DM ? LookUpLcType(lcNo) : TLookup<int>::NoRow(1); },
+                 // A name for the log's lines only: a database that does not answer
+                 // gives the number, and no box of its own beside the run's.
                  [](int lcNo) { return DM ? LcNameShown(lcNo) : QString::number(lcNo); });
 }

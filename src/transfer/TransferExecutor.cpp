@@ -142,6 +142,9 @@ bool TTransferExecutor::ExecuteTransfer(const QString &ACaption, int ATcdvId, QO
         TCtrlThread thread(ATcdvId, ADataArray, AReqOpcode, AResOpcode, AReqtType, ACaption, StatusBar,
                            AProgressBar, DefaultCtrlEndpoint());
         FLookupError = thread.LookupError();
+        // The log says what a failed look-up kept back.
+        if (FLookupError.isValid() && frmTH_TCDV_C_Log)
+            frmTH_TCDV_C_Log->DsplRslt(QStringLiteral("%1 : %2").arg(ACaption, LookupFailureText(FLookupError)));
         thread.Start();
         FCtrlThread = &thread;
         // Wait on the user-interface thread while serving its events.

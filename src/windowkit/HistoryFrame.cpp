@@ -218,7 +218,7 @@ void THistoryPanel::RestartLiveCount()
     ++FLiveGeneration;
     FLiveUnderWay = false;
     FLiveCount = -1;
-    if (isVisible() && State.Searched() && Model->IsOpen())
+    if (isVisible() && LiveCounted())
         FLiveTimer->start(LiveCountMs);
     else
         FLiveTimer->stop();
@@ -228,7 +228,7 @@ void THistoryPanel::StartLiveCount()
 {
     // A sort shown by its first rows, or a list whose count could not be read, says
     // so already; a search, sort or export under way counts its own rows.
-    if (!isVisible() || !State.Searched() || !Model->IsOpen() || FLiveUnderWay || FSortBound > 0 || !CountKnown())
+    if (!isVisible() || !LiveCounted() || FLiveUnderWay || FSortBound > 0 || !CountKnown())
         return;
     if (FBusy) {
         FLiveTimer->start(LiveCountMs);
@@ -338,10 +338,7 @@ void THistoryPanel::SetColumns(const QList<THistoryColumn> &columns)
     WidenColumnsToRows();
     // New captions come with a language switch: the status pane is said in the new
     // language too, over the rows the grid keeps.
-    if (FNoResult)
-        spStatus->setText(KIT_T(T_SearchNoResultMsg));
-    else
-        UpdateStatus();
+    UpdateStatus();
 }
 
 void THistoryPanel::SetDaysOnly(bool daysOnly)
@@ -389,7 +386,7 @@ void THistoryPanel::showEvent(QShowEvent *event)
         FPickerKey = true;
     }
     QWidget::showEvent(event);
-    if (State.Searched() && Model->IsOpen() && !FLiveUnderWay && !FLiveTimer->isActive())
+    if (LiveCounted() && !FLiveUnderWay && !FLiveTimer->isActive())
         FLiveTimer->start(LiveCountMs);
 }
 
@@ -872,8 +869,27 @@ bool THistoryPanel::HasRows() const
     return Model->IsOpen() && Model->rowCount() > 0;
 }
 
+bool THistoryPanel::LiveCounted() const
+{
+    // A search that found nothing is counted too: a day still being written says
+    // what came since.
+    return State.Searched() && (Model->IsOpen() || FNoResult);
+}
+
+QString THistoryPanel::WrittenSinceText(qint64 since) const
+{
+    if (since == 0)
+        return {};
+    const QString key = since > 0 ? QStringLiteral("strWrittenSinceStatus") : QStringLiteral("strDeletedSinceStatus");
+    return QStringLiteral("  ") + siText(QStringLiteral("THistoryPanel"), key).arg(qAbs(since));
+}
+
 void THistoryPanel::UpdateStatus()
 {
+    if (FNoResult && State.Searched() && !Model->IsOpen()) {
+        spStatus->setText(KIT_T(T_SearchNoResultMsg) + (FLiveCount > 0 ? WrittenSinceText(FLiveCount) : QString()));
+        return;
+    }
     if (!State.Searched() || !Model->IsOpen())
         return;
     FNoResult = false;
@@ -901,14 +917,8 @@ void THistoryPanel::UpdateStatus()
     }
     // The records the database holds beyond the grid's rows (or fewer) by the last
     // count since: written into rows already read, or after a sorted copy was made.
-    if (FLiveCount >= 0 && FSortBound == 0 && counted) {
-        const qint64 since = FLiveCount - Model->SpannedRows();
-        if (since != 0)
-            text += QStringLiteral("  ")
-                + siText(table,
-                         since > 0 ? QStringLiteral("strWrittenSinceStatus") : QStringLiteral("strDeletedSinceStatus"))
-                      .arg(qAbs(since));
-    }
+    if (FLiveCount >= 0 && FSortBound == 0 && counted)
+        text += WrittenSinceText(FLiveCount - Model->SpannedRows());
     // The sort the rows have (the header shows the same).
     if (!State.FSQLOrderStr.isEmpty() && FShownSort.first >= 0) {
         const int c = FShownSort.first;

@@ -165,8 +165,9 @@ public:
     // While the panel is shown, the records of its list are counted again on a worker
     // every few seconds (the count of the search, with its filter): the status pane
     // says how many records the database holds beyond the rows of the grid, or fewer,
-    // also at the top of a list nobody scrolls and for a sorted list. The next count
-    // waits at least LiveCountMs, and four times as long as the last one took.
+    // also at the top of a list nobody scrolls, for a sorted list and after a search
+    // that found nothing. The next count waits at least LiveCountMs, and four times
+    // as long as the last one took.
     static constexpr int LiveCountMs = 3000;
 
 protected:
@@ -227,6 +228,11 @@ private:
     void UpdateStatus();
     // A new list is shown: its count since is read anew.
     void RestartLiveCount();
+    // Whether the list is counted again while shown: searched, open or found empty.
+    bool LiveCounted() const;
+    // The status pane's note of `since` records written (or, below 0, deleted) since
+    // the search; empty for none.
+    QString WrittenSinceText(qint64 since) const;
     void StartLiveCount();
     struct TLiveLink;
     std::shared_ptr<TLiveLink> FLiveLink;

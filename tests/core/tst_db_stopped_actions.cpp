@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,6 +175,24 @@ class TestDbStoppedActions : public QObject
         QVERIFY2(stall < stallBound, qPrintable(QString("stall %1 ms").arg(stall)));
     }
 
+    // Nothing reached the centre server, and one box said that the database did not
+    // answer.
+    void NothingSentOneBox(const ScriptedMsgDlg &boxes)
+    {
+        QCOMPARE(Requests(), 0);
+        OneBoxNamesTheDatabase(boxes);
+    }
+
+    // One box, and it says that the database did not answer.
+    void OneBoxNamesTheDatabase(const ScriptedMsgDlg &boxes)
+    {
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().kind, mkError);
+        QCOMPARE(said.first().caption, kLostCaption);
+        QCOMPARE(said.first().text, kNotSentBox);
+    }
+
     // The server goes on; the connection is opened again at once.
     void Resume()
     {
@@ -186,11 +205,9 @@ class TestDbStoppedActions : public QObject
     // on, the event rows that waited for it, with the time they were asked for.
     void NotSentThenLogged(const ScriptedMsgDlg &boxes, const QStringList &rows)
     {
-        const QList<TMsgDlgRequest> said = Said(boxes);
-        QCOMPARE(said.size(), 1);
-        QCOMPARE(said.first().kind, mkError);
-        QCOMPARE(said.first().caption, kLostCaption);
-        QCOMPARE(said.first().text, kNotSentBox);
+        OneBoxNamesTheDatabase(boxes);
+        if (QTest::currentTestFailed())
+            return;
         Resume();
         QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
     }
@@ -421,6 +438,57 @@ private slots:
         }
         QVERIFY(!dlg->Doing());
         NotSentThenLogged(boxes, rows);
+    }
+
+    // The transfers of the controller database window, whose controller head comes
+    // from the same look-up, at a 2010 and a 2004 controller with the server paused
+    // before the operator's click: nothing reaches the centre server, one box says
+    // the database did not answer, the exchange log says what was not sent, and the
+    // event row of the transfer (code 14, the request's opcode) says it failed.
+    void transfersNotSent_data()
+    {
+        QTest::addColumn<int>("lc");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("opcode");
+        for (const int lc : {1, 3}) {
+            const QString type = lc == 1 ? "2010" : "2004";
+            QTest::newRow(qPrintable("weekly plan upload, " + type))
+                << lc << "btnWeekPlanUpload" << u("주간계획 업로드") << 170;
+            QTest::newRow(qPrintable("weekly plan download, " + type))
+                << lc << "btnWeekPlanDownload" << u("주간계획 다운로드") << 168;
+        }
+        // The holiday plan of the same page, each way once.
+        QTest::newRow("holiday plan upload, 2010") << 1 << "btnHolidayPlanUpload" << u("특수일계획 업로드") << 166;
+        QTest::newRow("holiday plan download, 2004")
+            << 3 << "btnHolidayPlanDownload" << u("특수일계획 다운로드") << 164;
+    }
+    void transfersNotSent()
+    {
+        QFETCH(int, lc);
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        QFETCH(int, opcode);
+        ScriptedMsgDlg boxes(true);
+        boxes.setDefaultAnswerForTest(mrYes); // "...를 실행하시겠습니까?"
+        TfrmTCDV_C_DBUpDn w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        w.SetTCDV_ID(lc);
+        QCOMPARE(w.TCDV_ID(), lc);
+        w.PageControl()->setCurrentIndex(ttWeekHolyDayPlan);
+        QPushButton *b = w.Button(button);
+        QVERIFY(b);
+        b->setEnabled(true);
+        RunPaused([&] { b->click(); });
+        NothingSentOneBox(boxes);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(FLog->Lines().join('\n').contains(kNotSentLine), qPrintable(FLog->Lines().join('|')));
+        QVERIFY(!w.Busy());
+        Resume();
+        QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()),
+                                  QStringList{UserControlRow(14, 1, opcode, lc, caption + u(":실패"))}, 20000);
     }
 
     // The other actions that read before they act, each with the server paused just

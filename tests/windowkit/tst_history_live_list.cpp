@@ -18,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QSqlQuery>
@@ -35,6 +37,7 @@
 #include "core/services/FileDialogService.h"
 #include "core/services/Quorval.h"
 #include "core/texts/KitTexts.h"
+#include "core/texts/siLang.h"
 #include "history/untEventHistory.h"
 #include "history/untTFDT_HS.h"
 #include "windowkit/HistoryFrame.h"
@@ -168,11 +171,11 @@ QStringList ShownKeys(THistoryPanel *p)
     return Sight(p, KeyText);
 }
 
-// Every row of the list, top to bottom, each looked at (blocks let go read again).
-// Reads that change the list's number of rows before the row looked at (a block
-// read again that holds more records) end before it starts; when one came anyway, it
-// reads the list again.
-QStringList ReadAll(THistoryPanel *p)
+// Every row of the list, top to bottom, each looked at (blocks let go read again) as
+// `text` gives it. Reads that change the list's number of rows before the row looked
+// at (a block read again that holds more records) end before it starts; when one came
+// anyway, it reads the list again.
+QStringList ReadAll(THistoryPanel *p, QString (*text)(THistoryPanel *, int) = RowText)
 {
     QStringList rows;
     for (int round = 0; round < 3; ++round) {
@@ -183,13 +186,46 @@ QStringList ReadAll(THistoryPanel *p)
         const int count = p->Model->rowCount();
         rows.clear();
         for (int r = 0; r < p->Model->rowCount(); ++r) {
-            const QString row = RowText(p, r);
+            const QString row = text(p, r);
             rows << (row.isEmpty() ? QStringLiteral("row %1 not read").arg(r) : row);
         }
         if (p->Model->rowCount() == count && rows.size() == count)
             break;
     }
     return rows;
+}
+
+// The row at `where` of the rows in sight: "top" the list's first, "sight" the middle
+// of those in sight, "above" 30 rows above them, "cut" the first row of the block
+// after them (whose second the block before may share), else 30 rows below them.
+int RowNear(THistoryPanel *p, const QString &where)
+{
+    const int top = qMax(0, p->gtvList->rowAt(0));
+    int bottom = p->gtvList->rowAt(p->gtvList->viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = p->Model->rowCount() - 1;
+    const int last = p->Model->rowCount() - 1;
+    if (where == QStringLiteral("top"))
+        return 0;
+    if (where == QStringLiteral("sight"))
+        return (top + bottom) / 2;
+    if (where == QStringLiteral("above"))
+        return qMax(0, top - 30);
+    if (where == QStringLiteral("cut"))
+        return qMin(last, (bottom / HistoryBlockRows + 1) * HistoryBlockRows);
+    return qMin(last, bottom + 30);
+}
+
+// Every row's key, top to bottom, once the list has looked at its middle and the thumb
+// has gone back to its top (Ctrl+Home scrolls nowhere when the current row is the
+// first already), so that the blocks at the top are read again.
+QStringList KeysFromTheTop(THistoryPanel *p)
+{
+    QScrollBar *bar = p->gtvList->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    ShownKeys(p);
+    bar->setValue(0);
+    return ReadAll(p, KeyText);
 }
 
 // The operator's move `what` ("end", "home", "pgup", "pgdn": `n` pages, "thumb": to
@@ -755,7 +791,6 @@ private slots:
                        .arg(qAbs(since));
             return text.contains(want) ? QString() : QStringLiteral("'%1' does not say '%2'").arg(text, want);
         };
-        QScrollBar *bar = p->gtvList->verticalScrollBar();
         p->gtvList->setFocus();
         for (const QString &step : steps.split(QLatin1Char(';'))) {
             const QString what = step.section(QLatin1Char(' '), 0, 0);
@@ -763,19 +798,7 @@ private slots:
             const int n = step.section(QLatin1Char(' '), -1).toInt();
             if (what == QStringLiteral("sec")) {
                 // The second of a row the list has read.
-                const int top = qMax(0, p->gtvList->rowAt(0));
-                int bottom = p->gtvList->rowAt(p->gtvList->viewport()->height() - 1);
-                if (bottom < 0)
-                    bottom = p->Model->rowCount() - 1;
-                // "cut": the first row of the block after the rows in sight, whose
-                // second the block before may share.
-                const int row = where == QStringLiteral("top") ? 0
-                    : where == QStringLiteral("sight")         ? (top + bottom) / 2
-                    : where == QStringLiteral("above")         ? qMax(0, top - 30)
-                    : where == QStringLiteral("cut")
-                    ? qMin(p->Model->rowCount() - 1, (bottom / HistoryBlockRows + 1) * HistoryBlockRows)
-                    : qMin(p->Model->rowCount() - 1, bottom + 30);
-                const QString key = KeyText(p, row);
+                const QString key = KeyText(p, RowNear(p, where));
                 QVERIFY2(!key.isEmpty(), qPrintable(step));
                 QVERIFY(write(key.left(14), n));
             } else if (what == QStringLiteral("new")) {
@@ -809,27 +832,137 @@ private slots:
             // Once the list has counted the database again.
             QTRY_VERIFY2_WITH_TIMEOUT(status().isEmpty(), qPrintable(step + QStringLiteral(": ") + status()), 30000);
         }
-        // The list looks at its middle, then the thumb goes back to its top (Ctrl+Home
-        // scrolls nowhere when the current row is the first already): the blocks at the
-        // top are read again; then the whole list read from its top.
-        bar->setValue(bar->maximum() / 2);
-        ShownKeys(p);
-        bar->setValue(0);
-        QStringList all;
-        for (int round = 0; round < 3; ++round) {
-            QTRY_VERIFY_WITH_TIMEOUT(p->Model->ReadsPendingForTest() == 0, 30000);
-            const int count = p->Model->rowCount();
-            all.clear();
-            for (int r = 0; r < p->Model->rowCount(); ++r)
-                all << KeyText(p, r);
-            if (p->Model->rowCount() == count && all.size() == count)
-                break;
-        }
+        // The whole list read from its top, its first blocks read again.
+        const QStringList all = KeysFromTheTop(p);
         QCOMPARE(Twice(all), QStringList());
         const QString wrong = NotInOrder(all, plain(), written());
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         QCOMPARE(all.first(), plain().first());
         QCOMPARE(all.last(), plain().last());
+        QTRY_VERIFY2_WITH_TIMEOUT(status().isEmpty(), qPrintable(status()), 30000);
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // A centre logs one event of one intersection many times in one second: records
+    // alike in every column, which no key tells apart. A day of them (150 a second, so
+    // that blocks end within a second's records, read down and up from a jump), and
+    // more of them written into seconds the list has read (in sight, read ahead below,
+    // held above) while the operator pages, jumps and drags the thumb: after each step the rows in sight follow the
+    // list's order, and no second shows fewer records than the search found nor more
+    // than the database holds; read to its end, the list shows each second's records
+    // as many times as the database holds them, but for those the status pane counts.
+    void recordsAlikeInOneSecond_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("searched, paged to the end and back") << QStringLiteral("pgdn 30;pgup 8;end;home");
+        QTest::newRow("searched, paged up from the end and from the middle")
+            << QStringLiteral("end;pgup 40;thumb 60;pgup 20;home");
+        QTest::newRow("more in the second in sight") << QStringLiteral("pgdn 3;alike sight 120;pgdn 3;pgup 6;end;home");
+        QTest::newRow("more in a second read ahead") << QStringLiteral("alike below 120;pgdn 10;pgup 4;home");
+        QTest::newRow("more in a second held above")
+            << QStringLiteral("thumb 50;pgdn 2;alike above 120;pgup 5;thumb 50;home");
+        QTest::newRow("sorted by name, more in sight") << QStringLiteral("sort;pgdn 4;alike sight 60;end;home");
+    }
+    void recordsAlikeInOneSecond()
+    {
+        QFETCH(QString, steps);
+        const QDate day(2031, 5, 27);
+        const QString lc = QStringLiteral("(SELECT MIN(INT_LCNO) FROM SCS_M_INTLC)");
+        const auto write = [&](const QString &at, int n) {
+            return FServer.Run(QStringLiteral("INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL,"
+                                              " EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) SELECT %1, 2, 2, %2,"
+                                              " 1, 7, 'alike' FROM seq_1_to_%3 s;")
+                                   .arg(at, lc)
+                                   .arg(n)
+                                   .toUtf8(),
+                               kDb);
+        };
+        QVERIFY(FServer.Run(QStringLiteral("DELETE FROM SCS_L_EVENT WHERE EVENT_CREDATE BETWEEN '%1 00:00:00' AND"
+                                           " '%1 23:59:59';")
+                                .arg(DayText(day))
+                                .toUtf8(),
+                            kDb));
+        QVERIFY(write(QStringLiteral("TIMESTAMP('%1 07:00:00') + INTERVAL s.seq MOD 12 SECOND").arg(DayText(day)),
+                      12 * 150));
+        const auto keys = [&] {
+            return PlainRows(day, false,
+                             QStringLiteral("CONCAT_WS('|', DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'), E.EVENT_CODE,"
+                                            " E.EVENT_ALL, E.EVENT_NO, E.EVENT_VALUE)"));
+        };
+        const auto counted = [](const QStringList &rows) {
+            QMap<QString, int> n;
+            for (const QString &r : rows)
+                ++n[r];
+            return n;
+        };
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        THistoryPanel *p = ShowAndSearch(w, day);
+        QVERIFY(p);
+        const QMap<QString, int> searched = counted(keys());
+        QCOMPARE(p->Model->rowCount(), 12 * 150);
+        // Each second's rows against the search's and the database's, and the rows in
+        // the list's order (newest first); empty when they are.
+        const auto wrong = [&](const QStringList &shown) {
+            const QMap<QString, int> now = counted(keys()), seen = counted(shown);
+            for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+                if (it.value() > now.value(it.key()))
+                    return QStringLiteral("'%1' shown %2 times, the database holds %3")
+                        .arg(it.key())
+                        .arg(it.value())
+                        .arg(now.value(it.key()));
+            for (int i = 1; i < shown.size(); ++i)
+                if (shown.at(i) > shown.at(i - 1))
+                    return QStringLiteral("row %1 '%2' after '%3'").arg(i).arg(shown.at(i), shown.at(i - 1));
+            return QString();
+        };
+        const auto status = [&] {
+            const qint64 rows = p->Model->rowCount(), since = keys().size() - rows;
+            const QString text = p->spStatus->text();
+            if (!text.startsWith(QString::number(rows) + KIT_T(T_SearchResultMsg)))
+                return QStringLiteral("'%1' does not name %2 rows").arg(text).arg(rows);
+            const QString note = QStringLiteral("검색한 뒤 기록된 레코드 %1건: 다시 검색하십시오").arg(since);
+            if (since > 0 ? !text.contains(note) : text.contains(QStringLiteral("검색한 뒤 기록된 레코드")))
+                return QStringLiteral("'%1' with %2 records since").arg(text).arg(since);
+            return QString();
+        };
+        p->gtvList->setFocus();
+        for (const QString &step : steps.split(QLatin1Char(';'))) {
+            const QString what = step.section(QLatin1Char(' '), 0, 0);
+            const QString where = step.section(QLatin1Char(' '), 1, 1);
+            const int n = step.section(QLatin1Char(' '), -1).toInt();
+            if (what == QStringLiteral("alike")) {
+                const QString key = KeyText(p, RowNear(p, where));
+                QVERIFY2(!key.isEmpty(), qPrintable(step));
+                const QString time = QDateTime::fromString(key.left(14), QStringLiteral("yyyyMMddHHmmss"))
+                                         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                QVERIFY(write(QStringLiteral("TIMESTAMP('%1')").arg(time), n));
+            } else if (what == QStringLiteral("sort")) {
+                ClickHeader(p, QStringLiteral("LC_NAME"));
+                QVERIFY(!p->State.SortTable.isEmpty());
+                p->gtvList->setFocus();
+            } else {
+                Move(p, what, n);
+            }
+            ShownKeys(p);
+            QTRY_VERIFY_WITH_TIMEOUT(p->Model->ReadsPendingForTest() == 0, 30000);
+            const QString bad = wrong(ShownKeys(p));
+            QVERIFY2(bad.isEmpty(), qPrintable(step + QStringLiteral(": ") + bad));
+            QTRY_VERIFY2_WITH_TIMEOUT(status().isEmpty(), qPrintable(step + QStringLiteral(": ") + status()), 30000);
+        }
+        // The whole list read from its top, its first blocks read again.
+        const QStringList all = KeysFromTheTop(p);
+        QVERIFY2(wrong(all).isEmpty(), qPrintable(wrong(all)));
+        // No second shows fewer records than the search found, and the records of a
+        // second not shown are those the status pane counts.
+        const QMap<QString, int> shown = counted(all);
+        for (auto it = searched.cbegin(); it != searched.cend(); ++it)
+            QVERIFY2(shown.value(it.key()) >= it.value(),
+                     qPrintable(QStringLiteral("'%1' shown %2 times, searched %3")
+                                    .arg(it.key())
+                                    .arg(shown.value(it.key()))
+                                    .arg(it.value())));
+        QCOMPARE(all.size(), p->Model->rowCount());
         QTRY_VERIFY2_WITH_TIMEOUT(status().isEmpty(), qPrintable(status()), 30000);
         QCOMPARE(boxes.count(), 0);
     }
@@ -912,6 +1045,47 @@ private slots:
             QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 (the thumb at %2%)").arg(wrong).arg(at)));
         }
         QCOMPARE(p->Model->rowCount(), kBusy);
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // A search of a day nothing was written into yet, left shown while the centre
+    // writes into it: the status pane says that the search found nothing and, once
+    // the list has counted the database again, how many records it holds since;
+    // a search then shows them, and the note goes.
+    void searchThatFoundNothingSaysWhatWasWrittenSince_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("none");
+        QTest::addColumn<QString>("since");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("Korean") << int(TsiLangDispatcher::LangKorean) << QStringLiteral("검색결과가 없습니다.")
+                                << QStringLiteral("검색한 뒤 기록된 레코드 25건: 다시 검색하십시오")
+                                << QStringLiteral("25개의 행이 검색되었습니다.");
+        QTest::newRow("English") << int(TsiLangDispatcher::LangEnglish) << QStringLiteral("No result.")
+                                 << QStringLiteral("25 records written since the search: please search again")
+                                 << QStringLiteral("25 records found.");
+    }
+    void searchThatFoundNothingSaysWhatWasWrittenSince()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, none);
+        QFETCH(QString, since);
+        QFETCH(QString, found);
+        TsiLangDispatcher::instance()->SetActiveLanguage(language);
+        const auto korean
+            = qScopeGuard([] { TsiLangDispatcher::instance()->SetActiveLanguage(TsiLangDispatcher::LangKorean); });
+        const QDate quiet(2031, 5, 30);
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        QVERIFY(!ShowAndSearch(w, quiet));
+        THistoryPanel *p = w.Panel(etIntersection);
+        QCOMPARE(p->spStatus->text(), none);
+        QVERIFY(Write(quiet, QStringLiteral("new"), 25));
+        QTRY_COMPARE_WITH_TIMEOUT(p->spStatus->text(), none + QStringLiteral("  ") + since, 30000);
+        w.btnSearch->click();
+        QVERIFY(p->HasRows());
+        QCOMPARE(p->Model->rowCount(), 25);
+        QCOMPARE(p->spStatus->text(), found);
         QCOMPARE(boxes.count(), 0);
     }
 
