@@ -66,6 +66,63 @@ inline bool OnOtherConsole(const char *db, const QString &sql)
     return false;
 }
 
+// The windows that save nothing (live views, histories, reports, pickers).
+inline const QStringList &Views()
+{
+    static const QStringList views{
+        QStringLiteral("TfrmSYS_M"),
+        QStringLiteral("TfrmSA_M"),
+        QStringLiteral("TfrmTCDV_M_State"),
+        QStringLiteral("TfrmCURR_EV"),
+        QStringLiteral("TfrmSA_C_Control"),
+        QStringLiteral("TfrmTCDV_C_Control"),
+        QStringLiteral("TfrmEventHistory"),
+        QStringLiteral("TEventDayForm"),
+        QStringLiteral("TfrmSA_HS_Join"),
+        QStringLiteral("TfrmSA_HS_Sgnl"),
+        QStringLiteral("TfrmTCDV_HS_Phase"),
+        QStringLiteral("TfrmTCDV_HS_Sgnl"),
+        QStringLiteral("TfrmTCDV_TR"),
+        QStringLiteral("TfrmTCDV_TR_Stt"),
+        QStringLiteral("TfrmTFDT_HS"),
+        QStringLiteral("TfrmTFDT_HS_Stt"),
+        QStringLiteral("TfrmTFDT_NOW"),
+        QStringLiteral("TfrmEmAnalysis"),
+        QStringLiteral("TFormActControlCount"),
+        QStringLiteral("TFormSpillbackCount"),
+        QStringLiteral("TFormTcdvControlInfoReport"),
+        QStringLiteral("TFormTcdvCycleStatusHistoryByTime"),
+        QStringLiteral("TFormTcdvCycleStatusTodByTime"),
+        QStringLiteral("TFormTcdvOperateInfoReport"),
+        QStringLiteral("TProgramInfoForm"),
+        QStringLiteral("TfrmSA_S"),
+        QStringLiteral("TfrmTCDV_S"),
+        QStringLiteral("TfrmSA_S_Conf"),
+        QStringLiteral("TfrmSA_E_Cycle"),
+        QStringLiteral("TfrmTCDV_Conf"),
+        QStringLiteral("TPPCIntOperateHistoryForm"),
+        QStringLiteral("TLinkLocationHistoryForm"),
+        QStringLiteral("TAppEmergencyHistoryForm"),
+        QStringLiteral("TAppEmergencyLocationForm"),
+        QStringLiteral("TfrmTH_LogCom"),
+        QStringLiteral("TfrmTH_TCDV_C_Log"),
+    };
+    return views;
+}
+
+// The road network's editors, which save by a protocol of their own (their own tests).
+inline const QStringList &NetworkEditors()
+{
+    static const QStringList editors{
+        QStringLiteral("TFormOvikEditor"),
+        QStringLiteral("TfrmSimpleNodeEditor"),
+        QStringLiteral("TfrmSimpleTFDTEditor"),
+        QStringLiteral("TfrmLinkTool"),
+        QStringLiteral("TfrmNodeTool"),
+    };
+    return editors;
+}
+
 // Closes every window of the test and deletes them.
 inline void CloseAll()
 {

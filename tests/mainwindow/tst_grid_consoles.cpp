@@ -133,49 +133,6 @@ const QHash<QString, QString> &NotGridRowEditors()
     static const QString shown
         = QStringLiteral("writes what it shows as a whole (a copy, a workbook, a page), no row by its key");
     static const QHash<QString, QString> classes{
-        {"TfrmSYS_M", view},
-        {"TfrmSA_M", view},
-        {"TfrmTCDV_M", view},
-        {"TfrmTCDV_M_State", view},
-        {"TfrmCURR_EV", view},
-        {"TfrmSA_C_Control", view},
-        {"TfrmTCDV_C_Control", view},
-        {"TfrmEventHistory", view},
-        {"TEventDayForm", view},
-        {"TfrmSA_HS_Join", view},
-        {"TfrmSA_HS_Sgnl", view},
-        {"TfrmTCDV_HS_Phase", view},
-        {"TfrmTCDV_HS_Sgnl", view},
-        {"TfrmTCDV_TR", view},
-        {"TfrmTCDV_TR_Stt", view},
-        {"TfrmTFDT_HS", view},
-        {"TfrmTFDT_HS_Stt", view},
-        {"TfrmTFDT_NOW", view},
-        {"TfrmEmAnalysis", view},
-        {"TFormActControlCount", view},
-        {"TFormSpillbackCount", view},
-        {"TFormTcdvControlInfoReport", view},
-        {"TFormTcdvCycleStatusHistoryByTime", view},
-        {"TFormTcdvCycleStatusTodByTime", view},
-        {"TFormTcdvOperateInfoReport", view},
-        {"TProgramInfoForm", view},
-        {"TfrmSA_S", view},
-        {"TfrmTCDV_S", view},
-        {"TfrmSA_S_Conf", view},
-        {"TfrmSA_E_Cycle", view},
-        {"TfrmTCDV_Conf", view},
-        {"TPPCIntOperateHistoryForm", view},
-        {"TLinkLocationHistoryForm", view},
-        {"TAppEmergencyHistoryForm", view},
-        {"TAppEmergencyLocationForm", view},
-        {"TfrmTH_LogCom", view},
-        {"TfrmTH_TCDV_C_Log", view},
-        {"TFormOvikEditor", network},
-        {"TfrmSimpleNodeEditor", network},
-        {"TfrmSimpleTFDTEditor", network},
-        {"TfrmLinkTool", network},
-        {"TfrmNodeTool", network},
-        {"TPPCLinkForm", network},
         {"TfrmTCDV_E_PhaseMvmt", shown},
         {"TFormSaTool", shown},
         {"TFormCopyGroup", shown},
@@ -184,7 +141,17 @@ const QHash<QString, QString> &NotGridRowEditors()
         {"TfrmTCDV_C_DBUpDn",
          QStringLiteral("sends data to and from a controller; its holiday dialog downloads what it shows")},
     };
-    return classes;
+    static const QHash<QString, QString> all = [] {
+        QHash<QString, QString> out = classes;
+        for (const QString &cls : TwoConsoles::Views())
+            out.insert(cls, view);
+        for (const QString &cls : TwoConsoles::NetworkEditors())
+            out.insert(cls, network);
+        out.insert(QStringLiteral("TfrmTCDV_M"), view);
+        out.insert(QStringLiteral("TPPCLinkForm"), network);
+        return out;
+    }();
+    return all;
 }
 
 // Editors of grid rows this table does not run yet, each with what stands in the

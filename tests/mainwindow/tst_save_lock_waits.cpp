@@ -170,47 +170,6 @@ const QHash<QString, QString> &NotSaved()
     static const QString network = QStringLiteral(
         "the road network's editors save on a worker of their own, waiting for the network's lock (their own tests)");
     static const QHash<QString, QString> classes{
-        {"TfrmSYS_M", view},
-        {"TfrmSA_M", view},
-        {"TfrmTCDV_M_State", view},
-        {"TfrmCURR_EV", view},
-        {"TfrmSA_C_Control", view},
-        {"TfrmTCDV_C_Control", view},
-        {"TfrmEventHistory", view},
-        {"TEventDayForm", view},
-        {"TfrmSA_HS_Join", view},
-        {"TfrmSA_HS_Sgnl", view},
-        {"TfrmTCDV_HS_Phase", view},
-        {"TfrmTCDV_HS_Sgnl", view},
-        {"TfrmTCDV_TR", view},
-        {"TfrmTCDV_TR_Stt", view},
-        {"TfrmTFDT_HS", view},
-        {"TfrmTFDT_HS_Stt", view},
-        {"TfrmTFDT_NOW", view},
-        {"TfrmEmAnalysis", view},
-        {"TFormActControlCount", view},
-        {"TFormSpillbackCount", view},
-        {"TFormTcdvControlInfoReport", view},
-        {"TFormTcdvCycleStatusHistoryByTime", view},
-        {"TFormTcdvCycleStatusTodByTime", view},
-        {"TFormTcdvOperateInfoReport", view},
-        {"TProgramInfoForm", view},
-        {"TfrmSA_S", view},
-        {"TfrmTCDV_S", view},
-        {"TfrmSA_S_Conf", view},
-        {"TfrmSA_E_Cycle", view},
-        {"TfrmTCDV_Conf", view},
-        {"TPPCIntOperateHistoryForm", view},
-        {"TLinkLocationHistoryForm", view},
-        {"TAppEmergencyHistoryForm", view},
-        {"TAppEmergencyLocationForm", view},
-        {"TfrmTH_LogCom", view},
-        {"TfrmTH_TCDV_C_Log", view},
-        {"TFormOvikEditor", network},
-        {"TfrmSimpleNodeEditor", network},
-        {"TfrmSimpleTFDTEditor", network},
-        {"TfrmLinkTool", network},
-        {"TfrmNodeTool", network},
         {"TPPCLinkForm",
          QStringLiteral("the priority route editor's links and stops come from its map page and are written on the "
                         "window's connection: not yet on a worker")},
@@ -224,7 +183,15 @@ const QHash<QString, QString> &NotSaved()
          QStringLiteral("stores what a controller sent (an upload through the centre server), on the window's "
                         "connection: not yet on a worker")},
     };
-    return classes;
+    static const QHash<QString, QString> all = [] {
+        QHash<QString, QString> out = classes;
+        for (const QString &cls : TwoConsoles::Views())
+            out.insert(cls, view);
+        for (const QString &cls : TwoConsoles::NetworkEditors())
+            out.insert(cls, network);
+        return out;
+    }();
+    return all;
 }
 
 // Records read with a key, unchanged, in record order.
