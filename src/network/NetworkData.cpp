@@ -2098,6 +2098,24 @@ bool TfdtsAsPrinted(QSqlDatabase db, const QHash<QString, QString> &prints)
     return count == prints.size();
 }
 
+// New rows whose numbers another console took meanwhile get free ones (or are
+// named as clashes, as the save was asked); the links that name a renumbered node
+// follow it.
+void TakeNewRowNumbers(QSqlDatabase db, TSaveInput &in, TSaveResult *res)
+{
+    const QHash<QString, QString> newNodes = TakeNewNumbers(
+        db, in.Nodes, "SCS_M_NODE", "NODE_ID", in.TakeNewNumbers, &res->ClashNodes, &res->NewNodeNumbers);
+    if (!newNodes.isEmpty())
+        for (TNetRow &r : in.Links) {
+            if (r.State != QLatin1String("I") && r.State != QLatin1String("M"))
+                continue;
+            r.FNode = newNodes.value(r.FNode, r.FNode);
+            r.TNode = newNodes.value(r.TNode, r.TNode);
+        }
+    TakeNewNumbers(db, in.Links, "SCS_M_LINK", "LINK_ID", in.TakeNewNumbers, &res->ClashLinks, &res->NewLinkNumbers);
+    TakeNewNumbers(db, in.Tfdts, "SCS_M_TFDT", "TFDT_ID", in.TakeNewNumbers, &res->ClashTfdts, &res->NewTfdtNumbers);
+}
+
 } // namespace
 
 TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
@@ -2128,17 +2146,7 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
         }
         // New rows whose numbers another console took meanwhile get free ones; the
         // links that name a renumbered node follow it.
-        const QHash<QString, QString> newNodes = TakeNewNumbers(
-            db, in.Nodes, "SCS_M_NODE", "NODE_ID", in.TakeNewNumbers, &res.ClashNodes, &res.NewNodeNumbers);
-        if (!newNodes.isEmpty())
-            for (TNetRow &r : in.Links) {
-                if (r.State != QLatin1String("I") && r.State != QLatin1String("M"))
-                    continue;
-                r.FNode = newNodes.value(r.FNode, r.FNode);
-                r.TNode = newNodes.value(r.TNode, r.TNode);
-            }
-        TakeNewNumbers(db, in.Links, "SCS_M_LINK", "LINK_ID", in.TakeNewNumbers, &res.ClashLinks, &res.NewLinkNumbers);
-        TakeNewNumbers(db, in.Tfdts, "SCS_M_TFDT", "TFDT_ID", in.TakeNewNumbers, &res.ClashTfdts, &res.NewTfdtNumbers);
+        TakeNewRowNumbers(db, in, &res);
         if (res.Clash() && !in.TakeNewNumbers) {
             // nothing written: the operator is asked first
             res.Msg = OvikClashText(res.ClashNodes, res.ClashLinks, res.ClashTfdts);

@@ -1003,6 +1003,70 @@ bool TFormOvikEditor::Validated()
     return false;
 }
 
+// The rows, layers and settings a save of the editor's network is given.
+void TFormOvikEditor::FillSaveInput(NetworkData::TSaveInput *in, bool writeFiles, const QString &node,
+                                    const QString &link) const
+{
+    in->Nodes = FModel.Rows(OvikLayer::Node);
+    in->Links = FModel.Rows(OvikLayer::Link);
+    in->Tfdts = FModel.Rows(OvikLayer::Tfdt);
+    // a detector's stored row as its loader read it: what shows another console's change
+    // (a row kept from a save the operator left it out of holds the row read then)
+    for (TNetRow &r : in->Tfdts)
+        if ((r.State == QLatin1String("M") || r.State == QLatin1String("D")) && r.Loaded.isEmpty())
+            r.Loaded = FTfdtPrints.value(r.TmpID);
+    // The layers read with the rows the grids hold (before they came, those the page was given).
+    in->NodeGeoJson = FRowsNodeLayerRead ? FRowsNodeLayer : FLayersGiven ? FLoadedNodeLayer : DM->G_NodeGeoJson;
+    in->LinkGeoJson = FRowsLinkLayerRead ? FRowsLinkLayer : FLayersGiven ? FLoadedLinkLayer : DM->G_LinkGeoJson;
+    in->DBType = DM->DBInfo().DBType;
+    in->GeometryFunc = DM->G_GEOMETRY_FUNC;
+    in->WriteFiles = writeFiles;
+    in->PageNode = node;
+    in->PageLink = link;
+    in->AppPath = DM->G_APP_PATH;
+    in->NotCp949Msg = FCore->Lang()->Text(QStringLiteral("strNotCp949"));
+    in->KeptLinkFeatures = FKeptLinkFeatures;
+}
+
+// The rows the operator left out of a save stay edited after the reload, a kept
+// link with the feature read with it.
+void TFormOvikEditor::KeepLeftOutRows(const NetworkData::TSaveInput &in, std::array<QList<TNetRow>, 3> &kept)
+{
+    // a kept link goes on by the feature read with it
+    QSet<QString> keptLinks;
+    for (const TNetRow &k : std::as_const(kept[1]))
+        if (!FKeptLinkFeatures.contains(k.TmpID))
+            keptLinks.insert(k.TmpID);
+    QHash<QString, QByteArray> features = NetworkData::LinkFeatureTexts(in.LinkGeoJson, keptLinks);
+    for (const TNetRow &k : std::as_const(kept[1]))
+        features.insert(
+            k.TmpID, FKeptLinkFeatures.contains(k.TmpID) ? FKeptLinkFeatures.value(k.TmpID) : features.value(k.TmpID));
+    FKeptLinkFeatures = std::move(features);
+    QHash<QString, QList<TNetVertex>> shapes;
+    for (const TNetRow &k : std::as_const(kept[1]))
+        if (k.Detail.isEmpty())
+            shapes.insert(k.TmpID, NetworkData::LinkFeatureVertices(FKeptLinkFeatures.value(k.TmpID)));
+    FModel.KeepShapes(std::move(shapes));
+    FHoldsKeptEdits = std::any_of(kept.cbegin(), kept.cend(), [](const QList<TNetRow> &k) { return !k.isEmpty(); });
+    for (int layer = OvikLayer::Node; layer <= OvikLayer::Tfdt; ++layer)
+        FModel.KeepEdits(layer, std::move(kept[layer - 1]));
+}
+
+// The new rows the save stored under other numbers than they were drawn with.
+void TFormOvikEditor::NameNewNumbers(const NetworkData::TSaveResult &r)
+{
+    FNewNumbers.clear();
+    const auto numbers = [&](const QStringList &taken, const char *key) {
+        if (!taken.isEmpty())
+            FNewNumbers << FCore->Lang()
+                               ->Text(QLatin1String(key))
+                               .arg(OvikListedKeys(taken, 20, FCore->Lang()->Text(QStringLiteral("strStaleMore"))));
+    };
+    numbers(r.NewNodeNumbers, "strStaleNodes");
+    numbers(r.NewLinkNumbers, "strStaleLinks");
+    numbers(r.NewTfdtNumbers, "strStaleTfdts");
+}
+
 bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString &link)
 {
     if (!DM) return false;
@@ -1018,25 +1082,7 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
                 QThreadPool::globalInstance()->start([in = std::move(In)]() mutable { in = {}; });
         }
     } freeInput{in};
-    in.Nodes = FModel.Rows(OvikLayer::Node);
-    in.Links = FModel.Rows(OvikLayer::Link);
-    in.Tfdts = FModel.Rows(OvikLayer::Tfdt);
-    // a detector's stored row as its loader read it: what shows another console's change
-    // (a row kept from a save the operator left it out of holds the row read then)
-    for (TNetRow &r : in.Tfdts)
-        if ((r.State == QLatin1String("M") || r.State == QLatin1String("D")) && r.Loaded.isEmpty())
-            r.Loaded = FTfdtPrints.value(r.TmpID);
-    // The layers read with the rows the grids hold (before they came, those the page was given).
-    in.NodeGeoJson = FRowsNodeLayerRead ? FRowsNodeLayer : FLayersGiven ? FLoadedNodeLayer : DM->G_NodeGeoJson;
-    in.LinkGeoJson = FRowsLinkLayerRead ? FRowsLinkLayer : FLayersGiven ? FLoadedLinkLayer : DM->G_LinkGeoJson;
-    in.DBType = DM->DBInfo().DBType;
-    in.GeometryFunc = DM->G_GEOMETRY_FUNC;
-    in.WriteFiles = writeFiles;
-    in.PageNode = node;
-    in.PageLink = link;
-    in.AppPath = DM->G_APP_PATH;
-    in.NotCp949Msg = FCore->Lang()->Text(QStringLiteral("strNotCp949"));
-    in.KeptLinkFeatures = FKeptLinkFeatures;
+    FillSaveInput(&in, writeFiles, node, link);
     // The page and the grids are kept, and the rows the save stored put in them, when
     // they hold the network as loaded and the save finds it so (see KeepPageAfterSave).
     FSavedInPlace = false;
@@ -1148,34 +1194,8 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     }
     DM->G_NodeGeoJson = r.NodeGeoJson;
     DM->G_LinkGeoJson = r.LinkGeoJson;
-    // a kept link goes on by the feature read with it
-    QSet<QString> keptLinks;
-    for (const TNetRow &k : std::as_const(kept[1]))
-        if (!FKeptLinkFeatures.contains(k.TmpID))
-            keptLinks.insert(k.TmpID);
-    QHash<QString, QByteArray> features = NetworkData::LinkFeatureTexts(in.LinkGeoJson, keptLinks);
-    for (const TNetRow &k : std::as_const(kept[1]))
-        features.insert(
-            k.TmpID, FKeptLinkFeatures.contains(k.TmpID) ? FKeptLinkFeatures.value(k.TmpID) : features.value(k.TmpID));
-    FKeptLinkFeatures = std::move(features);
-    QHash<QString, QList<TNetVertex>> shapes;
-    for (const TNetRow &k : std::as_const(kept[1]))
-        if (k.Detail.isEmpty())
-            shapes.insert(k.TmpID, NetworkData::LinkFeatureVertices(FKeptLinkFeatures.value(k.TmpID)));
-    FModel.KeepShapes(std::move(shapes));
-    FHoldsKeptEdits = std::any_of(kept.cbegin(), kept.cend(), [](const QList<TNetRow> &k) { return !k.isEmpty(); });
-    for (int layer = OvikLayer::Node; layer <= OvikLayer::Tfdt; ++layer)
-        FModel.KeepEdits(layer, std::move(kept[layer - 1]));
-    FNewNumbers.clear();
-    const auto numbers = [&](const QStringList &taken, const char *key) {
-        if (!taken.isEmpty())
-            FNewNumbers << FCore->Lang()
-                               ->Text(QLatin1String(key))
-                               .arg(OvikListedKeys(taken, 20, FCore->Lang()->Text(QStringLiteral("strStaleMore"))));
-    };
-    numbers(r.NewNodeNumbers, "strStaleNodes");
-    numbers(r.NewLinkNumbers, "strStaleLinks");
-    numbers(r.NewTfdtNumbers, "strStaleTfdts");
+    KeepLeftOutRows(in, kept);
+    NameNewNumbers(r);
     // The rows are committed; a layer file that could not be put in place after
     // the commit is named with the success, the save is not reported as failed.
     FLayerFailure = r.Msg;

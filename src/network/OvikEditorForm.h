@@ -236,6 +236,9 @@ private:
     // Whether the window holds the network as loaded with its rows, so that a save
     // may keep the page (the save then reads back the rows it stores).
     bool MayKeepPage() const;
+    void FillSaveInput(NetworkData::TSaveInput *in, bool writeFiles, const QString &node, const QString &link) const;
+    void KeepLeftOutRows(const NetworkData::TSaveInput &in, std::array<QList<TNetRow>, 3> &kept);
+    void NameNewNumbers(const NetworkData::TSaveResult &r);
     // Made on the save's worker from the rows it saved and, in `grids`, the records
     // the grids held then and what lays a record out.
     static TSavedLayers SavedLayers(const NetworkData::TSaveInput &in, const NetworkData::TSaveResult &r,

@@ -568,6 +568,54 @@ QStringList KeyText(const TRowKey &key)
     return parts;
 }
 
+// The columns of the WHERE part that find the parts of `key`, in the key's order:
+// the columns compared with a placeholder, in the order the WHERE part names them
+// (parts of the key holding one value twice, group 2's link 2, go to their own
+// columns in the key's order). *found false when a part is found by none.
+QStringList KeyColumnsOf(const TRowKey &key, const QString &where, const QHash<QString, QString> &columns,
+                         const QVariantMap &params, bool *found)
+{
+    QStringList ordered;
+    static const QRegularExpression compared(QStringLiteral("\\b(\\w+)\\s*=\\s*:\\w"));
+    const QString text = PlainStatement(where).toUpper();
+    for (auto m = compared.globalMatch(text); m.hasNext();) {
+        QString column = m.next().captured(1);
+        column = column.mid(column.lastIndexOf(QLatin1Char('.')) + 1);
+        if (columns.contains(column) && !ordered.contains(column))
+            ordered << column;
+    }
+    QStringList keyColumns;
+    *found = false;
+    for (const QVariant &part : key.Parts()) {
+        QString column;
+        for (const QString &c : ordered)
+            if (column.isEmpty() && !keyColumns.contains(c)
+                && ParamValue(params, columns.value(c)).toString().trimmed() == part.toString().trimmed())
+                column = c;
+        if (column.isEmpty())
+            return {};
+        keyColumns << column;
+    }
+    *found = true;
+    return keyColumns;
+}
+
+// Whether one of the rows this console stores (`stores`, their values by column)
+// stands under the key that `fields` holds in `keyColumns`.
+bool StoredHere(const QList<QHash<QString, QVariant>> &stores, const QStringList &keyColumns,
+                const QSqlRecord &fields)
+{
+    for (const QHash<QString, QVariant> &values : stores) {
+        bool same = !keyColumns.isEmpty();
+        for (int i = 0; same && i < keyColumns.size(); ++i)
+            same = values.contains(keyColumns.at(i))
+                && SameStored(values.value(keyColumns.at(i)), fields.value(keyColumns.at(i)));
+        if (same)
+            return true;
+    }
+    return false;
+}
+
 // Where the row being saved stands now that its key as loaded no longer finds it (or
 // finds another row of the grid there): the one key of `from` holding it as read.
 struct TRenumbered
@@ -593,32 +641,11 @@ TRenumbered FindRenumbered(QSqlDatabase db, const TRowGuard &g, const QString &f
     TRenumbered result;
     const TGridRow &row = *g.Row;
     const QHash<QString, QString> columns = WhereColumns(where);
-    // the columns compared with a placeholder, in the order the WHERE part names them
-    // (parts of the key holding one value twice, group 2's link 2, go to their own
-    // columns in the key's order)
-    QStringList ordered;
-    {
-        static const QRegularExpression compared(QStringLiteral("\\b(\\w+)\\s*=\\s*:\\w"));
-        const QString text = PlainStatement(where).toUpper();
-        for (auto m = compared.globalMatch(text); m.hasNext();) {
-            QString column = m.next().captured(1);
-            column = column.mid(column.lastIndexOf(QLatin1Char('.')) + 1);
-            if (columns.contains(column) && !ordered.contains(column))
-                ordered << column;
-        }
-    }
     // the column each part of the key as loaded is found by, and the other columns with their values
-    QStringList keyColumns;
-    for (const QVariant &part : row.KeyValue.Parts()) {
-        QString found;
-        for (const QString &column : ordered)
-            if (found.isEmpty() && !keyColumns.contains(column)
-                && ParamValue(params, columns.value(column)).toString().trimmed() == part.toString().trimmed())
-                found = column;
-        if (found.isEmpty())
-            return result;
-        keyColumns << found;
-    }
+    bool keyFound = false;
+    const QStringList keyColumns = KeyColumnsOf(row.KeyValue, where, columns, params, &keyFound);
+    if (!keyFound)
+        return result;
     QHash<QString, QVariant> place;
     for (auto it = columns.cbegin(); it != columns.cend(); ++it)
         if (!keyColumns.contains(it.key()) && !it.value().isEmpty())
@@ -720,15 +747,7 @@ TRenumbered FindRenumbered(QSqlDatabase db, const TRowGuard &g, const QString &f
             certain = movedAway(*readThere);
         } else {
             // a row this console stores under that key
-            bool own = false;
-            for (const QHash<QString, QVariant> &values : stores) {
-                bool same = !keyColumns.isEmpty();
-                for (int i = 0; same && i < keyColumns.size(); ++i)
-                    same = values.contains(keyColumns.at(i))
-                        && SameStored(values.value(keyColumns.at(i)), c.Fields.value(keyColumns.at(i)));
-                own = own || same;
-            }
-            if (own)
+            if (StoredHere(stores, keyColumns, c.Fields))
                 continue;
         }
         if (!HoldsRowAsRead(c.Fields, read, allWhere))
