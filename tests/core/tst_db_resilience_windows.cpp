@@ -89,6 +89,18 @@ class TestDbResilienceWindows : public QObject
     qint64 SessionId() { return TestConsole::Scalar(DM->Con(), "SELECT CONNECTION_ID()"); }
     void Kill(qint64 id) { QVERIFY(Exec(FServer.Open("killer"), QString("KILL CONNECTION %1").arg(id))); }
     QString One(const QString &sql) { return RowsOf(Reader(), sql); }
+    // No read of the console under way: no session of the database but the data
+    // module's and the test's runs a statement (a loader that is still reading would
+    // meet the fault and say so beside the save).
+    bool Quiet()
+    {
+        QSqlQuery q(Reader());
+        return q.exec(QString("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1'"
+                              " AND ID <> CONNECTION_ID() AND ID <> %2 AND COMMAND IN ('Query', 'Execute')")
+                          .arg(kDb)
+                          .arg(SessionId()))
+            && q.next() && q.value(0).toInt() == 0;
+    }
 
     // The network editor on a recording page, holding empty layers; the stored layer
     // rows and texts are kept aside until CloseEmptyLayerEditor puts them back.
@@ -167,10 +179,18 @@ class TestDbResilienceWindows : public QObject
             QTest::qWait(TDM::AttemptPauseMs + 100); // past the pause between two attempts of one outage
         }
     }
+    // The boxes shown, for a failure's message.
+    static QString Shown(const ScriptedMsgDlg &boxes)
+    {
+        QStringList out;
+        for (const TMsgDlgRequest &r : boxes.requests())
+            out << QString("%1 [%2] %3 (%4)").arg(r.caption).arg(int(r.kind)).arg(r.text, r.detail);
+        return out.join(" / ");
+    }
     static void LostSaveBox(const ScriptedMsgDlg &boxes)
     {
-        QCOMPARE(boxes.count(), 2); // the save's question, then the box
-        QCOMPARE(boxes.last().kind, mkError);
+        QVERIFY2(boxes.count() == 2, qPrintable(Shown(boxes))); // the save's question, then the box
+        QVERIFY2(boxes.last().kind == mkError, qPrintable(Shown(boxes)));
         QCOMPARE(boxes.last().caption, kLostCaption);
         QCOMPARE(boxes.last().text, kLostSave);
         QVERIFY(!boxes.last().detail.isEmpty());
@@ -185,6 +205,9 @@ class TestDbResilienceWindows : public QObject
                         bool own = false)
     {
         TFaultRun run;
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(Quiet(), 30000); }(); // the fault meets the save alone
+        if (QTest::currentTestFailed())
+            return false;
         Begin(fault, lockSql, statement, run, own);
         boxes.clear();
         boxes.enqueue(mrYes);
@@ -550,6 +573,7 @@ private slots:
         QCOMPARE(ids.size(), 2);
         QVERIFY(w->actSave->isEnabled());
 
+        QTRY_VERIFY_WITH_TIMEOUT(Quiet(), 30000);
         if (serverAway) {
             QVERIFY(FServer.Stop());
         } else {
@@ -557,7 +581,7 @@ private slots:
             boxes.enqueue(mrNo); // keep what was typed
         }
         w->Save();
-        QCOMPARE(boxes.count(), 1);
+        QVERIFY2(boxes.count() == 1, qPrintable(Shown(boxes)));
         QCOMPARE(boxes.last().caption, kLostCaption);
         if (serverAway) {
             QCOMPARE(boxes.last().kind, mkError);
@@ -618,6 +642,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(loaded(), 30000);
             if (QByteArray(name) == "second") {
                 // every session of the database but the data module's and the test's own
+                QTRY_VERIFY_WITH_TIMEOUT(Quiet(), 30000);
                 QSqlDatabase killer = FServer.Open("killer");
                 QSqlQuery ids(killer);
                 QVERIFY(ids.exec(QString("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND ID <> CONNECTION_ID()"
@@ -632,7 +657,7 @@ private slots:
             w->EditCell(OvikLayer::Node, row, TOvikCol::Name, QString("%1 %2").arg(name, id));
             boxes.clear();
             w->Save();
-            QCOMPARE(boxes.count(), 1);
+            QVERIFY2(boxes.count() == 1, qPrintable(Shown(boxes)));
             QCOMPARE(boxes.last().kind, mkInformation);
             QCOMPARE(One(nameSql), QString("%1:%2 %1").arg(id, name));
         }
