@@ -12,6 +12,7 @@
 #include "EditorFixture.h"
 #include "TestDb.h"
 #include "core/db/untDM.h"
+#include "core/grid/GridModel.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
 #include "core/windows/WindowRegistry.h"
@@ -121,6 +122,16 @@ inline const QStringList &NetworkEditors()
         QStringLiteral("TfrmNodeTool"),
     };
     return editors;
+}
+
+// Records read with a key, unchanged, in record order.
+inline QList<int> KeyedRecords(const TGridModel *m)
+{
+    QList<int> out;
+    for (int r = 0; m && r < m->RecordCount(); ++r)
+        if (!m->KeyValue(r).IsEmpty() && m->State(r) == RowState::Unchanged)
+            out << r;
+    return out;
 }
 
 // Closes every window of the test and deletes them.

@@ -194,9 +194,6 @@ QString NotRun(const QString &row)
     return NotGridRowEditors().value(row, NotYetRun().value(row));
 }
 
-// Records read with a key, unchanged, in record order.
-QList<int> KeyedRecords(const TGridModel *m);
-
 // The grid of a window whose rows are saved: a shown, editable grid with a key as
 // loaded and row states; of several, the first holding `rows` rows read with a key
 // (the one named `name` where one is named).
@@ -208,22 +205,12 @@ TGridView *SavedGrid(QWidget *window, int rows = 0, const QString &name = {})
             continue;
         TGridModel *m = v->GridModel();
         if (m && !m->ReadOnly() && m->KeyValueIdx() >= 0 && m->StateIdx() >= 0 && v->isVisibleTo(window)) {
-            if (KeyedRecords(m).size() >= rows)
+            if (TwoConsoles::KeyedRecords(m).size() >= rows)
                 return v;
             first = first ? first : v;
         }
     }
     return first;
-}
-
-// Records read with a key, unchanged, in record order.
-QList<int> KeyedRecords(const TGridModel *m)
-{
-    QList<int> out;
-    for (int r = 0; m && r < m->RecordCount(); ++r)
-        if (!m->KeyValue(r).IsEmpty() && m->State(r) == RowState::Unchanged)
-            out << r;
-    return out;
 }
 
 // The columns an operator writes: shown and not read-only.
@@ -611,17 +598,17 @@ class TestGridConsoles : public QObject, public TConsoleUnderTest
         TGridView *grid = SavedGrid(w, 0, name);
         // a register shows its rows on the operator's search
         auto *base = qobject_cast<TfrmBaseGrid *>(w);
-        if (base && grid && KeyedRecords(grid->GridModel()).isEmpty()) {
+        if (base && grid && TwoConsoles::KeyedRecords(grid->GridModel()).isEmpty()) {
             base->SetSearched(true);
             base->actSearchExecute();
         }
         (void)QTest::qWaitFor(
             [&] {
                 grid = SavedGrid(w, rows, name);
-                return grid && KeyedRecords(grid->GridModel()).size() >= rows;
+                return grid && TwoConsoles::KeyedRecords(grid->GridModel()).size() >= rows;
             },
             kLoadMs);
-        return grid && KeyedRecords(grid->GridModel()).size() >= rows ? grid : nullptr;
+        return grid && TwoConsoles::KeyedRecords(grid->GridModel()).size() >= rows ? grid : nullptr;
     }
 
     // Saves the window through its save action: Yes to its own questions, `stale`
@@ -664,7 +651,7 @@ class TestGridConsoles : public QObject, public TConsoleUnderTest
         if (!OnOtherConsole(otherConsole))
             return {t.Window, t.Grid, -1, QStringLiteral("the other console's statement failed")};
         const TGridModel *m = t.Grid->GridModel();
-        for (int r : KeyedRecords(m))
+        for (int r : TwoConsoles::KeyedRecords(m))
             if (m->KeyValue(r).Part(part).toString() == key)
                 t.Record = r;
         t.Why = t.Record < 0 ? QStringLiteral("the row is not shown") : QString();
@@ -1056,7 +1043,7 @@ private slots:
         QPointer<QWidget> self = t.Window;
         TGridModel *m = t.Grid->GridModel();
         int second = -1;
-        for (int r : KeyedRecords(m))
+        for (int r : TwoConsoles::KeyedRecords(m))
             second = m->KeyValue(r).Part(0).toString() == QLatin1String("356938035643817") ? r : second;
         QVERIFY2(second > t.Record, "the second device not shown after the first");
         QVERIFY(m->setData(m->index(t.Record, m->ColumnIndex("DEVICE_NAME")), QStringLiteral("강남소방서 구급1 개명"),
@@ -1158,7 +1145,7 @@ private slots:
         QVERIFY(groups && groups->GridModel());
         TGridModel *m = groups->GridModel();
         const auto groupThree = [m] {
-            for (int r : KeyedRecords(m))
+            for (int r : TwoConsoles::KeyedRecords(m))
                 if (m->KeyValue(r).Part(0).toString() == QLatin1String("3"))
                     return r;
             return -1;
@@ -1449,7 +1436,7 @@ private slots:
                     seen << QStringLiteral("%1: %2 rows, %3 keyed, key column %4, read-only %5")
                                 .arg(v->objectName())
                                 .arg(gm->RecordCount())
-                                .arg(KeyedRecords(gm).size())
+                                .arg(TwoConsoles::KeyedRecords(gm).size())
                                 .arg(gm->KeyValueIdx())
                                 .arg(gm->ReadOnly());
             QFAIL(qPrintable("no grid of saved rows holding three rows read with a key: " + seen.join("; ")));
@@ -1460,7 +1447,7 @@ private slots:
         QVERIFY(otherGrid);
         TGridModel *m = grid->GridModel();
         TGridModel *om = otherGrid->GridModel();
-        const QList<int> keyed = KeyedRecords(m);
+        const QList<int> keyed = TwoConsoles::KeyedRecords(m);
         const TRowKey k0 = m->KeyValue(keyed[0]), k1 = m->KeyValue(keyed[1]), k2 = m->KeyValue(keyed[2]);
         const int col = EditColumn(m, keyed[1], windowClass);
         QVERIFY2(col >= 0, "no column to edit");
@@ -1594,7 +1581,7 @@ private slots:
         QVERIFY(otherGrid);
         TGridModel *m = grid->GridModel();
         TGridModel *om = otherGrid->GridModel();
-        const QList<int> keyed = KeyedRecords(m);
+        const QList<int> keyed = TwoConsoles::KeyedRecords(m);
         // (the last row: the rows before it are the group or intersection the other cases run on)
         const int rec = keyed.last();
         const TRowKey k1 = m->KeyValue(rec);
@@ -1742,7 +1729,7 @@ private slots:
             QVERIFY2(first, "no window");
             TGridView *grid = LoadedGrid(first, 3, page);
             QVERIFY2(grid, "no grid of saved rows holding three rows read with a key");
-            writes = WritesOf(grid->GridModel(), KeyedRecords(grid->GridModel()).first());
+            writes = WritesOf(grid->GridModel(), TwoConsoles::KeyedRecords(grid->GridModel()).first());
             CloseAll();
         }
         if (!writes.Why.isEmpty())
@@ -1757,7 +1744,7 @@ private slots:
             QVERIFY(grid);
             TGridModel *m = grid->GridModel();
             const QString column = StoredName(m, col);
-            const QList<int> keyed = KeyedRecords(m);
+            const QList<int> keyed = TwoConsoles::KeyedRecords(m);
             const int a = keyed[0], b = keyed[1], c = keyed[2];
             QList<QVariantList> keys;
             QList<QSqlRecord> asStored;

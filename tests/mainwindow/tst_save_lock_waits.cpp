@@ -194,16 +194,6 @@ const QHash<QString, QString> &NotSaved()
     return all;
 }
 
-// Records read with a key, unchanged, in record order.
-QList<int> KeyedRecords(const TGridModel *m)
-{
-    QList<int> out;
-    for (int r = 0; m && r < m->RecordCount(); ++r)
-        if (!m->KeyValue(r).IsEmpty() && m->State(r) == RowState::Unchanged)
-            out << r;
-    return out;
-}
-
 // The grid of a window whose rows are saved: a shown, editable grid with a key as
 // loaded and row states (the one of the column named for the window where one is),
 // holding a row read with a key where one does.
@@ -216,7 +206,7 @@ TGridView *SavedGrid(QWidget *window)
         if (m && !named.isEmpty() && m->ColumnIndex(named) < 0)
             continue;
         if (m && !m->ReadOnly() && m->KeyValueIdx() >= 0 && m->StateIdx() >= 0 && v->isVisibleTo(window)) {
-            if (!KeyedRecords(m).isEmpty())
+            if (!TwoConsoles::KeyedRecords(m).isEmpty())
                 return v;
             first = first ? first : v;
         }
@@ -359,17 +349,17 @@ class TestSaveLockWaits : public QObject, public TConsoleUnderTest
     {
         TGridView *grid = SavedGrid(w);
         auto *base = qobject_cast<TfrmBaseGrid *>(w);
-        if (base && grid && KeyedRecords(grid->GridModel()).isEmpty()) {
+        if (base && grid && TwoConsoles::KeyedRecords(grid->GridModel()).isEmpty()) {
             base->SetSearched(true);
             base->actSearchExecute();
         }
         (void)QTest::qWaitFor(
             [&] {
                 grid = SavedGrid(w);
-                return grid && !KeyedRecords(grid->GridModel()).isEmpty();
+                return grid && !TwoConsoles::KeyedRecords(grid->GridModel()).isEmpty();
             },
             kWaitMs);
-        return grid && !KeyedRecords(grid->GridModel()).isEmpty() ? grid : nullptr;
+        return grid && !TwoConsoles::KeyedRecords(grid->GridModel()).isEmpty() ? grid : nullptr;
     }
 
     // Edits a window that saves no rows of a grid (a copy window, the intersection
@@ -503,7 +493,7 @@ private slots:
             TGridView *grid = LoadedGrid(w);
             QVERIFY2(grid, "no grid of saved rows holding a row read with a key");
             m = grid->GridModel();
-            const int rec = KeyedRecords(m).first();
+            const int rec = TwoConsoles::KeyedRecords(m).first();
             key = m->KeyValue(rec);
             const QSet<QAction *> before = EnabledSaves(w);
             col = EditARow(m, rec, windowClass);
