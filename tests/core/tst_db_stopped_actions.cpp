@@ -67,10 +67,11 @@ namespace {
 // The bound of the operator's wait: one statement's time-out (the one look-up that
 // finds the server silent) and a margin; no second wait for the server.
 constexpr qint64 kBoundMs = kDbStatementTimeoutSeconds * 1000 + 2500;
-// The longest a command window's event loop may stand still meanwhile: its look-ups
-// wait off the window's thread, so the loop goes on turning (far below a statement's
-// time-out).
-constexpr qint64 kTurnMs = 1000;
+// The longest a command window's thread may stand still meanwhile, less the time the
+// machine kept it waiting for a processor: its look-ups wait off the window's thread,
+// so the loop goes on turning; a connection attempt of the window's own (the quickest
+// waits TDM::QuickConnectSeconds for a paused server) or a statement would not.
+constexpr qint64 kTurnMs = TDM::QuickConnectSeconds * 1000 / 2;
 
 QString u(const char *s)
 {
@@ -157,20 +158,20 @@ class TestDbStoppedActions : public QObject
     }
 
     // The action with the server paused just before it: how long it took and the
-    // longest stall of the event loop meanwhile, each within its bound.
+    // longest stall of the event loop meanwhile (less the machine's own waits), each
+    // within its bound.
     void RunPaused(const std::function<void()> &action, qint64 stallBound = kBoundMs)
     {
         QVERIFY(FServer.Pause());
         QElapsedTimer took;
         took.start();
-        qint64 stall = 0;
-        {
-            TStallMeter meter;
-            action();
-            stall = meter.LongestMs();
-        }
+        TThreadStallMeter meter;
+        action();
+        meter.Stop();
         const qint64 ms = took.elapsed();
-        qInfo("said after %lld ms, the longest stall %lld ms", ms, stall);
+        const qint64 stall = meter.LongestMs();
+        qInfo("said after %lld ms, the longest stall %lld ms (%lld ms with the machine's waits)", ms, stall,
+              meter.LongestWallMs());
         QVERIFY2(ms < kBoundMs, qPrintable(QString("%1 ms").arg(ms)));
         QVERIFY2(stall < stallBound, qPrintable(QString("stall %1 ms").arg(stall)));
     }
@@ -383,6 +384,34 @@ private slots:
         }
         QCOMPARE(Requests(), 0);
         NotSentThenLogged(boxes, rows);
+    }
+
+    // Event rows an outage kept back are written once the connection is open again, a
+    // turn of the event loop later. The server stops again before that turn, and the
+    // control window's flash command waits for its look-up: the window's thread does
+    // not wait for the rows' write meanwhile, and once the server goes on the log
+    // holds both commands as failed.
+    void rowsKeptBackWaitForTheLookUp()
+    {
+        ScriptedMsgDlg boxes(true);
+        FSet.Clear();
+        Live(1);
+        TfrmTCDV_C_Control w;
+        w.SetLcInfoSet(&FSet);
+        w.show();
+        w.SetNodeChecked(w.MatchNodeKey(QString("1-1")), true);
+        w.chxFlash->setChecked(true);
+        boxes.enqueue(mrYes); // "제어를 실행하시겠습니까?"
+        RunPaused([&] { w.actTcdvMan->trigger(); }, kTurnMs);
+        OneBoxNamesTheDatabase(boxes);
+        QVERIFY(FServer.Resume());
+        QVERIFY(DM->Reconnect()); // (no turn of the event loop since)
+        boxes.clear();
+        boxes.enqueue(mrYes);
+        RunPaused([&] { w.actTcdvMan->trigger(); }, kTurnMs);
+        QCOMPARE(Requests(), 0);
+        const QString failed = UserControlRow(41, 1, 64, 1, u("점멸(수행):실패"));
+        NotSentThenLogged(boxes, {failed, failed});
     }
 
     // The holiday plan to every controller of a group, the server paused before the
