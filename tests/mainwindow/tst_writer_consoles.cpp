@@ -26,11 +26,13 @@
 #include "TwoConsoles.h"
 #include "control/untTCDV_M.h"
 #include "core/db/untDM.h"
+#include "core/frames/untBaseGrid.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
 #include "core/windows/WindowRegistry.h"
+#include "intersection/untTCDV_E_ConflictMap.h"
 #include "plans/TodGroupPlans.h"
 #include "plans/TodMapPages.h"
 #include "plans/untTcdvTod.h"
@@ -622,6 +624,76 @@ private slots:
             QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
             if (answer == mrNo) // the value stays in the panel as this console typed it, unsaved
                 QCOMPARE(box(edits.last().section(':', 0, 0))->value(), edits.last().section(':', 1).toInt());
+            CloseAll();
+        }
+    }
+
+    // The conflict map: of the cells the operator changed, each is checked against its
+    // stored row as read and written alone; a cell another console changed elsewhere
+    // in the matrix is kept, and one it deleted that this console edited is named by
+    // its base output.
+    void conflictMapWritesOnlyTheCellsChanged_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("edits"); // base:compared:value, typed here
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterYes"); // base-compared:value of the places below
+        QTest::addColumn<QStringList>("afterNo");
+        const QString cellOf = QStringLiteral("UPDATE SCS_M_INTCONFLICT SET INT_CONFLICTYN = %1 WHERE INT_LCNO = 16 "
+                                              "AND INT_YNO = %2 AND INT_XNO = %3");
+        QTest::newRow("1-2 cleared there, 0-5 set here")
+            << cellOf.arg(0).arg(1).arg(2) << QStringList{"0:5:1"} << QStringList()
+            << QStringList{"0-5:1", "0-6:0", "1-2:0", "1-5:0"} << QStringList();
+        QTest::newRow("0-5 set there, 0-6 set here")
+            << cellOf.arg(1).arg(0).arg(5) << QStringList{"0:6:1"} << QStringList()
+            << QStringList{"0-5:1", "0-6:1", "1-2:1", "1-5:0"} << QStringList();
+        QTest::newRow("1-5 set there, 1-2 cleared here")
+            << cellOf.arg(1).arg(1).arg(5) << QStringList{"1:2:0"} << QStringList()
+            << QStringList{"0-5:0", "0-6:0", "1-2:0", "1-5:1"} << QStringList();
+        QTest::newRow("1-2 deleted there, 1-2 cleared and 0-5 set here")
+            << QStringLiteral("DELETE FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 16 AND INT_YNO = 1 AND INT_XNO = 2")
+            << QStringList{"1:2:0", "0:5:1"} << QStringList{"기준출력 LSU #1 A"}
+            << QStringList{"0-5:1", "0-6:0", "1-2:0", "1-5:0"} << QStringList{"0-5:1", "0-6:0", "1-5:0"};
+    }
+
+    void conflictMapWritesOnlyTheCellsChanged()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(INT_YNO, '-', INT_XNO, ':', INT_CONFLICTYN) FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 16 AND "
+            "(INT_YNO, INT_XNO) IN ((0, 5), (0, 6), (1, 2), (1, 5)) ORDER BY INT_YNO, INT_XNO");
+        for (const int answer : Answers(!deleted.isEmpty())) {
+            // intersection 16 has a four-lamp 2010 controller: base outputs 0 "LSU #1 PG", 1 "LSU #1 A"
+            QVERIFY(Exec(QStringLiteral(
+                "UPDATE SCS_M_INTLC SET INT_LCTYPE = 2, INT_LAMPTYPE = 1 WHERE INT_LCNO = 16; DELETE FROM "
+                "SCS_M_INTCONFLICT WHERE INT_LCNO = 16; INSERT INTO SCS_M_INTCONFLICT (INT_LCNO, INT_YNO, INT_XNO, "
+                "INT_CONFLICTYN) VALUES (16, 0, 5, 0), (16, 0, 6, 0), (16, 1, 2, 1), (16, 1, 5, 0)")));
+            QPointer<TfrmBaseGrid> self
+                = qobject_cast<TfrmBaseGrid *>(CreateWindow(QStringLiteral("TfrmTCDV_E_ConflictMap"), 16));
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            TGridModel *grid = self->GridModel();
+            const int first = TfrmTCDV_E_ConflictMap::FirstOutputCol;
+            QTRY_VERIFY_WITH_TIMEOUT(grid->RecordCount() == 32 && grid->Value(1, first + 2).toInt() == 1, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            for (const QString &edit : edits)
+                QVERIFY(
+                    grid->setData(grid->index(edit.section(':', 0, 0).toInt(), first + edit.section(':', 1, 1).toInt()),
+                                  edit.section(':', 2).toInt(), Qt::EditRole));
+            const TAsked a = Saving(answer, [&] { self->actSaveExecute(); });
+            QCOMPARE(a.Changed, QStringList());
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Saved, deleted.isEmpty() || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) { // the cell stays as this console typed it, unsaved
+                QCOMPARE(grid->Value(1, first + 2).toInt(), 0);
+                QVERIFY(RowState::IsChanged(grid->State(1)));
+            }
             CloseAll();
         }
     }
