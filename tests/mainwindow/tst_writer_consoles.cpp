@@ -559,6 +559,76 @@ private slots:
         }
     }
 
+    // The TOD editor's copy of the shown time plan (the group's cycle plan and the
+    // intersection's time plan) to other plans copies the plan as this console read
+    // it; a row of it another console changed or deleted since is named first: Yes
+    // copies the rows as read, No copies nothing.
+    void timePlanCopyAsksAboutRowsAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        // the rows named under "changed" and "deleted" (a row of the time plan by its
+        // cycle's index and length)
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterYes"); // plan 3: T index:A1 split:offset, C cycle index:length
+        const QStringList asRead{"C1:120", "C2:100", "T1:30:0", "T2:40:5"};
+        QTest::newRow("a split of the second row changed there")
+            << "UPDATE SCS_M_INTTPLAN SET INT_ASPLIT1 = 77 WHERE INT_LCNO = 16 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 2"
+            << QStringList{"주기인덱스 2, 주기 100"} << QStringList() << asRead;
+        QTest::newRow("the second cycle's length changed there")
+            << "UPDATE SCS_M_SAAPLAN SET SA_CYCLELENGTH = 150 WHERE SA_NO = 2 AND SA_APLAN = 1 AND SA_APLANINDEX = 2"
+            << QStringList{"주기인덱스 2, 주기 100"} << QStringList() << asRead;
+        QTest::newRow("the second row deleted there")
+            << "DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 2"
+            << QStringList() << QStringList{"주기인덱스 2, 주기 100"} << asRead;
+        QTest::newRow("a row stored there in the plan's third place")
+            << "INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_OFFSET) VALUES "
+               "(16, 1, 3, 50, 9)"
+            << QStringList{"주기인덱스 2, 주기 100"} << QStringList() << asRead;
+        QTest::newRow("another plan changed there")
+            << "UPDATE SCS_M_INTTPLAN SET INT_ASPLIT1 = 77 WHERE INT_LCNO = 16 AND INT_TPLAN = 2" << QStringList()
+            << QStringList() << asRead;
+    }
+
+    void timePlanCopyAsksAboutRowsAnotherConsoleTouched()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterYes);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT('C', SA_APLANINDEX, ':', SA_CYCLELENGTH) FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND "
+            "SA_APLAN = 3 UNION ALL SELECT CONCAT('T', INT_TPLANINDEX, ':', INT_ASPLIT1, ':', INT_OFFSET) FROM "
+            "SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 3 ORDER BY 1");
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty();
+        for (const int answer : Answers(asked)) {
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN IN (1, 2, 3); INSERT INTO SCS_M_SAAPLAN "
+                "(SA_NO, "
+                "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
+                "(2, 1, 2, 100, 0, 1), (2, 3, 1, 90, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND "
+                "INT_TPLAN "
+                "IN (1, 2, 3); INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, "
+                "INT_OFFSET) VALUES (16, 1, 1, 30, 0), (16, 1, 2, 40, 5), (16, 2, 1, 20, 0), (16, 3, 1, 10, 1)")));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            TGridModel *split = self->SplitModelForTest();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                split->RecordCount() == 16 && split->Value(1, QStringLiteral("INT_OFFSET")).toInt() == 5, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            self->grpSelSplit[2]->setChecked(true); // plan 3
+            const TAsked a = Saving(answer, [&] { self->actSplitMultiCopy->trigger(); });
+            QCOMPARE(a.Questions, asked ? 1 : 0);
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            const QStringList asBefore{"C1:90", "T1:10:1"}; // plan 3 as it was
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : asBefore);
+            CloseAll();
+        }
+    }
+
     // The algorithm editor's panel: a table's row is written only where its values
     // differ from those read, checked against the row as read; a row another console
     // changed or deleted is named, and a value changed and changed back writes nothing.
