@@ -958,6 +958,17 @@ TSplitSaveResult SaveSplits(QSqlDatabase db, TDBType type, const TGridModel &mod
                                          {QStringLiteral("SA_CYCLELENGTH"), QStringLiteral("SA_IORATIO"),
                                           QStringLiteral("SA_ACTIVE")});
                     }
+                } else if (row.IsDeleted() && cycle) {
+                    // the group's cycle deleted with the row: checked against the cycle as read
+                    QVariantMap c = cycleKey;
+                    const QStringList cycleCols{QStringLiteral("SA_CYCLELENGTH"), QStringLiteral("SA_IORATIO"),
+                                                QStringLiteral("SA_ACTIVE")};
+                    for (const QString &n : cycleCols)
+                        c.insert(n, (row.Loaded.isEmpty() ? row.Values : row.Loaded).value(n));
+                    CheckSplitStored(db, QStringLiteral("SCS_M_SAAPLAN"),
+                                     QStringLiteral("SA_NO = :SA_NO AND SA_APLAN = :SA_APLAN AND "
+                                                    "SA_APLANINDEX = :SA_APLANINDEX"),
+                                     c, cycleCols);
                 }
                 SaveTimePlanRow(db, type, row.State, row.KeyValue, lcNo, plan,
                                 IntOf(row[QStringLiteral("INT_TPLANINDEX")]), row.Values);

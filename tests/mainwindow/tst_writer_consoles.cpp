@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QSqlError>
@@ -625,6 +626,131 @@ private slots:
             QCOMPARE(a.Saved, !asked || answer == mrYes);
             const QStringList asBefore{"C1:90", "T1:10:1"}; // plan 3 as it was
             QCOMPARE(Column(check), answer == mrYes ? afterYes : asBefore);
+            CloseAll();
+        }
+    }
+
+    // A row deleted with the window's own Delete button, as the operator deletes it:
+    // a row another console changed since it was read is named before it is deleted.
+    void deleteButtonAsksAboutARowAnotherConsoleChanged_data()
+    {
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<QString>("seed");
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QString>("column"); // the row deleted here: its value in the column
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QStringList>("afterYes");
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("device register: renamed there, deleted here")
+            << "TAppDeviceForm"
+            << "DELETE FROM SCS_M_APP_DEVICE; INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE) VALUES "
+               "('356938035643809', '강남소방서 구급1', '2024-04-02 09:10:00'), "
+               "('356938035643817', '강남소방서 구급2', '2024-04-02 09:12:30')"
+            << "UPDATE SCS_M_APP_DEVICE SET DEVICE_NAME = '강남소방서 구급2 교체' WHERE IMEI_NO = '356938035643817'"
+            << "IMEI_NO"
+            << "356938035643817" << QStringList{"IMEI 번호 356938035643817"}
+            << "SELECT CONCAT(IMEI_NO, ':', DEVICE_NAME) FROM SCS_M_APP_DEVICE ORDER BY IMEI_NO"
+            << QStringList{"356938035643809:강남소방서 구급1"}
+            << QStringList{"356938035643809:강남소방서 구급1", "356938035643817:강남소방서 구급2 교체"};
+    }
+
+    void deleteButtonAsksAboutARowAnotherConsoleChanged()
+    {
+        QFETCH(QString, windowClass);
+        QFETCH(QString, seed);
+        QFETCH(QString, otherConsole);
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(QStringList, changed);
+        QFETCH(QString, check);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        for (const int answer : Answers(true)) {
+            QVERIFY(Exec(seed));
+            QPointer<TfrmBaseGrid> self = qobject_cast<TfrmBaseGrid *>(CreateWindow(windowClass, 16));
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            TGridModel *m = self->GridModel();
+            const auto record = [&] {
+                for (int rec = 0; m && rec < m->RecordCount(); ++rec)
+                    if (m->Value(rec, column).toString().trimmed() == value)
+                        return rec;
+                return -1;
+            };
+            if (record() < 0) // a register shows its rows on the operator's search
+                self->btnSearch->click();
+            QTRY_VERIFY_WITH_TIMEOUT(record() >= 0, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            self->cxGrid->FocusRecord(record());
+            self->btnDel->click();
+            QCOMPARE(m->State(record()), RowState::Deleted);
+            const TAsked a = Saving(answer, [&] { self->btnSave->click(); });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Saved, answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            CloseAll();
+        }
+    }
+
+    // A time-plan row of a cycle deleted in the TOD editor with its group's cycle (the
+    // window's own question answered Yes): a cycle another console changed since it
+    // was read is named before it is deleted; No keeps the row and the cycle.
+    void timePlanDeleteAsksAboutACycleAnotherConsoleChanged_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("afterYes"); // plan 1: C cycle index:length, T row index:offset
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("the deleted row's cycle changed there")
+            << "UPDATE SCS_M_SAAPLAN SET SA_CYCLELENGTH = 150 WHERE SA_NO = 2 AND SA_APLAN = 1 AND SA_APLANINDEX = 2"
+            << QStringList{"주기인덱스 2, 주기 100"} << QStringList{"C1:120", "T1:0"}
+            << QStringList{"C1:120", "C2:150", "T1:0", "T2:5"};
+        QTest::newRow("the deleted row's offset changed there")
+            << "UPDATE SCS_M_INTTPLAN SET INT_OFFSET = 9 WHERE INT_LCNO = 16 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 2"
+            << QStringList{"주기인덱스 2, 주기 100"} << QStringList{"C1:120", "T1:0"}
+            << QStringList{"C1:120", "C2:100", "T1:0", "T2:9"};
+        QTest::newRow("another cycle changed there")
+            << "UPDATE SCS_M_SAAPLAN SET SA_CYCLELENGTH = 130 WHERE SA_NO = 2 AND SA_APLAN = 1 AND SA_APLANINDEX = 1"
+            << QStringList() << QStringList{"C1:130", "T1:0"} << QStringList();
+    }
+
+    void timePlanDeleteAsksAboutACycleAnotherConsoleChanged()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT('C', SA_APLANINDEX, ':', SA_CYCLELENGTH) FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND "
+            "SA_APLAN = 1 UNION ALL SELECT CONCAT('T', INT_TPLANINDEX, ':', INT_OFFSET) FROM SCS_M_INTTPLAN WHERE "
+            "INT_LCNO = 16 AND INT_TPLAN = 1 ORDER BY 1");
+        for (const int answer : Answers(!changed.isEmpty())) {
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, "
+                "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
+                "(2, 1, 2, 100, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1; INSERT INTO "
+                "SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_OFFSET) VALUES "
+                "(16, 1, 1, 30, 0), (16, 1, 2, 40, 5)")));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            TGridModel *split = self->SplitModelForTest();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                split->RecordCount() == 16 && split->Value(1, QStringLiteral("INT_OFFSET")).toInt() == 5, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            self->findChild<TGridView *>(QStringLiteral("gtvSplit"))->FocusRecord(1);
+            const TAsked a = Saving(answer, [&] {
+                self->actSplitDel->trigger();
+                self->actSplitSave->trigger();
+            });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Saved, changed.isEmpty() || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) // the row stays deleted in the grid, unsaved
+                QCOMPARE(split->State(1), RowState::Deleted);
             CloseAll();
         }
     }
