@@ -71,7 +71,7 @@ QList<int> Answers(bool asked)
 struct TAsked
 {
     int Questions = 0;
-    QStringList Changed, Deleted;
+    QStringList Changed, Deleted, Renumbered;
     bool Saved = false;
 };
 
@@ -100,6 +100,7 @@ class TestWriterConsoles : public QObject, public TConsoleUnderTest
                 ++a.Questions;
                 a.Changed << Section(r.text, StaleText("strStaleChanged"));
                 a.Deleted << Section(r.text, StaleText("strStaleDeleted"));
+                a.Renumbered << Section(r.text, StaleText("strStaleRenumbered"));
             }
             a.Saved = a.Saved || TwoConsoles::IsSaved(r);
         }
@@ -637,9 +638,9 @@ private slots:
         QTest::addColumn<QString>("windowClass");
         QTest::addColumn<QString>("seed");
         QTest::addColumn<QString>("otherConsole");
-        QTest::addColumn<QString>("column"); // the row deleted here: its value in the column
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QString>("key"); // the row deleted here: the first part of its key as read
+        QTest::addColumn<QStringList>("changed"); // the rows named under "changed", then under "renumbered"
+        QTest::addColumn<QStringList>("renumbered");
         QTest::addColumn<QString>("check");
         QTest::addColumn<QStringList>("afterYes");
         QTest::addColumn<QStringList>("afterNo");
@@ -649,11 +650,18 @@ private slots:
                "('356938035643809', '강남소방서 구급1', '2024-04-02 09:10:00'), "
                "('356938035643817', '강남소방서 구급2', '2024-04-02 09:12:30')"
             << "UPDATE SCS_M_APP_DEVICE SET DEVICE_NAME = '강남소방서 구급2 교체' WHERE IMEI_NO = '356938035643817'"
-            << "IMEI_NO"
-            << "356938035643817" << QStringList{"IMEI 번호 356938035643817"}
+            << "356938035643817" << QStringList{"IMEI 번호 356938035643817"} << QStringList()
             << "SELECT CONCAT(IMEI_NO, ':', DEVICE_NAME) FROM SCS_M_APP_DEVICE ORDER BY IMEI_NO"
             << QStringList{"356938035643809:강남소방서 구급1"}
             << QStringList{"356938035643809:강남소방서 구급1", "356938035643817:강남소방서 구급2 교체"};
+        QTest::newRow("prohibited hours: band moved there, deleted here")
+            << "TAppEmergencyProhibitionForm"
+            << "DELETE FROM SCS_M_APP_PROHIBITION; INSERT INTO SCS_M_APP_PROHIBITION (FROM_TIME, TO_TIME) VALUES "
+               "('07:30:00', '09:00:00'), ('23:00:00', '05:00:00')"
+            << "UPDATE SCS_M_APP_PROHIBITION SET FROM_TIME = '07:00:00' WHERE FROM_TIME = '07:30:00'"
+            << "07:30" << QStringList() << QStringList{"시작시간 시간 7, 분 30, 종료시간 시간 9, 분 0 → 07:00:00"}
+            << "SELECT CONCAT(FROM_TIME, '-', TO_TIME) FROM SCS_M_APP_PROHIBITION ORDER BY FROM_TIME"
+            << QStringList{"23:00:00-05:00:00"} << QStringList{"07:00:00-09:00:00", "23:00:00-05:00:00"};
     }
 
     void deleteButtonAsksAboutARowAnotherConsoleChanged()
@@ -661,9 +669,9 @@ private slots:
         QFETCH(QString, windowClass);
         QFETCH(QString, seed);
         QFETCH(QString, otherConsole);
-        QFETCH(QString, column);
-        QFETCH(QString, value);
+        QFETCH(QString, key);
         QFETCH(QStringList, changed);
+        QFETCH(QStringList, renumbered);
         QFETCH(QString, check);
         QFETCH(QStringList, afterYes);
         QFETCH(QStringList, afterNo);
@@ -676,7 +684,7 @@ private slots:
             TGridModel *m = self->GridModel();
             const auto record = [&] {
                 for (int rec = 0; m && rec < m->RecordCount(); ++rec)
-                    if (m->Value(rec, column).toString().trimmed() == value)
+                    if (m->KeyValue(rec).Part(0).toString().startsWith(key))
                         return rec;
                 return -1;
             };
@@ -689,6 +697,7 @@ private slots:
             QCOMPARE(m->State(record()), RowState::Deleted);
             const TAsked a = Saving(answer, [&] { self->btnSave->click(); });
             QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Renumbered, renumbered);
             QCOMPARE(a.Saved, answer == mrYes);
             QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
             CloseAll();
