@@ -555,6 +555,8 @@ void InitSplitGrid(TGridModel *model)
 {
     if (model->ColumnCount() == 0)
         model->SetColumns(SplitColumns());
+    // a row is named by its split index (the rows of one cycle show its values alike)
+    model->SetPrimaryKeys({QStringLiteral("INT_TPLANINDEX")});
     InitTableView(model, model->ColumnIndex(QStringLiteral("INT_TPLANINDEX")), model->StateIdx(), 16);
     for (int rec = 0; rec < 16; ++rec) {
         model->SetValue(rec, model->ColumnIndex(QStringLiteral("CaptionARing")), QStringLiteral("A"));

@@ -569,24 +569,24 @@ private slots:
     {
         QTest::addColumn<QString>("otherConsole");
         // the rows named under "changed" and "deleted" (a row of the time plan by its
-        // cycle's index and length)
+        // split index)
         QTest::addColumn<QStringList>("changed");
         QTest::addColumn<QStringList>("deleted");
         QTest::addColumn<QStringList>("afterYes"); // plan 3: T index:A1 split:offset, C cycle index:length
         const QStringList asRead{"C1:120", "C2:100", "T1:30:0", "T2:40:5"};
         QTest::newRow("a split of the second row changed there")
             << "UPDATE SCS_M_INTTPLAN SET INT_ASPLIT1 = 77 WHERE INT_LCNO = 16 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 2"
-            << QStringList{"주기인덱스 2, 주기 100"} << QStringList() << asRead;
+            << QStringList{"스플릿인덱스 2"} << QStringList() << asRead;
         QTest::newRow("the second cycle's length changed there")
             << "UPDATE SCS_M_SAAPLAN SET SA_CYCLELENGTH = 150 WHERE SA_NO = 2 AND SA_APLAN = 1 AND SA_APLANINDEX = 2"
-            << QStringList{"주기인덱스 2, 주기 100"} << QStringList() << asRead;
+            << QStringList{"스플릿인덱스 2"} << QStringList() << asRead;
         QTest::newRow("the second row deleted there")
             << "DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 2"
-            << QStringList() << QStringList{"주기인덱스 2, 주기 100"} << asRead;
+            << QStringList() << QStringList{"스플릿인덱스 2"} << asRead;
         QTest::newRow("a row stored there in the plan's third place")
             << "INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_OFFSET) VALUES "
                "(16, 1, 3, 50, 9)"
-            << QStringList{"주기인덱스 2, 주기 100"} << QStringList() << asRead;
+            << QStringList{"스플릿인덱스 3"} << QStringList() << asRead;
         QTest::newRow("another plan changed there")
             << "UPDATE SCS_M_INTTPLAN SET INT_ASPLIT1 = 77 WHERE INT_LCNO = 16 AND INT_TPLAN = 2" << QStringList()
             << QStringList() << asRead;
@@ -715,11 +715,11 @@ private slots:
         QTest::addColumn<QStringList>("afterNo");
         QTest::newRow("the deleted row's cycle changed there")
             << "UPDATE SCS_M_SAAPLAN SET SA_CYCLELENGTH = 150 WHERE SA_NO = 2 AND SA_APLAN = 1 AND SA_APLANINDEX = 2"
-            << QStringList{"주기인덱스 2, 주기 100"} << QStringList{"C1:120", "T1:0"}
+            << QStringList{"스플릿인덱스 2"} << QStringList{"C1:120", "T1:0"}
             << QStringList{"C1:120", "C2:150", "T1:0", "T2:5"};
         QTest::newRow("the deleted row's offset changed there")
             << "UPDATE SCS_M_INTTPLAN SET INT_OFFSET = 9 WHERE INT_LCNO = 16 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 2"
-            << QStringList{"주기인덱스 2, 주기 100"} << QStringList{"C1:120", "T1:0"}
+            << QStringList{"스플릿인덱스 2"} << QStringList{"C1:120", "T1:0"}
             << QStringList{"C1:120", "C2:100", "T1:0", "T2:9"};
         QTest::newRow("another cycle changed there")
             << "UPDATE SCS_M_SAAPLAN SET SA_CYCLELENGTH = 130 WHERE SA_NO = 2 AND SA_APLAN = 1 AND SA_APLANINDEX = 1"
