@@ -428,9 +428,12 @@ QList<int> NamingColumns(const TGridModel *m)
     QList<int> keys = m->PrimaryKeyIdx();
     std::sort(keys.begin(), keys.end());
     QList<int> cols;
-    for (int col : keys)
-        if (!ReadableCaption(m, col).isEmpty() && m->Column(col).Band.isEmpty() && !m->Column(col).Password)
+    for (int col : keys) {
+        // (a column under a band of its own caption stands alone as well)
+        const QString caption = ReadableCaption(m, col), band = m->Column(col).Band.simplified();
+        if (!caption.isEmpty() && (band.isEmpty() || band == caption) && !m->Column(col).Password)
             cols << col;
+    }
     if (!cols.isEmpty())
         return cols;
     // (the key's columns in bands: as many shown columns as the key has, two at least)
