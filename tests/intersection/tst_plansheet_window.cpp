@@ -223,19 +223,30 @@ private slots:
         QCOMPARE(Tabs(w.tcDayPlan), (QStringList{"계획1", "계획2", "계획3"})); // the other reads answered
         QCOMPARE(Column(w.gtvWeekPlan, 1), QStringList{"2"});
 
-        const QString out = tmp.filePath("special.xlsx");
-        files.enqueue(out);
         boxes.clear();
         w.actExportExecute();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, mkError);
-        QCOMPARE(files.requests().size(), 0);
-        QVERIFY(!QFile::exists(out));
+        QCOMPARE(files.requests().size(), 0); // no workbook asked for
 
         boxes.clear();
         w.actSearchExecute();
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(Column(w.gtvSpPlan, 0), (QStringList{"05/01", "12/25"}));
+
+        // Moved to group 2 (no special days) by another console after the search:
+        // the export is group 2's, none of group 1's special days under its number.
+        QVERIFY2(db.Run("UPDATE SCS_M_INTLC SET INT_SANO = 2 WHERE INT_LCNO = 1", &error), qPrintable(error));
+        auto regroup = qScopeGuard([this] { db.Run("UPDATE SCS_M_INTLC SET INT_SANO = 1 WHERE INT_LCNO = 1"); });
+        const QString moved = tmp.filePath("moved.xlsx");
+        files.enqueue(moved);
+        boxes.enqueue(mrNo); // do not open the file
+        w.actExportExecute();
+        QVERIFY(QFile::exists(moved));
+        const QJsonObject p = XlsxProbe::Read(moved, {"Y3", "AY20", "BC20"});
+        QCOMPARE(XlsxProbe::Cell(p, "Y3").value("value").toString(), "2");
+        QCOMPARE(XlsxProbe::Cell(p, "AY20").value("value").toString(), "");
+        QCOMPARE(XlsxProbe::Cell(p, "BC20").value("value").toString(), "");
     }
 
     // Every intersection on its own type's template; the one shown comes back.
