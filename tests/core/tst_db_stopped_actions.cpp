@@ -213,6 +213,15 @@ class TestDbStoppedActions : public QObject
         QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
     }
 
+    // One box besides the action's own question: the read the database did not answer.
+    void OneLostReadBox(const ScriptedMsgDlg &boxes)
+    {
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().text, kLostRead);
+        QCOMPARE(said.first().caption, kLostCaption);
+    }
+
     // The movement editor opened as its opener opens it on a 2010 controller (1)
     // while the server does not answer: no plan class is offered (not the 2004 ones),
     // no phase is listed, search, reset and save are off, and one box names the
@@ -234,10 +243,9 @@ class TestDbStoppedActions : public QObject
         QVERIFY(!w->btnSearch->isEnabled());
         QVERIFY(!w->btnInit->isEnabled());
         QVERIFY(!w->btnSave->isEnabled());
-        const QList<TMsgDlgRequest> said = Said(boxes);
-        QCOMPARE(said.size(), 1);
-        QCOMPARE(said.first().text, kLostRead);
-        QCOMPARE(said.first().caption, kLostCaption);
+        OneLostReadBox(boxes);
+        if (QTest::currentTestFailed())
+            return;
         Resume();
         w->ConsoleMessage(
             "savePoint:{\"name\":\"mvmt111\",\"headPointLat\":\"1\",\"headPointLng\":\"2\",\"middlePointLat\":\"3\","
@@ -647,10 +655,7 @@ private slots:
         QCOMPARE(w->GridModel()->RecordCount(), 0);
         QVERIFY(!w->actAdd->isEnabled());
         QVERIFY(!w->actSave->isEnabled());
-        const QList<TMsgDlgRequest> said = Said(boxes);
-        QCOMPARE(said.size(), 1);
-        QCOMPARE(said.first().text, kLostRead);
-        QCOMPARE(said.first().caption, kLostCaption);
+        OneLostReadBox(boxes);
     }
 };
 
