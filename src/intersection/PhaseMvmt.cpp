@@ -122,6 +122,7 @@ void TMvmtSaver::Begin()
 {
     FOk = true;
     FError.clear();
+    FPoints.clear();
     FUpdated = 0;
 }
 
@@ -138,33 +139,35 @@ TMvmtSaver::TKind TMvmtSaver::Handle(const QString &message)
         FError = QStringLiteral("savePoint: not a JSON object");
         return SavePoint;
     }
-    SaveOne(point);
+    FPoints << point;
     return SavePoint;
 }
 
-void TMvmtSaver::SaveOne(const TSavePoint &point)
+TTransactionResult TMvmtSaver::Write(QSqlDatabase db)
 {
-    const TTransactionResult tx = RunInTransaction(FDb, [&] {
+    FUpdated = 0;
+    int updated = 0;
+    const TTransactionResult tx = RunInTransaction(db, [&] {
         QStringList sets;
-        QVariantMap params;
-        for (int i = 0; i < PointColumns().size(); ++i) {
-            sets << PointColumns().at(i) + QStringLiteral(" = :") + PointColumns().at(i);
-            params.insert(QLatin1Char(':') + PointColumns().at(i), point.Values.value(i));
+        for (const QString &column : PointColumns())
+            sets << column + QStringLiteral(" = :") + column;
+        const QString sql = QStringLiteral(" UPDATE SCS_M_INTPHASE SET ") + sets.join(QStringLiteral(", "))
+            + QStringLiteral(" WHERE INT_LCNO = :INT_LCNO AND INT_PLANCLSS = :INT_PLANCLSS "
+                             "AND INT_PHASENO = :INT_PHASENO AND INT_RING = :INT_RING");
+        for (const TSavePoint &point : std::as_const(FPoints)) {
+            QVariantMap params;
+            for (int i = 0; i < PointColumns().size(); ++i)
+                params.insert(QLatin1Char(':') + PointColumns().at(i), point.Values.value(i));
+            params.insert(QStringLiteral(":INT_LCNO"), FLcNo);
+            params.insert(QStringLiteral(":INT_PLANCLSS"), point.PlanClass);
+            params.insert(QStringLiteral(":INT_PHASENO"), point.Phase);
+            params.insert(QStringLiteral(":INT_RING"), point.Ring);
+            updated += ExecSqlOrThrow(db, sql, params);
         }
-        params.insert(QStringLiteral(":INT_LCNO"), FLcNo);
-        params.insert(QStringLiteral(":INT_PLANCLSS"), point.PlanClass);
-        params.insert(QStringLiteral(":INT_PHASENO"), point.Phase);
-        params.insert(QStringLiteral(":INT_RING"), point.Ring);
-        FUpdated += ExecSqlOrThrow(FDb,
-                                   QStringLiteral(" UPDATE SCS_M_INTPHASE SET ") + sets.join(QStringLiteral(", "))
-                                       + QStringLiteral(" WHERE INT_LCNO = :INT_LCNO AND INT_PLANCLSS = :INT_PLANCLSS "
-                                                        "AND INT_PHASENO = :INT_PHASENO AND INT_RING = :INT_RING"),
-                                   params);
     });
-    if (!tx.Ok) {
-        FOk = false;
-        FError = tx.Error;
-    }
+    if (tx.Ok)
+        FUpdated = updated;
+    return tx;
 }
 
 void CopyToLive(const TMovementBlock &block, TSTT_LC_INFO *live)
