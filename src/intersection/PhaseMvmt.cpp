@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 
+#include "core/grid/GridControllerUnit.h"
 #include "core/grid/GridHelpers.h"
 #include "core/texts/siLang.h"
 #include "foundation/IniFile.h"
@@ -146,15 +147,20 @@ TMvmtSaver::TKind TMvmtSaver::Handle(const QString &message)
 TTransactionResult TMvmtSaver::Write(QSqlDatabase db)
 {
     FUpdated = 0;
-    int updated = 0;
-    const TTransactionResult tx = RunInTransaction(db, [&] {
-        QStringList sets;
-        for (const QString &column : PointColumns())
-            sets << column + QStringLiteral(" = :") + column;
-        const QString sql = QStringLiteral(" UPDATE SCS_M_INTPHASE SET ") + sets.join(QStringLiteral(", "))
-            + QStringLiteral(" WHERE INT_LCNO = :INT_LCNO AND INT_PLANCLSS = :INT_PLANCLSS "
-                             "AND INT_PHASENO = :INT_PHASENO AND INT_RING = :INT_RING");
-        for (const TSavePoint &point : std::as_const(FPoints)) {
+    TTransactionResult result;
+    if (!FOk) {
+        result.Ok = false;
+        result.Error = FError;
+    }
+    QStringList sets;
+    for (const QString &column : PointColumns())
+        sets << column + QStringLiteral(" = :") + column;
+    const QString sql = QStringLiteral(" UPDATE SCS_M_INTPHASE SET ") + sets.join(QStringLiteral(", "))
+        + QStringLiteral(" WHERE INT_LCNO = :INT_LCNO AND INT_PLANCLSS = :INT_PLANCLSS "
+                         "AND INT_PHASENO = :INT_PHASENO AND INT_RING = :INT_RING");
+    for (const TSavePoint &point : std::as_const(FPoints)) {
+        int updated = 0;
+        const TTransactionResult tx = RunInTransaction(db, [&] {
             QVariantMap params;
             for (int i = 0; i < PointColumns().size(); ++i)
                 params.insert(QLatin1Char(':') + PointColumns().at(i), point.Values.value(i));
@@ -162,12 +168,23 @@ TTransactionResult TMvmtSaver::Write(QSqlDatabase db)
             params.insert(QStringLiteral(":INT_PLANCLSS"), point.PlanClass);
             params.insert(QStringLiteral(":INT_PHASENO"), point.Phase);
             params.insert(QStringLiteral(":INT_RING"), point.Ring);
-            updated += ExecSqlOrThrow(db, sql, params);
+            updated = ExecSqlOrThrow(db, sql, params);
+        });
+        if (tx.Ok) {
+            FUpdated += updated;
+            continue;
         }
-    });
-    if (tx.Ok)
-        FUpdated = updated;
-    return tx;
+        // the first failure is the one told. A lost connection ends the save (no
+        // later arrow can be written; one whose commit went unanswered may be
+        // stored), and so does another console's lock: the save is run again whole
+        // once it is let go (RunSaveStatements), each point written as it was handed.
+        const bool ends = tx.ConnectionLost || tx.OutcomeUnknown || IsLockWait(tx.DbError);
+        if (result.Ok || ends)
+            result = tx;
+        if (ends)
+            break;
+    }
+    return result;
 }
 
 void CopyToLive(const TMovementBlock &block, TSTT_LC_INFO *live)

@@ -2,7 +2,7 @@
 // The movement arrows of an intersection without their window: the plan classes
 // a controller type offers, the movement table read from SCS_M_INTPHASE, the
 // "savePoint" and "Done" console messages of the arrow page (the points collected,
-// then saved into their phase rows in one transaction, nothing inserted), the copy into
+// then each saved into its own phase row, nothing inserted), the copy into
 // the live record and the window settings of the section MOVE-EDIT-WIN.
 #include <QSqlDatabase>
 #include <QString>
@@ -41,9 +41,10 @@ const QStringList &PointMembers();
 bool ParseSavePoint(const QString &json, TSavePoint *point);
 
 // The save of one editor session: the "savePoint" messages of the page are
-// collected until "Done" (a message that is no JSON object spoils the save); then
-// Write stores every collected point into the ten columns of its phase row (nothing
-// inserted) in one transaction: all of them or none.
+// collected until "Done" (a message that is no JSON object fails the save, the
+// others are still written); then Write stores every collected point into the ten
+// columns of its phase row (nothing inserted), each in its own transaction: a point
+// that fails is rolled back and told, the points after it are still written.
 class TMvmtSaver
 {
 public:
@@ -56,8 +57,9 @@ public:
     // Whether every "savePoint" message was read; Error() says which was not.
     bool Ok() const { return FOk; }
     QString Error() const { return FError; }
-    // Writes the collected points on `db` in one transaction (the caller's, when it
-    // has one open); a failure rolls every point back.
+    // Writes the collected points on `db`, each in a transaction of its own (within
+    // the caller's, when it has one open). The result is the first failure (a message
+    // that was not read, or a point's), or the lost connection that ended the save.
     TTransactionResult Write(QSqlDatabase db);
     int UpdatedForTest() const { return FUpdated; }   // rows changed by the last Write
 

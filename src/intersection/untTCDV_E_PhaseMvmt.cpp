@@ -756,17 +756,14 @@ void TfrmTCDV_E_PhaseMvmt::ConsoleMessage(const QString &message)
         WriteCollected();
 }
 
-// The points the page handed over, written in one transaction on a worker with a
-// connection of its own: a row another console holds locked is waited for there,
-// the progress window saying so and the window turning meanwhile (its close refused
-// until the save ends). A fault rolls every point back and says so.
+// The points the page handed over, written on a worker with a connection of its
+// own, each point in its own transaction: a row another console holds locked is
+// waited for there, the progress window saying so and the window turning meanwhile
+// (its close refused until the save ends). A point that fails is rolled back and
+// the save told failed; the points after it are still written.
 void TfrmTCDV_E_PhaseMvmt::WriteCollected()
 {
     const std::unique_ptr<PhaseMvmt::TMvmtSaver> saver = std::move(FSaver);
-    if (!saver->Ok()) {
-        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), saver->Error(), mkError);
-        return;
-    }
     TTransactionResult tx;
     QSqlError openError;
     const bool opened = RunSaveStatements(

@@ -141,14 +141,13 @@ private slots:
         QCOMPARE(Column(kRowText), expected);
     }
 
-    // A point that fails mid-save rolls back the points before and after it: the
-    // save is one transaction, reported failed with the database's text.
-    void aFailedPointRollsEveryPointBack()
+    // A point that fails is rolled back and told; the points before and after it
+    // stay written, each in its own transaction.
+    void aFailedPointIsReportedAndTheOthersStay()
     {
         const QString rows = "SELECT CONCAT(INT_PHASENO, INT_RING, ':', IFNULL(INT_HEAD_LAT, 'NULL')) FROM "
                              "SCS_M_INTPHASE WHERE INT_LCNO = 5 AND INT_PLANCLSS = 1 AND INT_PHASENO <= 2 ORDER BY "
                              "INT_PHASENO, INT_RING";
-        const QStringList before = Column(rows);
         QVERIFY(Exec("CREATE TRIGGER MVMT_FAIL BEFORE UPDATE ON SCS_M_INTPHASE FOR EACH ROW "
                      "BEGIN IF NEW.INT_RING = 2 THEN SIGNAL SQLSTATE '45000' "
                      "SET MESSAGE_TEXT = 'injected failure'; END IF; END"));
@@ -163,12 +162,18 @@ private slots:
         QCOMPARE(kind, PhaseMvmt::TMvmtSaver::Done);
         QVERIFY(!tx.Ok);
         QVERIFY2(tx.Error.contains("injected failure"), qPrintable(tx.Error));
-        QCOMPARE(Column(rows), before);
-        QVERIFY(!before.contains("11:1.1"));
-        // A message that is no JSON object spoils the save; a new save starts clean.
+        QCOMPARE(Column(rows), QStringList({"11:1.1", "12:NULL", "21:4.1"}));
+        QCOMPARE(saver.UpdatedForTest(), 2);
+        // A message that is no JSON object fails the save; the points after it are
+        // still written, and a new save starts clean.
         saver.Begin();
         QCOMPARE(saver.Handle("savePoint:{broken"), PhaseMvmt::TMvmtSaver::SavePoint);
         QVERIFY(!saver.Ok());
+        saver.Handle(SavePoint("mvmt112", 2));
+        const TTransactionResult broken = saver.Write(DM->Con());
+        QVERIFY(!broken.Ok);
+        QVERIFY2(broken.Error.contains("JSON"), qPrintable(broken.Error));
+        QCOMPARE(Column(rows), QStringList({"11:1.1", "12:2.1", "21:4.1"}));
         saver.Begin();
         QVERIFY(saver.Ok());
         QVERIFY(saver.Error().isEmpty());

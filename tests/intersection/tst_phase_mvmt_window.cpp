@@ -292,9 +292,9 @@ private slots:
 
     // Saving: every drawn arrow is asked for its points, "Done" last; the scripted
     // messages update the ten columns of their rows only, a message for a row that
-    // does not exist inserts nothing, and one box ends the save. The save is one
-    // transaction: a broken message or a fault of the database at one arrow (a
-    // trigger refusing ring 2) stores no arrow and says so.
+    // does not exist inserts nothing, and one box ends the save. Each arrow is
+    // written in its own transaction: a broken message or a fault of the database at
+    // one arrow (a trigger refusing ring 2) fails the save, the other arrows stored.
     void scriptedSave_data()
     {
         QTest::addColumn<QStringList>("messages");
@@ -309,12 +309,12 @@ private slots:
         QTest::newRow("both arrows and a missing row")
             << QStringList{SavePoint("mvmt111", 1), SavePoint("mvmt112", 2), SavePoint("mvmt181", 3), "Done"} << false
             << true << QStringList{saved1, saved2, class2};
-        QTest::newRow("a broken message: no arrow written")
-            << QStringList{SavePoint("mvmt111", 1), "savePoint:{broken", SavePoint("mvmt112", 2), "Done"} << false
-            << false << QStringList{untouched1, untouched2, class2};
-        QTest::newRow("a fault at the second arrow: the first rolled back")
+        QTest::newRow("a broken message, the next still written")
+            << QStringList{"savePoint:{broken", SavePoint("mvmt112", 2), "Done"} << false << false
+            << QStringList{untouched1, saved2, class2};
+        QTest::newRow("a fault at the second arrow: the first stays written")
             << QStringList{SavePoint("mvmt111", 1), SavePoint("mvmt112", 2), "Done"} << true << false
-            << QStringList{untouched1, untouched2, class2};
+            << QStringList{saved1, untouched2, class2};
         QTest::newRow("other console output is ignored")
             << QStringList{"tile loaded", "savePointless", SavePoint("mvmt111", 1), "Done"} << false << true
             << QStringList{saved1, untouched2, class2};
