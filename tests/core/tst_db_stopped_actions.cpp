@@ -37,6 +37,7 @@
 #include "centrelink/RC2MMIUnit.h"
 #include "centrelink/untTH_TCDV_C_Log.h"
 #include "control/untTCDV_C_Control.h"
+#include "control/untSA_C_Control.h"
 #include "core/db/LookupUnit.h"
 #include "core/db/untDM.h"
 #include "core/grid/GridModel.h"
@@ -383,6 +384,79 @@ private slots:
         }
         QCOMPARE(Requests(), 0);
         NotSentThenLogged(boxes, rows);
+    }
+
+    // The commands built of nothing the database holds (the operating mode and the
+    // TOD/TRC mode of an intersection, the group commands), the server paused before
+    // the operator's click: they go out, the window's event loop goes on turning while
+    // the names are read, the result line names the intersection or group by its
+    // number (its name was not read, and it is no "없음"), one box says that the
+    // event row could not be written, and once the server goes on the row is.
+    void commandsOfNoLookUpSent_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("control window operating mode")
+            << "tcdv"
+            << "operating mode" << u("1 - 교차로운영모드 설정, 리턴값=센터모드")
+            << QStringList{UserControlRow(41, 1, 166, 1, u("교차로운영모드 설정(센터모드):성공"))};
+        QTest::newRow("control window TOD/TRC")
+            << "tcdv"
+            << "TOD/TRC" << u("1 - 교차로TOD/TRC 설정, 리턴값=TOD")
+            << QStringList{UserControlRow(41, 1, 168, 1, u("교차로TOD/TRC 설정(TOD):성공"))};
+        QTest::newRow("group operating mode") << "sa"
+                                              << "operating mode" << u("1 - 그룹운영모드 설정, 리턴값=센터모드")
+                                              << QStringList{UserControlRow(64, 2, 0, 1, u("그룹운영모드 설정:성공"))};
+        QTest::newRow("group TOD/TRC") << "sa"
+                                       << "TOD/TRC" << u("1 - 그룹 TOD/TRC 설정, 리턴값=TOD")
+                                       << QStringList{UserControlRow(68, 2, 0, 1, u("그룹 TOD/TRC 설정:성공"))};
+        QTest::newRow("group manual control")
+            << "sa"
+            << "manual" << u("1 - 그룹 MAN제어, 리턴값=주기:1, 현시:1, 옵셋:1")
+            << QStringList{UserControlRow(67, 2, 0, 1, u("그룹 MAN제어(C:1, P:1, O:1):성공"))};
+    }
+    void commandsOfNoLookUpSent()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, command);
+        QFETCH(QString, line);
+        QFETCH(QStringList, rows);
+        ScriptedMsgDlg boxes(true);
+        boxes.enqueue(mrYes); // "제어를 실행하시겠습니까?"
+        FSet.Clear();
+        Live(1);
+        std::unique_ptr<TControlRunWindow> w;
+        QAction *a = nullptr;
+        if (window == "tcdv") {
+            auto *c = new TfrmTCDV_C_Control;
+            w.reset(c);
+            c->SetLcInfoSet(&FSet);
+            c->show();
+            c->SetNodeChecked(c->MatchNodeKey("1-1"), true);
+            QCOMPARE(c->CheckedLcIds(), QList<int>{1});
+            a = command == "operating mode" ? c->actTcdvOpr : c->actTcdvTodTrc;
+        } else {
+            auto *g = new TfrmSA_C_Control;
+            w.reset(g);
+            g->SetSaID(1);
+            g->show();
+            QCOMPARE(g->CheckedSaIds(), QList<int>{1});
+            a = command == "operating mode" ? g->actSaOpr : command == "TOD/TRC" ? g->actSaTodTrc : g->actSaMan;
+        }
+        RunPaused([&] { a->trigger(); }, kTurnMs);
+        QCOMPARE(Requests(), 1);
+        QStringList logged;
+        for (int i = 0; i < w->lsbMsgList->count(); ++i)
+            logged << w->lsbMsgList->item(i)->text().trimmed();
+        QCOMPARE(logged, QStringList{line});
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().caption, kLostCaption);
+        QCOMPARE(said.first().text, u("데이터베이스가 응답하지 않아 운영자 이벤트를 기록하지 못했습니다."));
+        Resume();
+        QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
     }
 
     // The holiday plan to every controller of a group, the server paused before the
