@@ -459,6 +459,40 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
     }
 
+    // The reads the operator asks for in the intersection control window (the
+    // priority agency's row, the priority entries of the intersections checked), the
+    // server paused before the click: the window's event loop goes on turning while
+    // they wait, one box names the database, and the window keeps what it showed.
+    void controlWindowReads_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("priority agency read") << "agency";
+        QTest::newRow("intersection checked") << "checked";
+    }
+    void controlWindowReads()
+    {
+        QFETCH(QString, action);
+        ScriptedMsgDlg boxes(true);
+        FSet.Clear();
+        Live(1);
+        TfrmTCDV_C_Control w;
+        w.SetLcInfoSet(&FSet);
+        w.show();
+        if (action == "agency") {
+            w.SetNodeChecked(w.MatchNodeKey("1-1"), true);
+            QCOMPARE(Said(boxes).size(), 0);
+            RunPaused([&] { w.actPPCManagerGetList->trigger(); }, kTurnMs);
+        } else {
+            RunPaused([&] { w.SetNodeChecked(w.MatchNodeKey("1-1"), true); }, kTurnMs);
+            QCOMPARE(w.CheckedLcIds(), QList<int>{1});
+        }
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().caption, kLostCaption);
+        QCOMPARE(said.first().text, kLostRead);
+        QCOMPARE(Requests(), 0);
+    }
+
     // The holiday plan to every controller of a group, the server paused before the
     // download (the controllers to send to are not read) or once the first controller
     // has had its plan (the next ones' controller types are not read): nothing more
