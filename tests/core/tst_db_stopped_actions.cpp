@@ -459,15 +459,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
     }
 
-    // The reads the operator asks for in the intersection control window (the
-    // priority agency's row, the priority entries of the intersections checked), the
-    // server paused before the click: the window's event loop goes on turning while
-    // they wait, one box names the database, and the window keeps what it showed.
+    // The reads the operator asks for in the command windows (the intersection
+    // control window's priority agency and the priority entries of the intersections
+    // checked, the name of an intersection chosen on the VIP panel), the server
+    // paused before the click: the window's event loop goes on turning while they
+    // wait, one box names the database, and the window keeps what it showed (the
+    // VIP block shows the intersection by its number).
     void controlWindowReads_data()
     {
         QTest::addColumn<QString>("action");
         QTest::newRow("priority agency read") << "agency";
         QTest::newRow("intersection checked") << "checked";
+        QTest::newRow("VIP intersection chosen") << "vip";
     }
     void controlWindowReads()
     {
@@ -475,16 +478,27 @@ private slots:
         ScriptedMsgDlg boxes(true);
         FSet.Clear();
         Live(1);
-        TfrmTCDV_C_Control w;
-        w.SetLcInfoSet(&FSet);
-        w.show();
-        if (action == "agency") {
-            w.SetNodeChecked(w.MatchNodeKey("1-1"), true);
-            QCOMPARE(Said(boxes).size(), 0);
-            RunPaused([&] { w.actPPCManagerGetList->trigger(); }, kTurnMs);
+        if (action == "vip") {
+            TVipPanel p;
+            p.SetSources(
+                &FSet, [this] { return TStateImageRef(FImage); }, nullptr);
+            p.SetPanelOpen(true);
+            p.show();
+            RunPaused([&] { p.HandleConsoleMessage("VIPCtrlSelected", "1"); }, kTurnMs);
+            QCOMPARE(p.Logic().BlockCount(), 1);
+            QCOMPARE(p.Logic().Row(0).Name, QString("1"));
         } else {
-            RunPaused([&] { w.SetNodeChecked(w.MatchNodeKey("1-1"), true); }, kTurnMs);
-            QCOMPARE(w.CheckedLcIds(), QList<int>{1});
+            TfrmTCDV_C_Control w;
+            w.SetLcInfoSet(&FSet);
+            w.show();
+            if (action == "agency") {
+                w.SetNodeChecked(w.MatchNodeKey("1-1"), true);
+                QCOMPARE(Said(boxes).size(), 0);
+                RunPaused([&] { w.actPPCManagerGetList->trigger(); }, kTurnMs);
+            } else {
+                RunPaused([&] { w.SetNodeChecked(w.MatchNodeKey("1-1"), true); }, kTurnMs);
+                QCOMPARE(w.CheckedLcIds(), QList<int>{1});
+            }
         }
         const QList<TMsgDlgRequest> said = Said(boxes);
         QCOMPARE(said.size(), 1);
