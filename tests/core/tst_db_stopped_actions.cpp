@@ -10,7 +10,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -213,6 +216,41 @@ class TestDbStoppedActions : public QObject
         QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
     }
 
+    // A command window as the operator leaves it before a command: an intersection
+    // (1, a 2010 controller) or a group (1) checked, whatever the commands need chosen
+    // (a control mode, the flash, a priority entry, a VIP block and its phase).
+    std::unique_ptr<QWidget> CommandWindow(const QString &window)
+    {
+        FSet.Clear();
+        Live(1);
+        if (window == "intersection control") {
+            auto w = std::make_unique<TfrmTCDV_C_Control>();
+            w->SetLcInfoSet(&FSet);
+            w->show();
+            w->SetNodeChecked(w->MatchNodeKey("1-1"), true);
+            w->cbxTcdvControlMode->setCurrentIndex(2);
+            w->chxFlash->setChecked(true);
+            for (int r = 0; r < w->gtvPPC->rowCount(); ++r)
+                w->gtvPPC->item(r, TfrmTCDV_C_Control::colSel)->setCheckState(Qt::Checked);
+            return w;
+        }
+        if (window == "group control") {
+            auto w = std::make_unique<TfrmSA_C_Control>();
+            w->SetSaID(1);
+            w->show();
+            return w;
+        }
+        auto p = std::make_unique<TVipPanel>();
+        p->SetSources(
+            &FSet, [this] { return TStateImageRef(FImage); }, nullptr);
+        p->SetPanelOpen(true);
+        p->resize(600, 500);
+        p->show();
+        p->HandleConsoleMessage("VIPCtrlSelected", "1");
+        p->BandHeaderClick(2); // phase 2 chosen
+        return p;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -249,6 +287,9 @@ private slots:
         // A failed row leaves no server paused behind it.
         FServer.Resume();
         QTRY_VERIFY_WITH_TIMEOUT(DM->Reconnect(), 40000);
+        // The event rows the outage kept out are written now, while the server
+        // answers: the next row pauses it again before the loop would turn.
+        QCoreApplication::sendPostedEvents(DM, QEvent::MetaCall);
     }
     void cleanupTestCase()
     {
@@ -505,6 +546,49 @@ private slots:
         QCOMPARE(said.first().caption, kLostCaption);
         QCOMPARE(said.first().text, kLostRead);
         QCOMPARE(Requests(), 0);
+    }
+
+    // Every action of the command windows (each action the window makes, by its
+    // name), the server paused before it and everything the action needs chosen:
+    // the window's event loop goes on turning, the action ends within the statement
+    // limit, at most one box is shown and it names the database, and no request
+    // carrying a controller head (the type and the opcode before the record, the
+    // head's opcode again) reaches the centre server: its type was not read.
+    void everyActionOfTheCommandWindows_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("action");
+        QVERIFY(Exec(Reader(), "INSERT IGNORE INTO SCS_M_INTPPC (INT_LCNO, PPC_MANAGER, PPC_NUMBER, PPCN_COMMENTS) "
+                               "VALUES (1, 1, 119001, 'test')"));
+        for (const QString window : {"intersection control", "group control", "VIP panel"}) {
+            ScriptedMsgDlg boxes(true);
+            const std::unique_ptr<QWidget> w = CommandWindow(window);
+            for (const QAction *a : w->findChildren<QAction *>())
+                if (a->objectName().startsWith("act"))
+                    QTest::newRow(qPrintable(window + ": " + a->objectName())) << window << a->objectName();
+        }
+    }
+    void everyActionOfTheCommandWindows()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, action);
+        ScriptedMsgDlg boxes(true);
+        boxes.setDefaultAnswerForTest(mrYes);
+        std::unique_ptr<QWidget> w = CommandWindow(window);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (auto *c = qobject_cast<TfrmTCDV_C_Control *>(w.get()))
+            QVERIFY(c->gtvPPC->rowCount() > 0);
+        QCOMPARE(Said(boxes).size(), 0);
+        QAction *a = w->findChild<QAction *>(action);
+        QVERIFY(a);
+        RunPaused([&] { a->trigger(); }, kTurnMs);
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QVERIFY2(said.size() <= 1, qPrintable(QString::number(said.size())));
+        if (!said.isEmpty())
+            QCOMPARE(said.first().caption, kLostCaption);
+        for (const rcsim::CapturedPacket &p : FSim->captured())
+            if (p.control && !p.head.isClosing())
+                QVERIFY2(p.data.size() < 2 || quint8(p.data.at(1)) != p.head.opcode, qPrintable(p.toLine()));
     }
 
     // The holiday plan to every controller of a group, the server paused before the
