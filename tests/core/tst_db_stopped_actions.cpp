@@ -639,7 +639,7 @@ private slots:
             for (int i = 0; i < group.size(); ++i)
                 rows << UserControlRow(14, 1, 164, group.at(i), caption + (i == 0 ? u(":성공") : u(":실패")));
         } else {
-            RunPaused([&] { dlg->actDownload->trigger(); });
+            RunPaused([&] { dlg->actDownload->trigger(); }, kTurnMs);
             QCOMPARE(Requests(), 0);
         }
         QVERIFY(!dlg->Doing());
@@ -648,7 +648,8 @@ private slots:
 
     // The transfers of the controller database window, whose controller head comes
     // from the same look-up, at a 2010 and a 2004 controller with the server paused
-    // before the operator's click: nothing reaches the centre server, one box says
+    // before the operator's click: the window goes on turning while the controller's
+    // type is read, nothing reaches the centre server, one box says
     // the database did not answer, the exchange log says what was not sent, and the
     // event row of the transfer (code 14, the request's opcode) says it failed.
     void transfersNotSent_data()
@@ -686,7 +687,7 @@ private slots:
         QPushButton *b = w.Button(button);
         QVERIFY(b);
         b->setEnabled(true);
-        RunPaused([&] { b->click(); });
+        RunPaused([&] { b->click(); }, kTurnMs);
         NothingSentOneBox(boxes);
         if (QTest::currentTestFailed())
             return;
