@@ -37,6 +37,7 @@
 #include "core/db/untDM.h"
 #include "mainwindow/untLegend.h"
 #include "mainwindow/untMain.h"
+#include "mainwindow/untTrafficInfoPanel.h"
 #include "centrelink/untTH_LogCom.h"
 
 namespace {
@@ -633,6 +634,29 @@ private slots:
         QCOMPARE(keyOf(w.UiForTest().trvLC->currentIndex()), QString("2-12"));
         QCOMPARE(w.UiForTest().SelNodeDesc->text(), text);
         QVERIFY(bridge.Scripts().isEmpty());
+    }
+
+    // The traffic-information panel takes the same page values: one that names no
+    // intersection of the live set joins no selection.
+    void trafficInfoRefusesValuesOfNoIntersection_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("no such intersection") << "9999";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("not a number") << "12;alert(1)";
+    }
+    void trafficInfoRefusesValuesOfNoIntersection()
+    {
+        QFETCH(QString, value);
+        makeConsole();
+        TRecordingMapBridge bridge;
+        TfrmMain w(nullptr, &bridge);
+        w.show();
+        w.crmConsoleMessage("TrafficInfoSelected:" + value);
+        QCOMPARE(w.UiForTest().TrafficInfoPanel->Logic().Sel().FSelCount, 0);
+        // An intersection of the live set is taken.
+        w.crmConsoleMessage("TrafficInfoSelected:12");
+        QCOMPARE(w.UiForTest().TrafficInfoPanel->Logic().Selected(), QList<int>{12});
     }
 
     void selectionPopupAndSearch()
