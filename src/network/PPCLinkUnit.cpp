@@ -6,7 +6,8 @@
 
 #include "core/windows/MainContracts.h"
 #include "core/services/Quorval.h"
-#include "core/progress/WaitCursor.h"
+#include "core/grid/GridControllerUnit.h"
+#include "core/progress/WindowWait.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
 #include "network/PpcRoute.h"
@@ -162,39 +163,56 @@ bool TPPCLinkForm::AskSave()
     return answer == mrYes;
 }
 
+bool TPPCLinkForm::RunSave(const QString &refusal, const QString &direction,
+                           const std::function<TTransactionResult(QSqlDatabase db)> &save)
+{
+    TTransactionResult tx;
+    if (!refusal.isEmpty()) {
+        // what the page sent is refused before anything is written
+        tx.Ok = false;
+        tx.Error = refusal;
+    } else {
+        // On a worker with a connection of its own: a lock another console holds is
+        // waited for there, the window going on and saying so.
+        QSqlError openError;
+        const bool opened = RunSaveStatements(
+            this, true, QSqlDatabase(),
+            [&](QSqlDatabase db) {
+                tx = save(db);
+                return tx.DbError;
+            },
+            &openError);
+        if (!opened) tx = OpenFailure<TTransactionResult>(openError);
+        // closed by the console's end while it saved: the window goes and says nothing more
+        if (TWindowWait::Closing(this)) return false;
+    }
+    if (!tx.Ok) {
+        SaveFailed(tx.Error, tx, direction);
+        return false;
+    }
+    DM->SaveSucceeded(this);
+    PageSaved();
+    ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
+    return true;
+}
+
 void TPPCLinkForm::SaveLinks(const QString &routeData, const QString &direction)
 {
     if (!DM || !AskSave()) return;
-    QString pointPart, error;
-    TTransactionResult tx;
-    bool ok;
-    {
-        TWaitCursor wait;
-        ok = PpcRoute::SaveLinks(DM->Con(), routeData, direction, &pointPart, &error, &tx);
-    }
-    if (!ok) {
-        SaveFailed(error, tx, direction);
-        return;
-    }
-    PageSaved();
-    ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
-    Run(PpcRoute::ShowDetailEditorScript(pointPart));
+    PpcRoute::TRouteData route;
+    QString refusal;
+    PpcRoute::ParseRouteData(routeData, &route, &refusal);
+    if (RunSave(refusal, direction,
+                [route, direction](QSqlDatabase db) { return PpcRoute::SaveLinks(db, route, direction); }))
+        Run(PpcRoute::ShowDetailEditorScript(route.PointPart));
 }
 
 void TPPCLinkForm::SaveDetails(const QString &pointData, const QString &direction)
 {
     if (!DM || !AskSave()) return;
-    QString error;
-    TTransactionResult tx;
-    bool ok;
-    {
-        TWaitCursor wait;
-        ok = PpcRoute::SaveDetails(DM->Con(), pointData, direction, &error, &tx);
-    }
-    if (!ok) {
-        SaveFailed(error, tx, direction);
-        return;
-    }
-    PageSaved();
-    ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
+    QList<PpcRoute::TPointDetail> points;
+    QString refusal;
+    PpcRoute::ParsePointData(pointData, &points, &refusal);
+    RunSave(refusal, direction,
+            [points, direction](QSqlDatabase db) { return PpcRoute::SaveDetails(db, points, direction); });
 }

@@ -3,6 +3,8 @@
 // and node layers; the page asks for a direction (loadStream) and sends a
 // direction's links and points (saveToDB) or its points with their stop entries
 // (saveToDetailDB). The route lives only in the database and in the page.
+#include <functional>
+
 #include "core/grid/GridSave.h"
 #include "windowkit/MapWindowFrame.h"
 
@@ -33,6 +35,12 @@ protected:
 
 private:
     bool AskSave();
+    // A save of what the page sent, taken from its text first (`refusal`: why the
+    // text is refused, nothing written): `save` runs in one transaction on a
+    // worker's connection, the window going on behind its progress window; then the
+    // box of a failure or of the success. True when it was stored.
+    bool RunSave(const QString &refusal, const QString &direction,
+                 const std::function<TTransactionResult(QSqlDatabase db)> &save);
     // The box of a failed save; the stored direction is loaded again only when the
     // operator asks after an unknown outcome.
     void SaveFailed(const QString &error, const TTransactionResult &tx, const QString &direction);

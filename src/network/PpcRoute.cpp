@@ -193,17 +193,10 @@ bool LoadStreamScripts(QSqlDatabase db, TDBType type, const QString &name, QStri
     return true;
 }
 
-bool SaveLinks(QSqlDatabase db, const QString &routeData, const QString &direction, QString *pointPart,
-               QString *error, TTransactionResult *tx)
+TTransactionResult SaveLinks(QSqlDatabase db, const TRouteData &d, const QString &direction)
 {
-    TRouteData d;
-    QString why;
-    if (!ParseRouteData(routeData, &d, &why)) {
-        if (error) *error = why;
-        return false;
-    }
     const QString other = OtherDirection(direction);
-    const TTransactionResult r = RunInTransaction(db, [&] {
+    return RunInTransaction(db, [&] {
         QSqlQuery q(db);
         for (const char *sql : {" DELETE FROM SCS_M_PPCLINK WHERE RING_SEL = :RING_SEL ",
                                 " DELETE FROM SCS_M_PPCLINK_DETAIL WHERE RING_SEL = :RING_SEL "}) {
@@ -245,25 +238,11 @@ bool SaveLinks(QSqlDatabase db, const QString &routeData, const QString &directi
             ExecOrThrow(q);
         }
     });
-    if (tx) *tx = r;
-    if (!r.Ok) {
-        if (error) *error = r.Error;
-        return false;
-    }
-    if (pointPart) *pointPart = d.PointPart;
-    return true;
 }
 
-bool SaveDetails(QSqlDatabase db, const QString &pointData, const QString &direction, QString *error,
-                 TTransactionResult *tx)
+TTransactionResult SaveDetails(QSqlDatabase db, const QList<TPointDetail> &points, const QString &direction)
 {
-    QList<TPointDetail> points;
-    QString why;
-    if (!ParsePointData(pointData, &points, &why)) {
-        if (error) *error = why;
-        return false;
-    }
-    const TTransactionResult r = RunInTransaction(db, [&] {
+    return RunInTransaction(db, [&] {
         QSqlQuery q(db);
         const auto bindKey = [&](const TPointDetail &p) {
             q.bindValue(QStringLiteral(":LINK_ID"), p.LinkId);
@@ -301,9 +280,6 @@ bool SaveDetails(QSqlDatabase db, const QString &pointData, const QString &direc
             }
         }
     });
-    if (tx) *tx = r;
-    if (!r.Ok && error) *error = r.Error;
-    return r.Ok;
 }
 
 QString LinkLayerScript(const QString &linkGeoJson)

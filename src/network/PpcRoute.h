@@ -83,14 +83,12 @@ QString PointsSql(TDBType type);
 bool LoadStreamScripts(QSqlDatabase db, TDBType type, const QString &name, QStringList *scripts,
                        QString *error, QSqlError *sqlError = nullptr);
 
-// The saves. Each starts a transaction unless one is open, and rolls it back on
-// any failure (the reason in `error`, the transaction's result in `tx`: a lost
-// connection, an unanswered commit); the text is checked before anything is
-// written.
-bool SaveLinks(QSqlDatabase db, const QString &routeData, const QString &direction, QString *pointPart,
-               QString *error, TTransactionResult *tx = nullptr);
-bool SaveDetails(QSqlDatabase db, const QString &pointData, const QString &direction, QString *error,
-                 TTransactionResult *tx = nullptr);
+// The saves of what the page sent, parsed (ParseRouteData, ParsePointData) before
+// anything is written. Each starts a transaction unless one is open, and rolls it
+// back on any failure (the reason and the database's error in the result: a lost
+// connection, an unanswered commit, a lock another console held).
+TTransactionResult SaveLinks(QSqlDatabase db, const TRouteData &route, const QString &direction);
+TTransactionResult SaveDetails(QSqlDatabase db, const QList<TPointDetail> &points, const QString &direction);
 
 // The page scripts of the window.
 QString LinkLayerScript(const QString &linkGeoJson);

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "core/grid/GridControllerUnit.h"
+#include "core/progress/WindowWait.h"
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
 #include "core/texts/siLang.h"
@@ -22,6 +24,10 @@ namespace {
 
 QString SaveTx(const char *key) { return siText(QStringLiteral("TfrmTCDV_C_DBUpDn"), QString::fromLatin1(key)); }
 
+// The statements of a save, on the connection they are given: they hold what they
+// write (taken from the window before they run) and touch no window.
+using TSaveWork = std::function<TTransferSaveResult(QSqlDatabase)>;
+
 // One save as the buttons run it: the question (a click) or the all-run row (no
 // sender), the refusal check, the save in its transaction, then the messages or
 // the row result, and the tab's centre side read again after a success.
@@ -33,7 +39,10 @@ struct TSaveRun
     TTransferTab Tab = ttStartUpCode;
     // Why the save may not run (empty: it may).
     std::function<QString()> Refusal;
-    std::function<TTransferSaveResult(QSqlDatabase)> Save;
+    // Takes what the save writes from the window (the upload's block, the
+    // intersection and its type, a grid's cells) and gives the statements that
+    // write it.
+    std::function<TSaveWork()> Take;
     // The uploaded kind (TUploadedKinds) the save writes; a save of a kind not
     // uploaded since the controller was chosen is refused.
     const char *Uploaded = nullptr;
@@ -63,29 +72,33 @@ void Refuse(TfrmTCDV_C_DBUpDn &w, QObject *sender, const QString &text)
         w.MarkAllExecutorResult(nullptr, false);
 }
 
-// Runs the save with the window busy, then the messages or the row result; after a
-// success the tab's centre side is read again, after a failure nothing reloads.
-void ExecuteSave(TfrmTCDV_C_DBUpDn &w, QObject *sender, TTransferTab tab,
-                 const std::function<TTransferSaveResult(QSqlDatabase)> &save)
+// Runs the save's statements in one transaction on a worker's connection, the
+// window busy and going on behind the progress window meanwhile (a lock another
+// console holds is waited for there, saying so); then the messages or the row
+// result. After a success the tab's centre side is read again, after a failure
+// nothing reloads.
+void ExecuteSave(TfrmTCDV_C_DBUpDn &w, QObject *sender, TTransferTab tab, const TSaveWork &save)
 {
     const QString title = QApplication::applicationName();
-    QSqlDatabase db = DM ? DM->Con() : QSqlDatabase();
     w.SetDoing(true);
-    if (sender)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
     TTransferSaveResult r;
-    if (db.isOpen()) {
+    QSqlError openError;
+    const auto run = [&](QSqlDatabase db) {
         r = save(db);
-    } else {
-        // The server is away (the data module could not open the connection): the
-        // box names the lost connection, not a failed save of the rows.
+        return r.DbError;
+    };
+    if (!DM || !RunSaveStatements(&w, true, QSqlDatabase(), run, &openError)) {
+        // The server is away (no connection could be opened): the box names the
+        // lost connection, not a failed save of the rows.
+        r = TTransferSaveResult();
         r.Ok = false;
         r.Error = SaveTx("IDS_SaveNoConnection");
-        r.DbError = NotOpenError();
+        r.DbError = openError.isValid() ? openError : NotOpenError();
     }
-    if (sender)
-        QApplication::restoreOverrideCursor();
     w.SetDoing(false);
+    // closed by the console's end while it saved: the window goes and says nothing more
+    if (TWindowWait::Closing(&w))
+        return;
     if (r.Skipped)
         return;
     if (r.Refused) {
@@ -121,18 +134,17 @@ void RunSave(TfrmTCDV_C_DBUpDn &w, QObject *sender, const TSaveRun &run)
     const QString refusal = run.Refusal ? run.Refusal() : QString();
     if (!refusal.isEmpty())
         return Refuse(w, sender, refusal);
-    ExecuteSave(w, sender, run.Tab, run.Save);
+    ExecuteSave(w, sender, run.Tab, run.Take());
 }
 
-// A save of the controller's group plans: the group is looked up as the save runs,
-// on its connection (another console may have moved the intersection to another
-// group since the controller was chosen). No group refuses the save; a look-up that
-// failed ends it as a failed statement does, and nothing is written.
-std::function<TTransferSaveResult(QSqlDatabase)>
-WithGroupNow(TfrmTCDV_C_DBUpDn *w, std::function<TTransferSaveResult(QSqlDatabase, int saNo)> save)
+// A save of the group plans of controller `lc`: the group is looked up as the save
+// runs, on its connection (another console may have moved the intersection to
+// another group since the controller was chosen). No group refuses the save; a
+// look-up that failed ends it as a failed statement does, and nothing is written.
+TSaveWork WithGroupNow(int lc, std::function<TTransferSaveResult(QSqlDatabase, int saNo)> save)
 {
-    return [w, save](QSqlDatabase db) {
-        const TLookup<int> group = LookUpLcSaNo(db, w->TCDV_ID());
+    return [lc, save](QSqlDatabase db) {
+        const TLookup<int> group = LookUpLcSaNo(db, lc);
         TTransferSaveResult r;
         r.Ok = false;
         if (group.Failed()) {
@@ -169,8 +181,10 @@ void SaveSignalMap(TfrmTCDV_C_DBUpDn &w, QObject *sender)
                    ? QString()
                    : SaveTx("IDS_SaveNotUploadedMap").arg(gennType->currentText());
     };
-    run.Save = [&w, planClass](QSqlDatabase db) {
-        return SaveLSignalMap(db, w.TCDV_ID(), w.LCType(), SignalMapBuffer(w), planClass);
+    run.Take = [&w, planClass]() -> TSaveWork {
+        return [lc = w.TCDV_ID(), type = w.LCType(), block = SignalMapBuffer(w), planClass](QSqlDatabase db) {
+            return SaveLSignalMap(db, lc, type, block, planClass);
+        };
     };
     RunSave(w, sender, run);
 }
@@ -233,14 +247,17 @@ void SaveDayPlans(TfrmTCDV_C_DBUpDn &w, QObject *sender)
         return Refuse(w, sender, SaveTx("IDS_SavePatternMissing"));
     }
     const bool keep = dialog->KeepExisting();
-    int pattern[16][11];
+    QList<QList<int>> pattern(16, QList<int>(11, 0));
     for (int r = 0; r < 16; ++r)
         for (int p = 1; p <= 10; ++p)
             pattern[r][p] = dialog->ItemValue(r, p);
-    ExecuteSave(w, sender, ttDayPlan, WithGroupNow(&w, [&](QSqlDatabase db, int saNo) {
-                    return SaveLDayPlans(db, DbType(), w.TCDV_ID(), saNo, w.Executor().Buffers.LDayPlan, plans,
-                                         [&pattern](int row, int plan) { return pattern[row][plan]; }, keep);
-                }));
+    const TSaveWork save = WithGroupNow(
+        w.TCDV_ID(), [type = DbType(), lc = w.TCDV_ID(), block = w.Executor().Buffers.LDayPlan, plans, pattern,
+                      keep](QSqlDatabase db, int saNo) {
+            return SaveLDayPlans(db, type, lc, saNo, block, plans,
+                                 [&pattern](int row, int plan) { return pattern[row][plan]; }, keep);
+        });
+    ExecuteSave(w, sender, ttDayPlan, save);
 }
 
 } // namespace
@@ -250,11 +267,35 @@ void SaveDayPlans(TfrmTCDV_C_DBUpDn &w, QObject *sender)
 void InstallSaveActions(TfrmTCDV_C_DBUpDn &window)
 {
     TfrmTCDV_C_DBUpDn *w = &window;
-    const auto lc = [w] { return w->TCDV_ID(); };
-    const auto buffers = [w]() -> const TTransferBuffers & { return w->Executor().Buffers; };
     const auto install = [w](const char *action, const char *button, TSaveRun run) {
         w->SetAction(QString::fromLatin1(action), QString::fromLatin1(button),
                      [w, run](QObject *sender) { RunSave(*w, sender, run); });
+    };
+    // The takes of the kinds saved from one uploaded block: the controller's, the
+    // controller's by its type, and its group's.
+    using TBlock = QByteArray TTransferBuffers::*;
+    using TLcSave = TTransferSaveResult (*)(QSqlDatabase, int, const QByteArray &);
+    using TTypeSave = TTransferSaveResult (*)(QSqlDatabase, int, TLcTypeEx, const QByteArray &);
+    const auto ofLc = [w](TBlock block, TLcSave save) {
+        return [w, block, save]() -> TSaveWork {
+            return [lc = w->TCDV_ID(), bytes = w->Executor().Buffers.*block, save](QSqlDatabase db) {
+                return save(db, lc, bytes);
+            };
+        };
+    };
+    const auto ofType = [w](TBlock block2004, TBlock block2010, TTypeSave save) {
+        return [w, block2004, block2010, save]() -> TSaveWork {
+            const TLcTypeEx type = w->LCType();
+            const QByteArray bytes = w->Executor().Buffers.*(type == lct2004 ? block2004 : block2010);
+            return [lc = w->TCDV_ID(), type, bytes, save](QSqlDatabase db) { return save(db, lc, type, bytes); };
+        };
+    };
+    const auto ofGroup = [w](TBlock block, TLcSave save) {
+        return [w, block, save]() -> TSaveWork {
+            return WithGroupNow(w->TCDV_ID(), [bytes = w->Executor().Buffers.*block, save](QSqlDatabase db, int saNo) {
+                return save(db, saNo, bytes);
+            });
+        };
     };
 
     window.SetAction(QStringLiteral("actSaveUpLdSMap"), QStringLiteral("btnSignalMapSave"),
@@ -263,63 +304,51 @@ void InstallSaveActions(TfrmTCDV_C_DBUpDn &window)
                      [w](QObject *sender) { SaveDayPlans(*w, sender); });
 
     TSaveRun run;
-    run = {"IDS_1172", {}, "IDS_46", ttStartUpCode, {}, [w, lc, buffers](QSqlDatabase db) {
-               const TTransferBuffers &b = buffers();
-               return SaveLStartUpCode(db, lc(), w->LCType(),
-                                       w->LCType() == lct2004 ? b.LStartUpCode_2004 : b.LStartUpCode_2010);
-           }};
+    run = {"IDS_1172", {}, "IDS_46", ttStartUpCode, {},
+           ofType(&TTransferBuffers::LStartUpCode_2004, &TTransferBuffers::LStartUpCode_2010, SaveLStartUpCode)};
     run.Uploaded = "Startup";
     install("actSaveUpLdStartup", "btnStartupSave", run);
-    run = {"IDS_1336", {}, "IDS_47", ttDtrConfig, {},
-           [lc, buffers](QSqlDatabase db) { return SaveLDetector(db, lc(), buffers().LDetector); }};
+    run = {"IDS_1336", {}, "IDS_47", ttDtrConfig, {}, ofLc(&TTransferBuffers::LDetector, SaveLDetector)};
     run.Uploaded = "DtrConfig";
     install("actSaveUpLdTFDT", "btnDtrConfigSave", run);
-    run = {"IDS_1379", {}, "IDS_48", ttWeekHolyDayPlan, {},
-           WithGroupNow(w, [buffers](QSqlDatabase db, int saNo) { return SaveLWeekPlan(db, saNo, buffers().LWeekPlan); })};
+    run = {"IDS_1379", {}, "IDS_48", ttWeekHolyDayPlan, {}, ofGroup(&TTransferBuffers::LWeekPlan, SaveLWeekPlan)};
     run.Uploaded = "WeekPlan";
     install("actSaveUpLdWeekPlan", "btnWeekPlanSave", run);
-    run = {"IDS_2007", {}, "IDS_49", ttVMSMsg, {},
-           [lc, buffers](QSqlDatabase db) { return SaveLVMSMsgs(db, lc(), buffers().LVMSMsgs); }};
+    run = {"IDS_2007", {}, "IDS_49", ttVMSMsg, {}, ofLc(&TTransferBuffers::LVMSMsgs, SaveLVMSMsgs)};
     run.Uploaded = "VMSMsg";
     install("actSaveVMSMsg", "btnVMSMsgSave", run);
-    run = {"IDS_2008", {}, "IDS_50", ttVMSMsg, {},
-           [lc, buffers](QSqlDatabase db) { return SaveLVMSSchds(db, lc(), buffers().LVMSSchds); }};
+    run = {"IDS_2008", {}, "IDS_50", ttVMSMsg, {}, ofLc(&TTransferBuffers::LVMSSchds, SaveLVMSSchds)};
     run.Uploaded = "VMSSchd";
     install("actSaveVMSSchd", "btnVMSSchdSave", run);
-    run = {"IDS_2017", {}, "IDS_51", ttCarTimer, {}, [w, lc, buffers](QSqlDatabase db) {
+    run = {"IDS_2017", {}, "IDS_51", ttCarTimer, {}, [w]() -> TSaveWork {
                QTableView *grid = w->KitGrid(QStringLiteral("gtvLCarTimer"));
                const bool hasRows = grid && grid->model()->rowCount() > 0;
-               return SaveLCarTimer(db, DbType(), lc(), buffers().LCarTimer, hasRows);
+               return [type = DbType(), lc = w->TCDV_ID(), bytes = w->Executor().Buffers.LCarTimer,
+                       hasRows](QSqlDatabase db) { return SaveLCarTimer(db, type, lc, bytes, hasRows); };
            }};
     run.Uploaded = "CarTimer";
     install("actSaveCarTimer", "btnCarTimerSave", run);
-    run = {"IDS_1336", {}, "IDS_52", ttDtrConfig, {},
-           [lc, buffers](QSqlDatabase db) { return SaveLSpillBacks(db, lc(), buffers().LSpillBacks); }};
+    run = {"IDS_1336", {}, "IDS_52", ttDtrConfig, {}, ofLc(&TTransferBuffers::LSpillBacks, SaveLSpillBacks)};
     run.Uploaded = "SpillBack";
     install("actSaveTFDTEx", "btnSpillBackSave", run);
-    run = {"IDS_1394", {}, "IDS_53", ttConflictMap, {}, [w, lc](QSqlDatabase db) {
-               return SaveLConflictMap(db, lc(), ConflictCells(w->KitGrid(QStringLiteral("gtvLConflictMap"))));
+    run = {"IDS_1394", {}, "IDS_53", ttConflictMap, {}, [w]() -> TSaveWork {
+               const QList<QList<QVariant>> cells = ConflictCells(w->KitGrid(QStringLiteral("gtvLConflictMap")));
+               return [lc = w->TCDV_ID(), cells](QSqlDatabase db) { return SaveLConflictMap(db, lc, cells); };
            }};
     run.Uploaded = "ConflictMap";
     install("actSaveUpLdConflictMap", "btnConflictMapSave", run);
-    run = {"IDS_1412", {}, "IDS_55", ttFlashMap, {}, [w, lc, buffers](QSqlDatabase db) {
-               const TTransferBuffers &b = buffers();
-               return SaveLFlashMap(db, lc(), w->LCType(),
-                                    w->LCType() == lct2004 ? b.LFlashMap_2004 : b.LFlashMap_2010);
-           }};
+    run = {"IDS_1412", {}, "IDS_55", ttFlashMap, {},
+           ofType(&TTransferBuffers::LFlashMap_2004, &TTransferBuffers::LFlashMap_2010, SaveLFlashMap)};
     run.Uploaded = "FlashMap";
     install("actSaveUpLdFlashMap", "btnFlashMapSave", run);
-    run = {"IDS_1380", {}, "IDS_56", ttWeekHolyDayPlan, {}, WithGroupNow(w, [buffers](QSqlDatabase db, int saNo) {
-               return SaveLHoliDayPlan(db, saNo, buffers().LHoliDayPlan);
-           })};
+    run = {"IDS_1380", {}, "IDS_56", ttWeekHolyDayPlan, {},
+           ofGroup(&TTransferBuffers::LHoliDayPlan, SaveLHoliDayPlan)};
     run.Uploaded = "HolidayPlan";
     install("actSaveUpLdHolydayPlan", "btnHolidayPlanSave", run);
-    run = {"IDS_1498", {}, "IDS_57", ttInOutPed, {},
-           [lc, buffers](QSqlDatabase db) { return SaveLInOutPed(db, lc(), buffers().LInOutPed); }};
+    run = {"IDS_1498", {}, "IDS_57", ttInOutPed, {}, ofLc(&TTransferBuffers::LInOutPed, SaveLInOutPed)};
     run.Uploaded = "InOutPed";
     install("actSaveUpLdInOutPed", "btnInOutPedSave", run);
-    run = {"IDS_1632", {}, "IDS_58", ttFnTable, {},
-           [lc, buffers](QSqlDatabase db) { return SaveLFunctionTable(db, lc(), buffers().LFunctionTable); }};
+    run = {"IDS_1632", {}, "IDS_58", ttFnTable, {}, ofLc(&TTransferBuffers::LFunctionTable, SaveLFunctionTable)};
     run.Uploaded = "ReservePlan";
     install("actSaveUpLdReservePlan", "btnReservePlanSave", run);
 }

@@ -451,20 +451,29 @@ private slots:
         QCOMPARE(One(weekSql), before);
 
         const auto save = [&] { w.Button(QStringLiteral("btnWeekPlanSave"))->click(); };
-        SaveUnderFault(TFault(fault),
-                       QString("SELECT * FROM SCS_M_SAWPLAN WHERE SA_NO = %1 AND SA_WEEK = 7 FOR UPDATE").arg(FSa),
-                       "%SCS_M_SAWPLAN%", boxes, save, [&] {
-                           if (fault != int(TFault::ServerRestart))
-                               return;
-                           // Saved again while the server is still away (the connection known
-                           // closed): the box names the lost connection again, not a refused save.
-                           boxes.clear();
-                           boxes.enqueue(mrYes);
-                           save();
-                           LostSaveBox(boxes);
-                       });
+        const QString stored = "1:4,2:5,3:5,4:5,5:5,6:5,7:6";
+        // (its statements on a worker's connection of its own)
+        const bool failed = SaveUnderFault(
+            TFault(fault), QString("SELECT * FROM SCS_M_SAWPLAN WHERE SA_NO = %1 AND SA_WEEK = 7 FOR UPDATE").arg(FSa),
+            "%SCS_M_SAWPLAN%", boxes, save,
+            [&] {
+                if (fault != int(TFault::ServerRestart))
+                    return;
+                // Saved again while the server is still away (the connection known
+                // closed): the box names the lost connection again, not a refused save.
+                boxes.clear();
+                boxes.enqueue(mrYes);
+                save();
+                LostSaveBox(boxes);
+            },
+            true);
         if (QTest::currentTestFailed())
             return;
+        if (!failed) {
+            QCOMPARE(One(weekSql), stored);
+            QCOMPARE(centre(), QString("4 5 5 5 5 5 6")); // read again after the commit
+            return;
+        }
         // Nothing stored, nothing read again, the controller side kept.
         QCOMPARE(One(weekSql), before);
         QCOMPARE(centre(), QString("2 1 1 1 1 1 3"));
@@ -476,7 +485,7 @@ private slots:
         QCOMPARE(boxes.count(), 2);
         QCOMPARE(boxes.last().kind, mkInformation);
         QCOMPARE(boxes.last().text, QString("저장되었습니다."));
-        QCOMPARE(One(weekSql), QString("1:4,2:5,3:5,4:5,5:5,6:5,7:6"));
+        QCOMPARE(One(weekSql), stored);
         QCOMPARE(centre(), QString("4 5 5 5 5 5 6")); // read again after the commit
         QVERIFY(!DM->ConnectionLost());
     }

@@ -51,7 +51,15 @@ bool ColumnsRun()
 {
     return qEnvironmentVariableIsSet("SC_GRID_CONSOLES_COLUMNS");
 }
-const char *const kDb = ColumnsRun() ? "tst_grid_consoles_columns" : "tst_grid_consoles";
+// The answer the class test of every column gives the question: No, or Yes where
+// SC_GRID_CONSOLES_COLUMNS is "yes" (a run of its own, on a database of its own).
+bool ColumnsAnswerYes()
+{
+    return qEnvironmentVariable("SC_GRID_CONSOLES_COLUMNS") == QLatin1String("yes");
+}
+const char *const kDb = !ColumnsRun() ? "tst_grid_consoles"
+    : ColumnsAnswerYes()              ? "tst_grid_consoles_columns_yes"
+                                      : "tst_grid_consoles_columns";
 constexpr int kGroup = 2;
 constexpr int kLc = 41;
 // How long a window may take to show its rows on a loaded machine.
@@ -469,6 +477,16 @@ QString KeyWhere(const QStringList &keyColumns)
     return parts.join(QStringLiteral(" AND "));
 }
 
+// A stored row as text: every column as "NAME=value;" (NULL as "NULL").
+QString RowText(const QSqlRecord &r)
+{
+    QString text;
+    for (int f = 0; f < r.count(); ++f)
+        text += QStringLiteral("%1=%2;").arg(r.fieldName(f),
+                                             r.isNull(f) ? QStringLiteral("NULL") : r.value(f).toString());
+    return text;
+}
+
 // A stored row read by the test's own query under a lock of its own (every column as
 // "NAME=value"); empty when no row has the key.
 QString StoredRowText(const QString &table, const QStringList &keyColumns, const QVariantList &key)
@@ -481,9 +499,7 @@ QString StoredRowText(const QString &table, const QStringList &keyColumns, const
         q.addBindValue(part);
     QString text;
     if (q.exec() && q.next())
-        for (int f = 0; f < q.record().count(); ++f)
-            text += QStringLiteral("%1=%2;").arg(q.record().fieldName(f),
-                                                 q.value(f).isNull() ? QStringLiteral("NULL") : q.value(f).toString());
+        text = RowText(q.record());
     q.finish();
     db.commit();
     return text;
@@ -536,6 +552,78 @@ void PutBack(const QString &table, const QStringList &keyColumns, const QList<QS
             q.addBindValue(r.value(f));
         q.exec();
     }
+}
+
+// Every stored row of a table, as RowText gives it, by the text of its key ("part|part").
+QHash<QString, QString> StoredTable(const QString &table, const QStringList &keyColumns)
+{
+    QHash<QString, QString> rows;
+    QSqlQuery q(CheckDb());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(table)))
+        return rows;
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        QStringList key;
+        for (const QString &k : keyColumns)
+            key << r.value(k).toString();
+        rows.insert(key.join(QLatin1Char('|')), RowText(r));
+    }
+    return rows;
+}
+
+// The text of a stored row's key as StoredTable gives it; empty when no row has the key.
+QString StoredKeyText(const QString &table, const QStringList &keyColumns, const QVariantList &key)
+{
+    const QSqlRecord r = StoredRecord(table, keyColumns, key);
+    if (r.isEmpty())
+        return {};
+    QStringList parts;
+    for (const QString &k : keyColumns)
+        parts << r.value(k).toString();
+    return parts.join(QLatin1Char('|'));
+}
+
+// A stored value and a value the grid holds for it: the same text, or the same number.
+bool SameValue(const QVariant &stored, const QVariant &grid)
+{
+    if (stored.isNull() || grid.isNull() || grid.toString().isEmpty())
+        return (stored.isNull() || stored.toString().isEmpty()) && (grid.isNull() || grid.toString().isEmpty());
+    if (stored.toString() == grid.toString())
+        return true;
+    bool a = false, b = false;
+    const double x = stored.toString().toDouble(&a), y = grid.toString().toDouble(&b);
+    return a && b && x == y;
+}
+
+// Whether a line of a question names a row: the values it names the row by (the last
+// word of each of its parts, before the number the row stands under now) and the
+// values of the key columns the row shows, or where it shows none the last part of
+// its key, one all found among the other (each value once).
+bool NamesRow(const QString &line, const QVariantList &key, const QStringList &shownKey)
+{
+    QStringList named;
+    for (const QString &part : line.section(QStringLiteral(" → "), 0, 0).split(QStringLiteral(", ")))
+        named << part.section(QLatin1Char(' '), -1);
+    const QStringList values = shownKey.isEmpty() ? QStringList{key.last().toString().trimmed()} : shownKey;
+    const auto within = [](const QStringList &few, QStringList many) {
+        for (const QString &v : few)
+            if (!many.removeOne(v))
+                return false;
+        return true;
+    };
+    return within(values, named) || within(named, values);
+}
+
+// The heading under which a question names a row ("strStaleChanged", ...); empty when
+// it does not name it.
+QString HeadingOf(const QString &question, const QVariantList &key, const QStringList &shownKey)
+{
+    for (const char *head : {"strStaleChanged", "strStaleDeleted", "strStaleRenumbered"})
+        for (const QString &line : Section(question, Text(head)))
+            if (NamesRow(line, key, shownKey))
+                return QString::fromLatin1(head);
+    return {};
 }
 
 // What the other console does to a row in the class test of every column.
@@ -1699,6 +1787,15 @@ private slots:
     // read); the row left is never named. After No, every key the rows stood or stand
     // under holds what the other console left there, but where this console's edit or
     // delete was not named: there it is stored. Read by the test's own query.
+    // Answered Yes (a run of its own, tst_grid_consoles_columns_yes): asked once at most,
+    // "saved" shown, nothing left unsaved; the first row stands as this console edited
+    // it (beside the column edited, a column as read or as the other console left it):
+    // written over the row under its key, stored again whole where that row is gone or
+    // moved away from a number left empty, or followed to its new number where another
+    // row took its old one (a number this console gave it kept); the second is deleted
+    // where it stands (followed when named renumbered; nothing more when named deleted);
+    // every other key holds what the other console left there, and every other row of
+    // the table is as it was.
     void everyColumnOfEveryEditorAgainstAnotherConsole_data()
     {
         QTest::addColumn<QString>("windowClass");
@@ -1746,6 +1843,13 @@ private slots:
             const QString column = StoredName(m, col);
             const QList<int> keyed = TwoConsoles::KeyedRecords(m);
             const int a = keyed[0], b = keyed[1], c = keyed[2];
+            // (the shown key cells by which a question names the first two rows)
+            QStringList shownKeyA, shownKeyB;
+            for (int k : m->PrimaryKeyIdx())
+                if (m->Column(k).Visible) {
+                    shownKeyA << ShownKeyCell(m, a, k);
+                    shownKeyB << ShownKeyCell(m, b, k);
+                }
             QList<QVariantList> keys;
             QList<QSqlRecord> asStored;
             for (int rec : {a, b, c}) {
@@ -1851,8 +1955,11 @@ private slots:
                 if (!touched.contains(k))
                     touched << k;
             QStringList leftThere;
-            for (const QVariantList &k : touched)
+            QList<QSqlRecord> leftRecords;
+            for (const QVariantList &k : touched) {
                 leftThere << StoredRowText(writes.Table, writes.KeyColumns, k);
+                leftRecords << StoredRecord(writes.Table, writes.KeyColumns, k);
+            }
             // whether what stands under a row's key is that row as read but for the key (the
             // first row also as this console edits it: written over it, it loses nothing)
             const auto outsideKey = [&writes](const QSqlRecord &r) {
@@ -1889,6 +1996,12 @@ private slots:
             }
             QSqlRecord edited = asStored.at(0);
             edited.setValue(column, mine);
+            // (the key the first row stands under as this console shows it)
+            QVariantList editedKey = keys.at(0);
+            if (const qsizetype part = writes.KeyColumns.indexOf(column); part >= 0) {
+                editedKey[part] = mine;
+                moved << editedKey;
+            }
             const bool editedThere = !underKeys.at(0).isEmpty() && outsideKey(underKeys.at(0)) == outsideKey(edited);
             const QList<bool> asRead{
                 editedThere
@@ -1896,13 +2009,18 @@ private slots:
                 !underKeys.at(1).isEmpty() && outsideKey(underKeys.at(1)) == outsideKey(asStored.at(1))};
             grid->FocusRecord(b);
             m->DeleteRecord(b);
+            // every row of the table before this console's save
+            const QHash<QString, QString> tableBefore
+                = ColumnsAnswerYes() ? StoredTable(writes.Table, writes.KeyColumns) : QHash<QString, QString>();
             const int from = boxes->count();
-            Save(self, mrNo, saveAction);
+            Save(self, ColumnsAnswerYes() ? mrYes : mrNo, saveAction);
             QString question;
             QStringList shown;
             bool saved = false;
+            int questions = 0;
             for (const TMsgDlgRequest &r : BoxesFrom(from)) {
                 question = IsStaleQuestion(r) ? r.text : question;
+                questions += IsStaleQuestion(r) ? 1 : 0;
                 saved = saved || IsSaved(r);
                 shown << r.text + QLatin1Char(' ') + r.detail;
             }
@@ -1925,6 +2043,88 @@ private slots:
             const bool askA = !asRead.at(0);
             const bool askB = !asRead.at(1) && kind != TThere::Deletes && !outOfPlace;
             QVERIFY2(named.size() == int(askA) + int(askB), qPrintable(what));
+            if (ColumnsAnswerYes()) {
+                QVERIFY2(questions == int(askA || askB), qPrintable("asked again after Yes: " + what));
+                QVERIFY2(saved, qPrintable("\"saved\" not shown after Yes: " + what));
+                QVERIFY2(!m->HasChanges(), qPrintable("edits left unsaved after Yes: " + what));
+                // where Yes writes the first row, the key whose stored row it takes the place of
+                // (none where it is stored again), and where it deletes the second
+                const QString headA = HeadingOf(question, keys.at(0), shownKeyA);
+                const QString headB = HeadingOf(question, keys.at(1), shownKeyB);
+                QVERIFY2(askA == !headA.isEmpty() && askB == !headB.isEmpty(),
+                         qPrintable(QStringLiteral("the rows named not found in the question (%1, %2): %3")
+                                        .arg(headA, headB, what)));
+                const auto left = [&](const QVariantList &k) { return leftThere.value(touched.indexOf(k)); };
+                // (a row renumbered there while another took its number: followed to its new number)
+                const bool followed = headA == QLatin1String("strStaleRenumbered") && !left(keys.at(0)).isEmpty();
+                const QVariantList source = followed ? keysThere.at(0)
+                    : left(keys.at(0)).isEmpty()     ? QVariantList()
+                                                     : keys.at(0);
+                QVariantList landing = followed ? keysThere.at(0) : keys.at(0);
+                if (const qsizetype part = writes.KeyColumns.indexOf(column); part >= 0)
+                    landing[part] = mine;
+                moved << landing;
+                QVariantList deletedAt = headB == QLatin1String("strStaleRenumbered") ? keysThere.at(1)
+                    : headB == QLatin1String("strStaleDeleted")                       ? QVariantList()
+                                                                                      : keys.at(1);
+                // (two rows alike but for their keys: which of them moved where cannot be told)
+                if (headB == QLatin1String("strStaleRenumbered")
+                    && outsideKey(asStored.at(0)) == outsideKey(asStored.at(1))
+                    && (deletedAt == landing || deletedAt == source
+                        || !StoredRowText(writes.Table, writes.KeyColumns, deletedAt).isEmpty()))
+                    deletedAt = keysThere.at(0);
+                QList<QVariantList> expected = touched;
+                if (!expected.contains(landing))
+                    expected << landing;
+                for (const QVariantList &k : expected) {
+                    const QString now = StoredRowText(writes.Table, writes.KeyColumns, k);
+                    const QString at = QStringLiteral("under key %1 (first row written at %2 over %3, second deleted "
+                                                      "at %4): %5 / as left there %6: %7")
+                                           .arg(TRowKey(k).Text(), TRowKey(landing).Text(), TRowKey(source).Text(),
+                                                TRowKey(deletedAt).Text(), now, left(k), what);
+                    if (k == landing) {
+                        // the first row as this console edited it; beside the column edited, a
+                        // column as read or as the other console left the row written over
+                        const QSqlRecord stored = StoredRecord(writes.Table, writes.KeyColumns, k);
+                        QVERIFY2(!stored.isEmpty(), qPrintable("the edit not stored " + at));
+                        const QSqlRecord over
+                            = source.isEmpty() ? QSqlRecord() : leftRecords.value(touched.indexOf(source));
+                        for (int w : writes.Columns) {
+                            const QString n = StoredName(m, w);
+                            if (writes.KeyColumns.contains(n))
+                                continue;
+                            const bool same = SameValue(stored.value(n), edited.value(n))
+                                || (n != column && over.contains(n) && SameValue(stored.value(n), over.value(n)));
+                            QVERIFY2(same,
+                                     qPrintable(QStringLiteral("%1 not as this console edited the row ").arg(n) + at));
+                        }
+                    } else if (k == deletedAt || k == source) {
+                        QVERIFY2(now.isEmpty(), qPrintable("not deleted " + at));
+                    } else {
+                        QVERIFY2(now == left(k), qPrintable("not as the other console left it " + at));
+                    }
+                }
+                // every other row of the table as it was (the keys above as the table gives them,
+                // before the save and after)
+                QStringList keyTexts;
+                for (const QSqlRecord &r : leftRecords) {
+                    QStringList parts;
+                    for (const QString &k : writes.KeyColumns)
+                        parts << r.value(k).toString();
+                    keyTexts << (r.isEmpty() ? QString() : parts.join(QLatin1Char('|')));
+                }
+                for (const QVariantList &k : expected)
+                    keyTexts << StoredKeyText(writes.Table, writes.KeyColumns, k);
+                const QHash<QString, QString> tableAfter = StoredTable(writes.Table, writes.KeyColumns);
+                QSet<QString> all(tableBefore.keyBegin(), tableBefore.keyEnd());
+                all.unite(QSet<QString>(tableAfter.keyBegin(), tableAfter.keyEnd()));
+                for (const QString &k : all)
+                    QVERIFY2(keyTexts.contains(k) || tableBefore.value(k) == tableAfter.value(k),
+                             qPrintable(QStringLiteral("a row the save did not touch changed: %1: %2 / %3: %4")
+                                            .arg(k, tableBefore.value(k), tableAfter.value(k), what)));
+                ++ran;
+                continue;
+            }
             QVERIFY2(saved == (!askA && !askB), qPrintable(what));
             // what is stored, by the test's own query
             for (int i = 0; i < touched.size(); ++i) {

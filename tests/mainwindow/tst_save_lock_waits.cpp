@@ -38,12 +38,15 @@
 #include <thread>
 
 #include "ConsoleUnderTest.h"
+#include "RcCtrlDb.h"
 #include "TwoConsoles.h"
 #include "TestDb.h"
 #include "TestDbAdmin.h"
 #include "core/frames/untBaseGrid.h"
 #include "intersection/CopyData.h"
 #include "intersection/untCopyData.h"
+#include "network/PPCLinkUnit.h"
+#include "transfer/untTCDV_C_DBUpDn.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
 #include "core/services/Quorval.h"
@@ -170,18 +173,12 @@ const QHash<QString, QString> &NotSaved()
     static const QString network = QStringLiteral(
         "the road network's editors save on a worker of their own, waiting for the network's lock (their own tests)");
     static const QHash<QString, QString> classes{
-        {"TPPCLinkForm",
-         QStringLiteral("the priority route editor's links and stops come from its map page and are written on the "
-                        "window's connection: not yet on a worker")},
         {"TFormSaTool",
          QStringLiteral("writes the outlines of a workbook the operator loads (a file): its DB Insert is an edit "
                         "session's save, which the copy windows and the group editor run here")},
         {"TfrmTCDV_E_PhaseMvmt",
          QStringLiteral("its map page hands over one moved point per message, each written as it comes on the "
                         "window's connection: not yet on a worker")},
-        {"TfrmTCDV_C_DBUpDn",
-         QStringLiteral("stores what a controller sent (an upload through the centre server), on the window's "
-                        "connection: not yet on a worker")},
     };
     static const QHash<QString, QString> all = [] {
         QHash<QString, QString> out = classes;
@@ -326,6 +323,10 @@ class TestSaveLockWaits : public QObject, public TConsoleUnderTest
 {
     Q_OBJECT
     TCopyCase FCopy; // the copy window's case under way
+    // The centre server's controller database, which answers the controller database
+    // window's uploads.
+    std::unique_ptr<rcsim::ControllerDb> FControllers;
+    int FUploadGroup = 0; // the group whose weekly plan the upload's save stores
 
     // A window of the class made as its opener makes it, on the selection, shown; a
     // window its opener hands no intersection is given it as the operator types it.
@@ -380,6 +381,8 @@ class TestSaveLockWaits : public QObject, public TConsoleUnderTest
             *save = copy->actCopy;
             return c.Count(c.Source) + QStringLiteral(" rows");
         }
+        if (const QString sent = SendOwn(w, save); !sent.isNull())
+            return sent;
         if (auto *memo = w->findChild<QPlainTextEdit *>(QStringLiteral("edtMemo"))) {
             const QString text = QStringLiteral("memo %1").arg(QDateTime::currentMSecsSinceEpoch());
             memo->setPlainText(text);
@@ -389,9 +392,71 @@ class TestSaveLockWaits : public QObject, public TConsoleUnderTest
         return QString();
     }
 
+    // Saves of what a window was handed rather than edited, as it is handed over:
+    // the priority route editor's page sends direction A's route of one link of the
+    // city at a length of its own, and the controller database window uploads the
+    // controller's weekly plan from the centre server (each one's stored rows
+    // deleted first). What the save stores, and the save in *save; a null text for
+    // another window.
+    QString SendOwn(QWidget *w, QAction **save)
+    {
+        if (auto *route = qobject_cast<TPPCLinkForm *>(w)) {
+            const QString link
+                = TwoConsoles::Column(Database().constData(), QStringLiteral("SELECT MIN(LINK_ID) FROM SCS_M_LINK"))
+                      .value(0);
+            if (link.isEmpty()
+                || !TwoConsoles::Exec(QStringLiteral("DELETE FROM SCS_M_PPCLINK WHERE RING_SEL = 'A'; "
+                                                     "DELETE FROM SCS_M_PPCLINK_DETAIL WHERE RING_SEL = 'A'")))
+                return QStringLiteral("no link, or the route's rows are not deleted");
+            const QString sent
+                = QStringLiteral("%1|%2|1").arg(link).arg(100 + QDateTime::currentMSecsSinceEpoch() % 9000);
+            auto *page = new QAction(w); // the page's save button
+            connect(page, &QAction::triggered, route, [route, sent] {
+                route->BrowserMessageReceived(QStringLiteral("saveToDB"),
+                                              {sent + QStringLiteral("@"), QStringLiteral("A")});
+            });
+            *save = page;
+            return sent;
+        }
+        auto *transfer = qobject_cast<TfrmTCDV_C_DBUpDn *>(w);
+        if (!transfer)
+            return QString();
+        const int lc = transfer->TCDV_ID();
+        FUploadGroup
+            = TwoConsoles::Column(Database().constData(),
+                                  QStringLiteral("SELECT INT_SANO FROM SCS_M_INTLC WHERE INT_LCNO = %1").arg(lc))
+                  .value(0)
+                  .toInt();
+        // the controller's weekly plan: day plans 2 to 8, Sunday to Saturday
+        if (lc <= 0 || FUploadGroup <= 0
+            || !FControllers->setBlock(lc, QStringLiteral("WeekPlan"), QByteArray::fromHex("02030405060708"))
+            || !TwoConsoles::Exec(QStringLiteral("DELETE FROM SCS_M_SAWPLAN WHERE SA_NO = %1").arg(FUploadGroup)))
+            return QStringLiteral("no controller of a group, or its weekly plan is not set");
+        transfer->UploadedKinds().Clear();
+        boxes->setResponderForTest(
+            [](const TMsgDlgRequest &r) { return r.kind == mkQuestion ? int(mrYes) : int(mrOk); });
+        transfer->Button(QStringLiteral("btnWeekPlanUpload"))->click();
+        boxes->setResponderForTest({});
+        if (!QTest::qWaitFor([&] { return transfer->UploadedKinds().Has(QStringLiteral("WeekPlan")); }, kWaitMs))
+            return QStringLiteral("the weekly plan is not uploaded");
+        *save = transfer->Action(QStringLiteral("actSaveUpLdWeekPlan"));
+        return QStringLiteral("1:2,2:3,3:4,4:5,5:6,6:7,7:8");
+    }
+
     // What a window of EditOwn stored, as the test's own query reads it.
     QString StoredOwn(const QString &windowClass, const QString &mine)
     {
+        if (windowClass == QLatin1String("TPPCLinkForm"))
+            return TwoConsoles::Column(Database().constData(),
+                                       QStringLiteral("SELECT CONCAT_WS('|', LINK_ID, LINK_LEN, LINK_SEQ) FROM "
+                                                      "SCS_M_PPCLINK WHERE RING_SEL = 'A' ORDER BY LINK_SEQ"))
+                .join(QLatin1Char(','));
+        if (windowClass == QLatin1String("TfrmTCDV_C_DBUpDn"))
+            return TwoConsoles::Column(Database().constData(),
+                                       QStringLiteral("SELECT CONCAT(SA_WEEK, ':', SA_DPLAN) FROM SCS_M_SAWPLAN WHERE "
+                                                      "SA_NO = %1 ORDER BY SA_WEEK")
+                                           .arg(FUploadGroup))
+                .join(QLatin1Char(','));
         if (windowClass == QLatin1String("TFormCopyGroup") || windowClass == QLatin1String("TFormCopyInt"))
             return FCopy.Count(FCopy.Target) + QStringLiteral(" rows");
         const QString stored
@@ -440,9 +505,20 @@ private slots:
     {
         const QString failed = StartConsole(Database().constData(), kGroup, kLc);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        rcsim::CtrlDbSource source;
+        source.database = QString::fromLatin1(Database());
+        source.port = TestDb::port();
+        source.user = TestDb::user();
+        source.password = TestDb::password();
+        FControllers = std::make_unique<rcsim::ControllerDb>(source);
+        FControllers->install(*sim);
     }
 
-    void cleanupTestCase() { StopConsole(); }
+    void cleanupTestCase()
+    {
+        StopConsole();
+        FControllers.reset();
+    }
 
     void init()
     {
@@ -481,6 +557,11 @@ private slots:
             QVERIFY(TwoConsoles::Exec(TwoConsoles::Seeds().value(windowClass)));
         QPointer<QWidget> w = NewWindow(windowClass);
         QVERIFY2(w, "no window");
+        // (a window the registry does not hold, as the controller database window, too)
+        const auto closeWindow = qScopeGuard([&w] {
+            if (w)
+                w->close();
+        });
         QAction *save = nullptr;
         QString mine = EditOwn(windowClass, w, &save);
         const bool own = save != nullptr;

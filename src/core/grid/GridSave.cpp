@@ -616,6 +616,28 @@ bool StoredHere(const QList<QHash<QString, QVariant>> &stores, const QStringList
     return false;
 }
 
+// Whether a stored row (`fields`) is one of the rows this console stores (`stores`):
+// every column of it the row stores holds the value stored.
+bool HoldsOwnRow(const QList<QHash<QString, QVariant>> &stores, const QSqlRecord &fields)
+{
+    for (const QHash<QString, QVariant> &values : stores) {
+        int same = 0;
+        for (int f = 0; f < fields.count(); ++f) {
+            const auto it = values.constFind(fields.fieldName(f).toUpper());
+            if (it == values.cend())
+                continue;
+            if (!SameStored(fields.value(f), it.value())) {
+                same = -1;
+                break;
+            }
+            ++same;
+        }
+        if (same > 0)
+            return true;
+    }
+    return false;
+}
+
 // Where the row being saved stands now that its key as loaded no longer finds it (or
 // finds another row of the grid there): the one key of `from` holding it as read.
 struct TRenumbered
@@ -624,6 +646,7 @@ struct TRenumbered
     QStringList KeyColumns; // the table's columns of the key's parts
     bool Unsure = false; // more than one stored row would do
     QSqlRecord Stored; // the row under Key as it stood before this run wrote it
+    QSqlRecord Now; // and as it stands now
 };
 
 // Another console's renumber of the row being saved: a stored row of `from` in the
@@ -678,6 +701,8 @@ TRenumbered FindRenumbered(QSqlDatabase db, const TRowGuard &g, const QString &f
     {
         QSqlRecord Fields;
         QStringList Key;
+        QSqlRecord Now; // as it stands now (empty where it stood only before this run wrote)
+        bool Checked = false; // a row this run's checks read (Fields: as it stood before)
     };
     QList<TCandidate> rows;
     QList<QStringList> before; // the keys taken as they stood before this run wrote them
@@ -695,11 +720,13 @@ TRenumbered FindRenumbered(QSqlDatabase db, const TRowGuard &g, const QString &f
             before << key;
         for (TCandidate &c : rows)
             if (SameKey(c.Key, key)) {
-                if (first)
+                if (first) {
                     c.Fields = r; // as it stood before this run first wrote it
+                    c.Checked = true;
+                }
                 return;
             }
-        rows << TCandidate{r, key};
+        rows << TCandidate{r, key, asBefore ? QSqlRecord() : r, asBefore};
     };
     while (q.next())
         add(q.record(), false);
@@ -734,7 +761,8 @@ TRenumbered FindRenumbered(QSqlDatabase db, const TRowGuard &g, const QString &f
     QList<TCandidate> found;
     bool unsure = false;
     for (const TCandidate &c : rows) {
-        if (SameKey(c.Key, ownKey))
+        // (a row this save has stored there, where no check read a row, is this console's)
+        if (SameKey(c.Key, ownKey) || (!c.Checked && !c.Now.isEmpty() && HoldsOwnRow(stores, c.Now)))
             continue;
         const TSaveRun::TReadRow *readThere = readAt(c.Key);
         bool certain = true;
@@ -771,6 +799,7 @@ TRenumbered FindRenumbered(QSqlDatabase db, const TRowGuard &g, const QString &f
     result.Key = TRowKey(parts);
     result.KeyColumns = keyColumns;
     result.Stored = found.first().Fields;
+    result.Now = found.first().Now;
     return result;
 }
 
@@ -791,6 +820,12 @@ const TStaleRow *LastOf(const QList<TStaleRow> &list, const TGridModel *model, i
 {
     if (t_run)
         t_run->Seen << TSaveRun::TSeen{g.From, to.Stored};
+    // a row deleted here whose new number this save has stored one of its own rows under
+    // (a row alike moved there): what stands there is this console's, nothing to delete
+    QList<QHash<QString, QVariant>> stores;
+    RowsAsRead(g.Model, &stores);
+    if (g.Row->IsDeleted() && HoldsOwnRow(stores, to.Now))
+        throw EStaleRowStop(false);
     EStaleRowStop stop(false, g.Row->IsDeleted() ? to.Key : TRowKey());
     if (!g.Row->IsDeleted()) {
         stop.EditAt = to.Key;
@@ -844,6 +879,15 @@ int CheckRow(QSqlDatabase db, TRowGuard &g, const TKeyedWrite &w, const QStringL
     g.Where = QSet<QString>(where.keyBegin(), where.keyEnd());
     const int rec = g.Row->Record;
     const TStaleRow *answered = LastOf(g.Rows->Overwrite, g.Model, rec);
+    // A row deleted here whose number holds one of the rows this save stores (this
+    // console moved another row into the number, and another console's delete of the
+    // row let it in): that row is this console's, not the row to delete.
+    if (found == 1 && g.Row->IsDeleted() && !HoldsRowAsRead(g.Stored, ReadValues(*g.Row), g.Where)) {
+        QList<QHash<QString, QVariant>> stores;
+        RowsAsRead(g.Model, &stores);
+        if (HoldsOwnRow(stores, g.Stored))
+            throw EStaleRowStop(false);
+    }
     if (found > 0) {
         // Renumbered there while another row took its number, and the operator lets
         // this console's row overwrite it: followed to its new key, unless it moved
@@ -1529,11 +1573,13 @@ TGridSaveResult SaveGridRows(const TGridModel &model, QSqlDatabase db, const TGr
                     if (!stop.EditAt.IsEmpty()) {
                         // renumbered there while another row took its number, edited here,
                         // and the operator lets it go: its edits to the row under its new key
+                        // (a part of the key this console renumbered too takes this console's number)
                         TGridRow at = row;
                         at.KeyValue = stop.EditAt;
                         for (int i = 0; i < stop.KeyColumns.size(); ++i)
                             for (auto it = at.Values.begin(); it != at.Values.end(); ++it)
-                                if (it.key().compare(stop.KeyColumns.at(i), Qt::CaseInsensitive) == 0)
+                                if (it.key().compare(stop.KeyColumns.at(i), Qt::CaseInsensitive) == 0
+                                    && SameStored(it.value(), row.KeyValue.Part(i)))
                                     it.value() = stop.EditAt.Part(i);
                         proc(at);
                         r.FailedRecord = -1;

@@ -97,7 +97,9 @@ struct TStaleRows
 // key) loses nothing; a deleted row renumbered there is asked about and, on Yes,
 // deleted by its new key; a modified one whose number another row took has its edits
 // written, on Yes, to the row under its new key (the row under its old one is never
-// written over).
+// written over; a part of the key this console changed too keeps this console's
+// value). A deleted row whose number, or the number another console moved it to,
+// holds a row this save stored (this console moved another row there) is not deleted.
 class TStaleRowsScope
 {
 public:
