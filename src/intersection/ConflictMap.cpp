@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "core/db/SqlDialect.h"
 #include "core/grid/GridHelpers.h"
 
 namespace Conflict {
@@ -36,10 +37,18 @@ bool Stored(TLcTypeEx type, int y, int x)
     return HasMap(type) && y >= 0 && x < Outputs && y < x && !Excluded(type, y) && !Excluded(type, x);
 }
 
-bool Load(QSqlDatabase db, int lcNo, TLcTypeEx type, TMatrix *matrix, QSqlError *error)
+QString CellColumn(int x)
+{
+    return QStringLiteral("Column%1").arg(x + 1);
+}
+
+bool Load(QSqlDatabase db, int lcNo, TLcTypeEx type, TMatrix *matrix, QSqlError *error, TPlaces *stored)
 {
     for (auto &row : *matrix)
         row.fill(0);
+    if (stored)
+        for (auto &row : *stored)
+            row.fill(false);
     if (!HasMap(type))
         return true;
     QSqlQuery q(db);
@@ -54,29 +63,72 @@ bool Load(QSqlDatabase db, int lcNo, TLcTypeEx type, TMatrix *matrix, QSqlError 
     while (q.next()) {
         const int y = q.value(1).toInt();
         const int x = q.value(2).toInt();
-        if (Stored(type, y, x))
-            (*matrix)[y][x] = q.value(3).toInt() != 0 ? 1 : 0;
+        if (!Stored(type, y, x))
+            continue;
+        (*matrix)[y][x] = q.value(3).toInt() != 0 ? 1 : 0;
+        if (stored)
+            (*stored)[y][x] = true;
     }
     return true;
 }
 
-int Save(QSqlDatabase db, int lcNo, TLcTypeEx type, const TMatrix &matrix)
+namespace {
+
+const QString kTable = QStringLiteral("SCS_M_INTCONFLICT");
+const QStringList kKeys{QStringLiteral("INT_LCNO"), QStringLiteral("INT_YNO"), QStringLiteral("INT_XNO")};
+
+QVariantMap PairParams(int lcNo, int y, int x, int value)
 {
-    ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_INTCONFLICT WHERE INT_LCNO = :KEY_INT_LCNO "),
-                   {{":KEY_INT_LCNO", lcNo}});
-    int count = 0;
+    return {{QStringLiteral(":INT_LCNO"), lcNo},
+            {QStringLiteral(":INT_YNO"), y},
+            {QStringLiteral(":INT_XNO"), x},
+            {QStringLiteral(":INT_CONFLICTYN"), value}};
+}
+
+} // namespace
+
+int Complete(QSqlDatabase db, TDBType dbType, int lcNo, TLcTypeEx type, const TPlaces &stored)
+{
+    // the rows no window shows: no pair of the controller's type
+    QString noPair = QStringLiteral("INT_YNO >= INT_XNO OR INT_YNO < 0 OR INT_XNO > %1").arg(Outputs - 1);
+    if (type == lct2010_4L)
+        noPair += QStringLiteral(" OR MOD(INT_YNO, 4) = 3 OR MOD(INT_XNO, 4) = 3");
+    // (the number written in: this statement deletes no row of the grid by its key)
+    ExecSqlOrThrow(db,
+                   QStringLiteral("DELETE FROM SCS_M_INTCONFLICT WHERE INT_LCNO = %1").arg(lcNo)
+                       + (HasMap(type) ? QStringLiteral(" AND (%1)").arg(noPair) : QString()),
+                   {});
+    // (a row another console stored since is kept as it stands)
+    const QString add = UpsertSqlInsertOnly(dbType, kTable, kKeys, {}, {QStringLiteral("INT_CONFLICTYN")});
+    int added = 0;
     for (int y = 0; y < Outputs; ++y)
-        for (int x = 0; x < Outputs; ++x) {
-            if (!Stored(type, y, x))
-                continue;
-            ExecSqlOrThrow(db,
-                           QStringLiteral("INSERT INTO SCS_M_INTCONFLICT (INT_LCNO, INT_YNO, INT_XNO, INT_CONFLICTYN) "
-                                          "VALUES (:INT_LCNO, :INT_YNO, :INT_XNO, :INT_CONFLICTYN)"),
-                           {{":INT_LCNO", lcNo}, {":INT_YNO", y}, {":INT_XNO", x},
-                            {":INT_CONFLICTYN", matrix[y][x] != 0 ? 1 : 0}});
-            ++count;
-        }
-    return count;
+        for (int x = 0; x < Outputs; ++x)
+            if (Stored(type, y, x) && !stored[y][x]) {
+                ExecSqlOrThrow(db, add, PairParams(lcNo, y, x, 0));
+                ++added;
+            }
+    return added;
+}
+
+int SaveRow(QSqlDatabase db, TDBType dbType, int lcNo, TLcTypeEx type, int y, const QList<int> &now,
+            const TMatrix &read, const TPlaces &stored)
+{
+    if (y < 0 || y >= Outputs)
+        return 0;
+    const QString write = UpsertSql(dbType, kTable, kKeys, {QStringLiteral("INT_CONFLICTYN")});
+    int written = 0;
+    for (int x = 0; x < Outputs && x < now.size(); ++x) {
+        const int value = now.at(x) != 0 ? 1 : 0;
+        if (!Stored(type, y, x) || value == read[y][x])
+            continue;
+        const QVariantMap params = PairParams(lcNo, y, x, value);
+        CheckStoredValue(db, kTable,
+                         QStringLiteral("INT_LCNO = :INT_LCNO AND INT_YNO = :INT_YNO AND INT_XNO = :INT_XNO"), params,
+                         QStringLiteral("INT_CONFLICTYN"), stored[y][x] ? CellColumn(x) : QString(), value);
+        ExecSqlOrThrow(db, write, params);
+        ++written;
+    }
+    return written;
 }
 
 QString LsuBandCaption(TLcTypeEx type, int k)

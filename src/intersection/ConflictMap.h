@@ -1,8 +1,9 @@
 #pragma once
 // The conflict matrix of a 2010 controller (SCS_M_INTCONFLICT): the numbering of
 // the 32 load-switch outputs per lamp type, which pairs are edited and stored
-// (the upper triangle; for four lamps without the "-" outputs), loading and
-// saving by replacing every stored pair.
+// (the upper triangle; for four lamps without the "-" outputs), loading, and
+// saving the pairs an operator changed, each checked against its stored row as
+// read.
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -15,6 +16,8 @@ namespace Conflict {
 
 inline constexpr int Outputs = 32;
 using TMatrix = std::array<std::array<int, Outputs>, Outputs>;   // [base][compared], 0 or 1
+// Which pairs held a stored row when the matrix was read.
+using TPlaces = std::array<std::array<bool, Outputs>, Outputs>;
 
 // "LSU #k" of output n, and its label ("G1"/"G2"; "PG", "A", "G", "-").
 QString LsuLabel(TLcTypeEx type, int n);
@@ -41,11 +44,27 @@ QString CellStyle(TLcTypeEx type, int y, int column, int value, int focusedRow, 
 // "LSU #2k+2"); empty for other types.
 QStringList LsuBandHalves(TLcTypeEx type, int k);
 
-// The stored matrix; pairs outside 0 to 31 (or not stored by the rule) are
-// skipped. False with *error when the query fails.
-bool Load(QSqlDatabase db, int lcNo, TLcTypeEx type, TMatrix *matrix, QSqlError *error = nullptr);
-// Replaces the stored matrix: one DELETE, then every stored pair (a 2004
-// controller only deletes). Throws EGridSaveError; the caller holds the transaction.
-int Save(QSqlDatabase db, int lcNo, TLcTypeEx type, const TMatrix &matrix);
+// The grid column of compared output x ("Column1" to "Column32").
+QString CellColumn(int x);
+
+// The stored matrix, and into `stored` (when given) the pairs that held a row;
+// pairs outside 0 to 31 (or not stored by the rule) are skipped. False with
+// *error when the query fails.
+bool Load(QSqlDatabase db, int lcNo, TLcTypeEx type, TMatrix *matrix, QSqlError *error = nullptr,
+          TPlaces *stored = nullptr);
+// Makes the stored matrix whole: each pair of the type that held no row when read
+// (`stored`) gets one with 0 where none stands now, and the rows of no pair (on or
+// below the diagonal, outside 0 to 31, a four-lamp "-" output; a 2004 controller:
+// every row) are deleted. A stored pair is never written. Returns the pairs added.
+// Throws EGridSaveError; the caller holds the transaction.
+int Complete(QSqlDatabase db, TDBType dbType, int lcNo, TLcTypeEx type, const TPlaces &stored);
+// Writes the pairs of base output y whose value `now` (by compared output) differs
+// from the value read, each alone: inside a grid save of the grid row of y, each is
+// first checked against its stored row as read (the value read in the row's
+// CellColumn where a row was stored), so that a pair another console changed or
+// deleted since is named by the save and not written over. Returns the pairs
+// written. Throws EGridSaveError; the caller holds the transaction.
+int SaveRow(QSqlDatabase db, TDBType dbType, int lcNo, TLcTypeEx type, int y, const QList<int> &now,
+            const TMatrix &read, const TPlaces &stored);
 
 } // namespace Conflict

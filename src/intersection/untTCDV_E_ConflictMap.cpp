@@ -61,11 +61,13 @@ TfrmTCDV_E_ConflictMap::TfrmTCDV_E_ConflictMap(QWidget *owner) : TfrmBaseGrid(ow
     // Nor have the output columns: their bands name them, and a controller with a
     // map gives each its output label; never the column's own name.
     for (int x = 0; x < Conflict::Outputs; ++x)
-        cols << TGridColumn(QString("Column%1").arg(x + 1))
+        cols << TGridColumn(Conflict::CellColumn(x))
                     .Key(QString("gtvGridColumn%1.Caption").arg(x + 1))
                     .W(28)
                     .Range(ControllerField::Conflict.Min, ControllerField::Conflict.Max);
-    SetGridColumns(cols, {});
+    // The base output of a row, hidden: a row another console touched is named by it.
+    cols << TGridColumn(QStringLiteral("INT_YNO")).Hidden().RO();
+    SetGridColumns(cols, {QStringLiteral("INT_YNO")});
     cxGrid->setSortingEnabled(false);
     for (int x = 0; x < Conflict::Outputs; ++x)
         cxGrid->setItemDelegateForColumn(FirstOutputCol + x,
@@ -120,6 +122,13 @@ void TfrmTCDV_E_ConflictMap::LayOutBands()
         bands << band;
     }
     cxGrid->Header()->SetBands(bands);
+    // the base output as the question about rows another console touched names it
+    const int base = m->ColumnIndex(QStringLiteral("INT_YNO"));
+    QList<TGridItem> outputs;
+    for (int y = 0; Conflict::HasMap(type) && y < Conflict::Outputs; ++y)
+        outputs << TGridItem{y, Conflict::LsuLabel(type, y) + QLatin1Char(' ') + Conflict::OutputLabel(type, y)};
+    m->ColumnRef(base).Items = outputs;
+    m->SetCaption(base, Tx(QStringLiteral("IDS_27")).replace(QLatin1Char('\n'), QLatin1Char(' ')));
 }
 
 void TfrmTCDV_E_ConflictMap::Retranslate()
@@ -138,7 +147,7 @@ void TfrmTCDV_E_ConflictMap::Load()
         return;
     Conflict::TMatrix m;
     QSqlError error;
-    if (!Conflict::Load(DM->Con(), TCDV_ID(), type, &m, &error)) {
+    if (!Conflict::Load(DM->Con(), TCDV_ID(), type, &m, &error, &FStoredPlaces)) {
         LoadFailed(error);
         return;
     }
@@ -148,8 +157,10 @@ void TfrmTCDV_E_ConflictMap::Load()
         QVariantList values{baseLabel, Conflict::LsuLabel(type, y), Conflict::OutputLabel(type, y)};
         for (int x = 0; x < Conflict::Outputs; ++x)
             values << (Conflict::Stored(type, y, x) ? QVariant(m[y][x]) : QVariant());
+        values << y;
         GridModel()->AddLoaded(values, TRowKey{y});
     }
+    FRead = m;
 }
 
 Conflict::TMatrix TfrmTCDV_E_ConflictMap::Matrix() const
@@ -162,14 +173,22 @@ Conflict::TMatrix TfrmTCDV_E_ConflictMap::Matrix() const
     return m;
 }
 
-// The matrix is replaced as a whole, once per save: at the first changed row.
+// The pairs of the row the operator changed, each checked against its stored row as
+// read; after those of the first changed row the stored matrix is also made whole.
 void TfrmTCDV_E_ConflictMap::SaveRow(const TGridRow &row)
 {
+    const QSqlDatabase db = Controller()->Connection();
+    const TDBType dbType = DM ? DM->DBInfo().DBType : dtMariaDB;
+    QList<int> now;
+    for (int x = 0; x < Conflict::Outputs; ++x)
+        now << row[Conflict::CellColumn(x)].toInt();
+    Conflict::SaveRow(db, dbType, TCDV_ID(), TCDV_LC_TYPE(), row.KeyValue.Part(0).toInt(), now, FRead,
+                      FStoredPlaces);
     TGridModel *g = GridModel();
     for (int r = 0; r < g->RecordCount(); ++r)
         if (RowState::IsChanged(g->State(r))) {
             if (r == row.Record)
-                Conflict::Save(Controller()->Connection(), TCDV_ID(), TCDV_LC_TYPE(), Matrix());
-            return;
+                Conflict::Complete(db, dbType, TCDV_ID(), TCDV_LC_TYPE(), FStoredPlaces);
+            break;
         }
 }

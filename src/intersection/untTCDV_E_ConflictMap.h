@@ -1,8 +1,10 @@
 #pragma once
 // TfrmTCDV_E_ConflictMap: the conflict matrix of one 2010 controller, 32 base
 // outputs (rows) against 32 compared outputs (columns); only the upper triangle
-// (for four lamps without the "-" outputs) is edited. A save replaces the whole
-// stored matrix; a 2004 controller has none (its save only deletes).
+// (for four lamps without the "-" outputs) is edited. A save writes the pairs the
+// operator changed, each checked against its stored row as read (a pair another
+// console changed or deleted since is named by its base output), and makes the
+// stored matrix whole; a 2004 controller has none.
 #include "core/frames/untBaseGrid.h"
 #include "intersection/ConflictMap.h"
 
@@ -32,4 +34,8 @@ protected:
 
 private:
     void LayOutBands();
+
+    // The matrix as read, and which of its pairs held a stored row.
+    Conflict::TMatrix FRead{};
+    Conflict::TPlaces FStoredPlaces{};
 };

@@ -1,5 +1,6 @@
 #include "plans/TcdvTodUnit.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -554,6 +555,8 @@ void InitSplitGrid(TGridModel *model)
 {
     if (model->ColumnCount() == 0)
         model->SetColumns(SplitColumns());
+    // a row is named by its split index (the rows of one cycle show its values alike)
+    model->SetPrimaryKeys({QStringLiteral("INT_TPLANINDEX")});
     InitTableView(model, model->ColumnIndex(QStringLiteral("INT_TPLANINDEX")), model->StateIdx(), 16);
     for (int rec = 0; rec < 16; ++rec) {
         model->SetValue(rec, model->ColumnIndex(QStringLiteral("CaptionARing")), QStringLiteral("A"));
@@ -957,6 +960,17 @@ TSplitSaveResult SaveSplits(QSqlDatabase db, TDBType type, const TGridModel &mod
                                          {QStringLiteral("SA_CYCLELENGTH"), QStringLiteral("SA_IORATIO"),
                                           QStringLiteral("SA_ACTIVE")});
                     }
+                } else if (row.IsDeleted() && cycle) {
+                    // the group's cycle deleted with the row: checked against the cycle as read
+                    QVariantMap c = cycleKey;
+                    const QStringList cycleCols{QStringLiteral("SA_CYCLELENGTH"), QStringLiteral("SA_IORATIO"),
+                                                QStringLiteral("SA_ACTIVE")};
+                    for (const QString &n : cycleCols)
+                        c.insert(n, (row.Loaded.isEmpty() ? row.Values : row.Loaded).value(n));
+                    CheckSplitStored(db, QStringLiteral("SCS_M_SAAPLAN"),
+                                     QStringLiteral("SA_NO = :SA_NO AND SA_APLAN = :SA_APLAN AND "
+                                                    "SA_APLANINDEX = :SA_APLANINDEX"),
+                                     c, cycleCols);
                 }
                 SaveTimePlanRow(db, type, row.State, row.KeyValue, lcNo, plan,
                                 IntOf(row[QStringLiteral("INT_TPLANINDEX")]), row.Values);
@@ -1010,27 +1024,154 @@ QVector<int> CheckPlanNumbers(QSqlDatabase db, TDBType type, int saNo, int lcNo,
     return any ? chk : out;
 }
 
-TSplitSaveResult CopyPlan(QSqlDatabase db, int saNo, int tplanLcNo, int plan, const QList<int> &targets)
+namespace {
+
+// The rows of one table of a plan by their index: the values of `columns`.
+using TPlanRows = QMap<int, QVariantList>;
+
+// The stored rows of the plan that `where` finds in `table`, read and locked until
+// the transaction ends, by their `index` column.
+TPlanRows LockPlanRows(QSqlDatabase db, TDBType type, const QString &table, const QString &where,
+                       const QVariantMap &params, const QString &index, const QStringList &columns)
+{
+    QSqlQuery q(db);
+    q.prepare(LockRowsSql(type, table, where));
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    ExecOrThrow(q);
+    TPlanRows rows;
+    while (q.next()) {
+        QVariantList values;
+        for (const QString &c : columns)
+            values << q.value(c);
+        rows.insert(q.value(index).toInt(), values);
+    }
+    return rows;
+}
+
+// Two rows alike as the grid shows them (an empty value as 0).
+bool SamePlanRow(const QVariantList &a, const QVariantList &b)
+{
+    for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i)
+        if (IntOf(a.value(i)) != IntOf(b.value(i)))
+            return false;
+    return true;
+}
+
+// Compares the plan's stored rows with those the grid read (`read`: the record of
+// each index the grid numbers, with its values where a row was stored when read),
+// noting each that differs; fills `rows` with the rows to copy: as stored where
+// alike, as read where the operator lets them stand, as stored where the grid numbers
+// no row. False while a row is noted.
+bool PlanAsRead(const TGridModel &split, const TPlanRows &stored, const QMap<int, int> &recordOf, const TPlanRows &read,
+                TPlanRows *rows)
+{
+    bool asRead = true;
+    for (auto it = recordOf.cbegin(); it != recordOf.cend(); ++it) {
+        const int index = it.key();
+        const bool wasRead = read.contains(index), isStored = stored.contains(index);
+        if (wasRead && isStored && SamePlanRow(read.value(index), stored.value(index))) {
+            rows->insert(index, stored.value(index));
+            continue;
+        }
+        if (!wasRead && !isStored)
+            continue;
+        const TStaleKind kind = wasRead && !isStored ? TStaleKind::Deleted : TStaleKind::Changed;
+        asRead = NoteStaleRecord(&split, it.value(), split.KeyValue(it.value()), kind) && asRead;
+        if (wasRead)
+            rows->insert(index, read.value(index));
+    }
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        if (!recordOf.contains(it.key()))
+            rows->insert(it.key(), it.value());
+    return asRead;
+}
+
+// The grid's values of `columns` in record `rec` as read.
+QVariantList ReadValuesOf(const TGridModel &split, int rec, const QStringList &columns)
+{
+    const QVariantList loaded = split.LoadedValues(rec);
+    QVariantList values;
+    for (const QString &c : columns) {
+        const int col = split.ColumnIndex(c);
+        values << (loaded.isEmpty() ? split.Value(rec, col) : loaded.value(col));
+    }
+    return values;
+}
+
+// Deletes the rows of `table` that `where` finds by `key` and inserts `rows` under
+// that key, each by its `index`.
+void WritePlanRows(QSqlDatabase db, const QString &table, const QString &where, QVariantMap key, const QString &index,
+                   const QStringList &columns, const TPlanRows &rows)
+{
+    ExecSqlOrThrow(db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where), key);
+    const QStringList names = QStringList(key.keys()) << index << columns;
+    QStringList marks;
+    for (const QString &n : names)
+        marks << QLatin1Char(':') + n;
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        QVariantMap p = key;
+        p.insert(index, it.key());
+        for (int i = 0; i < columns.size(); ++i)
+            p.insert(columns.at(i), it.value().value(i));
+        ExecSqlOrThrow(db, insert, p);
+    }
+}
+
+} // namespace
+
+TSplitSaveResult CopyPlan(QSqlDatabase db, TDBType type, const TGridModel &split, int saNo, int tplanLcNo, int plan,
+                          const QList<int> &targets)
 {
     return InTransaction(db, [&](TSplitSaveResult &result) {
-        const QString splits = (SplitColumnsOfRing(QLatin1Char('A')) + SplitColumnsOfRing(QLatin1Char('B'))).join(QStringLiteral(", "));
+        const QStringList splitCols = SplitColumnsOfRing(QLatin1Char('A')) + SplitColumnsOfRing(QLatin1Char('B'))
+            + QStringList{QStringLiteral("INT_OFFSET")};
+        const QStringList cycleCols{QStringLiteral("SA_CYCLELENGTH"), QStringLiteral("SA_IORATIO"),
+                                    QStringLiteral("SA_ACTIVE")};
+        // the plan as stored now, locked until the copy ends
+        const TPlanRows storedTimes
+            = LockPlanRows(db, type, QStringLiteral("SCS_M_INTTPLAN"),
+                           QStringLiteral("INT_LCNO = :INT_LCNO AND INT_TPLAN = :INT_TPLAN"),
+                           {{QStringLiteral("INT_LCNO"), tplanLcNo}, {QStringLiteral("INT_TPLAN"), plan}},
+                           QStringLiteral("INT_TPLANINDEX"), splitCols);
+        const TPlanRows storedCycles = LockPlanRows(
+            db, type, QStringLiteral("SCS_M_SAAPLAN"), QStringLiteral("SA_NO = :SA_NO AND SA_APLAN = :SA_APLAN"),
+            {{QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_APLAN"), plan}}, QStringLiteral("SA_APLANINDEX"),
+            cycleCols);
+        // the plan as this console read it: a record's time-plan row where its offset
+        // was read, a cycle record's cycle where its length was
+        QMap<int, int> timeRecords, cycleRecords;
+        TPlanRows readTimes, readCycles;
+        for (int rec = 0; rec < split.RecordCount(); ++rec) {
+            timeRecords.insert(rec + 1, rec);
+            const QVariantList times = ReadValuesOf(split, rec, splitCols);
+            if (!times.constLast().isNull())
+                readTimes.insert(rec + 1, times);
+            if (!IsCycleRecord(rec))
+                continue;
+            cycleRecords.insert(CycleIndexOfRecord(rec), rec);
+            const QVariantList cycle = ReadValuesOf(split, rec, cycleCols);
+            if (!cycle.constFirst().isNull())
+                readCycles.insert(CycleIndexOfRecord(rec), cycle);
+        }
+        TPlanRows times, cycles;
+        const bool timesAsRead = PlanAsRead(split, storedTimes, timeRecords, readTimes, &times);
+        const bool cyclesAsRead = PlanAsRead(split, storedCycles, cycleRecords, readCycles, &cycles);
+        if (!timesAsRead || !cyclesAsRead)
+            return; // another console's rows: nothing is copied until the operator answers
         for (int n : targets) {
             if (n == plan)
                 continue;
-            Exec(db, QStringLiteral("DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = :SA_NO AND SA_APLAN = :SA_APLAN"),
-                 {{QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_APLAN"), n}});
-            Exec(db,
-                 QStringLiteral("INSERT INTO SCS_M_SAAPLAN SELECT SA_NO, :DST_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, "
-                                "SA_IORATIO, SA_ACTIVE FROM SCS_M_SAAPLAN WHERE SA_NO = :SA_NO AND SA_APLAN = :SA_APLAN"),
-                 {{QStringLiteral("DST_APLAN"), n}, {QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_APLAN"), plan}});
-            Exec(db, QStringLiteral("DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = :INT_LCNO AND INT_TPLAN = :DST_TPLAN"),
-                 {{QStringLiteral("INT_LCNO"), tplanLcNo}, {QStringLiteral("DST_TPLAN"), n}});
-            Exec(db,
-                 QStringLiteral("INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, %1, INT_OFFSET) SELECT "
-                                "INT_LCNO, :DST_TPLAN, INT_TPLANINDEX, %1, INT_OFFSET FROM SCS_M_INTTPLAN WHERE INT_LCNO = "
-                                ":INT_LCNO AND INT_TPLAN = :INT_TPLAN")
-                     .arg(splits),
-                 {{QStringLiteral("DST_TPLAN"), n}, {QStringLiteral("INT_LCNO"), tplanLcNo}, {QStringLiteral("INT_TPLAN"), plan}});
+            WritePlanRows(db, QStringLiteral("SCS_M_SAAPLAN"),
+                          QStringLiteral("SA_NO = :SA_NO AND SA_APLAN = :SA_APLAN"),
+                          {{QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_APLAN"), n}},
+                          QStringLiteral("SA_APLANINDEX"), cycleCols, cycles);
+            WritePlanRows(db, QStringLiteral("SCS_M_INTTPLAN"),
+                          QStringLiteral("INT_LCNO = :INT_LCNO AND INT_TPLAN = :INT_TPLAN"),
+                          {{QStringLiteral("INT_LCNO"), tplanLcNo}, {QStringLiteral("INT_TPLAN"), n}},
+                          QStringLiteral("INT_TPLANINDEX"), splitCols, times);
             ++result.Count;
         }
     });

@@ -209,9 +209,16 @@ QString CheckPlanNumbersSql(TDBType type);
 // CHK of plan numbers 1..10 (index 0..9); empty when the query fails or has no row.
 QVector<int> CheckPlanNumbers(QSqlDatabase db, TDBType type, int saNo, int lcNo, QString *error = nullptr);
 
-// Copies plan `plan` (cycle plan of the group, time plan of tplanLcNo) to every
-// target number other than itself, in one transaction.
-TSplitSaveResult CopyPlan(QSqlDatabase db, int saNo, int tplanLcNo, int plan, const QList<int> &targets);
+// Copies plan `plan` (cycle plan of the group, time plan of tplanLcNo) as the
+// time-plan grid `split` read it to every target number other than itself, in one
+// transaction: the stored plan is read and locked first and compared with the grid
+// as read, row by row (a row's splits and offset, a cycle record's cycle); a row
+// another console changed, deleted or stored since is noted (NoteStaleRecord, the
+// caller's TStaleRowsScope) and nothing is copied, unless the operator lets this
+// console's rows stand (Yes: the rows as read are copied). Stored rows the grid does
+// not number are copied as stored.
+TSplitSaveResult CopyPlan(QSqlDatabase db, TDBType type, const TGridModel &split, int saNo, int tplanLcNo, int plan,
+                          const QList<int> &targets);
 
 // The plan number a spinner value gives: 1..10, empty or 0 giving 1.
 int ClampPlanNumber(int value);

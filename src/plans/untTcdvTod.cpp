@@ -1021,11 +1021,20 @@ void TFormTcdvTod::actSplitMultiCopyExecute()
     const QString question = Tx(QStringLiteral("IDS_934")).replace(QStringLiteral("%s"), names.join(QLatin1Char(',')));
     if (ShowMsgDlg(this, DM->G_APP_TITLE, question, Tx(QStringLiteral("IDS_935")), QString(), mkQuestion) != mrYes)
         return;
-    const TSplitSaveResult r
-        = CopyPlan(DM->Con(), FSA_ID, IsVirtual() ? FVirtualTCDV_ID : FTCDV_ID, HeldPlanNumber(), targets);
-    if (!r.Ok) {
+    // The plan as this window read it; rows another console touched since are asked
+    // about first (No copies nothing).
+    const int saNo = FSA_ID, lcNo = IsVirtual() ? FVirtualTCDV_ID : FTCDV_ID, plan = HeldPlanNumber();
+    const TDBType type = DM->DBInfo().DBType;
+    const TGridsSaveResult r = RunGridsSave(this, {FSplitModel}, false, [&](QSqlDatabase db) {
+        const TSplitSaveResult copied = CopyPlan(db, type, *FSplitModel, saNo, lcNo, plan, targets);
+        if (!copied.Ok)
+            ThrowSaveFailure(copied.Error, copied.DbError);
+    });
+    if (r.Cancelled)
+        return;
+    if (!r.Tx.Ok) {
         // The copies went to other plans: the shown plan stays as it is either way.
-        DM->ShowSaveFailure(this, r.Error, r.DbError, r.OutcomeUnknown);
+        DM->ShowSaveFailure(this, r.Tx.Error, r.Tx.DbError, r.Tx.OutcomeUnknown);
         return;
     }
     ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);

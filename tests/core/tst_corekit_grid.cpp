@@ -454,6 +454,12 @@ private slots:
         f.view.FocusRecord(0);
         DelExecute(&f.view, kv, st);
         QCOMPARE(f.model->State(0), QString("D"));
+        // A loaded row deleted by either helper carries its values as read to the
+        // save, which compares them with the stored row.
+        QCOMPARE(f.model->Row(0).Loaded.value("NAME"), QVariant("가"));
+        f.view.FocusRecord(1);
+        DelNoAddExecute(&f.view, st);
+        QCOMPARE(f.model->Row(1).Loaded.value("QTY"), QVariant(9));
     }
 
     // --- export ---------------------------------------------------------------------

@@ -50,6 +50,7 @@
 #include "intersection/untCopyData.h"
 #include "intersection/untTCDV_Conf.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
+#include "intersection/untTCDV_E_PhaseMvmt.h"
 #include "intersection/untTCDV_E_SignalManagerVariable.h"
 #include "intersection/untTfdtMaster.h"
 #include "mainwindow/untVipPanel.h"
@@ -249,6 +250,49 @@ class TestDbStoppedActions : public QObject
         p->HandleConsoleMessage("VIPCtrlSelected", "1");
         p->BandHeaderClick(2); // phase 2 chosen
         return p;
+    }
+
+    // One box besides the action's own question: the read the database did not answer.
+    void OneLostReadBox(const ScriptedMsgDlg &boxes)
+    {
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().text, kLostRead);
+        QCOMPARE(said.first().caption, kLostCaption);
+    }
+
+    // The movement editor opened as its opener opens it on a 2010 controller (1)
+    // while the server does not answer: no plan class is offered (not the 2004 ones),
+    // no phase is listed, search, reset and save are off, and one box names the
+    // database. Arrows the page hands over once the server answers again store
+    // nothing and say nothing.
+    void MovementEditorTypeNotRead()
+    {
+        const QStringList before = Stored();
+        ScriptedMsgDlg boxes(true);
+        std::unique_ptr<TfrmTCDV_E_PhaseMvmt> w;
+        RunPaused([&] {
+            w = std::make_unique<TfrmTCDV_E_PhaseMvmt>(nullptr, Live(1));
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w->SetTCDV_ID(1);
+            w->show();
+        });
+        QCOMPARE(w->cbxGennType->count(), 0);
+        QCOMPARE(w->gtvPhase->rowCount(), 0);
+        QVERIFY(!w->btnSearch->isEnabled());
+        QVERIFY(!w->btnInit->isEnabled());
+        QVERIFY(!w->btnSave->isEnabled());
+        OneLostReadBox(boxes);
+        if (QTest::currentTestFailed())
+            return;
+        Resume();
+        w->ConsoleMessage(
+            "savePoint:{\"name\":\"mvmt111\",\"headPointLat\":\"1\",\"headPointLng\":\"2\",\"middlePointLat\":\"3\","
+            "\"middlePointLng\":\"4\",\"endPointLat\":\"5\",\"endPointLng\":\"6\",\"labelPointLat\":\"7\","
+            "\"labelPointLng\":\"8\",\"headAngle\":\"9\",\"endAngle\":\"10\"}");
+        w->ConsoleMessage("Done");
+        QCOMPARE(Said(boxes).size(), 1);
+        QCOMPARE(Stored(), before);
     }
 
 private slots:
@@ -793,10 +837,15 @@ private slots:
         QTest::newRow("start-up variables") << "start-up variables";
         QTest::newRow("TFDT channels") << "TFDT channels";
         QTest::newRow("reservation plan") << "reservation plan";
+        QTest::newRow("movement editor") << "movement editor";
     }
     void typeNotReadLaysOutNoGrid()
     {
         QFETCH(QString, window);
+        if (window == "movement editor") {
+            MovementEditorTypeNotRead();
+            return;
+        }
         std::unique_ptr<TfrmBaseGrid> w;
         if (window == "conflict map")
             w = std::make_unique<TfrmTCDV_E_ConflictMap>();
@@ -813,10 +862,7 @@ private slots:
         QCOMPARE(w->GridModel()->RecordCount(), 0);
         QVERIFY(!w->actAdd->isEnabled());
         QVERIFY(!w->actSave->isEnabled());
-        const QList<TMsgDlgRequest> said = Said(boxes);
-        QCOMPARE(said.size(), 1);
-        QCOMPARE(said.first().text, kLostRead);
-        QCOMPARE(said.first().caption, kLostCaption);
+        OneLostReadBox(boxes);
     }
 };
 

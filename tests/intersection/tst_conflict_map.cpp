@@ -54,7 +54,7 @@ private slots:
         QCOMPARE(Conflict::OutputLabel(TLcTypeEx(type), n), label);
     }
 
-    void saveReplacesTheMatrix_data()
+    void saveCompletesTheMatrixAndWritesTheChangedPairs_data()
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("rows");
@@ -62,18 +62,19 @@ private slots:
         QTest::newRow("four lamps") << int(lct2010_4L) << 276;
         QTest::newRow("2004: only the delete") << int(lct2004) << 0;
     }
-    void saveReplacesTheMatrix()
+    void saveCompletesTheMatrixAndWritesTheChangedPairs()
     {
         QFETCH(int, type);
         QFETCH(int, rows);
         const auto t = TLcTypeEx(type);
         QVERIFY(QSqlQuery(FDb).exec("DELETE FROM SCS_M_INTCONFLICT"));
         QVERIFY(QSqlQuery(FDb).exec("INSERT INTO SCS_M_INTCONFLICT VALUES (5, 0, 1, 1), (5, 2, 1, 1), (6, 0, 1, 1)"));
-        Conflict::TMatrix m{};
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x)
-                m[y][x] = 1;                     // also on and below the diagonal
-        QCOMPARE(Conflict::Save(FDb, 5, t, m), rows);
+        Conflict::TMatrix read;
+        Conflict::TPlaces stored;
+        QVERIFY(Conflict::Load(FDb, 5, t, &read, nullptr, &stored));
+        // every pair without a row gets one with 0; (2, 1), below the diagonal, is no pair
+        const int held = Conflict::HasMap(t) ? 1 : 0;
+        QCOMPARE(Conflict::Complete(FDb, dtMariaDB, 5, t, stored), rows - held);
         QCOMPARE(Column(FDb, "SELECT COUNT(*) FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 5"),
                  QStringList({QString::number(rows)}));
         QCOMPARE(Column(FDb, "SELECT COUNT(*) FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 5 AND INT_YNO >= INT_XNO"),
@@ -82,10 +83,18 @@ private slots:
                              "AND (INT_YNO % 4 = 3 OR INT_XNO % 4 = 3)"),   // 496 - 276 for three lamps
                  QStringList({t == lct2010_3L ? QString("220") : QString("0")}));
         QCOMPARE(Column(FDb, "SELECT COUNT(*) FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 6"), QStringList({"1"}));
-        // A matrix without any 1 still stores every pair, with 0.
-        Conflict::TMatrix zero{};
-        QCOMPARE(Conflict::Save(FDb, 5, t, zero), rows);
-        QCOMPARE(Column(FDb, "SELECT COUNT(*) FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 5 AND INT_CONFLICTYN = 0"),
+        QCOMPARE(Column(FDb, "SELECT COUNT(*) FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 5 AND INT_CONFLICTYN = 1"),
+                 QStringList({QString::number(held)}));
+        // Every pair set (on and below the diagonal too): each row writes the pairs
+        // that differ from those read, (0, 1) held 1 already.
+        const QList<int> ones(Conflict::Outputs, 1);
+        int written = 0;
+        for (int y = 0; y < Conflict::Outputs; ++y)
+            written += Conflict::SaveRow(FDb, dtMariaDB, 5, t, y, ones, read, stored);
+        QCOMPARE(written, rows - held);
+        QCOMPARE(Column(FDb, "SELECT COUNT(*) FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 5 AND INT_CONFLICTYN = 1"),
+                 QStringList({QString::number(rows)}));
+        QCOMPARE(Column(FDb, "SELECT COUNT(*) FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 5"),
                  QStringList({QString::number(rows)}));
     }
 
@@ -117,10 +126,12 @@ private slots:
                                     "BEGIN IF NEW.INT_YNO = 20 THEN SIGNAL SQLSTATE '45000' "
                                     "SET MESSAGE_TEXT = 'injected failure'; END IF; END"));
         Conflict::TMatrix m{};
+        Conflict::TPlaces stored{};
+        QVERIFY(Conflict::Load(FDb, 8, lct2010_3L, &m, nullptr, &stored));
         QVERIFY(FDb.transaction());
         bool thrown = false;
         try {
-            Conflict::Save(FDb, 8, lct2010_3L, m);
+            Conflict::Complete(FDb, dtMariaDB, 8, lct2010_3L, stored);
         } catch (const std::exception &e) {
             thrown = QString::fromUtf8(e.what()).contains("injected failure");
         }

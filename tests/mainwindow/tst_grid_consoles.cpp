@@ -145,7 +145,6 @@ const QHash<QString, QString> &NotGridRowEditors()
         {"TFormSaTool", shown},
         {"TFormCopyGroup", shown},
         {"TFormCopyInt", shown},
-        {"TfrmTCDV_E_ConflictMap", shown},
         {"TfrmTCDV_C_DBUpDn",
          QStringLiteral("sends data to and from a controller; its holiday dialog downloads what it shows")},
     };
@@ -191,6 +190,9 @@ const QHash<QString, QString> &NotYetRun()
         {"TfrmFirmwareInfo", named},
         {"TfrmTCDV_E_Master", named},
         {"TfrmTCDV_E_FlashMap", named},
+        {"TfrmTCDV_E_ConflictMap",
+         QStringLiteral("a grid row holds a stored row a cell, none added or deleted: tst_writer_consoles "
+                        "conflictMapWritesOnlyTheCellsChanged runs its case")},
     };
     return classes;
 }

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QSqlError>
@@ -26,11 +27,13 @@
 #include "TwoConsoles.h"
 #include "control/untTCDV_M.h"
 #include "core/db/untDM.h"
+#include "core/frames/untBaseGrid.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
 #include "core/windows/WindowRegistry.h"
+#include "intersection/untTCDV_E_ConflictMap.h"
 #include "plans/TodGroupPlans.h"
 #include "plans/TodMapPages.h"
 #include "plans/untTcdvTod.h"
@@ -68,7 +71,7 @@ QList<int> Answers(bool asked)
 struct TAsked
 {
     int Questions = 0;
-    QStringList Changed, Deleted;
+    QStringList Changed, Deleted, Renumbered;
     bool Saved = false;
 };
 
@@ -97,6 +100,7 @@ class TestWriterConsoles : public QObject, public TConsoleUnderTest
                 ++a.Questions;
                 a.Changed << Section(r.text, StaleText("strStaleChanged"));
                 a.Deleted << Section(r.text, StaleText("strStaleDeleted"));
+                a.Renumbered << Section(r.text, StaleText("strStaleRenumbered"));
             }
             a.Saved = a.Saved || TwoConsoles::IsSaved(r);
         }
@@ -557,6 +561,209 @@ private slots:
         }
     }
 
+    // The TOD editor's copy of the shown time plan (the group's cycle plan and the
+    // intersection's time plan) to other plans copies the plan as this console read
+    // it; a row of it another console changed or deleted since is named first: Yes
+    // copies the rows as read, No copies nothing.
+    void timePlanCopyAsksAboutRowsAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        // the rows named under "changed" and "deleted" (a row of the time plan by its
+        // split index)
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterYes"); // plan 3: T index:A1 split:offset, C cycle index:length
+        const QStringList asRead{"C1:120", "C2:100", "T1:30:0", "T2:40:5"};
+        QTest::newRow("a split of the second row changed there")
+            << "UPDATE SCS_M_INTTPLAN SET INT_ASPLIT1 = 77 WHERE INT_LCNO = 16 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 2"
+            << QStringList{"스플릿인덱스 2"} << QStringList() << asRead;
+        QTest::newRow("the second cycle's length changed there")
+            << "UPDATE SCS_M_SAAPLAN SET SA_CYCLELENGTH = 150 WHERE SA_NO = 2 AND SA_APLAN = 1 AND SA_APLANINDEX = 2"
+            << QStringList{"스플릿인덱스 2"} << QStringList() << asRead;
+        QTest::newRow("the second row deleted there")
+            << "DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 2"
+            << QStringList() << QStringList{"스플릿인덱스 2"} << asRead;
+        QTest::newRow("a row stored there in the plan's third place")
+            << "INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_OFFSET) VALUES "
+               "(16, 1, 3, 50, 9)"
+            << QStringList{"스플릿인덱스 3"} << QStringList() << asRead;
+        QTest::newRow("another plan changed there")
+            << "UPDATE SCS_M_INTTPLAN SET INT_ASPLIT1 = 77 WHERE INT_LCNO = 16 AND INT_TPLAN = 2" << QStringList()
+            << QStringList() << asRead;
+    }
+
+    void timePlanCopyAsksAboutRowsAnotherConsoleTouched()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterYes);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT('C', SA_APLANINDEX, ':', SA_CYCLELENGTH) FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND "
+            "SA_APLAN = 3 UNION ALL SELECT CONCAT('T', INT_TPLANINDEX, ':', INT_ASPLIT1, ':', INT_OFFSET) FROM "
+            "SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 3 ORDER BY 1");
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty();
+        for (const int answer : Answers(asked)) {
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN IN (1, 2, 3); INSERT INTO SCS_M_SAAPLAN "
+                "(SA_NO, "
+                "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
+                "(2, 1, 2, 100, 0, 1), (2, 3, 1, 90, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND "
+                "INT_TPLAN "
+                "IN (1, 2, 3); INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, "
+                "INT_OFFSET) VALUES (16, 1, 1, 30, 0), (16, 1, 2, 40, 5), (16, 2, 1, 20, 0), (16, 3, 1, 10, 1)")));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            TGridModel *split = self->SplitModelForTest();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                split->RecordCount() == 16 && split->Value(1, QStringLiteral("INT_OFFSET")).toInt() == 5, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            self->grpSelSplit[2]->setChecked(true); // plan 3
+            const TAsked a = Saving(answer, [&] { self->actSplitMultiCopy->trigger(); });
+            QCOMPARE(a.Questions, asked ? 1 : 0);
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            const QStringList asBefore{"C1:90", "T1:10:1"}; // plan 3 as it was
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : asBefore);
+            CloseAll();
+        }
+    }
+
+    // A row deleted with the window's own Delete button, as the operator deletes it:
+    // a row another console changed since it was read is named before it is deleted.
+    void deleteButtonAsksAboutARowAnotherConsoleChanged_data()
+    {
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<QString>("seed");
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QString>("key"); // the row deleted here: the first part of its key as read
+        QTest::addColumn<QStringList>("changed"); // the rows named under "changed", then under "renumbered"
+        QTest::addColumn<QStringList>("renumbered");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QStringList>("afterYes");
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("device register: renamed there, deleted here")
+            << "TAppDeviceForm"
+            << "DELETE FROM SCS_M_APP_DEVICE; INSERT INTO SCS_M_APP_DEVICE (IMEI_NO, DEVICE_NAME, CREATE_DATE) VALUES "
+               "('356938035643809', '강남소방서 구급1', '2024-04-02 09:10:00'), "
+               "('356938035643817', '강남소방서 구급2', '2024-04-02 09:12:30')"
+            << "UPDATE SCS_M_APP_DEVICE SET DEVICE_NAME = '강남소방서 구급2 교체' WHERE IMEI_NO = '356938035643817'"
+            << "356938035643817" << QStringList{"IMEI 번호 356938035643817"} << QStringList()
+            << "SELECT CONCAT(IMEI_NO, ':', DEVICE_NAME) FROM SCS_M_APP_DEVICE ORDER BY IMEI_NO"
+            << QStringList{"356938035643809:강남소방서 구급1"}
+            << QStringList{"356938035643809:강남소방서 구급1", "356938035643817:강남소방서 구급2 교체"};
+        QTest::newRow("prohibited hours: band moved there, deleted here")
+            << "TAppEmergencyProhibitionForm"
+            << "DELETE FROM SCS_M_APP_PROHIBITION; INSERT INTO SCS_M_APP_PROHIBITION (FROM_TIME, TO_TIME) VALUES "
+               "('07:30:00', '09:00:00'), ('23:00:00', '05:00:00')"
+            << "UPDATE SCS_M_APP_PROHIBITION SET FROM_TIME = '07:00:00' WHERE FROM_TIME = '07:30:00'"
+            << "07:30" << QStringList() << QStringList{"시작시간 시간 7, 분 30, 종료시간 시간 9, 분 0 → 07:00:00"}
+            << "SELECT CONCAT(FROM_TIME, '-', TO_TIME) FROM SCS_M_APP_PROHIBITION ORDER BY FROM_TIME"
+            << QStringList{"23:00:00-05:00:00"} << QStringList{"07:00:00-09:00:00", "23:00:00-05:00:00"};
+    }
+
+    void deleteButtonAsksAboutARowAnotherConsoleChanged()
+    {
+        QFETCH(QString, windowClass);
+        QFETCH(QString, seed);
+        QFETCH(QString, otherConsole);
+        QFETCH(QString, key);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, renumbered);
+        QFETCH(QString, check);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        for (const int answer : Answers(true)) {
+            QVERIFY(Exec(seed));
+            QPointer<TfrmBaseGrid> self = qobject_cast<TfrmBaseGrid *>(CreateWindow(windowClass, 16));
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            TGridModel *m = self->GridModel();
+            const auto record = [&] {
+                for (int rec = 0; m && rec < m->RecordCount(); ++rec)
+                    if (m->KeyValue(rec).Part(0).toString().startsWith(key))
+                        return rec;
+                return -1;
+            };
+            if (record() < 0) // a register shows its rows on the operator's search
+                self->btnSearch->click();
+            QTRY_VERIFY_WITH_TIMEOUT(record() >= 0, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            self->cxGrid->FocusRecord(record());
+            self->btnDel->click();
+            QCOMPARE(m->State(record()), RowState::Deleted);
+            const TAsked a = Saving(answer, [&] { self->btnSave->click(); });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Renumbered, renumbered);
+            QCOMPARE(a.Saved, answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            CloseAll();
+        }
+    }
+
+    // A time-plan row of a cycle deleted in the TOD editor with its group's cycle (the
+    // window's own question answered Yes): a cycle another console changed since it
+    // was read is named before it is deleted; No keeps the row and the cycle.
+    void timePlanDeleteAsksAboutACycleAnotherConsoleChanged_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("afterYes"); // plan 1: C cycle index:length, T row index:offset
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("the deleted row's cycle changed there")
+            << "UPDATE SCS_M_SAAPLAN SET SA_CYCLELENGTH = 150 WHERE SA_NO = 2 AND SA_APLAN = 1 AND SA_APLANINDEX = 2"
+            << QStringList{"스플릿인덱스 2"} << QStringList{"C1:120", "T1:0"}
+            << QStringList{"C1:120", "C2:150", "T1:0", "T2:5"};
+        QTest::newRow("the deleted row's offset changed there")
+            << "UPDATE SCS_M_INTTPLAN SET INT_OFFSET = 9 WHERE INT_LCNO = 16 AND INT_TPLAN = 1 AND INT_TPLANINDEX = 2"
+            << QStringList{"스플릿인덱스 2"} << QStringList{"C1:120", "T1:0"}
+            << QStringList{"C1:120", "C2:100", "T1:0", "T2:9"};
+        QTest::newRow("another cycle changed there")
+            << "UPDATE SCS_M_SAAPLAN SET SA_CYCLELENGTH = 130 WHERE SA_NO = 2 AND SA_APLAN = 1 AND SA_APLANINDEX = 1"
+            << QStringList() << QStringList{"C1:130", "T1:0"} << QStringList();
+    }
+
+    void timePlanDeleteAsksAboutACycleAnotherConsoleChanged()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT('C', SA_APLANINDEX, ':', SA_CYCLELENGTH) FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND "
+            "SA_APLAN = 1 UNION ALL SELECT CONCAT('T', INT_TPLANINDEX, ':', INT_OFFSET) FROM SCS_M_INTTPLAN WHERE "
+            "INT_LCNO = 16 AND INT_TPLAN = 1 ORDER BY 1");
+        for (const int answer : Answers(!changed.isEmpty())) {
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, "
+                "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
+                "(2, 1, 2, 100, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1; INSERT INTO "
+                "SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_OFFSET) VALUES "
+                "(16, 1, 1, 30, 0), (16, 1, 2, 40, 5)")));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            TGridModel *split = self->SplitModelForTest();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                split->RecordCount() == 16 && split->Value(1, QStringLiteral("INT_OFFSET")).toInt() == 5, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            self->findChild<TGridView *>(QStringLiteral("gtvSplit"))->FocusRecord(1);
+            const TAsked a = Saving(answer, [&] {
+                self->actSplitDel->trigger();
+                self->actSplitSave->trigger();
+            });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Saved, changed.isEmpty() || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) // the row stays deleted in the grid, unsaved
+                QCOMPARE(split->State(1), RowState::Deleted);
+            CloseAll();
+        }
+    }
+
     // The algorithm editor's panel: a table's row is written only where its values
     // differ from those read, checked against the row as read; a row another console
     // changed or deleted is named, and a value changed and changed back writes nothing.
@@ -622,6 +829,76 @@ private slots:
             QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
             if (answer == mrNo) // the value stays in the panel as this console typed it, unsaved
                 QCOMPARE(box(edits.last().section(':', 0, 0))->value(), edits.last().section(':', 1).toInt());
+            CloseAll();
+        }
+    }
+
+    // The conflict map: of the cells the operator changed, each is checked against its
+    // stored row as read and written alone; a cell another console changed elsewhere
+    // in the matrix is kept, and one it deleted that this console edited is named by
+    // its base output.
+    void conflictMapWritesOnlyTheCellsChanged_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("edits"); // base:compared:value, typed here
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterYes"); // base-compared:value of the places below
+        QTest::addColumn<QStringList>("afterNo");
+        const QString cellOf = QStringLiteral("UPDATE SCS_M_INTCONFLICT SET INT_CONFLICTYN = %1 WHERE INT_LCNO = 16 "
+                                              "AND INT_YNO = %2 AND INT_XNO = %3");
+        QTest::newRow("1-2 cleared there, 0-5 set here")
+            << cellOf.arg(0).arg(1).arg(2) << QStringList{"0:5:1"} << QStringList()
+            << QStringList{"0-5:1", "0-6:0", "1-2:0", "1-5:0"} << QStringList();
+        QTest::newRow("0-5 set there, 0-6 set here")
+            << cellOf.arg(1).arg(0).arg(5) << QStringList{"0:6:1"} << QStringList()
+            << QStringList{"0-5:1", "0-6:1", "1-2:1", "1-5:0"} << QStringList();
+        QTest::newRow("1-5 set there, 1-2 cleared here")
+            << cellOf.arg(1).arg(1).arg(5) << QStringList{"1:2:0"} << QStringList()
+            << QStringList{"0-5:0", "0-6:0", "1-2:0", "1-5:1"} << QStringList();
+        QTest::newRow("1-2 deleted there, 1-2 cleared and 0-5 set here")
+            << QStringLiteral("DELETE FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 16 AND INT_YNO = 1 AND INT_XNO = 2")
+            << QStringList{"1:2:0", "0:5:1"} << QStringList{"기준출력 LSU #1 A"}
+            << QStringList{"0-5:1", "0-6:0", "1-2:0", "1-5:0"} << QStringList{"0-5:1", "0-6:0", "1-5:0"};
+    }
+
+    void conflictMapWritesOnlyTheCellsChanged()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(INT_YNO, '-', INT_XNO, ':', INT_CONFLICTYN) FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 16 AND "
+            "(INT_YNO, INT_XNO) IN ((0, 5), (0, 6), (1, 2), (1, 5)) ORDER BY INT_YNO, INT_XNO");
+        for (const int answer : Answers(!deleted.isEmpty())) {
+            // intersection 16 has a four-lamp 2010 controller: base outputs 0 "LSU #1 PG", 1 "LSU #1 A"
+            QVERIFY(Exec(QStringLiteral(
+                "UPDATE SCS_M_INTLC SET INT_LCTYPE = 2, INT_LAMPTYPE = 1 WHERE INT_LCNO = 16; DELETE FROM "
+                "SCS_M_INTCONFLICT WHERE INT_LCNO = 16; INSERT INTO SCS_M_INTCONFLICT (INT_LCNO, INT_YNO, INT_XNO, "
+                "INT_CONFLICTYN) VALUES (16, 0, 5, 0), (16, 0, 6, 0), (16, 1, 2, 1), (16, 1, 5, 0)")));
+            QPointer<TfrmBaseGrid> self
+                = qobject_cast<TfrmBaseGrid *>(CreateWindow(QStringLiteral("TfrmTCDV_E_ConflictMap"), 16));
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            TGridModel *grid = self->GridModel();
+            const int first = TfrmTCDV_E_ConflictMap::FirstOutputCol;
+            QTRY_VERIFY_WITH_TIMEOUT(grid->RecordCount() == 32 && grid->Value(1, first + 2).toInt() == 1, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            for (const QString &edit : edits)
+                QVERIFY(
+                    grid->setData(grid->index(edit.section(':', 0, 0).toInt(), first + edit.section(':', 1, 1).toInt()),
+                                  edit.section(':', 2).toInt(), Qt::EditRole));
+            const TAsked a = Saving(answer, [&] { self->actSaveExecute(); });
+            QCOMPARE(a.Changed, QStringList());
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Saved, deleted.isEmpty() || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) { // the cell stays as this console typed it, unsaved
+                QCOMPARE(grid->Value(1, first + 2).toInt(), 0);
+                QVERIFY(RowState::IsChanged(grid->State(1)));
+            }
             CloseAll();
         }
     }

@@ -420,7 +420,9 @@ private slots:
                         "INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_BSPLIT1, INT_ASPLIT2, INT_OFFSET) "
                         "VALUES (1, 1, 1, 50, 50, 50, 3), (1, 1, 2, 70, 70, 70, 4), (1, 3, 9, 1, 1, 1, 1);"));
         const QStringList otherGroup = CycleRows(2, 2);
-        const TSplitSaveResult r = CopyPlan(DM->Con(), 1, 1, 1, {1, 2, 3});
+        TGridModel split;
+        QVERIFY(LoadSplitGrid(DM->Con(), &split, 1, 1, 1, 0));
+        const TSplitSaveResult r = CopyPlan(DM->Con(), dtMariaDB, split, 1, 1, 1, {1, 2, 3});
         QVERIFY2(r.Ok, qPrintable(r.Error));
         for (int plan : {1, 2, 3}) {
             QCOMPARE(CycleRows(1, plan), (QStringList{"1 100 3 1", "2 140 0 0"}));

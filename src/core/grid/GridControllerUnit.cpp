@@ -230,14 +230,12 @@ namespace {
 // The connection of the save that runs on this thread's worker (RunSaveStatements).
 thread_local QSqlDatabase *tSaveConnection = nullptr;
 
-// A statement that waited longer than the session's lock wait for a row another
-// connection holds locked (MariaDB's ER_LOCK_WAIT_TIMEOUT).
+} // namespace
+
 bool IsLockWait(const QSqlError &error)
 {
     return error.nativeErrorCode() == QLatin1String("1205");
 }
-
-} // namespace
 
 bool RunSaveStatements(QWidget *owner, bool onWorker, QSqlDatabase inLine,
                        const std::function<QSqlError(QSqlDatabase db)> &run, QSqlError *openError)
@@ -428,9 +426,12 @@ QList<int> NamingColumns(const TGridModel *m)
     QList<int> keys = m->PrimaryKeyIdx();
     std::sort(keys.begin(), keys.end());
     QList<int> cols;
-    for (int col : keys)
-        if (!ReadableCaption(m, col).isEmpty() && m->Column(col).Band.isEmpty() && !m->Column(col).Password)
+    for (int col : keys) {
+        // (a column under a band of its own caption stands alone as well)
+        const QString caption = ReadableCaption(m, col), band = m->Column(col).Band.simplified();
+        if (!caption.isEmpty() && (band.isEmpty() || band == caption) && !m->Column(col).Password)
             cols << col;
+    }
     if (!cols.isEmpty())
         return cols;
     // (the key's columns in bands: as many shown columns as the key has, two at least)

@@ -437,8 +437,8 @@ void TGridModel::SetValue(int rec, int col, const QVariant &value)
         return;
     if (col == FKeyValueIdx)
         FRows[rec].resize(FColumns.size()); // a row read (again): its values as read go with its key
-    else if (col != FStateIdx && !SameValue(FRows[rec][col], value))
-        KeepLoaded(rec);
+    else if (col == FStateIdx ? RowState::IsChanged(value.toString()) : !SameValue(FRows[rec][col], value))
+        KeepLoaded(rec); // (a row marked deleted or changed as set here keeps its values as read too)
     FRows[rec][col] = KeyCell(col, value);
     if (!FUpdateLock) {
         emit dataChanged(index(rec, col), index(rec, col));
