@@ -63,6 +63,8 @@ public:
     int LcType() const { return FLcType; }
     // Why the controller type is not known (invalid when it is): nothing is sent.
     QSqlError LookupError() const { return FLookupError; }
+    // The controller's name for the log: the number when the type was not read.
+    QString LcName() const { return FLcName; }
     // Pause between frames (ms): the endpoint's framePause unless changed.
     void SetFramePause(int ms) { FFramePause = ms; }
 

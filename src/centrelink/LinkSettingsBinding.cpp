@@ -1,10 +1,34 @@
 #include "centrelink/LinkSettingsBinding.h"
 
 #include "centrelink/ExchangeLogUnit.h"
+#include "core/db/LookupAside.h"
 #include "core/db/LookupUnit.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
+#include "foundation/DbConnection.h"
 
+
+namespace {
+
+// A look-up of an intersection (a function of the connection) run off the window's
+// thread (ReadAside); a failure carries `fallback`, never acted on.
+template <typename T>
+TLookup<T> Aside(int lcNo, const T &fallback, TLookup<T> (*lookUp)(const QSqlDatabase &, int))
+{
+    TLookup<T> r = TLookup<T>::Failure(NotOpenError(), fallback);
+    QSqlError error;
+    if (ReadAside(
+            [&](QSqlDatabase db, QSqlError *e) {
+                r = lookUp(db, lcNo);
+                *e = r.Error;
+                return !r.Failed();
+            },
+            &error))
+        return r;
+    return TLookup<T>::Failure(error.isValid() ? error : NotOpenError(), fallback);
+}
+
+} // namespace
 
 TUpDnTexts UpDnTextsOf(const TDM *dm)
 {
@@ -52,8 +76,13 @@ void FollowDataModule(TDM *dm)
     QObject::disconnect(followed);
     followed = QObject::connect(dm, &TDM::stringsUpdated, dm,
                                 [dm] { SetLinkSettings(LinkSettingsOf(dm)); });
-    SetLcLookups([](int lcNo) { return DM ? LookUpLcType(lcNo) : TLookup<int>::NoRow(1); },
+    // Read off the window's thread: a database that does not answer holds the
+    // command, not the window that sends it.
+    SetLcLookups([](int lcNo) { return DM ? Aside<int>(lcNo, 1, LookUpLcType) : TLookup<int>::NoRow(1); },
                  // A name for the log's lines only: a database that does not answer
                  // gives the number, and no box of its own beside the run's.
-                 [](int lcNo) { return DM ? LcNameShown(lcNo) : QString::number(lcNo); });
+                 [](int lcNo) {
+                     return DM ? LcNameShown(lcNo, Aside<QString>(lcNo, QString(), LookUpLcName))
+                               : QString::number(lcNo);
+                 });
 }

@@ -3,7 +3,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <utility>
 
+#include "core/db/LookupAside.h"
+#include "core/db/LookupUnit.h"
 #include "core/db/untDM.h"
 #include "foundation/DbConnection.h"
 
@@ -57,20 +62,59 @@ TLookup<TFirmwareRow> LoadFirmwareRow(int lcNo, TFirmwareKind kind)
     return row;
 }
 
-bool LoadPpcManager(int ppcManager, TPpcManagerRow *row, QWidget *owner)
+namespace {
+
+// Runs `sql` with `params` off the window's thread (ReadAside) and hands each row to
+// `row`, after `reset` (a read run once more starts afresh): a database that does
+// not answer holds no window. False after a failure, which is shown once (a lost
+// connection as the read that was not done).
+bool ReadRowsAside(const QString &sql, const QVariantMap &params, const std::function<void()> &reset,
+                   const std::function<void(const QSqlQuery &)> &row, QWidget *owner)
 {
     if (!DM)
         return false;
-    QSqlQuery q = DM->NewQuery();
-    q.prepare(QStringLiteral("SELECT PPC_MANAGER, PPC_TYPE, PPCM_COMMENTS FROM SCS_M_INTPPCMANAGER "
-                             "WHERE PPC_MANAGER = :PPC_MANAGER"));
-    q.bindValue(QStringLiteral(":PPC_MANAGER"), ppcManager);
-    if (!DM->QueryOpen(q, owner))
-        return false;
-    row->PpcManager = q.value(0).toInt();
-    row->PpcType = q.value(1).toInt();
-    row->Comments = q.value(2).toString();
-    return true;
+    QSqlError error;
+    const bool ok = ReadAside(
+        [&](QSqlDatabase db, QSqlError *e) {
+            reset();
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            bool done = q.prepare(sql);
+            for (auto it = params.cbegin(); done && it != params.cend(); ++it)
+                q.bindValue(it.key(), it.value());
+            done = done && q.exec();
+            if (!done) {
+                *e = StatementError(q);
+                return false;
+            }
+            while (q.next())
+                row(q);
+            return true;
+        },
+        &error);
+    if (!ok)
+        ShowLookupFailure(owner, error.isValid() ? error : NotOpenError(), DM->Text(QStringLiteral("strDbLostReadMsg")));
+    return ok;
+}
+
+} // namespace
+
+bool LoadPpcManager(int ppcManager, TPpcManagerRow *row, QWidget *owner)
+{
+    bool found = false;
+    const bool ok = ReadRowsAside(
+        QStringLiteral("SELECT PPC_MANAGER, PPC_TYPE, PPCM_COMMENTS FROM SCS_M_INTPPCMANAGER "
+                       "WHERE PPC_MANAGER = :PPC_MANAGER"),
+        {{QStringLiteral(":PPC_MANAGER"), ppcManager}}, [&found] { found = false; },
+        [&](const QSqlQuery &q) {
+            if (std::exchange(found, true))
+                return;
+            row->PpcManager = q.value(0).toInt();
+            row->PpcType = q.value(1).toInt();
+            row->Comments = q.value(2).toString();
+        },
+        owner);
+    return ok && found;
 }
 
 QString PpcEntriesSql(int count)
@@ -90,24 +134,24 @@ QString PpcEntriesSql(int count)
 QList<TPpcEntry> LoadPpcEntries(const QList<int> &lcNos, QWidget *owner)
 {
     QList<TPpcEntry> rows;
-    if (lcNos.isEmpty() || !DM)
+    if (lcNos.isEmpty())
         return rows;
-    QSqlQuery q = DM->NewQuery();
-    q.prepare(PpcEntriesSql(int(lcNos.size())));
+    QVariantMap params;
     for (int i = 0; i < lcNos.size(); ++i)
-        q.bindValue(QStringLiteral(":LC%1").arg(i), lcNos.at(i));
-    if (!DM->QueryOpen(q, owner))
-        return rows;
-    do {
-        TPpcEntry e;
-        e.IntLcNo = q.value(0).toInt();
-        e.PpcManager = q.value(1).toInt();
-        e.PpcType = q.value(2).toInt();
-        e.PpcNumber = q.value(3).toLongLong();
-        e.Comments = q.value(4).toString();
-        rows.append(e);
-    } while (q.next());
-    return rows;
+        params.insert(QStringLiteral(":LC%1").arg(i), lcNos.at(i));
+    const bool ok = ReadRowsAside(
+        PpcEntriesSql(int(lcNos.size())), params, [&rows] { rows.clear(); },
+        [&rows](const QSqlQuery &q) {
+            TPpcEntry e;
+            e.IntLcNo = q.value(0).toInt();
+            e.PpcManager = q.value(1).toInt();
+            e.PpcType = q.value(2).toInt();
+            e.PpcNumber = q.value(3).toLongLong();
+            e.Comments = q.value(4).toString();
+            rows.append(e);
+        },
+        owner);
+    return ok ? rows : QList<TPpcEntry>();
 }
 
 bool LoadSaRows(QList<TSaRow> *rows, QWidget *owner)

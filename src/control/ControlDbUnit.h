@@ -1,7 +1,10 @@
 #pragma once
 // The statements of the control windows, apart from the windows: the firmware register row of an intersection, the priority
-// agencies and entries, and the list of groups. Everything runs on the data
-// module's connection (user-interface thread); every value is a bound parameter.
+// agencies and entries, and the list of groups. The firmware rows and the groups run
+// on the data module's connection (user-interface thread); the priority agencies and
+// entries, which the operator asks for in the window, are read off the window's
+// thread (a database that does not answer holds no window; the failure is shown in
+// one box). Every value is a bound parameter.
 
 #include <QList>
 #include <QSqlDatabase>
@@ -26,10 +29,12 @@ struct TPpcManagerRow
     int PpcType = 0;
     QString Comments;
 };
+// False when there is no such agency or the read failed (shown).
 bool LoadPpcManager(int ppcManager, TPpcManagerRow *row, QWidget *owner = nullptr);
 
 // Registered entries of the given intersections that are 2010 controllers, in the
-// statement's order; every entry unticked. Empty for an empty list.
+// statement's order; every entry unticked. Empty for an empty list and after a
+// failed read (shown).
 QList<TPpcEntry> LoadPpcEntries(const QList<int> &lcNos, QWidget *owner = nullptr);
 QString PpcEntriesSql(int count);
 

@@ -1,11 +1,43 @@
 #include "control/SaCommandUnit.h"
 
+#include "core/db/LookupAside.h"
 #include "core/db/LookupUnit.h"
+#include "foundation/DbConnection.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
 #include "centrelink/untTH_TCDV_C_Log.h"
 
 QString TSaCommandRunner::Text(const QString &key) { return siText(LangTable(), key); }
+
+void TSaCommandRunner::ReadNamesAhead(const QList<int> &saNos)
+{
+    QHash<int, TLookup<QString>> names;
+    QSqlError error;
+    ReadAside(
+        [&](QSqlDatabase db, QSqlError *e) {
+            names.clear(); // a read run once more starts afresh
+            for (int sa : saNos) {
+                const TLookup<QString> name = LookUpSaName(db, sa);
+                names.insert(sa, name);
+                if (name.Failed()) {
+                    *e = name.Error; // the rest is not read
+                    return false;
+                }
+            }
+            return true;
+        },
+        &error);
+    for (int sa : saNos)
+        if (!names.contains(sa))
+            names.insert(sa, TLookup<QString>::Failure(error.isValid() ? error : NotOpenError()));
+    FNames = names;
+}
+
+QString TSaCommandRunner::NameShown(int saNo) const
+{
+    const auto r = FNames.constFind(saNo);
+    return r == FNames.cend() ? GetSaName(saNo) : SaNameShown(saNo, *r);
+}
 
 bool TSaCommandRunner::SendSaCommand(int saNo, quint8 opcode, const QString &title)
 {
@@ -16,7 +48,7 @@ bool TSaCommandRunner::SendSaCommand(int saNo, quint8 opcode, const QString &tit
     case opGroupManual: data = RecordBytes(Inputs.ManCtrl); break;
     default: return false;
     }
-    const QString saName = GetSaName(saNo);
+    const QString saName = NameShown(saNo);
     if (frmTH_TCDV_C_Log)
         frmTH_TCDV_C_Log->DsplTitleSa(title, saNo, saName);
     BuildSaRequest(FReq, FRes, opcode, saNo, data);

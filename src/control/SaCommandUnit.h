@@ -5,9 +5,13 @@
 // writes the control-command log, hands the line to the window and writes the
 // operator-event row.
 
+#include <QHash>
+#include <QList>
 #include <QString>
 
 #include <functional>
+
+#include "foundation/LcLookupSql.h"
 
 #include "control/ControlPacketUnit.h"
 #include "control/ControlRecordUnit.h"
@@ -36,9 +40,18 @@ public:
     // The event row of a group command (codes 64, 68, 67; kind 2).
     void WriteSaCommandEvent(int saNo, quint8 opcode, const QString &title, bool ok);
 
+    // The names of the groups of a run, read before it off the window's thread: a
+    // database that does not answer holds the run, not the window, and the number
+    // stands for a name it did not give. Forgotten when the run has ended.
+    void ReadNamesAhead(const QList<int> &saNos);
+    void ForgetReadAhead() { FNames.clear(); }
+    // The name of a group for a line: as read ahead, else read now (SaNameShown).
+    QString NameShown(int saNo) const;
+
     int ExchangeCount() const { return FExchangeCount; }
 
 private:
+    QHash<int, TLookup<QString>> FNames;
     THostSimplePacket FReq;
     THostSimplePacket FRes;
     int FExchangeCount = 0;

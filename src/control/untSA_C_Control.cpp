@@ -212,9 +212,20 @@ void TfrmSA_C_Control::ExecuteSaCommand(quint8 opcode, const QString &title)
     in.TodTrcMode = grpSaTodTrc->ItemIndex() == 0 ? 0 : 1;
     in.ManCtrl = TManCtrl{quint8(edtCycleNo->value()), quint8(edtPhaseNo->value()), quint8(edtOffsetNo->value())};
     // The run ends on every way out; an exception goes on to the application's handler.
-    const auto endBusy = qScopeGuard([this] { EndBusy(); });
+    // A database that does not answer is told in one box once the run has ended: the
+    // commands go out (nothing of theirs is read), their event rows wait for it.
+    if (DM)
+        DM->BeginQuietLoss();
+    const auto endBusy = qScopeGuard([this] {
+        const QSqlError lost = DM ? DM->EndQuietLoss() : QSqlError();
+        FRunner.ForgetReadAhead();
+        EndBusy();
+        if (lost.isValid())
+            ShowLookupFailure(this, lost, DM->Text(QStringLiteral("strDbNoAnswerEventMsg")));
+    });
+    FRunner.ReadNamesAhead(ids);
     for (int sa : ids) {
-        StartProgress(FormatCText(QStringLiteral("%s - %s"), {GetSaName(sa), title}));
+        StartProgress(FormatCText(QStringLiteral("%s - %s"), {FRunner.NameShown(sa), title}));
         QCoreApplication::processEvents();
         const bool ok = FRunner.SendSaCommand(sa, opcode, title);
         FRunner.WriteSaCommandEvent(sa, opcode, title, ok);

@@ -151,3 +151,18 @@ TLookup<QString> LookUpLcName(const QSqlDatabase &db, int lcNo)
         return TLookup<QString>::Failure(e);
     return found ? TLookup<QString>::Answered(name) : TLookup<QString>::NoRow(QString());
 }
+
+TLookup<QString> LookUpSaName(const QSqlDatabase &db, int saNo)
+{
+    if (saNo < 1)
+        return TLookup<QString>::NoRow(QString());
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT COALESCE(SA_NAME, CONCAT(SA_NO,'')) AS SA_NAME "
+                                  "FROM SCS_M_SAOPERATE WHERE SA_NO = :SA_NO")))
+        return TLookup<QString>::Failure(StatementError(q));
+    q.bindValue(QStringLiteral(":SA_NO"), saNo);
+    if (!q.exec())
+        return TLookup<QString>::Failure(StatementError(q));
+    return q.next() ? TLookup<QString>::Answered(q.value(0).toString()) : TLookup<QString>::NoRow(QString());
+}

@@ -54,3 +54,6 @@ QString LcNameStatement();
 QString SelectLcName(const QSqlDatabase &db, int lcNo, bool *found, QSqlError *error = nullptr);
 // The same as three outcomes: no row (or a number below 1) gives an empty name.
 TLookup<QString> LookUpLcName(const QSqlDatabase &db, int lcNo);
+// The stored name of a group (its number as text when the name is NULL) as three
+// outcomes: no row (or a number below 1) gives an empty name.
+TLookup<QString> LookUpSaName(const QSqlDatabase &db, int saNo);

@@ -479,9 +479,11 @@ void TMainSelection::edtTCDVButtonClick()
 
 void TMainSelection::RegisterPageMessages(TPageMessageTable &table)
 {
+    // A value that names no intersection of the live set, or no group of the list,
+    // is refused like one that is not a number: the selection stays as it was.
     table.AddConsole(QStringLiteral("SelectedLC"), [this](const QString &value) {
         const int n = MainMapPage::IdAfterPrefix(value);
-        if (n > 0) {
+        if (n > 0 && FMain->LcInfoSet().GetLcInfo(n)) {
             SelectLCMarker(n);
             FindTreeByLcId(FUi.trvSA, n);
             FindTreeByLcId(FUi.trvLC, n);
@@ -489,7 +491,10 @@ void TMainSelection::RegisterPageMessages(TPageMessageTable &table)
         }
     });
     table.AddConsole(QStringLiteral("SelectedSA"), [this](const QString &value) {
-        SetSelection(MainMapPage::IdAfterPrefix(value), 0);
+        const int sa = MainMapPage::IdAfterPrefix(value);
+        if (sa <= 0 || !FSaModel->FindByKey(QString::number(sa)).isValid())
+            return;
+        SetSelection(sa, 0);
         SelectSA(FSA_ID);
         FindTreeBySaId(FUi.trvSA, FSA_ID);
         ShowSelectionText();

@@ -430,6 +430,7 @@ void BuildSidePanels(QWidget *owner, const TLC_INFO_SET *set, std::function<TSta
     // Traffic-information panel; its close button runs the window's close action.
     ui.TrafficInfoPanel = new TTrafficInfoPanel(area);
     ui.TrafficInfoPanel->SetPage(page);
+    ui.TrafficInfoPanel->SetLiveSet(set);
     ui.TrafficInfoPanel->hide();
     QAction *closeTrafficInfo = ui.Action(QStringLiteral("actTrafficInfoClose"));
     QObject::connect(ui.TrafficInfoPanel, &TTrafficInfoPanel::closeClicked, owner, [closeTrafficInfo] {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "centrelink/RC2MMIUnit.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
 #include "mapview/PageMessageTable.h"
@@ -182,7 +183,7 @@ void TTrafficInfoPanel::RegisterPageMessages(TPageMessageTable &table)
 {
     table.AddConsole(QStringLiteral("TrafficInfoSelected"), [this](const QString &value) {
         const int lc = value.trimmed().toInt();
-        if (lc > 0) {
+        if (lc > 0 && (!FLiveSet || FLiveSet->GetLcInfo(lc))) {
             FLogic.Select(lc);
             RefreshTrafficInfo();
         }

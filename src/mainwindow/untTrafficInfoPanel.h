@@ -21,6 +21,8 @@
 #include "foundation/TypeUnit.h"
 #include "mapview/MainMapPageUnit.h"
 
+class TLC_INFO_SET;
+
 class QSqlError;
 class QTableWidget;
 class QTimer;
@@ -58,6 +60,9 @@ public:
     // The main page (not owned); the loader of the rows (default: the data module's
     // connection); what to do with a load error (default: the data module's box).
     void SetPage(IMapBridge *page) { FPage = page; }
+    // The live set (not owned): a page value that names no intersection of it is
+    // refused like one that is not a number. Without one any number is taken.
+    void SetLiveSet(const TLC_INFO_SET *set) { FLiveSet = set; }
     void SetLoader(TTrafficInfoLogic::TLoader loader) { FLoader = std::move(loader); }
     void SetErrorHandler(std::function<void(const QSqlError &)> handler) { FOnError = std::move(handler); }
 
@@ -91,6 +96,7 @@ private:
 
     TTrafficInfoLogic FLogic;
     IMapBridge *FPage = nullptr;
+    const TLC_INFO_SET *FLiveSet = nullptr;
     TTrafficInfoLogic::TLoader FLoader;
     std::function<void(const QSqlError &)> FOnError;
     bool FErrorShown = false;

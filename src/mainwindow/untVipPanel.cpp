@@ -822,11 +822,25 @@ void TVipPanel::LcSelected(int lcId)
     // other value that is not an intersection: no block, nothing to command.
     if (!FSet || !FSet->GetLcInfo(lcId))
         return;
-    QString name;
-    if (DM)
-        name = GetLcName(lcId);
-    else
-        name = QString::number(lcId);
+    // The name is read off the window's thread: a database that does not answer
+    // holds no main window; the number stands for the name it did not give, and one
+    // box says so.
+    QString name = QString::number(lcId);
+    if (DM) {
+        TLookup<QString> read = TLookup<QString>::Failure(NotOpenError());
+        QSqlError error;
+        if (ReadAside(
+                [&](QSqlDatabase db, QSqlError *e) {
+                    read = LookUpLcName(db, lcId);
+                    *e = read.Error;
+                    return !read.Failed();
+                },
+                &error))
+            name = LcNameShown(lcId, read);
+        else
+            ShowLookupFailure(this, error.isValid() ? error : NotOpenError(),
+                              DM->Text(QStringLiteral("strDbLostReadMsg")));
+    }
     if (!FLogic.AddLc(lcId, name))
         return;
     ResetGrid();

@@ -28,6 +28,7 @@
 #include "core/grid/GridView.h"
 #include "core/windows/MainContracts.h"
 #include "core/services/Quorval.h"
+#include "core/db/LookupAside.h"
 #include "core/db/LookupUnit.h"
 #include "core/db/untDM.h"
 #include "transfer/HolydayPlanRows.h"
@@ -531,8 +532,9 @@ void TFormHolydayAllDownloadDlg::actDownloadExecute()
     QSqlError error;
     if (!DM)
         return;
-    if (!DM->RunRead([&](QSqlDatabase db, QSqlError *e) { return LoadControllers(db, groups, &controllers, e); },
-                     &error)) {
+    // Read off the window's thread: a database that does not answer holds no window.
+    if (!ReadAside([&](QSqlDatabase db, QSqlError *e) { return LoadControllers(db, groups, &controllers, e); },
+                   &error)) {
         ShowLookupFailure(this, error);
         return;
     }

@@ -234,16 +234,31 @@ QString EndText(bool cancelled, int failures, int total)
         .arg(total);
 }
 
+// The log's lines of a controller that a failed look-up kept back.
+void LogNotSent(const QString &caption, int lcNo, const QString &name, const QSqlError &error)
+{
+    if (!frmTH_TCDV_C_Log)
+        return;
+    frmTH_TCDV_C_Log->DsplTitle(caption, lcNo, name);
+    frmTH_TCDV_C_Log->DsplRslt(QStringLiteral("%1 : %2").arg(caption, LookupFailureText(error)));
+}
+
 bool DownloadOne(const QString &caption, int lcNo, QSqlError *lookupError)
 {
-    if (frmTH_TCDV_C_Log)
-        frmTH_TCDV_C_Log->DsplTitle(caption, lcNo, LcNameShown(lcNo));
     TCtrlDataArray frames = DownloadFrames();
     int result = 0;
     {
+        // The controller's type, and its name for the log when the type was read,
+        // are read as the thread is made (off the window's thread).
         TCtrlThread thread(lcNo, frames, 164, 165, 1, caption, nullptr, nullptr, DefaultCtrlEndpoint());
         if (lookupError)
             *lookupError = thread.LookupError();
+        if (thread.LookupError().isValid()) {
+            LogNotSent(caption, lcNo, thread.LcName(), thread.LookupError());
+            return false;
+        }
+        if (frmTH_TCDV_C_Log)
+            frmTH_TCDV_C_Log->DsplTitle(caption, lcNo, thread.LcName());
         thread.Start();
         while (!thread.FFinished()) {
             QThread::msleep(10);
@@ -274,7 +289,13 @@ TRunResult RunDownloads(const QList<QPair<int, QString>> &controllers, const std
         const int lc = controllers.at(i).first;
         ++r.Requests;
         QSqlError lookupError;
-        const bool ok = DownloadOne(caption, lc, &lookupError);
+        bool ok = false;
+        if (IsConnectionLost(r.LookupError))
+            // The database did not answer a controller's look-up: the next ones are
+            // not asked again (each would wait for it) and are not sent either.
+            LogNotSent(caption, lc, QString::number(lc), r.LookupError);
+        else
+            ok = DownloadOne(caption, lc, &lookupError);
         if (lookupError.isValid() && !r.LookupError.isValid())
             r.LookupError = lookupError;
         if (DM)

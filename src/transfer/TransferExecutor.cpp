@@ -135,12 +135,14 @@ bool TTransferExecutor::ExecuteTransfer(const QString &ACaption, int ATcdvId, QO
                                         int AReqtType, quint16 AResOpcode, quint16 AReqOpcode,
                                         TCtrlDataArray &ADataArray)
 {
-    if (frmTH_TCDV_C_Log)
-        frmTH_TCDV_C_Log->DsplTitle(ACaption, ATcdvId, LcNameShown(ATcdvId));
     int threadResult = 0;
     {
+        // The controller's type, and its name for the log when the type was read,
+        // are read as the thread is made (off the window's thread).
         TCtrlThread thread(ATcdvId, ADataArray, AReqOpcode, AResOpcode, AReqtType, ACaption, StatusBar,
                            AProgressBar, DefaultCtrlEndpoint());
+        if (frmTH_TCDV_C_Log)
+            frmTH_TCDV_C_Log->DsplTitle(ACaption, ATcdvId, thread.LcName());
         FLookupError = thread.LookupError();
         // The log says what a failed look-up kept back.
         if (FLookupError.isValid() && frmTH_TCDV_C_Log)

@@ -300,12 +300,19 @@ struct TTabKind<ttDayPlan>
     }
     static bool ShowCentre(TfrmTCDV_C_DBUpDn &w)
     {
+        // The plans of the group the intersection belongs to now, as the week and
+        // holiday plans are read and as a save writes them: another console may have
+        // moved it since it was chosen.
         const int lc = w.FTCDV_ID;
         QByteArray block(DayPlanSize, 0);
+        int group = w.FSA_ID;
         if (!w.ReadCentre([&](const QSqlDatabase &db, TReaderError *e) {
-                block = LoadHDayPlan(db, lc, w.FSA_ID, e);
+                group = ReadLcSaNo(db, lc, e);
+                if (e->Text.isEmpty())
+                    block = LoadHDayPlan(db, lc, group, e);
             }))
             return false;
+        w.FSA_ID = group;
         w.HDayPlan = block;
         w.DisplayDayPlan(false);
         return true;

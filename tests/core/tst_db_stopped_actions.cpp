@@ -10,7 +10,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +40,7 @@
 #include "centrelink/RC2MMIUnit.h"
 #include "centrelink/untTH_TCDV_C_Log.h"
 #include "control/untTCDV_C_Control.h"
+#include "control/untSA_C_Control.h"
 #include "core/db/LookupUnit.h"
 #include "core/db/untDM.h"
 #include "core/grid/GridModel.h"
@@ -215,6 +218,41 @@ class TestDbStoppedActions : public QObject
         QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
     }
 
+    // A command window as the operator leaves it before a command: an intersection
+    // (1, a 2010 controller) or a group (1) checked, whatever the commands need chosen
+    // (a control mode, the flash, a priority entry, a VIP block and its phase).
+    std::unique_ptr<QWidget> CommandWindow(const QString &window)
+    {
+        FSet.Clear();
+        Live(1);
+        if (window == "intersection control") {
+            auto w = std::make_unique<TfrmTCDV_C_Control>();
+            w->SetLcInfoSet(&FSet);
+            w->show();
+            w->SetNodeChecked(w->MatchNodeKey("1-1"), true);
+            w->cbxTcdvControlMode->setCurrentIndex(2);
+            w->chxFlash->setChecked(true);
+            for (int r = 0; r < w->gtvPPC->rowCount(); ++r)
+                w->gtvPPC->item(r, TfrmTCDV_C_Control::colSel)->setCheckState(Qt::Checked);
+            return w;
+        }
+        if (window == "group control") {
+            auto w = std::make_unique<TfrmSA_C_Control>();
+            w->SetSaID(1);
+            w->show();
+            return w;
+        }
+        auto p = std::make_unique<TVipPanel>();
+        p->SetSources(
+            &FSet, [this] { return TStateImageRef(FImage); }, nullptr);
+        p->SetPanelOpen(true);
+        p->resize(600, 500);
+        p->show();
+        p->HandleConsoleMessage("VIPCtrlSelected", "1");
+        p->BandHeaderClick(2); // phase 2 chosen
+        return p;
+    }
+
     // One box besides the action's own question: the read the database did not answer.
     void OneLostReadBox(const ScriptedMsgDlg &boxes)
     {
@@ -294,6 +332,9 @@ private slots:
         // A failed row leaves no server paused behind it.
         FServer.Resume();
         QTRY_VERIFY_WITH_TIMEOUT(DM->Reconnect(), 40000);
+        // The event rows the outage kept out are written now, while the server
+        // answers: the next row pauses it again before the loop would turn.
+        QCoreApplication::sendPostedEvents(DM, QEvent::MetaCall);
     }
     void cleanupTestCase()
     {
@@ -459,6 +500,170 @@ private slots:
         NotSentThenLogged(boxes, {failed, failed});
     }
 
+    // The commands built of nothing the database holds (the operating mode and the
+    // TOD/TRC mode of an intersection, the group commands), the server paused before
+    // the operator's click: they go out, the window's event loop goes on turning while
+    // the names are read, the result line names the intersection or group by its
+    // number (its name was not read, and it is no "없음"), one box says that the
+    // event row could not be written, and once the server goes on the row is.
+    void commandsOfNoLookUpSent_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("control window operating mode")
+            << "tcdv"
+            << "operating mode" << u("1 - 교차로운영모드 설정, 리턴값=센터모드")
+            << QStringList{UserControlRow(41, 1, 166, 1, u("교차로운영모드 설정(센터모드):성공"))};
+        QTest::newRow("control window TOD/TRC")
+            << "tcdv"
+            << "TOD/TRC" << u("1 - 교차로TOD/TRC 설정, 리턴값=TOD")
+            << QStringList{UserControlRow(41, 1, 168, 1, u("교차로TOD/TRC 설정(TOD):성공"))};
+        QTest::newRow("group operating mode") << "sa"
+                                              << "operating mode" << u("1 - 그룹운영모드 설정, 리턴값=센터모드")
+                                              << QStringList{UserControlRow(64, 2, 0, 1, u("그룹운영모드 설정:성공"))};
+        QTest::newRow("group TOD/TRC") << "sa"
+                                       << "TOD/TRC" << u("1 - 그룹 TOD/TRC 설정, 리턴값=TOD")
+                                       << QStringList{UserControlRow(68, 2, 0, 1, u("그룹 TOD/TRC 설정:성공"))};
+        QTest::newRow("group manual control")
+            << "sa"
+            << "manual" << u("1 - 그룹 MAN제어, 리턴값=주기:1, 현시:1, 옵셋:1")
+            << QStringList{UserControlRow(67, 2, 0, 1, u("그룹 MAN제어(C:1, P:1, O:1):성공"))};
+    }
+    void commandsOfNoLookUpSent()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, command);
+        QFETCH(QString, line);
+        QFETCH(QStringList, rows);
+        ScriptedMsgDlg boxes(true);
+        boxes.enqueue(mrYes); // "제어를 실행하시겠습니까?"
+        FSet.Clear();
+        Live(1);
+        std::unique_ptr<TControlRunWindow> w;
+        QAction *a = nullptr;
+        if (window == "tcdv") {
+            auto *c = new TfrmTCDV_C_Control;
+            w.reset(c);
+            c->SetLcInfoSet(&FSet);
+            c->show();
+            c->SetNodeChecked(c->MatchNodeKey("1-1"), true);
+            QCOMPARE(c->CheckedLcIds(), QList<int>{1});
+            a = command == "operating mode" ? c->actTcdvOpr : c->actTcdvTodTrc;
+        } else {
+            auto *g = new TfrmSA_C_Control;
+            w.reset(g);
+            g->SetSaID(1);
+            g->show();
+            QCOMPARE(g->CheckedSaIds(), QList<int>{1});
+            a = command == "operating mode" ? g->actSaOpr : command == "TOD/TRC" ? g->actSaTodTrc : g->actSaMan;
+        }
+        RunPaused([&] { a->trigger(); }, kTurnMs);
+        QCOMPARE(Requests(), 1);
+        QStringList logged;
+        for (int i = 0; i < w->lsbMsgList->count(); ++i)
+            logged << w->lsbMsgList->item(i)->text().trimmed();
+        QCOMPARE(logged, QStringList{line});
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().caption, kLostCaption);
+        QCOMPARE(said.first().text, u("데이터베이스가 응답하지 않아 운영자 이벤트를 기록하지 못했습니다."));
+        Resume();
+        QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
+    }
+
+    // The reads the operator asks for in the command windows (the intersection
+    // control window's priority agency and the priority entries of the intersections
+    // checked, the name of an intersection chosen on the VIP panel), the server
+    // paused before the click: the window's event loop goes on turning while they
+    // wait, one box names the database, and the window keeps what it showed (the
+    // VIP block shows the intersection by its number).
+    void controlWindowReads_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("priority agency read") << "agency";
+        QTest::newRow("intersection checked") << "checked";
+        QTest::newRow("VIP intersection chosen") << "vip";
+    }
+    void controlWindowReads()
+    {
+        QFETCH(QString, action);
+        ScriptedMsgDlg boxes(true);
+        FSet.Clear();
+        Live(1);
+        if (action == "vip") {
+            TVipPanel p;
+            p.SetSources(
+                &FSet, [this] { return TStateImageRef(FImage); }, nullptr);
+            p.SetPanelOpen(true);
+            p.show();
+            RunPaused([&] { p.HandleConsoleMessage("VIPCtrlSelected", "1"); }, kTurnMs);
+            QCOMPARE(p.Logic().BlockCount(), 1);
+            QCOMPARE(p.Logic().Row(0).Name, QString("1"));
+        } else {
+            TfrmTCDV_C_Control w;
+            w.SetLcInfoSet(&FSet);
+            w.show();
+            if (action == "agency") {
+                w.SetNodeChecked(w.MatchNodeKey("1-1"), true);
+                QCOMPARE(Said(boxes).size(), 0);
+                RunPaused([&] { w.actPPCManagerGetList->trigger(); }, kTurnMs);
+            } else {
+                RunPaused([&] { w.SetNodeChecked(w.MatchNodeKey("1-1"), true); }, kTurnMs);
+                QCOMPARE(w.CheckedLcIds(), QList<int>{1});
+            }
+        }
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().caption, kLostCaption);
+        QCOMPARE(said.first().text, kLostRead);
+        QCOMPARE(Requests(), 0);
+    }
+
+    // Every action of the command windows (each action the window makes, by its
+    // name), the server paused before it and everything the action needs chosen:
+    // the window's event loop goes on turning, the action ends within the statement
+    // limit, at most one box is shown and it names the database, and no request
+    // carrying a controller head (the type and the opcode before the record, the
+    // head's opcode again) reaches the centre server: its type was not read.
+    void everyActionOfTheCommandWindows_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("action");
+        QVERIFY(Exec(Reader(), "INSERT IGNORE INTO SCS_M_INTPPC (INT_LCNO, PPC_MANAGER, PPC_NUMBER, PPCN_COMMENTS) "
+                               "VALUES (1, 1, 119001, 'test')"));
+        for (const QString window : {"intersection control", "group control", "VIP panel"}) {
+            ScriptedMsgDlg boxes(true);
+            const std::unique_ptr<QWidget> w = CommandWindow(window);
+            for (const QAction *a : w->findChildren<QAction *>())
+                if (a->objectName().startsWith("act"))
+                    QTest::newRow(qPrintable(window + ": " + a->objectName())) << window << a->objectName();
+        }
+    }
+    void everyActionOfTheCommandWindows()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, action);
+        ScriptedMsgDlg boxes(true);
+        boxes.setDefaultAnswerForTest(mrYes);
+        std::unique_ptr<QWidget> w = CommandWindow(window);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (auto *c = qobject_cast<TfrmTCDV_C_Control *>(w.get()))
+            QVERIFY(c->gtvPPC->rowCount() > 0);
+        QCOMPARE(Said(boxes).size(), 0);
+        QAction *a = w->findChild<QAction *>(action);
+        QVERIFY(a);
+        RunPaused([&] { a->trigger(); }, kTurnMs);
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QVERIFY2(said.size() <= 1, qPrintable(QString::number(said.size())));
+        if (!said.isEmpty())
+            QCOMPARE(said.first().caption, kLostCaption);
+        for (const rcsim::CapturedPacket &p : FSim->captured())
+            if (p.control && !p.head.isClosing())
+                QVERIFY2(p.data.size() < 2 || quint8(p.data.at(1)) != p.head.opcode, qPrintable(p.toLine()));
+    }
+
     // The holiday plan to every controller of a group, the server paused before the
     // download (the controllers to send to are not read) or once the first controller
     // has had its plan (the next ones' controller types are not read): nothing more
@@ -507,7 +712,7 @@ private slots:
             for (int i = 0; i < group.size(); ++i)
                 rows << UserControlRow(14, 1, 164, group.at(i), caption + (i == 0 ? u(":성공") : u(":실패")));
         } else {
-            RunPaused([&] { dlg->actDownload->trigger(); });
+            RunPaused([&] { dlg->actDownload->trigger(); }, kTurnMs);
             QCOMPARE(Requests(), 0);
         }
         QVERIFY(!dlg->Doing());
@@ -516,7 +721,8 @@ private slots:
 
     // The transfers of the controller database window, whose controller head comes
     // from the same look-up, at a 2010 and a 2004 controller with the server paused
-    // before the operator's click: nothing reaches the centre server, one box says
+    // before the operator's click: the window goes on turning while the controller's
+    // type is read, nothing reaches the centre server, one box says
     // the database did not answer, the exchange log says what was not sent, and the
     // event row of the transfer (code 14, the request's opcode) says it failed.
     void transfersNotSent_data()
@@ -554,7 +760,7 @@ private slots:
         QPushButton *b = w.Button(button);
         QVERIFY(b);
         b->setEnabled(true);
-        RunPaused([&] { b->click(); });
+        RunPaused([&] { b->click(); }, kTurnMs);
         NothingSentOneBox(boxes);
         if (QTest::currentTestFailed())
             return;

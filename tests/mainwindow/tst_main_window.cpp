@@ -37,6 +37,7 @@
 #include "core/db/untDM.h"
 #include "mainwindow/untLegend.h"
 #include "mainwindow/untMain.h"
+#include "mainwindow/untTrafficInfoPanel.h"
 #include "centrelink/untTH_LogCom.h"
 
 namespace {
@@ -600,6 +601,62 @@ private slots:
         QCOMPARE(boxes->count(), 1);
         boxes->enqueue(mrYes);
         QVERIFY(w.close());
+    }
+
+    // A page value that names no intersection of the live set, or no group of the
+    // group list, is refused like any value that is not a number: the selection, the
+    // trees and what the openers hand over stay as they were.
+    void mapSelectionRefusesValuesOfNothing_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no such intersection") << "SelectedLC:LC9999";
+        QTest::newRow("intersection zero") << "SelectedLC:LC0";
+        QTest::newRow("negative intersection") << "SelectedLC:LC-12";
+        QTest::newRow("no such group") << "SelectedSA:SA9999";
+        QTest::newRow("group zero") << "SelectedSA:SA0";
+        QTest::newRow("group not a number") << "SelectedSA:SA3;alert(1)";
+    }
+    void mapSelectionRefusesValuesOfNothing()
+    {
+        QFETCH(QString, message);
+        makeConsole();
+        TRecordingMapBridge bridge;
+        TfrmMain w(nullptr, &bridge);
+        w.show();
+        w.crmConsoleMessage("SelectedLC:LC12");
+        QCOMPARE(w.SelectionForTest()->SelectedTCDV(), 12);
+        const QString text = w.UiForTest().SelNodeDesc->text();
+        bridge.ClearScriptsForTest();
+        w.crmConsoleMessage(message);
+        QCOMPARE(w.SelectionForTest()->SelectedSA(), 2);
+        QCOMPARE(w.SelectionForTest()->SelectedTCDV(), 12);
+        QCOMPARE(keyOf(w.UiForTest().trvSA->currentIndex()), QString("2-12"));
+        QCOMPARE(keyOf(w.UiForTest().trvLC->currentIndex()), QString("2-12"));
+        QCOMPARE(w.UiForTest().SelNodeDesc->text(), text);
+        QVERIFY(bridge.Scripts().isEmpty());
+    }
+
+    // The traffic-information panel takes the same page values: one that names no
+    // intersection of the live set joins no selection.
+    void trafficInfoRefusesValuesOfNoIntersection_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("no such intersection") << "9999";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("not a number") << "12;alert(1)";
+    }
+    void trafficInfoRefusesValuesOfNoIntersection()
+    {
+        QFETCH(QString, value);
+        makeConsole();
+        TRecordingMapBridge bridge;
+        TfrmMain w(nullptr, &bridge);
+        w.show();
+        w.crmConsoleMessage("TrafficInfoSelected:" + value);
+        QCOMPARE(w.UiForTest().TrafficInfoPanel->Logic().Sel().FSelCount, 0);
+        // An intersection of the live set is taken.
+        w.crmConsoleMessage("TrafficInfoSelected:12");
+        QCOMPARE(w.UiForTest().TrafficInfoPanel->Logic().Selected(), QList<int>{12});
     }
 
     void selectionPopupAndSearch()

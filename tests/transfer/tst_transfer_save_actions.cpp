@@ -230,7 +230,7 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::newRow("weekly plan") << "weekly" << "SCS_M_SAWPLAN" << "1 1,2 2,3 3,4 4,5 5,6 6,7 7";
         QTest::newRow("holiday plan") << "holiday" << "SCS_M_SAHPLAN" << "1 5 1 3";
-        QTest::newRow("day plan") << "day" << "SCS_M_SADPLAN" << "2 1 8 0 3 5 5";
+        QTest::newRow("day plan") << "day" << "SCS_M_SADPLAN" << "2 1 9 0 3 5 5";
     }
     void groupPlansGoToTheGroupOfNow()
     {
@@ -292,7 +292,7 @@ private slots:
             for (QCheckBox *c : w->DayPlanChecks())
                 c->setChecked(false);
             w->DayPlanChecks()[1]->setChecked(true); // plan 2
-            b.LDayPlan.replace(322 + 1, 20, QByteArray::fromHex("08007814 0102030405060708090a0b0c0d0e0f10"));
+            b.LDayPlan.replace(322 + 1, 20, QByteArray::fromHex("09007814 0102030405060708090a0b0c0d0e0f10"));
             w->UploadedKinds().DayPlans.insert(2);
             QTimer::singleShot(0, w.get(), [&]() {
                 auto *dlg = w->findChild<TFormDayPlanSaveDlg *>();
@@ -306,6 +306,14 @@ private slots:
         QCOMPARE(FMsg->last().kind, mkInformation);
         QCOMPARE(group(60), written.split(','));
         QCOMPARE(group(50), former);
+        // The centre side read again after the save is the plans just written, those
+        // of the group the intersection belongs to now.
+        if (kind == "weekly")
+            QCOMPARE(w->HWeekPlan, QByteArray::fromHex("01020304050607"));
+        else if (kind == "holiday")
+            QCOMPARE(w->HHoliDayPlan.left(6), QByteArray::fromHex("050103000000"));
+        else
+            QCOMPARE(w->HDayPlan.mid(322 + 1, 20), b.LDayPlan.mid(322 + 1, 20));
     }
 };
 

@@ -141,6 +141,8 @@ QString LcNameShown(int lcNo, const TLookup<QString> &name)
     return name.Found() ? name.Value : NotExist();
 }
 
+QString SaNameShown(int saNo, const TLookup<QString> &name) { return LcNameShown(saNo, name); }
+
 void ShowLookupFailure(QWidget *owner, const QSqlError &error, const QString &lostText)
 {
     if (!DM)
@@ -185,12 +187,9 @@ QString GetSaName(int saNo)
 {
     if (saNo < 1)
         return NotExist();
-    QSqlQuery q;
-    if (!OpenOne(q, QStringLiteral("SELECT COALESCE(SA_NAME, CONCAT(SA_NO,'')) AS SA_NAME "
-                                   "FROM SCS_M_SAOPERATE WHERE SA_NO = :SA_NO"),
-                 QStringLiteral("SA_NO"), saNo))
-        return NotExist();
-    return q.value(0).toString();
+    const TLookup<QString> r
+        = OnDm<QString>([saNo](const QSqlDatabase &db) { return LookUpSaName(db, saNo); }, QString());
+    return r.Found() ? r.Value : (Shown(r), NotExist());
 }
 
 QString GetLcSaName(int lcNo)

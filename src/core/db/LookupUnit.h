@@ -45,6 +45,9 @@ TLookup<bool> LookUpSaExists(int saNo);
 QString LcNameShown(int lcNo);
 // The same of a name read already.
 QString LcNameShown(int lcNo, const TLookup<QString> &name);
+// A group's name read already, for a log or result line: the stored name, "없음"
+// for no row, the number as text when the database did not answer.
+QString SaNameShown(int saNo, const TLookup<QString> &name);
 // The one box of an action stopped by a failed look-up: a lost connection (a
 // server that does not answer) names the database as the cause with `lostText`
 // (default: the command was not sent), caption "connection lost"; any other error
