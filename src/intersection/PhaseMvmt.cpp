@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 
+#include "core/grid/GridControllerUnit.h"
 #include "core/grid/GridHelpers.h"
 #include "core/texts/siLang.h"
 #include "foundation/IniFile.h"
@@ -122,6 +123,7 @@ void TMvmtSaver::Begin()
 {
     FOk = true;
     FError.clear();
+    FPoints.clear();
     FUpdated = 0;
 }
 
@@ -138,33 +140,51 @@ TMvmtSaver::TKind TMvmtSaver::Handle(const QString &message)
         FError = QStringLiteral("savePoint: not a JSON object");
         return SavePoint;
     }
-    SaveOne(point);
+    FPoints << point;
     return SavePoint;
 }
 
-void TMvmtSaver::SaveOne(const TSavePoint &point)
+TTransactionResult TMvmtSaver::Write(QSqlDatabase db)
 {
-    const TTransactionResult tx = RunInTransaction(FDb, [&] {
-        QStringList sets;
-        QVariantMap params;
-        for (int i = 0; i < PointColumns().size(); ++i) {
-            sets << PointColumns().at(i) + QStringLiteral(" = :") + PointColumns().at(i);
-            params.insert(QLatin1Char(':') + PointColumns().at(i), point.Values.value(i));
-        }
-        params.insert(QStringLiteral(":INT_LCNO"), FLcNo);
-        params.insert(QStringLiteral(":INT_PLANCLSS"), point.PlanClass);
-        params.insert(QStringLiteral(":INT_PHASENO"), point.Phase);
-        params.insert(QStringLiteral(":INT_RING"), point.Ring);
-        FUpdated += ExecSqlOrThrow(FDb,
-                                   QStringLiteral(" UPDATE SCS_M_INTPHASE SET ") + sets.join(QStringLiteral(", "))
-                                       + QStringLiteral(" WHERE INT_LCNO = :INT_LCNO AND INT_PLANCLSS = :INT_PLANCLSS "
-                                                        "AND INT_PHASENO = :INT_PHASENO AND INT_RING = :INT_RING"),
-                                   params);
-    });
-    if (!tx.Ok) {
-        FOk = false;
-        FError = tx.Error;
+    FUpdated = 0;
+    TTransactionResult result;
+    if (!FOk) {
+        result.Ok = false;
+        result.Error = FError;
     }
+    QStringList sets;
+    for (const QString &column : PointColumns())
+        sets << column + QStringLiteral(" = :") + column;
+    const QString sql = QStringLiteral(" UPDATE SCS_M_INTPHASE SET ") + sets.join(QStringLiteral(", "))
+        + QStringLiteral(" WHERE INT_LCNO = :INT_LCNO AND INT_PLANCLSS = :INT_PLANCLSS "
+                         "AND INT_PHASENO = :INT_PHASENO AND INT_RING = :INT_RING");
+    for (const TSavePoint &point : std::as_const(FPoints)) {
+        int updated = 0;
+        const TTransactionResult tx = RunInTransaction(db, [&] {
+            QVariantMap params;
+            for (int i = 0; i < PointColumns().size(); ++i)
+                params.insert(QLatin1Char(':') + PointColumns().at(i), point.Values.value(i));
+            params.insert(QStringLiteral(":INT_LCNO"), FLcNo);
+            params.insert(QStringLiteral(":INT_PLANCLSS"), point.PlanClass);
+            params.insert(QStringLiteral(":INT_PHASENO"), point.Phase);
+            params.insert(QStringLiteral(":INT_RING"), point.Ring);
+            updated = ExecSqlOrThrow(db, sql, params);
+        });
+        if (tx.Ok) {
+            FUpdated += updated;
+            continue;
+        }
+        // the first failure is the one told. A lost connection ends the save (no
+        // later arrow can be written; one whose commit went unanswered may be
+        // stored), and so does another console's lock: the save is run again whole
+        // once it is let go (RunSaveStatements), each point written as it was handed.
+        const bool ends = tx.ConnectionLost || tx.OutcomeUnknown || IsLockWait(tx.DbError);
+        if (result.Ok || ends)
+            result = tx;
+        if (ends)
+            break;
+    }
+    return result;
 }
 
 void CopyToLive(const TMovementBlock &block, TSTT_LC_INFO *live)

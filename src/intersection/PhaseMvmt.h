@@ -1,14 +1,15 @@
 #pragma once
 // The movement arrows of an intersection without their window: the plan classes
 // a controller type offers, the movement table read from SCS_M_INTPHASE, the
-// "savePoint" and "Done" console messages of the arrow page (each point saved
-// into its own phase row, nothing inserted, one result at the end), the copy into
+// "savePoint" and "Done" console messages of the arrow page (the points collected,
+// then each saved into its own phase row, nothing inserted), the copy into
 // the live record and the window settings of the section MOVE-EDIT-WIN.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 #include "centrelink/RC2MMIUnit.h"
+#include "core/grid/GridSave.h"
 #include "foundation/TypeUnit.h"
 
 namespace PhaseMvmt {
@@ -39,28 +40,34 @@ const QStringList &PointMembers();
 // Parses the JSON after "savePoint:"; false when it is not an object.
 bool ParseSavePoint(const QString &json, TSavePoint *point);
 
-// The save of one editor session: every "savePoint" message updates the ten
-// columns of its phase row in its own transaction; a failure is kept (later
-// points are still written) and "Done" gives the result.
+// The save of one editor session: the "savePoint" messages of the page are
+// collected until "Done" (a message that is no JSON object fails the save, the
+// others are still written); then Write stores every collected point into the ten
+// columns of its phase row (nothing inserted), each in its own transaction: a point
+// that fails is rolled back and told, the points after it are still written.
 class TMvmtSaver
 {
 public:
     enum TKind { Ignored, SavePoint, Done };
 
-    TMvmtSaver(QSqlDatabase db, int lcNo) : FDb(db), FLcNo(lcNo) {}
-    void Begin();                              // a new save: success, no text
+    explicit TMvmtSaver(int lcNo) : FLcNo(lcNo) {}
+    void Begin();                              // a new save: no points, no failure
     // Handles a console message of the page.
     TKind Handle(const QString &message);
+    // Whether every "savePoint" message was read; Error() says which was not.
     bool Ok() const { return FOk; }
     QString Error() const { return FError; }
-    int UpdatedForTest() const { return FUpdated; }   // rows changed since Begin
+    // Writes the collected points on `db`, each in a transaction of its own (within
+    // the caller's, when it has one open). The result is the first failure (a message
+    // that was not read, or a point's), or the lost connection that ended the save.
+    TTransactionResult Write(QSqlDatabase db);
+    int UpdatedForTest() const { return FUpdated; }   // rows changed by the last Write
 
 private:
-    void SaveOne(const TSavePoint &point);
-    QSqlDatabase FDb;
     int FLcNo = 0;
     bool FOk = true;
     QString FError;
+    QList<TSavePoint> FPoints;
     int FUpdated = 0;
 };
 

@@ -329,6 +329,8 @@ void TfrmTCDV_Conf::ClearPanels()
     for (QTableWidget *g : {gtvTODWin, gtvDayPlan, gtvWeekPlan, gtvFnTab, gtvSpPlan})
         g->setRowCount(0);
     FSpecial.clear();
+    FSpecialGroup.reset();
+    FSpecialError = QSqlError();
     FReserve.clear();
 }
 
@@ -569,9 +571,22 @@ void TfrmTCDV_Conf::LoadReservePlan()
 void TfrmTCDV_Conf::LoadSpecialDayPlan()
 {
     gtvSpPlan->setRowCount(0);
-    QString error;
-    if (!ReportDbError(TcdvConf::LoadSpecialDayPlan(DM->Con(), GetLcSaNo(FTCDV_ID), &FSpecial, &error), error))
+    FSpecial.clear();
+    FSpecialGroup.reset();
+    // The special days are the group's: a group the database did not give is no
+    // group 0. None is shown, one box says why, and the export stops on it.
+    const TLookup<int> group = LookUpLcSaNo(FTCDV_ID);
+    FSpecialError = group.Error;
+    if (group.Failed()) {
+        ShowLookupFailure(this, group.Error, DM->Text(QStringLiteral("strDbLostReadMsg")));
         return;
+    }
+    QString error;
+    if (!ReportDbError(TcdvConf::LoadSpecialDayPlan(DM->Con(), group.Value, &FSpecial, &error), error)) {
+        FSpecialError = QSqlError(QString(), error, QSqlError::StatementError);
+        return;
+    }
+    FSpecialGroup = group.Value;
     gtvSpPlan->setRowCount(FSpecial.size());
     for (int i = 0; i < FSpecial.size(); ++i) {
         gtvSpPlan->setItem(i, 0, Item(FSpecial[i].MonthDay, Qt::AlignCenter));
@@ -675,7 +690,21 @@ bool TfrmTCDV_Conf::Snapshot(TSheetSnapshot *sheet, QSqlError *error) const
             s.Arrows[p][ring] = ArrowPng(m, QSize(width, 35), palette().base().color());
         }
     }
+    // The special days as the sheet shows them; those of a search that could not
+    // read them export nothing. Another group's (the intersection moved since, or
+    // no search read them) are read now.
+    if (!FSpecialGroup && FSpecialError.isValid()) {
+        *error = FSpecialError;
+        return false;
+    }
     s.Special = FSpecial;
+    if (FSpecialGroup != group.Value) {
+        QString failed;
+        if (!TcdvConf::LoadSpecialDayPlan(DM->Con(), group.Value, &s.Special, &failed)) {
+            *error = QSqlError(QString(), failed, QSqlError::StatementError);
+            return false;
+        }
+    }
     s.Reserve = FReserve;
     const QImage map = MapPicture();
     if (!map.isNull()) {

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "centrelink/RC2MMIUnit.h"
 #include "core/windows/MainContracts.h"
@@ -99,8 +100,8 @@ public:
     // The map picture (the page's visible area); null without a page.
     QImage MapPicture() const;
     // What the export writes of the window, with the intersection's name and group
-    // read now: false, with the failure, when the database did not give them (there
-    // is nothing to export then).
+    // read now: false, with the failure, when the database did not give them, or
+    // the special days of the group (there is nothing to export then).
     bool Snapshot(TcdvConf::TSheetSnapshot *sheet, QSqlError *error) const;
 
     // Panels (other code and tests refer to these names).
@@ -157,6 +158,10 @@ private:
     bool FAllExecutorVisible = false;
     QPointer<TFormShadow> Shadow;
     QList<TcdvConf::TSpecialRow> FSpecial;
+    // The group whose special days FSpecial holds (none: not read), and why the
+    // search did not read them (invalid: it did, or there was no search).
+    std::optional<int> FSpecialGroup;
+    QSqlError FSpecialError;
     QList<TcdvConf::TReserveRow> FReserve;
     bool FSyncingTabs = false;
     std::unique_ptr<IPlanSheetProgress> FProgress;

@@ -22,10 +22,13 @@
 #include "core/windows/InAppMessage.h"
 #include "core/texts/KitTexts.h"
 #include "core/db/LookupUnit.h"
+#include "core/grid/GridControllerUnit.h"
+#include "core/progress/WindowWait.h"
 #include "core/legend/PhaseImageList.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
+#include "foundation/DbConnection.h"
 #include "foundation/JsEscape.h"
 
 namespace {
@@ -68,8 +71,7 @@ TfrmTCDV_E_PhaseMvmt::TfrmTCDV_E_PhaseMvmt(QWidget *owner, const PSTT_LC_INFO &l
     FCore->SetCanClose([this] { return !(FPage && FPage->IsLoading()) && FCore->ConfirmDiscard(); });
     FCore->GuardClose();
     ApplyAdminMode();
-    FLCType = FTCDV_ID > 0 ? GetLcTypeEx(FTCDV_ID) : lct2004;
-    FillPlanClasses();
+    FillPlanClasses(); // by the controller type SetTCDV_ID read
     FCore->Session().Add(PageEditsMember(&FMapLink));
     // The arrow page.
     if (MvmtEditorHost().MakePage)
@@ -335,13 +337,19 @@ void TfrmTCDV_E_PhaseMvmt::ApplyAdminMode()
     actWebViewRefresh->setEnabled(admin);
 }
 
+// The plan classes of the controller type read; none, and nothing to search, draw or
+// save, while the intersection was not read.
 void TfrmTCDV_E_PhaseMvmt::FillPlanClasses()
 {
     const QSignalBlocker block(cbxGennType);
     cbxGennType->clear();
-    cbxGennType->addItems(PhaseMvmt::PlanClassTexts(FLCType));
+    if (IntersectionRead())
+        cbxGennType->addItems(PhaseMvmt::PlanClassTexts(FLCType));
     cbxGennType->setCurrentIndex(0);
     FShownPlanIndex = 0;
+    for (QWidget *w : std::initializer_list<QWidget *>{cbxGennType, btnSearch, btnInit, btnSave})
+        if (w)
+            w->setEnabled(IntersectionRead());
 }
 
 void TfrmTCDV_E_PhaseMvmt::SetTCDV_ID(int lcNo)
@@ -350,18 +358,53 @@ void TfrmTCDV_E_PhaseMvmt::SetTCDV_ID(int lcNo)
     FVirtualTCDV_ID = 0;
     if (!DM)
         return;
-    QSqlQuery q(DM->Con());
-    q.prepare(QStringLiteral(" SELECT MAIN_LCNO FROM SCS_M_INTLC WHERE INT_LCNO = :INT_LCNO "));
-    q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
-    if (q.exec() && q.next())
-        FVirtualTCDV_ID = q.value(0).toInt();
-    // An opener naming another intersection than the live record: its own plan classes.
-    if (cbxGennType) {
-        const TLcTypeEx type = lcNo > 0 ? GetLcTypeEx(lcNo) : lct2004;
-        if (type != FLCType) {
-            FLCType = type;
-            FillPlanClasses();
+    // The plan classes are laid out by the controller type read now: a type the
+    // database did not give is no type (no 2004 classes offered over a 2010
+    // controller's rows), and no main intersection is taken for none.
+    const TLookup<TLcTypeEx> type = lcNo > 0 ? LookUpLcTypeEx(lcNo) : TLookup<TLcTypeEx>::NoRow(lct2004);
+    QSqlError failed = type.Error;
+    if (!type.Failed()) {
+        QSqlQuery q;
+        if (!DM->ExecRead(q, QStringLiteral(" SELECT MAIN_LCNO FROM SCS_M_INTLC WHERE INT_LCNO = :INT_LCNO "),
+                          {{QStringLiteral(":INT_LCNO"), lcNo}}, &failed)) {
+            if (!failed.isValid())
+                failed = NotOpenError();
+        } else if (q.next()) {
+            FVirtualTCDV_ID = q.value(0).toInt();
         }
+    }
+    const TLcTypeEx before = FLCType;
+    const bool wasRead = IntersectionRead();
+    FReadError = failed;
+    FLCType = failed.isValid() ? lctNone : type.Value;
+    // An opener naming another intersection than the live record: its own plan classes.
+    if (cbxGennType && (FLCType != before || IntersectionRead() != wasRead))
+        FillPlanClasses();
+    FReadFailureUnshown = failed.isValid();
+    if (FShown)
+        ShowIntersection();
+}
+
+// The intersection's name and phase list, or, when it was not read, its number and
+// the one box that names the database.
+void TfrmTCDV_E_PhaseMvmt::ShowIntersection()
+{
+    if (!IntersectionRead()) {
+        lblTCDV_ID->setText(QStringLiteral(" (#%1)").arg(FTCDV_ID));
+        gtvPhase->setRowCount(0);
+        HidePhaseButtons();
+        if (FPage && FPage->IsPageReady())
+            Run(QStringLiteral(" MvmtLayer.clearLayers();"));
+        FMvmtList.clear();
+        if (FReadFailureUnshown) {
+            FReadFailureUnshown = false;
+            ShowLookupFailure(this, FReadError, DM ? DM->Text(QStringLiteral("strDbLostReadMsg")) : QString());
+        }
+        return;
+    }
+    if (FTCDV_ID > 0) {
+        lblTCDV_ID->setText(QStringLiteral(" %1 (#%2)").arg(GetLcName(FTCDV_ID)).arg(FTCDV_ID));
+        LoadPhaseList();
     }
 }
 
@@ -397,13 +440,10 @@ void TfrmTCDV_E_PhaseMvmt::showEvent(QShowEvent *event)
     pgcMain->setCurrentIndex(0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ReadWindowSettings();
-    if (FTCDV_ID > 0) {
-        lblTCDV_ID->setText(QStringLiteral(" %1 (#%2)").arg(GetLcName(FTCDV_ID)).arg(FTCDV_ID));
-        LoadPhaseList();
-    }
     if (FPage && DM)
         FPage->Load(DM->G_EDITOR_URL);
     QApplication::restoreOverrideCursor();
+    ShowIntersection();
 }
 
 void TfrmTCDV_E_PhaseMvmt::closeEvent(QCloseEvent *event)
@@ -507,25 +547,32 @@ void TfrmTCDV_E_PhaseMvmt::LoadPhaseList()
 {
     FFilling = true;
     gtvPhase->setRowCount(0);
-    if (DM) {
-        QSqlQuery q(DM->Con());
-        q.prepare(QStringLiteral(
-            " SELECT INT_LCNO, INT_PHASENO, CASE INT_RING WHEN 1 THEN 'A' WHEN 2 THEN 'B' ELSE CAST(INT_RING AS "
-            "CHAR) END AS INT_RING, INT_RING AS INT_RING_NO, INT_FLOWNUMBER FROM SCS_M_INTPHASE "
-            " WHERE INT_LCNO = :INT_LCNO AND INT_PLANCLSS = :INT_PLANCLSS "
-            " ORDER BY INT_PHASENO, INT_RING, INT_FLOWNUMBER "));
-        q.bindValue(QStringLiteral(":INT_LCNO"), FTCDV_ID);
-        q.bindValue(QStringLiteral(":INT_PLANCLSS"), PlanClass());
-        if (q.exec()) {
-            while (q.next()) {
-                const int row = gtvPhase->rowCount();
-                gtvPhase->insertRow(row);
-                auto *phase = new QTableWidgetItem(q.value(1).toString());
-                phase->setData(Qt::UserRole, q.value(3).toInt());
-                gtvPhase->setItem(row, 0, phase);
-                gtvPhase->setItem(row, 1, new QTableWidgetItem(q.value(2).toString()));
-                gtvPhase->setItem(row, 2, new QTableWidgetItem(q.value(4).toString()));
-            }
+    if (DM && IntersectionRead()) {
+        QSqlQuery q;
+        QSqlError error;
+        const bool read = DM->ExecRead(
+            q,
+            QStringLiteral(
+                " SELECT INT_LCNO, INT_PHASENO, CASE INT_RING WHEN 1 THEN 'A' WHEN 2 THEN 'B' ELSE CAST(INT_RING AS "
+                "CHAR) END AS INT_RING, INT_RING AS INT_RING_NO, INT_FLOWNUMBER FROM SCS_M_INTPHASE "
+                " WHERE INT_LCNO = :INT_LCNO AND INT_PLANCLSS = :INT_PLANCLSS "
+                " ORDER BY INT_PHASENO, INT_RING, INT_FLOWNUMBER "),
+            {{QStringLiteral(":INT_LCNO"), FTCDV_ID}, {QStringLiteral(":INT_PLANCLSS"), PlanClass()}}, &error);
+        if (!read) {
+            // a list the database did not give shows empty, and one box says why
+            FFilling = false;
+            ShowLookupFailure(this, error.isValid() ? error : NotOpenError(),
+                              DM->Text(QStringLiteral("strDbLostReadMsg")));
+            return;
+        }
+        while (q.next()) {
+            const int row = gtvPhase->rowCount();
+            gtvPhase->insertRow(row);
+            auto *phase = new QTableWidgetItem(q.value(1).toString());
+            phase->setData(Qt::UserRole, q.value(3).toInt());
+            gtvPhase->setItem(row, 0, phase);
+            gtvPhase->setItem(row, 1, new QTableWidgetItem(q.value(2).toString()));
+            gtvPhase->setItem(row, 2, new QTableWidgetItem(q.value(4).toString()));
         }
     }
     FFilling = false;
@@ -597,7 +644,7 @@ void TfrmTCDV_E_PhaseMvmt::SelectCurrentRow(int planClass)
 
 void TfrmTCDV_E_PhaseMvmt::btnSearchClick()
 {
-    if (!FPage || !FPage->IsPageReady())
+    if (!FPage || !FPage->IsPageReady() || !IntersectionRead())
         return;
     const int c = PlanClass();
     SettingsFromBoxes();
@@ -618,7 +665,7 @@ void TfrmTCDV_E_PhaseMvmt::btnSearchClick()
 
 void TfrmTCDV_E_PhaseMvmt::btnInitClick()
 {
-    if (!FPage || !FPage->IsPageReady())
+    if (!FPage || !FPage->IsPageReady() || !IntersectionRead())
         return;
     const int c = PlanClass();
     SettingsFromBoxes();
@@ -687,9 +734,9 @@ void TfrmTCDV_E_PhaseMvmt::PhaseClick(int tag)
 
 void TfrmTCDV_E_PhaseMvmt::btnSaveClick()
 {
-    if (!FPage || !FPage->IsPageReady() || !DM)
+    if (!FPage || !FPage->IsPageReady() || !DM || !IntersectionRead())
         return;
-    FSaver = std::make_unique<PhaseMvmt::TMvmtSaver>(DM->Con(), FTCDV_ID);
+    FSaver = std::make_unique<PhaseMvmt::TMvmtSaver>(FTCDV_ID);
     FSaver->Begin();
     for (const QString &script : PhaseMvmt::SaveScripts(FMvmtList))
         Run(script);
@@ -698,25 +745,54 @@ void TfrmTCDV_E_PhaseMvmt::btnSaveClick()
 
 void TfrmTCDV_E_PhaseMvmt::ConsoleMessage(const QString &message)
 {
-    if (!DM)
+    if (!DM || !IntersectionRead())
         return;
     if (!FSaver) {
         // Messages of a save started in the page itself (no save button pressed).
-        FSaver = std::make_unique<PhaseMvmt::TMvmtSaver>(DM->Con(), FTCDV_ID);
+        FSaver = std::make_unique<PhaseMvmt::TMvmtSaver>(FTCDV_ID);
         FSaver->Begin();
     }
-    if (FSaver->Handle(message) != PhaseMvmt::TMvmtSaver::Done)
+    if (FSaver->Handle(message) == PhaseMvmt::TMvmtSaver::Done)
+        WriteCollected();
+}
+
+// The points the page handed over, written on a worker with a connection of its
+// own, each point in its own transaction: a row another console holds locked is
+// waited for there, the progress window saying so and the window turning meanwhile
+// (its close refused until the save ends). A point that fails is rolled back and
+// the save told failed; the points after it are still written.
+void TfrmTCDV_E_PhaseMvmt::WriteCollected()
+{
+    const std::unique_ptr<PhaseMvmt::TMvmtSaver> saver = std::move(FSaver);
+    TTransactionResult tx;
+    QSqlError openError;
+    const bool opened = RunSaveStatements(
+        this, true, QSqlDatabase(),
+        [&](QSqlDatabase db) {
+            tx = saver->Write(db);
+            return tx.DbError;
+        },
+        &openError);
+    if (!opened)
+        tx = OpenFailure<TTransactionResult>(openError);
+    // closed while the save ran: the window goes and says nothing more
+    if (TWindowWait::Closing(this))
         return;
-    const bool ok = FSaver->Ok();
-    const QString error = FSaver->Error();
-    FSaver.reset();
-    if (!ok) {
-        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), error, mkError);
+    if (!tx.Ok) {
+        // the page keeps its arrows; an unknown outcome draws the stored ones when asked
+        if (DM->ShowSaveFailure(this, tx.Error, tx.DbError, tx.OutcomeUnknown))
+            btnSearchClick();
         return;
     }
+    DM->SaveSucceeded(this);
+    Saved();
+}
+
+void TfrmTCDV_E_PhaseMvmt::Saved()
+{
     ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
-    LoadMovements();
-    if (FLC_INFO)
+    // the live record takes the stored block only as read back whole
+    if (LoadMovements() && FLC_INFO)
         PhaseMvmt::CopyToLive(FMovements, FLC_INFO.get());
     RaiseInAppMessage(&TInAppMessage::REFRESH_MVMT_TCDV_M);
     btnSearchClick();

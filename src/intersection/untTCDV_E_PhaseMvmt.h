@@ -5,6 +5,7 @@
 // RegisterIntersectionWindows installs the program's (intersection/IntersectionMapPages.h),
 // tests their own page.
 #include <QPointer>
+#include <QSqlError>
 #include <QStringList>
 #include <QVariantList>
 #include <QWidget>
@@ -45,8 +46,14 @@ public:
     TfrmTCDV_E_PhaseMvmt(QWidget *owner, const PSTT_LC_INFO &liveRecord);
     ~TfrmTCDV_E_PhaseMvmt() override;
 
+    // The intersection: its controller type (the plan classes offered) and main
+    // intersection are read now. What the database did not give lays out no plan
+    // class, reads and saves nothing of the intersection, and one box names the
+    // database (once the window shows).
     void SetTCDV_ID(int lcNo);
     int TCDV_ID() const { return FTCDV_ID; }
+    // The intersection's controller type and main intersection were read.
+    bool IntersectionRead() const { return !FReadError.isValid(); }
     int VirtualTCDV_ID() const { return FVirtualTCDV_ID; }
     void SetLat(const QString &lat) { FLat = lat; }
     void SetLng(const QString &lng) { FLng = lng; }
@@ -150,6 +157,9 @@ private:
     void ToolMode(const QString &mode);
     void NumberBoxChanged();
     bool LoadMovements();
+    void ShowIntersection();
+    void WriteCollected();
+    void Saved();
 
     PSTT_LC_INFO FLC_INFO;
     int FTCDV_ID = 0;
@@ -161,6 +171,10 @@ private:
     TMovementBlock FMovements{};
     QString FLat, FLng;
     TLcTypeEx FLCType = lct2004;
+    // The failure of the last read of the intersection (invalid: read), and whether
+    // its box waits for the window to show.
+    QSqlError FReadError;
+    bool FReadFailureUnshown = false;
     TMapPageLink FMapLink;
     // The language wiring and the edit session (the arrows dragged on the page
     // and not saved) that closing, a redraw and a reload ask through.

@@ -96,10 +96,12 @@ public:
         p.start("bash", {TestDb::sourceDir() + "/tests/fixture/mariadb.sh", "stop", Dir.path()});
         return p.waitForFinished(60000) && p.exitCode() == 0;
     }
+    // Where the administrator's account is let in without a password.
+    QString Socket() const { return Dir.filePath("mysqld.sock"); }
     bool Run(const QByteArray &input, const QString &db = QString())
     {
         QProcess p;
-        QStringList args{"--no-defaults", "--socket=" + Dir.filePath("mysqld.sock"), "-u" + TestDb::adminUser(),
+        QStringList args{"--no-defaults", "--socket=" + Socket(), "-u" + TestDb::adminUser(),
                          "--default-character-set=utf8mb4"};
         if (!db.isEmpty())
             args << db;
@@ -155,8 +157,12 @@ bool Exec(QSqlDatabase db, const QString &sql)
     return false;
 }
 
-// Kills session `id` from another client once it waits inside a statement (a row
-// lock held by a third client), on a thread of its own: the save runs on this one.
+// Kills session `id` once it waits for a row lock (held by a third client) inside a
+// statement, on a thread of its own: the save runs on this one. It watches the
+// server's own list of lock waits, which only the administrator may read (through the
+// socket): a session that runs a statement but waits for no lock (a read, the lock's
+// holder that the list of processes still shows in its statement a moment after it
+// returned) is never the one killed.
 class TKillWhenWaiting
 {
 public:
@@ -164,35 +170,36 @@ public:
     // that waits in it, whichever it is.
     TKillWhenWaiting(const TOwnServer &server, qint64 id, const QString &statement = QStringLiteral("%UPDATE%"))
     {
-        const int port = server.Port;
-        FThread.reset(QThread::create([this, port, id, statement] {
+        const QString socket = server.Socket();
+        FThread.reset(QThread::create([this, socket, id, statement] {
             {
                 QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", "killer_thread");
-                db.setHostName("127.0.0.1");
-                db.setPort(port);
+                db.setConnectOptions("UNIX_SOCKET=" + socket);
+                db.setHostName("localhost");
                 db.setDatabaseName(kDb);
-                db.setUserName(TestDb::user());
-                db.setPassword(TestDb::password());
-                if (db.open()) {
-                    // the statement reaches its wait as late as a loaded machine makes it
-                    QDeadlineTimer deadline(60000);
-                    while (!deadline.hasExpired() && !FKilled) {
-                        QSqlQuery q(db);
-                        // (id -1: whichever other session runs the statement)
-                        q.prepare("SELECT ID FROM information_schema.PROCESSLIST WHERE (ID = :ID OR (:ANY = 1 AND"
-                                  " ID <> CONNECTION_ID())) AND COMMAND IN ('Query', 'Execute') AND INFO LIKE "
-                                  ":STATEMENT");
-                        q.bindValue(":ID", id);
-                        q.bindValue(":ANY", id < 0 ? 1 : 0);
-                        q.bindValue(":STATEMENT", statement);
-                        if (q.exec() && q.next()) {
-                            const qint64 found = q.value(0).toLongLong();
-                            QThread::msleep(100); // well inside the lock wait
-                            FKilled = QSqlQuery(db).exec(QString("KILL CONNECTION %1").arg(found));
-                            break;
-                        }
-                        QThread::msleep(25);
+                db.setUserName(TestDb::adminUser());
+                if (!db.open())
+                    qWarning("killer: %s", qPrintable(db.lastError().text()));
+                // the statement reaches its wait as late as a loaded machine makes it
+                QDeadlineTimer deadline(60000);
+                while (db.isOpen() && !deadline.hasExpired() && !FKilled) {
+                    QSqlQuery q(db);
+                    q.prepare("SELECT trx_mysql_thread_id FROM information_schema.INNODB_TRX WHERE trx_state ="
+                              " 'LOCK WAIT' AND (trx_mysql_thread_id = :ID OR :ANY = 1) AND trx_query LIKE :STATEMENT");
+                    q.bindValue(":ID", id);
+                    q.bindValue(":ANY", id < 0 ? 1 : 0);
+                    q.bindValue(":STATEMENT", statement);
+                    if (!q.exec()) {
+                        qWarning("killer: %s", qPrintable(q.lastError().text()));
+                        break;
                     }
+                    if (q.next()) {
+                        FKilled = QSqlQuery(db).exec(QString("KILL CONNECTION %1").arg(q.value(0).toLongLong()));
+                        break;
+                    }
+                    // The server fills its list of transactions again only for a read that
+                    // comes 0.1 s or more after the one before it.
+                    QThread::msleep(150);
                 }
                 db.close();
             }

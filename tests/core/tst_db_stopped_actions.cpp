@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -46,6 +47,7 @@
 #include "intersection/untCopyData.h"
 #include "intersection/untTCDV_Conf.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
+#include "intersection/untTCDV_E_PhaseMvmt.h"
 #include "intersection/untTCDV_E_SignalManagerVariable.h"
 #include "intersection/untTfdtMaster.h"
 #include "mainwindow/untVipPanel.h"
@@ -67,10 +69,11 @@ namespace {
 // The bound of the operator's wait: one statement's time-out (the one look-up that
 // finds the server silent) and a margin; no second wait for the server.
 constexpr qint64 kBoundMs = kDbStatementTimeoutSeconds * 1000 + 2500;
-// The longest a command window's event loop may stand still meanwhile: its look-ups
-// wait off the window's thread, so the loop goes on turning (far below a statement's
-// time-out).
-constexpr qint64 kTurnMs = 1000;
+// The longest a command window's thread may stand still meanwhile, less the time the
+// machine kept it waiting for a processor: its look-ups wait off the window's thread,
+// so the loop goes on turning; a connection attempt of the window's own (the quickest
+// waits TDM::QuickConnectSeconds for a paused server) or a statement would not.
+constexpr qint64 kTurnMs = TDM::QuickConnectSeconds * 1000 / 2;
 
 QString u(const char *s)
 {
@@ -157,20 +160,20 @@ class TestDbStoppedActions : public QObject
     }
 
     // The action with the server paused just before it: how long it took and the
-    // longest stall of the event loop meanwhile, each within its bound.
+    // longest stall of the event loop meanwhile (less the machine's own waits), each
+    // within its bound.
     void RunPaused(const std::function<void()> &action, qint64 stallBound = kBoundMs)
     {
         QVERIFY(FServer.Pause());
         QElapsedTimer took;
         took.start();
-        qint64 stall = 0;
-        {
-            TStallMeter meter;
-            action();
-            stall = meter.LongestMs();
-        }
+        TThreadStallMeter meter;
+        action();
+        meter.Stop();
         const qint64 ms = took.elapsed();
-        qInfo("said after %lld ms, the longest stall %lld ms", ms, stall);
+        const qint64 stall = meter.LongestMs();
+        qInfo("said after %lld ms, the longest stall %lld ms (%lld ms with the machine's waits)", ms, stall,
+              meter.LongestWallMs());
         QVERIFY2(ms < kBoundMs, qPrintable(QString("%1 ms").arg(ms)));
         QVERIFY2(stall < stallBound, qPrintable(QString("stall %1 ms").arg(stall)));
     }
@@ -210,6 +213,49 @@ class TestDbStoppedActions : public QObject
             return;
         Resume();
         QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
+    }
+
+    // One box besides the action's own question: the read the database did not answer.
+    void OneLostReadBox(const ScriptedMsgDlg &boxes)
+    {
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().text, kLostRead);
+        QCOMPARE(said.first().caption, kLostCaption);
+    }
+
+    // The movement editor opened as its opener opens it on a 2010 controller (1)
+    // while the server does not answer: no plan class is offered (not the 2004 ones),
+    // no phase is listed, search, reset and save are off, and one box names the
+    // database. Arrows the page hands over once the server answers again store
+    // nothing and say nothing.
+    void MovementEditorTypeNotRead()
+    {
+        const QStringList before = Stored();
+        ScriptedMsgDlg boxes(true);
+        std::unique_ptr<TfrmTCDV_E_PhaseMvmt> w;
+        RunPaused([&] {
+            w = std::make_unique<TfrmTCDV_E_PhaseMvmt>(nullptr, Live(1));
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w->SetTCDV_ID(1);
+            w->show();
+        });
+        QCOMPARE(w->cbxGennType->count(), 0);
+        QCOMPARE(w->gtvPhase->rowCount(), 0);
+        QVERIFY(!w->btnSearch->isEnabled());
+        QVERIFY(!w->btnInit->isEnabled());
+        QVERIFY(!w->btnSave->isEnabled());
+        OneLostReadBox(boxes);
+        if (QTest::currentTestFailed())
+            return;
+        Resume();
+        w->ConsoleMessage(
+            "savePoint:{\"name\":\"mvmt111\",\"headPointLat\":\"1\",\"headPointLng\":\"2\",\"middlePointLat\":\"3\","
+            "\"middlePointLng\":\"4\",\"endPointLat\":\"5\",\"endPointLng\":\"6\",\"labelPointLat\":\"7\","
+            "\"labelPointLng\":\"8\",\"headAngle\":\"9\",\"endAngle\":\"10\"}");
+        w->ConsoleMessage("Done");
+        QCOMPARE(Said(boxes).size(), 1);
+        QCOMPARE(Stored(), before);
     }
 
 private slots:
@@ -383,6 +429,34 @@ private slots:
         }
         QCOMPARE(Requests(), 0);
         NotSentThenLogged(boxes, rows);
+    }
+
+    // Event rows an outage kept back are written once the connection is open again, a
+    // turn of the event loop later. The server stops again before that turn, and the
+    // control window's flash command waits for its look-up: the window's thread does
+    // not wait for the rows' write meanwhile, and once the server goes on the log
+    // holds both commands as failed.
+    void rowsKeptBackWaitForTheLookUp()
+    {
+        ScriptedMsgDlg boxes(true);
+        FSet.Clear();
+        Live(1);
+        TfrmTCDV_C_Control w;
+        w.SetLcInfoSet(&FSet);
+        w.show();
+        w.SetNodeChecked(w.MatchNodeKey(QString("1-1")), true);
+        w.chxFlash->setChecked(true);
+        boxes.enqueue(mrYes); // "제어를 실행하시겠습니까?"
+        RunPaused([&] { w.actTcdvMan->trigger(); }, kTurnMs);
+        OneBoxNamesTheDatabase(boxes);
+        QVERIFY(FServer.Resume());
+        QVERIFY(DM->Reconnect()); // (no turn of the event loop since)
+        boxes.clear();
+        boxes.enqueue(mrYes);
+        RunPaused([&] { w.actTcdvMan->trigger(); }, kTurnMs);
+        QCOMPARE(Requests(), 0);
+        const QString failed = UserControlRow(41, 1, 64, 1, u("점멸(수행):실패"));
+        NotSentThenLogged(boxes, {failed, failed});
     }
 
     // The holiday plan to every controller of a group, the server paused before the
@@ -586,10 +660,15 @@ private slots:
         QTest::newRow("start-up variables") << "start-up variables";
         QTest::newRow("TFDT channels") << "TFDT channels";
         QTest::newRow("reservation plan") << "reservation plan";
+        QTest::newRow("movement editor") << "movement editor";
     }
     void typeNotReadLaysOutNoGrid()
     {
         QFETCH(QString, window);
+        if (window == "movement editor") {
+            MovementEditorTypeNotRead();
+            return;
+        }
         std::unique_ptr<TfrmBaseGrid> w;
         if (window == "conflict map")
             w = std::make_unique<TfrmTCDV_E_ConflictMap>();
@@ -606,10 +685,7 @@ private slots:
         QCOMPARE(w->GridModel()->RecordCount(), 0);
         QVERIFY(!w->actAdd->isEnabled());
         QVERIFY(!w->actSave->isEnabled());
-        const QList<TMsgDlgRequest> said = Said(boxes);
-        QCOMPARE(said.size(), 1);
-        QCOMPARE(said.first().text, kLostRead);
-        QCOMPARE(said.first().caption, kLostCaption);
+        OneLostReadBox(boxes);
     }
 };
 

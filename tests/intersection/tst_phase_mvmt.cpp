@@ -117,12 +117,13 @@ private slots:
         QCOMPARE(block[3][3][0].mvmt_no, 0);
     }
 
-    // Two drawn arrows and one whose row does not exist: exactly the ten columns
-    // of the two rows change, nothing is inserted, "Done" closes the save.
+    // Two drawn arrows and one whose row does not exist: nothing is written before
+    // "Done" closes the collection; then exactly the ten columns of the two rows
+    // change and nothing is inserted.
     void savePointsUpdateOnlyTheirColumns()
     {
         const QStringList before = Column(kRowText);
-        PhaseMvmt::TMvmtSaver saver(DM->Con(), 5);
+        PhaseMvmt::TMvmtSaver saver(5);
         saver.Begin();
         QCOMPARE(saver.Handle(SavePoint("mvmt111", 1)), PhaseMvmt::TMvmtSaver::SavePoint);
         QCOMPARE(saver.Handle(SavePoint("mvmt112", 2)), PhaseMvmt::TMvmtSaver::SavePoint);
@@ -130,6 +131,9 @@ private slots:
         QCOMPARE(saver.Handle("mapMoved:{}"), PhaseMvmt::TMvmtSaver::Ignored);
         QCOMPARE(saver.Handle("Done"), PhaseMvmt::TMvmtSaver::Done);
         QVERIFY2(saver.Ok(), qPrintable(saver.Error()));
+        QCOMPARE(Column(kRowText), before);
+        const TTransactionResult tx = saver.Write(DM->Con());
+        QVERIFY2(tx.Ok, qPrintable(tx.Error));
         QCOMPARE(saver.UpdatedForTest(), 2);
         QStringList expected = before;
         expected[0] = "1|1|1|2|15|L1|1.1|1.2|1.3|1.4|1.5|1.6|1.7|1.8|1.9|1.10";
@@ -137,26 +141,39 @@ private slots:
         QCOMPARE(Column(kRowText), expected);
     }
 
-    // A point that fails is reported at "Done"; the points before and after it stay written.
+    // A point that fails is rolled back and told; the points before and after it
+    // stay written, each in its own transaction.
     void aFailedPointIsReportedAndTheOthersStay()
     {
+        const QString rows = "SELECT CONCAT(INT_PHASENO, INT_RING, ':', IFNULL(INT_HEAD_LAT, 'NULL')) FROM "
+                             "SCS_M_INTPHASE WHERE INT_LCNO = 5 AND INT_PLANCLSS = 1 AND INT_PHASENO <= 2 ORDER BY "
+                             "INT_PHASENO, INT_RING";
         QVERIFY(Exec("CREATE TRIGGER MVMT_FAIL BEFORE UPDATE ON SCS_M_INTPHASE FOR EACH ROW "
                      "BEGIN IF NEW.INT_RING = 2 THEN SIGNAL SQLSTATE '45000' "
                      "SET MESSAGE_TEXT = 'injected failure'; END IF; END"));
-        PhaseMvmt::TMvmtSaver saver(DM->Con(), 5);
+        PhaseMvmt::TMvmtSaver saver(5);
         saver.Begin();
         saver.Handle(SavePoint("mvmt111", 1));
         saver.Handle(SavePoint("mvmt112", 2));
         saver.Handle(SavePoint("mvmt121", 4));
         const auto kind = saver.Handle("Done");
+        const TTransactionResult tx = saver.Write(DM->Con());
         QVERIFY(Exec("DROP TRIGGER MVMT_FAIL"));
         QCOMPARE(kind, PhaseMvmt::TMvmtSaver::Done);
+        QVERIFY(!tx.Ok);
+        QVERIFY2(tx.Error.contains("injected failure"), qPrintable(tx.Error));
+        QCOMPARE(Column(rows), QStringList({"11:1.1", "12:NULL", "21:4.1"}));
+        QCOMPARE(saver.UpdatedForTest(), 2);
+        // A message that is no JSON object fails the save; the points after it are
+        // still written, and a new save starts clean.
+        saver.Begin();
+        QCOMPARE(saver.Handle("savePoint:{broken"), PhaseMvmt::TMvmtSaver::SavePoint);
         QVERIFY(!saver.Ok());
-        QVERIFY(saver.Error().contains("injected failure"));
-        QCOMPARE(Column("SELECT CONCAT(INT_PHASENO, INT_RING, ':', IFNULL(INT_HEAD_LAT, 'NULL')) FROM SCS_M_INTPHASE "
-                        "WHERE INT_LCNO = 5 AND INT_PLANCLSS = 1 AND INT_PHASENO <= 2 ORDER BY INT_PHASENO, INT_RING"),
-                 QStringList({"11:1.1", "12:NULL", "21:4.1"}));
-        // A new save starts clean.
+        saver.Handle(SavePoint("mvmt112", 2));
+        const TTransactionResult broken = saver.Write(DM->Con());
+        QVERIFY(!broken.Ok);
+        QVERIFY2(broken.Error.contains("JSON"), qPrintable(broken.Error));
+        QCOMPARE(Column(rows), QStringList({"11:1.1", "12:2.1", "21:4.1"}));
         saver.Begin();
         QVERIFY(saver.Ok());
         QVERIFY(saver.Error().isEmpty());
@@ -165,10 +182,11 @@ private slots:
     // After "Done" the live record holds every field of the stored movement block.
     void theLiveRecordTakesTheWholeBlock()
     {
-        PhaseMvmt::TMvmtSaver saver(DM->Con(), 5);
+        PhaseMvmt::TMvmtSaver saver(5);
         saver.Begin();
         saver.Handle(SavePoint("mvmt111", 1));
         QCOMPARE(saver.Handle("Done"), PhaseMvmt::TMvmtSaver::Done);
+        QVERIFY(saver.Write(DM->Con()).Ok);
         TSTT_LC_INFO live;
         live.tcdv_id = 5;
         live.Movements[6][7][1].mvmt_no = 9;        // an arrow that is no longer stored

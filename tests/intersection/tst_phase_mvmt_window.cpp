@@ -5,6 +5,7 @@
 // window settings kept in the settings file.
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QComboBox>
@@ -291,32 +292,45 @@ private slots:
 
     // Saving: every drawn arrow is asked for its points, "Done" last; the scripted
     // messages update the ten columns of their rows only, a message for a row that
-    // does not exist inserts nothing, and one box ends the save.
+    // does not exist inserts nothing, and one box ends the save. Each arrow is
+    // written in its own transaction: a broken message or a fault of the database at
+    // one arrow (a trigger refusing ring 2) fails the save, the other arrows stored.
     void scriptedSave_data()
     {
         QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("fault");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QStringList>("rows");
         const QString untouched1 = "1|1|1|2|15|L1|37.51|127.01|37.52|127.02|37.53|127.03|37.54|127.04|90|45";
         const QString saved1 = "1|1|1|2|15|L1|1.1|1.2|1.3|1.4|1.5|1.6|1.7|1.8|1.9|1.10";
         const QString saved2 = "1|1|2|6|16|L2|2.1|2.2|2.3|2.4|2.5|2.6|2.7|2.8|2.9|2.10";
+        const QString untouched2 = "1|1|2|6|16|L2|37.61|127.11|37.62|127.12|37.63|127.13|37.64|127.14|180|0";
         const QString class2 = "2|1|1|3|0|NULL|37.71|127.21|37.72|127.22|37.73|127.23|37.74|127.24|10|20";
         QTest::newRow("both arrows and a missing row")
-            << QStringList{SavePoint("mvmt111", 1), SavePoint("mvmt112", 2), SavePoint("mvmt181", 3), "Done"} << true
-            << QStringList{saved1, saved2, class2};
+            << QStringList{SavePoint("mvmt111", 1), SavePoint("mvmt112", 2), SavePoint("mvmt181", 3), "Done"} << false
+            << true << QStringList{saved1, saved2, class2};
         QTest::newRow("a broken message, the next still written")
-            << QStringList{"savePoint:{broken", SavePoint("mvmt112", 2), "Done"} << false
+            << QStringList{"savePoint:{broken", SavePoint("mvmt112", 2), "Done"} << false << false
             << QStringList{untouched1, saved2, class2};
+        QTest::newRow("a fault at the second arrow: the first stays written")
+            << QStringList{SavePoint("mvmt111", 1), SavePoint("mvmt112", 2), "Done"} << true << false
+            << QStringList{saved1, untouched2, class2};
         QTest::newRow("other console output is ignored")
-            << QStringList{"tile loaded", "savePointless", SavePoint("mvmt111", 1), "Done"} << true
-            << QStringList{saved1, "1|1|2|6|16|L2|37.61|127.11|37.62|127.12|37.63|127.13|37.64|127.14|180|0", class2};
+            << QStringList{"tile loaded", "savePointless", SavePoint("mvmt111", 1), "Done"} << false << true
+            << QStringList{saved1, untouched2, class2};
     }
     void scriptedSave()
     {
         QFETCH(QStringList, messages);
+        QFETCH(bool, fault);
         QFETCH(bool, ok);
         QFETCH(QStringList, rows);
         ScriptedMsgDlg dlg;
+        if (fault)
+            QVERIFY(Exec("CREATE TRIGGER MVMT_FAIL BEFORE UPDATE ON SCS_M_INTPHASE FOR EACH ROW "
+                         "BEGIN IF NEW.INT_RING = 2 THEN SIGNAL SQLSTATE '45000' "
+                         "SET MESSAGE_TEXT = 'injected failure'; END IF; END"));
+        const auto dropTrigger = qScopeGuard([] { Exec("DROP TRIGGER IF EXISTS MVMT_FAIL"); });
         auto live = std::make_shared<TSTT_LC_INFO>();
         live->tcdv_id = 5;
         live->Movements[6][7][1].mvmt_no = 9;   // an arrow no longer stored

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -194,6 +195,58 @@ private slots:
         w.actExportExecute();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().text, "다른 프로세스가 파일을 사용중입니다.\n확인바랍니다.");
+    }
+
+    // The special days are those of the intersection's group: a group the database
+    // did not give (its table renamed away from the test's own connection, every
+    // other read of the search answering) is no group 0. The search shows no special
+    // day and one box; the export stops on it with one box, no file asked for and
+    // none written. Searched again with the group read, the group's days are shown.
+    void specialDaysOfAGroupNotRead()
+    {
+        TfrmTCDV_Conf w(nullptr);
+        w.setWindowTitle("교차로신호운영계획입출력");
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        w.SetTCDV_ID(1);
+        QCOMPARE(Column(w.gtvSpPlan, 0), (QStringList{"05/01", "12/25"}));
+        QCOMPARE(boxes.count(), 0);
+        QString error;
+        QVERIFY2(db.Run("RENAME TABLE SCS_M_SAOPERATE TO SCS_M_SAOPERATE_AWAY", &error), qPrintable(error));
+        auto back = qScopeGuard([this] { db.Run("RENAME TABLE SCS_M_SAOPERATE_AWAY TO SCS_M_SAOPERATE"); });
+        w.actSearchExecute();
+        back.dismiss();
+        QVERIFY2(db.Run("RENAME TABLE SCS_M_SAOPERATE_AWAY TO SCS_M_SAOPERATE", &error), qPrintable(error));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkError);
+        QCOMPARE(w.gtvSpPlan->rowCount(), 0);
+        QCOMPARE(Tabs(w.tcDayPlan), (QStringList{"계획1", "계획2", "계획3"})); // the other reads answered
+        QCOMPARE(Column(w.gtvWeekPlan, 1), QStringList{"2"});
+
+        boxes.clear();
+        w.actExportExecute();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, mkError);
+        QCOMPARE(files.requests().size(), 0); // no workbook asked for
+
+        boxes.clear();
+        w.actSearchExecute();
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(Column(w.gtvSpPlan, 0), (QStringList{"05/01", "12/25"}));
+
+        // Moved to group 2 (no special days) by another console after the search:
+        // the export is group 2's, none of group 1's special days under its number.
+        QVERIFY2(db.Run("UPDATE SCS_M_INTLC SET INT_SANO = 2 WHERE INT_LCNO = 1", &error), qPrintable(error));
+        auto regroup = qScopeGuard([this] { db.Run("UPDATE SCS_M_INTLC SET INT_SANO = 1 WHERE INT_LCNO = 1"); });
+        const QString moved = tmp.filePath("moved.xlsx");
+        files.enqueue(moved);
+        boxes.enqueue(mrNo); // do not open the file
+        w.actExportExecute();
+        QVERIFY(QFile::exists(moved));
+        const QJsonObject p = XlsxProbe::Read(moved, {"Y3", "AY20", "BC20"});
+        QCOMPARE(XlsxProbe::Cell(p, "Y3").value("value").toString(), "2");
+        QCOMPARE(XlsxProbe::Cell(p, "AY20").value("value").toString(), "");
+        QCOMPARE(XlsxProbe::Cell(p, "BC20").value("value").toString(), "");
     }
 
     // Every intersection on its own type's template; the one shown comes back.

@@ -38,6 +38,7 @@
 #include <thread>
 
 #include "ConsoleUnderTest.h"
+#include "QuietMapPage.h"
 #include "RcCtrlDb.h"
 #include "TwoConsoles.h"
 #include "TestDb.h"
@@ -45,6 +46,8 @@
 #include "core/frames/untBaseGrid.h"
 #include "intersection/CopyData.h"
 #include "intersection/untCopyData.h"
+#include "intersection/untTCDV_E_PhaseMvmt.h"
+#include "windowkit/MapPageLink.h"
 #include "network/PPCLinkUnit.h"
 #include "transfer/untTCDV_C_DBUpDn.h"
 #include "core/grid/GridModel.h"
@@ -176,9 +179,6 @@ const QHash<QString, QString> &NotSaved()
         {"TFormSaTool",
          QStringLiteral("writes the outlines of a workbook the operator loads (a file): its DB Insert is an edit "
                         "session's save, which the copy windows and the group editor run here")},
-        {"TfrmTCDV_E_PhaseMvmt",
-         QStringLiteral("its map page hands over one moved point per message, each written as it comes on the "
-                        "window's connection: not yet on a worker")},
     };
     static const QHash<QString, QString> all = [] {
         QHash<QString, QString> out = classes;
@@ -317,12 +317,43 @@ TCopyCase CopyCase(const QString &windowClass)
     return c;
 }
 
+// The movement editor's arrow page as it answers the editor's save: each arrow asked
+// for its points hands them over as moved to `MovedTo` (every point and angle), and
+// "Done" follows, each as the page's console message to the editor.
+class TArrowPage : public TRecordingLoadPage
+{
+public:
+    explicit TArrowPage(QWidget *window) : FWindow(window) { }
+    QString MovedTo;
+    void ExecuteJavaScript(const QString &s) override
+    {
+        TRecordingLoadPage::ExecuteJavaScript(s);
+        auto *editor = qobject_cast<TfrmTCDV_E_PhaseMvmt *>(FWindow.data());
+        if (!editor)
+            return;
+        if (s.endsWith(QLatin1String(".getSavePoints();"))) {
+            QStringList members{QStringLiteral("\"name\":\"%1\"").arg(s.section(QLatin1Char('.'), 0, 0))};
+            for (const char *m : {"headPointLat", "headPointLng", "middlePointLat", "middlePointLng", "endPointLat",
+                                  "endPointLng", "labelPointLat", "labelPointLng", "headAngle", "endAngle"})
+                members << QStringLiteral("\"%1\":\"%2\"").arg(QLatin1String(m), MovedTo);
+            editor->ConsoleMessage(QStringLiteral("savePoint:{") + members.join(QLatin1Char(',')) + QLatin1Char('}'));
+        } else if (s.contains(QLatin1String("console.log(\"Done\")"))) {
+            editor->ConsoleMessage(QStringLiteral("Done"));
+        }
+    }
+
+private:
+    QPointer<QWidget> FWindow;
+};
+
 } // namespace
 
 class TestSaveLockWaits : public QObject, public TConsoleUnderTest
 {
     Q_OBJECT
     TCopyCase FCopy; // the copy window's case under way
+    std::shared_ptr<TArrowPage> FArrowPage; // the movement editor's page
+    QString FArrow; // the arrow the movement editor's case moves
     // The centre server's controller database, which answers the controller database
     // window's uploads.
     std::unique_ptr<rcsim::ControllerDb> FControllers;
@@ -364,10 +395,24 @@ class TestSaveLockWaits : public QObject, public TConsoleUnderTest
     }
 
     // Edits a window that saves no rows of a grid (a copy window, the intersection
-    // monitor's memo) as the operator does: what its save stores, and its save action
-    // in *save. Empty for a window whose grid the case edits.
+    // monitor's memo, the movement editor's arrows) as the operator does: what its
+    // save stores, and its save action in *save. Empty for a window whose grid the
+    // case edits.
     QString EditOwn(const QString &windowClass, QWidget *w, QAction **save)
     {
+        if (auto *arrows = qobject_cast<TfrmTCDV_E_PhaseMvmt *>(w)) {
+            // the stored arrows drawn on the page, the first dragged; Save asks the
+            // page for the arrows' points
+            arrows->btnSearchClick();
+            if (!FArrowPage || arrows->MvmtListForTest().isEmpty())
+                return QStringLiteral("no arrow drawn on the page");
+            FArrow = arrows->MvmtListForTest().first();
+            FArrowPage->MovedTo = QStringLiteral("37.%1").arg(QDateTime::currentMSecsSinceEpoch() % 1000000);
+            arrows->PageMessage(TMapPageLink::PageDirtyMessage(), {});
+            *save = new QAction(w);
+            connect(*save, &QAction::triggered, arrows->btnSave, &QPushButton::click);
+            return FArrowPage->MovedTo;
+        }
         if (auto *copy = qobject_cast<TFormCopyBase *>(w)) {
             const TCopyCase c = FCopy = CopyCase(windowClass);
             if (c.Option < 0)
@@ -459,6 +504,13 @@ class TestSaveLockWaits : public QObject, public TConsoleUnderTest
                 .join(QLatin1Char(','));
         if (windowClass == QLatin1String("TFormCopyGroup") || windowClass == QLatin1String("TFormCopyInt"))
             return FCopy.Count(FCopy.Target) + QStringLiteral(" rows");
+        if (windowClass == QLatin1String("TfrmTCDV_E_PhaseMvmt"))
+            return TwoConsoles::Column(Database().constData(),
+                                       QStringLiteral("SELECT INT_HEAD_LAT FROM SCS_M_INTPHASE WHERE INT_LCNO = %1 AND "
+                                                      "INT_PLANCLSS = %2 AND INT_PHASENO = %3 AND INT_RING = %4")
+                                           .arg(TwoConsoles::LcOf(windowClass, kLc))
+                                           .arg(FArrow.mid(4, 1), FArrow.mid(5, 1), FArrow.mid(6, 1)))
+                .value(0);
         const QString stored
             = TwoConsoles::Column(Database().constData(),
                                   QStringLiteral("SELECT INT_COMMENTS FROM SCS_M_INTLC WHERE INT_LCNO = %1").arg(kLc))
@@ -505,6 +557,14 @@ private slots:
     {
         const QString failed = StartConsole(Database().constData(), kGroup, kLc);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        // The movement editor on a page that answers its save as the arrow page does.
+        TMvmtEditorHost arrows = MvmtEditorHost();
+        arrows.MakePage = [this](QWidget *window, QWidget *) {
+            FArrowPage = std::make_shared<TArrowPage>(window);
+            return std::static_pointer_cast<IMapBridge>(FArrowPage);
+        };
+        arrows.StartLayerThreads = nullptr;
+        SetMvmtEditorHost(arrows);
         rcsim::CtrlDbSource source;
         source.database = QString::fromLatin1(Database());
         source.port = TestDb::port();

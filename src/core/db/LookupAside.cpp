@@ -92,12 +92,14 @@ bool ReadAside(const TAsideRead &read, QSqlError *error)
     });
     // The window paints and its timers run meanwhile; the operator's input waits, as
     // during an exchange. A console that quits waits for the read's end below.
+    DM->BeginAsideWait();
     while (!finished)
         if (!TWindowWait::Exec(loop, QEventLoop::ExcludeUserInputEvents))
             break;
     ended.acquire();
     if (!out.Ok && IsConnectionLost(out.Error))
         DM->WorkerFoundConnectionLost(out.Error, out.Silent);
+    DM->EndAsideWait();
     if (error)
         *error = out.Error;
     return out.Ok;

@@ -1104,8 +1104,20 @@ bool TDM::WriteEventRow(const TPendingEvent &row)
     return false;
 }
 
+void TDM::EndAsideWait()
+{
+    if (FAsideWaits > 0 && --FAsideWaits == 0 && FPendingAfterAside) {
+        FPendingAfterAside = false;
+        QTimer::singleShot(0, this, [this] { WritePendingEvents(); });
+    }
+}
+
 void TDM::WritePendingEvents()
 {
+    if (FAsideWaits > 0) {
+        FPendingAfterAside = true; // once the read has ended, on what it found
+        return;
+    }
     // In the order asked; one that the connection keeps out again waits with the rest.
     QList<TPendingEvent> rows;
     rows.swap(FPendingEvents);

@@ -152,6 +152,13 @@ public:
     // the worker waited out its time-out, so this thread makes no attempt of its own
     // either until the background attempts find the server (ServerSilent).
     void WorkerFoundConnectionLost(const QSqlError &error, bool silent = false);
+    // A window waits for a read on a worker while this thread's event loop turns
+    // (Begin/End in pairs, nested): the event rows an outage kept back, due once the
+    // connection is open again, are written after it has ended and only if it found
+    // the server answering, so that this thread does not wait meanwhile for a server
+    // that the read may find silent.
+    void BeginAsideWait() { ++FAsideWaits; }
+    void EndAsideWait();
     // A read (search, lookup, load) on Con(): when it fails because the connection
     // was lost, the connection is opened again and the read runs once more on it.
     // False with the error (a closed connection's "database not open" included).
@@ -391,6 +398,8 @@ private:
     QList<TPendingEvent> FPendingEvents;
     bool WriteEventRow(const TPendingEvent &row);
     void WritePendingEvents();
+    int FAsideWaits = 0;
+    bool FPendingAfterAside = false; // the kept rows' write waits for the read aside
     bool FSilent = false;
     QList<QPointer<QWidget>> FUnknownOutcome;
     int FQuietLoss = 0;

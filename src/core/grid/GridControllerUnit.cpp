@@ -230,14 +230,12 @@ namespace {
 // The connection of the save that runs on this thread's worker (RunSaveStatements).
 thread_local QSqlDatabase *tSaveConnection = nullptr;
 
-// A statement that waited longer than the session's lock wait for a row another
-// connection holds locked (MariaDB's ER_LOCK_WAIT_TIMEOUT).
+} // namespace
+
 bool IsLockWait(const QSqlError &error)
 {
     return error.nativeErrorCode() == QLatin1String("1205");
 }
-
-} // namespace
 
 bool RunSaveStatements(QWidget *owner, bool onWorker, QSqlDatabase inLine,
                        const std::function<QSqlError(QSqlDatabase db)> &run, QSqlError *openError)

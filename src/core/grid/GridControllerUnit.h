@@ -251,6 +251,10 @@ void RestoreLeftOut(TGridModel *model, const TLeftOutRecords &records);
 // stay edited (never the "saved" box).
 void ShowLeftOutSaved(QWidget *owner);
 
+// A statement that waited longer than the session's lock wait for a row another
+// connection holds locked (MariaDB's ER_LOCK_WAIT_TIMEOUT): RunSaveStatements runs
+// the save again, whole, until the lock is let go or the save is cancelled.
+bool IsLockWait(const QSqlError &error);
 // Runs the statements of a save of `owner`'s window: `run` runs the save once, in a
 // transaction of its own on the connection it is given, and returns the error that
 // ended it (none when it was committed). `onWorker` (with the data module): on a
