@@ -7,11 +7,13 @@
 // the grid, edited and unsaved, and the next save asks again. "저장되었습니다."
 // never shows while an edited row is not stored. What is stored is read by a
 // window of its own that loads afresh and, for the rows found in the field, by
-// queries of the test's own.
+// queries of the test's own. A row is deleted, on either console, with the window's
+// own Delete for its grid, as the operator deletes it (DeleteAsTheOperator).
 //
 // The windows come from the main window's action table and the registry of window
 // classes; a window that saves no rows of a grid through the grid kit is named with
 // the reason in NotGridRowEditors, and every other window must run the whole case.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -718,6 +720,42 @@ class TestGridConsoles : public QObject, public TConsoleUnderTest
         boxes->setResponderForTest({});
     }
 
+    // The window's own delete of the grid's row, as the operator deletes it: the row
+    // focused, then the frame's Delete button where the grid is the frame's, a delete
+    // on the grid's own pop-up menu, or the delete that goes with the grid's save
+    // (actSave → actDel, actSave1 → actDel1); Yes to a question the window asks
+    // before it deletes. Empty when the row stands deleted, else what failed: a
+    // window that offers no delete fails its case (no row is deleted here another way).
+    QString DeleteAsTheOperator(QWidget *w, TGridView *grid, int rec, const QString &saveAction)
+    {
+        grid->FocusRecord(rec);
+        QAbstractButton *button = nullptr;
+        if (auto *base = qobject_cast<TfrmBaseGrid *>(w); base && base->cxGrid == grid)
+            button = base->btnDel;
+        QAction *action = nullptr;
+        for (QAction *a : grid->actions())
+            action = !action && a->objectName().contains(QLatin1String("Del")) ? a : action;
+        if (!action) {
+            QString paired = saveAction;
+            action = w->findChild<QAction *>(paired.replace(QLatin1String("Save"), QLatin1String("Del")));
+        }
+        if (!button && !action)
+            return QStringLiteral("the window offers no delete for grid %1").arg(grid->objectName());
+        const QString control = button ? button->objectName() : action->objectName();
+        if (button ? !button->isEnabled() : !action->isEnabled())
+            return control + QStringLiteral(" is disabled");
+        boxes->setResponderForTest(
+            [](const TMsgDlgRequest &r) { return r.kind == mkQuestion ? int(mrYes) : int(mrOk); });
+        if (button)
+            button->click();
+        else
+            action->trigger();
+        QCoreApplication::processEvents();
+        boxes->setResponderForTest({});
+        const QString state = grid->GridModel()->State(rec);
+        return state == RowState::Deleted ? QString() : QStringLiteral("%1 left the row \"%2\"").arg(control, state);
+    }
+
     // A window of the class on `seed` once it shows two rows read, the other console's
     // statement run on a connection of its own after that, and the record whose key as
     // loaded holds `key` in part `part` (-1, and why, when something failed).
@@ -1020,9 +1058,8 @@ private slots:
             TGridModel *m = grid->GridModel();
             const int rec = t.Record;
             if (column.isEmpty()) {
-                grid->FocusRecord(rec);
-                m->DeleteRecord(rec);
-                QCOMPARE(m->State(rec), RowState::Deleted);
+                const QString deleted = DeleteAsTheOperator(self, grid, rec, QStringLiteral("actSave"));
+                QVERIFY2(deleted.isEmpty(), qPrintable(deleted));
             } else if (column.startsWith(QLatin1Char('@'))) {
                 auto *action = self->findChild<QAction *>(column.mid(1));
                 QVERIFY2(action && action->isEnabled(), qPrintable(column));
@@ -1095,8 +1132,8 @@ private slots:
         QPointer<QWidget> self = t.Window;
         TGridModel *m = t.Grid->GridModel();
         if (column.isEmpty()) {
-            t.Grid->FocusRecord(t.Record);
-            m->DeleteRecord(t.Record);
+            const QString deleted = DeleteAsTheOperator(self, t.Grid, t.Record, QStringLiteral("actSave"));
+            QVERIFY2(deleted.isEmpty(), qPrintable(deleted));
         } else {
             QVERIFY(m->setData(m->index(t.Record, m->ColumnIndex(column)), value, Qt::EditRole));
         }
@@ -1138,8 +1175,8 @@ private slots:
         QVERIFY2(second > t.Record, "the second device not shown after the first");
         QVERIFY(m->setData(m->index(t.Record, m->ColumnIndex("DEVICE_NAME")), QStringLiteral("강남소방서 구급1 개명"),
                            Qt::EditRole));
-        t.Grid->FocusRecord(second);
-        m->DeleteRecord(second);
+        const QString deleted = DeleteAsTheOperator(self, t.Grid, second, QStringLiteral("actSave"));
+        QVERIFY2(deleted.isEmpty(), qPrintable(deleted));
         const int from = boxes->count();
         Save(self, answer);
         const QString question = StaleQuestionFrom(from);
@@ -1556,7 +1593,8 @@ private slots:
         const QVariant otherValue = EditCell(om, o1, col, {});
         QVERIFY2(otherValue.isValid(), "the other console's edit was not taken");
         const QString otherRow1 = Shown(om, o1); // stored so by the other console's save
-        om->DeleteRecord(o0);
+        const QString otherDeleted = DeleteAsTheOperator(other, otherGrid, o0, saveAction);
+        QVERIFY2(otherDeleted.isEmpty(), qPrintable(otherDeleted));
         int from = boxes->count();
         Save(other, mrNo, saveAction);
         for (const TMsgDlgRequest &r : BoxesFrom(from))
@@ -1691,8 +1729,8 @@ private slots:
                                 .arg(boxes->count() > from ? boxes->last().text : QString())));
 
         // this console deletes it
-        grid->FocusRecord(rec);
-        m->DeleteRecord(rec);
+        const QString deleted = DeleteAsTheOperator(self, grid, rec, saveAction);
+        QVERIFY2(deleted.isEmpty(), qPrintable(deleted));
         from = boxes->count();
         Save(self, answer, saveAction);
         QList<TMsgDlgRequest> questions;
@@ -2009,8 +2047,8 @@ private slots:
                 editedThere
                     || (!underKeys.at(0).isEmpty() && outsideKey(underKeys.at(0)) == outsideKey(asStored.at(0))),
                 !underKeys.at(1).isEmpty() && outsideKey(underKeys.at(1)) == outsideKey(asStored.at(1))};
-            grid->FocusRecord(b);
-            m->DeleteRecord(b);
+            const QString deleted = DeleteAsTheOperator(self, grid, b, saveAction);
+            QVERIFY2(deleted.isEmpty(), qPrintable(deleted));
             // every row of the table before this console's save
             const QHash<QString, QString> tableBefore
                 = ColumnsAnswerYes() ? StoredTable(writes.Table, writes.KeyColumns) : QHash<QString, QString>();
