@@ -15,6 +15,7 @@
 // the reason in NotGridRowEditors, and every other window must run the whole case.
 #include <QAbstractButton>
 #include <QAction>
+#include <QPushButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
