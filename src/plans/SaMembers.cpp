@@ -47,28 +47,28 @@ bool Reorder(TGridModel &m, int from, int to)
     const int lc = m.ColumnIndex(QStringLiteral("INT_LCNO"));
     const int s = m.Value(from, idx).toInt();
     const int t = m.Value(to, idx).toInt();
-    QList<QVariantList> rows;
-    for (int r = 0; r < n; ++r)
-        rows << m.RecordValues(r);
-    for (int r = 0; r < n; ++r) {
-        if (r == from)
-            continue;
-        const int v = rows[r][idx].toInt();
-        const bool moves = t < s ? (t <= v && v < s) : (s < v && v <= t);
-        if (moves && !rows[r][idx].isNull()) {
-            rows[r][idx] = t < s ? v + 1 : v - 1;
-            rows[r][m.StateIdx()] = RowState::Modified;
-        }
-    }
-    QVariantList dragged = rows.takeAt(from);
-    dragged[idx] = t;
-    dragged[m.KeyValueIdx()] = QVariant::fromValue(TRowKey{dragged[lc]});
-    dragged[m.StateIdx()] = RowState::Modified;
-    rows.insert(to, dragged);
+    // The records move whole, each with its values as read (the save compares the
+    // stored row under its key with them); then the order numbers change as an
+    // edit changes them.
+    TGridModel::TRecords records = m.Records();
+    records.move(from, to);
     m.BeginUpdate();
-    for (int r = 0; r < n; ++r)
-        for (int c = 0; c < m.ColumnCount(); ++c)
-            m.SetValue(r, c, rows[r].value(c));
+    m.RestoreRecords(records);
+    for (int r = 0; r < n; ++r) {
+        const QVariant v = m.Value(r, idx);
+        int now = t;
+        if (r != to) {
+            const int i = v.toInt();
+            const bool moves = t < s ? (t <= i && i < s) : (s < i && i <= t);
+            if (!moves || v.isNull())
+                continue;
+            now = t < s ? i + 1 : i - 1;
+        } else if (m.KeyValue(r).IsEmpty()) {
+            m.SetValue(r, m.KeyValueIdx(), QVariant::fromValue(TRowKey{m.Value(r, lc)}));
+        }
+        m.SetValue(r, idx, now);
+        m.SetValue(r, m.StateIdx(), RowState::Modified);
+    }
     m.EndUpdate();
     return true;
 }
