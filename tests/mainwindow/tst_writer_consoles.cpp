@@ -36,6 +36,7 @@
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "plans/TodGroupPlans.h"
 #include "plans/TodMapPages.h"
+#include "plans/untSA_E_Conf.h"
 #include "plans/untTcdvTod.h"
 #include "transfer/HolydayAllDownloadDlgForm.h"
 
@@ -439,22 +440,31 @@ private slots:
     {
         QTest::addColumn<QString>("otherConsole");
         QTest::addColumn<int>("member"); // renumbered here: its order set to 55
+        QTest::addColumn<int>("onto");   // or dropped on this member (its order taken, the rows between moved by one)
         QTest::addColumn<QStringList>("changed");
         QTest::addColumn<QStringList>("afterYes"); // lc:group:order of intersections 23 to 25
         QTest::addColumn<QStringList>("afterNo");
         QTest::newRow("lc 23 moved to group 2 and lc 24 renumbered 44 there, lc 25 here")
             << "UPDATE SCS_M_INTLC SET INT_SANO = 2, INT_SAINDEX = 99 WHERE INT_LCNO = 23; UPDATE SCS_M_INTLC SET "
                "INT_SAINDEX = 44 WHERE INT_LCNO = 24"
-            << 25 << QStringList() << QStringList{"23:2:99", "24:3:44", "25:3:55"} << QStringList();
+            << 25 << 0 << QStringList() << QStringList{"23:2:99", "24:3:44", "25:3:55"} << QStringList();
         QTest::newRow("lc 25 renumbered 44 there and here")
-            << "UPDATE SCS_M_INTLC SET INT_SAINDEX = 44 WHERE INT_LCNO = 25" << 25 << QStringList{"LC번호 25"}
+            << "UPDATE SCS_M_INTLC SET INT_SAINDEX = 44 WHERE INT_LCNO = 25" << 25 << 0 << QStringList{"LC번호 25"}
             << QStringList{"23:3:1", "24:3:2", "25:3:55"} << QStringList{"23:3:1", "24:3:2", "25:3:44"};
+        // lc 25 dropped on lc 23 here: 25 takes order 1, 23 and 24 move down by one
+        QTest::newRow("lc 24 renumbered 44 there, lc 25 dropped on lc 23 here")
+            << "UPDATE SCS_M_INTLC SET INT_SAINDEX = 44 WHERE INT_LCNO = 24" << 25 << 23 << QStringList{"LC번호 24"}
+            << QStringList{"23:3:2", "24:3:3", "25:3:1"} << QStringList{"23:3:2", "24:3:44", "25:3:1"};
+        QTest::newRow("lc 23 moved to group 2 there, lc 25 dropped on lc 24 here")
+            << "UPDATE SCS_M_INTLC SET INT_SANO = 2, INT_SAINDEX = 99 WHERE INT_LCNO = 23" << 25 << 24 << QStringList()
+            << QStringList{"23:2:99", "24:3:3", "25:3:2"} << QStringList();
     }
 
     void membersWriteOnlyTheMembersChanged()
     {
         QFETCH(QString, otherConsole);
         QFETCH(int, member);
+        QFETCH(int, onto);
         QFETCH(QStringList, changed);
         QFETCH(QStringList, afterYes);
         QFETCH(QStringList, afterNo);
@@ -486,15 +496,22 @@ private slots:
             QVERIFY(OnOtherConsole(otherConsole.section(';', 0, 0)));
             if (otherConsole.contains(';'))
                 QVERIFY(OnOtherConsole(otherConsole.section(';', 1)));
-            QVERIFY(m->setData(m->index(recordOf(m, member), m->ColumnIndex(QStringLiteral("INT_SAINDEX"))), 55,
-                               Qt::EditRole));
+            if (onto > 0) {
+                auto *page = qobject_cast<TfrmSA_E_Conf *>(self);
+                QVERIFY(page);
+                members->FocusRecord(recordOf(m, member));
+                QVERIFY(page->DropOnMember(recordOf(m, onto)));
+            } else {
+                QVERIFY(m->setData(m->index(recordOf(m, member), m->ColumnIndex(QStringLiteral("INT_SAINDEX"))), 55,
+                                   Qt::EditRole));
+            }
             const TAsked a
                 = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actLCSave"))->trigger(); });
             QCOMPARE(a.Changed, changed);
             QCOMPARE(a.Saved, changed.isEmpty() || answer == mrYes);
             QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
-            if (answer == mrNo) { // the order stays as this console typed it, unsaved
-                QCOMPARE(m->Value(recordOf(m, member), QStringLiteral("INT_SAINDEX")).toInt(), 55);
+            if (answer == mrNo) { // the order stays as this console made it, unsaved
+                QCOMPARE(m->Value(recordOf(m, member), QStringLiteral("INT_SAINDEX")).toInt(), onto > 0 ? 1 : 55);
                 QVERIFY(m->HasChanges());
             }
             CloseAll();
