@@ -152,8 +152,10 @@ QPushButton *TfrmTCDV_C_DBUpDn::AddButton(QWidget *row, const QString &name, con
             actActuateVarUploadExecute(b);
         else if (b->objectName() == QLatin1String("btnActuateVarReset"))
             actActuateVarResetExecute();
-        else if (b->objectName() == QLatin1String("btnHolidayToAll"))
-            TFormHolydayAllDownloadDlg::Open(this, FSA_ID);
+        else if (b->objectName() == QLatin1String("btnHolidayToAll")) {
+            if (ReadGroupOfNow())
+                TFormHolydayAllDownloadDlg::Open(this, FSA_ID);
+        }
         else if (ActionHandler)
             ActionHandler(b, b);
         else if (const auto run = FButtonRuns.constFind(b->objectName()); run != FButtonRuns.cend())
@@ -608,6 +610,18 @@ bool TfrmTCDV_C_DBUpDn::ReadCentre(const std::function<void(const QSqlDatabase &
     return ok;
 }
 
+bool TfrmTCDV_C_DBUpDn::ReadGroupOfNow()
+{
+    if (FTCDV_ID <= 0)
+        return true;
+    const int lc = FTCDV_ID;
+    int group = FSA_ID;
+    if (!ReadCentre([&](const QSqlDatabase &db, TReaderError *e) { group = ReadLcSaNo(db, lc, e); }))
+        return false;
+    FSA_ID = group;
+    return true;
+}
+
 void TfrmTCDV_C_DBUpDn::ShowTab(TTransferTab tab)
 {
     if (const auto show = TransferTabKind(tab).ShowCentre; show && !show(*this))
@@ -1017,6 +1031,9 @@ void TfrmTCDV_C_DBUpDn::actEditExecute(const QString &buttonName)
     // One instance: an editor of the same class open elsewhere is closed first;
     // one that keeps its unsaved edits (No to the close question) stays the only one.
     if (TWindowRegistry::CloseForReplace(windowClass, windowClass))
+        return;
+    // the editors of group plans open on the group of now
+    if (!ReadGroupOfNow())
         return;
     TOpenContext context;
     context.Owner = this;

@@ -136,6 +136,9 @@ public:
     // a centre database nothing runs (the blocks stay zeroed) and it is true; false
     // after the error box of a failed read.
     bool ReadCentre(const std::function<void(const QSqlDatabase &, TReaderError *)> &read);
+    // Reads the group the intersection belongs to now into FSA_ID (another console
+    // may have moved it since it was chosen); false, the box shown, when it was not read.
+    bool ReadGroupOfNow();
     // The controller-side displays (after an upload).
     void DisplayLSide(TTransferTab tab);
     // The difference display of a grid pair ("Startup", "RingA", ...): a cell of a

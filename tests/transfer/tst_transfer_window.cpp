@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QPaintEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -1191,16 +1192,20 @@ private slots:
         QTest::addColumn<QString>("windowClass");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QStringList>("setters");
+        QTest::addColumn<int>("movedTo"); // the group another console moves the intersection to, once chosen
         QTest::newRow("flash map by group") << "btnFlashMapEdit" << int(ttFlashMap) << "TfrmTCDV_E_FlashMap"
-                                            << "교차로플래시맵" << QStringList{"SA_ID=50", "Modal=true"};
+                                            << "교차로플래시맵" << QStringList{"SA_ID=50", "Modal=true"} << 0;
+        QTest::newRow("flash map by group, the intersection moved to group 60 since it was chosen")
+            << "btnFlashMapEdit" << int(ttFlashMap) << "TfrmTCDV_E_FlashMap"
+            << "교차로플래시맵" << QStringList{"SA_ID=60", "Modal=true"} << 60;
         QTest::newRow("day plan number") << "btnDayPlanEdit" << int(ttDayPlan) << "TFormTcdvTod"
                                                << "교차로TOD정보"
-                                               << QStringList{"TCDV_ID=901", "PlanNo=3", "Page=0", "Modal=true"};
+                                               << QStringList{"TCDV_ID=901", "PlanNo=3", "Page=0", "Modal=true"} << 0;
         QTest::newRow("signal maps page") << "btnSignalMapEdit" << int(ttSignalMap) << "TFormTcdvTod"
                                           << "교차로TOD정보"
-                                          << QStringList{"TCDV_ID=901", "Page=1", "Modal=true"};
+                                          << QStringList{"TCDV_ID=901", "Page=1", "Modal=true"} << 0;
         QTest::newRow("reservations") << "btnReservePlanEdit" << int(ttFnTable) << "TFormTcdvReservePlan"
-                                      << "교차로예약계획" << QStringList{"TCDV_ID=901", "Modal=true"};
+                                      << "교차로예약계획" << QStringList{"TCDV_ID=901", "Modal=true"} << 0;
     }
     void editorsOpenByClassName()
     {
@@ -1209,9 +1214,19 @@ private slots:
         QFETCH(QString, windowClass);
         QFETCH(QString, caption);
         QFETCH(QStringList, setters);
+        QFETCH(int, movedTo);
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc2004));
         w->DayPlanSpinner()->setValue(3);
         w->PageControl()->setCurrentIndex(tab);
+        const auto moveBack = qScopeGuard(
+            [this] { QSqlQuery(FDb).exec(QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = 50 WHERE INT_LCNO = 901")); });
+        if (movedTo > 0) {
+            QVERIFY(QSqlQuery(FDb).exec(QStringLiteral("INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, "
+                                                       "SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES (%1, '새 그룹', 0, 1)")
+                                            .arg(movedTo)));
+            QVERIFY(QSqlQuery(FDb).exec(
+                QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = %1 WHERE INT_LCNO = 901").arg(movedTo)));
+        }
         QStringList applied;
         QString shownCaption;
         bool modal = false;
