@@ -592,6 +592,7 @@ bool LoadSplitGrid(QSqlDatabase db, TGridModel *model, int lcNo, int saNo, int p
         return false;
     model->BeginUpdate();
     InitSplitGrid(model);
+    model->SetZeroReadForNull(true); // (a stored NULL is shown, and read back, as 0)
     while (cycles.next()) {
         const int k = cycles.value(QStringLiteral("SA_APLANINDEX")).toInt();
         QList<int> recs;
