@@ -339,11 +339,20 @@ def scan(src):
                 return "row" if same_table and same_key else "cascade"
         return None
 
+    callers_seen = {}
+
     def callers_of(rel, fn):
+        if (rel, fn[1]) not in callers_seen:
+            callers_seen[(rel, fn[1])] = find_callers(rel, fn)
+        return callers_seen[(rel, fn[1])]
+
+    def find_callers(rel, fn):
         name = fn[0].split("::")[-1]
         call = re.compile(r'\b' + re.escape(name) + r'\s*\(')
         callers = []
         for crel, text in files.items():
+            if name not in text:
+                continue
             for m in call.finditer(text):
                 cfn = holder(crel, m.start())
                 if cfn is not None and crel == rel and cfn[1] == fn[1]:
