@@ -358,6 +358,59 @@ private slots:
         QCOMPARE(Stored(1), kAsRead);
     }
 
+    // A grid row's compare is exact: a value another console stored that differs from
+    // the value read only as NULL, an empty text, 0 or a text's leading zero differ is
+    // its change, named and not written over.
+    void gridRowComparesValuesExactly_data()
+    {
+        QTest::addColumn<QString>("read"); // the row as this console read it
+        QTest::addColumn<QString>("there"); // the other console's change
+        QTest::addColumn<bool>("found");
+        QTest::newRow("a number read NULL, 0 stored there") << "INT_DELTALIMIT = NULL"
+                                                            << "INT_DELTALIMIT = 0" << true;
+        QTest::newRow("a number read 0, NULL stored there") << "INT_DELTALIMIT = 0"
+                                                            << "INT_DELTALIMIT = NULL" << true;
+        QTest::newRow("a text read NULL, an empty text stored there") << "NODE_ID = NULL"
+                                                                      << "NODE_ID = ''" << true;
+        QTest::newRow("a text read empty, NULL stored there") << "NODE_ID = ''"
+                                                              << "NODE_ID = NULL" << true;
+        QTest::newRow("a text read '01', '1' stored there") << "NODE_ID = '01'"
+                                                            << "NODE_ID = '1'" << true;
+        QTest::newRow("a text read '0', an empty text stored there") << "NODE_ID = '0'"
+                                                                     << "NODE_ID = ''" << true;
+        QTest::newRow("nothing changed there") << "NODE_ID = NULL"
+                                               << "NODE_ID = NULL" << false;
+    }
+
+    void gridRowComparesValuesExactly()
+    {
+        QFETCH(QString, read);
+        QFETCH(QString, there);
+        QFETCH(bool, found);
+        QVERIFY(Run(QStringLiteral("sets_there"), "UPDATE SCS_M_INTLC SET " + read + " WHERE INT_LCNO = 1"));
+        TGridModel m;
+        m.SetColumns(
+            {TGridColumn("INT_LCNO"), TGridColumn("INT_NAME"), TGridColumn("NODE_ID"), TGridColumn("INT_DELTALIMIT")});
+        QSqlDatabase db = Here();
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT INT_LCNO, INT_NAME, NODE_ID, INT_DELTALIMIT FROM SCS_M_INTLC WHERE INT_LCNO = 1"));
+        QCOMPARE(m.LoadQuery(q, {"INT_LCNO"}), 1);
+        QVERIFY(Run(QStringLiteral("sets_there"), "UPDATE SCS_M_INTLC SET " + there + " WHERE INT_LCNO = 1"));
+        QVERIFY(m.EditValue(0, 1, QStringLiteral("새 이름")));
+        TStaleRows stale;
+        const TStaleRowsScope scope(&stale);
+        const TGridSaveResult r = SaveGridRows(m, db, [&](const TGridRow &row) {
+            ExecSqlOrThrow(db, "UPDATE SCS_M_INTLC SET INT_NAME = :N WHERE INT_LCNO = :KEY",
+                           {{":N", row["INT_NAME"]}, {":KEY", row.KeyValue.Part(0)}});
+        });
+        QCOMPARE(stale.Found.size(), found ? 1 : 0);
+        QCOMPARE(r.Ok, !found);
+        if (found)
+            QCOMPARE(int(stale.Found.first().Kind), int(TStaleKind::Changed));
+        QCOMPARE(Scalar("SELECT INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO = 1"),
+                 found ? QStringLiteral("하나") : QStringLiteral("새 이름"));
+    }
+
     // Without a scope to ask through, a set another console changed fails the save
     // naming the row; one as read is compared and written.
     void withoutAScope()
