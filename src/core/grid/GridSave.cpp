@@ -1383,6 +1383,8 @@ const char *const kStillToBeBound[] = {
     "src/intersection/PhaseMvmt.cpp",   "src/network/PpcRoute.cpp",     "src/network/NetworkData.cpp",
     "src/plans/TcdvTodUnit.cpp",        "src/plans/TodDayPlanUnit.cpp", "src/plans/SaOutlines.cpp",
     "src/intersection/ConflictMap.cpp",
+    "src/intersection/CopyData.cpp",
+    "src/foundation/QuorvalSql.cpp",
 };
 
 // A writing statement taken apart for the check of the statements run: its kind, its
