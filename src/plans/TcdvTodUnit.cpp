@@ -224,6 +224,7 @@ int LoadPhaseGrid(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, i
         return -1;
     model->BeginUpdate();
     InitPhaseGrid(model);
+    model->SetZeroReadForNull(true); // (a stored NULL is shown, and read back, as 0)
     int placed = 0;
     const QStringList names = PhaseVisibleColumns();
     while (q.next()) {
