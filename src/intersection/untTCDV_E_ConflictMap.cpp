@@ -67,7 +67,8 @@ TfrmTCDV_E_ConflictMap::TfrmTCDV_E_ConflictMap(QWidget *owner) : TfrmBaseGrid(ow
                     .Range(ControllerField::Conflict.Min, ControllerField::Conflict.Max);
     // The base output of a row, hidden: a row another console touched is named by it.
     cols << TGridColumn(QStringLiteral("INT_YNO")).Hidden().RO();
-    SetGridColumns(cols, {QStringLiteral("INT_YNO")});
+    // (a pair with no stored row is read as 0, and the save stores the missing ones as 0)
+    SetGridColumns(cols, {QStringLiteral("INT_YNO")})->SetZeroReadForNull(true);
     cxGrid->setSortingEnabled(false);
     for (int x = 0; x < Conflict::Outputs; ++x)
         cxGrid->setItemDelegateForColumn(FirstOutputCol + x,

@@ -179,6 +179,7 @@ TfrmTCDV_E_FlashMap::TfrmTCDV_E_FlashMap(QWidget *owner) : TfrmBaseGrid(owner)
          << TGridColumn("DB").W(30).RO().Choices({{0, QString()}, {1, QStringLiteral("●")}})
          << TGridColumn("LC_TYPE").Hidden() << StoredAsReadColumn();
     TGridModel *m = SetGridColumns(cols, {"INT_LCNO"});
+    m->SetZeroReadForNull(true); // (the codes are read with a stored NULL as 0)
     int width = 0;
     for (const TGridColumn &c : cols)
         width += c.Visible ? c.Width : 0;

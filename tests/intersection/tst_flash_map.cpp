@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "core/grid/GridSave.h"
+
 #include "EditorFixture.h"
 #include "intersection/FlashMap.h"
 
@@ -109,6 +111,8 @@ private slots:
 
     void statementsByState()
     {
+        // (the row's statements alone, outside a save: let through in this scope only)
+        const TWholeWriteScope alone("the test's statements of one row");
         QVERIFY(QSqlQuery(FDb).exec("DELETE FROM SCS_M_INTFLSMAP"));
         // Not stored: insert; 2004 outputs 7 and 8 NULL.
         Flash::SaveRow(FDb, lct2004, 3, TRowState::Inserted, QString(), Texts("YF", "RF"));

@@ -1262,14 +1262,6 @@ QVariant ValueIn(const QVariantMap &row, const QString &column)
     return {};
 }
 
-bool HasColumn(const QVariantMap &row, const QString &column)
-{
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        if (it.key().compare(column, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 QString SetIdentity(const TStoredSet &set)
 {
     QStringList params;

@@ -173,7 +173,9 @@ QString StaleRowsError(const QList<TStaleRow> &rows);
 // grid read in `gridColumn` and with this console's own `value`. Gone while the
 // value as read was stored: deleted; a value other than both: changed. Such a row is
 // noted as TStaleRowsScope says and its procedure left, unless the operator lets
-// this console's row overwrite it. Elsewhere nothing.
+// this console's row overwrite it. Elsewhere nothing. Inside any row procedure, the
+// statements that then write `table` by the values `where` fixes are bound to the row
+// (the check of the statements run, below).
 void CheckStoredValue(QSqlDatabase db, const QString &table, const QString &where, const QVariantMap &params,
                       const QString &column, const QString &gridColumn, const QVariant &value);
 // For a writer that works from a grid's rows as read without writing them (a copy of
