@@ -24,6 +24,7 @@
 
 #include "ConsoleUnderTest.h"
 #include "EditorFixture.h"
+#include "QuietMapPage.h"
 #include "TestDb.h"
 #include "TwoConsoles.h"
 #include "control/untTCDV_M.h"
@@ -34,7 +35,9 @@
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
 #include "core/windows/WindowRegistry.h"
+#include "intersection/PhaseMvmt.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
+#include "intersection/untTCDV_E_PhaseMvmt.h"
 #include "plans/TodGroupPlans.h"
 #include "plans/TodMapPages.h"
 #include "plans/untSA_E_Conf.h"
@@ -103,11 +106,41 @@ void RestorePhasesOf16()
     }
 }
 
+// The movement editor's page: it takes every script, and answers Save as the arrow
+// page does, each arrow with its points as the operator left it (`Points`: the ten
+// texts by arrow name), then "Done".
+class TArrowPage : public TRecordingLoadPage
+{
+public:
+    explicit TArrowPage(QWidget *window) : FWindow(window) { }
+    QHash<QString, QStringList> Points;
+    void ExecuteJavaScript(const QString &s) override
+    {
+        TRecordingLoadPage::ExecuteJavaScript(s);
+        auto *editor = qobject_cast<TfrmTCDV_E_PhaseMvmt *>(FWindow.data());
+        if (!editor)
+            return;
+        if (s.endsWith(QLatin1String(".getSavePoints();"))) {
+            const QString name = s.section(QLatin1Char('.'), 0, 0);
+            QStringList members{QStringLiteral("\"name\":\"%1\"").arg(name)};
+            for (int i = 0; i < PhaseMvmt::PointMembers().size(); ++i)
+                members << QStringLiteral("\"%1\":\"%2\"").arg(PhaseMvmt::PointMembers().at(i), Points[name].value(i));
+            editor->ConsoleMessage(QStringLiteral("savePoint:{") + members.join(QLatin1Char(',')) + QLatin1Char('}'));
+        } else if (s.contains(QLatin1String("console.log(\"Done\")"))) {
+            editor->ConsoleMessage(QStringLiteral("Done"));
+        }
+    }
+
+private:
+    QPointer<QWidget> FWindow;
+};
+
 } // namespace
 
 class TestWriterConsoles : public QObject, public TConsoleUnderTest
 {
     Q_OBJECT
+    std::shared_ptr<TArrowPage> FArrowPage; // the movement editor's page
 
     // Runs `save` with Yes to the window's own questions and `answer` to the question
     // about rows another console touched; what the boxes said.
@@ -164,6 +197,14 @@ private slots:
         while (phases.next())
             PhasesOf16() << phases.record();
         QVERIFY(!PhasesOf16().isEmpty());
+        // The movement editor on a page that answers its save as the arrow page does.
+        TMvmtEditorHost arrows = MvmtEditorHost();
+        arrows.MakePage = [this](QWidget *window, QWidget *) {
+            FArrowPage = std::make_shared<TArrowPage>(window);
+            return std::static_pointer_cast<IMapBridge>(FArrowPage);
+        };
+        arrows.StartLayerThreads = nullptr;
+        SetMvmtEditorHost(arrows);
     }
 
     void cleanupTestCase() { StopConsole(); }
@@ -399,6 +440,104 @@ private slots:
                 QCOMPARE(shownSteps(), shown);
                 QVERIFY(RowState::IsChanged(ring->State(deleteStep6 ? 5 : 4)));
                 QVERIFY(before != there);
+            }
+            CloseAll();
+        }
+    }
+
+    // The movement editor's page is one set of points read when its arrows were drawn:
+    // Save writes only the arrows the operator dragged, each compared with its stored
+    // row as read; an arrow another console moved or whose row it deleted is named in
+    // the one question (Yes writes this console's, No leaves the other console's and
+    // keeps the page's arrow unsaved), one it moved elsewhere is left alone.
+    void movementEditorWritesOnlyTheArrowsDragged_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterYes"); // phase ring: head point of plan class 1, phase 1
+        QTest::addColumn<QStringList>("afterNo");
+        const QString arrow1
+            = QStringLiteral(" WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND INT_RING = 1");
+        const QString named = QStringLiteral("이동류 편집 일반제, 현시 1, 링 A");
+        const QStringList mine{"11:37.555/127.055", "12:37.61/127.11"};
+        QTest::newRow("arrow 2 moved there, arrow 1 dragged here")
+            << "UPDATE SCS_M_INTPHASE SET INT_HEAD_LAT = '99.99', INT_HEAD_LNG = '99.98' WHERE INT_LCNO = 16 AND "
+               "INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND INT_RING = 2"
+            << QStringList() << QStringList() << QStringList{"11:37.555/127.055", "12:99.99/99.98"} << QStringList();
+        QTest::newRow("arrow 1 moved there and dragged here")
+            << "UPDATE SCS_M_INTPHASE SET INT_HEAD_LAT = '99.99', INT_HEAD_LNG = '99.98'" + arrow1 << QStringList{named}
+            << QStringList() << mine << QStringList{"11:99.99/99.98", "12:37.61/127.11"};
+        QTest::newRow("arrow 1's row deleted there, dragged here")
+            << "DELETE FROM SCS_M_INTPHASE" + arrow1 << QStringList() << QStringList{named} << mine
+            << QStringList{"12:37.61/127.11"};
+    }
+
+    void movementEditorWritesOnlyTheArrowsDragged()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const auto phases = qScopeGuard(RestorePhasesOf16);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(INT_PHASENO, INT_RING, ':', INT_HEAD_LAT, '/', INT_HEAD_LNG) FROM SCS_M_INTPHASE WHERE "
+            "INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_PHASENO = 1 ORDER BY INT_RING");
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty();
+        for (const int answer : Answers(asked)) {
+            // every arrow of plan class 1 with points of its own; arrows 1 and 2 of phase 1
+            RestorePhasesOf16();
+            QStringList sets;
+            for (int i = 0; i < PhaseMvmt::PointColumns().size(); ++i)
+                sets << QStringLiteral("%1 = CONCAT('3', INT_PHASENO, '.', INT_RING, '%2')")
+                            .arg(PhaseMvmt::PointColumns().at(i))
+                            .arg(i + 1);
+            QVERIFY(
+                Exec(QStringLiteral("UPDATE SCS_M_INTPHASE SET %1 WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1; "
+                                    "UPDATE SCS_M_INTPHASE SET INT_HEAD_LAT = '37.51', INT_HEAD_LNG = '127.01' "
+                                    "WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND INT_RING = 1; "
+                                    "UPDATE SCS_M_INTPHASE SET INT_HEAD_LAT = '37.61', INT_HEAD_LNG = '127.11' "
+                                    "WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND INT_RING = 2")
+                         .arg(sets.join(QStringLiteral(", ")))));
+            QPointer<TfrmTCDV_E_PhaseMvmt> self
+                = qobject_cast<TfrmTCDV_E_PhaseMvmt *>(CreateWindow(QStringLiteral("TfrmTCDV_E_PhaseMvmt"), 16));
+            QVERIFY(self);
+            QCoreApplication::processEvents();
+            self->btnSearchClick();
+            QVERIFY(FArrowPage);
+            QVERIFY(self->MvmtListForTest().contains(QStringLiteral("mvmt111")));
+            QVERIFY(self->MvmtListForTest().contains(QStringLiteral("mvmt112")));
+            // the page shows the stored arrows; the operator drags arrow 1
+            FArrowPage->Points.clear();
+            for (const QString &name : self->MvmtListForTest())
+                FArrowPage->Points.insert(
+                    name,
+                    Column(QStringLiteral("SELECT CONCAT_WS('|', %1) FROM SCS_M_INTPHASE WHERE INT_LCNO = 16 AND "
+                                          "INT_PLANCLSS = %2 AND INT_PHASENO = %3 AND INT_RING = %4")
+                               .arg(PhaseMvmt::PointColumns().join(QStringLiteral(", ")), name.mid(4, 1),
+                                    name.mid(5, 1), name.mid(6, 1)))
+                        .value(0)
+                        .split(QLatin1Char('|')));
+            QStringList dragged = FArrowPage->Points.value(QStringLiteral("mvmt111"));
+            dragged[0] = QStringLiteral("37.555");
+            dragged[1] = QStringLiteral("127.055");
+            FArrowPage->Points.insert(QStringLiteral("mvmt111"), dragged);
+            QVERIFY(OnOtherConsole(otherConsole));
+            const QStringList there = Column(check);
+            QVERIFY(self->PageMessage(TMapPageLink::PageDirtyMessage(), {}));
+            const TAsked a = Saving(answer, [&] { self->btnSave->click(); });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QVERIFY(!a.RestSaved); // (no other arrow was dragged)
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) { // the page keeps its arrow: the next save asks again
+                QCOMPARE(Column(check), there);
+                const TAsked again = Saving(mrNo, [&] { self->btnSave->click(); });
+                QCOMPARE(again.Questions, 1);
+                QCOMPARE(Column(check), there);
             }
             CloseAll();
         }
