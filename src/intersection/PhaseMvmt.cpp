@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <optional>
 
 #include "core/grid/GridControllerUnit.h"
 #include "core/db/SqlDialect.h"
@@ -211,7 +212,7 @@ TStaleRow TMvmtSaver::StaleOf(const TChanged &c, TStaleKind kind) const
     return TStaleRow{FRead->Model(), c.Record, FRead->Model()->KeyValue(c.Record), kind, {}};
 }
 
-bool TMvmtSaver::StoredAsRead(QSqlDatabase db, const TChanged &c, TStaleKind *kind) const
+TMvmtSaver::TStored TMvmtSaver::StoredAsRead(QSqlDatabase db, const TChanged &c, TStaleKind *kind) const
 {
     const TSavePoint &point = FPoints.at(c.Point);
     const TGridModel *m = FRead->Model();
@@ -226,7 +227,7 @@ bool TMvmtSaver::StoredAsRead(QSqlDatabase db, const TChanged &c, TStaleKind *ki
     ExecOrThrow(q);
     if (!q.next()) {
         *kind = TStaleKind::Deleted;
-        return false;
+        return Other;
     }
     bool asRead = true, asMine = true;
     for (int i = 0; i < PointColumns().size(); ++i) {
@@ -235,12 +236,33 @@ bool TMvmtSaver::StoredAsRead(QSqlDatabase db, const TChanged &c, TStaleKind *ki
         asMine = asMine && SameValue(stored, point.Values.value(i));
     }
     *kind = TStaleKind::Changed;
-    return asRead || asMine;
+    return asRead ? AsRead : asMine ? AsMine : Other;
 }
 
 void TMvmtSaver::WritePoint(QSqlDatabase db, const TChanged &c, bool insert)
 {
     const TSavePoint &point = FPoints.at(c.Point);
+    // (the row as read, compared as a set of one: as read, or this console's by the operator's Yes)
+    const TGridModel *m = FRead->Model();
+    TStoredSet row;
+    row.Table = QStringLiteral("SCS_M_INTPHASE");
+    row.Where = QStringLiteral("INT_LCNO = :INT_LCNO AND INT_PLANCLSS = :INT_PLANCLSS AND INT_PHASENO = :INT_PHASENO "
+                               "AND INT_RING = :INT_RING");
+    row.Params = {{QStringLiteral(":INT_LCNO"), FLcNo},
+                  {QStringLiteral(":INT_PLANCLSS"), point.PlanClass},
+                  {QStringLiteral(":INT_PHASENO"), point.Phase},
+                  {QStringLiteral(":INT_RING"), point.Ring}};
+    row.Key = QStringList{QStringLiteral("INT_PLANCLSS"), QStringLiteral("INT_PHASENO"), QStringLiteral("INT_RING")};
+    QVariantMap asRead{{QStringLiteral("INT_PLANCLSS"), point.PlanClass},
+                       {QStringLiteral("INT_PHASENO"), point.Phase},
+                       {QStringLiteral("INT_RING"), point.Ring}};
+    for (const QString &column : PointColumns())
+        asRead.insert(column, m->Value(c.Record, m->ColumnIndex(column)));
+    row.AsRead = {asRead};
+    row.Model = m;
+    row.Record = c.Record;
+    if (!CompareStoredSet(db, row))
+        throw EGridSaveError(StaleRowsError({StaleOf(c, insert ? TStaleKind::Deleted : TStaleKind::Changed)}));
     QVariantMap params;
     for (int i = 0; i < PointColumns().size(); ++i)
         params.insert(QLatin1Char(':') + PointColumns().at(i), point.Values.value(i));
@@ -282,6 +304,10 @@ bool TMvmtSaver::OthersToWrite(const TStaleRows &stale) const
 
 TTransactionResult TMvmtSaver::Write(QSqlDatabase db, TStaleRows *stale)
 {
+    // (the answers the rows written as sets take: CompareStoredSet)
+    std::optional<TStaleRowsScope> scope;
+    if (stale)
+        scope.emplace(stale);
     FUpdated = 0;
     TTransactionResult result;
     if (!FOk) {
@@ -314,7 +340,7 @@ TTransactionResult TMvmtSaver::Write(QSqlDatabase db, TStaleRows *stale)
             for (const TChanged &c : std::as_const(FChanged)) {
                 TStaleKind kind = TStaleKind::Changed;
                 const TGridModel *m = FRead->Model();
-                if (!StoredAsRead(db, c, &kind) && !TStaleRows::Holds(stale->Overwrite, m, c.Record)
+                if (StoredAsRead(db, c, &kind) == Other && !TStaleRows::Holds(stale->Overwrite, m, c.Record)
                     && !TStaleRows::Holds(stale->LeftOut, m, c.Record) && !TStaleRows::Holds(stale->Found, m, c.Record))
                     stale->Found << StaleOf(c, kind);
             }
@@ -330,7 +356,10 @@ TTransactionResult TMvmtSaver::Write(QSqlDatabase db, TStaleRows *stale)
             continue; // the operator keeps it as the other console stored it
         const TTransactionResult tx = RunInTransaction(db, [&] {
             TStaleKind kind = TStaleKind::Changed;
-            if (StoredAsRead(db, c, &kind)) {
+            const TStored stored = StoredAsRead(db, c, &kind);
+            if (stored == AsMine)
+                return; // (stored as this console has it already)
+            if (stored == AsRead) {
                 WritePoint(db, c, false);
                 return;
             }

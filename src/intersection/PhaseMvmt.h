@@ -95,9 +95,12 @@ private:
         int Point = -1; // in FPoints
         int Record = -1; // of FRead's model
     };
-    // Reads and locks the stored row of a changed point: false with *kind when another
-    // console moved it or deleted its row since it was read.
-    bool StoredAsRead(QSqlDatabase db, const TChanged &c, TStaleKind *kind) const;
+    // Reads and locks the stored row of a changed point: as read, already as this
+    // console has it, or (another console moved it or deleted its row since it was
+    // read) with *kind.
+    enum TStored { AsRead, AsMine, Other };
+    TStored StoredAsRead(QSqlDatabase db, const TChanged &c, TStaleKind *kind) const;
+    // Binds the arrow's row, as read, to the save (CompareStoredSet), then writes it.
     void WritePoint(QSqlDatabase db, const TChanged &c, bool insert);
     TStaleRow StaleOf(const TChanged &c, TStaleKind kind) const;
 
