@@ -216,6 +216,8 @@ TLoad Load(QSqlDatabase db, int lcNo, TLcTypeEx type, QVariantList *values, QStr
             params[":" + c] = v;
         }
         try {
+            // (a row only ever added: another console's row of the same intersection refuses it)
+            const TWholeWriteScope added("an intersection's default startup values");
             ExecSqlOrThrow(db, "INSERT INTO SCS_M_INTSTARTUP (" + names.join(", ") + ") VALUES (:" +
                                    names.join(", :") + ")", params);
         } catch (const std::exception &e) {

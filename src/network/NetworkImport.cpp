@@ -816,6 +816,8 @@ bool InsertLinks(QSqlDatabase db, const TLinkConversion &c, const TInsertInput &
     if (!fits) return Fail(error, QStringLiteral("the layer text does not fit CP949"));
     const QString table = QuotedTable(db, in.Table), detailTable = QuotedTable(db, in.DetailTable);
     const TTransactionResult r = RunInTransaction(db, [&] {
+        // the operator replaces the network tables whole with the file (asked first)
+        const TWholeWriteScope whole("an imported network file");
         NetworkData::LockNetwork(db); // the lock every writer of the network takes first
         ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM ") + table, {});
         ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM ") + detailTable, {});
@@ -847,6 +849,8 @@ bool InsertNodes(QSqlDatabase db, const TNodeConversion &c, const TInsertInput &
     if (!fits) return Fail(error, QStringLiteral("the layer text does not fit CP949"));
     const QString table = QuotedTable(db, in.Table);
     const TTransactionResult r = RunInTransaction(db, [&] {
+        // the operator replaces the network tables whole with the file (asked first)
+        const TWholeWriteScope whole("an imported network file");
         NetworkData::LockNetwork(db); // the lock every writer of the network takes first
         // The group editor owns NODE_SANO: nodes that stay keep theirs.
         QHash<QString, QVariant> groups;

@@ -224,6 +224,7 @@ int LoadPhaseGrid(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, i
         return -1;
     model->BeginUpdate();
     InitPhaseGrid(model);
+    model->SetZeroReadForNull(true); // (a stored NULL is shown, and read back, as 0)
     int placed = 0;
     const QStringList names = PhaseVisibleColumns();
     while (q.next()) {
@@ -592,6 +593,7 @@ bool LoadSplitGrid(QSqlDatabase db, TGridModel *model, int lcNo, int saNo, int p
         return false;
     model->BeginUpdate();
     InitSplitGrid(model);
+    model->SetZeroReadForNull(true); // (a stored NULL is shown, and read back, as 0)
     while (cycles.next()) {
         const int k = cycles.value(QStringLiteral("SA_APLANINDEX")).toInt();
         QList<int> recs;

@@ -19,6 +19,8 @@ namespace {
 
 TTransferSaveResult Run(QSqlDatabase db, const std::function<void()> &body)
 {
+    // data uploaded from a controller, stored whole as the controller holds it
+    const TWholeWriteScope whole("an upload from a controller");
     const TTransactionResult tx = RunInTransaction(db, body);
     TTransferSaveResult r;
     r.Ok = tx.Ok;

@@ -644,6 +644,8 @@ private slots:
         QFETCH(QString, where);
         ScriptedMsgDlg boxes;
         const auto insert = [this](int number) {
+            // (rows only added, bound to no rows read: the kit's runners let them through in this scope only)
+            const TWholeWriteScope added("the test's own rows");
             ExecSqlOrThrow(DM->Con(), "INSERT INTO SCS_M_INTPPC VALUES (:LC, 1, :N, 'own')", {{":LC", FLc1}, {":N", number}});
         };
         const qint64 id = SessionId();

@@ -1,7 +1,11 @@
 // Stored rows written as a set (CompareStoredSet): the set another console changed,
 // deleted a row of or added a row to since this console read it is named in the one
 // question and nothing of it is written; Yes writes this console's set, No leaves the
-// other console's. Another set of the table changed there is no difference. Here is
+// other console's. Another set of the table changed there is no difference. Every
+// statement the kit's runners run that writes an operator's table is bound to rows
+// the save read and compared, or the save fails with nothing written: a memo written
+// by a plain UPDATE, a row updated by its key that no save read, a cascade from a
+// grid row to rows it never compared, a statement beyond the set compared. Here is
 // the test's save connection, there another console's; each result is read on a
 // connection of its own.
 #include <QSqlError>
@@ -11,6 +15,7 @@
 
 #include "TestDb.h"
 #include "TestDbAdmin.h"
+#include "core/db/SqlDialect.h"
 #include "core/grid/GridSave.h"
 
 namespace {
@@ -98,6 +103,16 @@ TSetSave SaveSet(TStaleRows &stale, const TStoredSet &set)
 }
 
 const QStringList kAsRead{"1|100|가", "1|200|나", "2|300|NULL"};
+
+QString Scalar(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("sets_check")));
+    if (!q.exec(sql) || !q.next())
+        return q.lastError().text();
+    return q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString();
+}
+
+const QString kRefused = QStringLiteral("outside the rows this save read and compared");
 const QStringList kWritten{"1|1|가", "1|2|나", "1|3|NULL"};
 
 } // namespace
@@ -121,7 +136,10 @@ private slots:
         QVERIFY2(TestDb::runScript(kDb,
                                    "DELETE FROM SCS_M_INTPPC;"
                                    "INSERT INTO SCS_M_INTPPC VALUES (1, 1, 100, '가'), (1, 1, 200, '나'), "
-                                   "(1, 2, 300, NULL), (2, 1, 200, '라');",
+                                   "(1, 2, 300, NULL), (2, 1, 200, '라');"
+                                   "DELETE FROM SCS_M_INTLC;"
+                                   "INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, MAIN_LCNO) VALUES (1, '하나', 0), "
+                                   "(2, '둘', 0), (3, '셋', 1);",
                                    &err),
                  qPrintable(err));
         QCOMPARE(Stored(1), kAsRead);
@@ -146,6 +164,10 @@ private slots:
         QTest::newRow("added") << "INSERT INTO SCS_M_INTPPC VALUES (1, 2, 400, '새')"
                                << "added"
                                << "우선 신호 2,400" << QStringList{"1|100|가", "1|200|나", "2|300|NULL", "2|400|새"};
+        QTest::newRow("NULL became an empty text")
+            << "UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = '' WHERE INT_LCNO = 1 AND PPC_NUMBER = 300"
+            << "changed"
+            << "우선 신호 2,300" << QStringList{"1|100|가", "1|200|나", "2|300|"};
         QTest::newRow("another intersection's set")
             << "UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = '마' WHERE INT_LCNO = 2" << QString() << QString() << kWritten;
     }
@@ -193,6 +215,200 @@ private slots:
         QVERIFY2(over.Tx.Ok, qPrintable(over.Tx.Error));
         QVERIFY(over.Compared);
         QCOMPARE(Stored(1), kWritten);
+    }
+
+    // A statement run after intersection 1's entries were compared as a set and
+    // deleted in the same save: refused, the save fails and the entries are still
+    // stored; let through, they are gone.
+    void statementsRunAreBoundToRowsCompared_data()
+    {
+        QTest::addColumn<QString>("runner"); // exec, query, rows, keys; "whole": exec in a TWholeWriteScope
+        QTest::addColumn<QString>("sql"); // rows: the table
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("memo: a plain UPDATE of the intersection")
+            << "exec"
+            << "UPDATE SCS_M_INTLC SET INT_NAME = 'memo' WHERE INT_LCNO = 1" << true;
+        QTest::newRow("memo: a plain UPDATE through a prepared query")
+            << "query"
+            << "UPDATE SCS_M_INTLC SET INT_NAME = :N WHERE INT_LCNO = :LC" << true;
+        QTest::newRow("memo: the UPDATE built from the table's name")
+            << "exec" << QStringLiteral("UPDATE ") + "SCS_M_INTLC" + " SET INT_NAME = 'memo' WHERE INT_LCNO = 1"
+            << true;
+        QTest::newRow("an entry of another intersection updated by its key, never read")
+            << "exec"
+            << "UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = '덮어씀' WHERE INT_LCNO = 2 AND PPC_MANAGER = 1 AND "
+               "PPC_NUMBER = 200"
+            << true;
+        QTest::newRow("the offsets' upsert with its compare dropped")
+            << "exec"
+            << UpsertSqlInsertOnly(dtMariaDB, "SCS_M_INTPPC", {"INT_LCNO", "PPC_MANAGER", "PPC_NUMBER"},
+                                   {"PPCN_COMMENTS"}, {})
+                   .replace(":INT_LCNO", "2")
+                   .replace(":PPC_MANAGER", "1")
+                   .replace(":PPC_NUMBER", "200")
+                   .replace(":PPCN_COMMENTS", "'덮어씀'")
+            << true;
+        QTest::newRow("rows of another intersection inserted in bulk") << "rows"
+                                                                       << "SCS_M_INTPPC" << true;
+        QTest::newRow("rows deleted by their keys")
+            << "keys"
+            << "DELETE FROM SCS_M_INTPPC WHERE INT_LCNO = 2 AND PPC_NUMBER %1" << true;
+        QTest::newRow("beyond the set: another intersection's entries")
+            << "exec"
+            << "DELETE FROM SCS_M_INTPPC WHERE INT_LCNO = 2" << true;
+        QTest::newRow("beyond the set: every entry") << "exec"
+                                                     << "DELETE FROM SCS_M_INTPPC WHERE PPC_MANAGER = 1" << true;
+        QTest::newRow("within the set: an entry stored again")
+            << "exec"
+            << "INSERT INTO SCS_M_INTPPC (INT_LCNO, PPC_MANAGER, PPC_NUMBER, PPCN_COMMENTS) VALUES (1, 3, 1, '새')"
+            << false;
+        QTest::newRow("within the set: its rows deleted again")
+            << "exec"
+            << "DELETE FROM SCS_M_INTPPC WHERE INT_LCNO = 1 AND PPC_MANAGER = 1" << false;
+        QTest::newRow("an entry stored under another intersection")
+            << "exec"
+            << "INSERT INTO SCS_M_INTPPC (INT_LCNO, PPC_MANAGER, PPC_NUMBER, PPCN_COMMENTS) VALUES (2, 3, 1, '새')"
+            << true;
+        QTest::newRow("a replacement behind the operator's question")
+            << "whole"
+            << "UPDATE SCS_M_INTLC SET INT_NAME = 'imported' WHERE INT_LCNO = 1" << false;
+        QTest::newRow("a log's rows, no operator's table") << "exec"
+                                                           << "DELETE FROM SCS_L_EVENT WHERE EVENT_NO = 0" << false;
+    }
+
+    void statementsRunAreBoundToRowsCompared()
+    {
+        QFETCH(QString, runner);
+        QFETCH(QString, sql);
+        QFETCH(bool, refused);
+        TStaleRows stale;
+        const TStaleRowsScope scope(&stale);
+        QSqlDatabase db = Here();
+        const TTransactionResult r = RunInTransaction(db, [&] {
+            QVERIFY(CompareStoredSet(db, EntriesOfOne()));
+            ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_INTPPC WHERE INT_LCNO = :LC"), {{":LC", 1}});
+            if (runner == "exec") {
+                ExecSqlOrThrow(db, sql, {});
+            } else if (runner == "whole") {
+                const TWholeWriteScope whole("the test's import");
+                ExecSqlOrThrow(db, sql, {});
+            } else if (runner == "query") {
+                QSqlQuery q(db);
+                QVERIFY(q.prepare(sql));
+                q.bindValue(":N", QStringLiteral("memo"));
+                q.bindValue(":LC", 1);
+                ExecOrThrow(q);
+            } else if (runner == "rows") {
+                InsertRowsOrThrow(db, dtMariaDB, sql, {"INT_LCNO", "PPC_MANAGER", "PPC_NUMBER", "PPCN_COMMENTS"},
+                                  {{2, 3, 1, "새"}, {2, 3, 2, "새"}});
+            } else {
+                ExecForKeysOrThrow(db, dtMariaDB, sql, {200});
+            }
+        });
+        QCOMPARE(r.Ok, !refused);
+        QCOMPARE(r.Error.contains(kRefused), refused);
+        if (refused) {
+            // nothing of the save stored
+            QCOMPARE(Stored(1), kAsRead);
+            QCOMPARE(Stored(2), QStringList{"1|200|라"});
+            QCOMPARE(Scalar("SELECT INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO = 1"), QStringLiteral("하나"));
+        } else {
+            QVERIFY(!Stored(1).contains(kAsRead.first()));
+        }
+    }
+
+    // A grid save whose row procedure writes, beside the row by its key, rows it never
+    // read and compared: refused, nothing of the save stored. A second statement of
+    // the row's table by its key passes.
+    void gridRowWritesOnlyTheRowsItCompared_data()
+    {
+        QTest::addColumn<QString>("also");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the row's table again by its key")
+            << "UPDATE SCS_M_INTLC SET INT_DELTALIMIT = 5 WHERE INT_LCNO = :KEY" << false;
+        QTest::newRow("a cascade to another table by the row's key")
+            << "DELETE FROM SCS_M_INTPPC WHERE INT_LCNO = :KEY" << true;
+        QTest::newRow("a cascade to rows of its table tied to it")
+            << "DELETE FROM SCS_M_INTLC WHERE MAIN_LCNO = :KEY" << true;
+        QTest::newRow("another row of its table by its key")
+            << "UPDATE SCS_M_INTLC SET INT_NAME = 'x' WHERE INT_LCNO = 2" << true;
+        QTest::newRow("a plain UPDATE of a whole table") << "UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = NULL" << true;
+    }
+
+    void gridRowWritesOnlyTheRowsItCompared()
+    {
+        QFETCH(QString, also);
+        QFETCH(bool, refused);
+        TGridModel m;
+        m.SetColumns({TGridColumn("INT_LCNO"), TGridColumn("INT_NAME")});
+        m.SetPrimaryKeys({"INT_LCNO"});
+        m.AddLoaded({1, QStringLiteral("하나")}, TRowKey{1});
+        QVERIFY(m.EditValue(0, 1, QStringLiteral("새 이름")));
+        QSqlDatabase db = Here();
+        const TGridSaveResult r = SaveGridRows(m, db, [&](const TGridRow &row) {
+            const QVariantMap key{{":KEY", row.KeyValue.Part(0)}};
+            ExecSqlOrThrow(db, "UPDATE SCS_M_INTLC SET INT_NAME = :N WHERE INT_LCNO = :KEY",
+                           {{":N", row["INT_NAME"]}, {":KEY", row.KeyValue.Part(0)}});
+            ExecSqlOrThrow(db, also, also.contains(":KEY") ? key : QVariantMap());
+        });
+        QCOMPARE(r.Ok, !refused);
+        QCOMPARE(r.Error.contains(kRefused), refused);
+        QCOMPARE(Scalar("SELECT INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO = 1"),
+                 refused ? QStringLiteral("하나") : QStringLiteral("새 이름"));
+        QCOMPARE(Stored(1), kAsRead);
+    }
+
+    // A grid row's compare is exact: a value another console stored that differs from
+    // the value read only as NULL, an empty text, 0 or a text's leading zero differ is
+    // its change, named and not written over.
+    void gridRowComparesValuesExactly_data()
+    {
+        QTest::addColumn<QString>("read"); // the row as this console read it
+        QTest::addColumn<QString>("there"); // the other console's change
+        QTest::addColumn<bool>("found");
+        QTest::newRow("a number read NULL, 0 stored there") << "INT_DELTALIMIT = NULL"
+                                                            << "INT_DELTALIMIT = 0" << true;
+        QTest::newRow("a number read 0, NULL stored there") << "INT_DELTALIMIT = 0"
+                                                            << "INT_DELTALIMIT = NULL" << true;
+        QTest::newRow("a text read NULL, an empty text stored there") << "NODE_ID = NULL"
+                                                                      << "NODE_ID = ''" << true;
+        QTest::newRow("a text read empty, NULL stored there") << "NODE_ID = ''"
+                                                              << "NODE_ID = NULL" << true;
+        QTest::newRow("a text read '01', '1' stored there") << "NODE_ID = '01'"
+                                                            << "NODE_ID = '1'" << true;
+        QTest::newRow("a text read '0', an empty text stored there") << "NODE_ID = '0'"
+                                                                     << "NODE_ID = ''" << true;
+        QTest::newRow("nothing changed there") << "NODE_ID = NULL"
+                                               << "NODE_ID = NULL" << false;
+    }
+
+    void gridRowComparesValuesExactly()
+    {
+        QFETCH(QString, read);
+        QFETCH(QString, there);
+        QFETCH(bool, found);
+        QVERIFY(Run(QStringLiteral("sets_there"), "UPDATE SCS_M_INTLC SET " + read + " WHERE INT_LCNO = 1"));
+        TGridModel m;
+        m.SetColumns(
+            {TGridColumn("INT_LCNO"), TGridColumn("INT_NAME"), TGridColumn("NODE_ID"), TGridColumn("INT_DELTALIMIT")});
+        QSqlDatabase db = Here();
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT INT_LCNO, INT_NAME, NODE_ID, INT_DELTALIMIT FROM SCS_M_INTLC WHERE INT_LCNO = 1"));
+        QCOMPARE(m.LoadQuery(q, {"INT_LCNO"}), 1);
+        QVERIFY(Run(QStringLiteral("sets_there"), "UPDATE SCS_M_INTLC SET " + there + " WHERE INT_LCNO = 1"));
+        QVERIFY(m.EditValue(0, 1, QStringLiteral("새 이름")));
+        TStaleRows stale;
+        const TStaleRowsScope scope(&stale);
+        const TGridSaveResult r = SaveGridRows(m, db, [&](const TGridRow &row) {
+            ExecSqlOrThrow(db, "UPDATE SCS_M_INTLC SET INT_NAME = :N WHERE INT_LCNO = :KEY",
+                           {{":N", row["INT_NAME"]}, {":KEY", row.KeyValue.Part(0)}});
+        });
+        QCOMPARE(stale.Found.size(), found ? 1 : 0);
+        QCOMPARE(r.Ok, !found);
+        if (found)
+            QCOMPARE(int(stale.Found.first().Kind), int(TStaleKind::Changed));
+        QCOMPARE(Scalar("SELECT INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO = 1"),
+                 found ? QStringLiteral("하나") : QStringLiteral("새 이름"));
     }
 
     // Without a scope to ask through, a set another console changed fails the save

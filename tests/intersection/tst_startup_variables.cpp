@@ -9,6 +9,7 @@
 
 #include "TestDbAdmin.h"
 #include "EditorFixture.h"
+#include "core/grid/GridSave.h"
 #include "core/services/Quorval.h"
 #include "intersection/untTCDV_E_SignalManagerVariable.h"
 #include "TestDb.h"
@@ -167,7 +168,11 @@ private slots:
         QSqlQuery(FDb).exec("DELETE FROM SCS_M_INTSTARTUP WHERE INT_LCNO = 14");
         QCOMPARE(Startup::Load(FDb, 14, lct2010_3L, &values), Startup::TLoad::DefaultInserted);
         QSqlQuery(FDb).exec("DELETE FROM UPD_LOG");
-        Startup::SaveValue(FDb, 14, "INT_SPC3DUAL", Startup::PhaseSetValue({1, 3}));
+        {
+            // (the statement alone, outside a save: bound to no row read, let through in this scope only)
+            const TWholeWriteScope alone("the test's one statement");
+            Startup::SaveValue(FDb, 14, "INT_SPC3DUAL", Startup::PhaseSetValue({1, 3}));
+        }
         QCOMPARE(Column(FDb, "SELECT COUNT(*) FROM UPD_LOG"), QStringList({"1"}));
         QCOMPARE(Column(FDb, "SELECT CONCAT_WS(',', INT_SPC2DUAL, INT_SPC3DUAL, INT_SPC4DUAL, INT_GAPTIME) "
                              "FROM SCS_M_INTSTARTUP WHERE INT_LCNO = 14"),

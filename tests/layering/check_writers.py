@@ -1,22 +1,42 @@
 #!/usr/bin/env python3
-"""Every statement in src/ that writes a table goes through the grid kit's check of
-the rows another console touched, or is named in writers_outside_the_rule.txt with
-its reason.
+"""Every statement in src/ that writes an operator's table (the centre's master and
+plan tables, SCS_M_...) is bound to rows its save read and compared, or is named in
+writers_outside_the_rule.txt with its reason.
 
 A writing statement is a text that begins UPDATE, DELETE, INSERT, REPLACE or MERGE
-(written in one literal or in literals joined across lines), or a call of the kit's
+(written in one literal, in literals joined across lines, with "%1" for its table,
+or as a literal joined to a table's name: "UPDATE " + table), or a call of the kit's
 helpers that write by themselves (InsertRowsOrThrow, ExecForKeysOrThrow,
-MultiRowInsertSql, UpsertSql). It goes through the rule when the function holding
-it runs its statements with ExecSqlOrThrow (which checks each changed row of a grid
-save against the stored row) and runs none itself (QSqlQuery's exec or prepare, the
-helpers above); a function that only makes statement texts (returns them) goes
-through the rule when every function that calls it does.
+MultiRowInsertSql, UpsertSql, UpsertSqlInsertOnly). Its table is an operator's when
+it is named SCS_M_... or not named in the text (taken from a variable).
 
-The list names writers that are no operator's edit of rows a window shows: event
-rows, histories, logs, the road network's own checked save, a login's bookmarks. A
-line is "path::function<TAB>reason" (a function of that file) or "path<TAB>reason"
-(every writer of the file); a line naming no writer is an error too, so the list
-does not outlive its code.
+A statement goes through the rule when it runs through the kit's runners
+(ExecSqlOrThrow, ExecOrThrow, InsertRowsOrThrow, ExecForKeysOrThrow: they check every
+statement that writes an operator's table against the rows the save read and
+compared, and refuse the others), never through QSqlQuery's exec, and when the
+function holding it (or, for a function that makes the texts or runs them for
+others, every function that calls it) shows what it is bound to:
+- a set compared as a set (CompareStoredSet): any of its statements;
+- a grid row's procedure (a TGridRow, or a row's TRowState, it is handed or works
+  with): an INSERT, and the UPDATEs and
+  DELETEs of the table and key columns of its first UPDATE or DELETE (another table,
+  or the rows of its table tied to the row by another column, is a cascade nobody
+  compared);
+- a stored value compared by its own key (CheckStoredValue): its upsert, UPDATE or
+  DELETE.
+A write of another table (a log's, a history's) goes through the rule when it runs
+through the kit's runners. A function that opens a TWholeWriteScope (its statements
+pass unbound) is outside the rule.
+
+The list names the writers outside the rule: rows only ever added (event rows,
+histories, logs) and rows replaced whole behind the operator's question (imports,
+uploads stored as the controller holds them), each with its reason. A section headed
+"# Writers still to be bound" names writers that are to come under the rule; its
+files are the ones the kit lets through for now (kStillToBeBound of
+src/core/grid/GridSave.cpp), and the two lists must name the same files. A line is
+"path::function<TAB>reason" (a function of that file) or "path<TAB>reason" (every
+writer of the file); a line naming no writer is an error too, so the list does not
+outlive its code.
 
 Usage: check_writers.py <src folder> [<list>]
 Prints each writer outside the rule and each stale line of the list; exits 1 when any.
@@ -27,15 +47,30 @@ import sys
 
 WRITE = re.compile(r'^\s*(UPDATE\s+[`"\w%]|DELETE\s+(FROM\s+)?[`"\w%]|INSERT\s+(IGNORE\s+)?INTO\b|REPLACE\s+INTO\b|MERGE\s+INTO\b)',
                    re.IGNORECASE)
-HELPERS = ("InsertRowsOrThrow", "ExecForKeysOrThrow", "MultiRowInsertSql", "UpsertSql")
+# a literal that a table's name is joined to: "UPDATE " + table
+BUILT = re.compile(r'"\s*(UPDATE|DELETE FROM|DELETE|INSERT INTO|INSERT IGNORE INTO|REPLACE INTO|MERGE INTO)\s*"\s*\)?\s*\+')
+TABLE = re.compile(r'^\s*(?:UPDATE|DELETE(?:\s+FROM)?|INSERT\s+(?:IGNORE\s+)?INTO|REPLACE\s+INTO|MERGE\s+INTO)\s+[`"]?(\w*)',
+                   re.IGNORECASE)
+HELPERS = ("InsertRowsOrThrow", "ExecForKeysOrThrow", "MultiRowInsertSql", "UpsertSqlInsertOnly", "UpsertSql")
 HELPER_CALL = re.compile(r'\b(' + '|'.join(HELPERS) + r')\s*\(')
-CHECKED_RUN = re.compile(r'\bExecSqlOrThrow\s*\(')
-OWN_RUN = re.compile(r'(\.|->)\s*(exec|prepare|execBatch)\s*\(|\b(' + '|'.join(HELPERS[:2]) + r')\s*\(')
+# the kit's runners: each statement that writes an operator's table is checked where it runs
+RUNNERS = ("ExecSqlOrThrow", "ExecOrThrow", "InsertRowsOrThrow", "ExecForKeysOrThrow")
+CHECKED_RUN = re.compile(r'\b(' + '|'.join(RUNNERS) + r')\s*\(')
+OWN_RUN = re.compile(r'(\.|->)\s*(exec|execBatch)\s*\(')
+# what a function shows its statements are bound to
+ROW = re.compile(r'\b(TGridRow|TRowState)\b')
+SET = re.compile(r'\bCompareStoredSet\s*\(')
+VALUE = re.compile(r'\bCheckStoredValue\s*\(')
+WHOLE = re.compile(r'\bTWholeWriteScope\b')
+WHERE_COLUMN = re.compile(r'(\w+)\s*=\s*:', re.IGNORECASE)
+STILL = "# Writers still to be bound"
 # a call of a free function (not a member of an object, not qualified)
 FREE_CALL = re.compile(r'(?<![.\w>:])(\w+)\s*\(')
 STRING = re.compile(r'"(?:[^"\\\n]|\\.)*"')
 # the kit's own definitions of its runners and helpers
 KIT = {"src/core/grid/GridSave.cpp", "src/core/db/SqlDialect.cpp"}
+# the kit's writer of a window's own stored rows, each through a grid save
+KIT_WRITERS = {"src/core/grid/StoredRows.cpp"}
 
 
 def strip_comments(text):
@@ -125,8 +160,64 @@ def literal_runs(text):
     return runs
 
 
+class Writer:
+    """A writing statement: where it is, what it writes."""
+
+    def __init__(self, rel, at, what, kind, table, where):
+        self.rel, self.at, self.what = rel, at, what
+        self.kind = kind      # "update", "delete", "insert", "upsert", "keys" (ExecForKeysOrThrow)
+        self.table = table    # upper case; "" when taken from a variable
+        self.where = where    # the columns its WHERE part compares with a placeholder; None: not told
+
+    def operators(self):
+        return not self.table or self.table.startswith("SCS_M_")
+
+
+def statement_of(joined):
+    """(kind, table, where columns) of a statement's text."""
+    head = joined.lstrip().upper()
+    m = TABLE.match(joined)
+    table = m.group(1).upper() if m and m.group(1) and not m.group(1)[0].isdigit() else ""
+    if head.startswith("UPDATE") or head.startswith("DELETE"):
+        kind = "update" if head.startswith("UPDATE") else "delete"
+        at = re.search(r'\bWHERE\b', joined, re.IGNORECASE)
+        where = frozenset(c.upper().split(".")[-1] for c in WHERE_COLUMN.findall(joined[at.end():])) if at else None
+        return kind, table, where or None
+    if head.startswith("REPLACE") or head.startswith("MERGE") or "ON DUPLICATE KEY UPDATE" in head:
+        return "upsert", table, None
+    return "insert", table, None
+
+
+def helper_statement(name, args):
+    """(kind, table) of a helper's call from its argument text."""
+    literal = STRING.findall(args)
+    table = ""
+    for lit in literal:
+        if re.match(r'^"\w+"$', lit) and lit[1:-1].upper().startswith("SCS_"):
+            table = lit[1:-1].upper()
+            break
+    if name.startswith("Upsert"):
+        return "upsert", table
+    if name == "ExecForKeysOrThrow":
+        return "keys", table
+    return "insert", table
+
+
+def call_args(text, open_at):
+    """The text inside the bracket opening at open_at."""
+    depth = 0
+    for i in range(open_at, min(len(text), open_at + 2000)):
+        if text[i] == "(":
+            depth += 1
+        elif text[i] == ")":
+            depth -= 1
+            if depth == 0:
+                return text[open_at + 1:i]
+    return text[open_at + 1:open_at + 2000]
+
+
 def scan(src):
-    """Every writer: (path, function, line, what) with whether it goes through the rule."""
+    """Every writer: (path, function, line, what, ok, why)."""
     root = os.path.dirname(os.path.abspath(src))
     files = {}
     for folder, dirs, names in os.walk(src):
@@ -146,6 +237,12 @@ def scan(src):
                 best = (name, start, end)
         return best
 
+    def signature(rel, fn):
+        # the text before the body back to the previous statement or block
+        text = files[rel]
+        start = max(text.rfind(";", 0, fn[1]), text.rfind("}", 0, fn[1]), 0)
+        return text[start:fn[1]]
+
     writers = []
     for rel, text in files.items():
         if rel in KIT:
@@ -153,19 +250,27 @@ def scan(src):
         found = []
         for at, joined in literal_runs(text):
             if WRITE.match(joined):
-                found.append((at, joined.strip()[:60]))
+                kind, table, where = statement_of(joined)
+                found.append(Writer(rel, at, joined.strip()[:60], kind, table, where))
+        for m in BUILT.finditer(text):
+            kind, _, _ = statement_of(m.group(1) + " X")
+            found.append(Writer(rel, m.start(), m.group(1) + " \" + ...", kind, "", None))
         for m in HELPER_CALL.finditer(text):
             # (a declaration of the helper itself is no call)
             if not re.search(r'(QString|void|int|QStringList)\s+$', text[max(0, m.start() - 20):m.start()]):
-                found.append((m.start(), m.group(1) + "(...)"))
-        for at, what in found:
-            fn = holder(rel, at)
-            line = text.count("\n", 0, at) + 1
-            writers.append((rel, fn, line, what, at))
-    # The runners: ExecSqlOrThrow, and a file's own functions that run statements
-    # only through a runner (checked) or run one themselves (own).
+                kind, table = helper_statement(m.group(1), call_args(text, m.end() - 1))
+                found.append(Writer(rel, m.start(), m.group(1) + "(...)", kind, table, None))
+        # (a literal joined to a table's name is found once)
+        found.sort(key=lambda w: w.at)
+        for w in found:
+            if writers and writers[-1].rel == rel and w.at - writers[-1].at < 40:
+                continue
+            writers.append(w)
+
+    # The runners: the kit's, and a file's own functions that run statements only
+    # through a runner (checked); a function that runs one through QSqlQuery's exec
+    # runs it itself.
     checked_names = {rel: set() for rel in files}
-    own_names = {rel: set() for rel in files}
     for _ in range(3):
         for rel, fns in bodies.items():
             for name, start, end in fns:
@@ -176,13 +281,11 @@ def scan(src):
                     continue
                 if CHECKED_RUN.search(body) or calls & checked_names[rel]:
                     checked_names[rel].add(short)
-    # (a name both files' functions carry is taken as the file's own)
 
-    # how each function runs the statements it holds
     def runs(rel, fn):
         body = files[rel][fn[1]:fn[2]]
         calls = set(FREE_CALL.findall(body)) - {fn[0].split("::")[-1]}
-        own = bool(OWN_RUN.search(body)) or bool(calls & own_names[rel])
+        own = bool(OWN_RUN.search(body))
         checked = bool(CHECKED_RUN.search(body)) or bool(calls & checked_names[rel])
         return checked, own
 
@@ -197,7 +300,7 @@ def scan(src):
             elif c == "(":
                 if depth == 0:
                     m = re.search(r'(\w+)\s*$', text[max(0, i - 60):i])
-                    if m and (m.group(1) == "ExecSqlOrThrow" or m.group(1) in checked_names[rel]):
+                    if m and (m.group(1) in RUNNERS or m.group(1) in checked_names[rel]):
                         return True
                 else:
                     depth -= 1
@@ -205,22 +308,51 @@ def scan(src):
                 return False
         return False
 
-    def through_rule(rel, fn, seen):
-        if fn is None:
-            return False
-        checked, own = runs(rel, fn)
-        if own:
-            return False
-        if checked:
-            return True
-        # a maker of statement texts: every caller must go through the rule
+    def first_keyed(rel, fn):
+        """(table, where) of the first UPDATE or DELETE of an operator's table the function holds."""
+        for w in writers:
+            if w.rel == rel and fn[1] <= w.at <= fn[2] and w.kind in ("update", "delete") and w.operators():
+                return w.table, w.where
+        return None
+
+    def bound_in(rel, fn, w, here):
+        """What the function shows the writer is bound to: None when it shows nothing."""
+        body = signature(rel, fn) + files[rel][fn[1]:fn[2]]
+        if WHOLE.search(body):
+            return "whole"
+        if SET.search(body):
+            return "set"
+        if w.kind == "upsert":
+            return "value" if VALUE.search(body) else None
+        if w.kind in ("update", "delete") and VALUE.search(body):
+            return "value"
+        if ROW.search(body):
+            if w.kind == "insert":
+                return "row"
+            if w.kind in ("update", "delete"):
+                first = first_keyed(rel, fn) if here else None
+                if first is None or first == (w.table, w.where):
+                    return "row"
+                table, where = first
+                same_table = not table or not w.table or table == w.table
+                same_key = where is None or w.where is None or where == w.where
+                return "row" if same_table and same_key else "cascade"
+        return None
+
+    callers_seen = {}
+
+    def callers_of(rel, fn):
+        if (rel, fn[1]) not in callers_seen:
+            callers_seen[(rel, fn[1])] = find_callers(rel, fn)
+        return callers_seen[(rel, fn[1])]
+
+    def find_callers(rel, fn):
         name = fn[0].split("::")[-1]
-        if (rel, name) in seen:
-            return True
-        seen = seen | {(rel, name)}
-        callers = []
         call = re.compile(r'\b' + re.escape(name) + r'\s*\(')
+        callers = []
         for crel, text in files.items():
+            if name not in text:
+                continue
             for m in call.finditer(text):
                 cfn = holder(crel, m.start())
                 if cfn is not None and crel == rel and cfn[1] == fn[1]:
@@ -229,33 +361,80 @@ def scan(src):
                     # a constructor's initializer list handing the texts to the code
                     # list dialog, whose row save runs them through the rule
                     if re.search(r'TFormSimpleEditDlg\s*\([^;{}]*$', text[max(0, m.start() - 300):m.start()]):
-                        callers.append(None)
+                        callers.append(("dialog", None))
                     continue
-                callers.append(None if in_checked_call(crel, m.start()) and crel == rel else (crel, cfn))
+                callers.append((crel, cfn))
         # (a name its own file calls is taken as the file's own function)
-        local = [c for c in callers if c is None or c[0] == rel]
-        callers = local or callers
-        return bool(callers) and all(c is None or through_rule(c[0], c[1], seen) for c in callers)
+        local = [c for c in callers if c[1] is None or c[0] == rel]
+        return local or callers
+
+    def judge(w, rel, fn, seen, here):
+        """None when the writer goes through the rule at fn, else why not."""
+        if fn is None:
+            return "outside a function"
+        checked, own = runs(rel, fn)
+        if own and not (here and in_checked_call(rel, w.at)):
+            return "runs it through QSqlQuery"
+        bound = bound_in(rel, fn, w, here)
+        if bound == "whole":
+            return "opens a TWholeWriteScope"
+        if bound == "cascade":
+            return "writes beside its grid row's own statement rows of another table or key columns nobody compared"
+        if (checked or (here and in_checked_call(rel, w.at))) and (bound or not w.operators()):
+            return None
+        # the texts made here, or run here for others: every caller must bind them
+        name = fn[0].split("::")[-1]
+        if (rel, name) in seen:
+            return None
+        seen = seen | {(rel, name)}
+        callers = callers_of(rel, fn)
+        if not callers:
+            return ("runs it" if checked else "makes it") + " bound to no rows a save read and compared"
+        for crel, cfn in callers:
+            if cfn is None:
+                continue
+            why = judge(w, crel, cfn, seen, False)
+            if why is not None:
+                return why
+        return None
 
     result = []
-    for rel, fn, line, what, at in writers:
-        ok = in_checked_call(rel, at) or through_rule(rel, fn, frozenset())
-        result.append((rel, fn[0] if fn else "", line, what, ok))
+    for w in writers:
+        fn = holder(w.rel, w.at)
+        why = judge(w, w.rel, fn, frozenset(), True)
+        if w.rel in KIT_WRITERS and why is not None and "QSqlQuery" not in why:
+            why = None  # (each row through the kit's grid save)
+        line = files[w.rel].count("\n", 0, w.at) + 1
+        result.append((w.rel, fn[0] if fn else "", line, w.what, why is None, why))
     return result
 
 
+def still_to_be_bound(src):
+    """The files the kit lets through unbound for now (kStillToBeBound)."""
+    path = os.path.join(src, "core", "grid", "GridSave.cpp")
+    if not os.path.exists(path):
+        return None
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    m = re.search(r'kStillToBeBound\[\]\s*=\s*\{(.*?)\};', text, re.S)
+    return set(re.findall(r'"([^"]+)"', m.group(1))) if m else set()
+
+
 def read_list(path):
+    """(line number, where, reason, still to be bound) of each line of the list."""
     allowed = []
+    still = False
     with open(path, encoding="utf-8") as f:
         for n, line in enumerate(f, 1):
             line = line.rstrip("\n")
-            if not line.strip() or line.lstrip().startswith("#"):
+            if line.startswith("#"):
+                # (the section of writers still to be bound is the list's last)
+                still = still or line.startswith(STILL)
+                continue
+            if not line.strip():
                 continue
             where, _, reason = line.partition("\t")
-            if not reason.strip():
-                allowed.append((n, where.strip(), None))
-            else:
-                allowed.append((n, where.strip(), reason.strip()))
+            allowed.append((n, where.strip(), reason.strip() or None, still))
     return allowed
 
 
@@ -268,29 +447,39 @@ def main(argv):
                                                          "writers_outside_the_rule.txt")
     allowed = read_list(listed)
     bad = 0
-    for n, where, reason in allowed:
+    for n, where, reason, _ in allowed:
         if reason is None:
             print(f"{listed}:{n}: {where}: no reason given")
             bad += 1
     used = set()
-    for rel, fn, line, what, ok in scan(src):
+    for rel, fn, line, what, ok, why in scan(src):
         if ok:
             continue
         hit = None
-        for n, where, reason in allowed:
+        for n, where, reason, _ in allowed:
             path, _, func = where.partition("::")
             if path == rel and (not func or func == fn or fn.endswith("::" + func)):
                 hit = n
                 break
         if hit is None:
-            print(f"{rel}:{line}: {fn or '(outside a function)'}: {what}: writes a table outside the check of "
-                  f"rows another console touched, and is not listed with a reason")
+            print(f"{rel}:{line}: {fn or '(outside a function)'}: {what}: {why}: writes a table outside the rule "
+                  f"(bound to rows its save read and compared), and is not listed with a reason")
             bad += 1
         else:
             used.add(hit)
-    for n, where, reason in allowed:
+    for n, where, reason, _ in allowed:
         if reason is not None and n not in used:
             print(f"{listed}:{n}: {where}: names no writer outside the rule")
+            bad += 1
+    # the files the kit lets through for now are the ones listed as still to be bound
+    kit = still_to_be_bound(src)
+    if kit is not None:
+        listed_files = {where.partition("::")[0] for _, where, _, still in allowed if still}
+        for f in sorted(kit - listed_files):
+            print(f"src/core/grid/GridSave.cpp: kStillToBeBound: {f}: not listed under \"{STILL[2:]}\"")
+            bad += 1
+        for f in sorted(listed_files - kit):
+            print(f"{listed}: {f}: listed under \"{STILL[2:]}\" but not let through by the kit (kStillToBeBound)")
             bad += 1
     return 1 if bad else 0
 

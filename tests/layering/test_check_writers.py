@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """The writers' checker on small trees: a row save through ExecSqlOrThrow (in the
 call, through a file's own runner, or made by a function whose callers run it so)
-passes; a statement run by QSqlQuery or a helper that writes by itself fails unless
-listed with a reason; a listed line without a reason, or naming no writer, fails.
+passes; a statement run by QSqlQuery, or run through the kit's runners bound to no
+rows its save read and compared (a memo's plain UPDATE, an upsert without its
+compare, a cascade beside a grid row's own statement, a text built from a table's
+name), fails unless listed with a reason; a listed line without a reason, or naming
+no writer, fails; the writers still to be bound are the files the kit lets through.
 Usage: test_check_writers.py (exit 0 when every case holds)."""
 import os
 import subprocess
@@ -29,10 +32,10 @@ namespace {
 void Exec(QSqlDatabase db, const QString &sql) { ExecSqlOrThrow(db, sql, {}); }
 QString DeleteSql() { return QStringLiteral("DELETE FROM SCS_M_B WHERE B_ID = :KEY"); }
 }
-void SaveRow(QSqlDatabase db)
+void SaveRow(QSqlDatabase db, const TGridRow &row)
 {
     QSqlQuery q(db);
-    q.exec("SELECT 1");
+    q.prepare("SELECT 1");
     Exec(db, QStringLiteral("INSERT INTO SCS_M_B (B_ID) VALUES (:B_ID)"));
     ExecSqlOrThrow(db, DeleteSql(), {});
 }
@@ -51,6 +54,133 @@ void Rows(QSqlDatabase db)
 {
     InsertRowsOrThrow(db, dtMariaDB, "SCS_M_D", {"D_ID"}, {});
 }
+"""
+
+# Writers through the kit's runners, each with whether the check lets it pass.
+CASES = [
+    ("the offsets' upsert with its compare, in a row's procedure", True, """
+void SaveOffsetRow(QSqlDatabase db, TDBType type, const TGridRow &row)
+{
+    CheckStoredValue(db, "SCS_M_INTTPLAN", "INT_LCNO = :L", {}, "INT_OFFSET", "OFFSET", row["OFFSET"]);
+    ExecSqlOrThrow(db, UpsertSqlInsertOnly(type, QStringLiteral("SCS_M_INTTPLAN"), {"INT_LCNO"}, {"INT_OFFSET"}), {});
+}
+"""),
+    ("the offsets' upsert rewritten as a plain QSqlQuery, its compare dropped", False, """
+QString SaveOffsetSql(TDBType type)
+{
+    return UpsertSqlInsertOnly(type, QStringLiteral("SCS_M_INTTPLAN"), {"INT_LCNO"}, {"INT_OFFSET"}, {"INT_ASPLIT1"});
+}
+void SaveOffsetRow(QSqlDatabase db, TDBType type, const TGridRow &row)
+{
+    QSqlQuery q(db);
+    q.prepare(SaveOffsetSql(type));
+    q.bindValue(":INT_OFFSET", row["OFFSET"]);
+    q.exec();
+}
+"""),
+    ("an upsert helper without its compare", False, """
+void SaveOffsetRow(QSqlDatabase db, TDBType type, const TGridRow &row)
+{
+    ExecSqlOrThrow(db, UpsertSqlInsertOnly(type, QStringLiteral("SCS_M_INTTPLAN"), {"INT_LCNO"}, {"INT_OFFSET"}), {});
+}
+"""),
+    ("a memo's plain UPDATE through ExecSqlOrThrow", False, """
+void WriteMemo(QSqlDatabase db, int lc, const QString &text)
+{
+    ExecSqlOrThrow(db, QStringLiteral("UPDATE SCS_M_INTLC SET INT_MEMO = :M WHERE INT_LCNO = :LC"), {{":M", text}});
+}
+"""),
+    ("an UPDATE built from a table's name", False, """
+void Clear(QSqlDatabase db, const QString &table)
+{
+    ExecSqlOrThrow(db, "UPDATE " + table + " SET A = NULL", {});
+}
+"""),
+    ("an UPDATE built from a table's name in a wrapped literal", False, """
+void Clear(QSqlDatabase db, const QString &table)
+{
+    ExecSqlOrThrow(db, QStringLiteral("DELETE FROM ") + table, {});
+}
+"""),
+    ("a DELETE with its table as %1", False, """
+void Clear(QSqlDatabase db, const QString &table)
+{
+    ExecSqlOrThrow(db, QString("DELETE FROM %1").arg(table), {});
+}
+"""),
+    ("a grid row's cascade to another table by its key", False, """
+void SaveRow(QSqlDatabase db, const TGridRow &row)
+{
+    ExecSqlOrThrow(db, "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = :K", {});
+    ExecSqlOrThrow(db, "DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = :K", {});
+}
+"""),
+    ("a grid row's cascade to rows of its table tied to it", False, """
+void SaveRow(QSqlDatabase db, const TGridRow &row)
+{
+    ExecSqlOrThrow(db, "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = :K", {});
+    ExecSqlOrThrow(db, "DELETE FROM SCS_M_INTLC WHERE MAIN_LCNO = :K", {});
+}
+"""),
+    ("a grid row's UPDATE and DELETE by its key, and an INSERT", True, """
+void SaveRow(QSqlDatabase db, TRowState state)
+{
+    if (state == TRowState::Deleted)
+        ExecSqlOrThrow(db, "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = :K", {});
+    else if (state == TRowState::Inserted)
+        ExecSqlOrThrow(db, "INSERT INTO SCS_M_INTLC (INT_LCNO) VALUES (:K)", {});
+    else
+        ExecSqlOrThrow(db, "UPDATE SCS_M_INTLC SET INT_NAME = :N WHERE INT_LCNO = :K", {});
+}
+"""),
+    ("a set compared as a set", True, """
+void SaveRing(QSqlDatabase db, const TStoredSet &set)
+{
+    if (!CompareStoredSet(db, set))
+        return;
+    ExecSqlOrThrow(db, "DELETE FROM SCS_M_INTSIGMAP WHERE INT_LCNO = :L", {});
+    InsertRowsOrThrow(db, dtMariaDB, "SCS_M_INTSIGMAP", {"INT_LCNO"}, {});
+}
+"""),
+    ("a set written without its compare", False, """
+void SaveRing(QSqlDatabase db)
+{
+    ExecSqlOrThrow(db, "DELETE FROM SCS_M_INTSIGMAP WHERE INT_LCNO = :L", {});
+    InsertRowsOrThrow(db, dtMariaDB, "SCS_M_INTSIGMAP", {"INT_LCNO"}, {});
+}
+"""),
+    ("rows deleted by keys beside a grid row", False, """
+void SaveRow(QSqlDatabase db, const TGridRow &row)
+{
+    ExecForKeysOrThrow(db, dtMariaDB, "DELETE FROM SCS_M_INTSIGMAP WHERE INT_LCNO %1", {});
+}
+"""),
+    ("statements let through unbound (TWholeWriteScope)", False, """
+void Import(QSqlDatabase db)
+{
+    const TWholeWriteScope whole("an import");
+    ExecSqlOrThrow(db, "DELETE FROM SCS_M_NODE", {});
+}
+"""),
+    ("a log's row through the kit's runner", True, """
+void Log(QSqlDatabase db)
+{
+    ExecSqlOrThrow(db, "INSERT INTO SCS_L_EVENT (EVENT_NO) VALUES (:N)", {});
+}
+"""),
+    ("a log's row through QSqlQuery", False, """
+void Log(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.exec("INSERT INTO SCS_L_EVENT (EVENT_NO) VALUES (1)");
+}
+"""),
+]
+
+KIT = """
+const char *const kStillToBeBound[] = {
+    %s
+};
 """
 
 
@@ -91,6 +221,26 @@ class Writers(unittest.TestCase):
         code, out = run_on({"a/A.cpp": CHECKED}, "src/a/A.cpp::SaveRow\tonce written by hand\n")
         self.assertEqual(code, 1)
         self.assertIn("names no writer outside the rule", out)
+
+    def test_writers_bound_or_not(self):
+        for name, passes, text in CASES:
+            with self.subTest(name):
+                code, out = run_on({"c/C.cpp": text})
+                self.assertEqual(code, 0 if passes else 1, out)
+                if not passes:
+                    self.assertIn("src/c/C.cpp:", out)
+
+    def test_writers_still_to_be_bound_are_the_kits(self):
+        ring = CASES[-5][2]  # a set written without its compare
+        listed = "# Writers still to be bound\nsrc/c/C.cpp\tthe ring, to be compared as a set\n"
+        both = {"c/C.cpp": ring, "core/grid/GridSave.cpp": KIT % '"src/c/C.cpp",'}
+        self.assertEqual(run_on(both, listed), (0, ""))
+        code, out = run_on({"c/C.cpp": ring, "core/grid/GridSave.cpp": KIT % ""}, listed)
+        self.assertEqual(code, 1)
+        self.assertIn("not let through by the kit", out)
+        code, out = run_on(both, "src/c/C.cpp\tthe ring\n")
+        self.assertEqual(code, 1)
+        self.assertIn("not listed under", out)
 
 
 if __name__ == "__main__":

@@ -1010,6 +1010,17 @@ private slots:
             << "UPDATE SCS_M_INTLC SET INT_DELTALIMIT = 20 WHERE INT_LCNO = 12" << 0 << "12"
             << "INT_DELTALIMIT" << QVariant(30) << "SELECT INT_DELTALIMIT FROM SCS_M_INTLC WHERE INT_LCNO = 12"
             << QStringList{"30"} << QStringList{"20"};
+        // NULL, an empty text and 0 are values of their own where the column holds each.
+        QTest::newRow("intersection list: delta limit read NULL, 0 stored there, changed here")
+            << "TfrmTCDV_E_Master" << "UPDATE SCS_M_INTLC SET INT_DELTALIMIT = NULL WHERE INT_LCNO = 12"
+            << "UPDATE SCS_M_INTLC SET INT_DELTALIMIT = 0 WHERE INT_LCNO = 12" << 0 << "12"
+            << "INT_DELTALIMIT" << QVariant(30) << "SELECT INT_DELTALIMIT FROM SCS_M_INTLC WHERE INT_LCNO = 12"
+            << QStringList{"30"} << QStringList{"0"};
+        QTest::newRow("intersection list: an empty name read, NULL stored there, delta limit changed here")
+            << "TfrmTCDV_E_Master" << "UPDATE SCS_M_INTLC SET INT_NAME = '', INT_DELTALIMIT = 20 WHERE INT_LCNO = 12"
+            << "UPDATE SCS_M_INTLC SET INT_NAME = NULL WHERE INT_LCNO = 12" << 0 << "12"
+            << "INT_DELTALIMIT" << QVariant(30) << "SELECT INT_DELTALIMIT FROM SCS_M_INTLC WHERE INT_LCNO = 12"
+            << QStringList{"30"} << QStringList{"20"};
         QTest::newRow("firmware register: minor version changed there, changed here")
             << "TfrmFirmwareInfo"
             << "UPDATE SCS_M_FIRMWARE SET FW_VER_MINOR = 1 WHERE FW_ID = 10101"

@@ -276,6 +276,11 @@ public:
     // Whether any record's state is something other than "N" (an appended
     // record without state counts, as its indicator does).
     bool HasChanges() const;
+    // The window reads a stored NULL of a number column back from what it shows, as 0
+    // (a form of its own over stored rows, TStoredRows): the check of rows another
+    // console touched takes a stored NULL and a 0 read for one value in its rows.
+    void SetZeroReadForNull(bool on) { FZeroReadForNull = on; }
+    bool ZeroReadForNull() const { return FZeroReadForNull; }
     int ChangedCountForTest() const; // records a save would pass on
     // First record whose key as loaded equals `key`, -1 when none or when `key` is empty.
     int FindKeyValue(const TRowKey &key) const;
@@ -342,6 +347,7 @@ private:
     int FStateIdx = -1;
     QList<int> FPrimaryKeyIdx;
     bool FReadOnly = false;
+    bool FZeroReadForNull = false;
     int FUpdateLock = 0;
     bool FResetPending = false;
     QHash<QPair<int, int>, QHash<int, QVariant>> FCellStyles; // (rec, col) -> role -> value

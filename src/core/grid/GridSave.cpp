@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -16,8 +17,11 @@
 
 // ---------------------------------------------------------------- errors
 
-void ExecOrThrow(QSqlQuery &query)
+void CheckBoundQuery(const QSqlQuery &query, const std::source_location &at);
+
+void ExecOrThrow(QSqlQuery &query, std::source_location at)
 {
+    CheckBoundQuery(query, at);
     if (!query.exec())
         throw EGridSaveError(StatementError(query));
 }
@@ -33,6 +37,14 @@ bool TStaleRows::Holds(const QList<TStaleRow> &list, const TGridModel *model, in
 }
 
 namespace {
+
+// Stored rows a save compared and may write: a table and the values its WHERE part
+// fixes, by column (upper case).
+struct TBoundSet
+{
+    QString Table;
+    QHash<QString, QVariant> Fixed;
+};
 
 // The row a grid save is writing (SaveGridRows sets it around a modified or
 // deleted row's procedure).
@@ -52,19 +64,23 @@ struct TRowGuard
     // The checked statement's table, WHERE part and values (to follow the row elsewhere).
     QString From, WhereText;
     QVariantMap Params;
+    // The columns of the key the checked statement found the row by (the table's names).
+    QStringList KeyColumns;
+    // The stored values CheckStoredValue compared: their tables and keys (TBoundSet).
+    QList<TBoundSet> Own;
+    // A row the operator let overwrite, written by the key it stands under now.
+    bool Answered = false;
 };
 thread_local TRowGuard *t_row = nullptr;
+// The row procedure running, whatever the row's state (an inserted row's as well).
+thread_local TRowGuard *t_any = nullptr;
+// The reason of the TWholeWriteScope living, if any.
+thread_local const char *t_whole = nullptr;
 thread_local TStaleRows *t_stale = nullptr;
 
-// The sets of stored rows this thread's save compared and may write (CompareStoredSet):
-// each one's table and the values its WHERE part fixes, by column (upper case). Kept
-// while the transaction that read them is open (RunInTransaction) and the scope that
-// asked lives (TStaleRowsScope).
-struct TBoundSet
-{
-    QString Table;
-    QHash<QString, QVariant> Fixed;
-};
+// The sets of stored rows this thread's save compared and may write (CompareStoredSet),
+// kept while the transaction that read them is open (RunInTransaction) and the scope
+// that asked lives (TStaleRowsScope).
 thread_local QList<TBoundSet> t_sets;
 
 // One grid save's run: the stored rows its checks found, as they stood before the run
@@ -364,17 +380,114 @@ bool SameNumber(const TNumber &a, const TNumber &b)
         && (t.Scale > 0 || d.D == std::floor(d.D));
 }
 
-// A stored value and the value read of it: equal as numbers (exactly) or as texts
-// (times in one form); empty, NULL and a zero read in place of NULL are one.
-bool SameStored(const QVariant &stored, const QVariant &read)
+// What a column can hold, as the values compared tell it: texts (NULL, an empty text
+// and any text, each its own value), numbers (NULL and numbers; an empty text given
+// for one is NULL, the column cannot hold it), or values of another kind.
+enum class THolds { Unknown, Texts, Numbers, Others };
+
+THolds HoldsOf(QMetaType type)
 {
+    switch (type.id()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QChar:
+        return THolds::Texts;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Bool:
+        return THolds::Numbers;
+    case QMetaType::UnknownType:
+        return THolds::Unknown;
+    default:
+        return THolds::Others;
+    }
+}
+
+// NULL: no value, a null value, or a null text (as bound, NULL).
+bool IsNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull()
+        || (v.typeId() == QMetaType::QString && static_cast<const QString *>(v.constData())->isNull());
+}
+
+// A value as the text a text column holds: a text as it is but for the blanks a
+// fixed-width column pads it with, another value as its text (times in one form).
+QString StoredText(const QVariant &v)
+{
+    if (v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray)
+        return Comparable(v);
+    QString t = v.toString();
+    while (t.endsWith(QLatin1Char(' ')))
+        t.chop(1);
+    return t;
+}
+
+// A stored value and the value read of it, exactly, by what the column holds
+// (`holds`; Unknown: as the stored value's type tells, else the read value's): NULL
+// equals only NULL, an empty text only an empty text (a number column's empty text
+// is its NULL), a number only the same number (digits as digits, a decimal read as a
+// double at the stored scale), a text only the same text (trailing blanks aside),
+// times in one form.
+bool SameStored(const QVariant &stored, const QVariant &read, THolds holds = THolds::Unknown, bool zeroForNull = false)
+{
+    if (holds == THolds::Unknown)
+        holds = HoldsOf(IsNull(stored) ? read.metaType() : stored.metaType());
+    if (holds == THolds::Unknown)
+        holds = HoldsOf(read.metaType());
     const TNumber x = NumberOf(stored), y = NumberOf(read);
+    // (a window that reads a stored NULL back as 0: TGridModel::ZeroReadForNull)
     const auto zero = [](const TNumber &n) { return n.Ok && (n.Binary ? n.D == 0 : n.Digits == QLatin1String("0")); };
-    if (Blank(stored) || Blank(read))
-        return (Blank(stored) || zero(x)) && (Blank(read) || zero(y));
+    const auto none = [&](const QVariant &v, const TNumber &n) {
+        return IsNull(v)
+            || (holds == THolds::Numbers && v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
+            || (zeroForNull && holds == THolds::Numbers && zero(n));
+    };
+    if (none(stored, x) || none(read, y))
+        return none(stored, x) && none(read, y);
+    if (holds == THolds::Texts) {
+        // a text column: its text as it is ("01" is not "1"); a number given for it as its text
+        return StoredText(stored) == StoredText(read);
+    }
     if (x.Ok && y.Ok)
         return SameNumber(x, y);
     return Comparable(stored) == Comparable(read);
+}
+
+// The value of field `f` of a stored row against a value read of it, by the column's type.
+bool SameStoredIn(const QSqlRecord &stored, int f, const QVariant &read)
+{
+    return SameStored(stored.value(f), read, HoldsOf(stored.field(f).metaType()));
+}
+
+// Whether this console's bound value is the value its cell shows: an empty cell is
+// bound as NULL (NullIfEmpty).
+bool SameBound(const QVariant &bound, const QVariant &shown)
+{
+    return Blank(bound) && Blank(shown) ? true : SameStored(bound, shown);
+}
+
+// Whether a stored value is this console's own value of a cell (a row this save
+// stored, found again): its writer may store an empty cell, or a 0, as NULL.
+bool SameOwn(const QVariant &stored, const QVariant &own)
+{
+    const auto zero = [](const QVariant &v) {
+        const TNumber n = NumberOf(v);
+        return n.Ok && (n.Binary ? n.D == 0 : n.Digits == QLatin1String("0"));
+    };
+    if (Blank(stored) || Blank(own))
+        return (Blank(stored) || zero(stored)) && (Blank(own) || zero(own));
+    return SameStored(stored, own);
 }
 
 bool IsMariaDb(const QSqlDatabase &db)
@@ -422,9 +535,10 @@ QSqlQuery LockStored(QSqlDatabase db, const QString &from, const QString &where,
 // Whether a stored value is another console's: neither the value this console read
 // nor its own (a stored value equal to this console's own loses nothing: an earlier
 // save of this console whose answer never came, or the same change made twice).
-bool OthersValue(const QVariant &stored, const QVariant &read, const QVariant &own)
+bool OthersValue(const QVariant &stored, const QVariant &read, const QVariant &own, THolds holds = THolds::Unknown,
+                 bool zeroForNull = false)
 {
-    return !SameStored(stored, read) && !SameStored(stored, own);
+    return !SameStored(stored, read, holds, zeroForNull) && !SameStored(stored, own, holds, zeroForNull);
 }
 
 // The columns a WHERE part names (upper case), each with the placeholder it is
@@ -503,7 +617,7 @@ bool HoldsRowAsRead(const QSqlRecord &fields, const QHash<QString, QVariant> &re
     for (int f = 0; f < fields.count(); ++f) {
         const QString column = fields.fieldName(f).toUpper();
         const auto it = read.constFind(column);
-        if (it != read.cend() && !where.contains(column) && !SameStored(fields.value(f), it.value()))
+        if (it != read.cend() && !where.contains(column) && !SameStoredIn(fields, f, it.value()))
             return false;
     }
     return true;
@@ -620,7 +734,7 @@ bool StoredHere(const QList<QHash<QString, QVariant>> &stores, const QStringList
         bool same = !keyColumns.isEmpty();
         for (int i = 0; same && i < keyColumns.size(); ++i)
             same = values.contains(keyColumns.at(i))
-                && SameStored(values.value(keyColumns.at(i)), fields.value(keyColumns.at(i)));
+                && SameOwn(fields.value(keyColumns.at(i)), values.value(keyColumns.at(i)));
         if (same)
             return true;
     }
@@ -637,7 +751,7 @@ bool HoldsOwnRow(const QList<QHash<QString, QVariant>> &stores, const QSqlRecord
             const auto it = values.constFind(fields.fieldName(f).toUpper());
             if (it == values.cend())
                 continue;
-            if (!SameStored(fields.value(f), it.value())) {
+            if (!SameOwn(fields.value(f), it.value())) {
                 same = -1;
                 break;
             }
@@ -1025,12 +1139,13 @@ void FinishRow(QSqlDatabase db, TRowGuard &g)
             continue;
         const auto written = g.Written.constFind(column);
         const bool kept = storedAsRead.contains(column);
-        if (!kept && written != g.Written.cend() && !SameStored(written.value(), shown.value(column)))
+        if (!kept && written != g.Written.cend() && !SameBound(written.value(), shown.value(column)))
             continue;
         const QVariant own = written != g.Written.cend() ? written.value()
             : kept                                       ? asRead.value()
                                                          : shown.value(column);
-        changed = OthersValue(g.Stored.value(f), asRead.value(), own);
+        changed = OthersValue(g.Stored.value(f), asRead.value(), own, HoldsOf(g.Stored.field(f).metaType()),
+                              g.Model && g.Model->ZeroReadForNull());
     }
     TStaleKind kind = TStaleKind::Changed;
     TRowKey newKey;
@@ -1080,9 +1195,22 @@ QString StaleRowsError(const QList<TStaleRow> &rows)
         .arg(keys.join(QStringLiteral(", ")));
 }
 
+namespace {
+QString TableOf(const QString &from);
+void ConditionValues(const QString &where, const std::function<QVariant(const QString &)> &param,
+                     QHash<QString, QVariant> *values);
+} // namespace
+
 void CheckStoredValue(QSqlDatabase db, const QString &table, const QString &where, const QVariantMap &params,
                       const QString &column, const QString &gridColumn, const QVariant &value)
 {
+    if (t_any) {
+        // the statements that write this stored value by its key are bound to the row
+        TBoundSet own{TableOf(table), {}};
+        ConditionValues(
+            PlainStatement(where), [&params](const QString &n) { return ParamValue(params, n); }, &own.Fixed);
+        t_any->Own << own;
+    }
     if (!t_row || !(t_row->Row->IsModified() || t_row->Row->IsDeleted()))
         return;
     TRowGuard &g = *t_row;
@@ -1093,7 +1221,8 @@ void CheckStoredValue(QSqlDatabase db, const QString &table, const QString &wher
         if (Blank(read) || g.Row->IsDeleted())
             return; // never stored, or deleted here and there
         kind = TStaleKind::Deleted;
-    } else if (!OthersValue(q.record().value(column), read, value)) {
+    } else if (!OthersValue(q.record().value(column), read, value, HoldsOf(q.record().field(column).metaType()),
+                            g.Model && g.Model->ZeroReadForNull())) {
         return;
     }
     // (the operator's Yes holds for the row whole: its other stored rows too)
@@ -1107,7 +1236,7 @@ namespace {
 // they are, NULL apart from every text.
 QString KeyPart(const QVariant &v)
 {
-    if (!v.isValid() || v.isNull())
+    if (IsNull(v))
         return QStringLiteral("\x01");
     const TNumber n = NumberOf(v);
     if (n.Ok && !n.Binary)
@@ -1160,11 +1289,9 @@ bool HoldsSet(const QList<TStaleRow> &list, const QString &identity)
 
 void BindSet(const TStoredSet &set)
 {
-    TBoundSet bound{set.Table.toUpper(), {}};
-    const QHash<QString, QString> where = WhereColumns(set.Where);
-    for (auto it = where.cbegin(); it != where.cend(); ++it)
-        if (!it.value().isEmpty())
-            bound.Fixed.insert(it.key(), ParamValue(set.Params, it.value()));
+    TBoundSet bound{TableOf(set.Table), {}};
+    ConditionValues(
+        PlainStatement(set.Where), [&set](const QString &n) { return ParamValue(set.Params, n); }, &bound.Fixed);
     t_sets << bound;
 }
 
@@ -1212,7 +1339,7 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set)
         bool same = true;
         for (auto c = row.cbegin(); same && c != row.cend(); ++c)
             if (it->indexOf(c.key()) >= 0)
-                same = SameStored(it->value(c.key()), c.value());
+                same = SameStoredIn(*it, it->indexOf(c.key()), c.value());
         if (!same)
             note(TStaleKind::Changed, value);
     }
@@ -1245,7 +1372,329 @@ bool NoteStaleRecord(const TGridModel *model, int record, const TRowKey &key, TS
     return false;
 }
 
-int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &params)
+namespace {
+
+// The writers of the console whose statements are not bound to the rows they write
+// yet: the statement check's list names each under "Writers still to be bound", and
+// their statements pass the check of the statements run until they are bound (each
+// line goes from both lists together).
+const char *const kStillToBeBound[] = {
+    "src/plans/SaMembers.cpp",      "src/intersection/TcdvMaster.cpp",
+    "src/network/PpcRoute.cpp",     "src/network/NetworkData.cpp",
+    "src/plans/TcdvTodUnit.cpp",        "src/plans/TodDayPlanUnit.cpp", "src/plans/SaOutlines.cpp",
+    "src/intersection/ConflictMap.cpp",
+    "src/intersection/CopyData.cpp",
+    "src/foundation/QuorvalSql.cpp",
+};
+
+// A writing statement taken apart for the check of the statements run: its kind, its
+// table, and the values it fixes by column (upper case): an UPDATE's or DELETE's
+// "COLUMN = value" conditions of its WHERE part (outside brackets), an INSERT's row
+// (the first of its VALUES, or the columns of its SELECT that are placeholders or
+// literals), a MERGE's ON part and row.
+struct TWrite
+{
+    enum TKind { None, Update, Delete, Insert, Upsert } Kind = None;
+    QString Table;
+    QHash<QString, QVariant> Values;
+    QString Where; // UPDATE, DELETE
+};
+
+// A literal or a placeholder's value; invalid for anything else.
+QVariant ValueOfTerm(const QString &term, const std::function<QVariant(const QString &)> &param, bool *ok)
+{
+    const QString t = term.trimmed();
+    *ok = true;
+    if (t.startsWith(QLatin1Char(':')) && Placeholders(t).size() == 1 && t.size() == Placeholders(t).first().size() + 1)
+        return param(t.mid(1));
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\'')))
+        return t.mid(1, t.size() - 2);
+    if (t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return QVariant();
+    if (NumberOf(t).Ok)
+        return t;
+    *ok = false;
+    return {};
+}
+
+// The part of `text` outside brackets (each bracketed part blanked).
+QString TopLevelOnly(const QString &text)
+{
+    QString out = text;
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c == QLatin1Char('\'') && depth == 0)
+            quoted = !quoted;
+        if (quoted)
+            continue;
+        if (c == QLatin1Char('('))
+            ++depth;
+        if (depth > 0)
+            out[i] = QLatin1Char(' ');
+        if (c == QLatin1Char(')'))
+            --depth;
+    }
+    return out;
+}
+
+// "COLUMN = term" conditions of a WHERE or ON part joined by AND, outside brackets.
+void ConditionValues(const QString &where, const std::function<QVariant(const QString &)> &param,
+                     QHash<QString, QVariant> *values)
+{
+    static const QRegularExpression condition(
+        QStringLiteral("(?:^|\\s|\\()(?:\\w+\\.)?(\\w+)\\s*=\\s*(:\\w+|'[^']*'|-?[0-9.]+|NULL)(?=\\s|\\)|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString top = TopLevelOnly(where);
+    // (a MERGE's ON part is one bracket: its conditions are read inside it)
+    const QString text = top.trimmed().isEmpty() ? where : top;
+    for (auto m = condition.globalMatch(text); m.hasNext();) {
+        const QRegularExpressionMatch one = m.next();
+        bool ok = false;
+        const QVariant v = ValueOfTerm(one.captured(2), param, &ok);
+        if (ok)
+            values->insert(one.captured(1).toUpper(), v);
+    }
+}
+
+QStringList SplitTopLevel(const QString &list)
+{
+    QStringList parts;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype comma = TopLevel(list, QLatin1StringView(","), at);
+        parts << list.mid(at, comma < 0 ? -1 : comma - at).trimmed();
+        if (comma < 0)
+            return parts;
+        at = comma + 1;
+    }
+}
+
+// The bracket that closes the one at `at` in `text`; -1.
+qsizetype Closing(const QString &text, qsizetype at)
+{
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = at; at >= 0 && i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+// An INSERT's columns, from the bracket at `open`, with the row it gives them.
+void InsertValues(const QString &text, qsizetype open, const std::function<QVariant(const QString &)> &param,
+                  QHash<QString, QVariant> *values)
+{
+    const qsizetype close = Closing(text, open);
+    if (open < 0 || close < 0)
+        return;
+    const QStringList columns = SplitTopLevel(text.mid(open + 1, close - open - 1));
+    QStringList given;
+    const qsizetype valuesAt = TopLevel(text, QLatin1StringView("VALUES"), close + 1);
+    const qsizetype selectAt = TopLevel(text, QLatin1StringView("SELECT "), close + 1);
+    if (valuesAt >= 0 && (selectAt < 0 || valuesAt < selectAt)) {
+        const qsizetype from = text.indexOf(QLatin1Char('('), valuesAt);
+        const qsizetype to = Closing(text, from);
+        if (from < 0 || to < 0)
+            return;
+        given = SplitTopLevel(text.mid(from + 1, to - from - 1));
+    } else if (selectAt >= 0) {
+        const qsizetype fromAt = TopLevel(text, QLatin1StringView(" FROM "), selectAt);
+        given = SplitTopLevel(text.mid(selectAt + 7, fromAt < 0 ? -1 : fromAt - selectAt - 7));
+    }
+    for (int i = 0; i < columns.size() && i < given.size(); ++i) {
+        bool ok = false;
+        QString term = given.at(i);
+        // (a SELECT's column named "AS" another)
+        static const QRegularExpression as(QStringLiteral("\\s+AS\\s+\\w+$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+        term.remove(as);
+        const QVariant v = ValueOfTerm(term, param, &ok);
+        QString column = columns.at(i).toUpper();
+        column = column.mid(column.lastIndexOf(QLatin1Char('.')) + 1);
+        if (ok)
+            values->insert(column, v);
+    }
+}
+
+TWrite WriteOf(const QString &sql, const std::function<QVariant(const QString &)> &param)
+{
+    TWrite w;
+    const QString text = PlainStatement(sql).trimmed();
+    static const QRegularExpression head(
+        QStringLiteral(
+            "^(UPDATE|DELETE(?:\\s+FROM)?|INSERT(?:\\s+IGNORE)?\\s+INTO|REPLACE\\s+INTO|MERGE\\s+INTO)\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(text);
+    if (!m.hasMatch())
+        return w;
+    const QString verb = m.captured(1).toUpper();
+    w.Table = m.captured(2).toUpper();
+    if (verb.startsWith(QLatin1String("UPDATE")) || verb.startsWith(QLatin1String("DELETE"))) {
+        w.Kind = verb.startsWith(QLatin1String("UPDATE")) ? TWrite::Update : TWrite::Delete;
+        const qsizetype where = TopLevel(text, QLatin1StringView(" WHERE "), m.capturedEnd());
+        if (where >= 0) {
+            w.Where = text.mid(where + 7);
+            ConditionValues(w.Where, param, &w.Values);
+        }
+        return w;
+    }
+    if (verb.startsWith(QLatin1String("MERGE"))) {
+        w.Kind = TWrite::Upsert;
+        const qsizetype on = TopLevel(text, QLatin1StringView(" ON "), m.capturedEnd());
+        const qsizetype open = on < 0 ? -1 : text.indexOf(QLatin1Char('('), on);
+        const qsizetype close = Closing(text, open);
+        if (close > open)
+            ConditionValues(text.mid(open + 1, close - open - 1), param, &w.Values);
+        static const QRegularExpression insert(QStringLiteral("\\bINSERT\\s*\\("),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch i = insert.match(text);
+        if (i.hasMatch())
+            InsertValues(text, i.capturedEnd() - 1, param, &w.Values);
+        if (!text.contains(QLatin1String("WHEN MATCHED"), Qt::CaseInsensitive))
+            w.Kind = TWrite::Insert; // (a MERGE that only inserts)
+        return w;
+    }
+    w.Kind = verb.startsWith(QLatin1String("REPLACE")) ? TWrite::Upsert : TWrite::Insert;
+    InsertValues(text, text.indexOf(QLatin1Char('('), m.capturedEnd()), param, &w.Values);
+    const qsizetype duplicate = TopLevel(text, QLatin1StringView(" ON DUPLICATE KEY UPDATE "), m.capturedEnd());
+    if (duplicate >= 0) {
+        // an update part that sets a column to itself leaves a stored row as it is
+        static const QRegularExpression itself(QStringLiteral("^\\s*(\\w+)\\s*=\\s*\\1\\s*$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        if (!itself.match(text.mid(duplicate + 25)).hasMatch())
+            w.Kind = TWrite::Upsert;
+    }
+    return w;
+}
+
+// Whether a statement keeps within a set: its table, and every value the set's WHERE
+// part fixes among the values it fixes.
+bool Covers(const TBoundSet &set, const TWrite &w)
+{
+    if (set.Table.compare(w.Table, Qt::CaseInsensitive) != 0 || set.Fixed.isEmpty())
+        return false;
+    for (auto it = set.Fixed.cbegin(); it != set.Fixed.cend(); ++it) {
+        const auto v = w.Values.constFind(it.key());
+        if (v == w.Values.cend() || !SameStored(it.value(), v.value()))
+            return false;
+    }
+    return true;
+}
+
+QString TableOf(const QString &from)
+{
+    return from.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+}
+
+// The project's own path of a source file ("src/plans/X.cpp"), however it was built.
+QString SourcePath(const char *file)
+{
+    QString path = QString::fromUtf8(file).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const qsizetype at = path.lastIndexOf(QLatin1String("/src/"));
+    return at >= 0 ? path.mid(at + 1) : path;
+}
+
+bool StillToBeBound(const std::source_location &at)
+{
+    const QString path = SourcePath(at.file_name());
+    for (const char *file : kStillToBeBound)
+        if (path == QLatin1String(file))
+            return true;
+    return false;
+}
+
+// Whether the row procedure running binds the statement (see GridSave.h).
+bool RowBinds(const TRowGuard &g, const TWrite &w, const std::function<QVariant(const QString &)> &param)
+{
+    for (const TBoundSet &own : g.Own)
+        if (Covers(own, w))
+            return true;
+    if (w.Kind == TWrite::Insert)
+        return true;
+    if (w.Kind == TWrite::Upsert || g.Row->KeyValue.IsEmpty())
+        return false;
+    QVariantMap params;
+    for (const QString &name : Placeholders(w.Where))
+        params.insert(name, param(name));
+    if (!FindsByKey(*g.Row, Placeholders(w.Where), params))
+        return false;
+    if (g.Answered)
+        return true;
+    if (!g.Checked || TableOf(g.From) != w.Table)
+        return false;
+    bool found = false;
+    const QStringList columns = KeyColumnsOf(g.Row->KeyValue, w.Where, WhereColumns(w.Where), params, &found);
+    return found && columns == g.KeyColumns;
+}
+
+// The check of a statement before it runs: throws EGridSaveError for a write of an
+// operator's table bound to no rows this save read and compared.
+void CheckWrite(const TWrite &w, const std::function<QVariant(const QString &)> &param, const std::source_location &at,
+                const QString &sql)
+{
+    if (w.Kind == TWrite::None || !IsOperatorTable(w.Table) || t_whole)
+        return;
+    for (const TBoundSet &set : std::as_const(t_sets))
+        if (Covers(set, w))
+            return;
+    if (t_any && RowBinds(*t_any, w, param))
+        return;
+    if (StillToBeBound(at))
+        return;
+    throw EGridSaveError(QStringLiteral("%1 (%2:%3) writes %4 outside the rows this save read and compared: %5")
+                             .arg(QString::fromUtf8(at.function_name()), SourcePath(at.file_name()))
+                             .arg(at.line())
+                             .arg(w.Table, sql.simplified()));
+}
+
+void CheckBound(const QString &sql, const std::function<QVariant(const QString &)> &param,
+                const std::source_location &at)
+{
+    CheckWrite(WriteOf(sql, param), param, at, sql);
+}
+
+} // namespace
+
+void CheckBoundQuery(const QSqlQuery &query, const std::source_location &at)
+{
+    const QString sql = query.lastQuery();
+    QVariantList positional = query.boundValues();
+    qsizetype next = 0;
+    CheckBound(
+        sql,
+        [&](const QString &name) {
+            const QVariant v = query.boundValue(QLatin1Char(':') + name);
+            return v.isValid() || next >= positional.size() ? v : positional.value(next++);
+        },
+        at);
+}
+
+bool IsOperatorTable(const QString &table)
+{
+    return table.trimmed().startsWith(QLatin1String("SCS_M_"), Qt::CaseInsensitive);
+}
+
+TWholeWriteScope::TWholeWriteScope(const char *why) : FPrevious(t_whole)
+{
+    t_whole = why;
+}
+
+TWholeWriteScope::~TWholeWriteScope()
+{
+    t_whole = FPrevious;
+}
+
+int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &params, std::source_location at)
 {
     // The first write of a modified or deleted row by its key as loaded is checked
     // against the stored row first.
@@ -1256,11 +1705,15 @@ int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &param
         if (ParseKeyedWrite(sql, &w)) {
             const QStringList names = Placeholders(w.Where);
             if (FindsByKey(*t_row->Row, names, params)) {
+                bool found = false;
+                t_row->KeyColumns = KeyColumnsOf(t_row->Row->KeyValue, w.Where, WhereColumns(w.Where), params, &found);
                 expected = CheckRow(db, *t_row, w, names, params);
                 deletes = w.Delete;
             }
         }
     }
+    CheckBound(
+        sql, [&params](const QString &name) { return ParamValue(params, name); }, at);
     QSqlQuery q(db);
     bool ok = q.prepare(sql);
     for (auto it = params.cbegin(); ok && it != params.cend(); ++it)
@@ -1381,8 +1834,21 @@ private:
 } // namespace
 
 void InsertRowsOrThrow(QSqlDatabase db, TDBType type, const QString &table, const QStringList &columns,
-                       const QList<QVariantList> &rows, const QStringList &marks)
+                       const QList<QVariantList> &rows, const QStringList &marks, std::source_location at)
 {
+    if (IsOperatorTable(table)) {
+        // each row as the one row of an INSERT
+        TWrite w;
+        w.Kind = TWrite::Insert;
+        w.Table = table.toUpper();
+        for (const QVariantList &row : rows) {
+            for (int c = 0; c < columns.size(); ++c)
+                w.Values.insert(columns.at(c).toUpper(), row.value(c));
+            CheckWrite(
+                w, [](const QString &) { return QVariant(); }, at,
+                QStringLiteral("INSERT INTO %1 (%2)").arg(table, columns.join(QLatin1Char(','))));
+        }
+    }
     TChunkRunner runner(db, type);
     QString full; // the statement of a whole chunk, made once
     const int chunk = MultiRowChunk(type, int(columns.size()));
@@ -1397,8 +1863,12 @@ void InsertRowsOrThrow(QSqlDatabase db, TDBType type, const QString &table, cons
     }
 }
 
-void ExecForKeysOrThrow(QSqlDatabase db, TDBType type, const QString &sql, const QVariantList &keys)
+void ExecForKeysOrThrow(QSqlDatabase db, TDBType type, const QString &sql, const QVariantList &keys,
+                        std::source_location at)
 {
+    if (!keys.isEmpty())
+        CheckBound(
+            sql.arg(QStringLiteral("IS NOT NULL")), [](const QString &) { return QVariant(); }, at);
     TChunkRunner runner(db, type);
     const int most = MultiRowChunk(type);
     for (qsizetype start = 0; start < keys.size(); start += most) {
@@ -1713,7 +2183,20 @@ TGridSaveResult SaveGridRows(const TGridModel &model, QSqlDatabase db, const TGr
             if (proc) {
                 TRowGuard guard{stale, &model, &row};
                 t_row = row.IsModified() || row.IsDeleted() ? &guard : nullptr;
-                const auto leave = qScopeGuard([] { t_row = nullptr; });
+                TRowGuard *const outer = t_any;
+                t_any = &guard;
+                const auto leave = qScopeGuard([outer] {
+                    t_row = nullptr;
+                    t_any = outer;
+                });
+                // a row the operator let overwrite, written by the key it stands under now
+                const auto answered = [&](const TGridRow &at) {
+                    TRowGuard again{stale, &model, &at};
+                    again.Answered = true;
+                    t_any = &again;
+                    proc(at);
+                    t_any = &guard;
+                };
                 try {
                     proc(row);
                     FinishRow(db, guard);
@@ -1735,7 +2218,7 @@ TGridSaveResult SaveGridRows(const TGridModel &model, QSqlDatabase db, const TGr
                                 if (it.key().compare(stop.KeyColumns.at(i), Qt::CaseInsensitive) == 0
                                     && SameStored(it.value(), row.KeyValue.Part(i)))
                                     it.value() = stop.EditAt.Part(i);
-                        proc(at);
+                        answered(at);
                         r.FailedRecord = -1;
                         continue;
                     }
@@ -1743,7 +2226,7 @@ TGridSaveResult SaveGridRows(const TGridModel &model, QSqlDatabase db, const TGr
                         // renumbered there, deleted here, and the operator lets it go: by its new key
                         TGridRow at = row;
                         at.KeyValue = stop.DeleteAt;
-                        proc(at);
+                        answered(at);
                         r.FailedRecord = -1;
                         continue;
                     }

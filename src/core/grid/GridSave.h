@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <source_location>
 #include <stdexcept>
 
 #include "core/grid/GridModel.h"
@@ -182,13 +183,33 @@ void CheckStoredValue(QSqlDatabase db, const QString &table, const QString &wher
 // unless the operator lets this console's rows overwrite it (true: go on with the
 // rows as read). Without a scope it throws EGridSaveError naming the row.
 bool NoteStaleRecord(const TGridModel *model, int record, const TRowKey &key, TStaleKind kind);
+// ---------------------------------------------------------------- the statements run
+//
+// Every statement the runners below run that writes an operator's table (the centre's
+// master and plan tables, "SCS_M_...") is checked before it runs: it must be bound to
+// rows this save read and compared, else it throws EGridSaveError (the save fails,
+// nothing of it is stored) in every build. Bound are:
+// - inside a grid save's row procedure (SaveGridRows): an UPDATE or DELETE by the
+//   row's key as loaded, of the table and by the key columns of the row's first such
+//   statement (which the save compares, TStaleRowsScope); an INSERT (a row stored
+//   anew: a duplicate key fails); an upsert or a write by a key of its own after
+//   CheckStoredValue compared that stored value; a row the operator let overwrite
+//   (Yes) by the key it stands under now;
+// - a set compared as a set (CompareStoredSet) while its transaction is open: the
+//   statements of its table that keep every "COLUMN = :NAME" condition of its WHERE;
+// - while a TWholeWriteScope lives: a writer that replaces stored rows whole behind
+//   the operator's question or adds rows only.
+// A write of a table other than an operator's is not checked. `at` (the caller)
+// names the writer in the refusal.
+
 // Runs a prepared query; throws EGridSaveError with the database's text when it fails.
-void ExecOrThrow(QSqlQuery &query);
+void ExecOrThrow(QSqlQuery &query, std::source_location at = std::source_location::current());
 // Prepares `sql` on `db`, binds the named values (":NAME" or "NAME") and runs it; throws.
 // Returns the number of rows affected. Inside a grid save, the first UPDATE or DELETE
 // of a modified or deleted row by its key as loaded is checked first (TStaleRowsScope),
 // and one that then touches no row of those it locked fails the save.
-int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &params);
+int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &params,
+                   std::source_location at = std::source_location::current());
 // Inserts `rows` (values by column, as bound) into `table` with multi-row statements
 // of at most MultiRowChunk(type, columns) rows (core/db/SqlDialect.h); `values` as
 // MultiRowInsertSql takes them (a column's value inside an expression); throws.
@@ -198,10 +219,34 @@ int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &param
 // as many placeholders costs more than the server's work of the rows. The stored
 // values are those binding stores.
 void InsertRowsOrThrow(QSqlDatabase db, TDBType type, const QString &table, const QStringList &columns,
-                       const QList<QVariantList> &rows, const QStringList &values = {});
+                       const QList<QVariantList> &rows, const QStringList &values = {},
+                       std::source_location at = std::source_location::current());
 // Runs `sql` with "%1" replaced by an IN list of the keys once for every chunk of at
 // most MultiRowChunk(type) `keys` (bound, or on MariaDB written in as above); throws.
-void ExecForKeysOrThrow(QSqlDatabase db, TDBType type, const QString &sql, const QVariantList &keys);
+void ExecForKeysOrThrow(QSqlDatabase db, TDBType type, const QString &sql, const QVariantList &keys,
+                        std::source_location at = std::source_location::current());
+
+// Whether `table` is an operator's table: one of the centre's master and plan tables
+// whose writes the statements run are checked for.
+bool IsOperatorTable(const QString &table);
+
+// While it lives, this thread's statements that write an operator's table pass the
+// check above unbound: for the few writers outside the rule, each on the statement
+// check's list (tests/layering/writers_outside_the_rule.txt) with its reason: rows
+// replaced whole behind the operator's question (an imported file, data uploaded
+// from a controller stored as the controller holds it) or rows only ever added.
+class TWholeWriteScope
+{
+public:
+    explicit TWholeWriteScope(const char *why);
+    ~TWholeWriteScope();
+    TWholeWriteScope(const TWholeWriteScope &) = delete;
+    TWholeWriteScope &operator=(const TWholeWriteScope &) = delete;
+
+private:
+    const char *FPrevious;
+};
+
 // A value for a bound parameter: an empty text becomes NULL.
 QVariant NullIfEmpty(const QVariant &value);
 

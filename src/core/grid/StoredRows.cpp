@@ -51,6 +51,8 @@ TStoredRows::TStoredRows(const QString &table, const QStringList &keys, const QS
     FModel.SetColumns(columns);
     FModel.SetPrimaryKeys(names);
     FStoredCol = FModel.ColumnIndex(kStoredName);
+    // (the windows hand their rows as read back from what they show: 0 for an empty number)
+    FModel.SetZeroReadForNull(true);
 }
 
 void TStoredRows::Clear()
