@@ -83,8 +83,8 @@ void ReadPanel(QSqlDatabase db, TPanelRows &rows, int lcNo)
         stored->Clear();
         const QStringList cols = ColumnsOf(stored == rows.Algorithm.get() ? TTable::Algorithm : TTable::Queue);
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE INT_LCNO = :INT_LCNO").arg(cols.join(QStringLiteral(", ")),
-                                                                                     stored->Table()));
+        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE INT_LCNO = :INT_LCNO")
+                      .arg(cols.join(QStringLiteral(", ")), stored->Table()));
         q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
         ExecOrThrow(q);
         QVariantMap values;
@@ -95,8 +95,9 @@ void ReadPanel(QSqlDatabase db, TPanelRows &rows, int lcNo)
     }
 }
 
-void SavePanel(QSqlDatabase db, const TPanelRows &rows, int lcNo, const QHash<QString, int> &values)
+int SavePanel(QSqlDatabase db, const TPanelRows &rows, int lcNo, const QHash<QString, int> &values)
 {
+    int written = 0;
     for (TStoredRows *stored : {rows.Algorithm.get(), rows.Queue.get()}) {
         const QStringList cols = ColumnsOf(stored == rows.Algorithm.get() ? TTable::Algorithm : TTable::Queue);
         QVariantMap shown;
@@ -104,8 +105,9 @@ void SavePanel(QSqlDatabase db, const TPanelRows &rows, int lcNo, const QHash<QS
             shown.insert(c, values.value(c, 0));
         if (!stored->Take({lcNo}, shown))
             throw EGridSaveError(QStringLiteral("%1 %2: the panel was not read").arg(stored->Table()).arg(lcNo));
-        stored->Write(db);
+        written += stored->Write(db);
     }
+    return written;
 }
 
 QHash<QString, int> KeptPanelValues(const TPanelRows &rows)
@@ -120,7 +122,8 @@ QHash<QString, int> KeptPanelValues(const TPanelRows &rows)
 
 const TGridTable &LinkQueue()
 {
-    static const TGridTable t{"SCS_M_INTLINKQUEUE", "INT_DIRINDEX",
+    static const TGridTable t{"SCS_M_INTLINKQUEUE",
+                              "INT_DIRINDEX",
                               {"INT_DIRINDEX", "INT_DOCSPD1", "INT_DOCSPD2", "INT_THDOC", "INT_ADJSTFATOR",
                                "INT_DIRSTANDARDDS", "INT_DIRSTANDARDQL"}};
     return t;
@@ -128,11 +131,12 @@ const TGridTable &LinkQueue()
 
 const TGridTable &SpillBack()
 {
-    static const TGridTable t{"SCS_M_INTSPILLBACK", "INT_SPILLBACKINDEX",
-                              {"INT_SPILLBACKINDEX", "INT_SPILLBACKINT", "INT_SPILLBACKPHASE1",
-                               "INT_SPILLBACKPHASE2", "INT_SPILLBACKLENGTH", "INT_SPILLBACKTHOCQL",
-                               "INT_SPILLBACKOFFSET", "INT_SPILLBACKSTARTHOUR", "INT_SPILLBACKSTARTMIN",
-                               "INT_SPILLBACKENDHOUR", "INT_SPILLBACKENDMIN", "INT_SPILLBACKACTIVE"}};
+    static const TGridTable t{"SCS_M_INTSPILLBACK",
+                              "INT_SPILLBACKINDEX",
+                              {"INT_SPILLBACKINDEX", "INT_SPILLBACKINT", "INT_SPILLBACKPHASE1", "INT_SPILLBACKPHASE2",
+                               "INT_SPILLBACKLENGTH", "INT_SPILLBACKTHOCQL", "INT_SPILLBACKOFFSET",
+                               "INT_SPILLBACKSTARTHOUR", "INT_SPILLBACKSTARTMIN", "INT_SPILLBACKENDHOUR",
+                               "INT_SPILLBACKENDMIN", "INT_SPILLBACKACTIVE"}};
     return t;
 }
 
@@ -163,8 +167,8 @@ void SaveGridRow(QSqlDatabase db, const TGridTable &t, int lcNo, const TGridRow 
         for (const QString &c : t.Values)
             params[":" + c] = IntOrZero(row[c]);
         params[":INT_LCNO"] = lcNo;
-        sql = "INSERT INTO " + t.Table + " (INT_LCNO, " + t.Values.join(", ") + ") VALUES (:INT_LCNO, :" +
-              t.Values.join(", :") + ")";
+        sql = "INSERT INTO " + t.Table + " (INT_LCNO, " + t.Values.join(", ")
+            + ") VALUES (:INT_LCNO, :" + t.Values.join(", :") + ")";
         break;
     }
     if (row.State != TRowState::Inserted) {
@@ -202,8 +206,8 @@ int ApplyLinkQueueDefaults(TGridModel *m, int lcNo)
     } else if (m->State(rec) != RowState::Inserted) {
         m->SetState(rec, RowState::Modified);
     }
-    const QList<QPair<const char *, int>> defaults{{"INT_DOCSPD1", 70}, {"INT_DOCSPD2", 15},
-                                                   {"INT_THDOC", 7},     {"INT_ADJSTFATOR", 6},
+    const QList<QPair<const char *, int>> defaults{{"INT_DOCSPD1", 70},      {"INT_DOCSPD2", 15},
+                                                   {"INT_THDOC", 7},         {"INT_ADJSTFATOR", 6},
                                                    {"INT_DIRSTANDARDDS", 8}, {"INT_DIRSTANDARDQL", 200}};
     for (const auto &[col, value] : defaults)
         m->EditValue(rec, m->ColumnIndex(col), value);

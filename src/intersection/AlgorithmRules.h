@@ -22,8 +22,8 @@ struct TParam
 {
     QString Column;
     TTable Table = TTable::Algorithm;
-    int Choices = 0;   // number of items of a radio group; 0 for a number
-    int Default = -1;  // the value Default sets; -1 when Default leaves it
+    int Choices = 0; // number of items of a radio group; 0 for a number
+    int Default = -1; // the value Default sets; -1 when Default leaves it
 };
 
 // The panel's parameters in the order of the panel.
@@ -45,7 +45,7 @@ void ReadPanel(QSqlDatabase db, TPanelRows &rows, int lcNo);
 // transaction: each table's row through the grid kit's check of rows another console
 // touched (RunGridsSave asks); a column missing from `values` is stored as 0. Throws
 // EGridSaveError.
-void SavePanel(QSqlDatabase db, const TPanelRows &rows, int lcNo, const QHash<QString, int> &values);
+int SavePanel(QSqlDatabase db, const TPanelRows &rows, int lcNo, const QHash<QString, int> &values);
 // The panel's values of lcNo kept unsaved after a No (over the values just read), by column.
 QHash<QString, int> KeptPanelValues(const TPanelRows &rows);
 

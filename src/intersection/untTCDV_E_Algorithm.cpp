@@ -42,11 +42,18 @@ constexpr int kSections = 10;
 // The unit shown beside a number.
 QString UnitOf(const QString &column)
 {
-    static const QHash<QString, QString> units{
-        {"INT_CONDEGREE1", "[Km/h]"}, {"INT_CONDEGREE2", "[Km/h]"}, {"INT_CONDEGREE3", "[Km/h]"},
-        {"INT_FCCLY1", "[%]"},        {"INT_FCCLY2", "[%]"},        {"INT_FCCLC1", "[Sec]"},
-        {"INT_FCCLC2", "[Sec]"},      {"INT_RAMPCNTLBALOFFSET", "[Sec]"}, {"INT_RAMPCNTLOUTOFFSET", "[Sec]"},
-        {"INT_RAMPKVALUE", "[%]"},    {"INT_DSDEGREE1", "[%]"},     {"INT_DSDEGREE2", "[%]"}};
+    static const QHash<QString, QString> units{{"INT_CONDEGREE1", "[Km/h]"},
+                                               {"INT_CONDEGREE2", "[Km/h]"},
+                                               {"INT_CONDEGREE3", "[Km/h]"},
+                                               {"INT_FCCLY1", "[%]"},
+                                               {"INT_FCCLY2", "[%]"},
+                                               {"INT_FCCLC1", "[Sec]"},
+                                               {"INT_FCCLC2", "[Sec]"},
+                                               {"INT_RAMPCNTLBALOFFSET", "[Sec]"},
+                                               {"INT_RAMPCNTLOUTOFFSET", "[Sec]"},
+                                               {"INT_RAMPKVALUE", "[%]"},
+                                               {"INT_DSDEGREE1", "[%]"},
+                                               {"INT_DSDEGREE2", "[%]"}};
     return units.value(column);
 }
 
@@ -81,12 +88,9 @@ TGridModel *NewDirectionModel(QObject *parent, const TGridColumns &columns)
     m->SetColumns(columns);
     m->SetPrimaryKeys({columns.first().Name});
     // A direction is chosen first: without one every other cell is read-only.
-    m->CanEdit = [m](int rec, int col) {
-        return col == 0 || !m->Text(rec, 0).isEmpty();
-    };
+    m->CanEdit = [m](int rec, int col) { return col == 0 || !m->Text(rec, 0).isEmpty(); };
     m->EditHook = [m](int rec, int) {
-        const QString next =
-            Algorithm::StateAfterEdit(m->State(rec), !m->KeyValue(rec).IsEmpty());
+        const QString next = Algorithm::StateAfterEdit(m->State(rec), !m->KeyValue(rec).IsEmpty());
         if (next != m->State(rec))
             m->SetState(rec, next);
     };
@@ -130,8 +134,8 @@ TfrmTCDV_E_Algorithm::TfrmTCDV_E_Algorithm(QWidget *owner)
     });
     // Up and Down show the next number and its name; Enter (or the picker) applies it
     InstallIdEditKeys(edtTCDV, IdEditKindLc, lblTCDV_NAME, nullptr, [this](int n) { ApplyTCDV(n); });
-    QAction *pick = edtTCDV->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                       QLineEdit::TrailingPosition);
+    QAction *pick
+        = edtTCDV->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     pick->setObjectName("edtTCDVButton");
     connect(pick, &QAction::triggered, this, [this] { PickTCDV(); });
     InstallPickerShortcut(edtTCDV, [pick] { pick->trigger(); });
@@ -253,32 +257,37 @@ QHBoxLayout *TfrmTCDV_E_Algorithm::BuildDirectionGrids()
 {
     // The two direction grids.
     const QString dir = QStringLiteral("erTFDTSimpleDir");
-    auto num = [](const char *name, int max) { return TGridColumn(name).Key(QString("gtv%1.Caption").arg(name)).W(80).Range(0, max); };
+    auto num = [](const char *name, int max) {
+        return TGridColumn(name).Key(QString("gtv%1.Caption").arg(name)).W(80).Range(0, max);
+    };
     grpLinkQueue = new QGroupBox(this);
     grpLinkQueue->setObjectName("grpLinkQueue");
     gtvLinkQueue = new TGridView(grpLinkQueue);
     gtvLinkQueue->setObjectName("gtvLinkQueue");
-    gtvLinkQueue->SetGridModel(NewDirectionModel(this, {
-        TGridColumn("INT_DIRINDEX").Key("gtvINT_DIRINDEX.Caption").W(70).Ed(dir).Req(),
-        num("INT_DOCSPD1", 999), num("INT_DOCSPD2", 999), num("INT_THDOC", 99), num("INT_ADJSTFATOR", 99),
-        num("INT_DIRSTANDARDDS", 99), num("INT_DIRSTANDARDQL", 9999)}));
+    gtvLinkQueue->SetGridModel(
+        NewDirectionModel(this,
+                          {TGridColumn("INT_DIRINDEX").Key("gtvINT_DIRINDEX.Caption").W(70).Ed(dir).Req(),
+                           num("INT_DOCSPD1", 999), num("INT_DOCSPD2", 999), num("INT_THDOC", 99),
+                           num("INT_ADJSTFATOR", 99), num("INT_DIRSTANDARDDS", 99), num("INT_DIRSTANDARDQL", 9999)}));
     (new QVBoxLayout(grpLinkQueue))->addWidget(gtvLinkQueue);
 
     grpSpillBack = new QGroupBox(this);
     grpSpillBack->setObjectName("grpSpillBack");
     gtvSpillBack = new TGridView(grpSpillBack);
     gtvSpillBack->setObjectName("gtvSpillBack");
-    auto phase = [](const char *name) {
-        return TGridColumn(name).Key(QString("gtv%1.Caption").arg(name)).W(60).Range(1, 16);
-    };
-    gtvSpillBack->SetGridModel(NewDirectionModel(this, {
-        TGridColumn("INT_SPILLBACKINDEX").Key("gtvINT_DIRINDEX.Caption").W(70).Ed(dir).Req(),
-        num("INT_SPILLBACKINT", 9999), phase("INT_SPILLBACKPHASE1"), phase("INT_SPILLBACKPHASE2"),
-        num("INT_SPILLBACKLENGTH", 99999), num("INT_SPILLBACKTHOCQL", 999), num("INT_SPILLBACKOFFSET", 999),
-        num("INT_SPILLBACKSTARTHOUR", 23), num("INT_SPILLBACKSTARTMIN", 59), num("INT_SPILLBACKENDHOUR", 23),
-        num("INT_SPILLBACKENDMIN", 59),
-        TGridColumn("INT_SPILLBACKACTIVE").Key("gtvINT_SPILLBACKACTIVE.Caption").W(60)
-            .Ed("cxEditRepositoryCheckBoxItem")}));
+    auto phase
+        = [](const char *name) { return TGridColumn(name).Key(QString("gtv%1.Caption").arg(name)).W(60).Range(1, 16); };
+    gtvSpillBack->SetGridModel(NewDirectionModel(
+        this,
+        {TGridColumn("INT_SPILLBACKINDEX").Key("gtvINT_DIRINDEX.Caption").W(70).Ed(dir).Req(),
+         num("INT_SPILLBACKINT", 9999), phase("INT_SPILLBACKPHASE1"), phase("INT_SPILLBACKPHASE2"),
+         num("INT_SPILLBACKLENGTH", 99999), num("INT_SPILLBACKTHOCQL", 999), num("INT_SPILLBACKOFFSET", 999),
+         num("INT_SPILLBACKSTARTHOUR", 23), num("INT_SPILLBACKSTARTMIN", 59), num("INT_SPILLBACKENDHOUR", 23),
+         num("INT_SPILLBACKENDMIN", 59),
+         TGridColumn("INT_SPILLBACKACTIVE")
+             .Key("gtvINT_SPILLBACKACTIVE.Caption")
+             .W(60)
+             .Ed("cxEditRepositoryCheckBoxItem")}));
     (new QVBoxLayout(grpSpillBack))->addWidget(gtvSpillBack);
     // Room for five rows under the header in each grid.
     for (TGridView *v : {gtvLinkQueue, gtvSpillBack})
@@ -448,11 +457,13 @@ void TfrmTCDV_E_Algorithm::actSearchExecute()
     }
     LoadPanel();
     QStringList lq = Algorithm::LinkQueue().Values;
-    LoadGrid(gtvLinkQueue, "SELECT INT_LCNO, " + lq.join(", ") +
-                               " FROM SCS_M_INTLINKQUEUE WHERE INT_LCNO = :INT_LCNO ORDER BY INT_DIRINDEX");
+    LoadGrid(gtvLinkQueue,
+             "SELECT INT_LCNO, " + lq.join(", ")
+                 + " FROM SCS_M_INTLINKQUEUE WHERE INT_LCNO = :INT_LCNO ORDER BY INT_DIRINDEX");
     QStringList sb = Algorithm::SpillBack().Values;
-    LoadGrid(gtvSpillBack, "SELECT INT_LCNO, " + sb.join(", ") +
-                               " FROM SCS_M_INTSPILLBACK WHERE INT_LCNO = :INT_LCNO ORDER BY INT_SPILLBACKINDEX");
+    LoadGrid(gtvSpillBack,
+             "SELECT INT_LCNO, " + sb.join(", ")
+                 + " FROM SCS_M_INTSPILLBACK WHERE INT_LCNO = :INT_LCNO ORDER BY INT_SPILLBACKINDEX");
     UpdateActions();
 }
 
@@ -462,9 +473,9 @@ void TfrmTCDV_E_Algorithm::LoadPanel()
     for (const Algorithm::TParam &p : Algorithm::Params())
         (p.Table == Algorithm::TTable::Algorithm ? algorithm : queue) << p.Column;
     QSqlQuery q = NewQuery();
-    q.prepare("SELECT A.INT_LCNO, A." + algorithm.join(", A.") + ", B." + queue.join(", B.") +
-              " FROM SCS_M_INTALGORITHM A LEFT JOIN SCS_M_INTQUEUE B ON A.INT_LCNO = B.INT_LCNO"
-              " WHERE A.INT_LCNO = :INT_LCNO");
+    q.prepare("SELECT A.INT_LCNO, A." + algorithm.join(", A.") + ", B." + queue.join(", B.")
+              + " FROM SCS_M_INTALGORITHM A LEFT JOIN SCS_M_INTQUEUE B ON A.INT_LCNO = B.INT_LCNO"
+                " WHERE A.INT_LCNO = :INT_LCNO");
     q.bindValue(":INT_LCNO", FTCDV_ID);
     FLoading = true;
     if (DM->QueryOpen(q, this)) { // stands on the row
@@ -546,8 +557,8 @@ TRtnBoolStr TfrmTCDV_E_Algorithm::ValidateDirectionGrid(TGridView *view)
     if (c.Ok)
         return {};
     view->FocusRecord(c.Record, c.Column);
-    return {false, c.Problem == TGridCheckResult::Duplicate ? Tx(QStringLiteral("IDS_1"))
-                                                           : KIT_T(T_CheckRequiredField)};
+    return {false,
+            c.Problem == TGridCheckResult::Duplicate ? Tx(QStringLiteral("IDS_1")) : KIT_T(T_CheckRequiredField)};
 }
 
 bool TfrmTCDV_E_Algorithm::actSaveExecute()
@@ -556,11 +567,10 @@ bool TfrmTCDV_E_Algorithm::actSaveExecute()
     gtvSpillBack->PostEdit();
     // Saved under, and reloaded for, the intersection the page holds.
     ShowHeldTCDV();
-    if (ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveQryMsg), KIT_T(T_SaveQryCaption), QString(), mkQuestion) !=
-        mrYes)
+    if (ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveQryMsg), KIT_T(T_SaveQryCaption), QString(), mkQuestion) != mrYes)
         return false;
-    for (const TRtnBoolStr &check : {ValidatePanel(), ValidateDirectionGrid(gtvLinkQueue),
-                                     ValidateDirectionGrid(gtvSpillBack)}) {
+    for (const TRtnBoolStr &check :
+         {ValidatePanel(), ValidateDirectionGrid(gtvLinkQueue), ValidateDirectionGrid(gtvSpillBack)}) {
         if (!check.rtn) {
             ShowMsgDlg(this, KitAppTitle(), check.msg, KIT_T(T_ValidationCaption), QString(), mkError);
             return false;
@@ -574,9 +584,10 @@ bool TfrmTCDV_E_Algorithm::actSaveExecute()
         values.insert(p.Column, qMax(0, PanelValue(p.Column)));
     const int lcNo = FTCDV_ID;
     TGridModel *queues = gtvLinkQueue->GridModel(), *spillBacks = gtvSpillBack->GridModel();
+    int written = 0;
     const TGridsSaveResult saved = RunGridsSave(
         this, QList<TGridModel *>{queues, spillBacks} + FPanelRows->Models(), true, [&](QSqlDatabase db) {
-            Algorithm::SavePanel(db, *FPanelRows, lcNo, values);
+            written = Algorithm::SavePanel(db, *FPanelRows, lcNo, values);
             for (auto [model, table] :
                  {std::pair{queues, &Algorithm::LinkQueue()}, std::pair{spillBacks, &Algorithm::SpillBack()}}) {
                 const TGridSaveResult r = SaveGridRows(
@@ -584,6 +595,7 @@ bool TfrmTCDV_E_Algorithm::actSaveExecute()
                     TKeylessRows::SkipDeletedPassModified);
                 if (!r.Ok)
                     ThrowSaveFailure(r.Error, r.DbError);
+                written += r.Count;
             }
         });
     if (saved.Cancelled) {
@@ -602,10 +614,9 @@ bool TfrmTCDV_E_Algorithm::actSaveExecute()
     if (DM)
         DM->SaveSucceeded(this);
     if (saved.Kept.isEmpty())
-        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(),
-                   mkInformation);
-    else
-        ShowLeftOutSaved(this); // the rows left out stay edited, never "saved"
+        ShowMsgDlg(this, KitAppTitle(), KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
+    else if (written > 0) // the rows left out stay edited, never "saved"; the rest only when written
+        ShowLeftOutSaved(this);
     actSearchExecute();
     RestoreKept(saved);
     // panel values left out (No) shown again over the stored ones, edited and unsaved

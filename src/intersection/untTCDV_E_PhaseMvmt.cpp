@@ -290,8 +290,8 @@ void TfrmTCDV_E_PhaseMvmt::Retranslate()
     const auto Tr = [](const QString &key) { return siText(kPhaseMvmtTable, key); };
     setWindowTitle(windowTitle().isEmpty() ? Tr(QStringLiteral("Caption")) : windowTitle());
     pgcMain->setTabText(0, Tr(QStringLiteral("tsSelect")));
-    gtvPhase->setHorizontalHeaderLabels({Tr(QStringLiteral("colPhase")), Tr(QStringLiteral("colRing")),
-                                         Tr(QStringLiteral("colMvmtNo"))});
+    gtvPhase->setHorizontalHeaderLabels(
+        {Tr(QStringLiteral("colPhase")), Tr(QStringLiteral("colRing")), Tr(QStringLiteral("colMvmtNo"))});
     btnSearch->setText(Tr(QStringLiteral("btnSearch")));
     btnInit->setText(Tr(QStringLiteral("btnInit")));
     btnSave->setText(Tr(QStringLiteral("btnSave")));
@@ -381,6 +381,10 @@ void TfrmTCDV_E_PhaseMvmt::SetTCDV_ID(int lcNo)
     if (cbxGennType && (FLCType != before || IntersectionRead() != wasRead))
         FillPlanClasses();
     FReadFailureUnshown = failed.isValid();
+    // (the arrows' points as the page starts from them, until it draws them)
+    FPointsRead.reset();
+    if (IntersectionRead())
+        ReadPointsAsRead();
     if (FShown)
         ShowIntersection();
 }
@@ -589,6 +593,15 @@ bool TfrmTCDV_E_PhaseMvmt::LoadMovements()
     return PhaseMvmt::LoadMovements(DM->Con(), FTCDV_ID, &FMovements);
 }
 
+void TfrmTCDV_E_PhaseMvmt::ReadPointsAsRead()
+{
+    if (!DM)
+        return;
+    std::shared_ptr<TStoredRows> points = PhaseMvmt::NewPointsRead(PhaseMvmt::PlanClassTexts(FLCType));
+    // (not read: a save writes nothing and says so)
+    FPointsRead = PhaseMvmt::ReadPoints(DM->Con(), FTCDV_ID, points.get()) ? points : nullptr;
+}
+
 void TfrmTCDV_E_PhaseMvmt::Run(const QString &script)
 {
     if (FPage)
@@ -649,6 +662,7 @@ void TfrmTCDV_E_PhaseMvmt::btnSearchClick()
     const int c = PlanClass();
     SettingsFromBoxes();
     LoadMovements();
+    ReadPointsAsRead();
     const PhaseMvmt::TArrowScripts s = PhaseMvmt::StoredArrowScripts(FMovements, c, FLat, FLng, FSettings);
     if (s.MissingHead) {
         btnInitClick();
@@ -670,8 +684,9 @@ void TfrmTCDV_E_PhaseMvmt::btnInitClick()
     const int c = PlanClass();
     SettingsFromBoxes();
     LoadMovements();
-    const PhaseMvmt::TArrowScripts s =
-        PhaseMvmt::DefaultArrowScripts(FMovements, c, FLat, FLng, FSettings, edtResetAngle->value());
+    ReadPointsAsRead();
+    const PhaseMvmt::TArrowScripts s
+        = PhaseMvmt::DefaultArrowScripts(FMovements, c, FLat, FLng, FSettings, edtResetAngle->value());
     FMvmtList = s.Names;
     for (const QString &script : s.Scripts)
         Run(script);
@@ -736,7 +751,7 @@ void TfrmTCDV_E_PhaseMvmt::btnSaveClick()
 {
     if (!FPage || !FPage->IsPageReady() || !DM || !IntersectionRead())
         return;
-    FSaver = std::make_unique<PhaseMvmt::TMvmtSaver>(FTCDV_ID);
+    FSaver = std::make_unique<PhaseMvmt::TMvmtSaver>(FTCDV_ID, FPointsRead);
     FSaver->Begin();
     for (const QString &script : PhaseMvmt::SaveScripts(FMvmtList))
         Run(script);
@@ -749,35 +764,46 @@ void TfrmTCDV_E_PhaseMvmt::ConsoleMessage(const QString &message)
         return;
     if (!FSaver) {
         // Messages of a save started in the page itself (no save button pressed).
-        FSaver = std::make_unique<PhaseMvmt::TMvmtSaver>(FTCDV_ID);
+        FSaver = std::make_unique<PhaseMvmt::TMvmtSaver>(FTCDV_ID, FPointsRead);
         FSaver->Begin();
     }
     if (FSaver->Handle(message) == PhaseMvmt::TMvmtSaver::Done)
         WriteCollected();
 }
 
-// The points the page handed over, written on a worker with a connection of its
-// own, each point in its own transaction: a row another console holds locked is
-// waited for there, the progress window saying so and the window turning meanwhile
-// (its close refused until the save ends). A point that fails is rolled back and
-// the save told failed; the points after it are still written.
+// The points the page handed over that the operator changed, written on a worker
+// with a connection of its own, each point in its own transaction: a row another
+// console holds locked is waited for there, the progress window saying so and the
+// window turning meanwhile (its close refused until the save ends). Arrows another
+// console moved or deleted since the page was drawn are named in one question
+// first. A point that fails is rolled back and the save told failed; the points
+// after it are still written.
 void TfrmTCDV_E_PhaseMvmt::WriteCollected()
 {
     const std::unique_ptr<PhaseMvmt::TMvmtSaver> saver = std::move(FSaver);
     TTransactionResult tx;
-    QSqlError openError;
-    const bool opened = RunSaveStatements(
-        this, true, QSqlDatabase(),
-        [&](QSqlDatabase db) {
-            tx = saver->Write(db);
-            return tx.DbError;
-        },
-        &openError);
-    if (!opened)
-        tx = OpenFailure<TTransactionResult>(openError);
-    // closed while the save ran: the window goes and says nothing more
-    if (TWindowWait::Closing(this))
-        return;
+    TStaleRows stale;
+    for (;;) {
+        QSqlError openError;
+        const bool opened = RunSaveStatements(
+            this, true, QSqlDatabase(),
+            [&](QSqlDatabase db) {
+                stale.Found.clear(); // (a run is made again whole)
+                tx = saver->Write(db, &stale);
+                return tx.DbError;
+            },
+            &openError);
+        if (!opened)
+            tx = OpenFailure<TTransactionResult>(openError);
+        // closed while the save ran: the window goes and says nothing more
+        if (TWindowWait::Closing(this))
+            return;
+        if (stale.Found.isEmpty())
+            break;
+        const bool others = saver->OthersToWrite(stale);
+        if (!AskStaleRows(this, stale, others) && !others)
+            return; // nothing written: the page keeps its arrows
+    }
     if (!tx.Ok) {
         // the page keeps its arrows; an unknown outcome draws the stored ones when asked
         if (DM->ShowSaveFailure(this, tx.Error, tx.DbError, tx.OutcomeUnknown))
@@ -785,7 +811,36 @@ void TfrmTCDV_E_PhaseMvmt::WriteCollected()
         return;
     }
     DM->SaveSucceeded(this);
-    Saved();
+    if (stale.LeftOut.isEmpty()) {
+        Saved();
+        return;
+    }
+    // Arrows left as another console stored them: the page keeps this console's,
+    // unsaved; the others are compared from now on as stored.
+    if (saver->Written() > 0)
+        ShowLeftOutSaved(this);
+    const std::shared_ptr<TStoredRows> before = FPointsRead;
+    ReadPointsAsRead();
+    if (FPointsRead && before) {
+        // (those left out as read before: the next save asks about them again)
+        std::shared_ptr<TStoredRows> kept = PhaseMvmt::NewPointsRead(PhaseMvmt::PlanClassTexts(FLCType));
+        const TGridModel *now = FPointsRead->Model(), *was = before->Model();
+        for (int rec = 0; rec < now->RecordCount(); ++rec) {
+            const TRowKey key = now->KeyValue(rec);
+            const int old = was->FindKeyValue(key);
+            const bool leftOut = old >= 0 && TStaleRows::Holds(stale.LeftOut, was, old);
+            const TGridModel *from = leftOut ? was : now;
+            const int at = leftOut ? old : rec;
+            QVariantMap values;
+            for (const QString &c : PhaseMvmt::PointColumns())
+                values.insert(c, from->Value(at, from->ColumnIndex(c)));
+            kept->AddRead(key.Parts(), values, true);
+        }
+        FPointsRead = kept;
+    }
+    if (LoadMovements() && FLC_INFO)
+        PhaseMvmt::CopyToLive(FMovements, FLC_INFO.get());
+    RaiseInAppMessage(&TInAppMessage::REFRESH_MVMT_TCDV_M);
 }
 
 void TfrmTCDV_E_PhaseMvmt::Saved()
@@ -806,9 +861,8 @@ void TfrmTCDV_E_PhaseMvmt::InitMapView()
         FPage->SetIsLoading(false);
         return;
     }
-    const QStringList scripts = PhaseMvmt::InitMapViewScripts(FLat, FLng, DM ? DM->G_MAP_MAX_ZOOM : 19,
-                                                              DM ? DM->G_TILE_URL : QString(),
-                                                              DM ? DM->G_MAP_NAME : QString());
+    const QStringList scripts = PhaseMvmt::InitMapViewScripts(
+        FLat, FLng, DM ? DM->G_MAP_MAX_ZOOM : 19, DM ? DM->G_TILE_URL : QString(), DM ? DM->G_MAP_NAME : QString());
     // initialize, the arrow layer; the ready call comes last.
     for (int i = 0; i + 1 < scripts.size(); ++i)
         Run(scripts.at(i));

@@ -157,6 +157,8 @@ private:
     void ToolMode(const QString &mode);
     void NumberBoxChanged();
     bool LoadMovements();
+    // The points of the arrows as the page is drawn from them (what a save compares).
+    void ReadPointsAsRead();
     void ShowIntersection();
     void WriteCollected();
     void Saved();
@@ -186,6 +188,7 @@ private:
     QString FIniFile;
     PhaseMvmt::TMvmtSettings FSettings;
     std::unique_ptr<PhaseMvmt::TMvmtSaver> FSaver;
+    std::shared_ptr<TStoredRows> FPointsRead;
     std::shared_ptr<IMapBridge> FPage;
     QList<QToolButton *> FBtnGroup;
     QList<QLabel *> FLblGroup;

@@ -50,7 +50,7 @@ QString Tx(const QString &key)
 class TRingFocusFilter : public QObject
 {
 public:
-    TRingFocusFilter(QObject *parent, std::function<void()> entered) : QObject(parent), FEntered(std::move(entered)) {}
+    TRingFocusFilter(QObject *parent, std::function<void()> entered) : QObject(parent), FEntered(std::move(entered)) { }
     bool eventFilter(QObject *obj, QEvent *e) override
     {
         if (e->type() == QEvent::FocusIn)
@@ -113,9 +113,8 @@ void TTodMapPages::BuildSignalMapPage(QWidget *form, QWidget *signalPage)
     bar->addWidget(Button(signalPage, search));
     bar->addWidget(Button(signalPage, actSignalMapSave));
     QAction *exportRings = Action(this, QStringLiteral("actRingExport"));
-    connect(exportRings, &QAction::triggered, this, [this] {
-        ExportRings(FNameProvider ? FNameProvider() : QString());
-    });
+    connect(exportRings, &QAction::triggered, this,
+            [this] { ExportRings(FNameProvider ? FNameProvider() : QString()); });
     BuildRingCommands(exportRings);
     LinkRings();
     QAction *codes = Action(this, QStringLiteral("actOpenStepCodeTable"));
@@ -184,20 +183,19 @@ void TTodMapPages::BuildRingGrid(QWidget *form, QSplitter *splitter, int ring)
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), edit));
         return edit;
     };
-    for (const QString &name : TodSignalMap::LampColumns() + QStringList{QStringLiteral("INT_MINSPLIT"), QStringLiteral("INT_MAXSPLIT")})
+    for (const QString &name :
+         TodSignalMap::LampColumns() + QStringList{QStringLiteral("INT_MINSPLIT"), QStringLiteral("INT_MAXSPLIT")})
         view->SetColumnDelegate(m->ColumnIndex(name), cells);
     FRingDelegates[ring - 1] = cells;
     connect(m, &QAbstractItemModel::modelReset, this, [this] { UpdateFooters(); });
     connect(m, &QAbstractItemModel::dataChanged, this, [this] { UpdateFooters(); });
-    m->EditHook = [m](int rec, int) {
-        m->SetState(rec, GetStateVal(m, rec, m->StateIdx(), m->KeyValueIdx()));
-    };
+    m->EditHook = [m](int rec, int) { m->SetState(rec, GetStateVal(m, rec, m->StateIdx(), m->KeyValueIdx())); };
     m->StyleHook = [this, m](int rec, int col, int role) -> QVariant {
         if (role != Qt::BackgroundRole && role != Qt::ForegroundRole)
             return QVariant();
         const TGridStyle *readOnly = GridResources::Style(QStringLiteral("stlReadOnly"));
-        const QColor readOnlyColour = readOnly && readOnly->Background.isValid() ? readOnly->Background
-                                                                                   : QColor(Qt::lightGray);
+        const QColor readOnlyColour
+            = readOnly && readOnly->Background.isValid() ? readOnly->Background : QColor(Qt::lightGray);
         if (!FVirtual) {
             const QString name = m->Columns().value(col).Name;
             bool vehicle = false;
@@ -237,7 +235,8 @@ void TTodMapPages::BuildRingGrid(QWidget *form, QSplitter *splitter, int ring)
         }
         return QVariant();
     };
-    view->installEventFilter(new TRingFocusFilter(this, [this, ring] { SetFocusedGrid(ring == 1 ? rtARing : rtBRing); }));
+    view->installEventFilter(
+        new TRingFocusFilter(this, [this, ring] { SetFocusedGrid(ring == 1 ? rtARing : rtBRing); }));
     (ring == 1 ? gtvRingA : gtvRingB) = view;
 }
 
@@ -258,7 +257,8 @@ void TTodMapPages::BuildOutputMapPage(QWidget *form, QWidget *outputPage)
     // The cells of a row take that row's editor: check boxes, the location,
     // output-kind and ring lists, numbers within the cell's range.
     auto *outputCells = new TRuleCellDelegate(form, gtvInOutPed, this);
-    QAbstractItemDelegate *check = GridResources::CreateDelegate(QStringLiteral("cxEditRepositoryCheckBoxItem"), outputCells);
+    QAbstractItemDelegate *check
+        = GridResources::CreateDelegate(QStringLiteral("cxEditRepositoryCheckBoxItem"), outputCells);
     outputCells->Inner = [check](int rec, int) { return TodOutputMap::IsCheckRow(rec) ? check : nullptr; };
     outputCells->MakeEditor = [this](QWidget *parent, int rec, int col) -> QWidget * {
         const QList<TGridItem> items = TodOutputMap::CellItems(rec);
@@ -295,7 +295,8 @@ void TTodMapPages::BuildOutputMapPage(QWidget *form, QWidget *outputPage)
     const auto labelStyle = [](int col, int role) -> QVariant {
         if (role != Qt::BackgroundRole || col > 1)
             return {};
-        const TGridStyle *style = GridResources::Style(col == 0 ? QStringLiteral("stlSelection") : QStringLiteral("stlLabel"));
+        const TGridStyle *style
+            = GridResources::Style(col == 0 ? QStringLiteral("stlSelection") : QStringLiteral("stlLabel"));
         return style && style->Background.isValid() ? QVariant(style->Background) : QVariant();
     };
     FOutputs->StyleHook = [labelStyle](int, int col, int role) { return labelStyle(col, role); };
@@ -375,7 +376,8 @@ void TTodMapPages::UpdateFooters()
             QLabel *label = RingFooter(ring, k == 1);
             if (!label)
                 continue;
-            const int sum = TodSignalMap::ColumnSum(*RingModel(ring), k ? QStringLiteral("INT_MAXSPLIT") : QStringLiteral("INT_MINSPLIT"));
+            const int sum = TodSignalMap::ColumnSum(
+                *RingModel(ring), k ? QStringLiteral("INT_MAXSPLIT") : QStringLiteral("INT_MINSPLIT"));
             label->setText(QStringLiteral("%1 %2").arg(k ? QStringLiteral("MAX") : QStringLiteral("MIN")).arg(sum));
             // The MIN sum of either ring is drawn bold white on red from 128 on.
             const bool alarm = k == 0 && TodSignalMap::FooterAlarm(sum);
@@ -471,22 +473,30 @@ void TTodMapPages::BuildSession()
     signal.Prepare = [this] {
         auto ask = [this](const QString &message) {
             return message.isEmpty()
-                || ShowMsgDlg(FForm, DM->G_APP_TITLE, message, KIT_T(T_ValidationCaption), QString(), mkQuestion) == mrYes;
+                || ShowMsgDlg(FForm, DM->G_APP_TITLE, message, KIT_T(T_ValidationCaption), QString(), mkQuestion)
+                == mrYes;
         };
         if (!ask(TodSignalMap::CheckRingMinMax(*FRingA, *FRingB)))
             return false;
         const QList<TodSignalMap::TRingPhase> a = TodSignalMap::BuildRingPhaseList(*FRingA);
         const QList<TodSignalMap::TRingPhase> b = TodSignalMap::BuildRingPhaseList(*FRingB);
-        return ask(TodSignalMap::CheckRingEOP(a, b)) && ask(TodSignalMap::CheckPhaseCount(DM->Con(), FLcNo, FPlanClass, a, b));
+        return ask(TodSignalMap::CheckRingEOP(a, b))
+            && ask(TodSignalMap::CheckPhaseCount(DM->Con(), FLcNo, FPlanClass, a, b));
     };
     signal.Write = [this](QSqlDatabase db) {
-        const TodSignalMap::TSignalMapSaveResult r =
-            TodSignalMap::SaveSignalMaps(db, *FRingA, *FRingB, FLcNo, FPlanClass, FType, *FSignalStored);
+        const TodSignalMap::TSignalMapSaveResult r = TodSignalMap::SaveSignalMaps(
+            db, *FRingA, *FRingB, FLcNo, FPlanClass, FType, *FSignalStored, *FSignalPhases);
         if (!r.Ok)
             ThrowSaveFailure(r.Error, r.DbError);
-        return r.Count;
+        FSignalKept = r.Kept;
+        return r.Count + r.Phases;
     };
-    signal.Reload = [this] { LoadSignalMaps(); };
+    // (rings kept unsaved whole stay as they are, edits and all)
+    signal.Reload = [this] {
+        if (!FSignalKept)
+            LoadSignalMaps();
+    };
+    signal.OneSet = true;
     FSignalMember = FSession.Add(signal);
 
     TEditMember output;
@@ -529,7 +539,8 @@ void TTodMapPages::Retranslate()
         // Ring A's menu shows the keys that work inside ring A without Shift.
         const QVariant menuKey = a->property("menuKey");
         if (menuKey.isValid())
-            a->setText(a->text() + QLatin1Char('\t') + menuKey.value<QKeySequence>().toString(QKeySequence::NativeText));
+            a->setText(a->text() + QLatin1Char('\t')
+                       + menuKey.value<QKeySequence>().toString(QKeySequence::NativeText));
     }
 }
 
@@ -584,19 +595,21 @@ void TTodMapPages::LoadSignalMaps()
     // leaves the first as it was too.
     QSqlError sqlError;
     TGridModel read[2];
+    std::unique_ptr<TStoredRows> phases = TodSignalMap::NewStoredPhases();
     const bool ok = DM->RunRead(
-        [this, &read](QSqlDatabase db, QSqlError *e) {
+        [this, &read, &phases](QSqlDatabase db, QSqlError *e) {
             for (int ring = 1; ring <= 2; ++ring)
                 if (TodSignalMap::LoadRing(db, &read[ring - 1], FLcNo, FPlanClass, ring, nullptr, e) < 0)
                     return false;
-            return true;
+            return TodSignalMap::ReadStoredPhases(db, phases.get(), FLcNo, FPlanClass, e);
         },
         &sqlError);
     if (ok) {
         for (int ring = 1; ring <= 2; ++ring)
             RingModel(ring)->RestoreRecords(read[ring - 1].Records());
-        // (what the save checks the stored steps against)
+        // (what the save checks the stored steps and the phases worked out from them against)
         TodSignalMap::ReadStoredSteps(FSignalStored.get(), FLcNo, FPlanClass, read[0], read[1]);
+        FSignalPhases = std::move(phases);
     }
     const QPair<int, int> loading{FLcNo, FPlanClass};
     if (!ok)
@@ -626,6 +639,22 @@ std::function<void(const TEditWriteResult &)> TellSaved(const std::function<void
 
 } // namespace
 
+void TTodMapPages::ReadPhasesAsRead()
+{
+    if (FSignalLoadFailed || FLcNo <= 0)
+        return;
+    std::unique_ptr<TStoredRows> phases = TodSignalMap::NewStoredPhases();
+    QSqlError sqlError;
+    if (DM->RunRead(
+            [&](QSqlDatabase db, QSqlError *e) {
+                return TodSignalMap::ReadStoredPhases(db, phases.get(), FLcNo, FPlanClass, e);
+            },
+            &sqlError))
+        FSignalPhases = std::move(phases);
+    else
+        DM->ShowOperationError(FForm, sqlError, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+}
+
 void TTodMapPages::SaveSignalMaps()
 {
     // Nothing is written without an intersection, nor after a failed load.
@@ -635,16 +664,18 @@ void TTodMapPages::SaveSignalMaps()
     TEditSaveOptions o;
     o.Members = {FSignalMember};
     o.WriteClean = true;
+    FSignalKept = false;
     o.OnCommitted = [this](const TEditWriteResult &) {
+        if (FSignalKept)
+            return; // nothing of the rings was written
         if (OnSaved)
             OnSaved();
         if (OnSignalMapSaved)
             OnSignalMapSaved();
     };
+    // The rings the operator kept unsaved (No to the question about steps or phases
+    // another console touched) are not reloaded: they stay as this console has them.
     EditSessionSave(FForm, FSession, o);
-    // The steps the operator kept unsaved (No to the question about steps another
-    // console touched) stay in the rings as this console has them.
-    TodSignalMap::ShowKeptSteps(*FSignalStored, FRingA, FRingB);
 }
 
 void TTodMapPages::LoadOutputMap()
@@ -707,8 +738,8 @@ bool TTodMapPages::ExportRings(const QString &name)
 {
     gtvRingA->PostEdit();
     gtvRingB->PostEdit();
-    const QString file = AskSaveFile(FForm, FForm->windowTitle(), name,
-                                     Tx(QStringLiteral("strRingExportFilter")), QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(FForm, FForm->windowTitle(), name, Tx(QStringLiteral("strRingExportFilter")),
+                                     QStringLiteral("xlsx"));
     if (file.isEmpty())
         return false;
     QString error;
@@ -719,7 +750,8 @@ bool TTodMapPages::ExportRings(const QString &name)
     bool written = false;
     if (!WorkbookTargetReplaceable(file)) {
         // The old workbook stays; the operator is told and may still open it.
-        ShowMsgDlg(FForm, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_15")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_16")),
+        ShowMsgDlg(FForm, DM->G_APP_TITLE,
+                   Tx(QStringLiteral("IDS_15")) + QStringLiteral("\r\n") + Tx(QStringLiteral("IDS_16")),
                    Tx(QStringLiteral("IDS_17")), QString(), mkError);
     } else if (!TodSignalMap::WriteRingWorkbook(file, *FRingA, *FRingB, Tx(QStringLiteral("IDS_12")),
                                                 Tx(QStringLiteral("IDS_14")), &error)) {

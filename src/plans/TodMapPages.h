@@ -55,6 +55,9 @@ public:
     std::function<void()> OnSignalMapSaved;
     void SaveSignalMaps();
     void SaveOutputMap();
+    // Reads the phase rows again as the signal-map save checks them (after the phase
+    // grid of the editor was loaded or saved: its own writes are no other console's).
+    void ReadPhasesAsRead();
     // The pages as session members (dirty, checks, questions, write, reload).
     const TEditMember &SignalMapMember() const { return FSession.Member(FSignalMember); }
     const TEditMember &OutputMapMember() const { return FSession.Member(FOutputMember); }
@@ -126,16 +129,16 @@ private:
     void RingCurrentChanged(int ring, const QModelIndex &current);
     QMenu *pmuRingA = nullptr;
     QMenu *pmuRingB = nullptr;
-    QList<QAction *> FRingAActions;   // enabled only with an intersection and a focused ring
-    bool FFollowing = false;          // one ring follows the other: its handlers keep still
+    QList<QAction *> FRingAActions; // enabled only with an intersection and a focused ring
+    bool FFollowing = false; // one ring follows the other: its handlers keep still
     int FHighlightColumn = -1;
     QWidget *FForm;
     QLabel *FFooters[4] = {nullptr, nullptr, nullptr, nullptr};
     QAbstractItemDelegate *FRingDelegates[2] = {nullptr, nullptr};
     QAbstractItemDelegate *FOutputDelegate = nullptr;
-    QPoint FLsuHover{-1, -1};   // record, column of the LSU cell under the mouse
+    QPoint FLsuHover{-1, -1}; // record, column of the LSU cell under the mouse
     bool FLsuPressed = false;
-    bool FCleared = true;       // no intersection: nothing to edit or save
+    bool FCleared = true; // no intersection: nothing to edit or save
     bool eventFilter(QObject *obj, QEvent *e) override;
     TGridModel *FRingA;
     TGridModel *FRingB;
@@ -148,6 +151,11 @@ private:
     bool FOutputEdited = false;
     // The steps as stored when the rings were read, which their save checks.
     std::unique_ptr<TStoredRows> FSignalStored = TodSignalMap::NewStoredSteps();
+    // The phase rows as read, which the phases worked out from the rings are
+    // written over only where they differ, each checked.
+    std::unique_ptr<TStoredRows> FSignalPhases = TodSignalMap::NewStoredPhases();
+    // The last save kept the rings unsaved whole (No): nothing was written.
+    bool FSignalKept = false;
     // The output map's stored rows as read, which its save checks.
     TodOutputMap::TOutputMapStored FOutputStored = TodOutputMap::NewOutputMapStored();
     // A load that failed leaves its page's grids empty and read-only, without

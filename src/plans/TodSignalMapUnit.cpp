@@ -147,9 +147,20 @@ TGridColumns RingColumns()
         cols << TGridColumn(QStringLiteral("INT_VEH%1").arg(n), QStringLiteral("V")).W(30).InBand(band)
              << TGridColumn(QStringLiteral("INT_PED%1").arg(n), QStringLiteral("P")).W(30).InBand(band);
     }
-    cols << TGridColumn(kMin, QStringLiteral("MIN")).W(40).Fmt(QStringLiteral("#.")).Range(0, 99).InBand(QStringLiteral("MIN"))
-         << TGridColumn(kMax, QStringLiteral("MAX")).W(40).Fmt(QStringLiteral("#.")).Range(0, 240).InBand(QStringLiteral("MAX"))
-         << TGridColumn(kEop, QStringLiteral("EOP")).W(40).Ed(QStringLiteral("cxEditRepositoryCheckBoxItem")).InBand(QStringLiteral("EOP"));
+    cols << TGridColumn(kMin, QStringLiteral("MIN"))
+                .W(40)
+                .Fmt(QStringLiteral("#."))
+                .Range(0, 99)
+                .InBand(QStringLiteral("MIN"))
+         << TGridColumn(kMax, QStringLiteral("MAX"))
+                .W(40)
+                .Fmt(QStringLiteral("#."))
+                .Range(0, 240)
+                .InBand(QStringLiteral("MAX"))
+         << TGridColumn(kEop, QStringLiteral("EOP"))
+                .W(40)
+                .Ed(QStringLiteral("cxEditRepositoryCheckBoxItem"))
+                .InBand(QStringLiteral("EOP"));
     return cols;
 }
 
@@ -171,8 +182,7 @@ int CellCode(const QString &text, TLcTypeEx type, bool vehicle)
     return StrToSignalCode(t, quint8(type), vehicle ? 1 : 0);
 }
 
-int LoadRing(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int ring, QString *error,
-             QSqlError *sqlError)
+int LoadRing(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int ring, QString *error, QSqlError *sqlError)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -225,26 +235,50 @@ TLampPaint LampPaint(const QString &text, TLcTypeEx type, bool vehicle)
         if (v >= 10 && v <= 99 && v % 10 != 0)
             v %= 10;
         switch (v) {
-        case 1: case 5: case 10: case 50: return lpGreen;
-        case 2: case 3: case 20: case 30: return lpAmber;
-        case 4: case 40: return lpRose;
-        default: return lpNone;
+        case 1:
+        case 5:
+        case 10:
+        case 50:
+            return lpGreen;
+        case 2:
+        case 3:
+        case 20:
+        case 30:
+            return lpAmber;
+        case 4:
+        case 40:
+            return lpRose;
+        default:
+            return lpNone;
         }
     }
     if (type != lct2004 && type != lct2010_4L)
         return lpNone;
     if (vehicle) {
         switch (v) {
-        case 1: case 4: case 10: case 40: return lpGreen;
-        case 2: case 3: case 20: return lpAmber;
-        case 30: return lpRose;
-        default: return lpNone;
+        case 1:
+        case 4:
+        case 10:
+        case 40:
+            return lpGreen;
+        case 2:
+        case 3:
+        case 20:
+            return lpAmber;
+        case 30:
+            return lpRose;
+        default:
+            return lpNone;
         }
     }
     switch (v) {
-    case 10: case 20: return lpGreen;
-    case 30: return lpRose;
-    default: return lpNone;
+    case 10:
+    case 20:
+        return lpGreen;
+    case 30:
+        return lpRose;
+    default:
+        return lpNone;
     }
 }
 
@@ -363,8 +397,10 @@ TCellCheck CheckRingValue(const TGridModel &model, int col, const QVariant &valu
     const TGridColumn &c = model.Column(col);
     if (!PastedFieldFits(model, col, text)) {
         r.Ok = false;
-        r.Message = Tx(QStringLiteral("strValueRange")).arg(name == kMin ? QStringLiteral("MIN") : QStringLiteral("MAX"))
-                        .arg(int(c.SpinMin)).arg(int(c.SpinMax));
+        r.Message = Tx(QStringLiteral("strValueRange"))
+                        .arg(name == kMin ? QStringLiteral("MIN") : QStringLiteral("MAX"))
+                        .arg(int(c.SpinMin))
+                        .arg(int(c.SpinMax));
         return r;
     }
     if (text.toInt() > 0 && IntOf(otherMinMax) > 0) {
@@ -468,8 +504,8 @@ int PasteChecked(TGridModel *model, int rec, int col, const QString &text, TLcTy
             const QString name = model->Column(c).Name;
             if (!contents.contains(name))
                 continue;
-            const TCellCheck check = CheckRingValue(*model, c, fields.at(j), type,
-                                                    name == kMin ? max : (name == kMax ? min : QVariant()));
+            const TCellCheck check
+                = CheckRingValue(*model, c, fields.at(j), type, name == kMin ? max : (name == kMax ? min : QVariant()));
             if (!check.Ok) {
                 if (refused)
                     *refused = check.Message;
@@ -549,8 +585,8 @@ void DeleteStep(TGridModel *model, int rec)
         SetContents(model, i, cols, moved);
         MarkMoved(model, i);
     }
-    const bool held = StepHoldsAnything(*model, last) ||
-                      !SameContents(Contents(*model, last, cols), QVariantList(cols.size()));
+    const bool held
+        = StepHoldsAnything(*model, last) || !SameContents(Contents(*model, last, cols), QVariantList(cols.size()));
     SetContents(model, last, cols, QVariantList(cols.size()));
     if (!model->KeyValue(last).IsEmpty())
         model->SetState(last, RowState::Deleted);
@@ -654,7 +690,9 @@ TCellCheck CheckRingValues(const TGridModel &model, TLcTypeEx type, int *rec, in
             // the fill command's mark is no code and is written as 0
             if (IsLampColumn(name, nullptr) && model.Value(r, c).toString().trimmed() == FillText())
                 continue;
-            const QVariant other = name == kMin ? model.Value(r, kMax) : name == kMax ? model.Value(r, kMin) : QVariant();
+            const QVariant other = name == kMin ? model.Value(r, kMax)
+                : name == kMax                  ? model.Value(r, kMin)
+                                                : QVariant();
             const TCellCheck check = CheckRingValue(model, c, model.Value(r, c), type, other);
             if (!check.Ok) {
                 if (rec)
@@ -778,29 +816,84 @@ QString CheckPhaseCount(QSqlDatabase db, int lcNo, int planClass, const QList<TR
 
 // ---------------------------------------------------------------- save
 
-// The phases' splits and yellow worked out from the rings' steps this save writes (no
-// value an operator typed in a phase row): written as the steps make them, after the
-// steps themselves were checked against the steps as read.
-void SavePhaseSplitsFromRings(QSqlDatabase db, int lcNo, int planClass, const QList<TRingPhase> &a,
-                              const QList<TRingPhase> &b)
+namespace {
+
+const QString kPhaseTable = QStringLiteral("SCS_M_INTPHASE");
+const QString kYellow = QStringLiteral("INT_YELLOW");
+
+QVariantMap PhaseValues(const TRingPhase &p)
 {
-    const QString sql = QStringLiteral(
-        "UPDATE SCS_M_INTPHASE SET INT_MINSPLIT = :INT_MINSPLIT, INT_MAXSPLIT = :INT_MAXSPLIT, INT_YELLOW = :INT_YELLOW "
-        "WHERE INT_LCNO = :KEY_INT_LCNO AND INT_PLANCLSS = :KEY_INT_PLANCLSS AND INT_PHASENO = :KEY_INT_PHASENO AND "
-        "INT_RING = :KEY_INT_RING");
+    return {{kMin, p.MinSplit}, {kMax, p.MaxSplit}, {kYellow, p.Yellow}};
+}
+
+// The changed rows of `stored` the operator keeps unsaved in this save (No to the
+// question about them): the kit's save run over them with nothing to write counts
+// those it would pass on, the others being left out.
+int KeptUnsaved(QSqlDatabase db, const TStoredRows &stored)
+{
+    int changed = 0;
+    for (int rec = 0; rec < stored.Model()->RecordCount(); ++rec)
+        changed += RowState::IsChanged(stored.Model()->State(rec)) ? 1 : 0;
+    if (changed == 0)
+        return 0;
+    const TGridSaveResult probe = SaveGridRows(*stored.Model(), db, {});
+    if (!probe.Ok)
+        ThrowSaveFailure(probe.Error, probe.DbError);
+    return qMax(0, changed - probe.Count);
+}
+
+} // namespace
+
+std::unique_ptr<TStoredRows> NewStoredPhases()
+{
+    const TGridColumn ring = TGridColumn(QStringLiteral("INT_RING"))
+                                 .Cap(siText(TcdvTod::TextTable, QStringLiteral("tshPhase.Caption")))
+                                 .Choices({{1, siText(TcdvTod::TextTable, QStringLiteral("gbxRingA.Caption"))},
+                                           {2, siText(TcdvTod::TextTable, QStringLiteral("gbxRingB.Caption"))}});
+    const TGridColumn phase = TGridColumn(QStringLiteral("INT_PHASENO"))
+                                  .Cap(siText(TcdvTod::TextTable, QStringLiteral("gtvPhaseINT_PHASENO.Caption")));
+    return std::make_unique<TStoredRows>(kPhaseTable,
+                                         QStringList{QStringLiteral("INT_LCNO"), QStringLiteral("INT_PLANCLSS"),
+                                                     QStringLiteral("INT_RING"), QStringLiteral("INT_PHASENO")},
+                                         QStringList{kMin, kMax, kYellow}, TGridColumns{ring, phase});
+}
+
+bool ReadStoredPhases(QSqlDatabase db, TStoredRows *stored, int lcNo, int planClass, QSqlError *error)
+{
+    QSqlQuery q(db);
+    q.prepare(
+        QStringLiteral("SELECT INT_RING, INT_PHASENO, INT_MINSPLIT, INT_MAXSPLIT, INT_YELLOW FROM SCS_M_INTPHASE "
+                       "WHERE INT_LCNO = :INT_LCNO AND INT_PLANCLSS = :INT_PLANCLSS ORDER BY INT_RING, INT_PHASENO"));
+    q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
+    q.bindValue(QStringLiteral(":INT_PLANCLSS"), planClass);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError();
+        return false;
+    }
+    stored->Clear();
+    while (q.next())
+        stored->AddRead({lcNo, planClass, q.value(0).toInt(), q.value(1).toInt()},
+                        {{kMin, q.value(2)}, {kMax, q.value(3)}, {kYellow, q.value(4)}}, true);
+    return true;
+}
+
+int TakePhaseSplitsFromRings(TStoredRows &phases, int lcNo, int planClass, const QList<TRingPhase> &a,
+                             const QList<TRingPhase> &b)
+{
+    int changed = 0;
     const QList<TRingPhase> *lists[2] = {&a, &b};
     for (int ring = 1; ring <= 2; ++ring) {
         const QList<TRingPhase> &list = *lists[ring - 1];
-        for (int k = 0; k < list.size(); ++k)
-            ExecSqlOrThrow(db, sql,
-                           {{QStringLiteral("INT_MINSPLIT"), list.at(k).MinSplit},
-                            {QStringLiteral("INT_MAXSPLIT"), list.at(k).MaxSplit},
-                            {QStringLiteral("INT_YELLOW"), list.at(k).Yellow},
-                            {QStringLiteral("KEY_INT_LCNO"), lcNo},
-                            {QStringLiteral("KEY_INT_PLANCLSS"), planClass},
-                            {QStringLiteral("KEY_INT_PHASENO"), k + 1},
-                            {QStringLiteral("KEY_INT_RING"), ring}});
+        for (int k = 0; k < list.size(); ++k) {
+            // (a phase row not read is not created: only those read are taken)
+            if (!phases.Take({lcNo, planClass, ring, k + 1}, PhaseValues(list.at(k))))
+                continue;
+            const int rec = phases.Model()->FindKeyValue(TRowKey(QVariantList{lcNo, planClass, ring, k + 1}));
+            changed += RowState::IsChanged(phases.Model()->State(rec)) ? 1 : 0;
+        }
     }
+    return changed;
 }
 
 namespace {
@@ -860,32 +953,12 @@ void ReadStoredSteps(TStoredRows *stored, int lcNo, int planClass, const TGridMo
     }
 }
 
-bool ShowKeptSteps(const TStoredRows &stored, TGridModel *ringA, TGridModel *ringB)
-{
-    bool any = false;
-    for (const TStoredRows::TChange &c : stored.Changed()) {
-        TGridModel *m = c.Key.value(2).toInt() == 1 ? ringA : ringB;
-        const int rec = c.Key.value(3).toInt() - 1;
-        if (rec < 0 || rec >= m->RecordCount())
-            continue;
-        if (!c.Remove) {
-            for (const QString &col : LampColumns())
-                m->SetValue(rec, m->ColumnIndex(col), CodeText(c.Values.value(col).toInt()));
-            for (const QString &col : {kMin, kMax, kEop})
-                m->SetValue(rec, m->ColumnIndex(col), c.Values.value(col).toInt());
-        }
-        m->SetState(rec, c.Remove ? RowState::Deleted
-                                  : (m->KeyValue(rec).IsEmpty() ? RowState::Inserted : RowState::Modified));
-        any = true;
-    }
-    return any;
-}
-
 TSignalMapSaveResult SaveSignalMaps(QSqlDatabase db, const TGridModel &ringA, const TGridModel &ringB, int lcNo,
-                                    int planClass, TLcTypeEx type, TStoredRows &stored)
+                                    int planClass, TLcTypeEx type, TStoredRows &stored, TStoredRows &phases)
 {
     TSignalMapSaveResult result;
     const TTransactionResult tx = RunInTransaction(db, [&] {
+        result.Kept = false;
         const TGridModel *rings[2] = {&ringA, &ringB};
         for (int ring = 1; ring <= 2; ++ring) {
             const TGridModel &m = *rings[ring - 1];
@@ -898,17 +971,24 @@ TSignalMapSaveResult SaveSignalMaps(QSqlDatabase db, const TGridModel &ringA, co
                     throw EGridSaveError(QStringLiteral("INT_RING %1, INT_STEPNO %2: not read").arg(ring).arg(step));
             }
         }
-        int leftOut = 0;
-        result.Count = stored.Write(db, {}, &leftOut);
-        // (the phases follow the rings as stored: not while steps stay unsaved)
-        if (leftOut == 0)
-            SavePhaseSplitsFromRings(db, lcNo, planClass, BuildRingPhaseList(ringA), BuildRingPhaseList(ringB));
+        // The phases as the rings now make them, of the phase rows as read.
+        TakePhaseSplitsFromRings(phases, lcNo, planClass, BuildRingPhaseList(ringA), BuildRingPhaseList(ringB));
+        // The steps (a delete or an insert shifts the steps after it) and the phases
+        // worked out from them are one set: a row of it the operator keeps unsaved
+        // keeps the rest with it, nothing of it written.
+        if (KeptUnsaved(db, stored) > 0 || KeptUnsaved(db, phases) > 0) {
+            result.Kept = true;
+            result.Count = result.Phases = 0;
+            return;
+        }
+        result.Count = stored.Write(db);
+        result.Phases = phases.Write(db);
     });
     result.Ok = tx.Ok;
     result.Error = tx.Error;
     result.DbError = tx.DbError;
     if (!result.Ok)
-        result.Count = 0; // nothing of a rolled-back save was written
+        result.Count = result.Phases = 0; // nothing of a rolled-back save was written
     return result;
 }
 
@@ -1064,13 +1144,13 @@ bool CodeEnabled(int code, TLcTypeEx type)
 
 QString VehicleTextKey(int code, TLcTypeEx type)
 {
-    static const QHash<int, int> four{{0x00, 5},  {0x01, 7},  {0x02, 8},  {0x03, 9},  {0x04, 10}, {0x08, 11},
-                                      {0x10, 12}, {0x20, 8},  {0x30, 14}, {0x40, 15}, {0x80, 16}};
+    static const QHash<int, int> four{{0x00, 5},  {0x01, 7}, {0x02, 8},  {0x03, 9},  {0x04, 10}, {0x08, 11},
+                                      {0x10, 12}, {0x20, 8}, {0x30, 14}, {0x40, 15}, {0x80, 16}};
     static const QHash<int, int> three{{0x00, 6},  {0x01, 22}, {0x02, 23}, {0x03, 24}, {0x04, 25},
                                        {0x05, 26}, {0x08, 27}, {0x10, 28}, {0x20, 29}, {0x30, 30},
                                        {0x40, 31}, {0x50, 32}, {0x80, 33}};
     const QHash<int, int> *table = (type == lct2004 || type == lct2010_4L) ? &four
-                                   : type == lct2010_3L                    ? &three
+        : type == lct2010_3L                                               ? &three
                                                                            : nullptr;
     if (!table || !table->contains(code))
         return QString();

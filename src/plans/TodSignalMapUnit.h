@@ -97,14 +97,17 @@ int PasteChecked(TGridModel *model, int rec, int col, const QString &text, TLcTy
 // The footer sums of a ring: the MIN and the MAX column.
 int ColumnSum(const TGridModel &model, const QString &column);
 // Whether a footer sum is drawn bold white on red (128 and above).
-inline bool FooterAlarm(int sum) { return sum >= 128; }
+inline bool FooterAlarm(int sum)
+{
+    return sum >= 128;
+}
 
 // ---------------------------------------------------------------- commands
 
 struct TCommandResult
 {
     bool Ok = true;
-    QString Message;   // why a command was refused
+    QString Message; // why a command was refused
 };
 
 // Whether a step holds anything (a lamp text, MIN, MAX or EOP other than empty/0).
@@ -122,7 +125,10 @@ void ClearSteps(TGridModel *model, const QList<int> &records);
 void CloneRing(const TGridModel &source, TGridModel *target);
 // The text the fill command puts into empty lamp cells: no code, so the save
 // writes those cells as 0.
-inline QString FillText() { return QStringLiteral("R"); }
+inline QString FillText()
+{
+    return QStringLiteral("R");
+}
 // Every empty lamp cell of every step gets `text`; then all 32 steps are marked.
 void FillEmptyCells(TGridModel *model, const QString &text = FillText());
 // The text of a block of cells (tab between cells, CR LF between rows).
@@ -179,43 +185,51 @@ QString CheckPhaseCount(QSqlDatabase db, int lcNo, int planClass, const QList<TR
 
 // ---------------------------------------------------------------- save
 
-// Writes minimum split, maximum split and yellow of every phase of both rings
-// into the phase rows (phase k = k-th entry); a missing phase row is not created.
-void SavePhaseSplitsFromRings(QSqlDatabase db, int lcNo, int planClass, const QList<TRingPhase> &a,
-                              const QList<TRingPhase> &b);
+// The phase rows of the plan class as read with the rings (SCS_M_INTPHASE by
+// intersection, plan class, ring and phase; minimum split, maximum split and yellow),
+// named in the save's question by the phase page, the ring and the phase. False and
+// *error when the read fails (`stored` unchanged then).
+std::unique_ptr<TStoredRows> NewStoredPhases();
+bool ReadStoredPhases(QSqlDatabase db, TStoredRows *stored, int lcNo, int planClass, QSqlError *error = nullptr);
+// Hands the phases the rings make (phase k = k-th entry of its ring) to the phase
+// rows as read: a row whose minimum split, maximum split or yellow differ is marked
+// to be written; a phase row that was not read is not created. Returns the rows marked.
+int TakePhaseSplitsFromRings(TStoredRows &phases, int lcNo, int planClass, const QList<TRingPhase> &a,
+                             const QList<TRingPhase> &b);
 
 struct TSignalMapSaveResult
 {
     bool Ok = true;
-    int Count = 0;      // steps written
+    int Count = 0; // steps written
+    int Phases = 0; // phase rows written
+    bool Kept = false; // the operator kept a row of the set unsaved: nothing of it was written
     QString Error;
-    QSqlError DbError;  // the database's error that ended the save (a lost connection)
+    QSqlError DbError; // the database's error that ended the save (a lost connection)
 };
 // The steps as stored when the rings were read (SCS_M_INTSIGMAP by intersection,
 // plan class, ring and step, each of the 32 steps of both rings whether stored or
 // not; named by the page, the ring and the step), which the save checks and writes.
 std::unique_ptr<TStoredRows> NewStoredSteps();
 void ReadStoredSteps(TStoredRows *stored, int lcNo, int planClass, const TGridModel &ringA, const TGridModel &ringB);
-// After a save that left steps out: their contents, as this console has them, back
-// in the rings over the reload, each step marked as edited again. True when any.
-bool ShowKeptSteps(const TStoredRows &stored, TGridModel *ringA, TGridModel *ringB);
 
 // The save after the checks, in one transaction (joined when one is open): of the
 // steps the operator changed, those whose contents differ from the steps as read
-// (`stored`) are written, each through the grid kit's check (a step another console
-// changed or deleted since it was read is named in the save's question, not written
-// over); then the phase write-back, unless steps were kept unsaved. Rolled back on
-// any failure; the rings are unchanged.
-TSignalMapSaveResult SaveSignalMaps(QSqlDatabase db, const TGridModel &ringA, const TGridModel &ringB,
-                                    int lcNo, int planClass, TLcTypeEx type, TStoredRows &stored);
+// (`stored`) are written, and of the phase rows as read (`phases`) those whose
+// splits or yellow differ from what the rings now make, each through the grid kit's
+// check (a step or phase row another console changed or deleted since it was read
+// is named in the save's question, not written over). The steps and phases are one
+// set: when the operator keeps any row of it unsaved (No), nothing of it is written
+// (Kept). Rolled back on any failure; the rings are unchanged.
+TSignalMapSaveResult SaveSignalMaps(QSqlDatabase db, const TGridModel &ringA, const TGridModel &ringB, int lcNo,
+                                    int planClass, TLcTypeEx type, TStoredRows &stored, TStoredRows &phases);
 
 // ---------------------------------------------------------------- export
 
 // Writes both rings into one workbook with exactly the sheets `sheetA` and
 // `sheetB` (32 steps each under the band and column captions). False and
 // *error when it cannot be written.
-bool WriteRingWorkbook(const QString &path, const TGridModel &ringA, const TGridModel &ringB,
-                       const QString &sheetA, const QString &sheetB, QString *error = nullptr);
+bool WriteRingWorkbook(const QString &path, const TGridModel &ringA, const TGridModel &ringB, const QString &sheetA,
+                       const QString &sheetB, QString *error = nullptr);
 
 // One ring as a workbook of one sheet (the temporary file of each ring).
 bool WriteRingFile(const QString &path, const TGridModel &ring, QString *error = nullptr);

@@ -78,11 +78,9 @@ QAction *GridAction(QWidget *owner, TGridView *grid, const char *name, const QKe
 class TSplitCellDelegate : public TGridSpinDelegate
 {
 public:
-    TSplitCellDelegate(TGridView *phases, QObject *parent)
-        : TGridSpinDelegate(parent), FPhases(phases) {}
+    TSplitCellDelegate(TGridView *phases, QObject *parent) : TGridSpinDelegate(parent), FPhases(phases) { }
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QWidget *editor = TGridSpinDelegate::createEditor(parent, option, index);
         auto *spin = qobject_cast<QSpinBox *>(editor);
@@ -104,8 +102,7 @@ private:
 
 } // namespace
 
-TFormTcdvTod::TFormTcdvTod(QWidget *owner)
-    : TfrmBase(owner, TcdvTod::TextTable)
+TFormTcdvTod::TFormTcdvTod(QWidget *owner) : TfrmBase(owner, TcdvTod::TextTable)
 {
     setObjectName(QStringLiteral("FormTcdvTod"));
     // Opens with room for five rows of every grid of the phase page (it scrolls when lower).
@@ -120,11 +117,11 @@ TFormTcdvTod::TFormTcdvTod(QWidget *owner)
     InitPhaseGrid(FPhaseModel);
     InitSplitGrid(FSplitModel);
     // Edits typed into the grids go through the editor's row rules.
-    FPhaseModel->CanEdit = [this](int rec, int col) {
-        return FSearched && PhaseCellEditable(*FPhaseModel, rec, col, IsVirtual());
-    };
+    FPhaseModel->CanEdit
+        = [this](int rec, int col) { return FSearched && PhaseCellEditable(*FPhaseModel, rec, col, IsVirtual()); };
     FPhaseModel->EditHook = [this](int rec, int col) { PhaseCellEdited(FPhaseModel, rec, col); };
-    InstallSplitRules(FSplitModel, [this] { return FSearched; }, [this] { return IsVirtual(); });
+    InstallSplitRules(
+        FSplitModel, [this] { return FSearched; }, [this] { return IsVirtual(); });
     connect(FPhaseModel, &TGridModel::StateChanged, this, &TFormTcdvTod::UpdateActions);
     connect(FPhaseModel, &TGridModel::RecordsChanged, this, &TFormTcdvTod::UpdateActions);
     connect(FSplitModel, &TGridModel::StateChanged, this, &TFormTcdvTod::UpdateActions);
@@ -190,9 +187,10 @@ void TFormTcdvTod::BuildWidgets()
     cbxGennType->setObjectName(QStringLiteral("cbxGennType"));
     btnClose = new QPushButton(this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
-    for (QWidget *w : {static_cast<QWidget *>(lblTCDV), static_cast<QWidget *>(edtTCDV), static_cast<QWidget *>(btnTCDV),
-                       static_cast<QWidget *>(lblTCDV_NAME), static_cast<QWidget *>(lblSA),
-                       static_cast<QWidget *>(lblSA_NAME), static_cast<QWidget *>(cbxGennType)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(lblTCDV), static_cast<QWidget *>(edtTCDV), static_cast<QWidget *>(btnTCDV),
+          static_cast<QWidget *>(lblTCDV_NAME), static_cast<QWidget *>(lblSA), static_cast<QWidget *>(lblSA_NAME),
+          static_cast<QWidget *>(cbxGennType)})
         top->addWidget(w);
     top->addStretch();
     top->addWidget(btnClose);
@@ -296,9 +294,8 @@ void TFormTcdvTod::BuildWidgets()
     pick->setShortcutContext(Qt::WidgetShortcut);
     edtTCDV->addAction(pick);
     connect(pick, &QAction::triggered, btnTCDV, &QToolButton::click);
-    connect(edtTCDV, &QLineEdit::textEdited, this, [this](const QString &text) {
-        lblTCDV_NAME->setText(GetLcName(text.toInt()));
-    });
+    connect(edtTCDV, &QLineEdit::textEdited, this,
+            [this](const QString &text) { lblTCDV_NAME->setText(GetLcName(text.toInt())); });
     InstallIdEditKeys(edtTCDV, IdEditKindLc, lblTCDV_NAME, nullptr, [this](int n) { ChooseTCDV_ID(n); });
     connect(cbxGennType, qOverload<int>(&QComboBox::activated), this, [this](int index) { ChoosePLAN_CLSS(index); });
     connect(btnClose, &QPushButton::clicked, this, [this] { actCloseExecute(); });
@@ -377,10 +374,10 @@ void TFormTcdvTod::BuildActions()
     // The highlight follows the focused cell and column of the phase grid.
     connect(gtvPhase->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (FPhaseModel->RecordCount() > 0 && FPhaseModel->columnCount() > 0)
-            emit FPhaseModel->dataChanged(FPhaseModel->index(0, 0),
-                                          FPhaseModel->index(FPhaseModel->RecordCount() - 1,
-                                                             FPhaseModel->columnCount() - 1),
-                                          {Qt::BackgroundRole});
+            emit FPhaseModel->dataChanged(
+                FPhaseModel->index(0, 0),
+                FPhaseModel->index(FPhaseModel->RecordCount() - 1, FPhaseModel->columnCount() - 1),
+                {Qt::BackgroundRole});
     });
 
     // Buttons of the phase page.
@@ -417,7 +414,7 @@ void TFormTcdvTod::Retranslate()
     }
     ApplySplitBands();
     if (FMaps)
-        FMaps->Retranslate();   // the ring menus' keys after the captions above
+        FMaps->Retranslate(); // the ring menus' keys after the captions above
     // Five rows of each grid of the phase page under its headers as captioned now.
     for (TGridView *v : tshPhase->findChildren<TGridView *>())
         v->setMinimumHeight(GridHeightForRows(v, 5));
@@ -653,6 +650,9 @@ void TFormTcdvTod::LoadPhaseGrid()
         },
         &sqlError);
     if (ok) {
+        // (the phase rows the rings' save checks are those shown now)
+        if (FMaps && !IsVirtual())
+            FMaps->ReadPhasesAsRead();
         FPhaseLoadFailed = false;
         FPhaseShown = loading;
         FPhaseModel->SetReadOnly(false);
@@ -855,7 +855,8 @@ void TFormTcdvTod::actEditMvmtExecute()
 void TFormTcdvTod::PickMovement(int rec)
 {
     const int col = FPhaseModel->ColumnIndex(QStringLiteral("INT_FLOWNUMBER"));
-    if (!FSearched || rec < 0 || rec >= FPhaseModel->RecordCount() || !PhaseCellEditable(*FPhaseModel, rec, col, IsVirtual()))
+    if (!FSearched || rec < 0 || rec >= FPhaseModel->RecordCount()
+        || !PhaseCellEditable(*FPhaseModel, rec, col, IsVirtual()))
         return;
     auto *picker = new TfrmMvmt_S(this);
     picker->setWindowTitle(Tx(QStringLiteral("IDS_658")));
@@ -868,7 +869,8 @@ void TFormTcdvTod::PickMovement(int rec)
 void TFormTcdvTod::PickLink(int rec)
 {
     const int col = FPhaseModel->ColumnIndex(QStringLiteral("LINK_ID"));
-    if (!FSearched || rec < 0 || rec >= FPhaseModel->RecordCount() || !PhaseCellEditable(*FPhaseModel, rec, col, IsVirtual()))
+    if (!FSearched || rec < 0 || rec >= FPhaseModel->RecordCount()
+        || !PhaseCellEditable(*FPhaseModel, rec, col, IsVirtual()))
         return;
     auto *picker = new TfrmLink_S(this);
     picker->setWindowTitle(KIT_T(T_LinkSTitle));
@@ -904,7 +906,8 @@ void TFormTcdvTod::actSplitValidateExecute()
     else if (mark == QLatin1String("2") && name.startsWith(QLatin1String("INT_ASPLIT")))
         col += 1;
     gtvSplit->FocusRecord(rec, col);
-    ShowMsgDlg(this, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_941")), Tx(QStringLiteral("IDS_943")), QString(), mkWarning);
+    ShowMsgDlg(this, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_941")), Tx(QStringLiteral("IDS_943")), QString(),
+               mkWarning);
 }
 
 void TFormTcdvTod::actSplitSaveExecute()
@@ -987,7 +990,7 @@ void TFormTcdvTod::BuildSession()
                 continue;
             FKeepCycles = ShowMsgDlg(this, DM->G_APP_TITLE, Tx(QStringLiteral("IDS_936")),
                                      Tx(QStringLiteral("IDS_937")), QString(), mkQuestion)
-                       == mrNo;
+                == mrNo;
         }
         return true;
     };
@@ -1054,8 +1057,8 @@ void TFormTcdvTod::PasteSplit(int mode)
     if (rec < 0 || IsVirtual())
         return;
     gtvSplit->PostEdit();
-    const TEditResult r =
-        PasteSplitRow(FSplitModel, rec, QApplication::clipboard()->text(), TSplitPasteMode(mode), IsVirtual());
+    const TEditResult r
+        = PasteSplitRow(FSplitModel, rec, QApplication::clipboard()->text(), TSplitPasteMode(mode), IsVirtual());
     if (!r.Ok)
         ShowRefused(r.Message);
     UpdateActions();
@@ -1085,8 +1088,8 @@ void TFormTcdvTod::ExportGrid(TGridView *grid, const QString &prefixKey)
     if (GridExportRunning(grid))
         return;
     const QString name = lblTCDV_NAME->text() + Tx(prefixKey) + cbxGennType->currentText() + QStringLiteral(")");
-    const QString file = AskSaveFile(this, windowTitle(), name,
-                                     QStringLiteral("Excel 통합 문서(*.xlsx)|*.xlsx"), QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(this, windowTitle(), name, QStringLiteral("Excel 통합 문서(*.xlsx)|*.xlsx"),
+                                     QStringLiteral("xlsx"));
     if (file.isEmpty())
         return;
     QString error;
@@ -1137,4 +1140,3 @@ void TFormTcdvTod::RaiseRefresh()
     RaiseInAppMessage(&TInAppMessage::REFRESH_TCDV_TOD);
     FREFRESH_TCDV_TOD = false;
 }
-

@@ -3,7 +3,6 @@
 
 #include "core/frames/WindowCore.h"
 
-
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -42,7 +41,10 @@ namespace {
 const char *const kPartNames[3] = {"SA_MON", "SA_DAY", "SA_DPLAN"};
 const int kPartMax[3] = {12, 31, 10};
 
-QString CellName(int k, int part) { return QStringLiteral("%1%2").arg(QLatin1String(kPartNames[part])).arg(k); }
+QString CellName(int k, int part)
+{
+    return QStringLiteral("%1%2").arg(QLatin1String(kPartNames[part])).arg(k);
+}
 
 // The grid's busy cursor and update lock for the length of a step; the focused
 // cell stays focused across the reset that ends the lock.
@@ -132,14 +134,18 @@ void TFormHolydayAllDownloadDlg::BuildGrid()
     // 6-101 the entries (month, day, plan of 1 .. 32).
     FModel = new TGridModel(this);
     TGridColumns cols;
-    cols << TGridColumn(QStringLiteral("Chk")).Ed(QStringLiteral("cxEditRepositoryCheckBoxItem")).W(24).InBand(QString())
-         << TGridColumn(QStringLiteral("SA_NO"), Text("colSA_NO")).RO().Req().W(60).InBand(Text("colSA_NO"))
-         << TGridColumn(QStringLiteral("SA_NAME"), Text("colSA_NAME")).RO().Left().W(120).InBand(Text("colSA_NAME"));
+    cols
+        << TGridColumn(QStringLiteral("Chk")).Ed(QStringLiteral("cxEditRepositoryCheckBoxItem")).W(24).InBand(QString())
+        << TGridColumn(QStringLiteral("SA_NO"), Text("colSA_NO")).RO().Req().W(60).InBand(Text("colSA_NO"))
+        << TGridColumn(QStringLiteral("SA_NAME"), Text("colSA_NAME")).RO().Left().W(120).InBand(Text("colSA_NAME"));
     for (int part = 0; part < 3; ++part)
         cols << TGridColumn(QLatin1String(kPartNames[part])).RO().W(56).InBand(Text("bandPlan"));
     for (int k = 1; k <= EntryCount; ++k)
         for (int part = 0; part < 3; ++part)
-            cols << TGridColumn(CellName(k, part)).Range(0, kPartMax[part]).Fmt(QStringLiteral("#.")).W(30)
+            cols << TGridColumn(CellName(k, part))
+                        .Range(0, kPartMax[part])
+                        .Fmt(QStringLiteral("#."))
+                        .W(30)
                         .InBand(QString::number(k));
     // Each group is a block of three display lines (see HolidayPlan::SlotOfPos).
     for (int pos = 0; pos < cols.size(); ++pos)
@@ -152,9 +158,9 @@ void TFormHolydayAllDownloadDlg::BuildGrid()
         switch (CellFill(col, focused)) {
         case cfSelection:
         case cfReadOnly:
-            if (const TGridStyle *st = GridResources::Style(CellFill(col, false) == cfSelection
-                                                                ? QStringLiteral("stlSelection")
-                                                                : QStringLiteral("stlReadOnly")))
+            if (const TGridStyle *st
+                = GridResources::Style(CellFill(col, false) == cfSelection ? QStringLiteral("stlSelection")
+                                                                           : QStringLiteral("stlReadOnly")))
                 if (st->Background.isValid())
                     return st->Background;
             return {};
@@ -310,9 +316,15 @@ void TFormHolydayAllDownloadDlg::UpdateActions()
     actCancel->setEnabled(FDoing);
 }
 
-bool TFormHolydayAllDownloadDlg::Tick(int rec) const { return FModel->Value(rec, 0).toInt() != 0; }
+bool TFormHolydayAllDownloadDlg::Tick(int rec) const
+{
+    return FModel->Value(rec, 0).toInt() != 0;
+}
 
-void TFormHolydayAllDownloadDlg::SetTick(int rec, bool tick) { FModel->SetValue(rec, 0, tick ? 1 : 0); }
+void TFormHolydayAllDownloadDlg::SetTick(int rec, bool tick)
+{
+    FModel->SetValue(rec, 0, tick ? 1 : 0);
+}
 
 QString TFormHolydayAllDownloadDlg::EntryTextForTest(int rec, int k, int part) const
 {
@@ -382,10 +394,8 @@ void TFormHolydayAllDownloadDlg::actSaveExecute()
         const int k = FirstEntryBeyondController(RowCells(rec));
         if (k > 0) {
             ShowMsgDlg(this, QApplication::applicationName(),
-                       Text("IDS_BeyondController")
-                           .arg(FModel->Text(rec, 1))
-                           .arg(k),
-                       Text("IDS_SaveCheck"), QString(), mkWarning);
+                       Text("IDS_BeyondController").arg(FModel->Text(rec, 1)).arg(k), Text("IDS_SaveCheck"), QString(),
+                       mkWarning);
             gtvGrid->FocusRecord(rec, CellPos(k, 0));
             return;
         }
@@ -414,9 +424,10 @@ void TFormHolydayAllDownloadDlg::actSaveExecute()
         return;
     }
     DM->SaveSucceeded(this);
-    if (!r.Kept.isEmpty())
-        ShowLeftOutSaved(this);
-    else if (written > 0)
+    if (!r.Kept.isEmpty()) {
+        if (written > 0) // (the rest was saved only when something was written)
+            ShowLeftOutSaved(this);
+    } else if (written > 0)
         ShowMsgDlg(this, QApplication::applicationName(), KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption),
                    QString(), mkInformation);
     // The groups whose entries stay unsaved, as this console has them.
@@ -495,10 +506,8 @@ void TFormHolydayAllDownloadDlg::PasteToRows(bool tickedOnly)
     const int source = gtvGrid->FocusedRecord();
     if (source < 0)
         return;
-    const QString text = tickedOnly ? Text("IDS_CopyToChecked")
-                                    : Text("IDS_CopyToAll");
-    if (ShowMsgDlg(this, QApplication::applicationName(), text, Text("IDS_CopyCheck"), QString(), mkQuestion) !=
-        mrYes)
+    const QString text = tickedOnly ? Text("IDS_CopyToChecked") : Text("IDS_CopyToAll");
+    if (ShowMsgDlg(this, QApplication::applicationName(), text, Text("IDS_CopyCheck"), QString(), mkQuestion) != mrYes)
         return;
     BusyGrid busy(gtvGrid);
     for (int rec = 0; rec < FModel->RecordCount(); ++rec)
@@ -519,12 +528,13 @@ void TFormHolydayAllDownloadDlg::actDownloadExecute()
         if (Tick(rec))
             groups << FModel->Text(rec, 1).toInt();
     if (groups.isEmpty()) {
-        ShowMsgDlg(this, QApplication::applicationName(), Text("IDS_NoGroup"),
-                   Text("IDS_SelectCheck"), QString(), mkInformation);
+        ShowMsgDlg(this, QApplication::applicationName(), Text("IDS_NoGroup"), Text("IDS_SelectCheck"), QString(),
+                   mkInformation);
         return;
     }
-    if (ShowMsgDlg(this, QApplication::applicationName(), Text("IDS_RunDownload"),
-                   Text("IDS_RunCheck"), QString(), mkQuestion) != mrYes)
+    if (ShowMsgDlg(this, QApplication::applicationName(), Text("IDS_RunDownload"), Text("IDS_RunCheck"), QString(),
+                   mkQuestion)
+        != mrYes)
         return;
     // The controllers are the run's targets: a list the database did not give sends
     // nothing, and one box names the database.

@@ -11,6 +11,7 @@
 #include "EditorFixture.h"
 #include "foundation/IniFile.h"
 #include "intersection/PhaseMvmt.h"
+#include "core/grid/GridSave.h"
 
 namespace {
 
@@ -30,13 +31,20 @@ QString SavePoint(const QString &name, int n)
         .arg(n);
 }
 
-const char *const kRowText =
-    "SELECT CONCAT_WS('|', INT_PLANCLSS, INT_PHASENO, INT_RING, INT_FLOWNUMBER, IFNULL(INT_MINSPLIT, 'NULL'), "
-    "IFNULL(LINK_ID, 'NULL'), IFNULL(INT_HEAD_LAT, 'NULL'), IFNULL(INT_HEAD_LNG, 'NULL'), "
-    "IFNULL(INT_MIDDLE_LAT, 'NULL'), IFNULL(INT_MIDDLE_LNG, 'NULL'), IFNULL(INT_END_LAT, 'NULL'), "
-    "IFNULL(INT_END_LNG, 'NULL'), IFNULL(INT_LABEL_LAT, 'NULL'), IFNULL(INT_LABEL_LNG, 'NULL'), "
-    "IFNULL(INT_HEAD_ANGLE, 'NULL'), IFNULL(INT_END_ANGLE, 'NULL')) FROM SCS_M_INTPHASE WHERE INT_LCNO = 5 "
-    "ORDER BY INT_PLANCLSS, INT_PHASENO, INT_RING";
+const char *const kRowText
+    = "SELECT CONCAT_WS('|', INT_PLANCLSS, INT_PHASENO, INT_RING, INT_FLOWNUMBER, IFNULL(INT_MINSPLIT, 'NULL'), "
+      "IFNULL(LINK_ID, 'NULL'), IFNULL(INT_HEAD_LAT, 'NULL'), IFNULL(INT_HEAD_LNG, 'NULL'), "
+      "IFNULL(INT_MIDDLE_LAT, 'NULL'), IFNULL(INT_MIDDLE_LNG, 'NULL'), IFNULL(INT_END_LAT, 'NULL'), "
+      "IFNULL(INT_END_LNG, 'NULL'), IFNULL(INT_LABEL_LAT, 'NULL'), IFNULL(INT_LABEL_LNG, 'NULL'), "
+      "IFNULL(INT_HEAD_ANGLE, 'NULL'), IFNULL(INT_END_ANGLE, 'NULL')) FROM SCS_M_INTPHASE WHERE INT_LCNO = 5 "
+      "ORDER BY INT_PLANCLSS, INT_PHASENO, INT_RING";
+
+// The arrows' points of intersection 5 as stored now (as the page is drawn from them).
+std::shared_ptr<TStoredRows> PointsAsStored()
+{
+    std::shared_ptr<TStoredRows> points = PhaseMvmt::NewPointsRead(PhaseMvmt::PlanClassTexts(lct2010_4L));
+    return PhaseMvmt::ReadPoints(DM->Con(), 5, points.get()) ? points : nullptr;
+}
 
 } // namespace
 
@@ -112,7 +120,7 @@ private slots:
         QCOMPARE(a.end_angle.str(), QString("45"));
         QCOMPARE(a.min_split, 15);
         QCOMPARE(a.link_id.str(), QString("L1"));
-        QCOMPARE(int(block[0][1][0].phase_type), 1);   // movement 17
+        QCOMPARE(int(block[0][1][0].phase_type), 1); // movement 17
         QCOMPARE(int(block[0][0][1].phase_type), 0);
         QCOMPARE(block[3][3][0].mvmt_no, 0);
     }
@@ -123,7 +131,7 @@ private slots:
     void savePointsUpdateOnlyTheirColumns()
     {
         const QStringList before = Column(kRowText);
-        PhaseMvmt::TMvmtSaver saver(5);
+        PhaseMvmt::TMvmtSaver saver(5, PointsAsStored());
         saver.Begin();
         QCOMPARE(saver.Handle(SavePoint("mvmt111", 1)), PhaseMvmt::TMvmtSaver::SavePoint);
         QCOMPARE(saver.Handle(SavePoint("mvmt112", 2)), PhaseMvmt::TMvmtSaver::SavePoint);
@@ -141,6 +149,94 @@ private slots:
         QCOMPARE(Column(kRowText), expected);
     }
 
+    // The page's points are one set read with the page: of the arrows handed over,
+    // only those whose points differ from them as read are written, each compared
+    // with its stored row first; an arrow another console moved (to points other than
+    // this console's) or whose row it deleted is noted, and nothing is written before
+    // the operator answers. Overwrite writes this console's arrow (a deleted row again
+    // with its key and points), LeftOut leaves it as the other console stored it.
+    // Arrows 111, 112 and 121 stored with points "11.1" to "11.10" and so on; here
+    // arrow 111 dragged (1.1 to 1.10), 112 and 121 handed over as read.
+    void pointsAnotherConsoleTouchedAreNoted_data()
+    {
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<QString>("found"); // kind of arrow 111's row noted ("": none)
+        QTest::addColumn<QStringList>("afterOverwrite"); // phase ring: head lat, head angle
+        QTest::addColumn<QStringList>("afterLeftOut");
+        const QStringList mine{"11:1.1:1.9", "12:12.1:12.9", "21:21.1:21.9"};
+        const QString arrow111 = " WHERE INT_LCNO = 5 AND INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND INT_RING = 1";
+        QTest::newRow("arrow 121 moved there")
+            << "UPDATE SCS_M_INTPHASE SET INT_HEAD_LAT = '99.99' WHERE INT_LCNO = 5 AND INT_PLANCLSS = 1 AND "
+               "INT_PHASENO = 2"
+            << "" << QStringList{"11:1.1:1.9", "12:12.1:12.9", "21:99.99:21.9"} << QStringList();
+        QTest::newRow("arrow 111 moved there") << "UPDATE SCS_M_INTPHASE SET INT_HEAD_LAT = '99.99'"
+                + arrow111 << "changed" << mine << QStringList{"11:99.99:11.9", "12:12.1:12.9", "21:21.1:21.9"};
+        QTest::newRow("arrow 111's head angle emptied there") << "UPDATE SCS_M_INTPHASE SET INT_HEAD_ANGLE = NULL"
+                + arrow111 << "changed" << mine << QStringList{"11:11.1:NULL", "12:12.1:12.9", "21:21.1:21.9"};
+        QTest::newRow("arrow 111's head angle stored as an empty text there")
+            << "UPDATE SCS_M_INTPHASE SET INT_HEAD_ANGLE = ''" + arrow111 << "changed" << mine
+            << QStringList{"11:11.1:", "12:12.1:12.9", "21:21.1:21.9"};
+        QTest::newRow("arrow 111 moved there as here")
+            << "UPDATE SCS_M_INTPHASE SET INT_HEAD_LAT = '1.1', INT_HEAD_LNG = '1.2', INT_MIDDLE_LAT = '1.3', "
+               "INT_MIDDLE_LNG = '1.4', INT_END_LAT = '1.5', INT_END_LNG = '1.6', INT_LABEL_LAT = '1.7', "
+               "INT_LABEL_LNG = '1.8', INT_HEAD_ANGLE = '1.9', INT_END_ANGLE = '1.10'"
+                + arrow111
+            << "" << mine << QStringList();
+        QTest::newRow("arrow 111's row deleted there") << "DELETE FROM SCS_M_INTPHASE" + arrow111 << "deleted" << mine
+                                                       << QStringList{"12:12.1:12.9", "21:21.1:21.9"};
+    }
+    void pointsAnotherConsoleTouchedAreNoted()
+    {
+        QFETCH(QString, there);
+        QFETCH(QString, found);
+        QFETCH(QStringList, afterOverwrite);
+        QFETCH(QStringList, afterLeftOut);
+        const QString rows = "SELECT CONCAT(INT_PHASENO, INT_RING, ':', IFNULL(INT_HEAD_LAT, 'NULL'), ':', "
+                             "IFNULL(INT_HEAD_ANGLE, 'NULL')) FROM SCS_M_INTPHASE WHERE INT_LCNO = 5 AND "
+                             "INT_PLANCLSS = 1 AND INT_PHASENO <= 2 ORDER BY INT_PHASENO, INT_RING";
+        QStringList sets;
+        for (int i = 0; i < PhaseMvmt::PointColumns().size(); ++i)
+            sets << QStringLiteral("%1 = CONCAT(INT_PHASENO, INT_RING, '.%2')")
+                        .arg(PhaseMvmt::PointColumns().at(i))
+                        .arg(i + 1);
+        for (const bool overwrite : found.isEmpty() ? QList<bool>{true} : QList<bool>{true, false}) {
+            init();
+            QVERIFY(Exec("UPDATE SCS_M_INTPHASE SET " + sets.join(", ") + " WHERE INT_LCNO = 5 AND INT_PLANCLSS = 1"));
+            const std::shared_ptr<TStoredRows> read = PointsAsStored();
+            QVERIFY(read);
+            QVERIFY(Exec(there));
+            const QStringList stored = Column(rows);
+            PhaseMvmt::TMvmtSaver saver(5, read);
+            saver.Begin();
+            saver.Handle(SavePoint("mvmt111", 1));
+            saver.Handle(SavePoint("mvmt112", 12));
+            saver.Handle(SavePoint("mvmt121", 21));
+            saver.Handle("Done");
+            TStaleRows stale;
+            TTransactionResult tx = saver.Write(DM->Con(), &stale);
+            QVERIFY2(tx.Ok, qPrintable(tx.Error));
+            QStringList noted;
+            for (const TStaleRow &r : std::as_const(stale.Found))
+                noted << QStringLiteral("%1 %2").arg(r.Kind == TStaleKind::Deleted ? "deleted" : "changed",
+                                                     r.Key.Text());
+            if (found.isEmpty()) {
+                QVERIFY2(noted.isEmpty(), qPrintable(noted.join(", ")));
+                QCOMPARE(Column(rows), afterOverwrite);
+                QCOMPARE(saver.UpdatedForTest(), afterOverwrite == stored ? 0 : 1);
+                continue;
+            }
+            QCOMPARE(noted, QStringList{found + " " + TRowKey(QVariantList{5, 1, 1, 1}).Text()});
+            QCOMPARE(Column(rows), stored); // nothing written before the answer
+            QVERIFY(!saver.OthersToWrite(stale)); // (arrows 112 and 121 as read)
+            (overwrite ? stale.Overwrite : stale.LeftOut) << stale.Found;
+            stale.Found.clear();
+            tx = saver.Write(DM->Con(), &stale);
+            QVERIFY2(tx.Ok, qPrintable(tx.Error));
+            QVERIFY(stale.Found.isEmpty());
+            QCOMPARE(Column(rows), overwrite ? afterOverwrite : afterLeftOut);
+        }
+    }
+
     // A point that fails is rolled back and told; the points before and after it
     // stay written, each in its own transaction.
     void aFailedPointIsReportedAndTheOthersStay()
@@ -151,7 +247,7 @@ private slots:
         QVERIFY(Exec("CREATE TRIGGER MVMT_FAIL BEFORE UPDATE ON SCS_M_INTPHASE FOR EACH ROW "
                      "BEGIN IF NEW.INT_RING = 2 THEN SIGNAL SQLSTATE '45000' "
                      "SET MESSAGE_TEXT = 'injected failure'; END IF; END"));
-        PhaseMvmt::TMvmtSaver saver(5);
+        PhaseMvmt::TMvmtSaver saver(5, PointsAsStored());
         saver.Begin();
         saver.Handle(SavePoint("mvmt111", 1));
         saver.Handle(SavePoint("mvmt112", 2));
@@ -182,14 +278,14 @@ private slots:
     // After "Done" the live record holds every field of the stored movement block.
     void theLiveRecordTakesTheWholeBlock()
     {
-        PhaseMvmt::TMvmtSaver saver(5);
+        PhaseMvmt::TMvmtSaver saver(5, PointsAsStored());
         saver.Begin();
         saver.Handle(SavePoint("mvmt111", 1));
         QCOMPARE(saver.Handle("Done"), PhaseMvmt::TMvmtSaver::Done);
         QVERIFY(saver.Write(DM->Con()).Ok);
         TSTT_LC_INFO live;
         live.tcdv_id = 5;
-        live.Movements[6][7][1].mvmt_no = 9;        // an arrow that is no longer stored
+        live.Movements[6][7][1].mvmt_no = 9; // an arrow that is no longer stored
         TMovementBlock block{};
         QVERIFY(PhaseMvmt::LoadMovements(DM->Con(), 5, &block));
         PhaseMvmt::CopyToLive(block, &live);
@@ -201,15 +297,15 @@ private slots:
         QCOMPARE(a.link_id.str(), QString("L1"));
         QCOMPARE(live.Movements[0][1][0].mvmt_no, 17);
         QCOMPARE(live.Movements[6][7][1].mvmt_no, 0);
-        PhaseMvmt::CopyToLive(block, nullptr);      // a detached record: nothing to do
+        PhaseMvmt::CopyToLive(block, nullptr); // a detached record: nothing to do
     }
 
     void pageStartScripts()
     {
-        QCOMPARE(PhaseMvmt::InitMapViewScripts("37.5", "127.0", 19, "http://tiles/{z}/{x}/{y}.png", "Base"),
-                 QStringList({"initialize(37.5, 127.0, 18, \"http://tiles/{z}/{x}/{y}.png\", \"Base\")",
-                              " var MvmtLayer = new L.FeatureGroup();", " map.addLayer(MvmtLayer);",
-                              " window.loadEnd();"}));
+        QCOMPARE(
+            PhaseMvmt::InitMapViewScripts("37.5", "127.0", 19, "http://tiles/{z}/{x}/{y}.png", "Base"),
+            QStringList({"initialize(37.5, 127.0, 18, \"http://tiles/{z}/{x}/{y}.png\", \"Base\")",
+                         " var MvmtLayer = new L.FeatureGroup();", " map.addLayer(MvmtLayer);", " window.loadEnd();"}));
     }
 
     // Stored arrows of class 1: phase 1 ring A drawn, ring B with an angle that is
@@ -268,9 +364,9 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath("signal-console.ini");
         PhaseMvmt::TMvmtSettings s;
-        s.Read(file);   // no file: the defaults
-        QCOMPARE(QList<int>({s.MoveColor, s.MoveFontColor, s.SelMoveColor, s.SelMoveFontColor, s.MoveLength,
-                             s.MoveSize, s.XOffsetSize, s.YOffsetSize, s.LOffsetSize}),
+        s.Read(file); // no file: the defaults
+        QCOMPARE(QList<int>({s.MoveColor, s.MoveFontColor, s.SelMoveColor, s.SelMoveFontColor, s.MoveLength, s.MoveSize,
+                             s.XOffsetSize, s.YOffsetSize, s.LOffsetSize}),
                  QList<int>({6146608, 16777215, 8421376, 16777215, 50, 10, 15, 10, 20}));
         QCOMPARE(PhaseMvmt::ColorText(s.MoveColor), QString("#30ca5d"));
         QCOMPARE(PhaseMvmt::ColorText(s.SelMoveColor), QString("#008080"));

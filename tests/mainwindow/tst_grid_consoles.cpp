@@ -144,7 +144,6 @@ const QHash<QString, QString> &NotGridRowEditors()
     static const QString shown
         = QStringLiteral("writes what it shows as a whole (a copy, a workbook, a page), no row by its key");
     static const QHash<QString, QString> classes{
-        {"TfrmTCDV_E_PhaseMvmt", shown},
         {"TFormSaTool", shown},
         {"TFormCopyGroup", shown},
         {"TFormCopyInt", shown},
@@ -193,6 +192,10 @@ const QHash<QString, QString> &NotYetRun()
         {"TfrmFirmwareInfo", named},
         {"TfrmTCDV_E_Master", named},
         {"TfrmTCDV_E_FlashMap", named},
+        {"TfrmTCDV_E_PhaseMvmt",
+         QStringLiteral(
+             "its rows are the arrows of a map page, each a phase row's points, no grid: tst_writer_consoles "
+             "movementEditorWritesOnlyTheArrowsDragged runs its case")},
         {"TfrmTCDV_E_ConflictMap",
          QStringLiteral("a grid row holds a stored row a cell, none added or deleted: tst_writer_consoles "
                         "conflictMapWritesOnlyTheCellsChanged runs its case")},
@@ -304,7 +307,8 @@ QStringList EditorRows()
 QString SaveActionOf(const QString &row)
 {
     const QString page = row.section(QLatin1Char('@'), 1);
-    return page.isEmpty() ? QStringLiteral("actSave") : OtherGrids().value(row.section(QLatin1Char('@'), 0, 0)).value(page);
+    return page.isEmpty() ? QStringLiteral("actSave")
+                          : OtherGrids().value(row.section(QLatin1Char('@'), 0, 0)).value(page);
 }
 
 // The column to edit: the first written column that takes another value, a column
@@ -919,7 +923,8 @@ private slots:
             << QStringList{"356938035643809 강남소방서 구급2", "356938035643825 강남소방서 구급1"};
         QTest::newRow("user register: password set there, name edited here")
             << "TfrmUSER_E"
-            << "UPDATE SCS_M_USER SET USER_NAME = '박지훈', USER_PW = 'SC2:knYsmTIef87e31UQhRwPSZEKXGicImGzFhExKzOTJxbrBSxxg"
+            << "UPDATE SCS_M_USER SET USER_NAME = '박지훈', USER_PW = "
+               "'SC2:knYsmTIef87e31UQhRwPSZEKXGicImGzFhExKzOTJxbrBSxxg"
                "OmUirC58teZadQ=' WHERE USER_ID = 'manager'"
             << "UPDATE SCS_M_USER SET USER_PW = 'SC2:set-by-the-other-console' WHERE USER_ID = 'manager'" << 0
             << "manager"
@@ -1690,10 +1695,7 @@ private slots:
     // it, No keeps the other console's row stored and the row deleted in the grid,
     // unsaved, and the next save asks again.
     // (No first: it leaves the row stored, for Yes to delete)
-    void everyGridEditorAsksBeforeDeletingARowAnotherConsoleChanged_data()
-    {
-        EveryEditorRows({int(mrNo), int(mrYes)});
-    }
+    void everyGridEditorAsksBeforeDeletingARowAnotherConsoleChanged_data() { EveryEditorRows({int(mrNo), int(mrYes)}); }
 
     void everyGridEditorAsksBeforeDeletingARowAnotherConsoleChanged()
     {
@@ -1809,8 +1811,8 @@ private slots:
         const TPoliceCodeStatements police = PoliceCodeStatements();
         std::unique_ptr<TFormSimpleEditDlg> dlg(
             vendor ? new TfrmVendorListDlg(nullptr, false, QVariant())
-                   : new TFormSimpleEditDlg(nullptr, {QStringLiteral("경찰서"), QStringLiteral("코드"),
-                                                      QStringLiteral("이름")},
+                   : new TFormSimpleEditDlg(nullptr,
+                                            {QStringLiteral("경찰서"), QStringLiteral("코드"), QStringLiteral("이름")},
                                             {police.List, police.Insert, police.Update, police.Delete}, QVariant()));
         dlg->show();
         QCoreApplication::processEvents();

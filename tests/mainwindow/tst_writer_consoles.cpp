@@ -19,10 +19,12 @@
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include "ConsoleUnderTest.h"
 #include "EditorFixture.h"
+#include "QuietMapPage.h"
 #include "TestDb.h"
 #include "TwoConsoles.h"
 #include "control/untTCDV_M.h"
@@ -33,7 +35,9 @@
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
 #include "core/windows/WindowRegistry.h"
+#include "intersection/PhaseMvmt.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
+#include "intersection/untTCDV_E_PhaseMvmt.h"
 #include "plans/TodGroupPlans.h"
 #include "plans/TodMapPages.h"
 #include "plans/untSA_E_Conf.h"
@@ -74,6 +78,61 @@ struct TAsked
     int Questions = 0;
     QStringList Changed, Deleted, Renumbered;
     bool Saved = false;
+    bool RestSaved = false; // "나머지 변경 내용을 저장했습니다." showed
+};
+
+// Intersection 16's phase rows as the demo city has them (cases below change them).
+QList<QSqlRecord> &PhasesOf16()
+{
+    static QList<QSqlRecord> rows;
+    return rows;
+}
+
+void RestorePhasesOf16()
+{
+    QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = 16")));
+    for (const QSqlRecord &r : std::as_const(PhasesOf16())) {
+        QStringList names, marks;
+        for (int i = 0; i < r.count(); ++i) {
+            names << r.fieldName(i);
+            marks << QStringLiteral("?");
+        }
+        QSqlQuery q(DM->Con());
+        q.prepare(QStringLiteral("INSERT INTO SCS_M_INTPHASE (%1) VALUES (%2)")
+                      .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        for (int i = 0; i < r.count(); ++i)
+            q.addBindValue(r.value(i));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+}
+
+// The movement editor's page: it takes every script, and answers Save as the arrow
+// page does, each arrow with its points as the operator left it (`Points`: the ten
+// texts by arrow name), then "Done".
+class TArrowPage : public TRecordingLoadPage
+{
+public:
+    explicit TArrowPage(QWidget *window) : FWindow(window) { }
+    QHash<QString, QStringList> Points;
+    void ExecuteJavaScript(const QString &s) override
+    {
+        TRecordingLoadPage::ExecuteJavaScript(s);
+        auto *editor = qobject_cast<TfrmTCDV_E_PhaseMvmt *>(FWindow.data());
+        if (!editor)
+            return;
+        if (s.endsWith(QLatin1String(".getSavePoints();"))) {
+            const QString name = s.section(QLatin1Char('.'), 0, 0);
+            QStringList members{QStringLiteral("\"name\":\"%1\"").arg(name)};
+            for (int i = 0; i < PhaseMvmt::PointMembers().size(); ++i)
+                members << QStringLiteral("\"%1\":\"%2\"").arg(PhaseMvmt::PointMembers().at(i), Points[name].value(i));
+            editor->ConsoleMessage(QStringLiteral("savePoint:{") + members.join(QLatin1Char(',')) + QLatin1Char('}'));
+        } else if (s.contains(QLatin1String("console.log(\"Done\")"))) {
+            editor->ConsoleMessage(QStringLiteral("Done"));
+        }
+    }
+
+private:
+    QPointer<QWidget> FWindow;
 };
 
 } // namespace
@@ -81,6 +140,7 @@ struct TAsked
 class TestWriterConsoles : public QObject, public TConsoleUnderTest
 {
     Q_OBJECT
+    std::shared_ptr<TArrowPage> FArrowPage; // the movement editor's page
 
     // Runs `save` with Yes to the window's own questions and `answer` to the question
     // about rows another console touched; what the boxes said.
@@ -104,6 +164,7 @@ class TestWriterConsoles : public QObject, public TConsoleUnderTest
                 a.Renumbered << Section(r.text, StaleText("strStaleRenumbered"));
             }
             a.Saved = a.Saved || TwoConsoles::IsSaved(r);
+            a.RestSaved = a.RestSaved || r.text.startsWith(QStringLiteral("나머지 변경 내용을 저장했습니다."));
         }
         return a;
     }
@@ -131,6 +192,19 @@ private slots:
     {
         const QString failed = StartConsole(kDb, 2, 41);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QSqlQuery phases(DM->Con());
+        QVERIFY(phases.exec(QStringLiteral("SELECT * FROM SCS_M_INTPHASE WHERE INT_LCNO = 16")));
+        while (phases.next())
+            PhasesOf16() << phases.record();
+        QVERIFY(!PhasesOf16().isEmpty());
+        // The movement editor on a page that answers its save as the arrow page does.
+        TMvmtEditorHost arrows = MvmtEditorHost();
+        arrows.MakePage = [this](QWidget *window, QWidget *) {
+            FArrowPage = std::make_shared<TArrowPage>(window);
+            return std::static_pointer_cast<IMapBridge>(FArrowPage);
+        };
+        arrows.StartLayerThreads = nullptr;
+        SetMvmtEditorHost(arrows);
     }
 
     void cleanupTestCase() { StopConsole(); }
@@ -266,6 +340,204 @@ private slots:
             if (answer == mrNo) { // the step stays edited in the ring
                 QCOMPARE(ring->Value(5, QStringLiteral("INT_MINSPLIT")).toInt(), 4);
                 QVERIFY(RowState::IsChanged(ring->State(5)));
+            }
+            CloseAll();
+        }
+    }
+
+    // The phase rows the rings make (splits and yellow) are read with the rings and
+    // written only where the rings now make other values, each checked as a row of
+    // the save; the steps and those phases are one set, a No to any row of it keeps
+    // all of it unsaved (a delete's shift is never stored half), and the rest is said
+    // to be saved only when something was.
+    void signalMapsKeepThePhasesAndTheShiftWithTheRings_data()
+    {
+        QTest::addColumn<QString>("phaseRead"); // phase 1 of ring A as read: MIN MAX YELLOW
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<bool>("deleteStep6"); // here: step 6 deleted, else step 5's VEH1 typed "01"
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("afterYes"); // step:VEH1:EOP of ring A, then the phase row
+        QTest::addColumn<QStringList>("afterNo");
+        const QString phaseThere = QStringLiteral(
+            "UPDATE SCS_M_INTPHASE SET INT_YELLOW = 9, INT_MINSPLIT = 7 WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND "
+            "INT_PHASENO = 1 AND INT_RING = 1");
+        QTest::newRow("phase 1 ring A changed there, as the rings make it; step 5's VEH1 here")
+            << "0 0 0" << phaseThere << false << QStringList() << QStringList{"5:1:0", "6:0:0", "7:0:1", "phase 7 0 9"}
+            << QStringList();
+        QTest::newRow("phase 1 ring A changed there, not as the rings make it; step 5's VEH1 here")
+            << "3 5 4" << phaseThere << false << QStringList{"교차로 현시정보 편집 링A, 현시번호 1"}
+            << QStringList{"5:1:0", "6:0:0", "7:0:1", "phase 0 0 0"}
+            << QStringList{"5:0:0", "6:0:0", "7:0:1", "phase 7 5 9"};
+        QTest::newRow("step 7's VEH1 set there, step 6 deleted here")
+            << "0 0 0"
+            << "UPDATE SCS_M_INTSIGMAP SET INT_VEH1 = 1 WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_RING = 1 "
+               "AND INT_STEPNO = 7"
+            << true << QStringList{"시그널맵 편집 링A, STEP 7"} << QStringList{"5:0:0", "6:0:1", "7:0:0", "phase 0 0 0"}
+            << QStringList{"5:0:0", "6:0:0", "7:1:1", "phase 0 0 0"};
+    }
+
+    void signalMapsKeepThePhasesAndTheShiftWithTheRings()
+    {
+        QFETCH(QString, phaseRead);
+        QFETCH(QString, otherConsole);
+        QFETCH(bool, deleteStep6);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const auto phases = qScopeGuard(RestorePhasesOf16);
+        const auto stored = [] {
+            return Column(
+                       QStringLiteral("SELECT CONCAT(INT_STEPNO, ':', INT_VEH1, ':', INT_EOP) FROM SCS_M_INTSIGMAP "
+                                      "WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_RING = 1 ORDER BY INT_STEPNO"))
+                + Column(QStringLiteral("SELECT CONCAT_WS(' ', 'phase', INT_MINSPLIT, INT_MAXSPLIT, INT_YELLOW) FROM "
+                                        "SCS_M_INTPHASE WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1"));
+        };
+        for (const int answer : Answers(!changed.isEmpty())) {
+            // ring A: steps 5 to 7, step 7 the end of the ring's one phase; its one phase row
+            const QStringList phase = phaseRead.split(QLatin1Char(' '));
+            QVERIFY(Exec(
+                QStringLiteral("DELETE FROM SCS_M_INTSIGMAP WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1; INSERT INTO "
+                               "SCS_M_INTSIGMAP (INT_LCNO, INT_PLANCLSS, INT_RING, INT_STEPNO, INT_VEH1, INT_MINSPLIT, "
+                               "INT_MAXSPLIT, INT_EOP) VALUES (16, 1, 1, 5, 0, 0, 0, 0), (16, 1, 1, 6, 0, 0, 0, 0), "
+                               "(16, 1, 1, 7, 0, 0, 0, 1); DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = 16 AND "
+                               "INT_PLANCLSS = 1; INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_PLANCLSS, INT_PHASENO, "
+                               "INT_RING, INT_MINSPLIT, INT_MAXSPLIT, INT_YELLOW) VALUES (16, 1, 1, 1, %1, %2, %3)")
+                    .arg(phase.value(0), phase.value(1), phase.value(2))));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            TGridModel *ring = self->findChild<TGridView *>(QStringLiteral("gtvRingA"))->GridModel();
+            TTodMapPages *pages = self->MapPagesForTest();
+            pages->LoadSignalMaps();
+            QVERIFY(!ring->KeyValue(6).IsEmpty());
+            const QStringList before = stored();
+            QVERIFY(OnOtherConsole(otherConsole));
+            const QStringList there = stored();
+            if (deleteStep6)
+                TodSignalMap::DeleteStep(ring, 5);
+            else
+                QVERIFY(ring->setData(ring->index(4, ring->ColumnIndex(QStringLiteral("INT_VEH1"))),
+                                      QStringLiteral("01"), Qt::EditRole));
+            // steps 5 to 7 as the ring shows them: VEH1 text, EOP, state
+            const auto shownSteps = [ring] {
+                QStringList out;
+                for (int rec = 4; rec <= 6; ++rec)
+                    out << QStringLiteral("%1:%2:%3")
+                               .arg(ring->Text(rec, ring->ColumnIndex(QStringLiteral("INT_VEH1"))))
+                               .arg(ring->Value(rec, QStringLiteral("INT_EOP")).toInt())
+                               .arg(ring->State(rec));
+                return out;
+            };
+            const QStringList shown = shownSteps();
+            const TAsked a = Saving(answer, [&] { pages->SaveSignalMaps(); });
+            QCOMPARE(a.Changed, changed);
+            QVERIFY(a.Deleted.isEmpty());
+            QCOMPARE(a.Saved, changed.isEmpty() || answer == mrYes);
+            QVERIFY(!a.RestSaved); // (nothing else was written)
+            QCOMPARE(stored(), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) { // nothing of the set written, all of it still edited in the ring
+                QCOMPARE(stored(), there);
+                QCOMPARE(shownSteps(), shown);
+                QVERIFY(RowState::IsChanged(ring->State(deleteStep6 ? 5 : 4)));
+                QVERIFY(before != there);
+            }
+            CloseAll();
+        }
+    }
+
+    // The movement editor's page is one set of points read when its arrows were drawn:
+    // Save writes only the arrows the operator dragged, each compared with its stored
+    // row as read; an arrow another console moved or whose row it deleted is named in
+    // the one question (Yes writes this console's, No leaves the other console's and
+    // keeps the page's arrow unsaved), one it moved elsewhere is left alone.
+    void movementEditorWritesOnlyTheArrowsDragged_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterYes"); // phase ring: head point of plan class 1, phase 1
+        QTest::addColumn<QStringList>("afterNo");
+        const QString arrow1
+            = QStringLiteral(" WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND INT_RING = 1");
+        const QString named = QStringLiteral("이동류 편집 일반제, 현시 1, 링 A");
+        const QStringList mine{"11:37.555/127.055", "12:37.61/127.11"};
+        QTest::newRow("arrow 2 moved there, arrow 1 dragged here")
+            << "UPDATE SCS_M_INTPHASE SET INT_HEAD_LAT = '99.99', INT_HEAD_LNG = '99.98' WHERE INT_LCNO = 16 AND "
+               "INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND INT_RING = 2"
+            << QStringList() << QStringList() << QStringList{"11:37.555/127.055", "12:99.99/99.98"} << QStringList();
+        QTest::newRow("arrow 1 moved there and dragged here")
+            << "UPDATE SCS_M_INTPHASE SET INT_HEAD_LAT = '99.99', INT_HEAD_LNG = '99.98'" + arrow1 << QStringList{named}
+            << QStringList() << mine << QStringList{"11:99.99/99.98", "12:37.61/127.11"};
+        QTest::newRow("arrow 1's row deleted there, dragged here")
+            << "DELETE FROM SCS_M_INTPHASE" + arrow1 << QStringList() << QStringList{named} << mine
+            << QStringList{"12:37.61/127.11"};
+    }
+
+    void movementEditorWritesOnlyTheArrowsDragged()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const auto phases = qScopeGuard(RestorePhasesOf16);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(INT_PHASENO, INT_RING, ':', INT_HEAD_LAT, '/', INT_HEAD_LNG) FROM SCS_M_INTPHASE WHERE "
+            "INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_PHASENO = 1 ORDER BY INT_RING");
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty();
+        for (const int answer : Answers(asked)) {
+            // every arrow of plan class 1 with points of its own; arrows 1 and 2 of phase 1
+            RestorePhasesOf16();
+            QStringList sets;
+            for (int i = 0; i < PhaseMvmt::PointColumns().size(); ++i)
+                sets << QStringLiteral("%1 = CONCAT('3', INT_PHASENO, '.', INT_RING, '%2')")
+                            .arg(PhaseMvmt::PointColumns().at(i))
+                            .arg(i + 1);
+            QVERIFY(
+                Exec(QStringLiteral("UPDATE SCS_M_INTPHASE SET %1 WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1; "
+                                    "UPDATE SCS_M_INTPHASE SET INT_HEAD_LAT = '37.51', INT_HEAD_LNG = '127.01' "
+                                    "WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND INT_RING = 1; "
+                                    "UPDATE SCS_M_INTPHASE SET INT_HEAD_LAT = '37.61', INT_HEAD_LNG = '127.11' "
+                                    "WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND INT_RING = 2")
+                         .arg(sets.join(QStringLiteral(", ")))));
+            QPointer<TfrmTCDV_E_PhaseMvmt> self
+                = qobject_cast<TfrmTCDV_E_PhaseMvmt *>(CreateWindow(QStringLiteral("TfrmTCDV_E_PhaseMvmt"), 16));
+            QVERIFY(self);
+            QCoreApplication::processEvents();
+            self->btnSearchClick();
+            QVERIFY(FArrowPage);
+            QVERIFY(self->MvmtListForTest().contains(QStringLiteral("mvmt111")));
+            QVERIFY(self->MvmtListForTest().contains(QStringLiteral("mvmt112")));
+            // the page shows the stored arrows; the operator drags arrow 1
+            FArrowPage->Points.clear();
+            for (const QString &name : self->MvmtListForTest())
+                FArrowPage->Points.insert(
+                    name,
+                    Column(QStringLiteral("SELECT CONCAT_WS('|', %1) FROM SCS_M_INTPHASE WHERE INT_LCNO = 16 AND "
+                                          "INT_PLANCLSS = %2 AND INT_PHASENO = %3 AND INT_RING = %4")
+                               .arg(PhaseMvmt::PointColumns().join(QStringLiteral(", ")), name.mid(4, 1),
+                                    name.mid(5, 1), name.mid(6, 1)))
+                        .value(0)
+                        .split(QLatin1Char('|')));
+            QStringList dragged = FArrowPage->Points.value(QStringLiteral("mvmt111"));
+            dragged[0] = QStringLiteral("37.555");
+            dragged[1] = QStringLiteral("127.055");
+            FArrowPage->Points.insert(QStringLiteral("mvmt111"), dragged);
+            QVERIFY(OnOtherConsole(otherConsole));
+            const QStringList there = Column(check);
+            QVERIFY(self->PageMessage(TMapPageLink::PageDirtyMessage(), {}));
+            const TAsked a = Saving(answer, [&] { self->btnSave->click(); });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QVERIFY(!a.RestSaved); // (no other arrow was dragged)
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            if (answer == mrNo) { // the page keeps its arrow: the next save asks again
+                QCOMPARE(Column(check), there);
+                const TAsked again = Saving(mrNo, [&] { self->btnSave->click(); });
+                QCOMPARE(again.Questions, 1);
+                QCOMPARE(Column(check), there);
             }
             CloseAll();
         }
@@ -440,7 +712,7 @@ private slots:
     {
         QTest::addColumn<QString>("otherConsole");
         QTest::addColumn<int>("member"); // renumbered here: its order set to 55
-        QTest::addColumn<int>("onto");   // or dropped on this member (its order taken, the rows between moved by one)
+        QTest::addColumn<int>("onto"); // or dropped on this member (its order taken, the rows between moved by one)
         QTest::addColumn<QStringList>("changed");
         QTest::addColumn<QStringList>("afterYes"); // lc:group:order of intersections 23 to 25
         QTest::addColumn<QStringList>("afterNo");

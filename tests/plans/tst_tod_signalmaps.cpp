@@ -36,7 +36,9 @@ QStringList Steps(int lc, int planClass, int ring)
     return Column(QStringLiteral("SELECT CONCAT_WS(' ', INT_STEPNO, INT_VEH1, INT_PED1, INT_VEH2, INT_PED2, "
                                  "INT_MINSPLIT, INT_MAXSPLIT, INT_EOP) FROM SCS_M_INTSIGMAP WHERE INT_LCNO = %1 AND "
                                  "INT_PLANCLSS = %2 AND INT_RING = %3 ORDER BY INT_STEPNO")
-                      .arg(lc).arg(planClass).arg(ring));
+                      .arg(lc)
+                      .arg(planClass)
+                      .arg(ring));
 }
 
 // "phase ring min max yellow" of every phase row.
@@ -45,7 +47,8 @@ QStringList Phases(int lc, int planClass)
     return Column(QStringLiteral("SELECT CONCAT_WS(' ', INT_PHASENO, INT_RING, COALESCE(INT_MINSPLIT,'-'), "
                                  "COALESCE(INT_MAXSPLIT,'-'), COALESCE(INT_YELLOW,'-')) FROM SCS_M_INTPHASE WHERE "
                                  "INT_LCNO = %1 AND INT_PLANCLSS = %2 ORDER BY INT_PHASENO, INT_RING")
-                      .arg(lc).arg(planClass));
+                      .arg(lc)
+                      .arg(planClass));
 }
 
 void Set(TGridModel &m, int rec, const QString &column, const QVariant &v)
@@ -76,14 +79,15 @@ QString Text(const char *key)
 // The signal map of intersection 1, plan class 1, that the cases below start
 // from: ring A steps 1 (01 30 30 10, MIN 20) and 2 (02 30 30 30, EOP), ring B
 // steps 1 (30 30 01 30 .., MAX 40) and 2 (30 30 02 30 .., EOP).
-const char *const kMapOfOne =
-    "INSERT INTO SCS_M_INTSIGMAP (INT_LCNO, INT_PLANCLSS, INT_RING, INT_STEPNO, INT_VEH1, INT_PED1, INT_VEH2, INT_PED2, "
-    "INT_VEH3, INT_PED3, INT_VEH4, INT_PED4, INT_VEH5, INT_PED5, INT_VEH6, INT_PED6, INT_VEH7, INT_PED7, INT_VEH8, "
-    "INT_PED8, INT_MINSPLIT, INT_MAXSPLIT, INT_EOP) VALUES "
-    "(1, 1, 1, 1, 1, 48, 48, 16, 48, 48, 48, 48, 0, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0),"
-    "(1, 1, 1, 2, 2, 48, 48, 48, 48, 48, 48, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1),"
-    "(1, 1, 2, 1, 48, 48, 1, 48, 48, 16, 48, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0),"
-    "(1, 1, 2, 2, 48, 48, 2, 48, 48, 48, 48, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);";
+const char *const kMapOfOne
+    = "INSERT INTO SCS_M_INTSIGMAP (INT_LCNO, INT_PLANCLSS, INT_RING, INT_STEPNO, INT_VEH1, INT_PED1, INT_VEH2, "
+      "INT_PED2, "
+      "INT_VEH3, INT_PED3, INT_VEH4, INT_PED4, INT_VEH5, INT_PED5, INT_VEH6, INT_PED6, INT_VEH7, INT_PED7, INT_VEH8, "
+      "INT_PED8, INT_MINSPLIT, INT_MAXSPLIT, INT_EOP) VALUES "
+      "(1, 1, 1, 1, 1, 48, 48, 16, 48, 48, 48, 48, 0, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0),"
+      "(1, 1, 1, 2, 2, 48, 48, 48, 48, 48, 48, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1),"
+      "(1, 1, 2, 1, 48, 48, 1, 48, 48, 16, 48, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0),"
+      "(1, 1, 2, 2, 48, 48, 2, 48, 48, 48, 48, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);";
 
 } // namespace
 
@@ -100,7 +104,10 @@ class TestTodSignalMaps : public QObject
         LoadRing(DM->Con(), &readB, lc, planClass, 2);
         const auto stored = NewStoredSteps();
         ReadStoredSteps(stored.get(), lc, planClass, readA, readB);
-        return SaveSignalMaps(DM->Con(), a, b, lc, planClass, type, *stored);
+        const auto phases = NewStoredPhases();
+        if (!ReadStoredPhases(DM->Con(), phases.get(), lc, planClass))
+            return TSignalMapSaveResult{false, 0, 0, false, QStringLiteral("phases not read")};
+        return SaveSignalMaps(DM->Con(), a, b, lc, planClass, type, *stored, *phases);
     }
 
     void Load(TGridModel &m, int lc, int planClass, int ring)
@@ -134,7 +141,8 @@ private slots:
     void demoMaps()
     {
         QVERIFY(FDb.Run("DELETE FROM SCS_M_INTSIGMAP; INSERT INTO SCS_M_INTSIGMAP SELECT * FROM SIGMAP_SNAP;"));
-        const QStringList lcs = Column("SELECT INT_LCNO FROM SCS_M_INTLC WHERE COALESCE(MAIN_LCNO, 0) = 0 ORDER BY INT_LCNO");
+        const QStringList lcs
+            = Column("SELECT INT_LCNO FROM SCS_M_INTLC WHERE COALESCE(MAIN_LCNO, 0) = 0 ORDER BY INT_LCNO");
         QVERIFY(lcs.size() >= 40);
         for (const QString &lcText : lcs) {
             const int lc = lcText.toInt();
@@ -158,10 +166,12 @@ private slots:
                     const TRingPhase &p = lists[ring - 1].at(k);
                     fromRings << QStringLiteral("%1 %2 %3 %4").arg(k + 1).arg(p.MinSplit).arg(p.MaxSplit).arg(p.Yellow);
                 }
-                QCOMPARE(fromRings, Column(QStringLiteral("SELECT CONCAT_WS(' ', INT_PHASENO, INT_MINSPLIT, INT_MAXSPLIT, "
-                                                          "INT_YELLOW) FROM SCS_M_INTPHASE WHERE INT_LCNO = %1 AND "
-                                                          "INT_PLANCLSS = 1 AND INT_RING = %2 ORDER BY INT_PHASENO")
-                                                .arg(lc).arg(ring)));
+                QCOMPARE(fromRings,
+                         Column(QStringLiteral("SELECT CONCAT_WS(' ', INT_PHASENO, INT_MINSPLIT, INT_MAXSPLIT, "
+                                               "INT_YELLOW) FROM SCS_M_INTPHASE WHERE INT_LCNO = %1 AND "
+                                               "INT_PLANCLSS = 1 AND INT_RING = %2 ORDER BY INT_PHASENO")
+                                    .arg(lc)
+                                    .arg(ring)));
             }
             // An unchanged save raises none of its warnings and writes no step.
             const QString where = QString::number(lc);
@@ -242,19 +252,32 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("2004 pedestrian 01") << kLc2004 << 2 << int(lct2004) << "INT_PED1" << "01" << 0 << "00";
-        QTest::newRow("2004 vehicle 80") << kLc2004 << 2 << int(lct2004) << "INT_VEH1" << "80" << 128 << "80";
-        QTest::newRow("2004 vehicle 08") << kLc2004 << 2 << int(lct2004) << "INT_VEH3" << "08" << 8 << "08";
-        QTest::newRow("2004 pedestrian 20") << kLc2004 << 2 << int(lct2004) << "INT_PED8" << "20" << 32 << "20";
-        QTest::newRow("2004 vehicle 05") << kLc2004 << 2 << int(lct2004) << "INT_VEH2" << "05" << 0 << "00";
-        QTest::newRow("four lamps pedestrian 40") << kLc4L << kFree2010 << int(lct2010_4L) << "INT_PED2" << "40" << 0 << "00";
-        QTest::newRow("four lamps vehicle 40") << kLc4L << kFree2010 << int(lct2010_4L) << "INT_VEH2" << "40" << 64 << "40";
-        QTest::newRow("three lamps 15") << kLc3L << kFree2010 << int(lct2010_3L) << "INT_VEH1" << "15" << 21 << "15";
-        QTest::newRow("three lamps 16") << kLc3L << kFree2010 << int(lct2010_3L) << "INT_PED1" << "16" << 0 << "00";
-        QTest::newRow("three lamps 58 pedestrian") << kLc3L << kFree2010 << int(lct2010_3L) << "INT_PED4" << "58" << 88 << "58";
-        QTest::newRow("three lamps 21") << kLc3L << kFree2010 << int(lct2010_3L) << "INT_VEH5" << "21" << 33 << "21";
-        QTest::newRow("R") << kLc2004 << 2 << int(lct2004) << "INT_VEH1" << "R" << 0 << "00";
-        QTest::newRow("empty") << kLc3L << kFree2010 << int(lct2010_3L) << "INT_VEH1" << "" << 0 << "00";
+        QTest::newRow("2004 pedestrian 01") << kLc2004 << 2 << int(lct2004) << "INT_PED1"
+                                            << "01" << 0 << "00";
+        QTest::newRow("2004 vehicle 80") << kLc2004 << 2 << int(lct2004) << "INT_VEH1"
+                                         << "80" << 128 << "80";
+        QTest::newRow("2004 vehicle 08") << kLc2004 << 2 << int(lct2004) << "INT_VEH3"
+                                         << "08" << 8 << "08";
+        QTest::newRow("2004 pedestrian 20") << kLc2004 << 2 << int(lct2004) << "INT_PED8"
+                                            << "20" << 32 << "20";
+        QTest::newRow("2004 vehicle 05") << kLc2004 << 2 << int(lct2004) << "INT_VEH2"
+                                         << "05" << 0 << "00";
+        QTest::newRow("four lamps pedestrian 40") << kLc4L << kFree2010 << int(lct2010_4L) << "INT_PED2"
+                                                  << "40" << 0 << "00";
+        QTest::newRow("four lamps vehicle 40") << kLc4L << kFree2010 << int(lct2010_4L) << "INT_VEH2"
+                                               << "40" << 64 << "40";
+        QTest::newRow("three lamps 15") << kLc3L << kFree2010 << int(lct2010_3L) << "INT_VEH1"
+                                        << "15" << 21 << "15";
+        QTest::newRow("three lamps 16") << kLc3L << kFree2010 << int(lct2010_3L) << "INT_PED1"
+                                        << "16" << 0 << "00";
+        QTest::newRow("three lamps 58 pedestrian") << kLc3L << kFree2010 << int(lct2010_3L) << "INT_PED4"
+                                                   << "58" << 88 << "58";
+        QTest::newRow("three lamps 21") << kLc3L << kFree2010 << int(lct2010_3L) << "INT_VEH5"
+                                        << "21" << 33 << "21";
+        QTest::newRow("R") << kLc2004 << 2 << int(lct2004) << "INT_VEH1"
+                           << "R" << 0 << "00";
+        QTest::newRow("empty") << kLc3L << kFree2010 << int(lct2010_3L) << "INT_VEH1"
+                               << "" << 0 << "00";
     }
     void codesAsSaved()
     {
@@ -273,7 +296,10 @@ private slots:
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QCOMPARE(r.Count, 1);
         QCOMPARE(Column(QStringLiteral("SELECT %1 FROM SCS_M_INTSIGMAP WHERE INT_LCNO = %2 AND INT_PLANCLSS = %3 "
-                                       "AND INT_RING = 1 AND INT_STEPNO = 5").arg(column).arg(lc).arg(planClass)),
+                                       "AND INT_RING = 1 AND INT_STEPNO = 5")
+                            .arg(column)
+                            .arg(lc)
+                            .arg(planClass)),
                  QStringList{QString::number(stored)});
         Load(a, lc, planClass, 1);
         QCOMPARE(a.Text(4, a.ColumnIndex(column)), shown);
@@ -329,21 +355,26 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QString>("states");   // states of records 0..3
+        QTest::addColumn<QString>("states"); // states of records 0..3
         const QStringList demo{"1 1 48 48 16 20 0 0", "2 2 48 48 48 0 0 1"};
-        QTest::newRow("insert at 1") << "insert0" << QStringList{"1 0 0 0 0 0 0 0", "2 1 48 48 16 20 0 0", "3 2 48 48 48 0 0 1"}
+        QTest::newRow("insert at 1") << "insert0"
+                                     << QStringList{"1 0 0 0 0 0 0 0", "2 1 48 48 16 20 0 0", "3 2 48 48 48 0 0 1"}
                                      << "MMIN";
-        QTest::newRow("insert at 2") << "insert1" << QStringList{"1 1 48 48 16 20 0 0", "2 0 0 0 0 0 0 0", "3 2 48 48 48 0 0 1"}
+        QTest::newRow("insert at 2") << "insert1"
+                                     << QStringList{"1 1 48 48 16 20 0 0", "2 0 0 0 0 0 0 0", "3 2 48 48 48 0 0 1"}
                                      << "NMIN";
         QTest::newRow("insert below the map") << "insert5" << demo << "NNNN";
         QTest::newRow("delete 1") << "delete0" << QStringList{"1 2 48 48 48 0 0 1", "2 0 0 0 0 0 0 0"} << "MMNN";
         QTest::newRow("delete 2") << "delete1" << QStringList{"1 1 48 48 16 20 0 0", "2 0 0 0 0 0 0 0"} << "NMNN";
-        QTest::newRow("clear 1 and 3") << "clear" << QStringList{"1 0 0 0 0 0 0 0", "2 2 48 48 48 0 0 1", "3 0 0 0 0 0 0 0"}
+        QTest::newRow("clear 1 and 3") << "clear"
+                                       << QStringList{"1 0 0 0 0 0 0 0", "2 2 48 48 48 0 0 1", "3 0 0 0 0 0 0 0"}
                                        << "MNIN";
-        QTest::newRow("paste two rows on step 3") << "paste" << QStringList{"1 1 48 48 16 20 0 0", "2 2 48 48 48 0 0 1",
-                                                                              "3 16 32 0 0 0 0 0", "4 0 0 16 0 0 0 0"}
-                                                  << "NNII";
-        QTest::newRow("cut VEH1 of both steps") << "cut" << QStringList{"1 0 48 48 16 20 0 0", "2 0 48 48 48 0 0 1"} << "MMNN";
+        QTest::newRow("paste two rows on step 3")
+            << "paste"
+            << QStringList{"1 1 48 48 16 20 0 0", "2 2 48 48 48 0 0 1", "3 16 32 0 0 0 0 0", "4 0 0 16 0 0 0 0"}
+            << "NNII";
+        QTest::newRow("cut VEH1 of both steps")
+            << "cut" << QStringList{"1 0 48 48 16 20 0 0", "2 0 48 48 48 0 0 1"} << "MMNN";
         QTest::newRow("clone ring B") << "cloneB" << QStringList{"1 48 48 1 48 0 40 0", "2 48 48 2 48 0 0 1"} << "MMNN";
     }
     void commands()
@@ -429,7 +460,7 @@ private slots:
         Load(a, kLc4L, 1, 1);
         Load(b, kLc4L, 1, 2);
         a.MarkDeleted(1);
-        a.MarkDeleted(5);   // never stored: writes nothing
+        a.MarkDeleted(5); // never stored: writes nothing
         const TSignalMapSaveResult r = Save(a, b, kLc4L, 1, lct2010_4L);
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QCOMPARE(r.Count, 1);
@@ -480,14 +511,17 @@ private slots:
         Ring(a, {"20 0 0", "0 10 0", "3 0 1", "15 0 0", "0 4 1", "7 0 0"});
         QList<TRingPhase> list = BuildRingPhaseList(a);
         QCOMPARE(list.size(), 2);
-        QCOMPARE(QList<int>({list[0].Row, list[0].MinSplit, list[0].MaxSplit, list[0].Yellow}), QList<int>({2, 20, 30, 3}));
-        QCOMPARE(QList<int>({list[1].Row, list[1].MinSplit, list[1].MaxSplit, list[1].Yellow}), QList<int>({4, 15, 15, 4}));
+        QCOMPARE(QList<int>({list[0].Row, list[0].MinSplit, list[0].MaxSplit, list[0].Yellow}),
+                 QList<int>({2, 20, 30, 3}));
+        QCOMPARE(QList<int>({list[1].Row, list[1].MinSplit, list[1].MaxSplit, list[1].Yellow}),
+                 QList<int>({4, 15, 15, 4}));
         // deleted steps are left out
         a.MarkDeleted(1);
         a.MarkDeleted(4);
         list = BuildRingPhaseList(a);
         QCOMPARE(list.size(), 1);
-        QCOMPARE(QList<int>({list[0].Row, list[0].MinSplit, list[0].MaxSplit, list[0].Yellow}), QList<int>({2, 20, 20, 3}));
+        QCOMPARE(QList<int>({list[0].Row, list[0].MinSplit, list[0].MaxSplit, list[0].Yellow}),
+                 QList<int>({2, 20, 20, 3}));
     }
 
     void eopCheck_data()
@@ -568,8 +602,8 @@ private slots:
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QCOMPARE(r.Count, 0);
         QStringList expected = before;
-        expected[0] = "1 1 20 20 0";   // ring A phase 1: MIN 20, EOP step empty
-        expected[1] = "1 2 0 40 0";    // ring B phase 1: MAX 40
+        expected[0] = "1 1 20 20 0"; // ring A phase 1: MIN 20, EOP step empty
+        expected[1] = "1 2 0 40 0"; // ring B phase 1: MAX 40
         QCOMPARE(Phases(kLc4L, 1), expected);
         // a ring of five phases writes four; no fifth phase row is created
         Ring(a, {"10 0 0", "2 1 1", "11 0 1", "12 0 1", "0 13 1", "14 0 1"});
@@ -614,16 +648,26 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("vehicle");
         QTest::addColumn<QString>("pedestrian");
-        QTest::newRow("2004 00") << int(lct2004) << 0x00 << true << "IDS_5" << "IDS_17";
-        QTest::newRow("2004 05") << int(lct2004) << 0x05 << false << "" << "";
-        QTest::newRow("2004 20") << int(lct2004) << 0x20 << true << "IDS_8" << "IDS_19";
-        QTest::newRow("four lamps 30") << int(lct2010_4L) << 0x30 << true << "IDS_14" << "IDS_20";
-        QTest::newRow("four lamps 50") << int(lct2010_4L) << 0x50 << false << "" << "";
-        QTest::newRow("four lamps 80") << int(lct2010_4L) << 0x80 << true << "IDS_16" << "";
-        QTest::newRow("three lamps 00") << int(lct2010_3L) << 0x00 << true << "IDS_6" << "";
-        QTest::newRow("three lamps 05") << int(lct2010_3L) << 0x05 << true << "IDS_26" << "";
-        QTest::newRow("three lamps 50") << int(lct2010_3L) << 0x50 << true << "IDS_32" << "";
-        QTest::newRow("three lamps 80") << int(lct2010_3L) << 0x80 << true << "IDS_33" << "";
+        QTest::newRow("2004 00") << int(lct2004) << 0x00 << true << "IDS_5"
+                                 << "IDS_17";
+        QTest::newRow("2004 05") << int(lct2004) << 0x05 << false << ""
+                                 << "";
+        QTest::newRow("2004 20") << int(lct2004) << 0x20 << true << "IDS_8"
+                                 << "IDS_19";
+        QTest::newRow("four lamps 30") << int(lct2010_4L) << 0x30 << true << "IDS_14"
+                                       << "IDS_20";
+        QTest::newRow("four lamps 50") << int(lct2010_4L) << 0x50 << false << ""
+                                       << "";
+        QTest::newRow("four lamps 80") << int(lct2010_4L) << 0x80 << true << "IDS_16"
+                                       << "";
+        QTest::newRow("three lamps 00") << int(lct2010_3L) << 0x00 << true << "IDS_6"
+                                        << "";
+        QTest::newRow("three lamps 05") << int(lct2010_3L) << 0x05 << true << "IDS_26"
+                                        << "";
+        QTest::newRow("three lamps 50") << int(lct2010_3L) << 0x50 << true << "IDS_32"
+                                        << "";
+        QTest::newRow("three lamps 80") << int(lct2010_3L) << 0x80 << true << "IDS_33"
+                                        << "";
     }
     void codeTexts()
     {
@@ -647,12 +691,17 @@ private slots:
         QTest::addColumn<QString>("veh2");
         QTest::addColumn<QString>("ped2");
         const QStringList lsu2{"INT_VEH2", "INT_PED2"};
-        QTest::newRow("2004 0x10 on LSU2") << int(lct2004) << 0x10 << lsu2 << 6 << "10" << "10";
-        QTest::newRow("2004 0x01: vehicle only") << int(lct2004) << 0x01 << lsu2 << 3 << "01" << "";
-        QTest::newRow("four lamps 0x05: nothing") << int(lct2010_4L) << 0x05 << lsu2 << 0 << "" << "";
-        QTest::newRow("three lamps 0x05") << int(lct2010_3L) << 0x05 << lsu2 << 6 << "05" << "05";
-        QTest::newRow("MIN and MAX: nothing") << int(lct2004) << 0x20 << QStringList{"INT_MINSPLIT", "INT_MAXSPLIT"}
-                                              << 0 << "" << "";
+        QTest::newRow("2004 0x10 on LSU2") << int(lct2004) << 0x10 << lsu2 << 6 << "10"
+                                           << "10";
+        QTest::newRow("2004 0x01: vehicle only") << int(lct2004) << 0x01 << lsu2 << 3 << "01"
+                                                 << "";
+        QTest::newRow("four lamps 0x05: nothing") << int(lct2010_4L) << 0x05 << lsu2 << 0 << ""
+                                                  << "";
+        QTest::newRow("three lamps 0x05") << int(lct2010_3L) << 0x05 << lsu2 << 6 << "05"
+                                          << "05";
+        QTest::newRow("MIN and MAX: nothing")
+            << int(lct2004) << 0x20 << QStringList{"INT_MINSPLIT", "INT_MAXSPLIT"} << 0 << ""
+            << "";
     }
     void applyCode()
     {
@@ -663,7 +712,7 @@ private slots:
         QFETCH(QString, veh2);
         QFETCH(QString, ped2);
         TGridModel b;
-        Load(b, kLc4L, 1, 2);   // steps 1 and 2 stored
+        Load(b, kLc4L, 1, 2); // steps 1 and 2 stored
         QList<int> cols;
         for (const QString &c : columns)
             cols << b.ColumnIndex(c);
@@ -694,14 +743,14 @@ private slots:
         QCOMPARE(sheets[0].first, QStringLiteral("링A"));
         QCOMPARE(sheets[1].first, QStringLiteral("링B"));
         for (const auto &s : sheets) {
-            QCOMPARE(s.second.size(), 2 + 32);   // band and column captions, then the steps
+            QCOMPARE(s.second.size(), 2 + 32); // band and column captions, then the steps
             QCOMPARE(s.second.at(1).at(0), QStringLiteral("STEP"));
             QCOMPARE(s.second.at(0).at(1), QStringLiteral("LSU1"));
             for (int step = 1; step <= 32; ++step)
                 QCOMPARE(s.second.at(step + 1).at(0), QString::number(step));
         }
         QCOMPARE(sheets[0].second.at(2).mid(0, 5), (QStringList{"1", "01", "30", "30", "10"}));
-        QCOMPARE(sheets[1].second.at(2).at(18), QStringLiteral("40"));   // ring B step 1 MAX
+        QCOMPARE(sheets[1].second.at(2).at(18), QStringLiteral("40")); // ring B step 1 MAX
     }
 };
 

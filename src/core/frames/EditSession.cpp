@@ -61,10 +61,9 @@ int TEditSession::AddGrid(const QString &name, TGridModel *model, TGridView *vie
     m.Check = [model, view, dupCheck, requiredText, duplicateText] {
         if (!model)
             return TRtnBoolStr();
-        return GridCheckProblem(view,
-                                CheckGridRows(*model, model->PrimaryKeyIdx(), RequiredColumns(*model),
-                                              model->StateIdx(), dupCheck),
-                                requiredText, duplicateText);
+        return GridCheckProblem(
+            view, CheckGridRows(*model, model->PrimaryKeyIdx(), RequiredColumns(*model), model->StateIdx(), dupCheck),
+            requiredText, duplicateText);
     };
     m.Write = [model, rowSave](QSqlDatabase db) {
         const TGridSaveResult r = SaveGridRows(*model, db, [&](const TGridRow &row) { rowSave(db, row); });
@@ -182,14 +181,14 @@ bool EditSessionSave(QWidget *owner, const TEditSession &session, const TEditSav
     session.Post();
     if (options.Ask
         && ShowMsgDlg(owner, KitAppTitle(), options.Question.isEmpty() ? KIT_T(T_SaveQryMsg) : options.Question,
-                      options.QuestionCaption.isEmpty() ? KIT_T(T_SaveQryCaption) : options.QuestionCaption,
-                      QString(), mkQuestion)
-               != mrYes)
+                      options.QuestionCaption.isEmpty() ? KIT_T(T_SaveQryCaption) : options.QuestionCaption, QString(),
+                      mkQuestion)
+            != mrYes)
         return false;
     // Members without a write (pages that save on their own) take no part.
     QList<int> dirty;
-    const QList<int> covered = options.WriteClean ? AllOr(options.Members, session.Count())
-                                                  : session.DirtyMembers(options.Members);
+    const QList<int> covered
+        = options.WriteClean ? AllOr(options.Members, session.Count()) : session.DirtyMembers(options.Members);
     for (int i : covered)
         if (session.Member(i).Write)
             dirty << i;
@@ -230,8 +229,9 @@ bool EditSessionSave(QWidget *owner, const TEditSession &session, const TEditSav
         // Asked once over every grid; No writes the rest when there is any.
         bool others = false;
         for (int i : dirty) {
-            const TGridModel *model = session.Member(i).Model;
-            others = others || !model || HasOtherChanges(*model, stale);
+            const TEditMember &m = session.Member(i);
+            if (!m.OneSet)
+                others = others || !m.Model || HasOtherChanges(*m.Model, stale);
         }
         if (!AskStaleRows(owner, stale, others) && !others)
             return false;
@@ -264,10 +264,12 @@ bool EditSessionSave(QWidget *owner, const TEditSession &session, const TEditSav
         if (!listed)
             leftOut << qMakePair(model, LeftOutRecords(*model, stale));
     }
-    // (a set left out while nothing else was written: no box says something was)
-    if (!leftOut.isEmpty() || (setsLeftOut && r.Count > 0))
-        ShowLeftOutSaved(owner);
-    else if (!setsLeftOut && (r.Count > 0 || options.SuccessAlways))
+    // (rows left out, of a grid or of a set, while nothing else was written: no box
+    // says something was)
+    if (!leftOut.isEmpty() || setsLeftOut) {
+        if (r.Count > 0)
+            ShowLeftOutSaved(owner);
+    } else if (r.Count > 0 || options.SuccessAlways)
         ShowMsgDlg(owner, KitAppTitle(), KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(),
                    mkInformation);
     if (options.OnCommitted)
@@ -278,8 +280,8 @@ bool EditSessionSave(QWidget *owner, const TEditSession &session, const TEditSav
     return true;
 }
 
-bool EditSessionConfirmDiscard(QWidget *owner, const TEditSession &session, const QString &text,
-                               const QString &caption, const QList<int> &members)
+bool EditSessionConfirmDiscard(QWidget *owner, const TEditSession &session, const QString &text, const QString &caption,
+                               const QList<int> &members)
 {
     session.Post();
     if (session.DirtyMembers(members).isEmpty())
@@ -288,7 +290,7 @@ bool EditSessionConfirmDiscard(QWidget *owner, const TEditSession &session, cons
         const QString table = QStringLiteral("TfrmBase");
         return ShowMsgDlg(owner, KitAppTitle(), siText(table, QStringLiteral("strDiscardEditsMsg")),
                           siText(table, QStringLiteral("strDiscardEditsCaption")), QString(), mkQuestion)
-               == mrYes;
+            == mrYes;
     }
     return ShowMsgDlg(owner, KitAppTitle(), text, caption, QString(), mkQuestion) == mrYes;
 }

@@ -55,6 +55,10 @@ struct TEditMember
     // The grid of a grid member (AddGrid), whose rows another console touched are
     // asked about and, left out, kept edited over its reload.
     TGridModel *Model = nullptr;
+    // The member's rows are one set (a ring's steps and what is worked out from
+    // them): No to any of them keeps them all unsaved, so they hold no other edits
+    // for the question's No to save; its Write writes nothing of them then.
+    bool OneSet = false;
 };
 
 // A member's check from a grid check: rtn true when it passed; otherwise the
@@ -66,17 +70,17 @@ TRtnBoolStr GridCheckProblem(TGridView *view, const TGridCheckResult &check, con
 struct TEditCheckResult
 {
     bool Ok = true;
-    int Member = -1;  // index of the member whose check failed
+    int Member = -1; // index of the member whose check failed
     QString Message;
 };
 
 struct TEditWriteResult
 {
     bool Ok = true;
-    int Count = 0;         // rows written by every member
+    int Count = 0; // rows written by every member
     int FailedMember = -1; // member whose write failed (-1: the transaction itself)
     QString Error;
-    QList<int> Written;    // the members written (in order), when committed
+    QList<int> Written; // the members written (in order), when committed
     bool ConnectionLost = false; // the connection was lost: nothing is stored...
     bool OutcomeUnknown = false; // ...unless the commit went out unanswered
     QSqlError DbError;

@@ -59,15 +59,12 @@ QString AppTitle()
 
 } // namespace
 
-TGridController::TGridController(TGridView *view, const QList<int> &primaryKeyIdx,
-                                 const QList<int> &requiredIdx, int keyValueIdx, int stateIdx,
-                                 QAction *actionSearch, TGridCustomDrawIndicatorCell drawIndicator,
-                                 TGridEditValueChanged editValueChanged,
+TGridController::TGridController(TGridView *view, const QList<int> &primaryKeyIdx, const QList<int> &requiredIdx,
+                                 int keyValueIdx, int stateIdx, QAction *actionSearch,
+                                 TGridCustomDrawIndicatorCell drawIndicator, TGridEditValueChanged editValueChanged,
                                  TGridCustomDrawColumnHeader drawColumnHeader)
-    : QObject(view)
-    , FActionSearch(actionSearch)
-    , FEditValueChanged(std::move(editValueChanged))
-    , FDrawIndicator(std::move(drawIndicator))
+    : QObject(view), FActionSearch(actionSearch), FEditValueChanged(std::move(editValueChanged)),
+      FDrawIndicator(std::move(drawIndicator))
 {
     Init(view);
     if (TGridModel *m = Model()) {
@@ -723,12 +720,12 @@ bool TGridController::SaveToDB(const TGridRowSaveProc &proc)
         DM->SaveSucceeded(OwnerWindow());
     // "Saved" only when every changed row is stored as the grid shows it.
     const TLeftOutRecords leftOut = LeftOutRecords(*m, stale);
-    if (!leftOut.isEmpty())
-        ShowLeftOutSaved(OwnerWindow());
-    else if (r.Count > 0)
+    if (!leftOut.isEmpty()) {
+        if (r.Count > 0) // (the rest was saved only when something was written)
+            ShowLeftOutSaved(OwnerWindow());
+    } else if (r.Count > 0)
         ShowMsgDlg(OwnerWindow(), AppTitle(), Tdm(&TDM::T_SaveSuccessMsg, "strSaveSuccessMsg"),
-                   Tdm(&TDM::T_SaveSuccessCaption, "strSaveSuccessCaption"), QString(),
-                   mkInformation);
+                   Tdm(&TDM::T_SaveSuccessCaption, "strSaveSuccessCaption"), QString(), mkInformation);
     if (FActionSearch || FSearchProc) {
         RunSearch();
         RestoreLeftOut(m, leftOut);
@@ -760,10 +757,8 @@ bool TGridController::Save(const TGridRowSaveProc &proc, bool ask, bool dupCheck
         return false;
     FGridView->PostEdit();
     if (ask) {
-        const int answer = ShowMsgDlg(OwnerWindow(), AppTitle(),
-                                      Tdm(&TDM::T_SaveQryMsg, "strSaveQryMsg"),
-                                      Tdm(&TDM::T_SaveQryCaption, "strSaveQryCaption"), QString(),
-                                      mkQuestion);
+        const int answer = ShowMsgDlg(OwnerWindow(), AppTitle(), Tdm(&TDM::T_SaveQryMsg, "strSaveQryMsg"),
+                                      Tdm(&TDM::T_SaveQryCaption, "strSaveQryCaption"), QString(), mkQuestion);
         if (answer != mrYes)
             return false;
     }
@@ -771,8 +766,8 @@ bool TGridController::Save(const TGridRowSaveProc &proc, bool ask, bool dupCheck
     if (!v.rtn) {
         if (v.said)
             return false; // the check's own box named the cause
-        ShowMsgDlg(OwnerWindow(), AppTitle(), v.msg,
-                   Tdm(&TDM::T_ValidationCaption, "strValidationCaption"), QString(), mkError);
+        ShowMsgDlg(OwnerWindow(), AppTitle(), v.msg, Tdm(&TDM::T_ValidationCaption, "strValidationCaption"), QString(),
+                   mkError);
         FGridView->OpenFocusedEditor();
         return false;
     }
@@ -803,8 +798,8 @@ bool SaveGridToExcel(TGridView *view)
     // property "ExportFileName", when it holds a text, is the proposed name.
     const QString own = view->property("ExportFileName").toString();
     const QString filter = Tdm(&TDM::T_SAVEDIALOG_FILTER, "strSAVEDIALOG_FILTER");
-    const QString file = AskSaveFile(win, caption, RemoveInvalidFileChars(own.isEmpty() ? caption : own),
-                                     filter, QStringLiteral("xlsx"));
+    const QString file = AskSaveFile(win, caption, RemoveInvalidFileChars(own.isEmpty() ? caption : own), filter,
+                                     QStringLiteral("xlsx"));
     if (file.isEmpty())
         return false;
     QString error;
@@ -817,8 +812,7 @@ bool SaveGridToExcel(TGridView *view)
                    Tdm(&TDM::T_SaveFailCaption, "strSaveFailCaption"), error, mkError);
     if (outcome != TAsideWrite::Written)
         return false;
-    OpenExcel(nullptr, file, DM ? DM->G_EXCEL_PATH : QString(),
-              Tdm(&TDM::T_FileOpenMsg, "strFileOpenMsg"),
+    OpenExcel(nullptr, file, DM ? DM->G_EXCEL_PATH : QString(), Tdm(&TDM::T_FileOpenMsg, "strFileOpenMsg"),
               Tdm(&TDM::T_FileOpenCaption, "strFileOpenCaption"));
     return true;
 }

@@ -43,8 +43,8 @@
 class QAction;
 
 // Replacements of the controller's own view handlers (nullptr keeps its own).
-using TGridCustomDrawIndicatorCell = std::function<QString(int rec)>;  // indicator text of a record
-using TGridEditValueChanged = std::function<void(int rec, int col)>;   // state rule after an edit
+using TGridCustomDrawIndicatorCell = std::function<QString(int rec)>; // indicator text of a record
+using TGridEditValueChanged = std::function<void(int rec, int col)>; // state rule after an edit
 using TGridCustomDrawColumnHeader = std::function<void(QPainter *, const QRect &, int col)>;
 
 // Required-column header painter (the green mark of Tag-1 columns).
@@ -62,9 +62,8 @@ class TGridController : public QObject
 public:
     // The full form: column indexes given by the window (stored in the model),
     // optional replacements of the indicator text, the state rule and the header marks.
-    TGridController(TGridView *view, const QList<int> &primaryKeyIdx, const QList<int> &requiredIdx,
-                    int keyValueIdx, int stateIdx, QAction *actionSearch = nullptr,
-                    TGridCustomDrawIndicatorCell drawIndicator = nullptr,
+    TGridController(TGridView *view, const QList<int> &primaryKeyIdx, const QList<int> &requiredIdx, int keyValueIdx,
+                    int stateIdx, QAction *actionSearch = nullptr, TGridCustomDrawIndicatorCell drawIndicator = nullptr,
                     TGridEditValueChanged editValueChanged = nullptr,
                     TGridCustomDrawColumnHeader drawColumnHeader = nullptr);
     // The short form: key columns by name (stored in the model); required columns
@@ -85,7 +84,7 @@ public:
     // The column indexes live in the model; these read and write it.
     QList<int> PrimaryKeyIdx() const;
     void SetPrimaryKeyIdx(const QList<int> &idx);
-    QList<int> RequiredIdx() const;            // the Tag-1 columns
+    QList<int> RequiredIdx() const; // the Tag-1 columns
     void SetRequiredIdx(const QList<int> &idx); // marks them Tag 1
     int KeyValueIdx() const;
     void SetKeyValueIdx(int idx);
@@ -124,9 +123,9 @@ public:
     void EndLoad();
 
     // ---- operations ----
-    int AppendRecord();            // searches first when not searched; returns the record
-    void DeleteRecord();           // delete rule on the focused record
-    void EditStateChange();        // state rule on the focused record
+    int AppendRecord(); // searches first when not searched; returns the record
+    void DeleteRecord(); // delete rule on the focused record
+    void EditStateChange(); // state rule on the focused record
     TRtnBoolStr Validate(bool DuplicationCheck);
     // Saves every changed record through `proc` in one transaction; boxes,
     // reload and refocus as described above. True when committed.
@@ -194,7 +193,7 @@ private:
     void Refocus(const TRowKey &lastKey, int notedRecord);
 
     QPointer<TGridView> FGridView;
-    QPointer<TGridModel> FModel;    // the model hooked
+    QPointer<TGridModel> FModel; // the model hooked
     bool FSearched = false;
     bool FEditedForced = false;
     bool FLastEdited = false;
@@ -248,7 +247,8 @@ TLeftOutRecords LeftOutRecords(const TGridModel &model, const TStaleRows &rows);
 // numbered records), or else at the end; so that they stay edited and unsaved.
 void RestoreLeftOut(TGridModel *model, const TLeftOutRecords &records);
 // The box after a commit that left rows out: the other edits were saved, those rows
-// stay edited (never the "saved" box).
+// stay edited (never the "saved" box). Shown only when the save wrote something: a
+// commit that left out every row it had says nothing.
 void ShowLeftOutSaved(QWidget *owner);
 
 // A statement that waited longer than the session's lock wait for a row another
