@@ -251,17 +251,23 @@ bool EditSessionSave(QWidget *owner, const TEditSession &session, const TEditSav
     // The rows left out stay edited over the reload; "saved" only without them.
     // (the grids of members with a write of their own as well: their models are the window's)
     QList<QPair<TGridModel *, TLeftOutRecords>> leftOut;
+    bool setsLeftOut = false; // (rows of a set with no grid row of its own)
     for (const TStaleRow &row : std::as_const(stale.LeftOut)) {
         auto *model = const_cast<TGridModel *>(row.Model);
+        if (!model) {
+            setsLeftOut = true;
+            continue;
+        }
         bool listed = false;
         for (const auto &kept : std::as_const(leftOut))
             listed = listed || kept.first == model;
         if (!listed)
             leftOut << qMakePair(model, LeftOutRecords(*model, stale));
     }
-    if (!leftOut.isEmpty())
+    // (a set left out while nothing else was written: no box says something was)
+    if (!leftOut.isEmpty() || (setsLeftOut && r.Count > 0))
         ShowLeftOutSaved(owner);
-    else if (r.Count > 0 || options.SuccessAlways)
+    else if (!setsLeftOut && (r.Count > 0 || options.SuccessAlways))
         ShowMsgDlg(owner, KitAppTitle(), KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(),
                    mkInformation);
     if (options.OnCommitted)

@@ -477,6 +477,8 @@ QString CaptionedValues(const TGridModel *m, const QList<QPair<int, QVariant>> &
 QString StaleRowName(const TStaleRow &r)
 {
     const TGridModel *m = r.Model;
+    if (!r.Name.isEmpty())
+        return r.Name; // a row of a set, named by its set
     if (!m)
         return r.Key.Text();
     const QVariantList read = m->LoadedValues(r.Record);
@@ -542,6 +544,7 @@ QString StaleRowsQuestion(const QList<TStaleRow> &rows, bool othersToSave)
     section(TStaleKind::Changed, "strStaleChanged");
     section(TStaleKind::Deleted, "strStaleDeleted");
     section(TStaleKind::Renumbered, "strStaleRenumbered");
+    section(TStaleKind::Added, "strStaleAdded");
     lines << StaleText("strStaleOverwrite");
     lines << StaleText(othersToSave ? "strStaleNoSavesOthers" : "strStaleNoKeeps");
     return lines.join(QLatin1Char('\n'));

@@ -56,6 +56,17 @@ struct TRowGuard
 thread_local TRowGuard *t_row = nullptr;
 thread_local TStaleRows *t_stale = nullptr;
 
+// The sets of stored rows this thread's save compared and may write (CompareStoredSet):
+// each one's table and the values its WHERE part fixes, by column (upper case). Kept
+// while the transaction that read them is open (RunInTransaction) and the scope that
+// asked lives (TStaleRowsScope).
+struct TBoundSet
+{
+    QString Table;
+    QHash<QString, QVariant> Fixed;
+};
+thread_local QList<TBoundSet> t_sets;
+
 // One grid save's run: the stored rows its checks found, as they stood before the run
 // wrote them (a row another console renumbered is followed by the rows as read, also
 // where this run has since written over the row now standing under its new number),
@@ -1042,7 +1053,7 @@ TGridColumn StoredAsReadColumn()
     return TGridColumn(StoredAsReadColumnName).Hidden().RO();
 }
 
-TStaleRowsScope::TStaleRowsScope(TStaleRows *rows) : FPrevious(t_stale)
+TStaleRowsScope::TStaleRowsScope(TStaleRows *rows) : FPrevious(t_stale), FSets(int(t_sets.size()))
 {
     t_stale = rows;
 }
@@ -1050,13 +1061,18 @@ TStaleRowsScope::TStaleRowsScope(TStaleRows *rows) : FPrevious(t_stale)
 TStaleRowsScope::~TStaleRowsScope()
 {
     t_stale = FPrevious;
+    // (the sets compared under this scope's answers are bound no longer)
+    if (t_sets.size() > FSets)
+        t_sets.resize(FSets);
 }
 
 QString StaleRowsError(const QList<TStaleRow> &rows)
 {
     QStringList keys;
     for (const TStaleRow &r : rows)
-        keys << QStringLiteral("%1 (%2)").arg(r.Key.Text(), r.Kind == TStaleKind::Deleted ? QStringLiteral("deleted")
+        keys << QStringLiteral("%1 (%2)").arg(r.Name.isEmpty() ? r.Key.Text() : r.Name,
+                                              r.Kind == TStaleKind::Deleted ? QStringLiteral("deleted")
+                                                        : r.Kind == TStaleKind::Added ? QStringLiteral("added")
                                                         : r.Kind == TStaleKind::Renumbered
                                                         ? QStringLiteral("renumbered %1").arg(r.NewKey.Text())
                                                         : QStringLiteral("changed"));
@@ -1083,6 +1099,138 @@ void CheckStoredValue(QSqlDatabase db, const QString &table, const QString &wher
     // (the operator's Yes holds for the row whole: its other stored rows too)
     if (!TStaleRows::Holds(g.Rows->Overwrite, g.Model, g.Row->Record))
         NoteFound(g, kind);
+}
+
+namespace {
+
+// A value as a part of a key to look rows up by: numbers by their digits, texts as
+// they are, NULL apart from every text.
+QString KeyPart(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("\x01");
+    const TNumber n = NumberOf(v);
+    if (n.Ok && !n.Binary)
+        return n.Digits;
+    if (n.Ok)
+        return QString::number(n.D, 'g', 17);
+    return Comparable(v);
+}
+
+QString KeyOf(const QStringList &columns, const std::function<QVariant(const QString &)> &value)
+{
+    QStringList parts;
+    for (const QString &c : columns)
+        parts << KeyPart(value(c));
+    return parts.join(QChar(0x1F));
+}
+
+QVariant ValueIn(const QVariantMap &row, const QString &column)
+{
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+bool HasColumn(const QVariantMap &row, const QString &column)
+{
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString SetIdentity(const TStoredSet &set)
+{
+    QStringList params;
+    for (auto it = set.Params.cbegin(); it != set.Params.cend(); ++it)
+        params << it.key() + QLatin1Char('=') + KeyPart(it.value());
+    return set.Table.toUpper() + QLatin1Char('|') + PlainStatement(set.Where) + QLatin1Char('|')
+        + params.join(QLatin1Char(','));
+}
+
+bool HoldsSet(const QList<TStaleRow> &list, const QString &identity)
+{
+    for (const TStaleRow &r : list)
+        if (r.Set == identity)
+            return true;
+    return false;
+}
+
+void BindSet(const TStoredSet &set)
+{
+    TBoundSet bound{set.Table.toUpper(), {}};
+    const QHash<QString, QString> where = WhereColumns(set.Where);
+    for (auto it = where.cbegin(); it != where.cend(); ++it)
+        if (!it.value().isEmpty())
+            bound.Fixed.insert(it.key(), ParamValue(set.Params, it.value()));
+    t_sets << bound;
+}
+
+} // namespace
+
+bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set)
+{
+    const QString identity = SetIdentity(set);
+    TStaleRows *stale = t_stale;
+    if (stale && HoldsSet(stale->LeftOut, identity))
+        return false; // No: the other console's set stays as it is
+    if (stale && set.Model && TStaleRows::Holds(stale->LeftOut, set.Model, set.Record))
+        return false; // the row it goes with is left out
+    QSqlQuery q = LockStored(db, set.Table, set.Where, Placeholders(set.Where), set.Params);
+    QHash<QString, QSqlRecord> stored;
+    QStringList storedOrder;
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        const QString key = KeyOf(set.Key, [&r](const QString &c) { return r.value(c); });
+        stored.insert(key, r);
+        storedOrder << key;
+    }
+    QList<TStaleRow> found;
+    const auto note = [&](TStaleKind kind, const std::function<QVariant(const QString &)> &value) {
+        QVariantList parts;
+        QStringList shown;
+        for (const QString &c : set.Key) {
+            parts << value(c);
+            shown << value(c).toString().trimmed();
+        }
+        TStaleRow row{set.Model, set.Record, TRowKey(parts), kind, {}, identity, {}};
+        row.Name = (set.Name.isEmpty() ? set.Table : set.Name) + QLatin1Char(' ') + shown.join(QLatin1Char(','));
+        found << row;
+    };
+    QSet<QString> read;
+    for (const QVariantMap &row : set.AsRead) {
+        const auto value = [&row](const QString &c) { return ValueIn(row, c); };
+        const QString key = KeyOf(set.Key, value);
+        read.insert(key);
+        const auto it = stored.constFind(key);
+        if (it == stored.cend()) {
+            note(TStaleKind::Deleted, value);
+            continue;
+        }
+        bool same = true;
+        for (auto c = row.cbegin(); same && c != row.cend(); ++c)
+            if (it->indexOf(c.key()) >= 0)
+                same = SameStored(it->value(c.key()), c.value());
+        if (!same)
+            note(TStaleKind::Changed, value);
+    }
+    for (const QString &key : std::as_const(storedOrder))
+        if (!read.contains(key)) {
+            const QSqlRecord r = stored.value(key);
+            note(TStaleKind::Added, [&r](const QString &c) { return r.value(c); });
+        }
+    if (found.isEmpty() || (stale && HoldsSet(stale->Overwrite, identity))
+        || (stale && set.Model && TStaleRows::Holds(stale->Overwrite, set.Model, set.Record))) {
+        BindSet(set);
+        return true;
+    }
+    if (!stale)
+        throw EGridSaveError(StaleRowsError(found));
+    for (const TStaleRow &r : std::as_const(found))
+        stale->Found << r;
+    return false;
 }
 
 bool NoteStaleRecord(const TGridModel *model, int record, const TRowKey &key, TStaleKind kind)
@@ -1364,6 +1512,12 @@ TTransactionResult RunInTransaction(QSqlDatabase db, const std::function<void()>
 {
     TTransactionResult r;
     r.OwnTransaction = !ConInTransaction(db);
+    // the sets compared in a transaction this call runs are bound while it is open
+    const qsizetype sets = t_sets.size();
+    const auto unbind = qScopeGuard([&r, sets] {
+        if (r.OwnTransaction && t_sets.size() > sets)
+            t_sets.resize(sets);
+    });
     if (r.OwnTransaction && !ConStartTransaction(db)) {
         r.Ok = false;
         r.DbError = ConnectionCallError(db);

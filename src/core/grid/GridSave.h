@@ -53,7 +53,9 @@ private:
 
 // A changed or deleted row whose stored row another console deleted, gave another
 // key (renumbered) or changed since this console read it.
-enum class TStaleKind { Deleted, Changed, Renumbered };
+// A row of a set written as a set (CompareStoredSet) can also be one another console
+// added to the set.
+enum class TStaleKind { Deleted, Changed, Renumbered, Added };
 struct TStaleRow
 {
     const TGridModel *Model = nullptr; // the grid the row belongs to
@@ -61,6 +63,10 @@ struct TStaleRow
     TRowKey Key; // its key as loaded
     TStaleKind Kind = TStaleKind::Changed;
     TRowKey NewKey; // Renumbered: the key it is stored under now
+    // A row of a set (CompareStoredSet): the set it belongs to, and the row as the
+    // question names it.
+    QString Set;
+    QString Name;
 };
 
 // One save's rows that another console touched: those a run found (that run wrote
@@ -110,7 +116,43 @@ public:
 
 private:
     TStaleRows *FPrevious;
+    int FSets;
 };
+
+// ---------------------------------------------------------------- sets written as a set
+
+// Stored rows a save writes as a set, not each by a key of a grid row: a ring's steps
+// worked out again, a group's members renumbered by a drop, a main intersection's
+// virtual intersections, a route's links, a page's arrows. The set is every stored row
+// `Where` finds in `Table`; `AsRead` is the set as the window read it (a map by column
+// of the table per row, the columns to compare), its rows told apart by the `Key`
+// columns. `Name` names the set in the question (each row adds its key), and a set
+// that goes with a grid row (`Model`, `Record`) shares that row's answer: left out on
+// No, the row is left out too.
+struct TStoredSet
+{
+    QString Table;
+    QString Where;      // its placeholders (":NAME") bound from Params
+    QVariantMap Params;
+    QStringList Key;
+    QList<QVariantMap> AsRead;
+    QString Name;
+    const TGridModel *Model = nullptr;
+    int Record = -1;
+};
+
+// Inside a save, before the statements that write `set`: its stored rows are read and
+// locked (LockRowsSql) and compared with the set as read, by key, every column of
+// AsRead exactly (SameStored): a row stored as read, changed, gone (deleted) or stored
+// and not read (added) since. True: nothing differs, or the operator let this
+// console's set overwrite the other console's; the set is bound to the save, so the
+// statements that write it pass the check of the statements run (an UPDATE or DELETE
+// of `Table` whose WHERE part holds every "COLUMN = :NAME" condition of `Where` with
+// the same value, an INSERT whose row holds those values). False: write none of it;
+// the differences are noted in the scope's rows found (TStaleRowsScope: named in the
+// one question, each row as "<Name> <key>") or the operator answered No. Without a
+// scope a difference throws EGridSaveError naming the rows.
+bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set);
 
 // Where the grid shows stored values worked out (a name or a code shown for a number
 // stored, the bits of a stored byte in cells of their own), the loader keeps the
