@@ -255,16 +255,51 @@ void Renumber(QSqlDatabase db, int oldNo, int newNo)
                    {{":NEW_NO", newNo}, {":OLD_NO", oldNo}});
 }
 
-void SaveRow(QSqlDatabase db, const TGridModel &model, const TGridRow &row)
+bool ReadVirtualSets(QSqlDatabase db, TVirtualSets *sets, QSqlError *error)
+{
+    sets->clear();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT ") + Fields().join(QStringLiteral(", "))
+                + QStringLiteral(" FROM SCS_M_INTLC WHERE MAIN_LCNO >= 1 ORDER BY MAIN_LCNO, INT_LCNO"))) {
+        if (error)
+            *error = StatementError(q);
+        return false;
+    }
+    const int main = int(Fields().indexOf(QStringLiteral("MAIN_LCNO")));
+    while (q.next()) {
+        QVariantMap row;
+        for (int i = 0; i < Fields().size(); ++i)
+            row.insert(Fields().at(i), q.value(i));
+        (*sets)[q.value(main).toInt()] << row;
+    }
+    return true;
+}
+
+void SaveRow(QSqlDatabase db, const TGridModel &model, const TGridRow &row, const TVirtualSets &virtuals)
 {
     const int key = row.KeyValue.Part(0).toString().trimmed().toInt();
     if (row.State == TRowState::Deleted) {
+        // The main's virtual intersections go with it, as the list read them: a set
+        // another console changed is named with the main, and nothing of the main
+        // is deleted before the operator says Yes.
+        TStoredSet set;
+        set.Table = QStringLiteral("SCS_M_INTLC");
+        set.Where = QStringLiteral("MAIN_LCNO = :MAIN_LCNO");
+        set.Params = {{QStringLiteral(":MAIN_LCNO"), key}};
+        set.Key = {QStringLiteral("INT_LCNO")};
+        set.AsRead = virtuals.value(key); // (none read: empty)
+        set.Name = siText(kTable, QStringLiteral("gtvTCDVMasterINT_LCNO.Caption"));
+        set.Model = &model;
+        set.Record = row.Record;
+        if (!CompareStoredSet(db, set))
+            return;
         ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_INTLC WHERE INT_LCNO = :KEY_VALUE "), {{":KEY_VALUE", key}});
         ExecSqlOrThrow(db,
                        QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO IN (SELECT INT_LCNO FROM SCS_M_INTLC "
                                       "WHERE MAIN_LCNO = :KEY_VALUE)"),
                        {{":KEY_VALUE", key}});
-        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_INTLC WHERE MAIN_LCNO = :KEY_VALUE "), {{":KEY_VALUE", key}});
+        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_INTLC WHERE MAIN_LCNO = :MAIN_LCNO "),
+                       {{":MAIN_LCNO", key}});
         return;
     }
     if (row.State != TRowState::Inserted && row.State != TRowState::Modified)
@@ -342,7 +377,7 @@ void SaveRow(QSqlDatabase db, const TGridModel &model, const TGridRow &row)
     PropagateLcType(db, lcNo, v[":INT_LCTYPE"].toInt(), v[":INT_LAMPTYPE"].toInt());
 }
 
-TSaveOutcome Save(const TGridModel &model, QSqlDatabase db)
+TSaveOutcome Save(const TGridModel &model, QSqlDatabase db, const TVirtualSets *virtuals)
 {
     TSaveOutcome out;
     out.Check = Check(model, db);
@@ -351,7 +386,18 @@ TSaveOutcome Save(const TGridModel &model, QSqlDatabase db)
         out.Result.Error = ProblemText(out.Check.Kind);
         return out;
     }
-    out.Result = SaveGridRows(model, db, [&](const TGridRow &row) { SaveRow(db, model, row); });
+    TVirtualSets own;
+    if (!virtuals) {
+        QSqlError error;
+        if (!ReadVirtualSets(db, &own, &error)) {
+            out.Result.Ok = false;
+            out.Result.Error = error.text();
+            out.Result.DbError = error;
+            return out;
+        }
+        virtuals = &own;
+    }
+    out.Result = SaveGridRows(model, db, [&](const TGridRow &row) { SaveRow(db, model, row, *virtuals); });
     return out;
 }
 
