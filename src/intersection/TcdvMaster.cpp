@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "core/texts/KitTexts.h"
 #include "core/texts/siLang.h"
@@ -257,7 +258,8 @@ void Renumber(QSqlDatabase db, int oldNo, int newNo)
 
 bool ReadVirtualSets(QSqlDatabase db, TVirtualSets *sets, QSqlError *error)
 {
-    sets->clear();
+    sets->Virtuals.clear();
+    sets->Phases.clear();
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT ") + Fields().join(QStringLiteral(", "))
                 + QStringLiteral(" FROM SCS_M_INTLC WHERE MAIN_LCNO >= 1 ORDER BY MAIN_LCNO, INT_LCNO"))) {
@@ -270,10 +272,44 @@ bool ReadVirtualSets(QSqlDatabase db, TVirtualSets *sets, QSqlError *error)
         QVariantMap row;
         for (int i = 0; i < Fields().size(); ++i)
             row.insert(Fields().at(i), q.value(i));
-        (*sets)[q.value(main).toInt()] << row;
+        sets->Virtuals[q.value(main).toInt()] << row;
+    }
+    QSqlQuery phases(db);
+    if (!phases.exec(QStringLiteral("SELECT P.* FROM SCS_M_INTPHASE P JOIN SCS_M_INTLC L ON L.INT_LCNO = P.INT_LCNO "
+                                    "WHERE L.MAIN_LCNO >= 1"))) {
+        if (error)
+            *error = StatementError(phases);
+        return false;
+    }
+    while (phases.next()) {
+        const QSqlRecord rec = phases.record();
+        QVariantMap row;
+        for (int i = 0; i < rec.count(); ++i)
+            row.insert(rec.fieldName(i).toUpper(), rec.value(i));
+        sets->Phases[row.value(QStringLiteral("INT_LCNO")).toInt()] << row;
     }
     return true;
 }
+
+namespace {
+
+// The phase rows of virtual intersection `lcNo` as the list read them, going with
+// the deleted main's row.
+TStoredSet VirtualPhases(const TGridModel &model, const TGridRow &main, const TVirtualSets &virtuals, int lcNo)
+{
+    TStoredSet set;
+    set.Table = QStringLiteral("SCS_M_INTPHASE");
+    set.Where = QStringLiteral("INT_LCNO = :INT_LCNO");
+    set.Params = {{QStringLiteral(":INT_LCNO"), lcNo}};
+    set.Key = {QStringLiteral("INT_PLANCLSS"), QStringLiteral("INT_RING"), QStringLiteral("INT_PHASENO")};
+    set.AsRead = virtuals.Phases.value(lcNo);
+    set.Name = siText(kTable, QStringLiteral("strVirtualPhases")).arg(lcNo);
+    set.Model = &model;
+    set.Record = main.Record;
+    return set;
+}
+
+} // namespace
 
 void SaveRow(QSqlDatabase db, const TGridModel &model, const TGridRow &row, const TVirtualSets &virtuals)
 {
@@ -287,17 +323,31 @@ void SaveRow(QSqlDatabase db, const TGridModel &model, const TGridRow &row, cons
         set.Where = QStringLiteral("MAIN_LCNO = :MAIN_LCNO");
         set.Params = {{QStringLiteral(":MAIN_LCNO"), key}};
         set.Key = {QStringLiteral("INT_LCNO")};
-        set.AsRead = virtuals.value(key); // (none read: empty)
+        set.AsRead = virtuals.Virtuals.value(key); // (none read: empty)
         set.Name = siText(kTable, QStringLiteral("gtvTCDVMasterINT_LCNO.Caption"));
         set.Model = &model;
         set.Record = row.Record;
-        if (!CompareStoredSet(db, set))
+        bool asRead = CompareStoredSet(db, set);
+        // (and the phase rows of each, read with them or stored under one since)
+        QList<int> lcNos;
+        for (const QVariantMap &v : std::as_const(set.AsRead))
+            lcNos << v.value(QStringLiteral("INT_LCNO")).toInt();
+        QSqlQuery stored(db);
+        stored.prepare(QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC WHERE MAIN_LCNO = :MAIN_LCNO"));
+        stored.bindValue(QStringLiteral(":MAIN_LCNO"), key);
+        if (!stored.exec())
+            throw EGridSaveError(StatementError(stored));
+        while (stored.next())
+            if (!lcNos.contains(stored.value(0).toInt()))
+                lcNos << stored.value(0).toInt();
+        for (const int lcNo : std::as_const(lcNos))
+            asRead = CompareStoredSet(db, VirtualPhases(model, row, virtuals, lcNo)) && asRead;
+        if (!asRead)
             return;
         ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_INTLC WHERE INT_LCNO = :KEY_VALUE "), {{":KEY_VALUE", key}});
-        ExecSqlOrThrow(db,
-                       QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO IN (SELECT INT_LCNO FROM SCS_M_INTLC "
-                                      "WHERE MAIN_LCNO = :KEY_VALUE)"),
-                       {{":KEY_VALUE", key}});
+        for (const int lcNo : std::as_const(lcNos))
+            ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = :INT_LCNO "),
+                           {{":INT_LCNO", lcNo}});
         ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_INTLC WHERE MAIN_LCNO = :MAIN_LCNO "),
                        {{":MAIN_LCNO", key}});
         return;

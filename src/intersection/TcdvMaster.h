@@ -71,12 +71,17 @@ QList<int> RenumberedRecords(const TGridModel &model);
 
 // The virtual intersections of each main intersection as the list read them (the
 // columns of Fields(), every virtual intersection whether the list shows it or
-// not), by main. A deleted main deletes its virtual intersections only when they
-// are stored as read (CompareStoredSet, the main's row going with them): one
-// another console changed, deleted or added under the main since is named in the
-// save's question.
-using TVirtualSets = QHash<int, QList<QVariantMap>>;
-// Reads them; false, with the database's error, when the query failed.
+// not), by main, and the phase rows of each (SCS_M_INTPHASE, every column), by
+// virtual intersection. A deleted main deletes its virtual intersections and their
+// phase rows only when they are stored as read (CompareStoredSet, the main's row
+// going with them): one another console changed, deleted or added since is named
+// in the save's question.
+struct TVirtualSets
+{
+    QHash<int, QList<QVariantMap>> Virtuals; // by main
+    QHash<int, QList<QVariantMap>> Phases; // by virtual intersection
+};
+// Reads them; false, with the database's error, when a query failed.
 bool ReadVirtualSets(QSqlDatabase db, TVirtualSets *sets, QSqlError *error = nullptr);
 // The statements of one changed row (throws EGridSaveError). `model` is the list
 // the row belongs to: a virtual row takes its main's type from the list when the

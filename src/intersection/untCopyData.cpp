@@ -123,8 +123,9 @@ TFormCopyBase::TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, co
         CopyData::TRequest r = FCopying;
         const CopyData::TTargetMoved moved = CopyData::TargetMoved(db, FKind, r, FSel, FTargetAsAsked);
         if (moved != CopyData::TTargetMoved::None) {
-            const TStaleKind kind
-                = moved == CopyData::TTargetMoved::Deleted ? TStaleKind::Deleted : TStaleKind::Changed;
+            const TStaleKind kind = moved == CopyData::TTargetMoved::Deleted ? TStaleKind::Deleted
+                : moved == CopyData::TTargetMoved::Registered                ? TStaleKind::Added
+                                                                             : TStaleKind::Changed;
             if (!NoteStaleRecord(&FTarget, 0, FTarget.KeyValue(0), kind))
                 return 0;
             // (Yes: a target gone now is copied to as a new one, under the name it had)

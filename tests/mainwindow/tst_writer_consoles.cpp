@@ -642,6 +642,10 @@ private slots:
         QTest::newRow("virtual 902 deleted there, main 901 deleted here")
             << "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 902" << QStringList() << QStringList{"LC번호 902"}
             << QStringList() << QStringList{"903:0:other"} << QStringList{"901:0:main", "903:0:other"};
+        QTest::newRow("a phase row of virtual 902 changed there, main 901 deleted here")
+            << "UPDATE SCS_M_INTPHASE SET INT_FLOWNUMBER = 9 WHERE INT_LCNO = 902"
+            << QStringList{"LC번호 902 현시 (계획, 링, 현시) 1,1,1"} << QStringList() << QStringList()
+            << QStringList{"903:0:other"} << QStringList{"901:0:main", "902:901:virtual", "903:0:other"};
         QTest::newRow("another intersection renamed there, main 901 deleted here")
             << "UPDATE SCS_M_INTLC SET INT_NAME = 'theirs' WHERE INT_LCNO = 903" << QStringList() << QStringList()
             << QStringList() << QStringList{"903:0:theirs"} << QStringList();
@@ -669,7 +673,8 @@ private slots:
         QVERIFY(!like.isEmpty());
         for (const int answer : Answers(asked)) {
             // main 901 with its virtual 902; 903 another intersection
-            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (901, 902, 903)")));
+            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (901, 902, 903); DELETE FROM "
+                                        "SCS_M_INTPHASE WHERE INT_LCNO IN (901, 902, 903)")));
             for (const auto &[lcNo, main, name] :
                  {std::tuple{901, 0, "main"}, std::tuple{902, 901, "virtual"}, std::tuple{903, 0, "other"}}) {
                 QStringList names, marks;
@@ -689,6 +694,9 @@ private slots:
                 }
                 QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
             }
+            // (virtual 902's phase row, copied from its main as the list stores it)
+            QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS, "
+                                        "INT_FLOWNUMBER) VALUES (902, 1, 1, 1, 1)")));
             auto *w = new TfrmTCDV_E_Master;
             const auto gone = qScopeGuard([w] { delete w; });
             w->show();
@@ -711,6 +719,9 @@ private slots:
             QCOMPARE(a.Added, added);
             QCOMPARE(a.Saved, !asked || answer == mrYes);
             QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            // (virtual 902's phase row goes with it on Yes)
+            QCOMPARE(Column(QStringLiteral("SELECT COUNT(*) FROM SCS_M_INTPHASE WHERE INT_LCNO = 902")),
+                     QStringList{answer == mrYes ? QStringLiteral("0") : QStringLiteral("1")});
             if (answer == mrNo) // the main stays marked deleted in the list, unsaved
                 QCOMPARE(m->State(recordOf(901)), QStringLiteral("D"));
         }
@@ -728,6 +739,7 @@ private slots:
         QTest::addColumn<QString>("otherConsole"); // while the question is open
         QTest::addColumn<QStringList>("changed");
         QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("added");
         QTest::addColumn<QStringList>("afterYes"); // 1001's master row (name) and its phase rows
         QTest::addColumn<QStringList>("afterNo");
         const QString phases = QStringLiteral("phases of 16");
@@ -735,16 +747,17 @@ private slots:
             << false << QList<int>{2, 5} << "신규 데이터(교차로 : 1001, mine)가 생성됩니다. 계속하시겠습니까?"
             << "INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) VALUES (1001, 'theirs', 7); "
                "INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS) VALUES (1001, 1, 1, 1)"
-            << QStringList{"대상 1001"} << QStringList() << QStringList{"mine", phases}
+            << QStringList() << QStringList() << QStringList{"대상 1001"} << QStringList{"mine", phases}
             << QStringList{"theirs", "phases: 1"};
         QTest::newRow("1001 deleted there while its replacement is asked")
             << true << QList<int>{5} << "기존 데이터는 삭제됩니다. 계속하시겠습니까?"
             << "DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = 1001; DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 1001"
-            << QStringList() << QStringList{"대상 1001"} << QStringList{phases} << QStringList{"phases: 0"};
+            << QStringList() << QStringList{"대상 1001"} << QStringList() << QStringList{phases}
+            << QStringList{"phases: 0"};
         QTest::newRow("another intersection registered there while the creation is asked")
             << false << QList<int>{2, 5} << "신규 데이터(교차로 : 1001, mine)가 생성됩니다. 계속하시겠습니까?"
             << "INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) VALUES (1002, 'theirs', 7)" << QStringList()
-            << QStringList() << QStringList{"mine", phases} << QStringList();
+            << QStringList() << QStringList() << QStringList{"mine", phases} << QStringList();
     }
 
     void copyAsksAgainAboutATargetAnotherConsoleTouched()
@@ -755,10 +768,11 @@ private slots:
         QFETCH(QString, otherConsole);
         QFETCH(QStringList, changed);
         QFETCH(QStringList, deleted);
+        QFETCH(QStringList, added);
         QFETCH(QStringList, afterYes);
         QFETCH(QStringList, afterNo);
         const auto closeAll = qScopeGuard(CloseAll);
-        const bool asked = !changed.isEmpty() || !deleted.isEmpty();
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty();
         const QString sourcePhases = QStringLiteral("phases: ")
             + Column(QStringLiteral("SELECT COUNT(*) FROM SCS_M_INTPHASE WHERE INT_LCNO = 16")).value(0);
         const auto stored = [] {
@@ -805,12 +819,14 @@ private slots:
                     ++a.Questions;
                     a.Changed << Section(r.text, StaleText("strStaleChanged"));
                     a.Deleted << Section(r.text, StaleText("strStaleDeleted"));
+                    a.Added << Section(r.text, StaleText("strStaleAdded"));
                 }
                 a.Saved = a.Saved || TwoConsoles::IsSaved(r);
             }
             QCOMPARE(a.Questions, asked ? 1 : 0);
             QCOMPARE(a.Changed, changed);
             QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Added, added);
             QCOMPARE(a.Saved, !asked || answer == mrYes);
             QStringList expected = answer == mrYes ? afterYes : afterNo;
             expected.replaceInStrings(QStringLiteral("phases of 16"), sourcePhases);
