@@ -2,8 +2,11 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
+#include "core/db/SqlDialect.h"
 #include "core/grid/GridHelpers.h"
+#include "foundation/DbConnection.h"
 #include "foundation/QuorvalBase.h"
 #include "foundation/QuorvalSql.h"
 
@@ -83,6 +86,82 @@ TProblem Check(const TCopyKind &kind, const TRequest &r, const TSelection &selec
     if (!selection.AnyData())
         return TProblem::NoOption;
     return TProblem::None;
+}
+
+namespace {
+
+// A stored value as text: NULL, bytes and every other value told apart.
+QString ValueText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("N");
+    if (v.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("B") + QString::fromLatin1(v.toByteArray().toHex());
+    return QStringLiteral("V") + v.toString();
+}
+
+TDBType TypeOfTarget(const QSqlDatabase &db)
+{
+    if (db.driverName() == QLatin1String("QMYSQL") || db.driverName() == QLatin1String("QMARIADB"))
+        return dtMariaDB;
+    return db.driverName() == QLatin1String("QOCI") ? dtOracle : dtTibero;
+}
+
+} // namespace
+
+bool ReadTarget(QSqlDatabase db, const TCopyKind &kind, int target, const TSelection &selection, bool lock,
+                TTargetRows *rows, QSqlError *error)
+{
+    rows->clear();
+    QStringList tables{kind.MasterTable};
+    for (int k = 2; k <= selection.Count(); ++k)
+        if (selection.Chosen(k))
+            for (const QString &table : kind.Tables.value(k))
+                if (!tables.contains(table))
+                    tables << table;
+    for (const QString &table : tables) {
+        QSqlQuery q(db);
+        const QString where = QStringLiteral("%1 = :NO").arg(kind.KeyColumn);
+        const QString sql = lock ? LockRowsSql(TypeOfTarget(db), table, where)
+                                 : QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where);
+        bool ok = q.prepare(sql);
+        if (ok)
+            q.bindValue(QStringLiteral(":NO"), target);
+        if (!ok || !q.exec()) {
+            if (error)
+                *error = StatementError(q);
+            return false;
+        }
+        QStringList list;
+        while (q.next()) {
+            const QSqlRecord rec = q.record();
+            QStringList cells;
+            for (int i = 0; i < rec.count(); ++i)
+                cells << rec.fieldName(i).toUpper() + QLatin1Char('=') + ValueText(rec.value(i));
+            list << cells.join(QChar(0x1f));
+        }
+        list.sort();
+        rows->insert(table, list);
+    }
+    return true;
+}
+
+TTargetMoved TargetMoved(QSqlDatabase db, const TCopyKind &kind, const TRequest &r, const TSelection &selection,
+                         const TTargetRows &asAsked)
+{
+    TTargetRows now;
+    QSqlError error;
+    if (!ReadTarget(db, kind, r.Target, selection, true, &now, &error))
+        throw EGridSaveError(error);
+    const bool stored = !now.value(kind.MasterTable).isEmpty();
+    const bool wasStored = r.TargetExists && !asAsked.value(kind.MasterTable).isEmpty();
+    if (stored && !r.TargetExists)
+        return TTargetMoved::Registered;
+    if (!stored && r.TargetExists)
+        return TTargetMoved::Deleted;
+    if (now == asAsked && stored == wasStored)
+        return TTargetMoved::None;
+    return TTargetMoved::Changed;
 }
 
 void Copy(QSqlDatabase db, TDBType dbType, const TCopyKind &kind, const TRequest &r, const TSelection &selection)

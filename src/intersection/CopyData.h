@@ -4,7 +4,9 @@
 // copy itself, every chosen table through CopyTable in one transaction (the
 // target's rows replaced by the source's as they stand, with the key set to the
 // target). A new target gets the typed name when its master row is copied.
+#include <QMap>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -54,6 +56,22 @@ struct TRequest
     QString NewName;
 };
 TProblem Check(const TCopyKind &kind, const TRequest &request, const TSelection &selection);
+
+// The target's stored rows when the copy's question is asked: by table (the master
+// table and every chosen one), each row every column as stored, in a text that
+// tells NULL, an empty text and 0 apart, sorted.
+using TTargetRows = QMap<QString, QStringList>;
+// Reads them; `lock` inside the copy's transaction (the rows read and locked until
+// it ends). False, with the database's error, when a statement failed.
+bool ReadTarget(QSqlDatabase db, const TCopyKind &kind, int target, const TSelection &selection, bool lock,
+                TTargetRows *rows, QSqlError *error);
+// What another console did to the target since the question was asked.
+enum class TTargetMoved { None, Registered, Deleted, Changed };
+// Inside the copy's transaction: the target's rows read and locked and compared with
+// `asAsked` (and its master row with `request.TargetExists`). Throws EGridSaveError
+// when a statement failed.
+TTargetMoved TargetMoved(QSqlDatabase db, const TCopyKind &kind, const TRequest &request, const TSelection &selection,
+                         const TTargetRows &asAsked);
 
 // The copy: every chosen table in option and table order, then the new target's
 // name; all in one transaction on db (one already open is left to its owner).

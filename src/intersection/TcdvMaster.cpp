@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "core/texts/KitTexts.h"
 #include "core/texts/siLang.h"
@@ -255,16 +256,100 @@ void Renumber(QSqlDatabase db, int oldNo, int newNo)
                    {{":NEW_NO", newNo}, {":OLD_NO", oldNo}});
 }
 
-void SaveRow(QSqlDatabase db, const TGridModel &model, const TGridRow &row)
+bool ReadVirtualSets(QSqlDatabase db, TVirtualSets *sets, QSqlError *error)
+{
+    sets->Virtuals.clear();
+    sets->Phases.clear();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT ") + Fields().join(QStringLiteral(", "))
+                + QStringLiteral(" FROM SCS_M_INTLC WHERE MAIN_LCNO >= 1 ORDER BY MAIN_LCNO, INT_LCNO"))) {
+        if (error)
+            *error = StatementError(q);
+        return false;
+    }
+    const int main = int(Fields().indexOf(QStringLiteral("MAIN_LCNO")));
+    while (q.next()) {
+        QVariantMap row;
+        for (int i = 0; i < Fields().size(); ++i)
+            row.insert(Fields().at(i), q.value(i));
+        sets->Virtuals[q.value(main).toInt()] << row;
+    }
+    QSqlQuery phases(db);
+    if (!phases.exec(QStringLiteral("SELECT P.* FROM SCS_M_INTPHASE P JOIN SCS_M_INTLC L ON L.INT_LCNO = P.INT_LCNO "
+                                    "WHERE L.MAIN_LCNO >= 1"))) {
+        if (error)
+            *error = StatementError(phases);
+        return false;
+    }
+    while (phases.next()) {
+        const QSqlRecord rec = phases.record();
+        QVariantMap row;
+        for (int i = 0; i < rec.count(); ++i)
+            row.insert(rec.fieldName(i).toUpper(), rec.value(i));
+        sets->Phases[row.value(QStringLiteral("INT_LCNO")).toInt()] << row;
+    }
+    return true;
+}
+
+namespace {
+
+// The phase rows of virtual intersection `lcNo` as the list read them, going with
+// the deleted main's row.
+TStoredSet VirtualPhases(const TGridModel &model, const TGridRow &main, const TVirtualSets &virtuals, int lcNo)
+{
+    TStoredSet set;
+    set.Table = QStringLiteral("SCS_M_INTPHASE");
+    set.Where = QStringLiteral("INT_LCNO = :INT_LCNO");
+    set.Params = {{QStringLiteral(":INT_LCNO"), lcNo}};
+    set.Key = {QStringLiteral("INT_PLANCLSS"), QStringLiteral("INT_RING"), QStringLiteral("INT_PHASENO")};
+    set.AsRead = virtuals.Phases.value(lcNo);
+    set.Name = siText(kTable, QStringLiteral("strVirtualPhases")).arg(lcNo);
+    set.Model = &model;
+    set.Record = main.Record;
+    return set;
+}
+
+} // namespace
+
+void SaveRow(QSqlDatabase db, const TGridModel &model, const TGridRow &row, const TVirtualSets &virtuals)
 {
     const int key = row.KeyValue.Part(0).toString().trimmed().toInt();
     if (row.State == TRowState::Deleted) {
+        // The main's virtual intersections go with it, as the list read them: a set
+        // another console changed is named with the main, and nothing of the main
+        // is deleted before the operator says Yes.
+        TStoredSet set;
+        set.Table = QStringLiteral("SCS_M_INTLC");
+        set.Where = QStringLiteral("MAIN_LCNO = :MAIN_LCNO");
+        set.Params = {{QStringLiteral(":MAIN_LCNO"), key}};
+        set.Key = {QStringLiteral("INT_LCNO")};
+        set.AsRead = virtuals.Virtuals.value(key); // (none read: empty)
+        set.Name = siText(kTable, QStringLiteral("gtvTCDVMasterINT_LCNO.Caption"));
+        set.Model = &model;
+        set.Record = row.Record;
+        bool asRead = CompareStoredSet(db, set);
+        // (and the phase rows of each, read with them or stored under one since)
+        QList<int> lcNos;
+        for (const QVariantMap &v : std::as_const(set.AsRead))
+            lcNos << v.value(QStringLiteral("INT_LCNO")).toInt();
+        QSqlQuery stored(db);
+        stored.prepare(QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC WHERE MAIN_LCNO = :MAIN_LCNO"));
+        stored.bindValue(QStringLiteral(":MAIN_LCNO"), key);
+        if (!stored.exec())
+            throw EGridSaveError(StatementError(stored));
+        while (stored.next())
+            if (!lcNos.contains(stored.value(0).toInt()))
+                lcNos << stored.value(0).toInt();
+        for (const int lcNo : std::as_const(lcNos))
+            asRead = CompareStoredSet(db, VirtualPhases(model, row, virtuals, lcNo)) && asRead;
+        if (!asRead)
+            return;
         ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_INTLC WHERE INT_LCNO = :KEY_VALUE "), {{":KEY_VALUE", key}});
-        ExecSqlOrThrow(db,
-                       QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO IN (SELECT INT_LCNO FROM SCS_M_INTLC "
-                                      "WHERE MAIN_LCNO = :KEY_VALUE)"),
-                       {{":KEY_VALUE", key}});
-        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_INTLC WHERE MAIN_LCNO = :KEY_VALUE "), {{":KEY_VALUE", key}});
+        for (const int lcNo : std::as_const(lcNos))
+            ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = :INT_LCNO "),
+                           {{":INT_LCNO", lcNo}});
+        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_INTLC WHERE MAIN_LCNO = :MAIN_LCNO "),
+                       {{":MAIN_LCNO", key}});
         return;
     }
     if (row.State != TRowState::Inserted && row.State != TRowState::Modified)
@@ -342,7 +427,7 @@ void SaveRow(QSqlDatabase db, const TGridModel &model, const TGridRow &row)
     PropagateLcType(db, lcNo, v[":INT_LCTYPE"].toInt(), v[":INT_LAMPTYPE"].toInt());
 }
 
-TSaveOutcome Save(const TGridModel &model, QSqlDatabase db)
+TSaveOutcome Save(const TGridModel &model, QSqlDatabase db, const TVirtualSets *virtuals)
 {
     TSaveOutcome out;
     out.Check = Check(model, db);
@@ -351,7 +436,18 @@ TSaveOutcome Save(const TGridModel &model, QSqlDatabase db)
         out.Result.Error = ProblemText(out.Check.Kind);
         return out;
     }
-    out.Result = SaveGridRows(model, db, [&](const TGridRow &row) { SaveRow(db, model, row); });
+    TVirtualSets own;
+    if (!virtuals) {
+        QSqlError error;
+        if (!ReadVirtualSets(db, &own, &error)) {
+            out.Result.Ok = false;
+            out.Result.Error = error.text();
+            out.Result.DbError = error;
+            return out;
+        }
+        virtuals = &own;
+    }
+    out.Result = SaveGridRows(model, db, [&](const TGridRow &row) { SaveRow(db, model, row, *virtuals); });
     return out;
 }
 

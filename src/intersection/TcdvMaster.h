@@ -7,7 +7,9 @@
 //
 // A save is all or nothing: Check() refuses every problem before a statement
 // runs, and Save() writes every changed row inside one transaction.
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -67,10 +69,24 @@ QString ProblemText(TCheck::Problem kind);
 // Records in state "M" whose INT_LCNO differs from the key as loaded.
 QList<int> RenumberedRecords(const TGridModel &model);
 
+// The virtual intersections of each main intersection as the list read them (the
+// columns of Fields(), every virtual intersection whether the list shows it or
+// not), by main, and the phase rows of each (SCS_M_INTPHASE, every column), by
+// virtual intersection. A deleted main deletes its virtual intersections and their
+// phase rows only when they are stored as read (CompareStoredSet, the main's row
+// going with them): one another console changed, deleted or added since is named
+// in the save's question.
+struct TVirtualSets
+{
+    QHash<int, QList<QVariantMap>> Virtuals; // by main
+    QHash<int, QList<QVariantMap>> Phases; // by virtual intersection
+};
+// Reads them; false, with the database's error, when a query failed.
+bool ReadVirtualSets(QSqlDatabase db, TVirtualSets *sets, QSqlError *error = nullptr);
 // The statements of one changed row (throws EGridSaveError). `model` is the list
 // the row belongs to: a virtual row takes its main's type from the list when the
-// list holds the main.
-void SaveRow(QSqlDatabase db, const TGridModel &model, const TGridRow &row);
+// list holds the main. `virtuals`: as read with the list.
+void SaveRow(QSqlDatabase db, const TGridModel &model, const TGridRow &row, const TVirtualSets &virtuals);
 
 // Copies the main's phase rows to a virtual intersection (`storedMain` the main
 // it had before this save: another main drops its phase rows first); a virtual
@@ -90,6 +106,7 @@ struct TSaveOutcome
     TGridSaveResult Result;
     bool Ok() const { return Check.Ok() && Result.Ok; }
 };
-TSaveOutcome Save(const TGridModel &model, QSqlDatabase db);
+// Without `virtuals` the virtual intersections are read at the start of the save.
+TSaveOutcome Save(const TGridModel &model, QSqlDatabase db, const TVirtualSets *virtuals = nullptr);
 
 } // namespace TcdvMaster

@@ -17,6 +17,7 @@
 #include "core/db/LookupUnit.h"
 #include "core/db/SchemaColumns.h"
 #include "core/grid/GridBounds.h"
+#include "core/grid/GridSave.h"
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
 #include "core/pickers/untSA_S.h"
@@ -116,9 +117,27 @@ TFormCopyBase::TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, co
     copy.Name = QStringLiteral("copy");
     copy.Dirty = [this] { return FSetUp; };
     copy.Write = [this](QSqlDatabase db) {
-        CopyData::Copy(db, DM->DBInfo().DBType, FKind, FCopying, FSel);
+        // The target as it stood when the operator was asked, compared inside the
+        // copy's transaction: one another console registered, changed or deleted
+        // since is named in a question of its own before anything is written.
+        CopyData::TRequest r = FCopying;
+        const CopyData::TTargetMoved moved = CopyData::TargetMoved(db, FKind, r, FSel, FTargetAsAsked);
+        if (moved != CopyData::TTargetMoved::None) {
+            const TStaleKind kind = moved == CopyData::TTargetMoved::Deleted ? TStaleKind::Deleted
+                : moved == CopyData::TTargetMoved::Registered                ? TStaleKind::Added
+                                                                             : TStaleKind::Changed;
+            if (!NoteStaleRecord(&FTarget, 0, FTarget.KeyValue(0), kind))
+                return 0;
+            // (Yes: a target gone now is copied to as a new one, under the name it had)
+            if (moved == CopyData::TTargetMoved::Deleted) {
+                r.TargetExists = false;
+                r.NewName = FTargetName;
+            }
+        }
+        CopyData::Copy(db, DM->DBInfo().DBType, FKind, r, FSel);
         return 1;
     };
+    copy.Model = &FTarget;
     Session().Add(copy);
 }
 
@@ -245,6 +264,17 @@ bool TFormCopyBase::actCopyExecute()
     o.SuccessAlways = true;
     o.OnCommitted = [this](const TEditWriteResult &) { FSetUp = false; };
     FCopying = r; // (what the save's worker writes)
+    // The target as the question finds it, compared when the copy is written.
+    QSqlError readError;
+    if (!CopyData::ReadTarget(DM->Con(), FKind, r.Target, FSel, false, &FTargetAsAsked, &readError)) {
+        ShowLookupFailure(this, readError, DM->Text(QStringLiteral("strDbLostSaveMsg")));
+        return false;
+    }
+    FTargetName = r.TargetExists ? LookupName(r.Target) : r.NewName;
+    FTarget.Clear();
+    FTarget.SetColumns({TGridColumn(FKind.KeyColumn).Cap(Tx(QStringLiteral("lblDest.Caption")))});
+    FTarget.SetPrimaryKeys({FKind.KeyColumn});
+    FTarget.AddLoaded({r.Target}, TRowKey{r.Target});
     actCopy->setEnabled(false);
     actClose->setEnabled(false);
     const bool ok = EditSessionSave(this, Session(), o);

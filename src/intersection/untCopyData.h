@@ -11,6 +11,7 @@
 #include "core/frames/EditSession.h"
 #include "core/frames/untBase.h"
 #include "foundation/LcLookupSql.h"
+#include "core/grid/GridModel.h"
 #include "intersection/CopyData.h"
 
 class QGroupBox;
@@ -57,6 +58,11 @@ private:
     CopyData::TSelection FSel;
     bool FSetUp = false; // a copy set up since the window opened or the last copy
     CopyData::TRequest FCopying; // the copy being written, as the window's boxes gave it
+    // The target's rows when the question was asked; the target as the save's
+    // question names it when another console registered, changed or deleted it since.
+    CopyData::TTargetRows FTargetAsAsked;
+    QString FTargetName; // its name as stored then
+    TGridModel FTarget;
 };
 
 class TFormCopyGroup : public TFormCopyBase

@@ -259,6 +259,10 @@ void TfrmTCDV_E_Master::Load()
     if (!OpenLoadQuery(q))
         return;
     m->LoadQuery(q, {QStringLiteral("INT_LCNO")});
+    // (with the list: a failed read leaves no set, so a deleted main asks about
+    // every virtual intersection it has)
+    if (!TcdvMaster::ReadVirtualSets(DM->Con(), &FVirtuals))
+        FVirtuals = {};
     // A firmware identifier of 0 or NULL is an empty cell.
     for (const char *fw : {"MCU_FW_ID", "SCU_FW_ID"}) {
         const int col = m->ColumnIndex(QString::fromLatin1(fw));
@@ -342,7 +346,7 @@ bool TfrmTCDV_E_Master::SaveMaster()
     // (the rows and their renumbering on the save's connection: its worker's)
     const bool ok = Controller()->SaveToDB([this, m, &lastNumber](const TGridRow &row) {
         lastNumber = row.Text(QStringLiteral("INT_LCNO")).trimmed();
-        TcdvMaster::SaveRow(Controller()->Connection(), *m, row);
+        TcdvMaster::SaveRow(Controller()->Connection(), *m, row, FVirtuals);
     });
     if (ok && !lastNumber.isEmpty())
         LocateGridRow(lastNumber.toInt());

@@ -5,6 +5,7 @@
 // and SCU firmware. The checks and statements are TcdvMaster's; a committed
 // save raises the main window's intersection refresh flag.
 #include "core/frames/untBaseGrid.h"
+#include "intersection/TcdvMaster.h"
 
 class QCheckBox;
 class QLabel;
@@ -45,6 +46,9 @@ protected:
 private:
     bool CellEditable(int rec, int col) const;
     QString FOrder;
+    // The virtual intersections of each main as the list read them (a deleted main's
+    // are compared before they go with it).
+    TcdvMaster::TVirtualSets FVirtuals;
     int FTcdvID = 0;
     int FBaseWidth = 0;        // the window's width in Korean
     bool FEnglishWidth = false; // the English widening applied

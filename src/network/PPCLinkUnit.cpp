@@ -124,7 +124,10 @@ void TPPCLinkForm::LoadStream(const QString &name)
     QSqlError error;
     const bool ok = DM->RunRead(
         [&](QSqlDatabase db, QSqlError *e) {
-            return PpcRoute::LoadStreamScripts(db, DM->DBInfo().DBType, name, &scripts, nullptr, e);
+            if (!PpcRoute::LoadStreamScripts(db, DM->DBInfo().DBType, name, &scripts, nullptr, e))
+                return false;
+            // (with a direction's links, the route as the page is given it)
+            return name.endsWith(QLatin1String("-detail")) || PpcRoute::ReadRouteSets(db, &FRoute, e);
         },
         &error);
     if (!ok) {
@@ -186,12 +189,21 @@ bool TPPCLinkForm::RunSave(const QString &refusal, const QString &direction,
         // closed by the console's end while it saved: the window goes and says nothing more
         if (TWindowWait::Closing(this)) return false;
     }
+    return SaveEnded(tx, direction);
+}
+
+bool TPPCLinkForm::SaveEnded(const TTransactionResult &tx, const QString &direction)
+{
     if (!tx.Ok) {
         SaveFailed(tx.Error, tx, direction);
         return false;
     }
     DM->SaveSucceeded(this);
     PageSaved();
+    // (the route as stored now is what the next save compares with; one not read
+    // again is read before that save)
+    if (!PpcRoute::ReadRouteSets(DM->Con(), &FRoute))
+        FRoute.Read = false;
     ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
     return true;
 }
@@ -202,8 +214,26 @@ void TPPCLinkForm::SaveLinks(const QString &routeData, const QString &direction)
     PpcRoute::TRouteData route;
     QString refusal;
     PpcRoute::ParseRouteData(routeData, &route, &refusal);
-    if (RunSave(refusal, direction,
-                [route, direction](QSqlDatabase db) { return PpcRoute::SaveLinks(db, route, direction); }))
+    if (!refusal.isEmpty()) {
+        RunSave(refusal, direction, {});
+        return;
+    }
+    QSqlError readError;
+    if (!FRoute.Read && !PpcRoute::ReadRouteSets(DM->Con(), &FRoute, &readError)) {
+        DM->ShowOperationError(this, readError, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption));
+        return;
+    }
+    // The direction's links and points deleted and written whole, once the route is
+    // found as this window read it: a link or point another console stored, changed
+    // or deleted since is named in one question (Yes writes this route, No nothing).
+    const TGridsSaveResult saved = RunGridsSave(this, {}, false, [&](QSqlDatabase db) {
+        const TTransactionResult tx = PpcRoute::SaveLinks(db, route, direction, FRoute);
+        if (!tx.Ok)
+            ThrowSaveFailure(tx.Error, tx.DbError);
+    });
+    if (saved.Cancelled)
+        return;
+    if (SaveEnded(saved.Tx, direction))
         Run(PpcRoute::ShowDetailEditorScript(route.PointPart));
 }
 

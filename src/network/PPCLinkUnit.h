@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/grid/GridSave.h"
+#include "network/PpcRoute.h"
 #include "windowkit/MapWindowFrame.h"
 
 class TPPCLinkForm : public TMapWindowFrame
@@ -41,6 +42,9 @@ private:
     // box of a failure or of the success. True when it was stored.
     bool RunSave(const QString &refusal, const QString &direction,
                  const std::function<TTransactionResult(QSqlDatabase db)> &save);
+    // After a save's statements: the box of a failure or of the success (the route
+    // as stored read again). True when it was stored.
+    bool SaveEnded(const TTransactionResult &tx, const QString &direction);
     // The box of a failed save; the stored direction is loaded again only when the
     // operator asks after an unknown outcome.
     void SaveFailed(const QString &error, const TTransactionResult &tx, const QString &direction);
@@ -50,4 +54,6 @@ private:
     QString FShownDirection = QStringLiteral("A");
     // A direction the operator declined to switch to (its points are not loaded either).
     QString FDeclinedDirection;
+    // The route as this window read it with a direction's links, or stored it.
+    PpcRoute::TRouteSets FRoute;
 };

@@ -1,7 +1,10 @@
 #include "network/PpcRoute.h"
 
+#include "core/texts/siLang.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include "core/grid/GridSave.h"
@@ -193,49 +196,107 @@ bool LoadStreamScripts(QSqlDatabase db, TDBType type, const QString &name, QStri
     return true;
 }
 
-TTransactionResult SaveLinks(QSqlDatabase db, const TRouteData &d, const QString &direction)
+namespace {
+
+const char *const kRouteDirections[] = {"A", "B"};
+
+QString RouteTable(bool links)
+{
+    return links ? QStringLiteral("SCS_M_PPCLINK") : QStringLiteral("SCS_M_PPCLINK_DETAIL");
+}
+
+} // namespace
+
+TStoredSet RouteSet(const TRouteSets &sets, bool links, const QString &direction)
+{
+    TStoredSet set;
+    set.Table = RouteTable(links);
+    set.Where = QStringLiteral("RING_SEL = :RING_SEL");
+    set.Params = {{QStringLiteral(":RING_SEL"), direction}};
+    set.Key = links ? QStringList{QStringLiteral("LINK_ID")}
+                    : QStringList{QStringLiteral("LINK_ID"), QStringLiteral("LINK_SEQ"), QStringLiteral("NUM"),
+                                  QStringLiteral("GROUP_NUM")};
+    set.AsRead = (links ? sets.Links : sets.Points).value(direction);
+    set.Name = siText(QStringLiteral("TPPCLinkForm"),
+                      links ? QStringLiteral("strRouteLinks") : QStringLiteral("strRoutePoints"))
+                   .arg(direction);
+    return set;
+}
+
+bool ReadRouteSets(QSqlDatabase db, TRouteSets *sets, QSqlError *error)
+{
+    sets->Read = false;
+    for (const bool links : {true, false}) {
+        QHash<QString, QList<QVariantMap>> &rows = links ? sets->Links : sets->Points;
+        rows.clear();
+        for (const char *direction : kRouteDirections) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT * FROM %1 WHERE RING_SEL = :RING_SEL").arg(RouteTable(links)));
+            q.bindValue(QStringLiteral(":RING_SEL"), QString::fromLatin1(direction));
+            if (!q.exec()) {
+                if (error)
+                    *error = StatementError(q);
+                return false;
+            }
+            QList<QVariantMap> &list = rows[QString::fromLatin1(direction)];
+            while (q.next()) {
+                const QSqlRecord rec = q.record();
+                QVariantMap row;
+                for (int i = 0; i < rec.count(); ++i)
+                    row.insert(rec.fieldName(i).toUpper(), rec.value(i));
+                list << row;
+            }
+        }
+    }
+    sets->Read = true;
+    return true;
+}
+
+TTransactionResult SaveLinks(QSqlDatabase db, const TRouteData &d, const QString &direction, const TRouteSets &sets)
 {
     const QString other = OtherDirection(direction);
     return RunInTransaction(db, [&] {
-        QSqlQuery q(db);
+        // The route as the window read it: a link or point another console touched
+        // since is asked about (both sets, so that the question names them all).
+        bool asRead = true;
+        for (const char *ring : kRouteDirections)
+            for (const bool links : {true, false})
+                asRead = CompareStoredSet(db, RouteSet(sets, links, QString::fromLatin1(ring))) && asRead;
+        if (!asRead)
+            return;
         for (const char *sql : {" DELETE FROM SCS_M_PPCLINK WHERE RING_SEL = :RING_SEL ",
-                                " DELETE FROM SCS_M_PPCLINK_DETAIL WHERE RING_SEL = :RING_SEL "}) {
-            q.prepare(QString::fromLatin1(sql));
-            q.bindValue(QStringLiteral(":RING_SEL"), direction);
-            ExecOrThrow(q);
-        }
+                                " DELETE FROM SCS_M_PPCLINK_DETAIL WHERE RING_SEL = :RING_SEL "})
+            ExecSqlOrThrow(db, QString::fromLatin1(sql), {{QStringLiteral(":RING_SEL"), direction}});
         for (const TRouteLink &l : d.Links) {
-            q.prepare(QStringLiteral(" DELETE FROM SCS_M_PPCLINK WHERE LINK_ID = :LINK_ID AND RING_SEL = :RING_SEL "));
-            q.bindValue(QStringLiteral(":LINK_ID"), l.LinkId);
-            q.bindValue(QStringLiteral(":RING_SEL"), other);
-            ExecOrThrow(q);
-            q.prepare(QStringLiteral(
-                " INSERT INTO SCS_M_PPCLINK (LINK_ID, NODE_FID, NODE_TID, ROAD_NAME, TYPE, LINK_LEN, RING_SEL, "
-                " LINK_SEQ) SELECT LINK_ID, NODE_FID, NODE_TID, ROAD_NAME, LINK_TYPE, :LINK_LEN, :RING_SEL, "
-                " :LINK_SEQ FROM SCS_M_LINK WHERE LINK_ID = :LINK_ID "));
-            q.bindValue(QStringLiteral(":LINK_ID"), l.LinkId);
-            q.bindValue(QStringLiteral(":LINK_LEN"), l.LinkLen);
-            q.bindValue(QStringLiteral(":RING_SEL"), direction);
-            q.bindValue(QStringLiteral(":LINK_SEQ"), l.LinkSeq);
-            ExecOrThrow(q);
+            ExecSqlOrThrow(
+                db, QStringLiteral(" DELETE FROM SCS_M_PPCLINK WHERE LINK_ID = :LINK_ID AND RING_SEL = :RING_SEL "),
+                {{QStringLiteral(":LINK_ID"), l.LinkId}, {QStringLiteral(":RING_SEL"), other}});
+            ExecSqlOrThrow(
+                db,
+                QStringLiteral(" INSERT INTO SCS_M_PPCLINK (LINK_ID, NODE_FID, NODE_TID, ROAD_NAME, TYPE, LINK_LEN, "
+                               " RING_SEL, LINK_SEQ) SELECT LINK_ID, NODE_FID, NODE_TID, ROAD_NAME, LINK_TYPE, "
+                               " :LINK_LEN, :RING_SEL, :LINK_SEQ FROM SCS_M_LINK WHERE LINK_ID = :LINK_ID "),
+                {{QStringLiteral(":LINK_ID"), l.LinkId},
+                 {QStringLiteral(":LINK_LEN"), l.LinkLen},
+                 {QStringLiteral(":RING_SEL"), direction},
+                 {QStringLiteral(":LINK_SEQ"), l.LinkSeq}});
         }
         for (const TRoutePoint &p : d.Points) {
-            q.prepare(
-                QStringLiteral(" DELETE FROM SCS_M_PPCLINK_DETAIL WHERE LINK_ID = :LINK_ID AND RING_SEL = :RING_SEL "));
-            q.bindValue(QStringLiteral(":LINK_ID"), p.LinkId);
-            q.bindValue(QStringLiteral(":RING_SEL"), other);
-            ExecOrThrow(q);
-            q.prepare(QStringLiteral(
-                " INSERT INTO SCS_M_PPCLINK_DETAIL (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, POINT_LAT, "
-                " POINT_LNG, POINT_TYPE, STOP_SEC) VALUES (:LINK_ID, :RING_SEL, :LINK_SEQ, :NUM, 1, :POINT_LAT, "
-                " :POINT_LNG, 0, 0) "));
-            q.bindValue(QStringLiteral(":LINK_ID"), p.LinkId);
-            q.bindValue(QStringLiteral(":RING_SEL"), direction);
-            q.bindValue(QStringLiteral(":LINK_SEQ"), p.LinkSeq);
-            q.bindValue(QStringLiteral(":NUM"), p.Num);
-            q.bindValue(QStringLiteral(":POINT_LAT"), p.Lat);
-            q.bindValue(QStringLiteral(":POINT_LNG"), p.Lng);
-            ExecOrThrow(q);
+            ExecSqlOrThrow(
+                db,
+                QStringLiteral(" DELETE FROM SCS_M_PPCLINK_DETAIL WHERE LINK_ID = :LINK_ID AND RING_SEL = :RING_SEL "),
+                {{QStringLiteral(":LINK_ID"), p.LinkId}, {QStringLiteral(":RING_SEL"), other}});
+            ExecSqlOrThrow(
+                db,
+                QStringLiteral(" INSERT INTO SCS_M_PPCLINK_DETAIL (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, "
+                               " POINT_LAT, POINT_LNG, POINT_TYPE, STOP_SEC) VALUES (:LINK_ID, :RING_SEL, :LINK_SEQ, "
+                               " :NUM, 1, :POINT_LAT, :POINT_LNG, 0, 0) "),
+                {{QStringLiteral(":LINK_ID"), p.LinkId},
+                 {QStringLiteral(":RING_SEL"), direction},
+                 {QStringLiteral(":LINK_SEQ"), p.LinkSeq},
+                 {QStringLiteral(":NUM"), p.Num},
+                 {QStringLiteral(":POINT_LAT"), p.Lat},
+                 {QStringLiteral(":POINT_LNG"), p.Lng}});
         }
     });
 }

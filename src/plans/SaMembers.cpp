@@ -82,12 +82,39 @@ int NextIndex(QSqlDatabase db, int group)
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-void MoveToGroup(QSqlDatabase db, int lcNo, int group)
+TStoredSet MemberRow(const TGridModel &m, int record)
 {
+    const TGridRow shown = m.Row(record);
+    // (the values as read: those the operator's reorder changed, as they were loaded)
+    const QVariantMap read = shown.Loaded.isEmpty() ? shown.Values : shown.Loaded;
+    QVariantMap columns;
+    for (const char *name : {"INT_LCNO", "INT_NAME", "INT_SAINDEX", "INT_SANO"})
+        if (read.contains(QString::fromLatin1(name)))
+            columns.insert(QString::fromLatin1(name), read.value(QString::fromLatin1(name)));
+    const QVariant lcNo = shown.KeyValue.IsEmpty() ? read.value(QStringLiteral("INT_LCNO")) : shown.KeyValue.Part(0);
+    columns.insert(QStringLiteral("INT_LCNO"), lcNo);
+    TStoredSet set;
+    set.Table = QStringLiteral("SCS_M_INTLC");
+    set.Where = QStringLiteral("INT_LCNO = :INT_LCNO");
+    set.Params = {{QStringLiteral(":INT_LCNO"), lcNo}};
+    set.Key = {QStringLiteral("INT_LCNO")};
+    set.AsRead = {columns};
+    set.Name = siText(QStringLiteral("TfrmSA_E_Conf"), QStringLiteral("gtvLCListINT_LCNO.Caption"));
+    return set;
+}
+
+void MoveToGroup(QSqlDatabase db, const TStoredSet &member, int group)
+{
+    // (the row as the page read it, or as the operator lets this console's move go over it)
+    if (!CompareStoredSet(db, member))
+        return;
+    const QVariant lcNo = member.Params.value(QStringLiteral(":INT_LCNO"));
     const int next = NextIndex(db, group);
-    ExecSqlOrThrow(db, QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
-                                      "WHERE INT_LCNO = :INT_LCNO"),
-                   {{QStringLiteral(":INT_SANO"), group}, {QStringLiteral(":INT_SAINDEX"), next},
+    ExecSqlOrThrow(db,
+                   QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
+                                  "WHERE INT_LCNO = :INT_LCNO"),
+                   {{QStringLiteral(":INT_SANO"), group},
+                    {QStringLiteral(":INT_SAINDEX"), next},
                     {QStringLiteral(":INT_LCNO"), lcNo}});
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/grid/GridModel.h"
 #include "core/grid/StoredRows.h"
+#include "core/grid/GridSave.h"
 #include "foundation/TypeUnit.h"
 
 namespace SaMembers {
@@ -30,9 +31,15 @@ bool Reorder(TGridModel &members, int from, int to);
 // The order value an intersection gets in `group` when moved there: the largest
 // INT_SAINDEX + 1, 0 for a group without members.
 int NextIndex(QSqlDatabase db, int group);
-// Moves intersection `lcNo` into `group` at NextIndex. Runs in the caller's
-// transaction; throws on failure.
-void MoveToGroup(QSqlDatabase db, int lcNo, int group);
+// The member row of `record` as the page read it (SCS_M_INTLC by INT_LCNO, the
+// columns the page read, named as the member list's number column names it): the
+// row a move to another group writes.
+TStoredSet MemberRow(const TGridModel &members, int record);
+// Moves the intersection of `member` into `group` at NextIndex, once its stored row
+// is found as the page read it (CompareStoredSet: inside a save, a row another
+// console moved, renamed or deleted since is named in the save's question, and
+// written only on Yes). Runs in the caller's transaction; throws on failure.
+void MoveToGroup(QSqlDatabase db, const TStoredSet &member, int group);
 
 // One changed group row of the register: "M" renumbers/renames (only its
 // SCS_M_SAOPERATE row), "I" inserts number and name, "D" deletes the row and

@@ -755,8 +755,11 @@ bool TfrmSA_E_Conf::DropOnGroup(int groupRec)
                          Tx(QStringLiteral("IDS_16"));
     if (ShowMsgDlg(this, KitAppTitle(), text, KIT_T(T_SaveQryCaption), QString(), mkQuestion) != mrYes)
         return false;
-    const TGridsSaveResult saved
-        = RunGridsSave(this, {}, false, [lcNo, target](QSqlDatabase db) { SaMembers::MoveToGroup(db, lcNo, target); });
+    // (the member's row as this page read it: one another console moved, renamed or
+    // deleted since is named in the one question before the move is written)
+    const TStoredSet member = SaMembers::MemberRow(*FLCModel, from);
+    const TGridsSaveResult saved = RunGridsSave(
+        this, {}, false, [&member, target](QSqlDatabase db) { SaMembers::MoveToGroup(db, member, target); });
     if (saved.Cancelled)
         return false;
     const TTransactionResult &tx = saved.Tx;

@@ -158,7 +158,8 @@ inline QStringList Section(const QString &question, const QString &head)
     const QStringList lines = question.split(QLatin1Char('\n'));
     // (the headings the kit has: a renumbered row's where it names one)
     QStringList heads;
-    for (const char *key : {"strStaleChanged", "strStaleDeleted", "strStaleRenumbered", "strStaleOverwrite"})
+    for (const char *key :
+         {"strStaleChanged", "strStaleDeleted", "strStaleRenumbered", "strStaleAdded", "strStaleOverwrite"})
         if (const QString text = StaleText(key); !text.isEmpty() && text != QLatin1String(key))
             heads << text;
     QStringList out;

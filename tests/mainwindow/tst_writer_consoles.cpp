@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <tuple>
 
 #include "ConsoleUnderTest.h"
 #include "EditorFixture.h"
@@ -38,6 +40,9 @@
 #include "intersection/PhaseMvmt.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_PhaseMvmt.h"
+#include "intersection/untCopyData.h"
+#include "intersection/untTCDV_E_Master.h"
+#include "network/PPCLinkUnit.h"
 #include "plans/TodGroupPlans.h"
 #include "plans/TodMapPages.h"
 #include "plans/untSA_E_Conf.h"
@@ -76,7 +81,7 @@ QList<int> Answers(bool asked)
 struct TAsked
 {
     int Questions = 0;
-    QStringList Changed, Deleted, Renumbered;
+    QStringList Changed, Deleted, Renumbered, Added;
     bool Saved = false;
     bool RestSaved = false; // "나머지 변경 내용을 저장했습니다." showed
 };
@@ -162,6 +167,7 @@ class TestWriterConsoles : public QObject, public TConsoleUnderTest
                 a.Changed << Section(r.text, StaleText("strStaleChanged"));
                 a.Deleted << Section(r.text, StaleText("strStaleDeleted"));
                 a.Renumbered << Section(r.text, StaleText("strStaleRenumbered"));
+                a.Added << Section(r.text, StaleText("strStaleAdded"));
             }
             a.Saved = a.Saved || TwoConsoles::IsSaved(r);
             a.RestSaved = a.RestSaved || r.text.startsWith(QStringLiteral("나머지 변경 내용을 저장했습니다."));
@@ -787,6 +793,395 @@ private slots:
                 QVERIFY(m->HasChanges());
             }
             CloseAll();
+        }
+    }
+
+    // A member dropped on another group is moved only as the page read it: a member
+    // another console moved, renamed or deleted since is named in the one question;
+    // Yes moves it behind the target group's last member, No leaves it as it is stored.
+    void memberDroppedOnAnotherGroupAsksAboutItsRow_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterYes"); // lc:group:order of intersections 24 and 25
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("lc 25 moved to group 2 there, dropped on group 4 here")
+            << "UPDATE SCS_M_INTLC SET INT_SANO = 2, INT_SAINDEX = 99 WHERE INT_LCNO = 25" << QStringList{"LC번호 25"}
+            << QStringList() << QStringList{"24:3:2", "25:4:8"} << QStringList{"24:3:2", "25:2:99"};
+        QTest::newRow("lc 25 renamed there, dropped on group 4 here")
+            << "UPDATE SCS_M_INTLC SET INT_NAME = '다른 콘솔' WHERE INT_LCNO = 25" << QStringList{"LC번호 25"}
+            << QStringList() << QStringList{"24:3:2", "25:4:8"} << QStringList{"24:3:2", "25:3:3"};
+        QTest::newRow("lc 25 deleted there, dropped on group 4 here")
+            << "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 25" << QStringList() << QStringList{"LC번호 25"}
+            << QStringList{"24:3:2"} << QStringList{"24:3:2"};
+        QTest::newRow("lc 24 moved to group 2 there, lc 25 dropped on group 4 here")
+            << "UPDATE SCS_M_INTLC SET INT_SANO = 2, INT_SAINDEX = 99 WHERE INT_LCNO = 24" << QStringList()
+            << QStringList() << QStringList{"24:2:99", "25:4:8"} << QStringList();
+    }
+
+    void memberDroppedOnAnotherGroupAsksAboutItsRow()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral("SELECT CONCAT_WS(':', INT_LCNO, INT_SANO, INT_SAINDEX) FROM SCS_M_INTLC "
+                                             "WHERE INT_LCNO IN (24, 25) ORDER BY INT_LCNO");
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty();
+        // (lc 25 as the fixture holds it, stored again after a case that deleted it)
+        static const QSqlRecord lc25 = [] {
+            QSqlQuery read(DM->Con());
+            return read.exec(QStringLiteral("SELECT * FROM SCS_M_INTLC WHERE INT_LCNO = 25")) && read.next()
+                ? read.record()
+                : QSqlRecord();
+        }();
+        QVERIFY(!lc25.isEmpty());
+        for (const int answer : Answers(asked)) {
+            // group 3: lc 23, 24, 25 in order 1, 2, 3; group 4: lc 26 in order 7
+            if (Column(QStringLiteral("SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_LCNO = 25")) == QStringList{"0"}) {
+                QStringList names, marks;
+                for (int i = 0; i < lc25.count(); ++i) {
+                    names << lc25.fieldName(i);
+                    marks << QStringLiteral("?");
+                }
+                QSqlQuery q(DM->Con());
+                q.prepare(QStringLiteral("INSERT INTO SCS_M_INTLC (%1) VALUES (%2)")
+                              .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+                for (int i = 0; i < lc25.count(); ++i)
+                    q.addBindValue(lc25.value(i));
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
+                "(3, '도곡로 축', 0, 1), (4, '남부순환로 축', 0, 1); UPDATE SCS_M_INTLC SET INT_NAME = '도곡역' "
+                "WHERE INT_LCNO = 25; UPDATE SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 WHERE "
+                "INT_LCNO IN (23, 24, 25); UPDATE SCS_M_INTLC SET INT_SANO = 0 WHERE INT_SANO = 4; "
+                "UPDATE SCS_M_INTLC SET INT_SANO = 4, INT_SAINDEX = 7 WHERE INT_LCNO = 26")));
+            QPointer<QWidget> self = CreateWindow(QStringLiteral("TfrmSA_E_Conf"), 0);
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            auto *page = qobject_cast<TfrmSA_E_Conf *>(self);
+            auto *groups = self->findChild<TGridView *>(QStringLiteral("gtvSAList"));
+            auto *members = self->findChild<TGridView *>(QStringLiteral("gtvLCList"));
+            QVERIFY(page && groups && members);
+            TGridModel *g = groups->GridModel();
+            TGridModel *m = members->GridModel();
+            const auto recordOf = [](TGridModel *model, int key) {
+                for (int r = 0; r < model->RecordCount(); ++r)
+                    if (model->KeyValue(r).Part(0).toInt() == key)
+                        return r;
+                return -1;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(g, 3) >= 0 && recordOf(g, 4) >= 0, kLoadMs);
+            groups->FocusRecord(recordOf(g, 3));
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(m, 25) >= 0, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            members->FocusRecord(recordOf(m, 25));
+            const TAsked a = Saving(answer, [&] { page->DropOnGroup(recordOf(g, 4)); });
+            QCOMPARE(a.Questions, asked ? 1 : 0);
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            CloseAll();
+        }
+    }
+
+    // A main intersection deleted in the master list deletes its virtual intersections
+    // only as the list read them: a virtual intersection another console renamed,
+    // deleted or added under the main since is named with the main in the one
+    // question; Yes deletes them all, No leaves the main and its virtual
+    // intersections stored and the main marked deleted in the list.
+    void masterDeleteAsksAboutVirtualIntersectionsAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("afterYes"); // lc:main:name of 901 to 903
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("virtual 902 renamed there, main 901 deleted here")
+            << "UPDATE SCS_M_INTLC SET INT_NAME = 'theirs' WHERE INT_LCNO = 902" << QStringList{"LC번호 902"}
+            << QStringList() << QStringList() << QStringList{"903:0:other"}
+            << QStringList{"901:0:main", "902:901:theirs", "903:0:other"};
+        QTest::newRow("virtual 903 added to main 901 there, main 901 deleted here")
+            << "UPDATE SCS_M_INTLC SET MAIN_LCNO = 901, INT_NAME = 'added' WHERE INT_LCNO = 903" << QStringList()
+            << QStringList() << QStringList{"LC번호 903"} << QStringList()
+            << QStringList{"901:0:main", "902:901:virtual", "903:901:added"};
+        QTest::newRow("virtual 902 deleted there, main 901 deleted here")
+            << "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 902" << QStringList() << QStringList{"LC번호 902"}
+            << QStringList() << QStringList{"903:0:other"} << QStringList{"901:0:main", "903:0:other"};
+        QTest::newRow("a phase row of virtual 902 changed there, main 901 deleted here")
+            << "UPDATE SCS_M_INTPHASE SET INT_FLOWNUMBER = 9 WHERE INT_LCNO = 902"
+            << QStringList{"LC번호 902 현시 (계획, 링, 현시) 1,1,1"} << QStringList() << QStringList()
+            << QStringList{"903:0:other"} << QStringList{"901:0:main", "902:901:virtual", "903:0:other"};
+        QTest::newRow("another intersection renamed there, main 901 deleted here")
+            << "UPDATE SCS_M_INTLC SET INT_NAME = 'theirs' WHERE INT_LCNO = 903" << QStringList() << QStringList()
+            << QStringList() << QStringList{"903:0:theirs"} << QStringList();
+    }
+
+    void masterDeleteAsksAboutVirtualIntersectionsAnotherConsoleTouched()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral("SELECT CONCAT_WS(':', INT_LCNO, IFNULL(MAIN_LCNO, 0), INT_NAME) FROM "
+                                             "SCS_M_INTLC WHERE INT_LCNO IN (901, 902, 903) ORDER BY INT_LCNO");
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty();
+        // (an intersection of the fixture, whose columns the new ones copy)
+        static const QSqlRecord like = [] {
+            QSqlQuery read(DM->Con());
+            return read.exec(QStringLiteral("SELECT * FROM SCS_M_INTLC WHERE INT_LCNO = 25")) && read.next()
+                ? read.record()
+                : QSqlRecord();
+        }();
+        QVERIFY(!like.isEmpty());
+        for (const int answer : Answers(asked)) {
+            // main 901 with its virtual 902; 903 another intersection
+            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (901, 902, 903); DELETE FROM "
+                                        "SCS_M_INTPHASE WHERE INT_LCNO IN (901, 902, 903)")));
+            for (const auto &[lcNo, main, name] :
+                 {std::tuple{901, 0, "main"}, std::tuple{902, 901, "virtual"}, std::tuple{903, 0, "other"}}) {
+                QStringList names, marks;
+                for (int i = 0; i < like.count(); ++i) {
+                    names << like.fieldName(i);
+                    marks << QStringLiteral("?");
+                }
+                QSqlQuery q(DM->Con());
+                q.prepare(QStringLiteral("INSERT INTO SCS_M_INTLC (%1) VALUES (%2)")
+                              .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+                for (int i = 0; i < like.count(); ++i) {
+                    const QString n = like.fieldName(i).toUpper();
+                    q.addBindValue(n == QLatin1String("INT_LCNO")        ? QVariant(lcNo)
+                                       : n == QLatin1String("MAIN_LCNO") ? QVariant(main)
+                                       : n == QLatin1String("INT_NAME")  ? QVariant(QString::fromLatin1(name))
+                                                                         : like.value(i));
+                }
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+            // (virtual 902's phase row, copied from its main as the list stores it)
+            QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS, "
+                                        "INT_FLOWNUMBER) VALUES (902, 1, 1, 1, 1)")));
+            auto *w = new TfrmTCDV_E_Master;
+            const auto gone = qScopeGuard([w] { delete w; });
+            w->show();
+            w->cbxAllTCDV->setChecked(true);
+            TGridModel *m = w->GridModel();
+            const auto recordOf = [m](int key) {
+                for (int r = 0; r < m->RecordCount(); ++r)
+                    if (m->KeyValue(r).Part(0).toInt() == key)
+                        return r;
+                return -1;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(901) >= 0, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            w->cxGrid->FocusRecord(recordOf(901));
+            w->Controller()->DeleteRecord();
+            const TAsked a = Saving(answer, [&] { w->SaveMaster(); });
+            QCOMPARE(a.Questions, asked ? 1 : 0);
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Added, added);
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            // (virtual 902's phase row goes with it on Yes)
+            QCOMPARE(Column(QStringLiteral("SELECT COUNT(*) FROM SCS_M_INTPHASE WHERE INT_LCNO = 902")),
+                     QStringList{answer == mrYes ? QStringLiteral("0") : QStringLiteral("1")});
+            if (answer == mrNo) // the main stays marked deleted in the list, unsaved
+                QCOMPARE(m->State(recordOf(901)), QStringLiteral("D"));
+        }
+    }
+
+    // The intersection copy compares its target, inside the copy's transaction, with
+    // the target as it stood when the operator was asked: a target another console
+    // registered or deleted while the question was open is named in a question of its
+    // own; No writes nothing, Yes copies (a target gone now as a new one).
+    void copyAsksAgainAboutATargetAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<bool>("storedBefore"); // 1001 'old' with a phase row before the copy
+        QTest::addColumn<QList<int>>("options");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("otherConsole"); // while the question is open
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("afterYes"); // 1001's master row (name) and its phase rows
+        QTest::addColumn<QStringList>("afterNo");
+        const QString phases = QStringLiteral("phases of 16");
+        QTest::newRow("1001 registered there while its creation is asked")
+            << false << QList<int>{2, 5} << "신규 데이터(교차로 : 1001, mine)가 생성됩니다. 계속하시겠습니까?"
+            << "INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) VALUES (1001, 'theirs', 7); "
+               "INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS) VALUES (1001, 1, 1, 1)"
+            << QStringList() << QStringList() << QStringList{"대상 1001"} << QStringList{"mine", phases}
+            << QStringList{"theirs", "phases: 1"};
+        QTest::newRow("1001 deleted there while its replacement is asked")
+            << true << QList<int>{5} << "기존 데이터는 삭제됩니다. 계속하시겠습니까?"
+            << "DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = 1001; DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 1001"
+            << QStringList() << QStringList{"대상 1001"} << QStringList() << QStringList{phases}
+            << QStringList{"phases: 0"};
+        QTest::newRow("another intersection registered there while the creation is asked")
+            << false << QList<int>{2, 5} << "신규 데이터(교차로 : 1001, mine)가 생성됩니다. 계속하시겠습니까?"
+            << "INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) VALUES (1002, 'theirs', 7)" << QStringList()
+            << QStringList() << QStringList() << QStringList{"mine", phases} << QStringList();
+    }
+
+    void copyAsksAgainAboutATargetAnotherConsoleTouched()
+    {
+        QFETCH(bool, storedBefore);
+        QFETCH(QList<int>, options);
+        QFETCH(QString, question);
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty();
+        const QString sourcePhases = QStringLiteral("phases: ")
+            + Column(QStringLiteral("SELECT COUNT(*) FROM SCS_M_INTPHASE WHERE INT_LCNO = 16")).value(0);
+        const auto stored = [] {
+            QStringList out = Column(QStringLiteral("SELECT INT_NAME FROM SCS_M_INTLC WHERE INT_LCNO = 1001"));
+            out << QStringLiteral("phases: ")
+                    + Column(QStringLiteral("SELECT COUNT(*) FROM SCS_M_INTPHASE WHERE INT_LCNO = 1001")).value(0);
+            return out;
+        };
+        for (const int answer : Answers(asked)) {
+            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO IN (1001, 1002); DELETE FROM "
+                                        "SCS_M_INTLC WHERE INT_LCNO IN (1001, 1002)")));
+            if (storedBefore)
+                QVERIFY(Exec(QStringLiteral(
+                    "INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) VALUES (1001, 'old', 7); INSERT INTO "
+                    "SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS) VALUES (1001, 1, 1, 1)")));
+            auto *w = new TFormCopyInt;
+            const auto gone = qScopeGuard([w] { delete w; });
+            w->show();
+            w->nedtSrc->setText(QStringLiteral("16"));
+            w->nedtDest->setText(QStringLiteral("1001"));
+            if (!storedBefore)
+                w->edtNewName->setText(QStringLiteral("mine"));
+            for (int k : options)
+                w->btnOptions[k - 1]->click();
+            const int from = boxes->count();
+            bool there = false;
+            boxes->setResponderForTest([&](const TMsgDlgRequest &r) {
+                if (r.text == question && !there) {
+                    there = true;
+                    for (const QString &sql : otherConsole.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                        OnOtherConsole(sql);
+                }
+                if (IsStaleQuestion(r))
+                    return answer;
+                return r.kind == mkQuestion ? int(mrYes) : int(mrOk);
+            });
+            w->actCopyExecute();
+            QCoreApplication::processEvents();
+            boxes->setResponderForTest({});
+            QVERIFY(there);
+            TAsked a;
+            for (const TMsgDlgRequest &r : boxes->requests().mid(from)) {
+                if (IsStaleQuestion(r)) {
+                    ++a.Questions;
+                    a.Changed << Section(r.text, StaleText("strStaleChanged"));
+                    a.Deleted << Section(r.text, StaleText("strStaleDeleted"));
+                    a.Added << Section(r.text, StaleText("strStaleAdded"));
+                }
+                a.Saved = a.Saved || TwoConsoles::IsSaved(r);
+            }
+            QCOMPARE(a.Questions, asked ? 1 : 0);
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Added, added);
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QStringList expected = answer == mrYes ? afterYes : afterNo;
+            expected.replaceInStrings(QStringLiteral("phases of 16"), sourcePhases);
+            QCOMPARE(stored(), expected);
+        }
+    }
+
+    // The priority route editor writes a direction's links whole only over the route
+    // as it read it: a link another console stored, changed or deleted since is named
+    // in the one question; Yes stores this route, No leaves the other console's.
+    void routeLinksAskAboutLinksAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("otherConsole"); // L1 to L3 stand for three links of the network
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("afterYes"); // direction A: link:length in order
+        QTest::addColumn<QStringList>("afterNo");
+        const QString store = QStringLiteral(
+            "INSERT INTO SCS_M_PPCLINK (LINK_ID, NODE_FID, NODE_TID, ROAD_NAME, TYPE, LINK_LEN, RING_SEL, LINK_SEQ) "
+            "SELECT LINK_ID, NODE_FID, NODE_TID, ROAD_NAME, LINK_TYPE, 200, 'A', 2 FROM SCS_M_LINK WHERE LINK_ID = "
+            "'L2'");
+        QTest::newRow("L2 stored there, L3 stored here")
+            << store << QStringList() << QStringList() << QStringList{"A 방향 링크 L2"}
+            << QStringList{"L1:100", "L3:300"} << QStringList{"L1:100", "L2:200"};
+        QTest::newRow("L1's length changed there, L3 stored here")
+            << "UPDATE SCS_M_PPCLINK SET LINK_LEN = 999 WHERE LINK_ID = 'L1'" << QStringList{"A 방향 링크 L1"}
+            << QStringList() << QStringList() << QStringList{"L1:100", "L3:300"} << QStringList{"L1:999"};
+        QTest::newRow("L1 deleted there, L3 stored here")
+            << "DELETE FROM SCS_M_PPCLINK WHERE LINK_ID = 'L1'" << QStringList() << QStringList{"A 방향 링크 L1"}
+            << QStringList() << QStringList{"L1:100", "L3:300"} << QStringList();
+        QTest::newRow("L2 stored in direction B there, L3 stored here")
+            << QString(store).replace(QStringLiteral("'A', 2"), QStringLiteral("'B', 1")) << QStringList()
+            << QStringList() << QStringList{"B 방향 링크 L2"} << QStringList{"L1:100", "L3:300"}
+            << QStringList{"L1:100"};
+        QTest::newRow("nothing there, L3 stored here") << QString() << QStringList() << QStringList() << QStringList()
+                                                       << QStringList{"L1:100", "L3:300"} << QStringList();
+    }
+
+    void routeLinksAskAboutLinksAnotherConsoleTouched()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QStringList links = Column(QStringLiteral("SELECT LINK_ID FROM SCS_M_LINK ORDER BY LINK_ID LIMIT 3"));
+        QCOMPARE(links.size(), 3);
+        const auto named = [&links](QStringList texts) {
+            for (int i = 0; i < 3; ++i)
+                texts.replaceInStrings(QStringLiteral("L%1").arg(i + 1), links.at(i));
+            return texts;
+        };
+        const QString check = QStringLiteral("SELECT CONCAT(LINK_ID, ':', LINK_LEN) FROM SCS_M_PPCLINK WHERE "
+                                             "RING_SEL = 'A' ORDER BY LINK_SEQ");
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty();
+        for (const int answer : Answers(asked)) {
+            // direction A: L1 alone
+            QVERIFY(Exec(
+                named(
+                    {QStringLiteral(
+                        "DELETE FROM SCS_M_PPCLINK_DETAIL; DELETE FROM SCS_M_PPCLINK; INSERT INTO SCS_M_PPCLINK "
+                        "(LINK_ID, "
+                        "NODE_FID, NODE_TID, ROAD_NAME, TYPE, LINK_LEN, RING_SEL, LINK_SEQ) SELECT LINK_ID, NODE_FID, "
+                        "NODE_TID, ROAD_NAME, LINK_TYPE, 100, 'A', 1 FROM SCS_M_LINK WHERE LINK_ID = 'L1'")})
+                    .value(0)));
+            auto *w = new TPPCLinkForm(nullptr);
+            const auto gone = qScopeGuard([w] { delete w; });
+            w->BrowserMessageReceived(QStringLiteral("loadStream"), {QStringLiteral("A")});
+            if (!otherConsole.isEmpty())
+                QVERIFY(OnOtherConsole(named({otherConsole}).value(0)));
+            const TAsked a = Saving(answer, [&] {
+                w->BrowserMessageReceived(
+                    QStringLiteral("saveToDB"),
+                    {named({QStringLiteral("L1|100|1,L3|300|2@")}).value(0), QStringLiteral("A")});
+            });
+            QCOMPARE(a.Questions, asked ? 1 : 0);
+            QCOMPARE(a.Changed, named(changed));
+            QCOMPARE(a.Deleted, named(deleted));
+            QCOMPARE(a.Added, named(added));
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QCOMPARE(Column(check), named(answer == mrYes ? afterYes : afterNo));
         }
     }
 

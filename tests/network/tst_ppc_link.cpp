@@ -61,9 +61,11 @@ class TestPpcLink : public QObject
         FForm->BrowserMessageReceived(QStringLiteral("loadStream"), {name});
         return Sent();
     }
-    // A page message with a Yes to the question; the boxes it showed after it.
+    // A page message with a Yes to the question; the boxes it showed after it. The
+    // direction is loaded first, as the page loads the direction it shows.
     QList<TMsgDlgRequest> Save(const char *message, const QString &text, const QString &direction)
     {
+        Load(direction.left(1));
         FBoxes->clear();
         FBoxes->enqueue(mrYes);
         Sent();

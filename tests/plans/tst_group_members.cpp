@@ -4,6 +4,7 @@
 // group; a deleted group's members become ungrouped; the duplicate check counts
 // rows marked for deletion; the reset; and the outline script that reaches the
 // page only as re-written JSON.
+#include <QSqlQuery>
 #include <QTest>
 
 #include "EditorFixture.h"
@@ -168,11 +169,33 @@ private slots:
         QVERIFY(Exec("INSERT INTO SCS_M_SAOPERATE (SA_NO, SA_NAME) VALUES (5, '오'), (7, '칠')"));
         QVERIFY(Exec("UPDATE SCS_M_INTLC SET INT_SANO = 5, INT_SAINDEX = 1 WHERE INT_LCNO = 1"));
         QCOMPARE(SaMembers::NextIndex(DM->Con(), 7), 0);
-        SaMembers::MoveToGroup(DM->Con(), 1, 7);
+        // (the member's row as a page reads it)
+        const auto read = [](int lcNo) {
+            TStoredSet row;
+            row.Table = QStringLiteral("SCS_M_INTLC");
+            row.Where = QStringLiteral("INT_LCNO = :INT_LCNO");
+            row.Params = {{QStringLiteral(":INT_LCNO"), lcNo}};
+            row.Key = {QStringLiteral("INT_LCNO")};
+            QSqlQuery q(DM->Con());
+            q.prepare(QStringLiteral("SELECT INT_LCNO, INT_NAME, INT_SAINDEX, INT_SANO FROM SCS_M_INTLC WHERE "
+                                     "INT_LCNO = :INT_LCNO"));
+            q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
+            if (q.exec() && q.next())
+                row.AsRead = {{{QStringLiteral("INT_LCNO"), q.value(0)},
+                               {QStringLiteral("INT_NAME"), q.value(1)},
+                               {QStringLiteral("INT_SAINDEX"), q.value(2)},
+                               {QStringLiteral("INT_SANO"), q.value(3)}}};
+            return row;
+        };
+        const TStoredSet first = read(1);
+        QCOMPARE(first.AsRead.size(), 1);
+        SaMembers::MoveToGroup(DM->Con(), first, 7);
         QCOMPARE(Column("SELECT CONCAT(INT_SANO, ':', INT_SAINDEX) FROM SCS_M_INTLC WHERE INT_LCNO = 1"),
                  QStringList{"7:0"});
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_SANO = 5"), QStringList{"0"});
-        SaMembers::MoveToGroup(DM->Con(), 2, 4);
+        const TStoredSet second = read(2);
+        QCOMPARE(second.AsRead.size(), 1);
+        SaMembers::MoveToGroup(DM->Con(), second, 4);
         QCOMPARE(Column("SELECT INT_SAINDEX FROM SCS_M_INTLC WHERE INT_LCNO = 2"),
                  Column("SELECT MAX(INT_SAINDEX) + 1 FROM BASE_INTLC WHERE INT_SANO = 4"));
     }
