@@ -814,9 +814,11 @@ const TStaleRow *LastOf(const QList<TStaleRow> &list, const TGridModel *model, i
 
 // Leaves the row's procedure: the row is written at its new key (deleted there, or
 // its edits written to the row there), the operator having let it overwrite another
-// console's renumber. The row there is kept as it stood before, for the rows checked
-// after it.
-[[noreturn]] void FollowRenumbered(const TRowGuard &g, const TRenumbered &to)
+// console's renumber. With `asShown` the row there takes the values the grid shows,
+// its key's cells included (its old number is free); else the parts of the key this
+// console did not change take the new key's. The row there is kept as it stood
+// before, for the rows checked after it.
+[[noreturn]] void FollowRenumbered(const TRowGuard &g, const TRenumbered &to, bool asShown = false)
 {
     if (t_run)
         t_run->Seen << TSaveRun::TSeen{g.From, to.Stored};
@@ -829,7 +831,8 @@ const TStaleRow *LastOf(const QList<TStaleRow> &list, const TGridModel *model, i
     EStaleRowStop stop(false, g.Row->IsDeleted() ? to.Key : TRowKey());
     if (!g.Row->IsDeleted()) {
         stop.EditAt = to.Key;
-        stop.KeyColumns = to.KeyColumns;
+        if (!asShown)
+            stop.KeyColumns = to.KeyColumns;
     }
     throw stop;
 }
@@ -932,6 +935,15 @@ int CheckRow(QSqlDatabase db, TRowGuard &g, const TKeyedWrite &w, const QStringL
     }
     if (others && empty && renumbered.Key.IsEmpty())
         throw EStaleRowStop(true);
+    // Renumbered there, its old number free, and the operator lets this console's row
+    // overwrite it: the row under its new key is written over as the grid shows it
+    // (never stored a second time under its old number), unless it moved again since
+    // the question (asked again).
+    if (answered && answered->Kind == TStaleKind::Renumbered) {
+        if (!renumbered.Key.IsEmpty() && SameKey(KeyText(renumbered.Key), KeyText(answered->NewKey)))
+            FollowRenumbered(g, renumbered, true);
+        NoteAndStop(g, renumbered.Key.IsEmpty() ? TStaleKind::Deleted : TStaleKind::Renumbered, renumbered.Key);
+    }
     if (answered)
         throw EStaleRowStop(true);
     NoteAndStop(g, renumbered.Key.IsEmpty() ? TStaleKind::Deleted : TStaleKind::Renumbered, renumbered.Key);
