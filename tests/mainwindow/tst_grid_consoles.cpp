@@ -870,8 +870,18 @@ private slots:
             << "UPDATE SCS_M_APP_PROHIBITION SET FROM_TIME = '07:00:00' WHERE FROM_TIME = '07:30:00'" << 0 << "07:30:00"
             << "TO_TIME_MM" << QVariant(15)
             << "SELECT CONCAT(FROM_TIME, '-', TO_TIME) FROM SCS_M_APP_PROHIBITION ORDER BY FROM_TIME"
-            << QStringList{"07:00:00-09:00:00", "07:30:00-09:15:00", "23:00:00-05:00:00"}
+            << QStringList{"07:30:00-09:15:00", "23:00:00-05:00:00"}
             << QStringList{"07:00:00-09:00:00", "23:00:00-05:00:00"};
+        // Yes to a row renumbered there, its old number free: the row under its new
+        // number is written over as this window shows it, never stored a second time
+        QTest::newRow("device register: renumbered there, renamed here")
+            << "TAppDeviceForm" << device
+            << "UPDATE SCS_M_APP_DEVICE SET IMEI_NO = '356938035643899' WHERE IMEI_NO = '356938035643817'" << 0
+            << "356938035643817"
+            << "DEVICE_NAME" << QVariant(QStringLiteral("강남소방서 구급2 개명"))
+            << "SELECT CONCAT(IMEI_NO, ' ', DEVICE_NAME) FROM SCS_M_APP_DEVICE ORDER BY IMEI_NO"
+            << QStringList{"356938035643809 강남소방서 구급1", "356938035643817 강남소방서 구급2 개명"}
+            << QStringList{"356938035643809 강남소방서 구급1", "356938035643899 강남소방서 구급2"};
         const QString merge = QStringLiteral(
             "DELETE FROM SCS_M_SAMERGE WHERE SA_NO = 2; INSERT INTO SCS_M_SAMERGE (SA_NO, SA_LINKINDEX, SA_LINKSEG, "
             "SA_LINKMAININT, SA_LINKSUBINT, SA_LINKOFFSETIN, SA_LINKOFFSETAVG, SA_LINKOFFSETOUT, SA_LINKMGCOND, "
@@ -1844,9 +1854,10 @@ private slots:
     // Answered Yes (a run of its own, tst_grid_consoles_columns_yes): asked once at most,
     // "saved" shown, nothing left unsaved; the first row stands as this console edited
     // it (beside the column edited, a column as read or as the other console left it):
-    // written over the row under its key, stored again whole where that row is gone or
-    // moved away from a number left empty, or followed to its new number where another
-    // row took its old one (a number this console gave it kept); the second is deleted
+    // written over the row under its key, stored again whole where that row is gone,
+    // written over at its new number where it was renumbered there (taking the number
+    // this console shows where its old one is empty, keeping the new one where another
+    // row took its old one; a number this console gave it kept); the second is deleted
     // where it stands (followed when named renumbered; nothing more when named deleted);
     // every other key holds what the other console left there, and every other row of
     // the table is as it was.
@@ -2109,11 +2120,13 @@ private slots:
                          qPrintable(QStringLiteral("the rows named not found in the question (%1, %2): %3")
                                         .arg(headA, headB, what)));
                 const auto left = [&](const QVariantList &k) { return leftThere.value(touched.indexOf(k)); };
-                // (a row renumbered there while another took its number: followed to its new number)
-                const bool followed = headA == QLatin1String("strStaleRenumbered") && !left(keys.at(0)).isEmpty();
-                const QVariantList source = followed ? keysThere.at(0)
-                    : left(keys.at(0)).isEmpty()     ? QVariantList()
-                                                     : keys.at(0);
+                // (a row renumbered there is written over at its new number: while another took
+                // its number it stays there, else it takes the number this console shows)
+                const bool renumberedA = headA == QLatin1String("strStaleRenumbered");
+                const bool followed = renumberedA && !left(keys.at(0)).isEmpty();
+                const QVariantList source = renumberedA ? keysThere.at(0)
+                    : left(keys.at(0)).isEmpty()        ? QVariantList()
+                                                        : keys.at(0);
                 QVariantList landing = followed ? keysThere.at(0) : keys.at(0);
                 if (const qsizetype part = writes.KeyColumns.indexOf(column); part >= 0)
                     landing[part] = mine;

@@ -1,6 +1,7 @@
 #include "core/grid/GridHelpers.h"
 
 #include "core/grid/GridView.h"
+#include "core/progress/WorkerJob.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
 
@@ -83,7 +84,21 @@ TRtnBoolStr ValidateEx(TGridView *view, const QList<int> &keyCols, const QList<i
     if (!view || !view->GridModel())
         return res;
     view->PostEdit();
-    const TGridCheckResult c = CheckGridRows(*view->GridModel(), keyCols, requiredCols, stateCol, dupCheck);
+    const TGridModel &model = *view->GridModel();
+    TGridCheckResult c;
+    if (model.RecordCount() < kCheckAsideRows) {
+        c = CheckGridRows(model, keyCols, requiredCols, stateCol, dupCheck);
+    } else {
+        // Many rows are checked on a worker while the window serves its events; the
+        // grid takes no edit until the check ends.
+        const bool enabled = view->isEnabled();
+        view->setEnabled(false);
+        TWorkerJob job;
+        job.Caption = siText(QStringLiteral("TGridController"), QStringLiteral("strSaveProgress"));
+        job.Work = [&] { c = CheckGridRows(model, keyCols, requiredCols, stateCol, dupCheck); };
+        RunWorkerJob(view->window(), job);
+        view->setEnabled(enabled);
+    }
     if (c.Ok)
         return res;
     res.rtn = false;

@@ -38,6 +38,8 @@ void DelNoAddExecute(TGridView *view, int stateCol);
 
 // ---------------------------------------------------------------- checks
 
+// The rows from which ValidateEx checks a grid on a worker (RunWorkerJob).
+inline constexpr int kCheckAsideRows = 500;
 // ValidateEx: CheckGridRows (GridSave.h) on a view; focuses the offending cell. `msg` is
 // requiredMsg or dupMsg.
 TRtnBoolStr ValidateEx(TGridView *view, const QList<int> &keyCols, const QList<int> &requiredCols,

@@ -685,6 +685,50 @@ bool SameKey(const QStringList &a, const QStringList &b)
     return same;
 }
 
+// A text that every two keys SameKey takes for the same share (and keys it tells
+// apart mostly do not): the index by which the renumber search finds a key among
+// many without comparing it with each. A part blank or zero, a whole number by its
+// digits, any other number as one, a text as compared.
+QString KeyBucket(const QStringList &key)
+{
+    QString bucket;
+    for (const QString &part : key) {
+        const TNumber n = NumberOf(part);
+        if (Blank(part))
+            bucket += QLatin1Char('0');
+        else if (n.Ok)
+            bucket += n.Digits.contains(QLatin1Char('.')) ? QStringLiteral("#") : n.Digits;
+        else
+            bucket += Comparable(part);
+        bucket += QChar(0x1F);
+    }
+    return bucket;
+}
+
+// Keys found by their bucket, each confirmed by SameKey.
+template <typename T> class TKeyIndex
+{
+public:
+    void Add(const QStringList &key, T value) { FIndex.insert(KeyBucket(key), {FAdded++, {key, value}}); }
+    // The value added first under a key SameKey takes for `key`, or `none`.
+    T Find(const QStringList &key, T none) const
+    {
+        const QString bucket = KeyBucket(key);
+        T first = none;
+        qsizetype order = -1;
+        for (auto it = FIndex.constFind(bucket); it != FIndex.cend() && it.key() == bucket; ++it)
+            if ((order < 0 || it.value().first < order) && SameKey(it.value().second.first, key)) {
+                order = it.value().first;
+                first = it.value().second.second;
+            }
+        return first;
+    }
+
+private:
+    qsizetype FAdded = 0;
+    QMultiHash<QString, QPair<qsizetype, QPair<QStringList, T>>> FIndex;
+};
+
 QStringList KeyText(const TRowKey &key)
 {
     QStringList parts;
@@ -830,7 +874,8 @@ TRenumbered FindRenumbered(QSqlDatabase db, const TRowGuard &g, const QString &f
         bool Checked = false; // a row this run's checks read (Fields: as it stood before)
     };
     QList<TCandidate> rows;
-    QList<QStringList> before; // the keys taken as they stood before this run wrote them
+    TKeyIndex<qsizetype> rowAt; // the candidates by key
+    TKeyIndex<bool> before; // the keys taken as they stood before this run wrote them
     const auto add = [&](const QSqlRecord &r, bool asBefore) {
         for (auto it = place.cbegin(); it != place.cend(); ++it)
             if (r.indexOf(it.key()) < 0 || !SameStored(r.value(it.key()), it.value()))
@@ -838,19 +883,18 @@ TRenumbered FindRenumbered(QSqlDatabase db, const TRowGuard &g, const QString &f
         QStringList key;
         for (const QString &c : keyColumns)
             key << Comparable(r.value(c));
-        bool first = asBefore;
-        for (const QStringList &k : before)
-            first = first && !SameKey(k, key);
+        const bool first = asBefore && !before.Find(key, false);
         if (first)
-            before << key;
-        for (TCandidate &c : rows)
-            if (SameKey(c.Key, key)) {
-                if (first) {
-                    c.Fields = r; // as it stood before this run first wrote it
-                    c.Checked = true;
-                }
-                return;
+            before.Add(key, true);
+        const qsizetype at = rowAt.Find(key, -1);
+        if (at >= 0) {
+            if (first) {
+                rows[at].Fields = r; // as it stood before this run first wrote it
+                rows[at].Checked = true;
             }
+            return;
+        }
+        rowAt.Add(key, rows.size());
         rows << TCandidate{r, key, asBefore ? QSqlRecord() : r, asBefore};
     };
     while (q.next())
@@ -865,12 +909,11 @@ TRenumbered FindRenumbered(QSqlDatabase db, const TRowGuard &g, const QString &f
         for (const TCandidate &c : rows)
             telling[i] = telling[i] || c.Key.at(i) != rows.first().Key.at(i);
     const QSet<QString> allWhere(columns.keyBegin(), columns.keyEnd());
-    const auto readAt = [&readRows](const QStringList &key) -> const TSaveRun::TReadRow * {
-        for (const TSaveRun::TReadRow &r : readRows)
-            if (SameKey(r.Key, key))
-                return &r;
-        return nullptr;
-    };
+    TKeyIndex<const TSaveRun::TReadRow *> readIndex;
+    for (const TSaveRun::TReadRow &r : readRows)
+        readIndex.Add(r.Key, &r);
+    const auto readAt
+        = [&readIndex](const QStringList &key) -> const TSaveRun::TReadRow * { return readIndex.Find(key, nullptr); };
     // whether a row of the grid as read stands under another key of the place than its
     // own (moved away), beside a row read there that still stands there
     const auto movedAway = [&](const TSaveRun::TReadRow &read) {
@@ -885,31 +928,29 @@ TRenumbered FindRenumbered(QSqlDatabase db, const TRowGuard &g, const QString &f
     };
     QList<TCandidate> found;
     bool unsure = false;
+    // (each candidate's cheap tests first: those that go through the rows of the grid
+    // run for the few that hold the row as read)
     for (const TCandidate &c : rows) {
-        // (a row this save has stored there, where no check read a row, is this console's)
-        if (SameKey(c.Key, ownKey) || (!c.Checked && !c.Now.isEmpty() && HoldsOwnRow(stores, c.Now)))
-            continue;
-        const TSaveRun::TReadRow *readThere = readAt(c.Key);
-        bool certain = true;
-        if (readThere) {
-            // the row this grid read there still stands there
-            if (readThere->Record == row.Record || HoldsRowAsRead(c.Fields, readThere->Values, allWhere))
-                continue;
-            // another row read moved into that number only where that row stands
-            // elsewhere now; else it may be that row changed there
-            certain = movedAway(*readThere);
-        } else {
-            // a row this console stores under that key
-            if (StoredHere(stores, keyColumns, c.Fields))
-                continue;
-        }
-        if (!HoldsRowAsRead(c.Fields, read, allWhere))
+        if (SameKey(c.Key, ownKey) || !HoldsRowAsRead(c.Fields, read, allWhere))
             continue;
         bool shares = false;
         for (int i = 0; i < keyColumns.size(); ++i)
             shares = shares || (telling.at(i) && SameStored(c.Key.at(i), row.KeyValue.Part(i)));
         if (!evidence && !shares)
             continue;
+        const TSaveRun::TReadRow *readThere = readAt(c.Key);
+        // the row this grid read there still stands there
+        if (readThere && (readThere->Record == row.Record || HoldsRowAsRead(c.Fields, readThere->Values, allWhere)))
+            continue;
+        // a row this console stores under that key
+        if (!readThere && StoredHere(stores, keyColumns, c.Fields))
+            continue;
+        // (a row this save has stored there, where no check read a row, is this console's)
+        if (!c.Checked && !c.Now.isEmpty() && HoldsOwnRow(stores, c.Now))
+            continue;
+        // another row read moved into that number only where that row stands
+        // elsewhere now; else it may be that row changed there
+        const bool certain = !readThere || movedAway(*readThere);
         if (certain)
             found << c;
         else
@@ -939,9 +980,11 @@ const TStaleRow *LastOf(const QList<TStaleRow> &list, const TGridModel *model, i
 
 // Leaves the row's procedure: the row is written at its new key (deleted there, or
 // its edits written to the row there), the operator having let it overwrite another
-// console's renumber. The row there is kept as it stood before, for the rows checked
-// after it.
-[[noreturn]] void FollowRenumbered(const TRowGuard &g, const TRenumbered &to)
+// console's renumber. With `asShown` the row there takes the values the grid shows,
+// its key's cells included (its old number is free); else the parts of the key this
+// console did not change take the new key's. The row there is kept as it stood
+// before, for the rows checked after it.
+[[noreturn]] void FollowRenumbered(const TRowGuard &g, const TRenumbered &to, bool asShown = false)
 {
     if (t_run)
         t_run->Seen << TSaveRun::TSeen{g.From, to.Stored};
@@ -954,7 +997,8 @@ const TStaleRow *LastOf(const QList<TStaleRow> &list, const TGridModel *model, i
     EStaleRowStop stop(false, g.Row->IsDeleted() ? to.Key : TRowKey());
     if (!g.Row->IsDeleted()) {
         stop.EditAt = to.Key;
-        stop.KeyColumns = to.KeyColumns;
+        if (!asShown)
+            stop.KeyColumns = to.KeyColumns;
     }
     throw stop;
 }
@@ -1057,6 +1101,15 @@ int CheckRow(QSqlDatabase db, TRowGuard &g, const TKeyedWrite &w, const QStringL
     }
     if (others && empty && renumbered.Key.IsEmpty())
         throw EStaleRowStop(true);
+    // Renumbered there, its old number free, and the operator lets this console's row
+    // overwrite it: the row under its new key is written over as the grid shows it
+    // (never stored a second time under its old number), unless it moved again since
+    // the question (asked again).
+    if (answered && answered->Kind == TStaleKind::Renumbered) {
+        if (!renumbered.Key.IsEmpty() && SameKey(KeyText(renumbered.Key), KeyText(answered->NewKey)))
+            FollowRenumbered(g, renumbered, true);
+        NoteAndStop(g, renumbered.Key.IsEmpty() ? TStaleKind::Deleted : TStaleKind::Renumbered, renumbered.Key);
+    }
     if (answered)
         throw EStaleRowStop(true);
     NoteAndStop(g, renumbered.Key.IsEmpty() ? TStaleKind::Deleted : TStaleKind::Renumbered, renumbered.Key);
@@ -2095,6 +2148,11 @@ TGridCheckResult CheckGridRows(const TGridModel &m, const QList<int> &keyCols,
 {
     TGridCheckResult r;
     const int n = m.RecordCount();
+    // Every record's key counted once (made at the first changed record to compare): a
+    // changed record's duplicate is found by its key's count, not by a comparison with
+    // every record.
+    QHash<QString, int> keys;
+    bool counted = false;
     for (int rec = 0; rec < n; ++rec) {
         if (!RowState::IsChanged(m.Text(rec, stateCol)))
             continue;
@@ -2115,16 +2173,18 @@ TGridCheckResult CheckGridRows(const TGridModel &m, const QList<int> &keyCols,
             empty = empty && m.Text(rec, c).isEmpty();
         if (skipEmptyKeys && empty)
             continue;
-        for (int other = 0; other < n; ++other) {
-            if (other == rec)
-                continue;
-            if (KeyText(m, other, keyCols) == key) {
-                r.Ok = false;
-                r.Problem = TGridCheckResult::Duplicate;
-                r.Record = rec;
-                r.Column = keyCols.first();
-                return r;
-            }
+        if (!counted) {
+            keys.reserve(n);
+            for (int other = 0; other < n; ++other)
+                ++keys[KeyText(m, other, keyCols)];
+            counted = true;
+        }
+        if (keys.value(key) > 1) {
+            r.Ok = false;
+            r.Problem = TGridCheckResult::Duplicate;
+            r.Record = rec;
+            r.Column = keyCols.first();
+            return r;
         }
     }
     return r;

@@ -105,7 +105,9 @@ struct TStaleRows
 // deleted by its new key; a modified one whose number another row took has its edits
 // written, on Yes, to the row under its new key (the row under its old one is never
 // written over; a part of the key this console changed too keeps this console's
-// value). A deleted row whose number, or the number another console moved it to,
+// value); one renumbered there whose old number is free is written, on Yes, over the
+// row under its new key as the grid shows it (never stored a second time under its
+// old number). A deleted row whose number, or the number another console moved it to,
 // holds a row this save stored (this console moved another row there) is not deleted.
 class TStaleRowsScope
 {
