@@ -221,7 +221,7 @@ void TfrmSA_C_Control::ExecuteSaCommand(quint8 opcode, const QString &title)
         FRunner.ForgetReadAhead();
         EndBusy();
         if (lost.isValid())
-            ShowLookupFailure(this, lost, DM->Text(QStringLiteral("strDbNoAnswerEventMsg")));
+            DM->ShowEventRowKept(this, lost);
     });
     FRunner.ReadNamesAhead(ids);
     for (int sa : ids) {

@@ -525,7 +525,7 @@ void TfrmTCDV_C_Control::RunOverCheckedLcs(const std::function<QString(int)> &pr
             if (FRunner.LookupError().isValid())
                 ShowLookupFailure(this, FRunner.LookupError());
             else if (lost.isValid())
-                ShowLookupFailure(this, lost, DM->Text(QStringLiteral("strDbNoAnswerEventMsg")));
+                DM->ShowEventRowKept(this, lost);
         });
         // What the commands are built from is read first, off the window's thread:
         // a database that does not answer holds the run, not the window.

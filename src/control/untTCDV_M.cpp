@@ -33,6 +33,7 @@
 #include "core/grid/GridRows.h"
 #include "core/grid/GridView.h"
 #include "core/db/LookupUnit.h"
+#include "core/progress/WindowWait.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
@@ -967,6 +968,12 @@ void TfrmTCDV_M::SetTCDV_ID(int n)
             return;
         }
     }
+    // A memo typed and not saved is not dropped without the question every editor
+    // asks; No keeps the intersection and the memo.
+    if (!MemoMayGo()) {
+        restoreEdit();
+        return;
+    }
     const int old = FTCDV_ID;
     FLC_INFO = info;
     if (FHost.Reregister)
@@ -1023,9 +1030,23 @@ bool TfrmTCDV_M::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool TfrmTCDV_M::MemoMayGo()
+{
+    if (!FMemoChanged || TWindowWait::ConsoleEnds())
+        return true;
+    const QString table = QStringLiteral("TfrmBase");
+    return ShowMsgDlg(this, KitAppTitle(), siText(table, QStringLiteral("strDiscardEditsMsg")),
+                      siText(table, QStringLiteral("strDiscardEditsCaption")), QString(), mkQuestion)
+        == mrYes;
+}
+
 void TfrmTCDV_M::closeEvent(QCloseEvent *event)
 {
     if (FPage && FPage->IsLoading()) {
+        event->ignore();
+        return;
+    }
+    if (!MemoMayGo()) {
         event->ignore();
         return;
     }

@@ -141,6 +141,8 @@ private:
     void LoadPage();
     void ApplyDetailGeometry();
     bool MemoClicked(const QPoint &pos);
+    // Whether a memo typed and not saved may be dropped: asked (Yes drops it).
+    bool MemoMayGo();
 
     TLcMonitorHost FHost;
     PSTT_LC_INFO FLC_INFO;

@@ -81,8 +81,14 @@ bool ExecuteHostRequest(QWidget *owner, THostRequestKind kind, const THostReques
                                    ? quint8(0)
                                    : res.Head.command;
         text = HostRequestResultText(kind, rtn, command);
-        if (DM)
+        if (DM) {
+            // The row is written off the window's thread; one that cannot be written
+            // is kept and written once its table answers. The request's result box
+            // is the only box: the status bar tells of a lost connection.
+            DM->BeginQuietLoss();
             DM->WriteEventControl(DM->G_APP_USER.ID, 13, def.EventValue, 3, false, 0, text);
+            DM->EndQuietLoss();
+        }
         if (hooks.AddLogCom)
             hooks.AddLogCom(text);
         ShowMsgDlg(owner, PanelAppTitle(), text, caption, QString(), mkInformation);

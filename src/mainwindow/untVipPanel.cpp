@@ -1157,5 +1157,5 @@ void TVipPanel::ExecuteVIPControl(TRunType RunType, TVIPSelType SelType, TComman
     if (lookupError.isValid())
         ShowLookupFailure(this, lookupError);
     else if (lost.isValid())
-        ShowLookupFailure(this, lost, DM->Text(QStringLiteral("strDbNoAnswerEventMsg")));
+        DM->ShowEventRowKept(this, lost);
 }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/db/SchemaColumns.h"
 #include "core/texts/siLang.h"
 #include "foundation/Cp949.h"
 #include "foundation/JsEscape.h"
@@ -935,6 +936,31 @@ int OvikFirstNameNotCp949(const QList<TNetRow> &rows)
             return r;
     }
     return -1;
+}
+
+QString TOvikEditorModel::NameColumnOf(int layer)
+{
+    return layer == OvikLayer::Node ? QStringLiteral("NODE_NAME")
+        : layer == OvikLayer::Tfdt  ? QStringLiteral("TFDT_NAME")
+                                    : QString();
+}
+
+bool TOvikEditorModel::FirstNameNotFitting(int *layer, int *row) const
+{
+    for (int l : {OvikLayer::Node, OvikLayer::Tfdt}) {
+        const TTextColumnWidth width = SchemaTextColumn(
+            l == OvikLayer::Node ? QStringLiteral("SCS_M_NODE") : QStringLiteral("SCS_M_TFDT"), NameColumnOf(l));
+        const QList<TNetRow> &rows = Rows(l);
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString &state = rows.at(i).State;
+            if ((state == QLatin1String("I") || state == QLatin1String("M")) && !TextFits(width, rows.at(i).Name)) {
+                *layer = l;
+                *row = i;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 int TOvikEditorModel::FirstNameNotCp949() const

@@ -218,6 +218,13 @@ public:
     QList<int> StoredNamesNotCp949() const { return StoredNamesNotCp949(Rows(OvikLayer::Node)); }
     // The same of node rows (needs no window).
     static QList<int> StoredNamesNotCp949(const QList<TNetRow> &nodes);
+    // The table's name column of a node or detector layer (NODE_NAME, TFDT_NAME;
+    // empty for the others): the name cells and the save keep to its width.
+    static QString NameColumnOf(int layer);
+    // The first changed node or detector whose name its name column cannot hold
+    // (longer than its width, or of more than one line, as a page may hand it over);
+    // false when every such name fits.
+    bool FirstNameNotFitting(int *layer, int *row) const;
     // The first changed node, link or detector with a position outside the world
     // (OvikInWorld; a link by the vertices of its vertex text); false when none.
     bool FirstOutsideWorld(int *layer, int *row) const;

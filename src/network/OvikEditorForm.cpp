@@ -36,6 +36,7 @@
 #include "core/services/FileDialogService.h"
 #include "core/grid/GridControllerUnit.h"
 #include "core/grid/GridResources.h"
+#include "core/grid/GridBounds.h"
 #include "core/grid/GridView.h"
 #include "core/windows/MainContracts.h"
 #include "core/services/Quorval.h"
@@ -392,6 +393,10 @@ TGridView *TFormOvikEditor::BuildLayerGrid(int layer)
         if (d.Col == TOvikCol::Detail) c.Hidden().RO();
         // Required before a save: node and detector ID, NAME, LAT, LNG; link ID, FNODE, TNODE.
         if (d.Col != TOvikCol::Length && d.Col != TOvikCol::Detail) c.Req();
+        // A name keeps to the table's name column: as long as it, on one line
+        // (typed or pasted; the model's columns take the schema's width).
+        if (d.Col == TOvikCol::Name)
+            c.Stores(TOvikEditorModel::NameColumnOf(layer));
         cols << c;
     }
     cols << TGridColumn(QStringLiteral("TMP_ID")).Hidden().RO() << TGridColumn(QStringLiteral("TMP_State")).Hidden().RO();
@@ -943,7 +948,7 @@ bool TFormOvikEditor::Validated()
     // rows changed meanwhile are checked again.
     const QString requiredMsg = DM ? KIT_T(T_CheckRequiredField) : QStringLiteral("required");
     const QString duplicateMsg = DM ? KIT_T(T_DuplicateDataMsg) : QStringLiteral("duplicate");
-    enum class TFault { None, Validation, NotCp949, OutsideWorld };
+    enum class TFault { None, Validation, NameTooLong, NotCp949, OutsideWorld };
     TFault fault = TFault::None;
     int layer = 0, row = -1;
     QString msg;
@@ -962,6 +967,9 @@ bool TFormOvikEditor::Validated()
         job.Work = [&] {
             if (!rows.Validate(requiredMsg, duplicateMsg, &layer, &row, &msg)) {
                 fault = TFault::Validation;
+            } else if (rows.FirstNameNotFitting(&layer, &row)) {
+                // A name the page handed over past its column (or of two lines).
+                fault = TFault::NameTooLong;
             } else if ((row = rows.FirstNameNotCp949()) >= 0) {
                 // A node's name goes into the node layer, which holds CP949 text only:
                 // the row the save would write whose name it cannot hold is named and
@@ -986,7 +994,16 @@ bool TFormOvikEditor::Validated()
         return false;
     if (fault == TFault::None)
         return true;
-    if (fault == TFault::NotCp949)
+    if (fault == TFault::NameTooLong) {
+        // The row by its layer and number, the column by its caption.
+        const TGridModel *m = FGridModels[layer - 1];
+        const int col = m->ColumnIndex(QStringLiteral("NAME"));
+        const QString caption
+            = QStringLiteral("%1 %2 - %3")
+                  .arg(FCore->Lang()->Text(QStringLiteral("strSearchTarget%1").arg(layer - 1)),
+                       FModel.Rows(layer).at(row).ID, m->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString());
+        msg = TextBoundText(caption, m->Column(col).MaxLength, m->Column(col).OneLine);
+    } else if (fault == TFault::NotCp949)
         msg = FCore->Lang()->Text(QStringLiteral("strNotCp949Row")).arg(FModel.Rows(OvikLayer::Node).at(row).ID);
     else if (fault == TFault::OutsideWorld)
         msg = FCore->Lang()

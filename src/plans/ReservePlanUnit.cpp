@@ -183,6 +183,21 @@ int TReservePlanEdits::DayMax(const TGridModel &model, int rec) const
 
 namespace {
 
+// The range of a number column or a list: from its least to its largest value
+// (the day up to dayMax); false for any other column.
+bool RangeOf(const TGridColumn &c, int dayMax, qint64 *lo, qint64 *hi)
+{
+    if (!c.Bounds(lo, hi)) {
+        if (c.Items.isEmpty())
+            return false;
+        *lo = c.Items.first().Value.toLongLong();
+        *hi = c.Items.last().Value.toLongLong();
+    }
+    if (c.Name == QLatin1String("INT_RSRVDAY"))
+        *hi = dayMax;
+    return true;
+}
+
 // The one rule of a value in its column, for typed values and for saves alike: a
 // number column or a list takes a whole number from its least to its largest
 // value (the day up to dayMax); an empty value always fits.
@@ -191,16 +206,9 @@ TEditResult ValueInRange(const TGridColumn &c, const QVariant &value, int dayMax
     TEditResult r;
     if (IsEmpty(value))
         return r;
-    // the column's bounds (core's rule), a list from its least to its largest value
     qint64 lo = 0, hi = 0;
-    if (!c.Bounds(&lo, &hi)) {
-        if (c.Items.isEmpty())
-            return r;
-        lo = c.Items.first().Value.toLongLong();
-        hi = c.Items.last().Value.toLongLong();
-    }
-    if (c.Name == QLatin1String("INT_RSRVDAY"))
-        hi = dayMax;
+    if (!RangeOf(c, dayMax, &lo, &hi))
+        return r;
     TGridColumn bound = c;
     if (!bound.Range(double(lo), double(hi)).Fits(value)) {
         r.Ok = false;
@@ -215,6 +223,17 @@ TEditResult TReservePlanEdits::Edit(TGridModel *model, int rec, int col, const Q
 {
     TEditResult r;
     const TGridColumn &c = model->Column(col);
+    qint64 lo = 0, hi = 0;
+    // A number cell that held a number and is emptied is refused with its range
+    // (it would be stored as 0); one still empty stays so.
+    if (IsEmpty(value) && c.Bounds(&lo, &hi)) {
+        if (IsEmpty(model->Value(rec, col)))
+            return r;
+        RangeOf(c, DayMax(*model, rec), &lo, &hi);
+        r.Ok = false;
+        r.Message = BoundText(c.Caption, lo, hi);
+        return r;
+    }
     if (!IsEmpty(value) && (c.Spin || !c.Items.isEmpty())) {
         r = ValueInRange(c, value, DayMax(*model, rec));
         if (!r.Ok)
@@ -304,10 +323,14 @@ TCheckResult CheckReservePlanRows(const TGridModel &model, int year, const TLcTy
                 column.Items = FunctionItems(type);
             const TEditResult v = ValueInRange(column, value, dayMax);
             if (!v.Ok) {
+                // The row by its intersection and entry number (a stored row may
+                // hold what another program wrote, a day its month does not have).
                 r.Ok = false;
                 r.Record = rec;
                 r.Column = col;
-                r.Message = v.Message;
+                r.Message = QStringLiteral("%1 %2, %3 %4 - %5")
+                                .arg(model.Column(lcCol).Caption, model.Value(rec, lcCol).toString(),
+                                     model.Column(idxCol).Caption, model.Value(rec, idxCol).toString(), v.Message);
                 return r;
             }
         }

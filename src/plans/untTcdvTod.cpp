@@ -130,6 +130,9 @@ TFormTcdvTod::TFormTcdvTod(QWidget *owner) : TfrmBase(owner, TcdvTod::TextTable)
     connect(FSplitModel, &QAbstractItemModel::dataChanged, this, &TFormTcdvTod::UpdateActions);
     connect(FSplitModel, &QAbstractItemModel::modelReset, this, &TFormTcdvTod::UpdateActions);
     connect(FPhaseModel, &QAbstractItemModel::modelReset, this, &TFormTcdvTod::UpdateActions);
+    // A cell editor that opens or closes (it takes and gives back the focus) turns
+    // the page's Save on or off.
+    FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
     BuildSession();
     // Cells that cannot be edited are painted read only; a sum that differs
     // from its row's cycle length is painted as invalid.
@@ -162,7 +165,11 @@ TFormTcdvTod::TFormTcdvTod(QWidget *owner) : TfrmBase(owner, TcdvTod::TextTable)
     UpdateActions();
 }
 
-TFormTcdvTod::~TFormTcdvTod() = default;
+TFormTcdvTod::~TFormTcdvTod()
+{
+    // (the focus moves while the grids go, after this window's own members)
+    disconnect(FFocusWatch);
+}
 
 void TFormTcdvTod::BuildWidgets()
 {
@@ -466,10 +473,13 @@ void TFormTcdvTod::UpdateActions()
         copyChecked = copyChecked || (b->isChecked() && b->isEnabled());
     for (QAction *a : {actPhaseSearch, actSplitSearch, actSplitValidate})
         a->setEnabled(shown);
-    actPhaseSave->setEnabled(shown && PhaseEdited() && !FPhaseLoadFailed);
+    // A cell editor open on a page's grid holds an edit the page's Save takes first
+    // (the save posts it), as every grid of the kit does.
+    const auto editing = [](const TGridView *v) { return v && v->indexWidget(v->currentIndex()); };
+    actPhaseSave->setEnabled(shown && (PhaseEdited() || editing(gtvPhase)) && !FPhaseLoadFailed);
     // The time-plan page saves the group's plans with it: a failed load of either stops it.
     const bool splitPageLoaded = !FSplitLoadFailed && !FGroup->LoadFailed();
-    actSplitSave->setEnabled(shown && SplitEdited() && splitPageLoaded);
+    actSplitSave->setEnabled(shown && (SplitEdited() || editing(gtvSplit)) && splitPageLoaded);
     actSplitMultiCopy->setEnabled(shown && copyChecked && !IsVirtual() && !FSplitLoadFailed);
     actEditMvmt->setEnabled(shown);
     for (QAction *a : {actPhaseCopy, actPhasePaste, actPhaseDel, actPhaseExport})

@@ -200,6 +200,7 @@ private:
     QList<int> FPhaseShown;
     QList<int> FSplitShown;
     bool FREFRESH_TCDV_TOD = false;
+    QMetaObject::Connection FFocusWatch; // the focus moving turns the Save actions
     bool FShownOnce = false;
     bool FLoading = false;
     TTodMapPages *FMaps = nullptr;

@@ -583,5 +583,5 @@ void TFormHolydayAllDownloadDlg::actDownloadExecute()
     if (r.LookupError.isValid())
         ShowLookupFailure(this, r.LookupError);
     else if (lost.isValid())
-        ShowLookupFailure(this, lost, DM->Text(QStringLiteral("strDbNoAnswerEventMsg")));
+        DM->ShowEventRowKept(this, lost);
 }

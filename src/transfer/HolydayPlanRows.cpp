@@ -259,11 +259,7 @@ bool DownloadOne(const QString &caption, int lcNo, QSqlError *lookupError)
         }
         if (frmTH_TCDV_C_Log)
             frmTH_TCDV_C_Log->DsplTitle(caption, lcNo, thread.LcName());
-        thread.Start();
-        while (!thread.FFinished()) {
-            QThread::msleep(10);
-            QCoreApplication::processEvents();
-        }
+        RunExchangeWaiting(thread);
         QCoreApplication::processEvents();
         result = thread.RtnValue();
     }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
 #include <QWidget>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "centrelink/untTH_TCDV_C_Log.h"
 #include "core/db/LookupUnit.h"
 #include "core/progress/ProgressBarThreadUnit.h"
+#include "core/progress/WindowWait.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
 
@@ -125,6 +127,24 @@ bool TTransferExecutor::RunTransfer(QObject *Sender, const QString &ACaption, co
     return result;
 }
 
+void RunExchangeWaiting(TCtrlThread &thread)
+{
+    QEventLoop loop;
+    bool ended = false;
+    QObject::connect(
+        &thread, &QThread::finished, &loop,
+        [&] {
+            ended = true;
+            loop.quit();
+        },
+        Qt::QueuedConnection);
+    thread.Start();
+    while (!ended)
+        if (!TWindowWait::Exec(loop))
+            break;
+    thread.wait(); // (the finished signal comes just before the thread's very end)
+}
+
 void TTransferExecutor::TerminateRunning()
 {
     if (FCtrlThread)
@@ -147,13 +167,8 @@ bool TTransferExecutor::ExecuteTransfer(const QString &ACaption, int ATcdvId, QO
         // The log says what a failed look-up kept back.
         if (FLookupError.isValid() && frmTH_TCDV_C_Log)
             frmTH_TCDV_C_Log->DsplRslt(QStringLiteral("%1 : %2").arg(ACaption, LookupFailureText(FLookupError)));
-        thread.Start();
         FCtrlThread = &thread;
-        // Wait on the user-interface thread while serving its events.
-        while (!thread.FFinished()) {
-            QThread::msleep(10);
-            QCoreApplication::processEvents();
-        }
+        RunExchangeWaiting(thread);
         FCtrlThread = nullptr;
         QCoreApplication::processEvents();
         threadResult = thread.RtnValue();

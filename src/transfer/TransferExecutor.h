@@ -22,6 +22,12 @@ class QWidget;
 class TCtrlThread;
 class TProgressBarThread;
 
+// Starts a controller exchange and waits for it on the window's thread, serving the
+// window's events meanwhile (the operator's Stop among them) until the thread's
+// finished ends the wait: the thread is not polled. A console that quits waits for
+// the thread's end.
+void RunExchangeWaiting(TCtrlThread &thread);
+
 class TTransferExecutor : public QObject
 {
     Q_OBJECT

@@ -436,6 +436,57 @@ private slots:
         QCOMPARE(*LoadComments(FDb, 16), u("점검 예정 {월요일}\n담당: 김"));
     }
 
+    // A memo typed and not saved is not dropped without the question the editors ask,
+    // whether the intersection is switched by the number box or the window closed:
+    // No keeps the intersection (or the window) and the memo; Yes lets it go.
+    void memoAskedBeforeItIsDropped_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("switched by the number box, No") << "switch" << int(mrNo);
+        QTest::newRow("switched by the number box, Yes") << "switch" << int(mrYes);
+        QTest::newRow("window closed, No") << "close" << int(mrNo);
+        QTest::newRow("window closed, Yes") << "close" << int(mrYes);
+    }
+    void memoAskedBeforeItIsDropped()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, answer);
+        TfrmTCDV_M *w = open(16);
+        QVERIFY(w);
+        QPointer<TfrmTCDV_M> guard(w);
+        const QString stored = w->edtMemo->toPlainText();
+        w->edtMemo->setFocus();
+        w->edtMemo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(w->edtMemo, QStringLiteral(" night check"));
+        QVERIFY(w->MemoChangedForTest());
+        FMsg->clear();
+        FMsg->enqueue(answer);
+        if (how == QLatin1String("switch")) {
+            w->edtTCDV->setFocus();
+            w->edtTCDV->selectAll();
+            QTest::keyClicks(w->edtTCDV, QStringLiteral("19"));
+            QTest::keyClick(w->edtTCDV, Qt::Key_Return);
+        } else {
+            w->close();
+        }
+        QCOMPARE(FMsg->count(), 1);
+        QCOMPARE(FMsg->last().kind, mkQuestion);
+        QCOMPARE(FMsg->last().text, u("저장하지 않은 변경 내용이 있습니다. 변경 내용을 버리시겠습니까?"));
+        if (answer == mrNo) {
+            QVERIFY(guard && w->isVisible());
+            QCOMPARE(w->TCDV_ID(), 16);
+            QCOMPARE(w->edtTCDV->text(), QStringLiteral("16"));
+            QVERIFY(w->MemoChangedForTest());
+            QCOMPARE(w->edtMemo->toPlainText(), stored + QStringLiteral(" night check"));
+        } else if (how == QLatin1String("switch")) {
+            QCOMPARE(w->TCDV_ID(), 19);
+            QVERIFY(!w->MemoChangedForTest());
+        } else {
+            QVERIFY(!guard || !guard->isVisible());
+        }
+    }
+
     // Only the active settings that name this intersection, by direction, "hh:mm".
     void spillbackList()
     {

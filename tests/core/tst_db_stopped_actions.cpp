@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -53,6 +54,7 @@
 #include "intersection/untTCDV_E_PhaseMvmt.h"
 #include "intersection/untTCDV_E_SignalManagerVariable.h"
 #include "intersection/untTfdtMaster.h"
+#include "mainwindow/HostRequestUnit.h"
 #include "mainwindow/untVipPanel.h"
 #include "plans/untTcdvReservePlan.h"
 #include "transfer/HolydayAllDownloadDlgForm.h"
@@ -200,8 +202,10 @@ class TestDbStoppedActions : public QObject
     }
 
     // The server goes on; the connection is opened again at once.
+    QDateTime FResumedAt;
     void Resume()
     {
+        FResumedAt = QDateTime::currentDateTime();
         QVERIFY(FServer.Resume());
         QSqlDatabase::database("reader", false).close();
         QTRY_VERIFY_WITH_TIMEOUT(DM->Reconnect(), 40000);
@@ -333,8 +337,9 @@ private slots:
         FServer.Resume();
         QTRY_VERIFY_WITH_TIMEOUT(DM->Reconnect(), 40000);
         // The event rows the outage kept out are written now, while the server
-        // answers: the next row pauses it again before the loop would turn.
+        // answers, before the next row deletes the log.
         QCoreApplication::sendPostedEvents(DM, QEvent::MetaCall);
+        QTRY_VERIFY_WITH_TIMEOUT(!DM->EventRowsPending(), 20000);
     }
     void cleanupTestCase()
     {
@@ -504,8 +509,9 @@ private slots:
     // TOD/TRC mode of an intersection, the group commands), the server paused before
     // the operator's click: they go out, the window's event loop goes on turning while
     // the names are read, the result line names the intersection or group by its
-    // number (its name was not read, and it is no "없음"), one box says that the
-    // event row could not be written, and once the server goes on the row is.
+    // number (its name was not read, and it is no "없음"), one box says that they
+    // went out and their event row is kept, and once the server goes on the row is
+    // written.
     void commandsOfNoLookUpSent_data()
     {
         QTest::addColumn<QString>("window");
@@ -568,7 +574,9 @@ private slots:
         const QList<TMsgDlgRequest> said = Said(boxes);
         QCOMPARE(said.size(), 1);
         QCOMPARE(said.first().caption, kLostCaption);
-        QCOMPARE(said.first().text, u("데이터베이스가 응답하지 않아 운영자 이벤트를 기록하지 못했습니다."));
+        QCOMPARE(said.first().text,
+                 u("명령은 전송되었습니다. 데이터베이스가 응답하지 않아 운영자 이벤트를 아직 "
+                   "기록하지 못했으며, 이벤트는 보관했다가 연결이 복구되면 기록합니다."));
         Resume();
         QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), rows, 20000);
     }
@@ -852,6 +860,159 @@ private slots:
         QCOMPARE(said.first().caption, kLostCaption);
         Resume();
         QCOMPARE(Stored(), before);
+    }
+
+    // The two requests to the centre server itself, the server of the database
+    // paused before the operator's Yes: the request goes out, its event row is
+    // written off the window's thread (the loop goes on turning), the request's
+    // result box is the only box, and once the server goes on the row is written
+    // with the time the request went out.
+    void hostRequestsInAnOutage_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("value");
+        QTest::newRow("parameters changed") << int(hrParamsChanged) << u("[파라미터변경통보] 변경통보 성공") << 1;
+        QTest::newRow("reboot") << int(hrHostReboot) << u("[서버프로그램재기동] 변경통보 성공") << 2;
+    }
+    void hostRequestsInAnOutage()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, result);
+        QFETCH(int, value);
+        ScriptedMsgDlg boxes(true);
+        boxes.enqueue(mrYes); // "'...'를 하시겠습니까?"
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        RunPaused([&] { QVERIFY(ExecuteHostRequest(nullptr, THostRequestKind(kind), THostRequestHooks())); }, kTurnMs);
+        QCOMPARE(Requests(), 1);
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().kind, mkInformation);
+        QCOMPARE(said.first().text, result);
+        Resume();
+        QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), QStringList{UserControlRow(13, 3, value, 0, result)},
+                                  20000);
+        QSqlQuery q(Reader());
+        QVERIFY(q.exec("SELECT CTL_CREDATE FROM SCS_L_USERCONTROL") && q.next());
+        QVERIFY2(q.value(0).toDateTime() >= before && q.value(0).toDateTime() <= FResumedAt,
+                 qPrintable(q.value(0).toDateTime().toString(Qt::ISODateWithMs)));
+    }
+
+    // An outage is remembered: five commands of the intersection control window in
+    // one outage (the server paused before the first) cost the one wait of the
+    // first look-up that found no server; each later look-up fails at once. Each
+    // command sends nothing and says so in its one box, and once the server goes on
+    // the log holds the five as failed.
+    void commandsInOneOutageWaitOnce()
+    {
+        ScriptedMsgDlg boxes(true);
+        boxes.setDefaultAnswerForTest(mrYes); // "제어를 실행하시겠습니까?"
+        FSet.Clear();
+        Live(1);
+        TfrmTCDV_C_Control w;
+        w.SetLcInfoSet(&FSet);
+        w.show();
+        w.SetNodeChecked(w.MatchNodeKey("1-1"), true);
+        w.chxFlash->setChecked(true);
+        QVERIFY(FServer.Pause());
+        QElapsedTimer took;
+        took.start();
+        TThreadStallMeter meter;
+        QList<qint64> each;
+        for (int i = 0; i < 5; ++i) {
+            w.actTcdvMan->trigger();
+            each << took.elapsed();
+        }
+        meter.Stop();
+        const qint64 ms = took.elapsed();
+        qInfo("five commands took %lld ms (each ended at %s), the statement limit is %d s", ms,
+              qPrintable(QStringList([&] {
+                             QStringList t;
+                             for (qint64 e : each)
+                                 t << QString::number(e);
+                             return t;
+                         }())
+                             .join(", ")),
+              kDbStatementTimeoutSeconds);
+        // One wait for the server and a second besides.
+        QVERIFY2(ms < kDbStatementTimeoutSeconds * 1000 + 1000, qPrintable(QString("%1 ms").arg(ms)));
+        QVERIFY2(meter.LongestMs() < kTurnMs, qPrintable(QString("stall %1 ms").arg(meter.LongestMs())));
+        QCOMPARE(Requests(), 0);
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 5);
+        for (const TMsgDlgRequest &b : said) {
+            QCOMPARE(b.caption, kLostCaption);
+            QCOMPARE(b.text, kNotSentBox);
+        }
+        Resume();
+        const QString failed = UserControlRow(41, 1, 64, 1, u("점멸(수행):실패"));
+        QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), QStringList(5, failed), 20000);
+    }
+
+    // An event row whose table alone fails (renamed away by the administrator, the
+    // server answering): the command goes out and succeeds, one box says that it
+    // went out and that its row is kept, and once the table is back the row is
+    // written, with the time the command went out.
+    void eventRowKeptWhileItsTableFails_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("intersection flash") << "flash" << UserControlRow(41, 1, 64, 1, u("점멸(수행):성공"));
+        QTest::newRow("group manual control")
+            << "group manual" << UserControlRow(67, 2, 0, 1, u("그룹 MAN제어(C:1, P:1, O:1):성공"));
+        QTest::newRow("VIP stop all") << "VIP stop all"
+                                      << UserControlRow(41, 1, 163, 1, u("2 현시유지(수행종료):성공"));
+    }
+    void eventRowKeptWhileItsTableFails()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, row);
+        ScriptedMsgDlg boxes(true);
+        boxes.setDefaultAnswerForTest(mrYes);
+        FSet.Clear();
+        Live(1);
+        QVERIFY(FServer.Run("RENAME TABLE SCS_L_USERCONTROL TO SCS_L_USERCONTROL_AWAY", kDb));
+        bool away = true;
+        const auto back = qScopeGuard([this, &away] {
+            if (away)
+                FServer.Run("RENAME TABLE SCS_L_USERCONTROL_AWAY TO SCS_L_USERCONTROL", kDb);
+        });
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        std::unique_ptr<QWidget> w;
+        if (command == "flash") {
+            auto *c = new TfrmTCDV_C_Control;
+            w.reset(c);
+            c->SetLcInfoSet(&FSet);
+            c->show();
+            c->SetNodeChecked(c->MatchNodeKey("1-1"), true);
+            c->chxFlash->setChecked(true);
+            c->actTcdvMan->trigger();
+        } else if (command == "group manual") {
+            auto *g = new TfrmSA_C_Control;
+            w.reset(g);
+            g->SetSaID(1);
+            g->show();
+            g->actSaMan->trigger();
+        } else {
+            w = CommandWindow("VIP panel");
+            static_cast<TVipPanel *>(w.get())->actVIPCtrlStopAllHold->trigger();
+        }
+        const QDateTime sent = QDateTime::currentDateTime();
+        QCOMPARE(Requests(), 1);
+        const QList<TMsgDlgRequest> said = Said(boxes);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().caption, u("운영자 이벤트 보관"));
+        QCOMPARE(said.first().text,
+                 u("명령은 전송되었습니다. 운영자 이벤트를 기록하지 못해 보관했으며, 이벤트 테이블에 "
+                   "기록할 수 있게 되면 기록합니다."));
+        QVERIFY(DM->EventRowsPending());
+        QVERIFY(FServer.Run("RENAME TABLE SCS_L_USERCONTROL_AWAY TO SCS_L_USERCONTROL", kDb));
+        away = false;
+        QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), QStringList{row}, 20000);
+        QSqlQuery q(Reader());
+        QVERIFY(q.exec("SELECT CTL_CREDATE FROM SCS_L_USERCONTROL") && q.next());
+        QVERIFY2(q.value(0).toDateTime() >= before && q.value(0).toDateTime() <= sent,
+                 qPrintable(q.value(0).toDateTime().toString(Qt::ISODateWithMs)));
     }
 
     // The editors whose grids their intersection's controller type lays out and

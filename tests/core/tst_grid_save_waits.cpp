@@ -3,7 +3,9 @@
 // waited for there, the progress window saying "다른 콘솔이 저장하는 중입니다",
 // however long the other console holds it (never a lost connection), and the save
 // then stores every row; the operator's Cancel ends the wait with nothing written
-// and every edit kept; a save of 2,000 edited rows leaves the window turning.
+// and every edit kept (a Cancel at the lock's last moment either stops the save
+// before it commits or the save says it was saved); a save of 2,000 edited rows
+// leaves the window turning.
 // Each result is read by the test's own query on a connection of its own.
 #include <QProgressDialog>
 #include <QSqlQuery>
@@ -114,18 +116,23 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("lockedRuns");
         QTest::addColumn<bool>("cancel");
-        QTest::newRow("a row another console holds locked, let go once the window says so") << 2 << 0 << false;
+        QTest::addColumn<bool>("letGoAtCancel");
+        QTest::newRow("a row another console holds locked, let go once the window says so") << 2 << 0 << false << false;
         // (a second a run: longer than the five seconds a statement of the window's
         // connection waits for the server)
-        QTest::newRow("a row another console holds locked over the statement time-out") << 2 << 7 << false;
-        QTest::newRow("a row another console holds locked, the operator cancels the wait") << 2 << 0 << true;
-        QTest::newRow("2,000 edited rows") << 2000 << -1 << false;
+        QTest::newRow("a row another console holds locked over the statement time-out") << 2 << 7 << false << false;
+        QTest::newRow("a row another console holds locked, the operator cancels the wait") << 2 << 0 << true << false;
+        // The lock's last moment: the run under way gets the lock and commits, or the
+        // Cancel stops the save first; either way the window says what happened.
+        QTest::newRow("the operator cancels as the other console lets go") << 2 << 0 << true << true;
+        QTest::newRow("2,000 edited rows") << 2000 << -1 << false << false;
     }
     void saveRunsOnAWorker()
     {
         QFETCH(int, rows);
         QFETCH(int, lockedRuns);
         QFETCH(bool, cancel);
+        QFETCH(bool, letGoAtCancel);
         QStringList values;
         for (int i = 0; i < rows; ++i)
             values << QStringLiteral("(1, 1, %1, 'was %1')").arg(100 * (i + 1));
@@ -165,8 +172,11 @@ private slots:
             ++turns;
             for (QProgressDialog *p : w.findChildren<QProgressDialog *>()) {
                 const bool now = p->labelText() == kOtherSaving;
-                if (now && cancel && !told)
+                if (now && cancel && !told) {
                     p->cancel(); // the operator's Cancel
+                    if (letGoAtCancel && locker)
+                        locker->Release();
+                }
                 told = told || now;
             }
             if (locker && told && !cancel) {
@@ -186,6 +196,13 @@ private slots:
         QVERIFY2(turns > 0, "the window's thread did not turn while the rows were written");
         QCOMPARE(told, lockedRuns >= 0);
         QCOMPARE(m->RecordCount(), rows);
+        if (letGoAtCancel && boxes.last().text == QString("저장되었습니다.")) {
+            // the run under way committed: said as saved, nothing left unsaved
+            qInfo("the run under way at the Cancel committed");
+            QCOMPARE(Comments(), edited);
+            QVERIFY(!m->HasChanges());
+            return;
+        }
         if (cancel) {
             // nothing written, said as a failed save; every edit stays
             QCOMPARE(boxes.last().text, QString("저장중 문제가 발생했습니다."));

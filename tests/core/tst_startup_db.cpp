@@ -459,7 +459,7 @@ private slots:
         QSqlDatabase con = dm.Con();
         con.close();
         QVERIFY(!dm.Connected());
-        QVERIFY(dm.WriteEventControl("reopen", 13, 1, 3, false, 0, "after close"));
+        QCOMPARE(Scalar(dm.Con(), "SELECT COUNT(*) FROM SCS_M_USER WHERE USER_ID = 'admin'"), 1);
         QVERIFY(dm.Connected());
 
         // killed by the server: the read runs once more on a reopened connection,
@@ -493,7 +493,9 @@ private slots:
         const int id = Scalar(dm.Con(), "SELECT CONNECTION_ID()");
         QSqlDatabase raw = TestDb::openAdmin(kDb, "db_raw");
         QVERIFY(QSqlQuery(raw).exec(QString("KILL %1").arg(id)));
-        QVERIFY(!dm.WriteEventControl("lost", 13, 1, 3, false, 0, "x"));
+        QSqlQuery write = dm.NewQuery();
+        write.prepare("UPDATE SCS_M_USER SET USER_NAME = USER_NAME WHERE USER_ID = 'nobody'");
+        QVERIFY(!dm.ExecSQL(write));
         QCOMPARE(boxes.count(), 1); // nothing is filtered before the main window exists
         raw.close();
     }

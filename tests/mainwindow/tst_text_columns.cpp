@@ -3,7 +3,7 @@
 //   - every window the console can open: each grid cell the operator types a text
 //     into, where the column's name is a text column of the schema, refuses a text
 //     one character longer than the column and a line break, and takes one as long
-//     as the column;
+//     as the column; a name cell (NAME, ..._NAME) names the column it writes;
 //   - the copy windows' name of a new target: typed past the name column it stops,
 //     a longer or two-line paste is refused with a message naming the bound;
 //   - the device register: a 120-character name is refused in the cell and by the
@@ -91,7 +91,7 @@ private slots:
         boxes->setResponderForTest([](const TMsgDlgRequest &r) { return r.kind == mkQuestion ? int(mrYes) : -1; });
         QPointer<QWidget> w = Open(action, windowClass);
         QVERIFY2(w, qPrintable(windowClass + ": no window opened"));
-        QStringList checked;
+        QStringList checked, unbounded;
         for (TGridView *v : w->findChildren<TGridView *>()) {
             TGridModel *m = v->GridModel();
             if (!m || m->ReadOnly())
@@ -100,13 +100,20 @@ private slots:
                 const TGridColumn &c = m->Column(col);
                 // the table's column it writes (its name, or the one it stands for)
                 const QString written = c.StoredName.isEmpty() ? c.Name : c.StoredName;
-                if (c.ReadOnly || c.Password || c.Spin || !c.Items.isEmpty() || !SchemaTextColumn(written).Known())
+                if (c.ReadOnly || c.Password || c.Spin || !c.Items.isEmpty())
                     continue;
-                const int width = HandWidths().value(written);
-                QVERIFY2(width, qPrintable(written + ": a text column of the schema the test does not know"));
                 qint64 lo = 0, hi = 0;
                 if (c.Bounds(&lo, &hi))
                     continue;
+                // A name cell writes the name column of a table: it names it (its
+                // own name, or the one it stands for), so that it keeps to its width.
+                if (!SchemaTextColumn(written).Known()) {
+                    if (c.Name == QLatin1String("NAME") || c.Name.endsWith(QLatin1String("_NAME")))
+                        unbounded << QStringLiteral("%1 %2.%3").arg(windowClass, v->objectName(), c.Name);
+                    continue;
+                }
+                const int width = HandWidths().value(written);
+                QVERIFY2(width, qPrintable(written + ": a text column of the schema the test does not know"));
                 const QString where = QStringLiteral("%1 %2.%3").arg(windowClass, v->objectName(), written);
                 QVERIFY2(c.Fits(QString(width, QLatin1Char('x'))), qPrintable(where + ": the column's width refused"));
                 QVERIFY2(!c.Fits(QString(width + 1, QLatin1Char('x'))), qPrintable(where + ": one more taken"));
@@ -115,6 +122,8 @@ private slots:
                 checked << written;
             }
         }
+        QVERIFY2(unbounded.isEmpty(),
+                 qPrintable(unbounded.join(QStringLiteral("; ")) + ": a name cell that names no column of the schema"));
         if (checked.isEmpty())
             QSKIP("no text cell that writes a text column");
     }

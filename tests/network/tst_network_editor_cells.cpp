@@ -2,8 +2,9 @@
 // masked cell of the network editor stays in the cell and the cell is refused with
 // its message when it is left, as in the point editors ("1e3" is never taken as
 // 13, "-5" never as 5); a node name the node layer cannot hold names its row at
-// the save, and nothing is stored; F5 of a point editor asks before unsaved points
-// are dropped.
+// the save, and nothing is stored; a node or detector name keeps to its column's
+// width and to one line, typed or handed over by the page; F5 of a point editor
+// asks before unsaved points are dropped.
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "CoreKitSupport.h"
 #include "PointEditorSteps.h"
 #include "QuietMapPage.h"
+#include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
 #include "core/texts/KitTexts.h"
 #include "core/services/Quorval.h"
@@ -28,6 +30,11 @@
 namespace {
 
 const char *const kDb = "tst_network_editor_cells";
+
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 const char *const kNodes = "SELECT NODE_ID, NODE_NAME FROM SCS_M_NODE ORDER BY NODE_ID";
 const QString kDiscard = QStringLiteral("저장하지 않은 변경 내용이 있습니다. 변경 내용을 버리시겠습니까?");
 
@@ -164,6 +171,68 @@ private slots:
         } else {
             QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
             QVERIFY(Column(kNodes).contains(id + '|' + name));
+        }
+        FBoxes->setDefaultAnswerForTest(mrYes);
+        w->close();
+        FBoxes->setDefaultAnswerForTest(mrNo);
+    }
+
+    // A node or detector name keeps to its table's name column (100 characters, one
+    // line): typed or pasted into its cell it is refused with the column's bound and
+    // the cell keeps its value; handed over by the page past the column, the save
+    // names the row and stores nothing. A name as long as the column is stored.
+    void nameKeepsToItsColumn_data()
+    {
+        QTest::addColumn<int>("layer");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        const QString longName(300, QChar(0xAC00));
+        QTest::newRow("node, 300 characters typed") << int(OvikLayer::Node) << "cell" << longName << true;
+        QTest::newRow("node, a line break pasted") << int(OvikLayer::Node) << "cell" << u("시청\n역") << true;
+        QTest::newRow("node, 300 characters from the page") << int(OvikLayer::Node) << "page" << longName << true;
+        QTest::newRow("node, a line break from the page") << int(OvikLayer::Node) << "page" << u("시청\r\n역") << true;
+        QTest::newRow("node, 100 characters from the page")
+            << int(OvikLayer::Node) << "page" << QString(100, QChar(0xAC00)) << false;
+    }
+    void nameKeepsToItsColumn()
+    {
+        QFETCH(int, layer);
+        QFETCH(QString, how);
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        TakeStoredLayers();
+        const char *const table = layer == OvikLayer::Node ? "SELECT NODE_ID, NODE_NAME FROM SCS_M_NODE ORDER BY 1"
+                                                           : "SELECT TFDT_ID, TFDT_NAME FROM SCS_M_TFDT ORDER BY 1";
+        const QString column = layer == OvikLayer::Node ? u("노드 명칭") : u("검지기 명칭");
+        const QString word = layer == OvikLayer::Node ? u("노드") : u("검지기");
+        const QStringList before = Column(table);
+        std::unique_ptr<TFormOvikEditor> w(PointEditorSteps::OpenNetworkEditor(&FOvikPage));
+        QVERIFY(w->Model().Rows(layer).size() >= 2);
+        const QString id = w->Model().Rows(layer).at(1).ID;
+        const QString shown = w->Model().Rows(layer).at(1).Name;
+        FBoxes->clear();
+        if (how == "cell") {
+            TGridModel *m = w->Grid(layer)->GridModel();
+            const int col = m->ColumnIndex("NAME");
+            QVERIFY(!m->setData(m->index(1, col), name, Qt::EditRole));
+            QCOMPARE(FBoxes->count(), 1);
+            QCOMPARE(FBoxes->last().text, column + u(": 한 줄에 100자까지 입력할 수 있습니다."));
+            QCOMPARE(m->Text(1, col), shown);
+            QCOMPARE(w->Model().Rows(layer).at(1).Name, shown);
+        } else {
+            w->EditCell(layer, 1, TOvikCol::Name, name);
+            w->Save();
+            QCOMPARE(FBoxes->count(), 1);
+            if (refused) {
+                QCOMPARE(FBoxes->last().text,
+                         QStringLiteral("%1 %2 - %3: 한 줄에 100자까지 입력할 수 있습니다.").arg(word, id, column));
+                QCOMPARE(w->Grid(layer)->FocusedRecord(), 1);
+                QCOMPARE(Column(table), before);
+            } else {
+                QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+                QVERIFY(Column(table).contains(id + '|' + name));
+            }
         }
         FBoxes->setDefaultAnswerForTest(mrYes);
         w->close();

@@ -539,12 +539,13 @@ private slots:
         const int rec = w->Model().FindByKey(OvikLayer::Node, 16);
         QVERIFY(rec >= 0);
         const int name = v->GridModel()->ColumnIndex("NAME"), lat = v->GridModel()->ColumnIndex("LAT");
-        PointEditorSteps::TypeIntoCell(w, v, rec, name, "North \"gate\"\nB");
-        QCOMPARE(w->Model().Rows(OvikLayer::Node)[rec].Name, QStringLiteral("North \"gate\"\nB"));
+        // (a name holds one line: NODE_NAME is a line of at most 100 characters)
+        PointEditorSteps::TypeIntoCell(w, v, rec, name, "North \"gate\" B");
+        QCOMPARE(w->Model().Rows(OvikLayer::Node)[rec].Name, QStringLiteral("North \"gate\" B"));
         QCOMPARE(w->Model().Rows(OvikLayer::Node)[rec].State, "M");
         QCOMPARE(v->GridModel()->State(rec), "M");
         QVERIFY(FPage->Scripts.last().startsWith(
-            " var l = nodeObj[16]; l.feature.properties.NODE_NAME = \"North \\\"gate\\\"\\nB\"; "));
+            " var l = nodeObj[16]; l.feature.properties.NODE_NAME = \"North \\\"gate\\\" B\"; "));
         QVERIFY(w->GridController(OvikLayer::Node)->Edited());
         QVERIFY(w->actSave->isEnabled());
         QVERIFY(w->actCancel->isEnabled());

@@ -1,7 +1,7 @@
 // The reservation plan window with "All" ticked: each changed row is checked
 // against the lists of its own intersection's controller type, whichever row has
 // the focus, and an empty row inserted and saved gets the required-field message
-// and stays.
+// and stays; a row the save refuses is named; an emptied number is refused.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,7 +54,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stored");
         const QString saved = QStringLiteral("저장되었습니다.");
-        const QString refused = QStringLiteral("요일: 0부터 7까지 입력할 수 있습니다.");
+        const QString refused = QStringLiteral("교차로번호 3, 순번 1 - 요일: 0부터 7까지 입력할 수 있습니다.");
         QTest::newRow("2010 row, focus on it") << kLc2010 << kLc2010 << saved << "10";
         QTest::newRow("2010 row, focus on the 2004 row") << kLc2010 << kLc2004 << saved << "10";
         QTest::newRow("2004 row, focus on it") << kLc2004 << kLc2004 << refused << "1";
@@ -170,10 +170,81 @@ private slots:
         boxes.clear();
         w.actSave->trigger();
         QVERIFY(boxes.count() >= 1);
-        QCOMPARE(boxes.last().text, message);
+        // the save names the row it refuses
+        QCOMPARE(boxes.last().text, typed ? message : QStringLiteral("교차로번호 1, 순번 2 - ") + message);
         QCOMPARE(Column("SELECT CONCAT_WS(' ', INT_RSRVMONTH, INT_RSRVDAY, INT_CNTLSTARTHOUR) FROM SCS_M_INTFPLAN "
                         "WHERE INT_LCNO = 1 AND INT_FPLANINDEX = 2"),
                  QStringList{stored});
+    }
+
+    // A stored row whose day its month does not have (2/30, written by another
+    // program): an edit of another of its cells is refused by the save with a box
+    // that names the row (its intersection and entry), the day cell focused, and
+    // nothing is stored; the other rows of the intersection save as they are.
+    void storedDayNotInItsMonthNamesTheRow()
+    {
+        QVERIFY(Exec("INSERT INTO SCS_M_INTFPLAN VALUES (1, 2, 2, 30, 1, 8, 0, 9, 0, 1, 0)"));
+        ScriptedMsgDlg boxes;
+        TFormTcdvReservePlan w;
+        w.SetTcdvID(kLc2010);
+        TGridModel *m = w.GridModel();
+        QCOMPARE(m->RecordCount(), 2);
+        const int dayCol = m->ColumnIndex(QStringLiteral("INT_RSRVDAY"));
+        auto *cells = dynamic_cast<TRuleCellDelegate *>(w.cxGrid->ColumnDelegate(dayCol));
+        QVERIFY(cells);
+        QVERIFY(cells->Commit(1, m->ColumnIndex(QStringLiteral("INT_CNTLSTARTHOUR")), 7));
+        boxes.clear();
+        w.actSave->trigger();
+        const int february = QDate::isLeapYear(QDate::currentDate().year()) ? 29 : 28;
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("교차로번호 1, 순번 2 - 일: 0부터 %1까지 입력할 수 있습니다.").arg(february));
+        QCOMPARE(w.cxGrid->FocusedRecord(), 1);
+        QCOMPARE(Column("SELECT CONCAT_WS(' ', INT_RSRVMONTH, INT_RSRVDAY, INT_CNTLSTARTHOUR) FROM SCS_M_INTFPLAN "
+                        "WHERE INT_LCNO = 1 ORDER BY INT_FPLANINDEX"),
+                 (QStringList{"0 0 8", "2 30 8"}));
+    }
+
+    // A number cell emptied in its editor (a day, a month, an hour) is refused with
+    // its range and keeps its number: nothing is stored as 0. A cell that was empty
+    // may stay empty without a word.
+    void emptiedNumberRefused_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("day of December") << "INT_RSRVDAY" << QStringLiteral("일: 0부터 31까지 입력할 수 있습니다.");
+        QTest::newRow("month") << "INT_RSRVMONTH" << QStringLiteral("월: 0부터 12까지 입력할 수 있습니다.");
+        QTest::newRow("start hour") << "INT_CNTLSTARTHOUR"
+                                    << QStringLiteral("시작 시: 0부터 23까지 입력할 수 있습니다.");
+    }
+    void emptiedNumberRefused()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, message);
+        QVERIFY(Exec("INSERT INTO SCS_M_INTFPLAN VALUES (1, 2, 12, 25, 1, 8, 0, 9, 0, 1, 0)"));
+        ScriptedMsgDlg boxes;
+        TFormTcdvReservePlan w;
+        w.SetTcdvID(kLc2010);
+        TGridModel *m = w.GridModel();
+        QCOMPARE(m->RecordCount(), 2);
+        const int col = m->ColumnIndex(column);
+        auto *cells = dynamic_cast<TRuleCellDelegate *>(w.cxGrid->ColumnDelegate(col));
+        QVERIFY(cells);
+        const QVariant before = m->Value(1, col);
+        boxes.clear();
+        QVERIFY(!cells->Commit(1, col, QVariant()));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, message);
+        QCOMPARE(m->Value(1, col), before);
+        QVERIFY(m->State(1) != QStringLiteral("M"));
+        // a new row's empty cell left empty says nothing
+        w.actAdd->trigger();
+        boxes.clear();
+        QVERIFY(cells->Commit(2, col, QVariant()));
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(Column("SELECT CONCAT_WS(' ', INT_RSRVMONTH, INT_RSRVDAY, INT_CNTLSTARTHOUR) FROM SCS_M_INTFPLAN "
+                        "WHERE INT_LCNO = 1 AND INT_FPLANINDEX = 2"),
+                 QStringList{"12 25 8"});
     }
 
     // The number box shows the typed number's name only; Enter applies it, asking

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QPushButton>
+#include <QAbstractSpinBox>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -226,6 +228,62 @@ private slots:
                      QStringList{"0"});
         w->close();
         QCOMPARE(TInAppMessageHolder::instance()->Take().REFRESH_TCDV_TOD, refresh);
+    }
+
+    // Save clicked while a cell editor of a page's grid is open with a typed value
+    // (the phase grid's lane count, the time-plan grid's split of phase 3, ring B):
+    // the cell is taken first, as every grid of the kit does, and the save asks (No
+    // here: the typed value stays in the grid, unsaved); the phase grid's editor
+    // opened and left unchanged saves nothing and says nothing.
+    void saveTakesTheOpenCell_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("boxes");
+        const QStringList asked{"저장하시겠습니까?"};
+        QTest::newRow("phase grid, a lane count typed") << "phase"
+                                                        << "4" << asked;
+        QTest::newRow("phase grid, nothing typed") << "phase" << QString() << QStringList();
+        QTest::newRow("time-plan grid, a split typed") << "split"
+                                                       << "25" << asked;
+    }
+    void saveTakesTheOpenCell()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, boxes);
+        ScriptedMsgDlg said;
+        said.setDefaultAnswerForTest(mrNo);
+        const bool phase = grid == QLatin1String("phase");
+        auto w = Open(phase ? 16 : 1);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        TGridView *v = phase ? w->gtvPhase : w->gtvSplit;
+        TGridModel *m = phase ? w->PhaseModelForTest() : w->SplitModelForTest();
+        QAction *save = phase ? w->actPhaseSave : w->actSplitSave;
+        QVERIFY(!save->isEnabled());
+        // the lane count of phase 1, ring B; the split of phase 3, ring B
+        const int rec = phase ? 1 : 4;
+        const int col = m->ColumnIndex(phase ? "INT_LANE" : "INT_BSPLIT3");
+        const QModelIndex cell = phase ? v->ViewIndex(rec, col) : v->model()->index(4 * 2 + 1, 9);
+        const QVariant before = m->Value(rec, col);
+        v->setFocus();
+        v->setCurrentIndex(cell);
+        v->edit(cell);
+        auto *spin = v->findChild<QAbstractSpinBox *>();
+        QVERIFY(spin);
+        spin->setFocus();
+        if (!typed.isEmpty()) {
+            spin->selectAll();
+            QTest::keyClicks(spin, typed);
+        }
+        QTest::mouseClick(w->findChild<QPushButton *>(phase ? "btnPhaseSave" : "btnSplitSave"), Qt::LeftButton);
+        QStringList texts;
+        for (const TMsgDlgRequest &r : said.requests())
+            texts << r.text;
+        QCOMPARE(texts, boxes);
+        QCOMPARE(m->Value(rec, col).toString(), typed.isEmpty() ? before.toString() : typed);
+        said.setDefaultAnswerForTest(mrYes);
+        w->close();
     }
 
     void pasteRefusedShowsMessage()

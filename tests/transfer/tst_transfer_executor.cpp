@@ -1,6 +1,7 @@
 // The transfer executor against the fixture database and the centre-server
 // simulator in-process: filing of accepted replies, the outcome of multi-frame
 // runs, the operator event of every run and the runs that send nothing.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -50,6 +51,7 @@ private slots:
     void conflictLayout();
     void actuatedVariablesRoundTrip();
     void cancelEndsRunningRequest();
+    void exchangeWaitedForWithoutPolling();
 
 private:
     QStringList events();
@@ -369,6 +371,47 @@ void TransferExecutorTest::cancelEndsRunningRequest()
     QCOMPARE(ex.Buffers.FActuateVar, QByteArray(192, 0));
     QCOMPARE(events().last(), QStringLiteral("14|218|1|0|902|감응제어변수 업로드:실패"));
     FSim->setHandler(218, {});
+}
+
+// While the controller does not answer, the window's thread waits for the exchange
+// in its event loop, woken by what happens (here a timer of the test, ten times a
+// second), not every few milliseconds by a poll: it wakes a few times per tick at
+// most. The run ends with the operator's Stop at the fourth tick (or the read
+// time-out of the test's server, whichever comes first).
+void TransferExecutorTest::exchangeWaitedForWithoutPolling()
+{
+    TTransferExecutor ex;
+    ex.ShowProgress = false;
+    int ticks = 0, wakes = 0;
+    QTimer ticker;
+    ticker.setInterval(100);
+    QMetaObject::Connection counting;
+    connect(&ticker, &QTimer::timeout, &ex, [&] {
+        if (++ticks == 1)
+            counting = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &ex,
+                               [&wakes] { ++wakes; });
+        if (ticks == 4) {
+            ticker.stop();
+            disconnect(counting);
+            ex.TerminateRunning();
+        }
+    });
+    FSim->setHandler(218, [&ticker](const rcsim::Request &r) {
+        QMetaObject::invokeMethod(&ticker, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+        rcsim::Reply reply = rcsim::RcSim::genericReply(r);
+        reply.send = false;
+        return reply;
+    });
+    const auto unhook = qScopeGuard([this] { FSim->setHandler(218, {}); });
+    QObject sender;
+    TCtrlDataArray up = ActuateVarUploadFrames();
+    QVERIFY(!ex.RunTransfer(&sender, QStringLiteral("감응제어변수 업로드"), {}, {}, {}, {}, Lc3L, up,
+                            ActuateVarUploadReq, ActuateVarUploadRes));
+    ticker.stop();
+    disconnect(counting);
+    qInfo("the window's thread woke %d times in %d ticks", wakes, ticks - 1);
+    QVERIFY2(ticks >= 2, "the exchange ended before the timer ticked twice");
+    QVERIFY2(wakes <= 3 * (ticks - 1) + 2, qPrintable(QStringLiteral("%1 in %2 ticks").arg(wakes).arg(ticks - 1)));
 }
 
 QTEST_MAIN(TransferExecutorTest)

@@ -13,32 +13,20 @@
 
 namespace {
 
-// The one thread of the reads, kept with its connection between commands.
-QThreadPool *AsideWorker()
-{
-    return KeptWorkerPool(QStringLiteral("LookupAside"), 1);
-}
-
 // Waited out: the server took the question (or the connection) and never answered.
 bool WaitedOut(const QElapsedTimer &waited, int seconds)
 {
     return waited.elapsed() >= seconds * 1000 - 200;
 }
 
-struct TAsideOutcome
-{
-    bool Ok = false;
-    QSqlError Error;
-    bool Silent = false; // the server did not answer within its time-out
-};
+} // namespace
 
-// On the worker: the read on the kept connection, once more on a new one when the
-// connection was found lost at once.
-TAsideOutcome RunOnWorker(const TDBConnectionFactory &factory, int connectSeconds, const TAsideRead &read)
+TAsideOutcome RunOnKeptConnection(const TDBConnectionFactory &factory, const QString &prefix, int connectSeconds,
+                                  const TAsideRead &read)
 {
     TAsideOutcome out;
     TKeptConnection &con = ThreadKeptConnection();
-    con.Follow(factory, QStringLiteral("LookupAside"));
+    con.Follow(factory, prefix);
     for (int attempt = 0; attempt < 2; ++attempt) {
         QElapsedTimer waited;
         waited.start();
@@ -47,6 +35,7 @@ TAsideOutcome RunOnWorker(const TDBConnectionFactory &factory, int connectSecond
         if (!db.isOpen()) {
             out.Error = QSqlError(why, why, QSqlError::ConnectionError);
             out.Silent = WaitedOut(waited, connectSeconds);
+            out.NoServer = true;
             return out;
         }
         waited.restart();
@@ -62,13 +51,34 @@ TAsideOutcome RunOnWorker(const TDBConnectionFactory &factory, int connectSecond
         db.close(); // opened again for the next attempt or the next read
         if (WaitedOut(waited, factory.StatementTimeoutSeconds())) {
             out.Silent = true;
+            out.NoServer = true;
             return out;
         }
     }
     return out;
 }
 
-} // namespace
+TAsideOutcome RunAside(const QString &pool, const TDBConnectionFactory &factory, int connectSeconds,
+                       const TAsideRead &work)
+{
+    TAsideOutcome out;
+    QEventLoop loop;
+    QSemaphore ended;
+    std::atomic<bool> finished{false};
+    KeptWorkerPool(pool, 1)->start([&] {
+        out = RunOnKeptConnection(factory, pool, connectSeconds, work);
+        finished = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        ended.release(); // the last touch of this frame by the worker
+    });
+    // The window paints and its timers run meanwhile; the operator's input waits, as
+    // during an exchange. A console that quits waits for the work's end below.
+    while (!finished)
+        if (!TWindowWait::Exec(loop, QEventLoop::ExcludeUserInputEvents))
+            break;
+    ended.acquire();
+    return out;
+}
 
 bool ReadAside(const TAsideRead &read, QSqlError *error)
 {
@@ -77,28 +87,22 @@ bool ReadAside(const TAsideRead &read, QSqlError *error)
             *error = NotOpenError();
         return false;
     }
+    // An earlier read of this outage found no server: this one fails at once.
+    if (DM->NoServer()) {
+        if (error)
+            *error = DM->NoServerError();
+        return false;
+    }
     // A connection attempt waits no longer than a statement would.
     const int connectSeconds = qBound(1, DM->G_DB_CONNECTION_TIMEOUT / 1000, kDbStatementTimeoutSeconds);
     const TDBConnectionFactory factory(DM->DBInfo(), connectSeconds);
-    TAsideOutcome out;
-    QEventLoop loop;
-    QSemaphore ended;
-    std::atomic<bool> finished{false};
-    AsideWorker()->start([&] {
-        out = RunOnWorker(factory, connectSeconds, read);
-        finished = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        ended.release(); // the last touch of this frame by the worker
-    });
-    // The window paints and its timers run meanwhile; the operator's input waits, as
-    // during an exchange. A console that quits waits for the read's end below.
     DM->BeginAsideWait();
-    while (!finished)
-        if (!TWindowWait::Exec(loop, QEventLoop::ExcludeUserInputEvents))
-            break;
-    ended.acquire();
-    if (!out.Ok && IsConnectionLost(out.Error))
+    const TAsideOutcome out = RunAside(QStringLiteral("LookupAside"), factory, connectSeconds, read);
+    if (!out.Ok && IsConnectionLost(out.Error)) {
         DM->WorkerFoundConnectionLost(out.Error, out.Silent);
+        if (out.NoServer)
+            DM->NoServerFound(out.Error);
+    }
     DM->EndAsideWait();
     if (error)
         *error = out.Error;

@@ -21,12 +21,38 @@
 // runs once more, unless the server left it unanswered for the whole statement
 // time-out). A lost connection is told to the data module, which then makes no
 // attempt of its own while the server does not answer (no later statement of the
-// command waits for it again). User-interface thread.
+// command waits for it again). An outage is remembered: once a read found no
+// server (no connection could be opened, or the server left it unanswered), every
+// later read fails at once with that error, nothing waited for, until a connection
+// succeeds again (TDM::NoServer), so that N commands in an outage cost one wait.
+// User-interface thread.
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QString>
 #include <functional>
+
+class TDBConnectionFactory;
 
 using TAsideRead = std::function<bool(QSqlDatabase db, QSqlError *error)>;
 // Returns when the read has ended: true when it succeeded, else false with its
 // error (a connection that could not be opened is a connection error).
 bool ReadAside(const TAsideRead &read, QSqlError *error = nullptr);
+
+// How a piece of work on a worker's kept connection ended.
+struct TAsideOutcome
+{
+    bool Ok = false;
+    QSqlError Error;
+    bool Silent = false; // the server did not answer within its time-out
+    bool NoServer = false; // no server was found: no connection, or no answer
+};
+// On the calling worker thread: `work` on the thread's kept connection of
+// `factory` (named after `prefix`), once more on a new connection when the kept
+// one was found lost at once.
+TAsideOutcome RunOnKeptConnection(const TDBConnectionFactory &factory, const QString &prefix, int connectSeconds,
+                                  const TAsideRead &work);
+// The same on the worker of `pool` (one thread, kept with its connection), the
+// window's event loop turning meanwhile with the operator's input held back.
+// User-interface thread.
+TAsideOutcome RunAside(const QString &pool, const TDBConnectionFactory &factory, int connectSeconds,
+                       const TAsideRead &work);

@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 #include <QPointer>
 #include <QThread>
+#include <QThreadPool>
 #include <QWidget>
 
 #include "foundation/DbRights.h"
@@ -22,6 +23,7 @@
 #include "foundation/LinkGeometry.h"
 #include "core/db/AccountRights.h"
 #include "core/grid/GridSave.h"
+#include "core/progress/WorkerJob.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
 
@@ -62,6 +64,10 @@ TDM::TDM(const QString &appPath, const QString &programName, QObject *parent)
     FReconnectTimer = new QTimer(this);
     FReconnectTimer->setSingleShot(true);
     connect(FReconnectTimer, &QTimer::timeout, this, &TDM::ReconnectTick);
+    FPendingRetry = new QTimer(this);
+    FPendingRetry->setSingleShot(true);
+    FPendingRetry->setInterval(KeptRetryMs);
+    connect(FPendingRetry, &QTimer::timeout, this, [this] { WritePendingEvents(); });
     FRestoredTimer = new QTimer(this);
     FRestoredTimer->setSingleShot(true);
     FRestoredTimer->setInterval(RestoredShownMs);
@@ -675,6 +681,17 @@ void TDM::WorkerFoundConnectionLost(const QSqlError &error, bool silent)
         FSilent = true;
 }
 
+void TDM::NoServerFound(const QSqlError &error)
+{
+    // Remembered for the outage the background attempts end (Restored).
+    if (!FLost) {
+        QSqlDatabase db = QSqlDatabase::database(FConName, false);
+        ConnectionLostFound(db, error);
+    }
+    if (FLost && !FNoServerError.isValid())
+        FNoServerError = error.isValid() ? error : NotOpenError();
+}
+
 int TDM::ReconnectDelay() const
 {
     // At once, then 1, 2, 4 and 8 seconds, then every 10 seconds.
@@ -778,6 +795,7 @@ void TDM::Restored()
 {
     FLost = false;
     FSilent = false;
+    FNoServerError = QSqlError();
     FBackoffStep = 0;
     FRestoredShown = true;
     FRestoredTimer->start();
@@ -1065,43 +1083,115 @@ bool TDM::WriteEventControl(const QString &UserID, int EventID, int EventValue, 
     row.CtlAll = CtlAll;
     row.CtlTargetNo = CtlTargetNo;
     row.RtnStr = RtnStr;
+    row.At = NextEventTime();
     return WriteEventRow(row);
 }
 
+QDateTime TDM::NextEventTime()
+{
+    // The console's clock; rows asked for within one millisecond keep their order.
+    QDateTime at = QDateTime::currentDateTime();
+    if (FLastEventTime.isValid() && at <= FLastEventTime)
+        at = FLastEventTime.addMSecs(1);
+    FLastEventTime = at;
+    return at;
+}
+
+namespace {
+
+// One event row on a worker's connection.
+bool InsertEventRow(QSqlDatabase db, TDBType type, const QString &user, int code, int value, int kind, bool all,
+                    int target, const QString &text, const QDateTime &at, QSqlError *error)
+{
+    QSqlQuery q(db);
+    if (q.prepare(TDM::WriteEventControlSql(type, true))) {
+        q.bindValue(QStringLiteral(":CTL_CREDATE"), at);
+        q.bindValue(QStringLiteral(":CTL_CODE"), code);
+        q.bindValue(QStringLiteral(":CTL_KIND"), kind);
+        q.bindValue(QStringLiteral(":CTL_ALL"), all ? 1 : 0);
+        q.bindValue(QStringLiteral(":CTL_NO"), target);
+        q.bindValue(QStringLiteral(":USER_ID"), user);
+        q.bindValue(QStringLiteral(":CTL_VALUE"), value);
+        q.bindValue(QStringLiteral(":CTL_DESC"), text.isNull() ? QString(QLatin1String("")) : text);
+        if (q.exec())
+            return true;
+    }
+    *error = StatementError(q);
+    return false;
+}
+
+const QString kEventRowsWorker = QStringLiteral("EventRows");
+
+} // namespace
+
 bool TDM::WriteEventRow(const TPendingEvent &row)
 {
-    QSqlQuery q(Con());
-    QSqlError e;
-    if (!q.prepare(WriteEventControlSql(FDB.DBType, row.At.isValid())))
-        e = StatementError(q);
-    if (!e.isValid()) {
-        if (row.At.isValid())
-            q.bindValue(QStringLiteral(":CTL_CREDATE"), row.At);
-        q.bindValue(QStringLiteral(":CTL_CODE"), row.EventID);
-        q.bindValue(QStringLiteral(":CTL_KIND"), row.CtlKind);
-        q.bindValue(QStringLiteral(":CTL_ALL"), row.CtlAll ? 1 : 0);
-        q.bindValue(QStringLiteral(":CTL_NO"), row.CtlTargetNo);
-        q.bindValue(QStringLiteral(":USER_ID"), row.UserID);
-        q.bindValue(QStringLiteral(":CTL_VALUE"), row.EventValue);
-        q.bindValue(QStringLiteral(":CTL_DESC"), row.RtnStr.isNull() ? QString(QLatin1String("")) : row.RtnStr);
-        if (!q.exec())
-            e = StatementError(q);
+    // Without a server (an earlier statement of this outage found none) the row is
+    // kept at once: no wait for a server that is known to be away.
+    if (FSilent || NoServer()) {
+        KeepEventRow(row);
+        EventRowKept(NoServer() ? FNoServerError : NotOpenError());
+        return false;
     }
-    if (!e.isValid())
+    const int connectSeconds = qBound(1, G_DB_CONNECTION_TIMEOUT / 1000, kDbStatementTimeoutSeconds);
+    const TDBType type = FDB.DBType;
+    const TAsideOutcome out
+        = RunAside(kEventRowsWorker, TDBConnectionFactory(FDB, connectSeconds), connectSeconds,
+                   [&row, type](QSqlDatabase db, QSqlError *e) {
+                       return InsertEventRow(db, type, row.UserID, row.EventID, row.EventValue, row.CtlKind, row.CtlAll,
+                                             row.CtlTargetNo, row.RtnStr, row.At, e);
+                   });
+    if (out.Ok) {
+        // The table answers: the rows kept before this one go now.
+        if (!FPendingEvents.isEmpty())
+            WritePendingEvents();
         return true;
-    if (IsConnectionLost(e)) {
-        // Kept with the time it was asked for (a write is not run again at once).
-        TPendingEvent kept = row;
-        if (!kept.At.isValid())
-            kept.At = QDateTime::currentDateTime();
-        FPendingEvents << kept;
-        while (FPendingEvents.size() > MaxPendingEvents)
-            FPendingEvents.removeFirst();
     }
-    // A row that was not written is never reported as written, even when the error
-    // itself is dropped by the filter.
-    ShowDbError(nullptr, e, Text(QStringLiteral("IDS_5")), Text(QStringLiteral("IDS_4")));
+    KeepEventRow(row);
+    if (IsConnectionLost(out.Error)) {
+        WorkerFoundConnectionLost(out.Error, out.Silent);
+        if (out.NoServer)
+            NoServerFound(out.Error);
+    } else {
+        FPendingRetry->start(); // the table alone failed: tried again in a while
+    }
+    EventRowKept(out.Error);
     return false;
+}
+
+void TDM::KeepEventRow(const TPendingEvent &row)
+{
+    FPendingEvents << row;
+    while (FPendingEvents.size() > MaxPendingEvents)
+        FPendingEvents.removeFirst();
+}
+
+void TDM::EventRowKept(const QSqlError &error)
+{
+    // A run of commands (BeginQuietLoss) says it once at its end.
+    if (FQuietLoss > 0) {
+        if (IsConnectionLost(error))
+            ConError(error);
+        if (!FQuietLost.isValid())
+            FQuietLost = error;
+        return;
+    }
+    // A lost connection once per outage (the status bar tells the rest).
+    if (IsConnectionLost(error) && !ConError(error))
+        return;
+    ShowEventRowKept(nullptr, error);
+}
+
+void TDM::ShowEventRowKept(QWidget *owner, const QSqlError &error)
+{
+    const bool lost = IsConnectionLost(error);
+    if (lost && FLost)
+        FOutageBoxShown = true;
+    ShowMsgDlg(
+        owner, G_APP_TITLE,
+        WithRight(Text(lost ? QStringLiteral("strDbNoAnswerEventMsg") : QStringLiteral("strEventRowKeptMsg")), error),
+        lost ? Text(QStringLiteral("strDbLostCaption")) : Text(QStringLiteral("strEventRowKeptCaption")), error.text(),
+        mkError);
 }
 
 void TDM::EndAsideWait()
@@ -1118,16 +1208,62 @@ void TDM::WritePendingEvents()
         FPendingAfterAside = true; // once the read has ended, on what it found
         return;
     }
-    // In the order asked; one that the connection keeps out again waits with the rest.
-    QList<TPendingEvent> rows;
-    rows.swap(FPendingEvents);
-    for (int i = 0; i < rows.size(); ++i) {
-        if (FLost) {
-            FPendingEvents << rows.mid(i); // after the one that was kept out again
-            return;
-        }
-        WriteEventRow(rows.at(i));
+    // One write at a time, none while no server answers (Restored starts it again).
+    if (FPendingRunning || FPendingEvents.isEmpty() || FSilent || NoServer())
+        return;
+    FPendingRetry->stop();
+    FPendingRunning = true;
+    // In the order asked, on the worker; the window's thread does not wait for it.
+    const QList<TPendingEvent> rows = FPendingEvents;
+    const int connectSeconds = qBound(1, G_DB_CONNECTION_TIMEOUT / 1000, kDbStatementTimeoutSeconds);
+    const TDBConnectionFactory factory(FDB, connectSeconds);
+    const TDBType type = FDB.DBType;
+    const QPointer<TDM> self(this);
+    const int outage = FOutage;
+    KeptWorkerPool(kEventRowsWorker, 1)->start([rows, factory, connectSeconds, type, self, outage] {
+        int written = 0;
+        const TAsideOutcome out
+            = RunOnKeptConnection(factory, kEventRowsWorker, connectSeconds, [&](QSqlDatabase db, QSqlError *e) {
+                  for (; written < rows.size(); ++written) {
+                      const TPendingEvent &r = rows.at(written);
+                      if (!InsertEventRow(db, type, r.UserID, r.EventID, r.EventValue, r.CtlKind, r.CtlAll,
+                                          r.CtlTargetNo, r.RtnStr, r.At, e))
+                          return false;
+                  }
+                  return true;
+              });
+        QMetaObject::invokeMethod(
+            qApp ? static_cast<QObject *>(qApp) : nullptr,
+            [self, written, out, outage] {
+                if (self)
+                    self->PendingEventsWritten(written, out, outage);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TDM::PendingEventsWritten(int written, const TAsideOutcome &out, int outage)
+{
+    FPendingRunning = false;
+    // The rows written were the oldest kept (rows kept meanwhile came after them;
+    // one dropped past MaxPendingEvents was among the oldest).
+    FPendingEvents.remove(0, qMin(written, int(FPendingEvents.size())));
+    if (out.Ok) {
+        if (!FPendingEvents.isEmpty())
+            WritePendingEvents();
+        return;
     }
+    if (IsConnectionLost(out.Error)) {
+        // An answer of an earlier outage says nothing of this one.
+        if (outage == FOutage && !FLost) {
+            WorkerFoundConnectionLost(out.Error, out.Silent);
+            if (out.NoServer)
+                NoServerFound(out.Error);
+        }
+        if (FLost)
+            return; // written once the connection is open again (Restored)
+    }
+    FPendingRetry->start();
 }
 
 // ---------------------------------------------------------------------------

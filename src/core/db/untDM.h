@@ -26,7 +26,7 @@
 
 class QWidget;
 #include "foundation/DbConnection.h"
-
+#include "core/db/LookupAside.h"
 
 // Applies a visual style by name ("Windows", the default, keeps the platform's look).
 // An unknown name keeps the current style. No effect without a widget application.
@@ -152,6 +152,14 @@ public:
     // the worker waited out its time-out, so this thread makes no attempt of its own
     // either until the background attempts find the server (ServerSilent).
     void WorkerFoundConnectionLost(const QSqlError &error, bool silent = false);
+    // A look-up found no server (no connection could be opened, or the server left
+    // its question unanswered): until a connection succeeds again (the background
+    // attempts find the server), look-ups fail at once with this error
+    // (ReadAside) and event rows are kept without a wait, so that an outage costs
+    // one wait, not one per command.
+    void NoServerFound(const QSqlError &error);
+    bool NoServer() const { return FNoServerError.isValid(); }
+    QSqlError NoServerError() const { return FNoServerError; }
     // A window waits for a read on a worker while this thread's event loop turns
     // (Begin/End in pairs, nested): the event rows an outage kept back, due once the
     // connection is open again, are written after it has ended and only if it found
@@ -190,13 +198,24 @@ public:
     // Milliseconds before the next background attempt of an outage (0 at once).
     int ReconnectDelay() const;
 
-    // Appends one row to SCS_L_USERCONTROL. False after an error, which has been shown.
-    // A row that a lost connection kept out is not dropped: it waits, with the time
-    // it was asked for, and is written once the connection is open again (in the
-    // order asked; at most MaxPendingEvents wait, the oldest go first).
+    // Appends one row to SCS_L_USERCONTROL, with the time it was asked for (the
+    // console's clock, the same for every row), on a worker of its own while the
+    // window's event loop turns (ReadAside's way): a server that does not answer
+    // holds no window. False when the row could not be written: it is not dropped
+    // but kept, and written once its table answers (the connection open again, or
+    // the table usable again: tried every KeptRetryMs, on the worker), in the order
+    // asked; at most MaxPendingEvents wait, the oldest go first. Without a server
+    // (NoServer) the row is kept at once. A row kept is said by EventRowKept.
     bool WriteEventControl(const QString &UserID, int EventID, int EventValue, int CtlKind,
                            bool CtlAll, int CtlTargetNo, const QString &RtnStr);
     static constexpr int MaxPendingEvents = 1000;
+    static constexpr int KeptRetryMs = 3000;
+    // Whether event rows are kept or being written (tests wait for none).
+    bool EventRowsPending() const { return !FPendingEvents.isEmpty() || FPendingRunning; }
+    // The box of event rows kept back after their commands went out: a lost
+    // connection ("the database did not answer") or another failure of the
+    // table, both saying that the command went out and its row is kept.
+    void ShowEventRowKept(QWidget *owner, const QSqlError &error);
     // Runs the caller's prepared query and moves to its first row. True when a row
     // exists; False for an empty result or an error (shown: IDS_5 / IDS_4).
     bool QueryOpen(QSqlQuery &Query, QWidget *owner = nullptr);
@@ -397,7 +416,15 @@ private:
     };
     QList<TPendingEvent> FPendingEvents;
     bool WriteEventRow(const TPendingEvent &row);
+    void KeepEventRow(const TPendingEvent &row);
+    void EventRowKept(const QSqlError &error);
     void WritePendingEvents();
+    void PendingEventsWritten(int written, const TAsideOutcome &out, int outage);
+    QDateTime NextEventTime();
+    QDateTime FLastEventTime;
+    bool FPendingRunning = false;
+    QTimer *FPendingRetry = nullptr;
+    QSqlError FNoServerError;
     int FAsideWaits = 0;
     bool FPendingAfterAside = false; // the kept rows' write waits for the read aside
     bool FSilent = false;
