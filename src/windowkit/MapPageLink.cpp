@@ -110,6 +110,15 @@ void LinkPage(TMapViewController *c, QWidget *window, const TLinkedPageOptions &
         QObject::connect(c, &TMapViewController::consoleMessage, window,
                          [onConsole](int, const QString &message, int, const QString &) { onConsole(message); });
     }
+    if (options.OnLateReload) {
+        const auto reload = options.OnLateReload;
+        c->SetLateReload([guard, reload] {
+            if (guard)
+                reload();
+        });
+    } else {
+        c->SetLateReload({});
+    }
     if (options.OnFailed) {
         const auto onFailed = options.OnFailed;
         OnMapPageFailure(c, window, [guard, onFailed] {
