@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <future>
@@ -1241,6 +1243,16 @@ class TLayerFiles
 public:
     bool Write(const QString &appPath, const QString &node, const QString &link, QString *error)
     {
+        QByteArray nodeBytes, linkBytes;
+        return Prepare(appPath, node, link, &nodeBytes, &linkBytes, error)
+            && WriteBytes(appPath, nodeBytes, linkBytes, error);
+    }
+    // The files' bytes of the two collections (and whether their folder is there),
+    // made without writing anything: a city's layers are parsed and written out
+    // again here, which a save does before it takes the network's lock.
+    static bool Prepare(const QString &appPath, const QString &node, const QString &link, QByteArray *nodeBytes,
+                        QByteArray *linkBytes, QString *error)
+    {
         const QDir dir(QDir(appPath).filePath(QStringLiteral("layers")));
         if (!dir.exists()) {
             *error = QStringLiteral("%1: folder not found").arg(QDir::toNativeSeparators(dir.path()));
@@ -1251,8 +1263,15 @@ public:
         QString nodeText, linkText;
         if (!Collection(node, "nodeGeoJson", &nodeText, error) || !Collection(link, "linkGeoJson", &linkText, error))
             return false;
-        return One(dir.filePath(QStringLiteral("nodeGeoJson.js")), LayerFileBytes("nodeGeoJson", nodeText), error)
-            && One(dir.filePath(QStringLiteral("linkGeoJson.js")), LayerFileBytes("linkGeoJson", linkText), error);
+        *nodeBytes = LayerFileBytes("nodeGeoJson", nodeText);
+        *linkBytes = LayerFileBytes("linkGeoJson", linkText);
+        return true;
+    }
+    bool WriteBytes(const QString &appPath, const QByteArray &nodeBytes, const QByteArray &linkBytes, QString *error)
+    {
+        const QDir dir(QDir(appPath).filePath(QStringLiteral("layers")));
+        return One(dir.filePath(QStringLiteral("nodeGeoJson.js")), nodeBytes, error)
+            && One(dir.filePath(QStringLiteral("linkGeoJson.js")), linkBytes, error);
     }
     // A file's bytes may still be buffered: they are flushed first, since a commit
     // would put a cut file in place when they cannot be written (a full disk).
@@ -2118,6 +2137,53 @@ void TakeNewRowNumbers(QSqlDatabase db, TSaveInput &in, TSaveResult *res)
 
 } // namespace
 
+namespace {
+std::atomic<double> gLastLockHeldMs{0};
+
+// The page's layer files, made before the network's lock.
+struct TPageFiles
+{
+    bool Made = false; // both made (else Error says why)
+    bool Later = false; // to be written after the commit
+    QByteArray Node, Link;
+    QString Error;
+};
+
+TPageFiles MakePageFiles(const TSaveInput &in)
+{
+    TPageFiles files;
+    if (in.WriteFiles)
+        files.Made = TLayerFiles::Prepare(in.AppPath, in.PageNode, in.PageLink, &files.Node, &files.Link, &files.Error);
+    return files;
+}
+
+// The layer files of a save, at its end under the lock. The page's collections
+// become files only as feature collections: they were made before the lock and
+// are written after the commit (true). When rows were left out or took other
+// numbers the page no longer holds what is stored, and the files take the stored
+// layers as this save leaves them, written here.
+bool LayerFilesStep(const TSaveInput &in, const TSaveResult &res, const QString &node, const QString &link,
+                    const TPageFiles &page, TLayerFiles &files)
+{
+    const bool pageHoldsAll
+        = !in.LeftOut && res.NewNodeNumbers.isEmpty() && res.NewLinkNumbers.isEmpty() && res.NewTfdtNumbers.isEmpty();
+    if (!pageHoldsAll && !node.isEmpty() && !link.isEmpty()) {
+        QString error;
+        if (!files.Write(in.AppPath, node, link, &error))
+            throw EGridSaveError(error);
+        return false;
+    }
+    if (!page.Made)
+        throw EGridSaveError(page.Error);
+    return true;
+}
+} // namespace
+
+double LastSaveLockHeldMs()
+{
+    return gLastLockHeldMs.load();
+}
+
 TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
 {
     TSaveResult res;
@@ -2125,9 +2191,17 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
     TLayerFiles files;
     const bool own = !ConInTransaction(db);
     bool committing = false;
+    // The page's collections become the layer files when the save stores them as
+    // the page holds them (as it mostly does): their files are made here, before
+    // the network's lock, and written after the commit. (a refused collection is
+    // told where the files are written, as when they were made there)
+    TPageFiles pageFiles = MakePageFiles(in);
+    // how long the save holds the network's lock (its layer rows, until the commit)
+    QElapsedTimer held;
     try {
         if (own && !ConStartTransaction(db))
             throw EGridSaveError(db.lastError());
+        held.start();
         QString node, link, error;
         const auto changed = [](const QList<TNetRow> &rows) {
             return std::any_of(rows.cbegin(), rows.cend(), [](const TNetRow &r) { return IsChanged(r.State); });
@@ -2224,20 +2298,14 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
             res.StoredNodes = ReadRows(db, "NODE", StoredKeys(in.Nodes));
             res.StoredLinks = ReadRows(db, "LINK", StoredKeys(in.Links));
         }
-        if (in.WriteFiles) {
-            // The page's collections become files only as feature collections. When
-            // rows were left out or took other numbers the page no longer holds what
-            // is stored, and the files take the stored layers as this save leaves them.
-            const bool pageHoldsAll = !in.LeftOut && res.NewNodeNumbers.isEmpty() && res.NewLinkNumbers.isEmpty()
-                && res.NewTfdtNumbers.isEmpty();
-            const bool stored = !pageHoldsAll && !node.isEmpty() && !link.isEmpty();
-            if (!files.Write(in.AppPath, stored ? node : in.PageNode, stored ? link : in.PageLink, &error))
-                throw EGridSaveError(error);
-        }
+        if (in.WriteFiles)
+            pageFiles.Later = LayerFilesStep(in, res, node, link, pageFiles, files);
         committing = own;
         if (own && !ConCommit(db))
             throw EGridSaveError(db.lastError());
         committing = false;
+        res.LockHeldMs = double(held.nsecsElapsed()) / 1e6;
+        gLastLockHeldMs.store(res.LockHeldMs);
         res.NodeGeoJson = node;
         res.LinkGeoJson = link;
     } catch (const std::exception &e) {
@@ -2252,6 +2320,11 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
         return res;
     }
     QString error;
+    if (pageFiles.Later && !files.WriteBytes(in.AppPath, pageFiles.Node, pageFiles.Link, &error)) {
+        res.Msg = error; // the database holds the save; the files could not be written
+        res.Ok = true;
+        return res;
+    }
     if (in.WriteFiles && !files.Commit(&error)) {
         res.Msg = error; // the database holds the save; the files could not be put in place
         res.Ok = true;
