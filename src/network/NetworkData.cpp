@@ -762,15 +762,31 @@ TLoadedRow LoadedRow(const QString &text)
     return row;
 }
 
-// Locks the rows. On MariaDB their digests are read first: a row that holds what
-// the editor loaded (as it mostly does) is taken from the loaded text, and only a
-// row that another console stored since is read whole, so that a city's layers
-// (tens of megabytes) do not come through the connection on every save.
-TStoredLayers LockLayers(QSqlDatabase db, TDBType type, const QString &loadedNode, const QString &loadedLink)
+// The loaded layers as their rows would store them, with their digests: made
+// before the network's lock is taken (a city's link layer is tens of megabytes).
+struct TLoadedRows
 {
-    if (type != dtMariaDB) return ReadLockedLayers(db);
-    std::future<TLoadedRow> nodeRow = Aside([loadedNode] { return LoadedRow(loadedNode); });
-    std::future<TLoadedRow> linkRow = Aside([loadedLink] { return LoadedRow(loadedLink); });
+    TLoadedRow Node, Link;
+};
+TLoadedRows LoadedRows(TDBType type, const QString &loadedNode, const QString &loadedLink)
+{
+    TLoadedRows rows;
+    if (type != dtMariaDB)
+        return rows; // the rows are read whole there
+    std::future<TLoadedRow> link = Aside([loadedLink] { return LoadedRow(loadedLink); });
+    rows.Node = LoadedRow(loadedNode);
+    rows.Link = link.get();
+    return rows;
+}
+
+// Locks the rows. On MariaDB their digests are read first: a row that holds what
+// the editor loaded (as it mostly does) is taken from the loaded text (`loaded`),
+// and only a row that another console stored since is read whole, so that a city's
+// layers (tens of megabytes) do not come through the connection on every save.
+TStoredLayers LockLayers(QSqlDatabase db, TDBType type, TLoadedRows loaded)
+{
+    if (type != dtMariaDB)
+        return ReadLockedLayers(db);
     TStoredLayers out;
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -789,25 +805,26 @@ TStoredLayers LockLayers(QSqlDatabase db, TDBType type, const QString &loadedNod
         }
     }
     q.finish();
-    const auto take = [&](bool has, const QVariant &md5, std::future<TLoadedRow> &loaded, const char *name,
-                          QByteArray *bytes, bool *isLoaded) {
-        TLoadedRow row = loaded.get();
-        if (!has || md5.isNull()) return; // no row, or a row without a layer
-        if (!row.Md5.isEmpty() && md5.toByteArray().toLower() == row.Md5) {
-            *bytes = std::move(row.Bytes);
-            *isLoaded = true;
-            return;
-        }
-        QSqlQuery whole(db);
-        whole.setForwardOnly(true);
-        whole.prepare(QStringLiteral(" SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = ? "));
-        whole.addBindValue(QString::fromLatin1(name));
-        if (!whole.exec())
-            ThrowStatementError(db, whole);
-        if (whole.next()) *bytes = whole.value(0).toByteArray();
-    };
-    take(out.HasNode, nodeMd5, nodeRow, "NODE", &out.Node, &out.NodeIsLoaded);
-    take(out.HasLink, linkMd5, linkRow, "LINK", &out.Link, &out.LinkIsLoaded);
+    const auto take
+        = [&](bool has, const QVariant &md5, TLoadedRow &row, const char *name, QByteArray *bytes, bool *isLoaded) {
+              if (!has || md5.isNull())
+                  return; // no row, or a row without a layer
+              if (!row.Md5.isEmpty() && md5.toByteArray().toLower() == row.Md5) {
+                  *bytes = std::move(row.Bytes);
+                  *isLoaded = true;
+                  return;
+              }
+              QSqlQuery whole(db);
+              whole.setForwardOnly(true);
+              whole.prepare(QStringLiteral(" SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = ? "));
+              whole.addBindValue(QString::fromLatin1(name));
+              if (!whole.exec())
+                  ThrowStatementError(db, whole);
+              if (whole.next())
+                  *bytes = whole.value(0).toByteArray();
+          };
+    take(out.HasNode, nodeMd5, loaded.Node, "NODE", &out.Node, &out.NodeIsLoaded);
+    take(out.HasLink, linkMd5, loaded.Link, "LINK", &out.Link, &out.LinkIsLoaded);
     return out;
 }
 
@@ -2157,6 +2174,34 @@ TPageFiles MakePageFiles(const TSaveInput &in)
     return files;
 }
 
+// What a save makes before it takes the network's lock: the page's layer files,
+// and of the loaded layers the rows they would be stored as (with their digests)
+// and the link layer located.
+struct TBeforeLock
+{
+    TPageFiles Files;
+    bool NodesChanged = false, LinksChanged = false;
+    TLoadedScanFuture LoadedLinks;
+    TLoadedRows Rows;
+};
+TBeforeLock BeforeLock(const TSaveInput &in)
+{
+    TBeforeLock b;
+    b.Files = MakePageFiles(in);
+    const auto changed = [](const QList<TNetRow> &rows) {
+        return std::any_of(rows.cbegin(), rows.cend(), [](const TNetRow &r) { return IsChanged(r.State); });
+    };
+    b.NodesChanged = changed(in.Nodes);
+    b.LinksChanged = changed(in.Links);
+    if (b.LinksChanged)
+        b.LoadedLinks = ScanLoaded(in.LinkGeoJson);
+    if (b.NodesChanged || b.LinksChanged)
+        b.Rows = LoadedRows(in.DBType, in.NodeGeoJson, in.LinkGeoJson);
+    if (b.LoadedLinks.valid())
+        b.LoadedLinks.wait();
+    return b;
+}
+
 // The layer files of a save, at its end under the lock. The page's collections
 // become files only as feature collections: they were made before the lock and
 // are written after the commit (true). When rows were left out or took other
@@ -2195,7 +2240,10 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
     // the page holds them (as it mostly does): their files are made here, before
     // the network's lock, and written after the commit. (a refused collection is
     // told where the files are written, as when they were made there)
-    TPageFiles pageFiles = MakePageFiles(in);
+    TBeforeLock before = BeforeLock(in);
+    TPageFiles &pageFiles = before.Files;
+    const bool nodesChanged = before.NodesChanged, linksChanged = before.LinksChanged;
+    TLoadedScanFuture &loadedLinks = before.LoadedLinks;
     // how long the save holds the network's lock (its layer rows, until the commit)
     QElapsedTimer held;
     try {
@@ -2203,17 +2251,11 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
             throw EGridSaveError(db.lastError());
         held.start();
         QString node, link, error;
-        const auto changed = [](const QList<TNetRow> &rows) {
-            return std::any_of(rows.cbegin(), rows.cend(), [](const TNetRow &r) { return IsChanged(r.State); });
-        };
-        const bool nodesChanged = changed(in.Nodes), linksChanged = changed(in.Links);
         // The stored layers are patched as committed, not as this editor loaded
         // them: another console may have saved since.
-        TLoadedScanFuture loadedLinks;
-        if (linksChanged) loadedLinks = ScanLoaded(in.LinkGeoJson);
         TStoredLayers layers;
         if (nodesChanged || linksChanged) {
-            layers = LockLayers(db, in.DBType, in.NodeGeoJson, in.LinkGeoJson);
+            layers = LockLayers(db, in.DBType, std::move(before.Rows));
         } else {
             // a save of detectors takes the same lock as every save
             LockNetwork(db);
