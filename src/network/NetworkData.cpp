@@ -2075,7 +2075,13 @@ struct TVertexPrints
             LastId = linkId;
             Text = &ById[linkId];
         }
-        AddVertexPrint(*Text, JsNum(d.value(1).toDouble()), JsNum(d.value(2).toDouble()));
+        // (AddVertexPrint's text, each number appended in place: a city has hundreds
+        // of thousands of vertices)
+        if (!Text->isEmpty())
+            *Text += QLatin1Char(',');
+        AppendJsNum(*Text, d.value(1).toDouble());
+        *Text += QLatin1Char(' ');
+        AppendJsNum(*Text, d.value(2).toDouble());
     }
     void AddTo(QList<TNetRow> &rows) const
     {
