@@ -891,6 +891,17 @@ void TMapViewController::LoadNeverEnded()
         FLoadBound->start(gPageLoadBoundMs);
         return;
     }
+    // A page made ready in a holder that is never shown, within a window shown, is
+    // no window's page yet: it fails, and is made again for the next window.
+    for (QWidget *w = FChromium; w; w = w->parentWidget())
+        if (w->testAttribute(Qt::WA_DontShowOnScreen)) {
+            qWarning("map page %s: its load did not end within %d ms", qPrintable(FLoadedUrl.toString()),
+                     gPageLoadBoundMs);
+            SetIsLoading(false);
+            ShowLoadFailedNotice(true);
+            emit pageLoadFailed();
+            return;
+        }
     // Late, not failed: the page goes on loading and is drawn when it arrives; the
     // window keeps what it loaded and may close (its page is then given up at once).
     qWarning("map page %s: its load did not end within %d ms: late, still loading", qPrintable(FLoadedUrl.toString()),

@@ -346,6 +346,31 @@ private slots:
         QCOMPARE(late.count(), 1);
     }
 
+    // A page made ready in a holder never shown (inside a window that is shown) is no
+    // window's page yet: past its bound it fails, as before, and is made again for
+    // the next window; it is never late.
+    void pageMadeReadyInAHolderFails()
+    {
+        SetPageLoadBoundForTest(1500);
+        const auto boundBack = qScopeGuard([] { SetPageLoadBoundForTest(-1); });
+        WriteHeldBack();
+        QWidget window;
+        window.resize(320, 240);
+        auto *holder = new QWidget(&window);
+        holder->setAttribute(Qt::WA_DontShowOnScreen);
+        holder->hide();
+        holder->resize(320, 240);
+        window.show();
+        auto *page = new TMapViewController(holder, holder, Doc(QStringLiteral("held.html")), {});
+        QSignalSpy failed(page, &TMapViewController::pageLoadFailed);
+        QSignalSpy late(page, &TMapViewController::pageLate);
+        page->Load(Doc(QStringLiteral("held.html")));
+        QVERIFY2(WaitUntil([&] { return failed.count() > 0; }, kWaitMs), "the held page never fails");
+        QCOMPARE(late.count(), 0);
+        QVERIFY(!page->IsLoading());
+        QVERIFY(!page->IsLate());
+    }
+
     // The late notice's reload, open to every operator: the page loads again (a new
     // document), the notice goes while it loads, and the new document's end is heard.
     void latePageReloads()
