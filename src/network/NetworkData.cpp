@@ -449,17 +449,31 @@ template <typename F> auto Aside(F work) -> std::future<decltype(work())>
     return result;
 }
 
-// Replaces a layer row with the bytes of its new UTF-8 text and gives that text;
-// the text is made beside the statements, which send a city's layer to the server.
-void StoreLayer(QSqlDatabase db, const char *name, const QByteArray &utf8, const QByteArray &cp949, QString *newText)
+// A layer's new text after a save: the text it had when the save left it as it
+// was, else made from the new UTF-8 bytes when first asked for (a save asks after
+// its commit, outside the network's lock: a city's layer is tens of megabytes).
+struct TNewText
 {
-    std::future<QString> text = Aside([bytes = utf8]() mutable {
-        const QString t = QString::fromUtf8(bytes);
-        bytes = QByteArray(); // given up before the text is handed over: the buffer is kept again
-        return t;
-    });
+    QString Text;
+    QByteArray Utf8;
+    bool Pending = false;
+    const QString &Get()
+    {
+        if (std::exchange(Pending, false)) {
+            Text = QString::fromUtf8(Utf8);
+            KeepBuffer(std::exchange(Utf8, QByteArray()));
+        }
+        return Text;
+    }
+};
+
+// Replaces a layer row with the bytes of its new UTF-8 text; the text is made from
+// those bytes when it is asked for.
+void StoreLayer(QSqlDatabase db, const char *name, QByteArray utf8, const QByteArray &cp949, TNewText *newText)
+{
     StoreLayerRow(db, name, cp949);
-    *newText = text.get();
+    newText->Utf8 = std::move(utf8);
+    newText->Pending = true;
 }
 
 // The node layer's edits of the changed node rows.
@@ -488,12 +502,12 @@ std::vector<TFeatureEdit> NodeEdits(const QList<TNetRow> &rows)
 // `written`, when given, gets the features of the rows written (state I and M,
 // under their numbers now) as the new layer holds them (TFeatureIndex::FeaturesOf).
 void NodeLayerStep(QSqlDatabase db, const QList<TNetRow> &rows, const TLayerBase &base, const QString &notCp949Msg,
-                   QString *newText, QByteArray *written = nullptr)
+                   TNewText *newText, QByteArray *written = nullptr)
 {
     // No node changed: the stored node layer stays as it is (a city's layer is not
     // read and written again for a save of links).
     if (std::none_of(rows.cbegin(), rows.cend(), [](const TNetRow &r) { return IsChanged(r.State); })) {
-        *newText = base.Text;
+        newText->Text = base.Text;
         return;
     }
     QSet<QString> keys;
@@ -509,8 +523,8 @@ void NodeLayerStep(QSqlDatabase db, const QList<TNetRow> &rows, const TLayerBase
         *written = features.FeaturesOf(now);
     }
     QByteArray utf8 = features.Write();
-    StoreLayer(db, "NODE", utf8, LayerRowBytes(utf8, notCp949Msg), newText);
-    KeepBuffer(std::move(utf8));
+    const QByteArray bytes = LayerRowBytes(utf8, notCp949Msg);
+    StoreLayer(db, "NODE", std::move(utf8), bytes, newText);
 }
 
 // A statement of the save that failed: the connection's owner hears of a lost
@@ -1142,12 +1156,12 @@ QList<TNetVertex> FeatureVertices(const QString &layer, const QString &key)
 }
 
 void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLoadedScanFuture *loaded,
-              const TStoredLinks &stored, const QSet<QString> &taken, QString *newText, QByteArray *written = nullptr)
+              const TStoredLinks &stored, const QSet<QString> &taken, TNewText *newText, QByteArray *written = nullptr)
 {
     // No link changed: the stored link layer stays as it is (a city's layer is not
     // read and written again for a save of nodes or detectors).
     if (std::none_of(in.Links.cbegin(), in.Links.cend(), [](const TNetRow &r) { return IsChanged(r.State); })) {
-        *newText = base.Text;
+        newText->Text = base.Text;
         return;
     }
     TLinkBatch batch(db, in);
@@ -1247,9 +1261,10 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
     }
     TLayerRow row = layer.get();
     ForgetRecreated(db, in.DBType, "LINK", in.Links);
-    StoreLayer(db, "LINK", row.Utf8, row.Bytes, newText);
-    row.Bytes = QByteArray();
-    KeepBuffer(std::move(row.Utf8));
+    StoreLayerRow(db, "LINK", row.Bytes);
+    row.Bytes = QByteArray(); // given up before the text is made: the buffer is kept again
+    newText->Utf8 = std::move(row.Utf8);
+    newText->Pending = true;
     if (written)
         *written = std::move(row.Written);
 }
@@ -1905,7 +1920,9 @@ void StoreNodeLayerEdits(QSqlDatabase db, TDBType type, const QList<TNetRow> &ro
     if (!StoredLayerText(db, type, "NODE", known, &stored, &error))
         throw EGridSaveError(error);
     base.Text = stored;
-    NodeLayerStep(db, rows, base, notCp949Msg, newText);
+    TNewText text;
+    NodeLayerStep(db, rows, base, notCp949Msg, &text);
+    *newText = text.Get();
 }
 
 bool AnyChanged(const QList<TNetRow> &rows)
@@ -2213,14 +2230,14 @@ TBeforeLock BeforeLock(const TSaveInput &in)
 // are written after the commit (true). When rows were left out or took other
 // numbers the page no longer holds what is stored, and the files take the stored
 // layers as this save leaves them, written here.
-bool LayerFilesStep(const TSaveInput &in, const TSaveResult &res, const QString &node, const QString &link,
+bool LayerFilesStep(const TSaveInput &in, const TSaveResult &res, TNewText &node, TNewText &link,
                     const TPageFiles &page, TLayerFiles &files)
 {
     const bool pageHoldsAll
         = !in.LeftOut && res.NewNodeNumbers.isEmpty() && res.NewLinkNumbers.isEmpty() && res.NewTfdtNumbers.isEmpty();
-    if (!pageHoldsAll && !node.isEmpty() && !link.isEmpty()) {
+    if (!pageHoldsAll && !node.Get().isEmpty() && !link.Get().isEmpty()) {
         QString error;
-        if (!files.Write(in.AppPath, node, link, &error))
+        if (!files.Write(in.AppPath, node.Get(), link.Get(), &error))
             throw EGridSaveError(error);
         return false;
     }
@@ -2256,7 +2273,8 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
         if (own && !ConStartTransaction(db))
             throw EGridSaveError(db.lastError());
         held.start();
-        QString node, link, error;
+        TNewText node, link; // (their texts made after the commit)
+        QString error;
         // The stored layers are patched as committed, not as this editor loaded
         // them: another console may have saved since.
         TStoredLayers layers;
@@ -2354,8 +2372,8 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
         committing = false;
         res.LockHeldMs = double(held.nsecsElapsed()) / 1e6;
         gLastLockHeldMs.store(res.LockHeldMs);
-        res.NodeGeoJson = node;
-        res.LinkGeoJson = link;
+        res.NodeGeoJson = node.Get();
+        res.LinkGeoJson = link.Get();
     } catch (const std::exception &e) {
         const auto *ge = dynamic_cast<const EGridSaveError *>(&e);
         res.Msg = ge ? ge->Message() : QString::fromUtf8(e.what());
