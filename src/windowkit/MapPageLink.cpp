@@ -119,6 +119,13 @@ void LinkPage(TMapViewController *c, QWidget *window, const TLinkedPageOptions &
     } else {
         c->SetLateReload({});
     }
+    if (options.OnLate) {
+        const auto onLate = options.OnLate;
+        QObject::connect(c, &TMapViewController::pageLate, window, [guard, onLate] {
+            if (guard)
+                onLate();
+        });
+    }
     if (options.OnFailed) {
         const auto onFailed = options.OnFailed;
         OnMapPageFailure(c, window, [guard, onFailed] {

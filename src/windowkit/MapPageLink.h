@@ -133,6 +133,9 @@ struct TLinkedPageOptions
     // The reload that the notice of a late page offers (the window's own reload of
     // its map); without one the page is loaded again.
     std::function<void()> OnLateReload;
+    // The page passed its bound, its window open: it goes on loading (the window
+    // goes on with what needs no map).
+    std::function<void()> OnLate;
 };
 std::shared_ptr<IMapBridge> MakeLinkedMapPage(QWidget *window, QWidget *panel, const QString &url,
                                               const TLinkedPageOptions &options);
@@ -143,8 +146,8 @@ std::shared_ptr<IMapBridge> MakeLinkedMapPage(QWidget *window, QWidget *panel, c
 bool AdoptLinkedMapPage(IMapBridge *page, QWidget *window, QWidget *panel, const TLinkedPageOptions &options);
 
 // The options that hand the page's calls to PageMessage(name, args) of a window of
-// class TWindow, and a failed load to its PageLoadFailed() when it has one; neither
-// runs once the window is gone.
+// class TWindow, a failed load to its PageLoadFailed() and a late one to its
+// PageLate() when it has them; none runs once the window is gone.
 template <class TWindow> TLinkedPageOptions WindowPageOptions(QWidget *window)
 {
     QPointer<TWindow> w = qobject_cast<TWindow *>(window);
@@ -157,6 +160,11 @@ template <class TWindow> TLinkedPageOptions WindowPageOptions(QWidget *window)
         o.OnFailed = [w] {
             if (w)
                 w->PageLoadFailed();
+        };
+    if constexpr (requires(TWindow * t) { t->PageLate(); })
+        o.OnLate = [w] {
+            if (w)
+                w->PageLate();
         };
     return o;
 }
