@@ -583,6 +583,7 @@ bool RunRealPage(int links, int many)
         return false;
     }
     const double savedMs = double(t.nsecsElapsed()) / 1e6;
+    const double saveLockMs = NetworkData::LastSaveLockHeldMs();
     mark(QStringLiteral("saved message"));
     if (!drawn()) {
         std::fprintf(stderr, "the editor did not draw the network again\n");
@@ -624,6 +625,8 @@ bool RunRealPage(int links, int many)
                 many, againMs, againMs / parseMs, 5 * parseMs);
     std::printf("  longest stall of the window's thread: %lld ms   limit 100 ms   ratio %.2f\n",
                 static_cast<long long>(saveStall), saveStall / 100.0);
+    std::printf("  the network's lock held by the save: %.1f ms   limit 1000 ms   ratio %.2f\n", saveLockMs,
+                saveLockMs / 1000.0);
     std::printf("  the grid held every link again at %.0f ms; the page: %s\n", againGridMs, qPrintable(againPage));
     std::printf("memory per 100,000 links: console %.0f MB, page renderer %.0f MB after the opening; "
                 "%.0f MB and %.0f MB after the save's reload\n",

@@ -257,6 +257,11 @@ function(console_test name)
   # Windows come up on the screen (and no larger): the tests' screen is an operator's,
   # 1920 x 1080, not the platform's 800 x 600.
   set(env "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/support/offscreen-screen.json;QTWEBENGINE_DISABLE_SANDBOX=1;LC_ALL=C.UTF-8;SC_TEST_DB_DIR=${CMAKE_BINARY_DIR}/testdb;SC_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  # A crash ends the program as a crash at once: Qt Test's crash handler would start
+  # a debugger for a stack dump by fork() from the signal handler, which deadlocks
+  # when the crash came while another thread held a lock fork() takes (the browser
+  # runtime's threads mostly do), and the run then ends only at its time limit.
+  string(APPEND env ";QTEST_DISABLE_STACK_DUMP=1")
   # TIMEOUT is what the program may take alone on an idle machine (300 s unless
   # told); on two busy cores beside other tests it takes several times that, so
   # ctest and Qt Test's watchdog (one test function) allow

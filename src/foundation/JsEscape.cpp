@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 
 QString JsEscape(const QString &text)
@@ -52,6 +53,23 @@ QString JsNum(double value)
         return QStringLiteral("0");
     // QString::number always uses the C locale; 'g' with the shortest exact form.
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+void AppendJsNum(QString &text, double value)
+{
+    // Between 1 and 10,000 the fixed form is shorter than the exponent form (at
+    // most four digits before the point against "e+00" and more), so the shortest
+    // digits that read back the value written in fixed form are JsNum's text.
+    const double a = std::fabs(value);
+    if (a >= 1 && a < 10000) {
+        char buf[48];
+        const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+        if (r.ec == std::errc()) {
+            text.append(QLatin1StringView(buf, r.ptr - buf));
+            return;
+        }
+    }
+    text += JsNum(value);
 }
 
 QString JsNum(qint64 value)

@@ -22,6 +22,10 @@ QString JsEscape(const QString &text);
 QString JsNum(double value);
 QString JsNum(qint64 value);
 inline QString JsNum(int value) { return JsNum(static_cast<qint64>(value)); }
+// JsNum(value) appended to `text`; a coordinate's number (1 <= |value| < 10,000,
+// where the shortest form is always the fixed one) is written without a text of
+// its own, for the hundreds of thousands of vertices a city's links have.
+void AppendJsNum(QString &text, double value);
 
 // "true" / "false".
 inline QString JsBool(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }

@@ -542,6 +542,11 @@ bool TfrmTCDV_HS_Phase::PageMessage(const QString &name, const QVariantList &arg
     return step != TMapPageLink::psNotMine;
 }
 
+void TfrmTCDV_HS_Phase::PageLate()
+{
+    UpdateActions();
+}
+
 void TfrmTCDV_HS_Phase::PageLoadFailed()
 {
     TMapPageLink::Failed(FPage.get());

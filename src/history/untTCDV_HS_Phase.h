@@ -66,6 +66,8 @@ public:
     bool PageMessage(const QString &name, const QVariantList &args);
     // The page failed to load or its renderer ended: the loading ends.
     void PageLoadFailed();
+    // The page is late: the actions that need no map are open again.
+    void PageLate();
     // The page set-up, run after every load.
     void InitMapView();
     void DrawMovements();

@@ -18,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QPointer>
 #include <QProgressBar>
 #include <QThread>
@@ -76,21 +78,46 @@ const QStringList &MapNativeFunctionNames()
 {
     static const QStringList names = {
         // main window
-        "mouseMove", "zoomEnd", "loadEnd", "changeVisible", "clearSelection", "selectTcdv",
-        "keyPress", "drawLC", "bookmark", "moving", "miniMapSync", "layersDrawn",
+        "mouseMove",
+        "zoomEnd",
+        "loadEnd",
+        "changeVisible",
+        "clearSelection",
+        "selectTcdv",
+        "keyPress",
+        "drawLC",
+        "bookmark",
+        "moving",
+        "miniMapSync",
+        "layersDrawn",
         // emergency-vehicle panel of the main window (markers of the services)
-        "dragEnd", "selectServiceID",
+        "dragEnd",
+        "selectServiceID",
         // intersection monitor, movement editor, phase history, plan sheet
-        "getLimitedNodeLink", "loadEndEx",
+        "getLimitedNodeLink",
+        "loadEndEx",
         // group membership editor
-        "drawSA", "modified", "sync",
+        "drawSA",
+        "modified",
+        "sync",
         // node and detector editors
-        "gridBeginUpdate", "gridEndUpdate", "appendNode", "insertNode", "updateNode",
-        "deleteNode", "selectNode", "saveToFile",
+        "gridBeginUpdate",
+        "gridEndUpdate",
+        "appendNode",
+        "insertNode",
+        "updateNode",
+        "deleteNode",
+        "selectNode",
+        "saveToFile",
         // priority-link editor
-        "saveToDB", "saveToDetailDB", "loadStream",
+        "saveToDB",
+        "saveToDetailDB",
+        "loadStream",
         // network map editor
-        "gridBeginUpdateEx", "gridEndUpdateEx", "selectLayer", "saveToDBEx",
+        "gridBeginUpdateEx",
+        "gridEndUpdateEx",
+        "selectLayer",
+        "saveToDBEx",
     };
     return names;
 }
@@ -224,7 +251,8 @@ void TDcefExtension::CopyToClipboard(const QString &AText)
         cb->setText(text, QClipboard::Clipboard);
 }
 
-TMapPageBridge::TMapPageBridge(QObject *parent) : QObject(parent) {}
+TMapPageBridge::TMapPageBridge(QObject *parent) : QObject(parent)
+{ }
 
 void TMapPageBridge::SetOwner(TMapViewController *owner)
 {
@@ -274,8 +302,8 @@ bool TMapWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
-void TMapWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
-                                           int lineNumber, const QString &sourceID)
+void TMapWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                           const QString &sourceID)
 {
     if (FOwner)
         FOwner->OnConsole(static_cast<int>(level), message, lineNumber, sourceID);
@@ -603,8 +631,7 @@ TMapViewController::TMapViewController(QWidget *AOwner, QWidget *AContainerPanel
 TMapViewController::TMapViewController(QWidget *AOwner, QWidget *AContainerPanel, const QString &AMapURL,
                                        TMapViewInit AMapViewInit)
     : TMapViewController(AOwner, AContainerPanel, QUrl(AMapURL), std::move(AMapViewInit))
-{
-}
+{ }
 
 void TMapViewController::Build(QWidget *AOwner, QWidget *AContainerPanel)
 {
@@ -692,6 +719,8 @@ void TMapViewController::MoveTo(QWidget *AOwner, QWidget *AContainerPanel)
     }
     if (AContainerPanel)
         AContainerPanel->installEventFilter(this);
+    if (FLate)
+        ShowLateNotice(true);
     PlaceLoadingPanel();
 }
 
@@ -716,6 +745,7 @@ TMapViewController::~TMapViewController()
         delete FPage.data();
     delete FLoadingPanel;
     delete FLoadFailedNotice;
+    delete FLateNotice;
 }
 
 QWebEnginePage *TMapViewController::Page() const
@@ -805,7 +835,8 @@ void TMapViewController::InstallBridgeScript()
   }
   connect();
 })();
-)JS").arg(quoted.join(QLatin1Char(',')));
+)JS")
+                             .arg(quoted.join(QLatin1Char(',')));
 
     QWebEngineScriptCollection &scripts = FPage->scripts();
     for (const QWebEngineScript &old : scripts.find(QStringLiteral("ovikBridge")))
@@ -821,6 +852,15 @@ void TMapViewController::InstallBridgeScript()
 
 void TMapViewController::SetIsLoading(bool loading)
 {
+    if (loading && FLate) {
+        // still the late load: its notice stays, the window may still close
+        FLoading = true;
+        return;
+    }
+    if (!loading && FLate) {
+        FLate = false; // the late page has arrived
+        ShowLateNotice(false);
+    }
     if (loading && (!FLoading || !FLoadBound || !FLoadBound->isActive())) {
         if (!FLoadBound) {
             FLoadBound = new QTimer(this);
@@ -844,17 +884,83 @@ void TMapViewController::SetIsLoading(bool loading)
 
 void TMapViewController::LoadNeverEnded()
 {
-    if (!FLoading)
+    if (!FLoading || FLate)
         return;
     // A page made ready before its window (in a holder never shown) waits for it.
     if (FChromium && !FChromium->window()->isVisible()) {
         FLoadBound->start(gPageLoadBoundMs);
         return;
     }
-    qWarning("map page %s: its load did not end within %d ms", qPrintable(FLoadedUrl.toString()), gPageLoadBoundMs);
-    SetIsLoading(false);
-    ShowLoadFailedNotice(true);
-    emit pageLoadFailed();
+    // A page made ready in a holder that is never shown, within a window shown, is
+    // no window's page yet: it fails, and is made again for the next window.
+    for (QWidget *w = FChromium; w; w = w->parentWidget())
+        if (w->testAttribute(Qt::WA_DontShowOnScreen)) {
+            qWarning("map page %s: its load did not end within %d ms", qPrintable(FLoadedUrl.toString()),
+                     gPageLoadBoundMs);
+            SetIsLoading(false);
+            ShowLoadFailedNotice(true);
+            emit pageLoadFailed();
+            return;
+        }
+    // Late, not failed: the page goes on loading and is drawn when it arrives; the
+    // window keeps what it loaded and may close (its page is then given up at once).
+    qWarning("map page %s: its load did not end within %d ms: late, still loading", qPrintable(FLoadedUrl.toString()),
+             gPageLoadBoundMs);
+    if (FCursorOverridden) {
+        QApplication::restoreOverrideCursor();
+        FCursorOverridden = false;
+    }
+    SetShowLoadingPanel(false);
+    FLate = true;
+    ShowLateNotice(true);
+    emit pageLate();
+}
+
+void TMapViewController::ShowLateNotice(bool show)
+{
+    if (!show) {
+        if (FLateNotice)
+            FLateNotice->hide();
+        return;
+    }
+    if (!FContainer)
+        return;
+    if (!FLateNotice) {
+        FLateNotice = new QWidget(FContainer);
+        FLateNotice->setObjectName(QStringLiteral("FLateNotice"));
+        FLateNotice->setAutoFillBackground(true);
+        auto *row = new QHBoxLayout(FLateNotice);
+        row->setContentsMargins(6, 6, 6, 6);
+        auto *text = new QLabel(FLateNotice);
+        text->setObjectName(QStringLiteral("FLateText"));
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        auto *reload = new QPushButton(FLateNotice);
+        reload->setObjectName(QStringLiteral("FLateReload"));
+        connect(reload, &QPushButton::clicked, this, &TMapViewController::ReloadLate);
+        row->addWidget(text, 1);
+        row->addWidget(reload, 0);
+    } else if (FLateNotice->parentWidget() != FContainer) {
+        FLateNotice->setParent(FContainer);
+    }
+    const QString table = QStringLiteral("TMapViewController");
+    if (auto *text = FLateNotice->findChild<QLabel *>(QStringLiteral("FLateText")))
+        text->setText(siText(table, QStringLiteral("strLoadLate")));
+    if (auto *reload = FLateNotice->findChild<QPushButton *>(QStringLiteral("FLateReload")))
+        reload->setText(siText(table, QStringLiteral("strReloadMap")));
+    PlaceLoadingPanel();
+    FLateNotice->show();
+    FLateNotice->raise();
+}
+
+void TMapViewController::ReloadLate()
+{
+    ShowLateNotice(false);
+    if (FLateReload) {
+        FLateReload();
+        return;
+    }
+    Load(FLoadedUrl.isEmpty() ? FMapURL : FLoadedUrl);
 }
 
 void TMapViewController::ShowLoadFailedNotice(bool show)
@@ -907,6 +1013,8 @@ void TMapViewController::PlaceLoadingPanel()
     if (FLoadFailedNotice && FContainer)
         FLoadFailedNotice->setGeometry(0, 0, FContainer->width(),
                                        FLoadFailedNotice->heightForWidth(FContainer->width()));
+    if (FLateNotice && FContainer)
+        FLateNotice->setGeometry(0, 0, FContainer->width(), FLateNotice->sizeHint().height());
 }
 
 bool TMapViewController::eventFilter(QObject *watched, QEvent *event)
@@ -1007,6 +1115,8 @@ void TMapViewController::PageSettled()
 void TMapViewController::Load(const QUrl &AUrl)
 {
     ShowLoadFailedNotice(false);
+    FLate = false;
+    ShowLateNotice(false);
     if (FLoadBound)
         FLoadBound->stop(); // a load of its own bound
     SetIsLoading(true);
@@ -1049,8 +1159,8 @@ void TMapViewController::Reload()
 void TMapViewController::ExecuteJavaScript(const QString &AScript)
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, AScript] { ExecuteJavaScript(AScript); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, AScript] { ExecuteJavaScript(AScript); }, Qt::QueuedConnection);
         return;
     }
     if (!FChromium)
@@ -1231,8 +1341,7 @@ void TMapViewController::OnDownload(QWebEngineDownloadRequest *download)
 {
     if (!download || !FChromium || download->page() != FChromium->page())
         return;
-    const QString proposed = QDir(QCoreApplication::applicationDirPath())
-                                 .filePath(download->suggestedFileName());
+    const QString proposed = QDir(QCoreApplication::applicationDirPath()).filePath(download->suggestedFileName());
     QString chosen;
     if (FSaveDialog)
         chosen = FSaveDialog(proposed);

@@ -64,10 +64,13 @@ void StartMapViewRuntime();
 bool ClosedPageBeingEmptied();
 void AfterClosedPagesEmptied(QObject *context, std::function<void()> then);
 
-// A page's load ends within a bound (30 s): from a load request until the window says
-// that its page is ready. A load that does not end then is a failed load: the loading
-// panel goes, the window's map panel says that the map could not be loaded, and the
-// controller reports pageLoadFailed. A negative bound sets the default back.
+// A page's load has a bound (30 s): from a load request until the window says that
+// its page is ready. A load that has not ended then, its window open, is late, not
+// failed: the loading panel and the wait cursor go (the window may close, what it
+// loaded stays in view), the map panel says that the map is late and offers a reload
+// to every operator, and the controller reports pageLate; the page goes on loading
+// and is drawn when it arrives (its end takes the notice away). A negative bound sets
+// the default back.
 void SetPageLoadBoundForTest(int ms);
 
 // The native `window` functions that every page gets (the names the console's
@@ -106,6 +109,7 @@ public slots:
     // A native function call: its name and its arguments in order, typed.
     void invoke(const QString &name, const QVariantList &args);
     void copyToClipboard(const QString &text);
+
 private:
     QPointer<TMapViewController> FOwner;
 };
@@ -122,11 +126,13 @@ public:
     TPageRequestGuard *Guard() const { return FGuard; }
     // Its web channel's object, through which the native functions call.
     TMapPageBridge *Bridge() const { return FBridge; }
+
 protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
-                                  int lineNumber, const QString &sourceID) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                  const QString &sourceID) override;
     // A page never leaves its reach by navigating: it stays where it is.
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+
 private:
     TMapViewController *FOwner;
     TPageRequestGuard *FGuard;
@@ -143,10 +149,8 @@ public:
 
     // The view fills AContainerPanel; the loading panel lies over it. The page is not
     // loaded yet: the window calls Load when it is shown.
-    TMapViewController(QWidget *AOwner, QWidget *AContainerPanel, const QUrl &AMapURL,
-                       TMapViewInit AMapViewInit);
-    TMapViewController(QWidget *AOwner, QWidget *AContainerPanel, const QString &AMapURL,
-                       TMapViewInit AMapViewInit);
+    TMapViewController(QWidget *AOwner, QWidget *AContainerPanel, const QUrl &AMapURL, TMapViewInit AMapViewInit);
+    TMapViewController(QWidget *AOwner, QWidget *AContainerPanel, const QString &AMapURL, TMapViewInit AMapViewInit);
     ~TMapViewController() override;
 
     // The browser view (windows set options on it).
@@ -159,13 +163,19 @@ public:
     // (the page is not loaded again).
     void MoveTo(QWidget *AOwner, QWidget *AContainerPanel);
 
-    // True from a load request until the window says the page is ready. Writing it sets
-    // the hourglass cursor while true and shows or hides the loading panel.
-    bool IsLoading() const { return FLoading; }
+    // True from a load request until the window says the page is ready or the load
+    // has passed its bound (late). Writing it sets the hourglass cursor while true and
+    // shows or hides the loading panel; writing false ends a late load too.
+    bool IsLoading() const { return FLoading && !FLate; }
     void SetIsLoading(bool loading);
+    // The load passed its bound while its window was open and has not ended yet.
+    bool IsLate() const { return FLate; }
+    // What the late notice's reload does (the window's own reload of its map and
+    // layers); without one the page's address is loaded again.
+    void SetLateReload(std::function<void()> reload) { FLateReload = std::move(reload); }
     bool ShowLoadingPanelForTest() const;
     void SetShowLoadingPanel(bool show);
-    // The browser exists and the page is not loading: page scripts may be run.
+    // The browser exists and the page is not loading (nor late): page scripts may be run.
     bool IsPageReady() const { return FChromium && !FLoading; }
 
     // While on, the view takes the keyboard focus whenever its window is the active
@@ -212,7 +222,11 @@ public:
     void SetDownloadDialog(TSaveDialog dialog) { FSaveDialog = std::move(dialog); }
 
     // The port of the layer service the page asks, where it is not the settings' one.
-    void SetLayerServicePort(int port) { FLayerPort = port; FReach.SetLayerServicePort(LayerServicePort()); }
+    void SetLayerServicePort(int port)
+    {
+        FLayerPort = port;
+        FReach.SetLayerServicePort(LayerServicePort());
+    }
 
 signals:
     // Every console message as the page wrote it (before dispatch).
@@ -221,9 +235,11 @@ signals:
     void nativeCall(const QString &name, const QVariantList &args, bool handled);
     // The page address finished loading (after the initialisation procedure ran).
     void pageInitialised();
-    // The page file is missing or unreadable (the error box has been shown), or the
-    // load did not end within the bound (the map panel says so).
+    // The page file is missing or unreadable (the error box has been shown).
     void pageLoadFailed();
+    // The load did not end within the bound, its window open: the page goes on
+    // loading (the map panel says that it is late).
+    void pageLate();
     // The page's renderer ended.
     void pageRendererEnded();
 
@@ -244,6 +260,8 @@ private:
     // The load did not end within the bound.
     void LoadNeverEnded();
     void ShowLoadFailedNotice(bool show);
+    void ShowLateNotice(bool show);
+    void ReloadLate();
     void SetReach(const QUrl &page);
     void OnConsole(int level, const QString &message, int lineNumber, const QString &sourceID);
     void OnDownload(QWebEngineDownloadRequest *download);
@@ -274,14 +292,17 @@ private:
     bool FHadDevTools = false; // its page is not kept spare
     bool FForgetHistory = false; // a kept page: its history (and the window before's name and session
                                  // storage, emptied by its first document) goes once FLoadedUrl has loaded
-    QUrl FLoadedUrl;             // what Load asked for last
-    bool FAwaitEmptied = false;  // a kept page still being emptied of the window before: no
-                                 // owner yet, and FLoadedUrl loaded once it is (FLoadWhenEmptied)
+    QUrl FLoadedUrl; // what Load asked for last
+    bool FAwaitEmptied = false; // a kept page still being emptied of the window before: no
+                                // owner yet, and FLoadedUrl loaded once it is (FLoadWhenEmptied)
     bool FLoadWhenEmptied = false;
     QPointer<TPageEmptying> FEmptying; // of the page awaited
     bool FWebSecurityOff = false;
     QTimer *FLoadBound = nullptr; // a load's bound, running while it loads
     QPointer<QLabel> FLoadFailedNotice;
+    bool FLate = false; // the load passed its bound, its window open, and goes on
+    QPointer<QWidget> FLateNotice;
+    std::function<void()> FLateReload;
     quint64 FScriptRuns = 0;
     TSaveDialog FSaveDialog;
     QTimer *FFocusTimer = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <future>
@@ -447,17 +449,31 @@ template <typename F> auto Aside(F work) -> std::future<decltype(work())>
     return result;
 }
 
-// Replaces a layer row with the bytes of its new UTF-8 text and gives that text;
-// the text is made beside the statements, which send a city's layer to the server.
-void StoreLayer(QSqlDatabase db, const char *name, const QByteArray &utf8, const QByteArray &cp949, QString *newText)
+// A layer's new text after a save: the text it had when the save left it as it
+// was, else made from the new UTF-8 bytes when first asked for (a save asks after
+// its commit, outside the network's lock: a city's layer is tens of megabytes).
+struct TNewText
 {
-    std::future<QString> text = Aside([bytes = utf8]() mutable {
-        const QString t = QString::fromUtf8(bytes);
-        bytes = QByteArray(); // given up before the text is handed over: the buffer is kept again
-        return t;
-    });
+    QString Text;
+    QByteArray Utf8;
+    bool Pending = false;
+    const QString &Get()
+    {
+        if (std::exchange(Pending, false)) {
+            Text = QString::fromUtf8(Utf8);
+            KeepBuffer(std::exchange(Utf8, QByteArray()));
+        }
+        return Text;
+    }
+};
+
+// Replaces a layer row with the bytes of its new UTF-8 text; the text is made from
+// those bytes when it is asked for.
+void StoreLayer(QSqlDatabase db, const char *name, QByteArray utf8, const QByteArray &cp949, TNewText *newText)
+{
     StoreLayerRow(db, name, cp949);
-    *newText = text.get();
+    newText->Utf8 = std::move(utf8);
+    newText->Pending = true;
 }
 
 // The node layer's edits of the changed node rows.
@@ -486,12 +502,12 @@ std::vector<TFeatureEdit> NodeEdits(const QList<TNetRow> &rows)
 // `written`, when given, gets the features of the rows written (state I and M,
 // under their numbers now) as the new layer holds them (TFeatureIndex::FeaturesOf).
 void NodeLayerStep(QSqlDatabase db, const QList<TNetRow> &rows, const TLayerBase &base, const QString &notCp949Msg,
-                   QString *newText, QByteArray *written = nullptr)
+                   TNewText *newText, QByteArray *written = nullptr)
 {
     // No node changed: the stored node layer stays as it is (a city's layer is not
     // read and written again for a save of links).
     if (std::none_of(rows.cbegin(), rows.cend(), [](const TNetRow &r) { return IsChanged(r.State); })) {
-        *newText = base.Text;
+        newText->Text = base.Text;
         return;
     }
     QSet<QString> keys;
@@ -507,8 +523,8 @@ void NodeLayerStep(QSqlDatabase db, const QList<TNetRow> &rows, const TLayerBase
         *written = features.FeaturesOf(now);
     }
     QByteArray utf8 = features.Write();
-    StoreLayer(db, "NODE", utf8, LayerRowBytes(utf8, notCp949Msg), newText);
-    KeepBuffer(std::move(utf8));
+    const QByteArray bytes = LayerRowBytes(utf8, notCp949Msg);
+    StoreLayer(db, "NODE", std::move(utf8), bytes, newText);
 }
 
 // A statement of the save that failed: the connection's owner hears of a lost
@@ -760,15 +776,31 @@ TLoadedRow LoadedRow(const QString &text)
     return row;
 }
 
-// Locks the rows. On MariaDB their digests are read first: a row that holds what
-// the editor loaded (as it mostly does) is taken from the loaded text, and only a
-// row that another console stored since is read whole, so that a city's layers
-// (tens of megabytes) do not come through the connection on every save.
-TStoredLayers LockLayers(QSqlDatabase db, TDBType type, const QString &loadedNode, const QString &loadedLink)
+// The loaded layers as their rows would store them, with their digests: made
+// before the network's lock is taken (a city's link layer is tens of megabytes).
+struct TLoadedRows
 {
-    if (type != dtMariaDB) return ReadLockedLayers(db);
-    std::future<TLoadedRow> nodeRow = Aside([loadedNode] { return LoadedRow(loadedNode); });
-    std::future<TLoadedRow> linkRow = Aside([loadedLink] { return LoadedRow(loadedLink); });
+    TLoadedRow Node, Link;
+};
+TLoadedRows LoadedRows(TDBType type, const QString &loadedNode, const QString &loadedLink)
+{
+    TLoadedRows rows;
+    if (type != dtMariaDB)
+        return rows; // the rows are read whole there
+    std::future<TLoadedRow> link = Aside([loadedLink] { return LoadedRow(loadedLink); });
+    rows.Node = LoadedRow(loadedNode);
+    rows.Link = link.get();
+    return rows;
+}
+
+// Locks the rows. On MariaDB their digests are read first: a row that holds what
+// the editor loaded (as it mostly does) is taken from the loaded text (`loaded`),
+// and only a row that another console stored since is read whole, so that a city's
+// layers (tens of megabytes) do not come through the connection on every save.
+TStoredLayers LockLayers(QSqlDatabase db, TDBType type, TLoadedRows loaded)
+{
+    if (type != dtMariaDB)
+        return ReadLockedLayers(db);
     TStoredLayers out;
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -787,25 +819,26 @@ TStoredLayers LockLayers(QSqlDatabase db, TDBType type, const QString &loadedNod
         }
     }
     q.finish();
-    const auto take = [&](bool has, const QVariant &md5, std::future<TLoadedRow> &loaded, const char *name,
-                          QByteArray *bytes, bool *isLoaded) {
-        TLoadedRow row = loaded.get();
-        if (!has || md5.isNull()) return; // no row, or a row without a layer
-        if (!row.Md5.isEmpty() && md5.toByteArray().toLower() == row.Md5) {
-            *bytes = std::move(row.Bytes);
-            *isLoaded = true;
-            return;
-        }
-        QSqlQuery whole(db);
-        whole.setForwardOnly(true);
-        whole.prepare(QStringLiteral(" SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = ? "));
-        whole.addBindValue(QString::fromLatin1(name));
-        if (!whole.exec())
-            ThrowStatementError(db, whole);
-        if (whole.next()) *bytes = whole.value(0).toByteArray();
-    };
-    take(out.HasNode, nodeMd5, nodeRow, "NODE", &out.Node, &out.NodeIsLoaded);
-    take(out.HasLink, linkMd5, linkRow, "LINK", &out.Link, &out.LinkIsLoaded);
+    const auto take
+        = [&](bool has, const QVariant &md5, TLoadedRow &row, const char *name, QByteArray *bytes, bool *isLoaded) {
+              if (!has || md5.isNull())
+                  return; // no row, or a row without a layer
+              if (!row.Md5.isEmpty() && md5.toByteArray().toLower() == row.Md5) {
+                  *bytes = std::move(row.Bytes);
+                  *isLoaded = true;
+                  return;
+              }
+              QSqlQuery whole(db);
+              whole.setForwardOnly(true);
+              whole.prepare(QStringLiteral(" SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = ? "));
+              whole.addBindValue(QString::fromLatin1(name));
+              if (!whole.exec())
+                  ThrowStatementError(db, whole);
+              if (whole.next())
+                  *bytes = whole.value(0).toByteArray();
+          };
+    take(out.HasNode, nodeMd5, loaded.Node, "NODE", &out.Node, &out.NodeIsLoaded);
+    take(out.HasLink, linkMd5, loaded.Link, "LINK", &out.Link, &out.LinkIsLoaded);
     return out;
 }
 
@@ -1123,12 +1156,12 @@ QList<TNetVertex> FeatureVertices(const QString &layer, const QString &key)
 }
 
 void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLoadedScanFuture *loaded,
-              const TStoredLinks &stored, const QSet<QString> &taken, QString *newText, QByteArray *written = nullptr)
+              const TStoredLinks &stored, const QSet<QString> &taken, TNewText *newText, QByteArray *written = nullptr)
 {
     // No link changed: the stored link layer stays as it is (a city's layer is not
     // read and written again for a save of nodes or detectors).
     if (std::none_of(in.Links.cbegin(), in.Links.cend(), [](const TNetRow &r) { return IsChanged(r.State); })) {
-        *newText = base.Text;
+        newText->Text = base.Text;
         return;
     }
     TLinkBatch batch(db, in);
@@ -1228,9 +1261,10 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
     }
     TLayerRow row = layer.get();
     ForgetRecreated(db, in.DBType, "LINK", in.Links);
-    StoreLayer(db, "LINK", row.Utf8, row.Bytes, newText);
-    row.Bytes = QByteArray();
-    KeepBuffer(std::move(row.Utf8));
+    StoreLayerRow(db, "LINK", row.Bytes);
+    row.Bytes = QByteArray(); // given up before the text is made: the buffer is kept again
+    newText->Utf8 = std::move(row.Utf8);
+    newText->Pending = true;
     if (written)
         *written = std::move(row.Written);
 }
@@ -1240,6 +1274,16 @@ class TLayerFiles
 {
 public:
     bool Write(const QString &appPath, const QString &node, const QString &link, QString *error)
+    {
+        QByteArray nodeBytes, linkBytes;
+        return Prepare(appPath, node, link, &nodeBytes, &linkBytes, error)
+            && WriteBytes(appPath, nodeBytes, linkBytes, error);
+    }
+    // The files' bytes of the two collections (and whether their folder is there),
+    // made without writing anything: a city's layers are parsed and written out
+    // again here, which a save does before it takes the network's lock.
+    static bool Prepare(const QString &appPath, const QString &node, const QString &link, QByteArray *nodeBytes,
+                        QByteArray *linkBytes, QString *error)
     {
         const QDir dir(QDir(appPath).filePath(QStringLiteral("layers")));
         if (!dir.exists()) {
@@ -1251,8 +1295,15 @@ public:
         QString nodeText, linkText;
         if (!Collection(node, "nodeGeoJson", &nodeText, error) || !Collection(link, "linkGeoJson", &linkText, error))
             return false;
-        return One(dir.filePath(QStringLiteral("nodeGeoJson.js")), LayerFileBytes("nodeGeoJson", nodeText), error)
-            && One(dir.filePath(QStringLiteral("linkGeoJson.js")), LayerFileBytes("linkGeoJson", linkText), error);
+        *nodeBytes = LayerFileBytes("nodeGeoJson", nodeText);
+        *linkBytes = LayerFileBytes("linkGeoJson", linkText);
+        return true;
+    }
+    bool WriteBytes(const QString &appPath, const QByteArray &nodeBytes, const QByteArray &linkBytes, QString *error)
+    {
+        const QDir dir(QDir(appPath).filePath(QStringLiteral("layers")));
+        return One(dir.filePath(QStringLiteral("nodeGeoJson.js")), nodeBytes, error)
+            && One(dir.filePath(QStringLiteral("linkGeoJson.js")), linkBytes, error);
     }
     // A file's bytes may still be buffered: they are flushed first, since a commit
     // would put a cut file in place when they cannot be written (a full disk).
@@ -1869,7 +1920,9 @@ void StoreNodeLayerEdits(QSqlDatabase db, TDBType type, const QList<TNetRow> &ro
     if (!StoredLayerText(db, type, "NODE", known, &stored, &error))
         throw EGridSaveError(error);
     base.Text = stored;
-    NodeLayerStep(db, rows, base, notCp949Msg, newText);
+    TNewText text;
+    NodeLayerStep(db, rows, base, notCp949Msg, &text);
+    *newText = text.Get();
 }
 
 bool AnyChanged(const QList<TNetRow> &rows)
@@ -2039,7 +2092,13 @@ struct TVertexPrints
             LastId = linkId;
             Text = &ById[linkId];
         }
-        AddVertexPrint(*Text, JsNum(d.value(1).toDouble()), JsNum(d.value(2).toDouble()));
+        // (AddVertexPrint's text, each number appended in place: a city has hundreds
+        // of thousands of vertices)
+        if (!Text->isEmpty())
+            *Text += QLatin1Char(',');
+        AppendJsNum(*Text, d.value(1).toDouble());
+        *Text += QLatin1Char(' ');
+        AppendJsNum(*Text, d.value(2).toDouble());
     }
     void AddTo(QList<TNetRow> &rows) const
     {
@@ -2118,6 +2177,81 @@ void TakeNewRowNumbers(QSqlDatabase db, TSaveInput &in, TSaveResult *res)
 
 } // namespace
 
+namespace {
+std::atomic<double> gLastLockHeldMs{0};
+
+// The page's layer files, made before the network's lock.
+struct TPageFiles
+{
+    bool Made = false; // both made (else Error says why)
+    bool Later = false; // to be written after the commit
+    QByteArray Node, Link;
+    QString Error;
+};
+
+TPageFiles MakePageFiles(const TSaveInput &in)
+{
+    TPageFiles files;
+    if (in.WriteFiles)
+        files.Made = TLayerFiles::Prepare(in.AppPath, in.PageNode, in.PageLink, &files.Node, &files.Link, &files.Error);
+    return files;
+}
+
+// What a save makes before it takes the network's lock: the page's layer files,
+// and of the loaded layers the rows they would be stored as (with their digests)
+// and the link layer located.
+struct TBeforeLock
+{
+    TPageFiles Files;
+    bool NodesChanged = false, LinksChanged = false;
+    TLoadedScanFuture LoadedLinks;
+    TLoadedRows Rows;
+};
+TBeforeLock BeforeLock(const TSaveInput &in)
+{
+    TBeforeLock b;
+    b.Files = MakePageFiles(in);
+    const auto changed = [](const QList<TNetRow> &rows) {
+        return std::any_of(rows.cbegin(), rows.cend(), [](const TNetRow &r) { return IsChanged(r.State); });
+    };
+    b.NodesChanged = changed(in.Nodes);
+    b.LinksChanged = changed(in.Links);
+    if (b.LinksChanged)
+        b.LoadedLinks = ScanLoaded(in.LinkGeoJson);
+    if (b.NodesChanged || b.LinksChanged)
+        b.Rows = LoadedRows(in.DBType, in.NodeGeoJson, in.LinkGeoJson);
+    if (b.LoadedLinks.valid())
+        b.LoadedLinks.wait();
+    return b;
+}
+
+// The layer files of a save, at its end under the lock. The page's collections
+// become files only as feature collections: they were made before the lock and
+// are written after the commit (true). When rows were left out or took other
+// numbers the page no longer holds what is stored, and the files take the stored
+// layers as this save leaves them, written here.
+bool LayerFilesStep(const TSaveInput &in, const TSaveResult &res, TNewText &node, TNewText &link,
+                    const TPageFiles &page, TLayerFiles &files)
+{
+    const bool pageHoldsAll
+        = !in.LeftOut && res.NewNodeNumbers.isEmpty() && res.NewLinkNumbers.isEmpty() && res.NewTfdtNumbers.isEmpty();
+    if (!pageHoldsAll && !node.Get().isEmpty() && !link.Get().isEmpty()) {
+        QString error;
+        if (!files.Write(in.AppPath, node.Get(), link.Get(), &error))
+            throw EGridSaveError(error);
+        return false;
+    }
+    if (!page.Made)
+        throw EGridSaveError(page.Error);
+    return true;
+}
+} // namespace
+
+double LastSaveLockHeldMs()
+{
+    return gLastLockHeldMs.load();
+}
+
 TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
 {
     TSaveResult res;
@@ -2125,21 +2259,27 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
     TLayerFiles files;
     const bool own = !ConInTransaction(db);
     bool committing = false;
+    // The page's collections become the layer files when the save stores them as
+    // the page holds them (as it mostly does): their files are made here, before
+    // the network's lock, and written after the commit. (a refused collection is
+    // told where the files are written, as when they were made there)
+    TBeforeLock before = BeforeLock(in);
+    TPageFiles &pageFiles = before.Files;
+    const bool nodesChanged = before.NodesChanged, linksChanged = before.LinksChanged;
+    TLoadedScanFuture &loadedLinks = before.LoadedLinks;
+    // how long the save holds the network's lock (its layer rows, until the commit)
+    QElapsedTimer held;
     try {
         if (own && !ConStartTransaction(db))
             throw EGridSaveError(db.lastError());
-        QString node, link, error;
-        const auto changed = [](const QList<TNetRow> &rows) {
-            return std::any_of(rows.cbegin(), rows.cend(), [](const TNetRow &r) { return IsChanged(r.State); });
-        };
-        const bool nodesChanged = changed(in.Nodes), linksChanged = changed(in.Links);
+        held.start();
+        TNewText node, link; // (their texts made after the commit)
+        QString error;
         // The stored layers are patched as committed, not as this editor loaded
         // them: another console may have saved since.
-        TLoadedScanFuture loadedLinks;
-        if (linksChanged) loadedLinks = ScanLoaded(in.LinkGeoJson);
         TStoredLayers layers;
         if (nodesChanged || linksChanged) {
-            layers = LockLayers(db, in.DBType, in.NodeGeoJson, in.LinkGeoJson);
+            layers = LockLayers(db, in.DBType, std::move(before.Rows));
         } else {
             // a save of detectors takes the same lock as every save
             LockNetwork(db);
@@ -2224,22 +2364,16 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
             res.StoredNodes = ReadRows(db, "NODE", StoredKeys(in.Nodes));
             res.StoredLinks = ReadRows(db, "LINK", StoredKeys(in.Links));
         }
-        if (in.WriteFiles) {
-            // The page's collections become files only as feature collections. When
-            // rows were left out or took other numbers the page no longer holds what
-            // is stored, and the files take the stored layers as this save leaves them.
-            const bool pageHoldsAll = !in.LeftOut && res.NewNodeNumbers.isEmpty() && res.NewLinkNumbers.isEmpty()
-                && res.NewTfdtNumbers.isEmpty();
-            const bool stored = !pageHoldsAll && !node.isEmpty() && !link.isEmpty();
-            if (!files.Write(in.AppPath, stored ? node : in.PageNode, stored ? link : in.PageLink, &error))
-                throw EGridSaveError(error);
-        }
+        if (in.WriteFiles)
+            pageFiles.Later = LayerFilesStep(in, res, node, link, pageFiles, files);
         committing = own;
         if (own && !ConCommit(db))
             throw EGridSaveError(db.lastError());
         committing = false;
-        res.NodeGeoJson = node;
-        res.LinkGeoJson = link;
+        res.LockHeldMs = double(held.nsecsElapsed()) / 1e6;
+        gLastLockHeldMs.store(res.LockHeldMs);
+        res.NodeGeoJson = node.Get();
+        res.LinkGeoJson = link.Get();
     } catch (const std::exception &e) {
         const auto *ge = dynamic_cast<const EGridSaveError *>(&e);
         res.Msg = ge ? ge->Message() : QString::fromUtf8(e.what());
@@ -2252,6 +2386,11 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
         return res;
     }
     QString error;
+    if (pageFiles.Later && !files.WriteBytes(in.AppPath, pageFiles.Node, pageFiles.Link, &error)) {
+        res.Msg = error; // the database holds the save; the files could not be written
+        res.Ok = true;
+        return res;
+    }
     if (in.WriteFiles && !files.Commit(&error)) {
         res.Msg = error; // the database holds the save; the files could not be put in place
         res.Ok = true;

@@ -177,6 +177,9 @@ struct TSaveResult
     // layer's in its order, as the text of a JSON array ("[]" for a layer the save
     // did not change)
     QByteArray StoredNodeFeatures = "[]", StoredLinkFeatures = "[]";
+    // How long the save held the network's lock (its layer rows, from the start of
+    // its transaction to the commit), after a save that stored.
+    double LockHeldMs = 0;
 };
 
 // A row of a save as itself: its identifier as loaded, or for a row loaded under
@@ -272,9 +275,16 @@ void ForgetRecreated(QSqlDatabase db, TDBType type, const char *kind, const QLis
 QSet<QString> TakenSince(QSqlDatabase db, const char *kind, const QList<TNetRow> &rows,
                          const QHash<QString, QString> &stored);
 
+// How long the last save that stored held the network's lock (TSaveResult::
+// LockHeldMs), for the benchmarks of a save made through the window.
+double LastSaveLockHeldMs();
+
 // Runs the node, link and detector steps in one transaction on `db` (one the
 // caller has open is used and left open), then writes the layer files. Nothing
-// changes in the database or the files when any part fails. The stored layer
+// changes in the database or the files when any part fails (files that cannot be
+// written after the commit are told, the database holding the save). The network's
+// lock (its layer rows) is held only for the rows and their layer rows: the page's
+// collections are made into files before it and written after it. The stored layer
 // rows are locked and patched as they stand, so that they equal the tables after
 // the commit whoever saved before; a modified or deleted row whose stored row
 // (or a link's stored feature) differs from what was loaded ends the save with

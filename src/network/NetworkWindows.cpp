@@ -48,6 +48,11 @@ TLinkedPageOptions OvikEditorPageOptions(QWidget *window)
         if (editor)
             editor->PageMessage(name, args);
     };
+    // A late page's reload is the editor's own (F5: unsaved edits are asked about).
+    o.OnLateReload = [editor] {
+        if (editor)
+            editor->actWebViewRefresh->trigger();
+    };
     // A page that cannot load reports no layer: the editor stops waiting.
     o.OnFailed = [editor] {
         if (editor)

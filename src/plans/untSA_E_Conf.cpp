@@ -448,6 +448,11 @@ void TfrmSA_E_Conf::PageLoadFailed()
     PageLoaded();
 }
 
+void TfrmSA_E_Conf::PageLate()
+{
+    PageLoaded();
+}
+
 void TfrmSA_E_Conf::PageLoaded()
 {
     AsOneRead([this] { PageLoadedLists(); });

@@ -70,6 +70,8 @@ public:
     bool PageMessage(const QString &name, const QVariantList &args);
     // The page could not load or its renderer ended: the lists load without it.
     void PageLoadFailed();
+    // The page is late: the lists load without waiting for it (again when it arrives).
+    void PageLate();
     // The set-up script run after every load of the page.
     void InitMapPage();
 

@@ -110,6 +110,22 @@ void LinkPage(TMapViewController *c, QWidget *window, const TLinkedPageOptions &
         QObject::connect(c, &TMapViewController::consoleMessage, window,
                          [onConsole](int, const QString &message, int, const QString &) { onConsole(message); });
     }
+    if (options.OnLateReload) {
+        const auto reload = options.OnLateReload;
+        c->SetLateReload([guard, reload] {
+            if (guard)
+                reload();
+        });
+    } else {
+        c->SetLateReload({});
+    }
+    if (options.OnLate) {
+        const auto onLate = options.OnLate;
+        QObject::connect(c, &TMapViewController::pageLate, window, [guard, onLate] {
+            if (guard)
+                onLate();
+        });
+    }
     if (options.OnFailed) {
         const auto onFailed = options.OnFailed;
         OnMapPageFailure(c, window, [guard, onFailed] {

@@ -46,10 +46,10 @@ class TMapPageLink
 public:
     // What a page message was to the hand-shake.
     enum TStep {
-        psNotMine,     // not a hand-shake message: the window's own
+        psNotMine, // not a hand-shake message: the window's own
         psLayersAsked, // the layers of an area were asked of the host
-        psLoadStep,    // a layer or the page itself has ended loading
-        psPageEdited,  // the operator edited on the page ("pageDirty")
+        psLoadStep, // a layer or the page itself has ended loading
+        psPageEdited, // the operator edited on the page ("pageDirty")
     };
 
     // What a layer's report does to the loading state.
@@ -63,9 +63,9 @@ public:
                            // that names no layer counts for none (the network editor)
     };
 
-    explicit TMapPageLink(TLayerRule rule = lrFollowsLayers) : FRule(rule) {}
+    explicit TMapPageLink(TLayerRule rule = lrFollowsLayers) : FRule(rule) { }
     // A page that ends after each of `layers` ("node", "link", "tfdt", ...).
-    explicit TMapPageLink(const QStringList &layers) : FRule(lrAfterNamedLayers), FLayers(layers) {}
+    explicit TMapPageLink(const QStringList &layers) : FRule(lrAfterNamedLayers), FLayers(layers) { }
 
     // The names of the hand-shake's messages, for the page factory to route.
     static const QStringList &Messages();
@@ -106,7 +106,7 @@ private:
     bool FLink = false;
     bool FNode = false;
     QStringList FLayers; // the named layers of lrAfterNamedLayers
-    QStringList FEnded;  // those of them that have ended
+    QStringList FEnded; // those of them that have ended
     QString FLastLayer;
     bool FPageDirty = false;
 };
@@ -130,6 +130,12 @@ struct TLinkedPageOptions
     std::function<void(const QString &name, const QVariantList &args)> OnMessage;
     std::function<void()> OnFailed;
     std::function<void(const QString &message)> OnConsole;
+    // The reload that the notice of a late page offers (the window's own reload of
+    // its map); without one the page is loaded again.
+    std::function<void()> OnLateReload;
+    // The page passed its bound, its window open: it goes on loading (the window
+    // goes on with what needs no map).
+    std::function<void()> OnLate;
 };
 std::shared_ptr<IMapBridge> MakeLinkedMapPage(QWidget *window, QWidget *panel, const QString &url,
                                               const TLinkedPageOptions &options);
@@ -140,10 +146,9 @@ std::shared_ptr<IMapBridge> MakeLinkedMapPage(QWidget *window, QWidget *panel, c
 bool AdoptLinkedMapPage(IMapBridge *page, QWidget *window, QWidget *panel, const TLinkedPageOptions &options);
 
 // The options that hand the page's calls to PageMessage(name, args) of a window of
-// class TWindow, and a failed load to its PageLoadFailed() when it has one; neither
-// runs once the window is gone.
-template <class TWindow>
-TLinkedPageOptions WindowPageOptions(QWidget *window)
+// class TWindow, a failed load to its PageLoadFailed() and a late one to its
+// PageLate() when it has them; none runs once the window is gone.
+template <class TWindow> TLinkedPageOptions WindowPageOptions(QWidget *window)
 {
     QPointer<TWindow> w = qobject_cast<TWindow *>(window);
     TLinkedPageOptions o;
@@ -151,10 +156,15 @@ TLinkedPageOptions WindowPageOptions(QWidget *window)
         if (w)
             w->PageMessage(name, args);
     };
-    if constexpr (requires(TWindow *t) { t->PageLoadFailed(); })
+    if constexpr (requires(TWindow * t) { t->PageLoadFailed(); })
         o.OnFailed = [w] {
             if (w)
                 w->PageLoadFailed();
+        };
+    if constexpr (requires(TWindow * t) { t->PageLate(); })
+        o.OnLate = [w] {
+            if (w)
+                w->PageLate();
         };
     return o;
 }

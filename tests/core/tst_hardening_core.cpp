@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include <sys/stat.h>
 
@@ -261,6 +262,35 @@ private slots:
         QCOMPARE(JsNumText(text), script);
         if (script == "0")
             QCOMPARE(JsNumText(text, QString()), QString()); // callers that test for "no number"
+    }
+
+    // A number appended to a text is the text JsNum gives it, on the fast path of
+    // coordinates (1 to 10,000) and beside it.
+    void appendedNumberIsJsNum_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("latitude") << 37.5140123 << "37.5140123";
+        QTest::newRow("longitude, seven decimals") << 127.0012345 << "127.0012345";
+        QTest::newRow("negative") << -37.25 << "-37.25";
+        QTest::newRow("whole") << 120.0 << "120";
+        QTest::newRow("one") << 1.0 << "1";
+        QTest::newRow("below ten thousand") << 9999.5 << "9999.5";
+        QTest::newRow("ten thousand") << 10000.0 << "10000";
+        QTest::newRow("a hundred thousand, shorter as exponent") << 100000.0 << "1e+05";
+        QTest::newRow("half") << 0.5 << "0.5";
+        QTest::newRow("small") << 0.0001 << "1e-04";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("not a number") << std::nan("") << "0";
+    }
+    void appendedNumberIsJsNum()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QString t = QStringLiteral("a,");
+        AppendJsNum(t, value);
+        QCOMPARE(t, "a," + text);
+        QCOMPARE(JsNum(value), text);
     }
 
     // --- settings files that hold the database password -----------------------------

@@ -5,13 +5,16 @@
 // first load end or once nothing is being emptied any more, and always shows its own
 // document within a bound: the page emptied, or given up and a new one made. Nothing
 // of the document before reaches it, no pop-up opens, and no page stays "being
-// emptied". A page whose window never hears its end stops loading within a bound,
-// and the window says that its map could not be loaded.
+// emptied". A page whose window does not hear its end within a bound is late: the
+// window says so, offers a reload and draws the page when it arrives; a closed
+// window's page is given up at once.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -63,6 +66,16 @@ class TestMapPageEmptied : public QObject
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(html.toUtf8());
     }
+    // A document that holds its end back until the test lets it arrive
+    // (window.arrive()): then it draws (marks its body with its own document's
+    // token) and says its end.
+    void WriteHeldBack()
+    {
+        Write(QStringLiteral("held.html"),
+              QStringLiteral("<html><body><script>window.doc = 'd' + Date.now() + Math.random();"
+                             " window.arrive = function () { document.body.dataset.drawn = window.doc;"
+                             " window.loadEnd('held'); };</script></body></html>"));
+    }
     // A window's document: it says its end with its own word; `script` runs after.
     static QString Document(const QString &word, const QString &script, const QString &body = QString())
     {
@@ -78,7 +91,8 @@ class TestMapPageEmptied : public QObject
         QPointer<TMapViewController> Page;
         QStringList Calls; // "name(first argument)" of every native call it got
     };
-    std::unique_ptr<TWindow> OpenWindow(const QUrl &url, int layerPort = 0)
+    // (`remote`: the page may fetch from the layer service, as the console's pages do)
+    std::unique_ptr<TWindow> OpenWindow(const QUrl &url, int layerPort = 0, bool remote = false)
     {
         auto w = std::make_unique<TWindow>();
         w->Widget = std::make_unique<QWidget>();
@@ -88,6 +102,8 @@ class TestMapPageEmptied : public QObject
         w->Page = new TMapViewController(w->Widget.get(), panel, url, {});
         if (layerPort > 0)
             w->Page->SetLayerServicePort(layerPort);
+        if (remote)
+            w->Page->SetWebSecurity(false);
         TWindow *raw = w.get();
         connect(w->Page, &TMapViewController::nativeCall, w->Widget.get(),
                 [raw](const QString &name, const QVariantList &args, bool) {
@@ -264,45 +280,156 @@ private slots:
         QCOMPARE(TopLevelWindows(), windows);
     }
 
-    // A page whose end its window never hears (its document never says it, a layer
-    // never comes) stops loading within the bound: the loading panel goes, the window
-    // says that its map could not be loaded, and its failure is reported, so that a
-    // window that refuses its close while its page loads can be closed. A page that
-    // ends after all shows its map, the notice gone.
-    void loadThatNeverEndsFails_data()
+    // A page whose end its window never hears within the bound (its document holds it
+    // back until the test lets it go) is late, not failed: the loading panel goes and
+    // the window's loading ends (a window that refuses its close while its page loads
+    // can close), the window says that its map is late and offers a reload, and no
+    // failure is reported. The page goes on: when it arrives it is drawn in the same
+    // document (not loaded again), and the notice goes.
+    void latePageIsDrawnWhenItArrives_data()
     {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("Korean") << int(TsiLangDispatcher::LangKorean) << QStringLiteral("지도를 불러오지 못했습니다.");
+        QTest::addColumn<QString>("reload");
+        QTest::newRow("Korean") << int(TsiLangDispatcher::LangKorean)
+                                << QStringLiteral("지도가 늦어지고 있습니다. 도착하는 대로 그립니다.")
+                                << QStringLiteral("지도 다시 불러오기");
         QTest::newRow("English") << int(TsiLangDispatcher::LangEnglish)
-                                 << QStringLiteral("The map could not be loaded.");
+                                 << QStringLiteral("The map is late. It is drawn as soon as it arrives.")
+                                 << QStringLiteral("Reload the map");
     }
-    void loadThatNeverEndsFails()
+    void latePageIsDrawnWhenItArrives()
     {
         QFETCH(int, language);
         QFETCH(QString, notice);
+        QFETCH(QString, reload);
         QVERIFY(TestConsole::LoadLanguage(language));
-        const int bound = 1500;
-        SetPageLoadBoundForTest(bound);
-        Write(QStringLiteral("silent.html"),
-              QStringLiteral("<html><body><script>window.speak = function () { window.loadEnd('late'); };</script>"
-                             "</body></html>"));
-        std::unique_ptr<TWindow> w = OpenWindow(Doc(QStringLiteral("silent.html")));
+        SetPageLoadBoundForTest(1500);
+        const auto boundBack = qScopeGuard([] { SetPageLoadBoundForTest(-1); });
+        WriteHeldBack();
+        std::unique_ptr<TWindow> w = OpenWindow(Doc(QStringLiteral("held.html")));
         QSignalSpy failed(w->Page, &TMapViewController::pageLoadFailed);
+        QSignalSpy late(w->Page, &TMapViewController::pageLate);
         QVERIFY(w->Page->IsLoading());
         QVERIFY(w->Page->ShowLoadingPanelForTest());
-        QVERIFY2(WaitUntil([&] { return !w->Page->IsLoading(); }, kWaitMs), "the page loads for good");
-        SetPageLoadBoundForTest(-1);
-        QCOMPARE(failed.count(), 1);
+        QVERIFY2(WaitUntil([&] { return late.count() > 0; }, kWaitMs), "the page is never late");
+        QCOMPARE(late.count(), 1);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(w->Page->IsLate());
+        QVERIFY(!w->Page->IsLoading());
+        QVERIFY(!w->Page->IsPageReady());
         QVERIFY(!w->Page->ShowLoadingPanelForTest());
-        const QLabel *said = w->Widget->findChild<QLabel *>(QStringLiteral("FLoadFailedNotice"));
-        QVERIFY(said && said->isVisible());
+        const QLabel *failedNotice = w->Widget->findChild<QLabel *>(QStringLiteral("FLoadFailedNotice"));
+        QVERIFY(!failedNotice || !failedNotice->isVisible());
+        const QWidget *lateNotice = w->Widget->findChild<QWidget *>(QStringLiteral("FLateNotice"));
+        QVERIFY(lateNotice && lateNotice->isVisible());
+        const QLabel *said = lateNotice->findChild<QLabel *>(QStringLiteral("FLateText"));
+        QVERIFY(said);
         QCOMPARE(said->text(), notice);
-        w->Page->ExecuteJavaScript(QStringLiteral("window.speak();"));
-        QVERIFY2(WaitUntil([&] { return w->Calls.contains(QStringLiteral("loadEnd(late)")); }, kWaitMs),
-                 "the page's late end does not come");
-        QVERIFY(!said->isVisible());
-        QCOMPARE(failed.count(), 1);
+        const QPushButton *again = lateNotice->findChild<QPushButton *>(QStringLiteral("FLateReload"));
+        QVERIFY(again && again->isVisible());
+        QCOMPARE(again->text(), reload);
+        const QString document = w->Page->EvaluateJavaScriptForTest(QStringLiteral("window.doc"), kWaitMs).toString();
+        QVERIFY(!document.isEmpty());
+        // the page arrives
+        w->Page->ExecuteJavaScript(QStringLiteral("window.arrive();"));
+        QVERIFY2(WaitUntil([&] { return w->Calls.contains(QStringLiteral("loadEnd(held)")); }, kWaitMs),
+                 "the late page's end does not come");
+        QVERIFY(!lateNotice->isVisible());
+        QVERIFY(!w->Page->IsLate());
+        QVERIFY(w->Page->IsPageReady());
+        QCOMPARE(w->Page->EvaluateJavaScriptForTest(QStringLiteral("window.doc"), kWaitMs).toString(), document);
+        QCOMPARE(w->Page->EvaluateJavaScriptForTest(QStringLiteral("document.body.dataset.drawn"), kWaitMs).toString(),
+                 document);
+        QCOMPARE(w->Calls.count(QStringLiteral("loadEnd(held)")), 1);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(late.count(), 1);
+    }
+
+    // A page made ready in a holder never shown (inside a window that is shown) is no
+    // window's page yet: past its bound it fails, as before, and is made again for
+    // the next window; it is never late.
+    void pageMadeReadyInAHolderFails()
+    {
+        SetPageLoadBoundForTest(1500);
+        const auto boundBack = qScopeGuard([] { SetPageLoadBoundForTest(-1); });
+        WriteHeldBack();
+        QWidget window;
+        window.resize(320, 240);
+        auto *holder = new QWidget(&window);
+        holder->setAttribute(Qt::WA_DontShowOnScreen);
+        holder->hide();
+        holder->resize(320, 240);
+        window.show();
+        auto *page = new TMapViewController(holder, holder, Doc(QStringLiteral("held.html")), {});
+        QSignalSpy failed(page, &TMapViewController::pageLoadFailed);
+        QSignalSpy late(page, &TMapViewController::pageLate);
+        page->Load(Doc(QStringLiteral("held.html")));
+        QVERIFY2(WaitUntil([&] { return failed.count() > 0; }, kWaitMs), "the held page never fails");
+        QCOMPARE(late.count(), 0);
+        QVERIFY(!page->IsLoading());
+        QVERIFY(!page->IsLate());
+    }
+
+    // The late notice's reload, open to every operator: the page loads again (a new
+    // document), the notice goes while it loads, and the new document's end is heard.
+    void latePageReloads()
+    {
+        SetPageLoadBoundForTest(1500);
+        const auto boundBack = qScopeGuard([] { SetPageLoadBoundForTest(-1); });
+        WriteHeldBack();
+        std::unique_ptr<TWindow> w = OpenWindow(Doc(QStringLiteral("held.html")));
+        QSignalSpy late(w->Page, &TMapViewController::pageLate);
+        QVERIFY2(WaitUntil([&] { return late.count() > 0; }, kWaitMs), "the page is never late");
+        const QString first = w->Page->EvaluateJavaScriptForTest(QStringLiteral("window.doc"), kWaitMs).toString();
+        auto *again = w->Widget->findChild<QPushButton *>(QStringLiteral("FLateReload"));
+        QVERIFY(again && again->isVisible());
+        QTest::mouseClick(again, Qt::LeftButton);
+        QVERIFY(w->Page->IsLoading());
+        QVERIFY(!w->Page->IsLate());
+        QVERIFY(!w->Widget->findChild<QWidget *>(QStringLiteral("FLateNotice"))->isVisible());
+        QString second;
+        QVERIFY2(
+            WaitUntil(
+                [&] {
+                    second = w->Page->EvaluateJavaScriptForTest(QStringLiteral("window.doc || ''"), kWaitMs).toString();
+                    return !second.isEmpty() && second != first;
+                },
+                kWaitMs),
+            "the page is not loaded again");
+        w->Page->ExecuteJavaScript(QStringLiteral("window.arrive();"));
+        QVERIFY2(WaitUntil([&] { return !w->Page->IsLoading() && w->Page->IsPageReady(); }, kWaitMs),
+                 "the reloaded page's end does not come");
+        QCOMPARE(w->Calls.count(QStringLiteral("loadEnd(held)")), 1);
+    }
+
+    // A window closed while its page never ends its load gives the page up at once:
+    // the page stops what it was fetching (the request it held open is dropped) and
+    // is emptied for the next window, not waited for; nothing is reported late or
+    // failed for a window that has gone.
+    void closedWindowsPageIsGivenUp()
+    {
+        SetPageLoadBoundForTest(1500);
+        const auto boundBack = qScopeGuard([] { SetPageLoadBoundForTest(-1); });
+        QVERIFY(WaitUntil([] { return !ClosedPageBeingEmptied(); }, kWaitMs));
+        FHeld.clear();
+        Write(QStringLiteral("never.html"),
+              QStringLiteral("<html><body><img src=\"http://127.0.0.1:%1/never.png\"></body></html>")
+                  .arg(FSilent.serverPort()));
+        std::unique_ptr<TWindow> w = OpenWindow(Doc(QStringLiteral("never.html")), FSilent.serverPort(), true);
+        QVERIFY2(WaitUntil([&] { return !FHeld.empty(); }, kWaitMs), "the page never asks for its picture");
+        QTcpSocket *held = FHeld.back().get();
+        QSignalSpy late(w->Page, &TMapViewController::pageLate);
+        QSignalSpy failed(w->Page, &TMapViewController::pageLoadFailed);
+        QVERIFY(w->Page->IsLoading());
+        const QPointer<QWebEnginePage> page = w->Page->Page();
+        w.reset(); // the window goes while its page loads
+        QVERIFY2(WaitUntil([&] { return held->state() != QAbstractSocket::ConnectedState; }, kWaitMs),
+                 "the closed window's page still fetches");
+        QVERIFY2(WaitUntil([] { return !ClosedPageBeingEmptied(); }, kWaitMs), "the page is being emptied for good");
+        QVERIFY(!page || page->url() != Doc(QStringLiteral("never.html")));
+        QCOMPARE(late.count(), 0);
+        QCOMPARE(failed.count(), 0);
     }
 };
 

@@ -445,7 +445,7 @@ private:
 
     // The window shows its own map, or says why: each of its pages has called it (its
     // own document: nothing of another reaches it) and ended its loading, or ended
-    // it with the notice that its map could not be loaded. Empty when so, else what
+    // it with the notice that its map could not be loaded or is late. Empty when so, else what
     // is wrong.
     static QString ShowsOwnMap(QWidget *w, const QSet<TMapViewController *> &called)
     {
@@ -456,7 +456,8 @@ private:
             if (!p)
                 continue;
             const auto *notice = w->findChild<QWidget *>(QStringLiteral("FLoadFailedNotice"));
-            const bool saysWhy = notice && notice->isVisible();
+            const auto *late = w->findChild<QWidget *>(QStringLiteral("FLateNotice"));
+            const bool saysWhy = (notice && notice->isVisible()) || (late && late->isVisible());
             if (c->IsLoading())
                 return QStringLiteral("its page %1 still loads, showing %2")
                     .arg(c->MapURLForTest().fileName(), p->url().toString());

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QScopeGuard>
+#include <atomic>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -398,6 +400,91 @@ private slots:
         for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
         QVERIFY(w->close());
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
+    }
+
+    // A detector editor's save while a city's save of 1,000 changed links holds the
+    // network's lock: it waits behind it (every save of the network takes the same
+    // lock), stores once the city's save has committed, and its window goes on
+    // serving its events meanwhile. The wait, the city save's hold of the lock and
+    // the window's longest stall are printed (figures, not checked: a busy machine
+    // takes longer).
+    void pointEditorSaveBehindCitySave()
+    {
+        if (Scalar("SELECT COUNT(*) FROM SCS_M_LINK") != kLinks)
+            QSKIP("needs the stored city");
+        QVERIFY(TestDb::runScript(kDb, "DELETE FROM SCS_M_TFDT"));
+        QList<TNetRow> rows;
+        qint64 maxId = 0;
+        QString error;
+        QVERIFY2(NetworkData::LoadLinkRows(DM->Con(), &rows, &maxId, &error), qPrintable(error));
+        NetworkData::TSaveInput in;
+        QVERIFY(NetworkData::StoredLayerText(DM->Con(), dtMariaDB, "LINK", DM->G_LinkGeoJson, &in.LinkGeoJson, &error));
+        QVERIFY(NetworkData::StoredLayerText(DM->Con(), dtMariaDB, "NODE", DM->G_NodeGeoJson, &in.NodeGeoJson, &error));
+        in.DBType = dtMariaDB;
+        in.GeometryFunc = true;
+        for (TNetRow &r : rows) {
+            if (r.ID.toLongLong() % 100 != 29)
+                continue;
+            r.State = QStringLiteral("M");
+            r.Length = QVariant(QStringLiteral("444.4"));
+            r.Detail = QStringLiteral("LINESTRING(127.125 37.125,127.25 37.25)");
+            in.Links << r;
+        }
+        QCOMPARE(in.Links.size(), 1000);
+
+        // the detector editor, a new detector typed in
+        std::shared_ptr<TRecordingLoadPage> pointPage;
+        PointEditorSteps::InstallRecordingPages(&pointPage);
+        std::unique_ptr<TSimplePointEditor> pe = PointEditorSteps::Open(false);
+        PointEditorSteps::AppendStored(pe.get());
+        pe->PageMessage("insertNode", {"37.61", "127.61", 900});
+        QVERIFY(pe->EditCell(0, 0, "77"));
+        QVERIFY(pe->EditCell(0, 1, "behind the city"));
+
+        // The city's save on a connection of its own; the detector editor saves once
+        // it holds the network's lock (seen by a look that does not wait for it).
+        std::atomic<bool> cityDone{false};
+        NetworkData::TSaveResult city;
+        std::thread saving([&] {
+            {
+                QSqlDatabase own = TestDb::open(kDb, QStringLiteral("city_save"));
+                city = NetworkData::SaveNetwork(own, in);
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("city_save"));
+            cityDone = true;
+        });
+        const auto joined = qScopeGuard([&] { saving.join(); }); // also when a check fails
+        QSqlDatabase look = TestDb::open(kDb, QStringLiteral("city_look"));
+        const auto lockHeld = [&look] {
+            QSqlQuery q(look);
+            return !q.exec(QStringLiteral(" SELECT LAYER_NAME FROM SCS_M_LAYER WHERE LAYER_NAME IN ('NODE', 'LINK') "
+                                          "FOR UPDATE NOWAIT "));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lockHeld() || cityDone, 120000);
+        QVERIFY2(!cityDone, "the city's save ended before the detector editor could save behind it");
+        FBoxes->clear();
+        TTickWatch tick;
+        tick.Start();
+        QElapsedTimer waited;
+        waited.start();
+        pe->PageMessage("saveToFile", {NetworkData::EmptyCollection()});
+        const qint64 waitMs = waited.elapsed();
+        tick.Stop();
+        // it stored after the city's save had committed
+        QVERIFY2(cityDone, "the detector editor's save did not wait for the city's");
+        QVERIFY2(city.Ok, qPrintable(city.Msg + " " + city.DbError.text()));
+        // the page loads again after the save, and its end confirms it
+        PointEditorSteps::AppendStored(pe.get());
+        QCOMPARE(FBoxes->count(), 1);
+        QVERIFY2(FBoxes->last().kind != mkError, qPrintable(FBoxes->last().text + " " + FBoxes->last().detail));
+        qInfo("A detector editor's save behind a city save of 1,000 links: %lld ms from its click to its end; the "
+              "city save held the network's lock %.0f ms; longest stall of the window's thread %lld ms",
+              waitMs, city.LockHeldMs, tick.WorstLate);
+        QCOMPARE(Rows("SELECT TFDT_ID, TFDT_NAME FROM SCS_M_TFDT"), QStringList{"77|behind the city"});
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_LINK WHERE LINK_LENGTH = 444"), qint64(1000));
+        pe->Model().Edited = false;
+        look = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("city_look"));
     }
 };
 

@@ -53,8 +53,12 @@
 
 namespace {
 
-const char *const kDb = "tst_network_consoles";
-const char *const kOther = "tst_network_consoles_other";
+// (a run beside another of this program takes databases of its own: SC_CONSOLES_DB names them)
+const QByteArray kDbName
+    = qEnvironmentVariableIsSet("SC_CONSOLES_DB") ? qgetenv("SC_CONSOLES_DB") : QByteArray("tst_network_consoles");
+const QByteArray kOtherName = kDbName + "_other";
+const char *const kDb = kDbName.constData();
+const char *const kOther = kOtherName.constData();
 
 // Three nodes and two links whose stored layers say what the tables hold.
 const char *const kNetwork
@@ -3145,6 +3149,9 @@ private slots:
     void seededConsoles()
     {
         QFETCH(quint32, seed);
+        // (ctest runs them as a test of their own, tst_network_consoles_seeds)
+        if (qEnvironmentVariable("SC_CONSOLES_SEEDED") == QLatin1String("apart"))
+            QSKIP("the seeded runs run apart");
         QVERIFY(TestDb::runScript(kDb, Detectors()));
         const int steps
             = qEnvironmentVariableIsSet("SC_CONSOLES_STEPS") ? qEnvironmentVariableIntValue("SC_CONSOLES_STEPS") : 200;

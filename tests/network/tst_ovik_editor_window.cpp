@@ -263,8 +263,10 @@ private slots:
         QVERIFY(!w->Model().AnyEdited());
         // the grids as a load of the tables gives them
         const QStringList shown = OvikShownRows(w);
+        const qsizetype reloaded = FPage->Scripts.size();
         w->Reload();
-        QTRY_VERIFY_WITH_TIMEOUT(FPage->All().count("window.loadEndEx(\"tfdt\"); ") >= 2
+        // (each loader's rows come on their own: every layer's end script is waited for)
+        QTRY_VERIFY_WITH_TIMEOUT(FPage->Scripts.mid(reloaded).join('\n').count("window.loadEndEx(\"") == 3
                                      && w->Model().Rows(OvikLayer::Link).size() == linkIds.size(),
                                  30000);
         for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
