@@ -52,8 +52,6 @@ enum class TStep { Opened, Searched };
 const QMap<QString, QString> kNotYet{
     {QStringLiteral("actOpenSA_E_Conf, searched"), QStringLiteral("its search reads on the window's thread")},
     {QStringLiteral("actOpenTFDT_NOW, opened"), QStringLiteral("two boxes: the name and the detector list")},
-    {QStringLiteral("actOpenSimpleTFDTEditor, opened"), QStringLiteral("its load's box names no database")},
-    {QStringLiteral("actOpenSimpleNodeEditor, opened"), QStringLiteral("its load's box names no database")},
     {QStringLiteral("TfrmTCDV_M, opened"), QStringLiteral("two boxes: the monitor's reads each show one")},
     {QStringLiteral("actOpenSaTool, opened"), QStringLiteral("its load's box names no database")},
     {QStringLiteral("actOpenEventDay, opened"), QStringLiteral("two boxes: the name and the day's list")},
