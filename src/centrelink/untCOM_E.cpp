@@ -3,6 +3,8 @@
 #include "centrelink/LinkSettingsBinding.h"
 #include "foundation/IniFile.h"
 #include "core/frames/WindowCore.h"
+#include "core/grid/GridBounds.h"
+#include "core/windows/untStylePreview.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,13 +26,30 @@
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
-#if __has_include("untStylePreview.h")
-#include "core/windows/untStylePreview.h"
-#define CENTRELINK_HAVE_STYLE_PREVIEW 1
-#endif
-
 namespace {
 const QString kSection = QStringLiteral("COM-ENV");
+}
+
+bool ParseServerAddress(const QString &text)
+{
+    // Four decimal parts of 0..255 each, nothing else: the link connects to the
+    // address as it stands, so "5" or "999.999.999.999" is no server.
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    bool anyNonZero = false;
+    for (const QString &part : parts) {
+        if (part.isEmpty() || part.size() > 3)
+            return false;
+        for (const QChar c : part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        const int value = part.toInt();
+        if (value > 255)
+            return false;
+        anyNonZero = anyNonZero || value != 0;
+    }
+    return anyNonZero; // 0.0.0.0 names no host
 }
 
 // ---------------------------------------------------------------------------
@@ -251,50 +271,111 @@ QString TfrmCOM_E::AppTitle() const
     return QApplication::applicationDisplayName();
 }
 
+QString TfrmCOM_E::FirstRefusal(QString *caption) const
+{
+    const auto lang = FCore->Lang();
+    const auto label = [&](const char *key) {
+        QString text = lang->Text(QLatin1String(key));
+        return text.isEmpty() ? QString::fromLatin1(key) : text;
+    };
+    if (!ParseServerAddress(ipaRCIP->text())) {
+        *caption = lang->Text(QStringLiteral("IDS_31"));
+        return lang->Text(QStringLiteral("IDS_30")).arg(label("lblRCIP.Caption"), ipaRCIP->text().trimmed());
+    }
+    struct TRange
+    {
+        QSpinBox *Box;
+        const char *Label;
+        int Min, Max;
+    };
+    const TRange ranges[] = {{edtCtrlPort, "lblCtrlPort.Caption", kMinPort, kMaxPort},
+                             {edtMntrPort, "lblMntrPort.Caption", kMinPort, kMaxPort},
+                             {edtMntrPeriod, "lblMntrPeriod.Caption", kMinPeriodSeconds, kMaxPeriodSeconds},
+                             {edtMntrRetryPeriod, "lblMntrRetryPeriod.Caption", kMinPeriodSeconds, kMaxPeriodSeconds}};
+    for (const TRange &r : ranges) {
+        if (r.Box->value() >= r.Min && r.Box->value() <= r.Max)
+            continue;
+        *caption = BoundRefusalCaption();
+        return BoundText(label(r.Label), r.Min, r.Max);
+    }
+    return QString();
+}
+
+QWidget *TfrmCOM_E::FirstRefusedBox() const
+{
+    if (!ParseServerAddress(ipaRCIP->text()))
+        return ipaRCIP;
+    if (edtCtrlPort->value() < kMinPort || edtCtrlPort->value() > kMaxPort)
+        return edtCtrlPort;
+    if (edtMntrPort->value() < kMinPort || edtMntrPort->value() > kMaxPort)
+        return edtMntrPort;
+    if (edtMntrPeriod->value() < kMinPeriodSeconds || edtMntrPeriod->value() > kMaxPeriodSeconds)
+        return edtMntrPeriod;
+    return edtMntrRetryPeriod;
+}
+
 bool TfrmCOM_E::ApplyChanges()
 {
+    // A value the link cannot work with is named and nothing is taken.
+    QString caption;
+    const QString refusal = FirstRefusal(&caption);
+    if (!refusal.isEmpty()) {
+        QWidget *box = FirstRefusedBox();
+        ShowMsgDlg(this, AppTitle(), refusal, caption, QString(), mkError);
+        box->setFocus();
+        return false;
+    }
+    TComEnvSettings next = FSettings;
     bool changed = false;
     const QString host = ipaRCIP->text().trimmed();
-    if (host != FSettings.G_HOST) {
-        FSettings.G_HOST = host;
+    if (host != next.G_HOST) {
+        next.G_HOST = host;
         changed = true;
     }
-    if (edtCtrlPort->value() != FSettings.G_RC_CTRL_PORT) {
-        FSettings.G_RC_CTRL_PORT = edtCtrlPort->value();
+    if (edtCtrlPort->value() != next.G_RC_CTRL_PORT) {
+        next.G_RC_CTRL_PORT = edtCtrlPort->value();
         changed = true;
     }
-    if (edtMntrPort->value() != FSettings.G_RC_MNTR_PORT) {
-        FSettings.G_RC_MNTR_PORT = edtMntrPort->value();
+    if (edtMntrPort->value() != next.G_RC_MNTR_PORT) {
+        next.G_RC_MNTR_PORT = edtMntrPort->value();
         changed = true;
     }
     // Whole seconds against whole seconds: an untouched 1500 ms stays 1500 ms.
-    if (edtMntrPeriod->value() != FSettings.G_RC_MNTR_PERIOD / 1000) {
-        FSettings.G_RC_MNTR_PERIOD = edtMntrPeriod->value() * 1000;
+    if (edtMntrPeriod->value() != next.G_RC_MNTR_PERIOD / 1000) {
+        next.G_RC_MNTR_PERIOD = edtMntrPeriod->value() * 1000;
         changed = true;
     }
-    if (edtMntrRetryPeriod->value() != FSettings.G_RC_MNTR_RETRYPERIOD / 1000) {
-        FSettings.G_RC_MNTR_RETRYPERIOD = edtMntrRetryPeriod->value() * 1000;
+    if (edtMntrRetryPeriod->value() != next.G_RC_MNTR_RETRYPERIOD / 1000) {
+        next.G_RC_MNTR_RETRYPERIOD = edtMntrRetryPeriod->value() * 1000;
         changed = true;
     }
     const QString style = cbxStyleList->currentText();
-    if (!style.isEmpty() && style.compare(FSettings.G_THEME_NAME, Qt::CaseInsensitive) != 0) {
-        FSettings.G_THEME_NAME = style;
+    const bool styleChanged = !style.isEmpty() && style.compare(next.G_THEME_NAME, Qt::CaseInsensitive) != 0;
+    if (styleChanged) {
+        next.G_THEME_NAME = style;
         changed = true;
-        // The style is applied at the next start.
-        ShowMsgDlg(this, AppTitle(), FCore->Lang()->Text(QStringLiteral("IDS_0")), FCore->Lang()->Text(QStringLiteral("IDS_1")),
-                   QString(), mkInformation);
     }
     const int option = LcOptionIndex();
-    if (option != FSettings.G_LC_MNTR_OPTION) {
-        FSettings.G_LC_MNTR_OPTION = option;
+    if (option != next.G_LC_MNTR_OPTION) {
+        next.G_LC_MNTR_OPTION = option;
         changed = true;
     }
     if (!changed)
         return false;
+    // The settings file first: settings it does not hold would be lost at the next
+    // start, so a write that fails changes nothing and says so; the edits stay.
+    if (!FIniFile.isEmpty() && !next.WriteIni(FIniFile)) {
+        ShowMsgDlg(this, AppTitle(),
+                   FCore->Lang()->Text(QStringLiteral("IDS_32")).arg(QDir::toNativeSeparators(FIniFile)),
+                   FCore->Lang()->Text(QStringLiteral("IDS_33")), QString(), mkError);
+        return false;
+    }
+    FSettings = next;
     if (FBoundToDM)
         FSettings.ToDM();
-    if (!FIniFile.isEmpty())
-        FSettings.WriteIni(FIniFile);
+    if (styleChanged) // The style is applied at the next start.
+        ShowMsgDlg(this, AppTitle(), FCore->Lang()->Text(QStringLiteral("IDS_0")),
+                   FCore->Lang()->Text(QStringLiteral("IDS_1")), QString(), mkInformation);
     return true;
 }
 
@@ -321,10 +402,8 @@ void TfrmCOM_E::btnPreviewClick()
                    QString(), mkInformation);
         return;
     }
-#ifdef CENTRELINK_HAVE_STYLE_PREVIEW
     TfrmStylePreview preview(this);
     preview.FStyleName = style;
     preview.setWindowTitle(FCore->Lang()->Text(QStringLiteral("IDS_3")));
     preview.exec();
-#endif
 }

@@ -37,6 +37,10 @@ struct TComEnvSettings
     bool WriteIni(const QString &iniFile) const;
 };
 
+// Whether the text is an address the link can connect to: four decimal parts of
+// 0 to 255 ("10.1.2.3"), not 0.0.0.0.
+bool ParseServerAddress(const QString &text);
+
 class TfrmCOM_E : public QDialog
 {
     Q_OBJECT
@@ -46,8 +50,15 @@ public:
     // Edits the given settings and writes the given INI file (tests).
     TfrmCOM_E(const TComEnvSettings &settings, const QString &iniFile, QWidget *owner = nullptr);
 
+    // What OK takes: ports of 1..65535, periods of whole seconds within these.
+    static constexpr int kMinPort = 1, kMaxPort = 65535;
+    static constexpr int kMinPeriodSeconds = 1, kMaxPeriodSeconds = 3600;
+
     const TComEnvSettings &Settings() const { return FSettings; }
-    // The OK step: true when something changed (then the keys were written).
+    // The OK step: true when something changed and the keys were written. A value
+    // the link cannot use (an address that does not parse, a port or period out of
+    // its range) is named in a box and nothing is taken; a settings file that cannot
+    // be written is said, and nothing is taken either (the edits stay).
     bool ApplyChanges();
     void LoadValues();
 
@@ -80,6 +91,9 @@ private:
     int LcOptionIndex() const;
     QString AppTitle() const;
     QString CommLogFormatServer() const;
+    // The box's text of the first value OK refuses (empty: none) and its caption.
+    QString FirstRefusal(QString *caption) const;
+    QWidget *FirstRefusedBox() const;
 
     TComEnvSettings FSettings;
     QString FIniFile;

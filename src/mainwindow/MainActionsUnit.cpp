@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "centrelink/RC2MMIUnit.h"
+#include "core/db/LookupAside.h"
 #include "core/texts/KitTexts.h"
 #include "core/services/Quorval.h"
 #include "core/progress/WindowWait.h"
@@ -241,6 +242,10 @@ bool OpenActionWindow(const TMainActionDef &def, const TOpenContext &ctx, const 
                    mkInformation);
         return false;
     }
+    // The server is asked aside before the window reads its first rows: one that
+    // does not answer holds a worker while the console turns, and the window's
+    // reads then fail at once with one box naming the database.
+    CheckServerAside();
     QWidget *w = hooks->Create(ctx);
     if (!w)
         return false;

@@ -29,6 +29,7 @@
 
 #include "mainwindow/AppServerClientUnit.h"
 #include "mainwindow/BookmarkUnit.h"
+#include "core/db/LookupAside.h"
 #include "core/windows/HelpPages.h"
 #include "core/windows/HelpWindow.h"
 #include "core/frames/WindowCore.h"
@@ -1221,6 +1222,7 @@ void TfrmMain::OpenLCMonitor(int LcId)
     c.Owner = this;
     c.ActionName = QStringLiteral("actOpenTCDV_M");
     c.TCDV_ID = LcId;
+    CheckServerAside(); // before the monitor reads its first rows
     QWidget *w = hooks->Create(c);
     if (!w)
         return;

@@ -1,5 +1,7 @@
 #include "network/PointEditor.h"
 
+#include "foundation/DbConnection.h"
+
 #include <QDir>
 #include <QLocale>
 #include <QSaveFile>
@@ -353,7 +355,8 @@ QString LcMarkerScript(const QString &colour, const QList<TLcMark> &marks)
     return s;
 }
 
-bool PointCollection(QSqlDatabase db, TPointKind kind, QString *json, QString *error, QHash<QString, QString> *prints)
+bool PointCollection(QSqlDatabase db, TPointKind kind, QString *json, QString *error, QHash<QString, QString> *prints,
+                     QSqlError *sqlError)
 {
     const bool node = kind == TPointKind::Node;
     *json = NetworkData::EmptyCollection();
@@ -367,6 +370,8 @@ bool PointCollection(QSqlDatabase db, TPointKind kind, QString *json, QString *e
                          " SELECT TFDT_ID, COALESCE(TFDT_NAME, '-') AS TFDT_NAME, TFDT_LAT, TFDT_LNG, TFDT_NAME "
                          "FROM SCS_M_TFDT ORDER BY TFDT_ID "))) {
         if (error) *error = q.lastError().text();
+        if (sqlError)
+            *sqlError = StatementError(q);
         return false;
     }
     TNetJson coll = NetworkData::NewCollection(true);

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -120,11 +121,12 @@ QString LcMarkerScript(const QString &colour, const QList<TLcMark> &marks);
 
 // The points of SCS_M_NODE or SCS_M_TFDT as a collection with "crs", by identifier,
 // "-" for a blank name, coordinates the stored numbers; the empty collection
-// without rows. False with *error (and the empty collection).
+// without rows. False with *error (and the empty collection; *sqlError: the failure
+// itself, a lost connection told apart).
 // `prints`, when given, gets each stored row's print (NetworkData::RowPrint of ID,
 // NAME, LAT, LNG) by identifier: what a save finds another console's change by.
 bool PointCollection(QSqlDatabase db, TPointKind kind, QString *json, QString *error,
-                     QHash<QString, QString> *prints = nullptr);
+                     QHash<QString, QString> *prints = nullptr, QSqlError *sqlError = nullptr);
 
 // What a save checks before it overwrites points another console stored since
 // they were loaded: the stored rows as loaded (PointCollection's prints) and the

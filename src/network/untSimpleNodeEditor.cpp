@@ -1,5 +1,7 @@
 #include "network/untSimpleNodeEditor.h"
 
+#include "core/db/LookupAside.h"
+
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QCloseEvent>
@@ -222,9 +224,23 @@ void TSimplePointEditor::MapViewInit()
         in.Bounds = DM->G_MAP_BOUNDS;
         in.LinkGeoJson = DM->G_LinkGeoJson;
         in.NodeGeoJson = DM->G_NodeGeoJson;
-        QString error;
-        if (!PointEditorData::PointCollection(DM->Con(), FKind, &in.Points, &error, &FLoadedPrints))
-            ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption), error, mkError);
+        // Read off the window's thread: a server that does not answer holds a worker
+        // while the window turns, and its one box names the database.
+        QString points;
+        QHash<QString, QString> prints;
+        QSqlError error;
+        const TPointKind kind = FKind;
+        if (ReadAside(
+                [kind, &points, &prints](QSqlDatabase db, QSqlError *e) {
+                    return PointEditorData::PointCollection(db, kind, &points, nullptr, &prints, e);
+                },
+                &error)) {
+            in.Points = points;
+            FLoadedPrints = prints;
+        } else {
+            in.Points = NetworkData::EmptyCollection();
+            DM->ShowOperationError(this, error, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption));
+        }
     }
     if (FKind == TPointKind::Tfdt && PointEditorHost().LcScript) in.LcScript = PointEditorHost().LcScript();
     for (const QString &s : TPointEditorModel::SetupScripts(FKind, in)) Script(s);

@@ -7,6 +7,7 @@
 #include "core/grid/GridClipboard.h"
 #include "core/texts/siLang.h"
 #include "core/db/untDM.h"
+#include "foundation/DbConnection.h"
 
 namespace ForceTod {
 
@@ -148,13 +149,15 @@ TGridColumns GroupColumns()
             TGridColumn(QStringLiteral("SA_NAME"), Tx(QStringLiteral("gtvSAListSA_NAME.Caption"))).W(130).Left().RO()};
 }
 
-int LoadGroups(QSqlDatabase db, TGridModel *model, QString *error)
+int LoadGroups(QSqlDatabase db, TGridModel *model, QString *error, QSqlError *sqlError)
 {
     model->Clear();
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT SA_NO, SA_NAME FROM SCS_M_SAOPERATE ORDER BY SA_NO"))) {
         if (error)
             *error = q.lastError().text();
+        if (sqlError)
+            *sqlError = StatementError(q);
         return -1;
     }
     while (q.next())
@@ -162,7 +165,7 @@ int LoadGroups(QSqlDatabase db, TGridModel *model, QString *error)
     return model->RecordCount();
 }
 
-int LoadForcePlans(QSqlDatabase db, const QList<TGridModel *> &pages, int saNo, QString *error)
+int LoadForcePlans(QSqlDatabase db, const QList<TGridModel *> &pages, int saNo, QString *error, QSqlError *sqlError)
 {
     for (TGridModel *p : pages)
         p->Clear();
@@ -183,6 +186,8 @@ int LoadForcePlans(QSqlDatabase db, const QList<TGridModel *> &pages, int saNo, 
     if (!q.exec()) {
         if (error)
             *error = q.lastError().text();
+        if (sqlError)
+            *sqlError = StatementError(q);
         return -1;
     }
     const QStringList stored = StoredColumns();
@@ -409,10 +414,36 @@ bool TForceTodPlans::FocusGroup(int saNo, QString *error)
     return Reload(error) >= 0;
 }
 
-int TForceTodPlans::Reload(QString *error)
+int TForceTodPlans::Reload(QString *error, QSqlError *sqlError)
 {
     FShown = FFocused;
-    return LoadForcePlans(Connection(), FPages, FFocused, error);
+    FLastLoadError = QSqlError();
+    QString text;
+    int n = -1;
+    if (!ReadPages) {
+        n = LoadForcePlans(Connection(), FPages, FFocused, &text, &FLastLoadError);
+    } else {
+        const int sa = FFocused;
+        QSqlError e;
+        if (ReadPages(
+                FPages,
+                [sa](QSqlDatabase db, const QList<TGridModel *> &pages, QSqlError *failure) {
+                    return LoadForcePlans(db, pages, sa, nullptr, failure) >= 0;
+                },
+                &e))
+            n = FPages.isEmpty() ? 0 : FPages.first()->RecordCount();
+        else {
+            FLastLoadError = e.isValid() ? e : NotOpenError();
+            text = FLastLoadError.text();
+        }
+    }
+    if (n < 0) {
+        if (error)
+            *error = text;
+        if (sqlError)
+            *sqlError = FLastLoadError;
+    }
+    return n;
 }
 
 TForceSaveResult TForceTodPlans::Save()

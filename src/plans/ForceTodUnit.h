@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -34,14 +35,16 @@ QStringList VisibleColumns();
 // A model with these columns and the key INT_LCNO, INT_FORCEPLAN.
 void InitModel(TGridModel *model);
 
-// The groups (SA_NO, SA_NAME) of SCS_M_SAOPERATE by number. -1 and *error on a failure.
+// The groups (SA_NO, SA_NAME) of SCS_M_SAOPERATE by number. -1 and *error on a
+// failure (*sqlError: the failure itself, a lost connection told apart).
 TGridColumns GroupColumns();
-int LoadGroups(QSqlDatabase db, TGridModel *model, QString *error = nullptr);
+int LoadGroups(QSqlDatabase db, TGridModel *model, QString *error = nullptr, QSqlError *sqlError = nullptr);
 
 // Fills the three pages with the group's members in member order, every member
 // on every page whether a plan row exists or not; key "lcno,plan", state "N".
-// Returns the members; -1 and *error on a failed query (pages empty).
-int LoadForcePlans(QSqlDatabase db, const QList<TGridModel *> &pages, int saNo, QString *error = nullptr);
+// Returns the members; -1 and *error (*sqlError) on a failed query (pages empty).
+int LoadForcePlans(QSqlDatabase db, const QList<TGridModel *> &pages, int saNo, QString *error = nullptr,
+                   QSqlError *sqlError = nullptr);
 
 // Sum of a record's ring splits ('A' or 'B'); empty or non-numeric cells count 0.
 int SplitSum(const TGridModel &model, int rec, QChar ring);
@@ -98,6 +101,12 @@ public:
     TForceTodPlans &operator=(const TForceTodPlans &) = delete;
 
     std::function<QSqlDatabase()> Connection;   // the data module's by default
+    // Where the pages are read: on Connection() when not set; a window reads them off
+    // its thread (ReadModelsAside, core/db/LookupAside.h).
+    std::function<bool(const QList<TGridModel *> &pages,
+                       const std::function<bool(QSqlDatabase, const QList<TGridModel *> &, QSqlError *)> &read,
+                       QSqlError *error)>
+        ReadPages;
     // The question before unsaved edits are dropped; true to go on.
     std::function<bool()> ConfirmDiscard;
 
@@ -110,8 +119,10 @@ public:
     // A group focused in the list: with unsaved edits the question decides;
     // No keeps the pages (the list keeps the new focus). True when loaded.
     bool FocusGroup(int saNo, QString *error = nullptr);
-    // Loads the focused group's plans.
-    int Reload(QString *error = nullptr);
+    // Loads the focused group's plans (-1 on a failure: *error, and *sqlError).
+    int Reload(QString *error = nullptr, QSqlError *sqlError = nullptr);
+    // The failure of the last load (invalid after a success).
+    QSqlError LastLoadError() const { return FLastLoadError; }
     // Saves; after a commit the focused group is loaded again, after a failure
     // the pages keep every edit and state.
     TForceSaveResult Save();
@@ -120,6 +131,7 @@ private:
     QList<TGridModel *> FPages;
     int FShown = 0;
     int FFocused = 0;
+    QSqlError FLastLoadError;
 };
 
 } // namespace ForceTod

@@ -17,6 +17,7 @@
 
 #include "core/frames/ActionButton.h"
 #include "core/texts/KitTexts.h"
+#include "core/db/LookupAside.h"
 #include "core/db/LookupUnit.h"
 #include "core/progress/WaitCursor.h"
 #include "core/services/Quorval.h"
@@ -173,6 +174,11 @@ TFormTcdvForceTod::TFormTcdvForceTod(QWidget *owner) : TfrmBase(owner, ForceTod:
     // Closing and another group ask the window's own question.
     SetDiscardTextKeys(QStringLiteral("strNotSaved"), QStringLiteral("strConfirm"));
     FPlans.ConfirmDiscard = [this] { return ConfirmDiscard(); };
+    // The pages are read off the window's thread: a database that does not answer
+    // holds the window's read, not the console.
+    FPlans.ReadPages = [](const QList<TGridModel *> &pages, const TAsideModelsRead &read, QSqlError *error) {
+        return ReadModelsAside(pages, read, error);
+    };
     InitLanguage();
     LoadSAList();
     pgcForcePlan->setCurrentIndex(0);
@@ -237,20 +243,35 @@ void TFormTcdvForceTod::ApplyBandParts(TGridView *grid)
 
 void TFormTcdvForceTod::LoadSAList()
 {
-    QString error;
+    QSqlError error;
     FLoading = true;
-    const int n = LoadGroups(DM->Con(), FSAList, &error);
+    // Read off the window's thread; a failure leaves the list as it was.
+    const bool ok = ReadModelsAside(
+        {FSAList},
+        [](QSqlDatabase db, const QList<TGridModel *> &models, QSqlError *e) {
+            return LoadGroups(db, models.first(), nullptr, e) >= 0;
+        },
+        &error);
     FLoading = false;
-    if (n < 0) {
-        ShowMsgDlg(this, KitAppTitle(), error, siText(QStringLiteral("TDM"), QStringLiteral("IDS_4")), QString(),
-                   mkError);
+    if (!ok) {
+        ShowReadFailure(error);
         return;
     }
+    const int n = FSAList->RecordCount();
     if (n > 0) {
         gtvSAList->FocusRecord(0);
         if (FPlans.ShownGroup() != FSAList->Value(0, 0).toInt() || FPlans.Page(1)->RecordCount() == 0)
             GroupFocused(0);
     }
+}
+
+void TFormTcdvForceTod::ShowReadFailure(const QSqlError &error)
+{
+    // A database that does not answer is named in the operator's words, in the one
+    // box of the outage; any other failure shows the database's message.
+    if (DM)
+        DM->ShowOperationError(this, error, KIT_T(T_QueryFailMsg),
+                               siText(QStringLiteral("TDM"), QStringLiteral("IDS_4")));
 }
 
 void TFormTcdvForceTod::GroupFocused(int rec)
@@ -260,15 +281,13 @@ void TFormTcdvForceTod::GroupFocused(int rec)
     const int sa = FSAList->Value(rec, 0).toInt();
     if (sa == FPlans.FocusedGroup() && FPlans.ShownGroup() == sa && FPlans.Page(1)->RecordCount() > 0)
         return;
-    QString error;
     bool loaded = false;
     {
         TWaitCursor busy;
-        loaded = FPlans.FocusGroup(sa, &error);
+        loaded = FPlans.FocusGroup(sa);
     }
-    if (!error.isEmpty())
-        ShowMsgDlg(this, KitAppTitle(), error, siText(QStringLiteral("TDM"), QStringLiteral("IDS_4")), QString(),
-                   mkError);
+    if (FPlans.LastLoadError().isValid())
+        ShowReadFailure(FPlans.LastLoadError());
     if (loaded)
         AfterLoad();
     UpdateActions();

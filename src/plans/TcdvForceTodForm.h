@@ -60,6 +60,7 @@ protected:
 
 private:
     void LoadSAList();
+    void ShowReadFailure(const QSqlError &error);
     void ApplyBandParts(TGridView *grid);
     void GroupFocused(int rec);
     void AfterLoad();

@@ -15,9 +15,11 @@
 #include "core/workbook/GridExportAside.h"
 #include "core/grid/GridView.h"
 #include "core/texts/KitTexts.h"
+#include "core/db/LookupAside.h"
 #include "core/db/LookupUnit.h"
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
+#include "foundation/DbConnection.h"
 #include "foundation/QuorvalBase.h"
 #include "plans/GroupStore.h"
 
@@ -143,23 +145,51 @@ void TfrmSA_S_Conf::SetSA_ID(int Value)
     edtSA->setText(GetSaName(Value));
 }
 
+void TfrmSA_S_Conf::ReadRows()
+{
+    const int group = FGroup;
+    GroupStore::TRows members, merges;
+    FReadError = QSqlError();
+    // The merge texts come back as their keys: the window's language is this
+    // thread's, so they are put into words when the grid is filled.
+    const bool ok = ReadAside(
+        [group, &members, &merges](QSqlDatabase db, QSqlError *e) {
+            members = GroupStore::GroupMembers(db, group);
+            if (members.Ok)
+                merges = GroupStore::GroupMerges(db, group, [](const QString &key) { return key; });
+            const GroupStore::TRows &failed = !members.Ok ? members : merges;
+            if (failed.Ok)
+                return true;
+            *e = failed.SqlError.isValid() ? failed.SqlError
+                                           : QSqlError(failed.Error, failed.Error, QSqlError::StatementError);
+            return false;
+        },
+        &FReadError);
+    FMembers = ok ? members : GroupStore::TRows{};
+    FMerges = ok ? merges : GroupStore::TRows{};
+    if (ok)
+        for (QVariantList &row : FMerges.Rows)
+            for (const QString &column :
+                 {QStringLiteral("SA_LINKMGCOND"), QStringLiteral("SA_MGAXIS"), QStringLiteral("SA_TARGETAXIS")}) {
+                const int c = FMerges.Columns.indexOf(column);
+                if (c >= 0 && c < row.size() && !row[c].toString().isEmpty())
+                    row[c] = Tx(row[c].toString());
+            }
+}
+
 void TfrmSA_S_Conf::Load()
 {
-    const QSqlDatabase db = Controller()->Connection();
     TGridModel *merges = gtvMerge->GridModel();
     merges->BeginUpdate();
     merges->Clear();
     // Either list failing fails the search: both are left empty.
-    const GroupStore::TRows members = GroupStore::GroupMembers(db, FGroup);
-    const GroupStore::TRows links = members.Ok ? GroupStore::GroupMerges(db, FGroup, [this](const QString &key) { return Tx(key); })
-                                               : GroupStore::TRows{};
-    if (!members.Ok || !links.Ok) {
+    if (!FMembers.Ok || !FMerges.Ok) {
         merges->EndUpdate();
-        LoadFailed(members.Ok ? links.SqlError : members.SqlError);
+        LoadFailed(FReadError.isValid() ? FReadError : NotOpenError());
         return;
     }
-    Fill(GridModel(), members);
-    Fill(merges, links);
+    Fill(GridModel(), FMembers);
+    Fill(merges, FMerges);
     merges->EndUpdate();
 }
 
@@ -237,12 +267,28 @@ void TfrmSA_E_Cycle::Retranslate()
     setWindowTitle(Tx(QStringLiteral("Caption")));
 }
 
+void TfrmSA_E_Cycle::ReadRows()
+{
+    const TDBType type = DM ? DM->DBInfo().DBType : dtMariaDB;
+    GroupStore::TRows rows;
+    FReadError = QSqlError();
+    const bool ok = ReadAside(
+        [type, &rows](QSqlDatabase db, QSqlError *e) {
+            rows = GroupStore::CycleLengths(db, type);
+            if (!rows.Ok)
+                *e = rows.SqlError.isValid() ? rows.SqlError
+                                             : QSqlError(rows.Error, rows.Error, QSqlError::StatementError);
+            return rows.Ok;
+        },
+        &FReadError);
+    FRows = ok ? rows : GroupStore::TRows{};
+}
+
 void TfrmSA_E_Cycle::Load()
 {
-    const GroupStore::TRows rows = GroupStore::CycleLengths(Controller()->Connection(), DM ? DM->DBInfo().DBType : dtMariaDB);
-    if (!rows.Ok) {
-        LoadFailed(rows.SqlError);
+    if (!FRows.Ok) {
+        LoadFailed(FReadError.isValid() ? FReadError : NotOpenError());
         return;
     }
-    Fill(GridModel(), rows);
+    Fill(GridModel(), FRows);
 }

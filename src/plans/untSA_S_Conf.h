@@ -2,8 +2,13 @@
 // The two read-only group overviews: TfrmSA_S_Conf (one group's members and
 // merge links side by side, exported as one workbook of two sheets) and
 // TfrmSA_E_Cycle (the cycle lengths of every group and plan in one line).
-// Neither loads anything before Search; the rows are GroupStore's.
+// Neither loads anything before Search; the rows are GroupStore's, read off the
+// window's thread (ReadAside): a database that does not answer holds the search,
+// not the console, and the search's one box names the database.
+#include <QSqlError>
+
 #include "core/frames/untBaseGrid.h"
+#include "plans/GroupStore.h"
 
 class QLabel;
 class QLineEdit;
@@ -26,12 +31,15 @@ public slots:
     void actExportExecute() override;
 
 protected:
+    void ReadRows() override;
     void Load() override;
     void Retranslate() override;
 
 private:
     void ApplyExportState();
     int FGroup = 0;
+    GroupStore::TRows FMembers, FMerges;
+    QSqlError FReadError;
 };
 
 class TfrmSA_E_Cycle : public TfrmBaseGrid
@@ -41,6 +49,11 @@ public:
     explicit TfrmSA_E_Cycle(QWidget *owner = nullptr);
 
 protected:
+    void ReadRows() override;
     void Load() override;
     void Retranslate() override;
+
+private:
+    GroupStore::TRows FRows;
+    QSqlError FReadError;
 };

@@ -1,5 +1,7 @@
 // The communication settings dialog: the seven COM-ENV keys, whole-second periods
-// (1500 ms kept), nothing written when nothing changed, theme and preview boxes.
+// (1500 ms kept), nothing written when nothing changed, theme and preview boxes, the
+// preview of every style, values the link cannot use refused by name, and a
+// settings file that cannot be written said and not taken as accepted.
 #include <QtTest>
 
 #include "CentreLinkTestSupport.h"
@@ -8,8 +10,10 @@
 #include "centrelink/ExchangeLogUnit.h"
 #include "centrelink/LinkSettingsBinding.h"
 #include "centrelink/untCOM_E.h"
+#include "core/windows/untStylePreview.h"
 #include "core/db/untDM.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,6 +64,10 @@ private slots:
     void nothingChangedStaysOpen();
     void themeChangeShowsTheRestartBox();
     void previewOfWindowsShowsABox();
+    void previewOfEveryStyle();
+    void refusedValues_data();
+    void refusedValues();
+    void unwritableSettingsFile();
     void cancelReloads();
     void closeWritesNothing();
     void linkFollowsTheDataModule();
@@ -184,6 +192,143 @@ void TestRcSettings::previewOfWindowsShowsABox()
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().caption, QStringLiteral("테마 미리보기"));
     QCOMPARE(boxes.last().text, QStringLiteral("윈도우 기본 테마는 미리보기를 지원하지 않습니다."));
+}
+
+// Preview on every style of the list: "Windows" gives its box, every other style a
+// modal preview window of that style under the caption "테마 미리보기".
+void TestRcSettings::previewOfEveryStyle()
+{
+    ScriptedMsgDlg boxes;
+    TfrmCOM_E dlg(sample(), m_ini);
+    dlg.show();
+    QVERIFY(dlg.cbxStyleList->count() >= 2); // "Windows" and at least one other
+    for (int i = 0; i < dlg.cbxStyleList->count(); ++i) {
+        const QString style = dlg.cbxStyleList->itemText(i);
+        dlg.cbxStyleList->setCurrentIndex(i);
+        boxes.clear();
+        // The preview's own loop: its window is looked at and closed from there.
+        QString shownStyle, shownCaption;
+        bool loaded = false, sample = false;
+        QTimer look;
+        look.setInterval(10);
+        connect(&look, &QTimer::timeout, &dlg, [&] {
+            auto *preview = qobject_cast<TfrmStylePreview *>(QApplication::activeModalWidget());
+            if (!preview || !preview->isVisible())
+                return;
+            shownStyle = preview->FStyleName;
+            shownCaption = preview->windowTitle();
+            loaded = preview->StyleLoadedForTest();
+            sample = preview->FPreview != nullptr;
+            preview->actCloseExecute();
+        });
+        look.start();
+        dlg.btnPreview->click();
+        look.stop();
+        if (style.compare(QLatin1String("Windows"), Qt::CaseInsensitive) == 0) {
+            QVERIFY2(shownStyle.isEmpty(), qPrintable(style));
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().text, QStringLiteral("윈도우 기본 테마는 미리보기를 지원하지 않습니다."));
+            continue;
+        }
+        QVERIFY2(boxes.count() == 0, qPrintable(style + ": " + boxes.last().text));
+        QCOMPARE(shownStyle, style);
+        QCOMPARE(shownCaption, QStringLiteral("테마 미리보기"));
+        QVERIFY2(loaded && sample, qPrintable(style));
+    }
+}
+
+// Each value the link cannot use: OK names it in one box, the dialog stays open and
+// neither the settings nor the settings file change.
+void TestRcSettings::refusedValues_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    const QString range = QStringLiteral("입력값 범위 오류");
+    const QString address = QStringLiteral("서버 주소 오류");
+    const auto notAddress = [](const QString &value) {
+        return QStringLiteral(
+                   "서버 IP 주소(Address): \"%1\"은(는) 서버 주소가 아닙니다. 192.168.0.10처럼 0부터 255까지의 "
+                   "숫자 네 개를 점으로 이어 입력하십시오.")
+            .arg(value);
+    };
+    QTest::newRow("monitoring period 0") << "edtMntrPeriod"
+                                         << "0"
+                                         << "모티터링 간격: 1부터 3600까지 입력할 수 있습니다." << range;
+    QTest::newRow("monitoring period 3601") << "edtMntrPeriod"
+                                            << "3601"
+                                            << "모티터링 간격: 1부터 3600까지 입력할 수 있습니다." << range;
+    QTest::newRow("reconnection period 0")
+        << "edtMntrRetryPeriod"
+        << "0"
+        << "통신오류시 재접속 시도 시간: 1부터 3600까지 입력할 수 있습니다." << range;
+    QTest::newRow("control port 0") << "edtCtrlPort"
+                                    << "0"
+                                    << "제어 포트(Port) 번호: 1부터 65535까지 입력할 수 있습니다." << range;
+    QTest::newRow("monitoring port 0") << "edtMntrPort"
+                                       << "0"
+                                       << "모티터링 포트(Port) 번호: 1부터 65535까지 입력할 수 있습니다." << range;
+    for (const char *value : {"", "5", "999.999.999.999", "10.1.2", "10.1.2.3.4", "256.1.1.1", "0.0.0.0", "10..2.3"})
+        QTest::newRow(qPrintable(QStringLiteral("address \"%1\"").arg(QLatin1String(value))))
+            << "ipaRCIP" << value << notAddress(QLatin1String(value)) << address;
+}
+
+void TestRcSettings::refusedValues()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, value);
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    ScriptedMsgDlg boxes;
+    const QByteArray before = readAll(m_ini);
+    TfrmCOM_E dlg(sample(), m_ini);
+    dlg.show();
+    if (auto *spin = dlg.findChild<QSpinBox *>(box))
+        spin->setValue(value.toInt());
+    else
+        dlg.findChild<QLineEdit *>(box)->setText(value);
+    dlg.btnOK->click();
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().kind, mkError);
+    QCOMPARE(boxes.last().text, text);
+    QCOMPARE(boxes.last().caption, caption);
+    QVERIFY(dlg.isVisible());
+    QVERIFY(dlg.result() != int(QDialog::Accepted));
+    QCOMPARE(dlg.Settings().G_HOST, QStringLiteral("10.1.2.3"));
+    QCOMPARE(dlg.Settings().G_RC_MNTR_PERIOD, 1500);
+    QCOMPARE(dlg.Settings().G_RC_MNTR_RETRYPERIOD, 10000);
+    QCOMPARE(dlg.Settings().G_RC_CTRL_PORT, 12000);
+    QCOMPARE(dlg.Settings().G_RC_MNTR_PORT, 12001);
+    QCOMPARE(readAll(m_ini), before);
+}
+
+// A settings file that cannot be written: OK says so naming the file, the dialog is
+// not accepted and the settings stay as they were; the edit stays in its box.
+void TestRcSettings::unwritableSettingsFile()
+{
+    ScriptedMsgDlg boxes;
+    // A folder that is a file: no account can write below it.
+    const QString notAFolder = m_dir.filePath(QStringLiteral("not-a-folder"));
+    {
+        QFile f(notAFolder);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString ini = notAFolder + QStringLiteral("/signal-console.ini");
+    TfrmCOM_E dlg(sample(), ini);
+    dlg.show();
+    dlg.edtMntrPeriod->setValue(3);
+    dlg.btnOK->click();
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().kind, mkError);
+    QCOMPARE(boxes.last().caption, QStringLiteral("설정 저장 실패"));
+    QCOMPARE(boxes.last().text,
+             QStringLiteral("설정 파일에 저장하지 못했습니다: %1. 변경 내용은 적용되지 않았습니다.")
+                 .arg(QDir::toNativeSeparators(ini)));
+    QVERIFY(dlg.isVisible());
+    QVERIFY(dlg.result() != int(QDialog::Accepted));
+    QCOMPARE(dlg.Settings().G_RC_MNTR_PERIOD, 1500);
+    QCOMPARE(dlg.edtMntrPeriod->value(), 3);
 }
 
 void TestRcSettings::cancelReloads()

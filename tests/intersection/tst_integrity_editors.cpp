@@ -203,6 +203,14 @@ private slots:
         QFETCH(TMakeEditor, make);
         QFETCH(QString, table);
         QFETCH(bool, killed);
+        // The console's connection as its next read leaves it: a search that read
+        // beside it may have left it ended by the row before.
+        QVERIFY(DM->RunRead([](QSqlDatabase db, QSqlError *e) {
+            QSqlQuery q(db);
+            const bool ok = q.exec(QStringLiteral("SELECT 1"));
+            *e = q.lastError();
+            return ok;
+        }));
         QVERIFY(Exec("INSERT IGNORE INTO SCS_M_INTSPILLBACK2 (INT_LCNO, INT_SPILLBACKINDEX, MAIN_RING, MAIN_PHASE, "
                      "SUB_RING, SUB_PHASE) VALUES (1, 1, 1, 2, 2, 3)"));
         ScriptedMsgDlg boxes;
@@ -214,8 +222,16 @@ private slots:
         QSqlDatabase raw = TestDb::open(kDb, QStringLiteral("raw_integrity"));
         QVERIFY(raw.isOpen());
         if (killed) {
-            const QStringList id = Column(DM->Con(), "SELECT CONNECTION_ID()");
-            QVERIFY(TestDb::exec(raw, "KILL " + id.value(0)));
+            // Every session of the console (its own, and those its windows read on
+            // beside it), as a DBA's KILL does; the checker's stays.
+            const QStringList ids = Column(raw,
+                                           QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE "
+                                                          "DB = '%1' AND ID <> CONNECTION_ID() AND ID <> %2")
+                                               .arg(QLatin1String(kDb))
+                                               .arg(Column(CheckDb::Connection(), "SELECT CONNECTION_ID()").value(0)));
+            QVERIFY(!ids.isEmpty());
+            for (const QString &id : ids)
+                QVERIFY(TestDb::exec(raw, "KILL " + id));
         } else {
             QVERIFY(TestDb::exec(raw, QString("RENAME TABLE %1 TO %1_AWAY").arg(table)));
         }

@@ -20,6 +20,7 @@
 
 #include "MainWindowTestEnv.h"
 #include "RcSimEndpoint.h"
+#include "core/db/LookupAside.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
 #include "core/windows/MainContracts.h"
@@ -47,12 +48,13 @@ struct TConsoleUnderTest
 
     // Starts the console on database `db` with the main window over the whole
     // screen, selecting group `group` and intersection `lc`. Empty when it runs,
-    // else what failed.
-    QString StartConsole(const char *db, int group, int lc)
+    // else what failed. With `dbPort` the database is the one a server of the test's
+    // own holds on that port (made by the test), and `extra` lines of [COM-ENV] follow its own.
+    QString StartConsole(const char *db, int group, int lc, int dbPort = 0, const QString &extra = QString())
     {
         if (!MainTest::LoadLanguage())
             return QStringLiteral("the language file does not load");
-        if (!TestDb::create(db, true))
+        if (dbPort == 0 && !TestDb::create(db, true))
             return QStringLiteral("the database %1 is not made").arg(QString::fromLatin1(db));
         SetPasswordKeyFile(TestDb::sourceDir() + "/db/mariadb/demo.key");
         QString error;
@@ -69,8 +71,11 @@ struct TConsoleUnderTest
         });
         boxes = std::make_unique<ScriptedMsgDlg>();
         folder = std::make_unique<MainTest::ConsoleFolder>(
-            db, QString("[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=%1\nRC_MNTR_PERIOD=60\nADMIN_MODE=1\n")
-                    .arg(sim->mntrPort()));
+            db,
+            QString("[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=%1\nRC_MNTR_PERIOD=60\nADMIN_MODE=1\n")
+                    .arg(sim->mntrPort())
+                + extra,
+            dbPort);
         dm = MainTest::OpenAdminDataModule(folder->path());
         if (!dm)
             return QStringLiteral("the data module does not start");
@@ -155,6 +160,7 @@ struct TConsoleUnderTest
         const TWindowClassHooks *hooks = TMainOpeners::Hooks(windowClass);
         if (!hooks || !hooks->Create)
             return nullptr;
+        CheckServerAside(); // as the opener asks the server before the window reads
         TOpenContext ctx;
         ctx.Main = main.get();
         ctx.Owner = main.get();

@@ -22,12 +22,12 @@ namespace MainTest {
 using TestConsole::LoadLanguage;
 using TestConsole::Scalar;
 
-// A program folder for database `db` whose settings also hold the map bounds of the
-// demo city, then `extra` lines.
+// A program folder for database `db` (on the server at `port`, the fixture's when 0)
+// whose settings also hold the map bounds of the demo city, then `extra` lines.
 struct ConsoleFolder : TestConsole::Folder
 {
-    explicit ConsoleFolder(const QString &db, const QString &extra = QString())
-        : TestConsole::Folder(db, TestConsole::DemoCityBounds() + extra)
+    explicit ConsoleFolder(const QString &db, const QString &extra = QString(), int port = 0)
+        : TestConsole::Folder(db, TestConsole::DemoCityBounds() + extra, port)
     {
     }
 };

@@ -3,10 +3,15 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSemaphore>
+#include <QSqlQuery>
+#include <QThread>
 #include <QThreadPool>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include "core/db/untDM.h"
+#include "core/grid/GridModel.h"
 #include "core/progress/WindowWait.h"
 #include "core/progress/WorkerJob.h"
 #include "foundation/DbConnection.h"
@@ -102,9 +107,61 @@ bool ReadAside(const TAsideRead &read, QSqlError *error)
         DM->WorkerFoundConnectionLost(out.Error, out.Silent);
         if (out.NoServer)
             DM->NoServerFound(out.Error);
+    } else if (out.Ok && DM->ConnectionLost()) {
+        DM->Con(); // the server answered a moment ago: the data module's connection is opened again now
     }
     DM->EndAsideWait();
     if (error)
         *error = out.Error;
     return out.Ok;
+}
+
+bool ReadModelsAside(const QList<TGridModel *> &models, const TAsideModelsRead &read, QSqlError *error)
+{
+    // The copies belong to no view: what the worker adds to them is seen by nothing
+    // until the models take it here.
+    std::vector<std::unique_ptr<TGridModel>> owned;
+    QList<TGridModel *> copies;
+    for (const TGridModel *m : models) {
+        auto copy = std::make_unique<TGridModel>();
+        copy->SetColumns(m->Columns(), false);
+        copy->SetKeyValueIdx(m->KeyValueIdx());
+        copy->SetStateIdx(m->StateIdx());
+        copy->SetPrimaryKeyIdx(m->PrimaryKeyIdx());
+        copies << copy.get();
+        owned.push_back(std::move(copy));
+    }
+    if (!ReadAside(
+            [&read, &copies](QSqlDatabase db, QSqlError *e) {
+                for (TGridModel *c : copies)
+                    c->Clear();
+                return read(db, copies, e);
+            },
+            error))
+        return false;
+    for (int i = 0; i < models.size(); ++i)
+        models.at(i)->RestoreRecords(copies.at(i)->Records());
+    return true;
+}
+
+bool CheckServerAside()
+{
+    if (!DM || QThread::currentThread() != DM->thread())
+        return true;
+    if (DM->ServerSilent())
+        return false;
+    // A check under way (this thread turns inside it) is the check of this action.
+    static bool checking = false;
+    if (checking)
+        return true;
+    checking = true;
+    const bool answered = ReadAside([](QSqlDatabase db, QSqlError *e) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT 1")))
+            return true;
+        *e = StatementError(q);
+        return false;
+    });
+    checking = false;
+    return answered;
 }

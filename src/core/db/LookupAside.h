@@ -26,12 +26,14 @@
 // later read fails at once with that error, nothing waited for, until a connection
 // succeeds again (TDM::NoServer), so that N commands in an outage cost one wait.
 // User-interface thread.
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 #include <functional>
 
 class TDBConnectionFactory;
+class TGridModel;
 
 using TAsideRead = std::function<bool(QSqlDatabase db, QSqlError *error)>;
 // Returns when the read has ended: true when it succeeded, else false with its
@@ -56,3 +58,21 @@ TAsideOutcome RunOnKeptConnection(const TDBConnectionFactory &factory, const QSt
 // User-interface thread.
 TAsideOutcome RunAside(const QString &pool, const TDBConnectionFactory &factory, int connectSeconds,
                        const TAsideRead &work);
+// A window's grids filled off the window's thread (a window's first rows, a search):
+// `read` fills copies of the models (their columns and keys, no rows) on the
+// worker's connection; once it succeeded each model takes its copy's records in one
+// step, else every model stays as it was and the read's error comes back. The read
+// touches nothing but the copies and the connection. User-interface thread.
+using TAsideModelsRead = std::function<bool(QSqlDatabase db, const QList<TGridModel *> &copies, QSqlError *error)>;
+bool ReadModelsAside(const QList<TGridModel *> &models, const TAsideModelsRead &read, QSqlError *error = nullptr);
+
+// Asks the server on the worker (SELECT 1) while the window's thread turns, before
+// that thread reads on the data module's connection: a server that does not answer
+// holds the worker, and the data module takes its connection as lost and silent,
+// so that the window's reads that follow fail at once (its one box names the
+// database) instead of holding the console for a statement's time-out. True when
+// the server answered (or no data module is there to ask); false when it did not,
+// or when the server is known to be silent already. Called where a window starts
+// an action that reads (an intersection or group taken, a search), outside any
+// update of its grids. User-interface thread.
+bool CheckServerAside();

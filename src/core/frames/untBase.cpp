@@ -1,4 +1,5 @@
 #include "core/frames/untBase.h"
+#include "core/db/LookupAside.h"
 #include "core/services/Quorval.h"
 
 #include <QAction>
@@ -21,6 +22,10 @@ TfrmBase::TfrmBase(QWidget *owner, const QString &table)
         addAction(a);
     };
     make(actSearch, "actSearch");
+    // Before any search of the window reads (connected first, so run first): the
+    // server asked aside, so that one that does not answer holds a worker, not the
+    // window, and the search's reads fail at once with one box naming the database.
+    connect(actSearch, &QAction::triggered, this, [] { CheckServerAside(); });
     make(actAdd, "actAdd");
     make(actDel, "actDel");
     make(actSave, "actSave");

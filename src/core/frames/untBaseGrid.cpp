@@ -1,5 +1,8 @@
 #include "core/frames/untBaseGrid.h"
 
+#include "core/db/LookupAside.h"
+#include "foundation/DbConnection.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -193,6 +196,9 @@ void TfrmBaseGrid::SetSA_ID(int Value)
 {
     FSA_ID = Value;
     SetSearched(false);
+    // The server asked aside first: one that does not answer fails the reads below
+    // at once, without holding the window.
+    CheckServerAside();
     const bool exists = SaExists(Value);
     ShowNumber(FSAEdit, FSAName, Value, GetSaName(Value), exists);
     SearchOrClear(exists);
@@ -202,6 +208,7 @@ void TfrmBaseGrid::SetTCDV_ID(int Value)
 {
     FTCDV_ID = Value;
     SetSearched(false);
+    CheckServerAside();
     // The grids of a controller type are laid out and written by the type read now:
     // a type the database did not give is no type, and nothing of the intersection
     // is searched; one box names the database.
@@ -302,6 +309,10 @@ void TfrmBaseGrid::actSearchExecute()
     TGridModel *m = GridModel();
     if (!m || SearchShownNumber())
         return;
+    // The server asked aside, and the reads a descendant runs off the window's
+    // thread, before the grid's update.
+    CheckServerAside();
+    ReadRows();
     FLoadError.clear();
     FLoadLost = QSqlError();
     // The rows the grid had: a search that cannot reach the database keeps them,
@@ -328,6 +339,11 @@ void TfrmBaseGrid::actSearchExecute()
         }
     };
     load();
+    if (!FLoadError.isNull() && !FLoadLost.isValid() && DM && DM->ConnectionLost() && !DM->Connected()) {
+        // A statement on the connection an outage closed leaves no error of its
+        // own: the load failed for the lost connection.
+        FLoadLost = NotOpenError();
+    }
     if (FLoadLost.isValid() && DM && DM->Con().isOpen()) {
         // The server dropped the connection: the whole load once more on a new one
         // (Con() opens it again unless a read of this load has just tried).

@@ -18,7 +18,8 @@
 //      AttachSAEdit(edit, nameLabel); optionally GridColumnWidth;
 //   2. its load: Load() fills GridModel() (AddLoaded / LoadQuery, key as
 //      loaded: a TRowKey of the key columns' values), called inside the grid
-//      update of a search; it opens its statements with OpenLoadQuery, or calls
+//      update of a search; it fills the grid from what ReadRows() read off the
+//      window's thread, opens its statements with OpenLoadQuery, or calls
 //      LoadFailed itself: a load that fails leaves the grid empty and read-only,
 //      shows the error once and keeps save, add and delete off until a search
 //      succeeds, so nothing of a blank grid can overwrite the stored rows;
@@ -135,6 +136,12 @@ protected:
     void KeepTCDV_ID(int Value);
     // The descendant's load: fills GridModel() with the rows of the current number.
     virtual void Load() {}
+    // The descendant's reads of a search run off the window's thread (ReadAside,
+    // core/db/LookupAside.h), called by the search before the grid's update: it keeps
+    // what it read (or the read's error) for Load(), which fills the grid from it or
+    // calls LoadFailed with the error. A database that does not answer then holds the
+    // search, not the console. Default: none (Load reads itself).
+    virtual void ReadRows() { }
     // Runs a prepared load statement and stands on its first row: true with a
     // row, false without; a failed statement (also a connection the server
     // closed) is reported through LoadFailed.
