@@ -694,11 +694,11 @@ private slots:
         // The ordered copy is a temporary table of a session of its own; the blocks
         // asked on the window's connection are read there.
         state.SortTable = HistorySortTableName();
-        state.SortSession = HistoryOpenSession(DM->ConnectionFactory());
+        state.Snapshot = HistoryOpenSession(DM->ConnectionFactory());
         QSqlError e;
-        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
+        QVERIFY2(HistoryMakeSortCopy(state.Snapshot, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
         const QStringList sorted = ReadKeys(state);
-        state.SortSession.reset();
+        state.Snapshot.reset();
         state.SortTable.clear();
         QCOMPARE(sorted, OneStatementKeys(state));
         QCOMPARE(sorted.size(), keys.size());
@@ -741,9 +741,9 @@ private slots:
         QCOMPARE(statement.size(), 185);
 
         state.SortTable = HistorySortTableName();
-        state.SortSession = HistoryOpenSession(DM->ConnectionFactory());
+        state.Snapshot = HistoryOpenSession(DM->ConnectionFactory());
         QSqlError e;
-        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
+        QVERIFY2(HistoryMakeSortCopy(state.Snapshot, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
         THistoryListModel model;
         model.SetColumns({THistoryColumn{QStringLiteral("KEYVALUE")}, THistoryColumn{QStringLiteral("VALUE_DESC")}});
         QVERIFY2(model.Open(DM->Con(), dtMariaDB, state.List(), &e), qPrintable(e.text()));
@@ -878,9 +878,9 @@ private slots:
         state.Filter.Value = Rows(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 32")).value(0);
         QVERIFY(!state.Filter.Value.toString().isEmpty());
         state.SortTable = HistorySortTableName();
-        state.SortSession = HistoryOpenSession(DM->ConnectionFactory());
+        state.Snapshot = HistoryOpenSession(DM->ConnectionFactory());
         QSqlError e;
-        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
+        QVERIFY2(HistoryMakeSortCopy(state.Snapshot, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
         const THistoryList list = state.List();
         const QStringList plan = BlockPlan(list, QStringLiteral(" AND ") + list.SeekColumn + QStringLiteral(" >= 150 "), 1);
         const QString shown = plan.join(QLatin1Char('\n'));
@@ -889,7 +889,7 @@ private slots:
         // The filtered, sorted rows block after block: those of the one statement.
         THistoryState plain = state;
         plain.SortTable.clear();
-        plain.SortSession.reset();
+        plain.Snapshot.reset();
         QCOMPARE(ReadKeys(state), OneStatementKeys(plain));
     }
 
@@ -1098,11 +1098,11 @@ private slots:
         // schema.
         const QString copies = QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
                                               "DATABASE() AND TABLE_NAME LIKE 'HIST\\_SORT\\_%'");
-        QVERIFY(!p->State.SortTable.isEmpty() && p->State.SortSession);
+        QVERIFY(!p->State.SortTable.isEmpty() && p->State.Snapshot);
         QCOMPARE(Number(copies), 0);
         p->Header->setSortIndicator(-1, Qt::AscendingOrder);
         QVERIFY(p->State.FSQLOrderStr.isEmpty());
-        QVERIFY(p->State.SortTable.isEmpty() && !p->State.SortSession);
+        QVERIFY(p->State.SortTable.isEmpty() && !p->State.Snapshot);
         QCOMPARE(Number(copies), 0);
     }
 
