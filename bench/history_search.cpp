@@ -350,23 +350,33 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "the list ends before row %d\n", at);
             break;
         }
-        double ignored = 0;
-        ScrolledBlockMs(&w, p, at - HistoryBlockRows, &ignored);
+        // Five blocks far enough apart that none is held or read ahead before its
+        // scroll: each timed read is a read of the server.
         settle();
         QList<double> reads, drawns, plains;
+        int heldBefore = 0;
         for (int i = 0; i < 5; ++i) {
-            const int row = at + i * HistoryBlockRows;
-            QString instant;
-            int ties = 0;
-            Position(*p->Model, row, &instant, &ties);
-            plains << Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, instant, ties), &rows, state.Search.Params); });
+            const int row = at + i * 40 * HistoryBlockRows;
+            if (p->Model->rowCount() <= row + 600)
+                break;
+            heldBefore += p->Model->HeldRow(row).isEmpty() ? 0 : 1;
             double read = 0;
             watchStart("block at a row");
             drawns << watchEnd(ScrolledBlockMs(&w, p, row, &read));
             reads << read;
             settle();
+            // Its plain read, from the place the grid shows it at (read after the timed
+            // scroll: finding the place reads the rows before it).
+            QString instant;
+            int ties = 0;
+            Position(*p->Model, row, &instant, &ties);
+            plains << Median5(
+                [&] { return PlainMs(db, PlainEventBlock(state, {}, instant, ties), &rows, state.Search.Params); });
+            settle();
         }
         const double plain = Median(plains);
+        if (heldBefore > 0)
+            std::printf("  %d of the blocks at row %d were held before their scroll: not a read\n", heldBefore, at);
         const QByteArray what = QStringLiteral("block at row %L1 read").arg(at).toUtf8();
         Line(what.constData(), Median(reads), "plain read of its 100 rows", plain);
         const QByteArray drawnWhat = QStringLiteral("block at row %L1 drawn").arg(at).toUtf8();

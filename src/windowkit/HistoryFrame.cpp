@@ -60,13 +60,17 @@
 #include "foundation/DbConnection.h"
 #include "core/texts/KitTexts.h"
 
-// Runs a count statement on `db` (a worker's own connection).
-static bool CountOn(QSqlDatabase &db, const QString &sql, const QVariantMap &params, qint64 *count, QSqlError *error)
+// Runs a count statement (THistoryState::DigestSql) on `db`: the count, and the
+// digest of the keys counted in *digest.
+static bool CountOn(QSqlDatabase &db, const QString &sql, const QVariantMap &params, qint64 *count, QString *digest,
+                    QSqlError *error)
 {
     QSqlQuery q(db);
     if (!HistoryExec(q, sql, params, error))
         return false;
-    *count = q.next() ? q.value(0).toLongLong() : 0;
+    const bool row = q.next();
+    *count = row ? q.value(0).toLongLong() : 0;
+    *digest = row && *count > 0 ? q.value(1).toString() : QStringLiteral("0");
     return true;
 }
 
@@ -132,7 +136,13 @@ THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(p
     root->addWidget(gtvList, 1);
     spStatus = new QLabel(this);
     spStatus->setObjectName(QStringLiteral("spStatus") + suffix);
-    root->addWidget(spStatus);
+    // The moment of the list's snapshot and its age, at the pane's right.
+    spSnapshot = new QLabel(this);
+    spSnapshot->setObjectName(QStringLiteral("spSnapshot") + suffix);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->addWidget(spStatus, 1);
+    statusRow->addWidget(spSnapshot);
+    root->addLayout(statusRow);
 
     connect(cbxSearchType, &QComboBox::currentIndexChanged, this, &THistoryPanel::ApplySearchType);
     connect(Header, &QHeaderView::sortIndicatorChanged, this, &THistoryPanel::OnHeaderSort);
@@ -141,7 +151,7 @@ THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(p
             [this](const QPoint &pos) { ShowFilterMenu(Header->logicalIndexAt(pos), Header->mapToGlobal(pos)); });
     connect(btnPick, &QToolButton::clicked, this, &THistoryPanel::PickNumber);
     connect(Model, &THistoryListModel::BlockFailed, this, &THistoryPanel::ShowError);
-    connect(Model, &THistoryListModel::CopyLost, this, &THistoryPanel::CopyLost);
+    connect(Model, &THistoryListModel::SnapshotEnded, this, &THistoryPanel::SnapshotEnded);
     connect(Model, &THistoryListModel::UnreadChanged, this, [this] {
         if (Model->UnreadFrom() < 0)
             FOutageTold = false; // the server answers again
@@ -218,6 +228,7 @@ void THistoryPanel::RestartLiveCount()
     ++FLiveGeneration;
     FLiveUnderWay = false;
     FLiveCount = -1;
+    FLiveDigest.clear();
     if (isVisible() && LiveCounted())
         FLiveTimer->start(LiveCountMs);
     else
@@ -226,43 +237,54 @@ void THistoryPanel::RestartLiveCount()
 
 void THistoryPanel::StartLiveCount()
 {
-    // A sort shown by its first rows, or a list whose count could not be read, says
-    // so already; a search, sort or export under way counts its own rows.
-    if (!isVisible() || !LiveCounted() || FLiveUnderWay || FSortBound > 0 || !CountKnown())
+    // A list whose count could not be read says so already; a search, sort or export
+    // under way counts its own rows.
+    if (!isVisible() || !LiveCounted() || FLiveUnderWay || !CountKnown())
         return;
+    if (State.Snapshot && State.Snapshot->Snapshot() == THistorySession::TSnapshot::Held
+        && State.Snapshot->SnapshotTaken().msecsTo(QDateTime::currentDateTime()) > SnapshotMaxAgeMs) {
+        // Held no longer than that: the server keeps what the snapshot may still read
+        // of every record changed since.
+        State.Snapshot->EndSnapshot();
+        UpdateStatus();
+    }
     if (FBusy) {
         FLiveTimer->start(LiveCountMs);
         return;
     }
     FLiveUnderWay = true;
-    const QString sql = State.CountSql();
+    // The database as it is now, on another connection than the snapshot's.
+    const QString sql = State.DigestSql(DM->DBInfo().DBType);
     const QVariantMap params = State.ListParams();
     const quint64 generation = FLiveGeneration;
-    auto rows = std::make_shared<qint64>(-1);
+    struct TNow
+    {
+        qint64 Rows = -1;
+        QString Digest;
+    };
+    auto now = std::make_shared<TNow>();
     auto took = std::make_shared<QElapsedTimer>();
     took->start();
     HistoryStartAside(
         DM->ConnectionFactory(),
-        [sql, params, rows](QSqlDatabase &db, QSqlError *error) {
-            qint64 n = 0;
-            if (!CountOn(db, sql, params, &n, error))
-                return false;
-            *rows = n;
-            return true;
+        [sql, params, now](QSqlDatabase &db, QSqlError *error) {
+            return CountOn(db, sql, params, &now->Rows, &now->Digest, error);
         },
-        [link = FLiveLink, rows, took, generation](bool ok, const QSqlError &) {
+        [link = FLiveLink, now, took, generation](bool ok, const QSqlError &) {
             QMutexLocker lock(&link->Lock);
             if (THistoryPanel *panel = link->Panel)
                 QMetaObject::invokeMethod(
                     panel,
-                    [panel, ok, rows, took, generation] {
+                    [panel, ok, now, took, generation] {
                         if (generation != panel->FLiveGeneration)
                             return;
                         panel->FLiveUnderWay = false;
-                        // A count that failed leaves the last one (the rows' reads say
-                        // what the server does).
+                        // A count that failed leaves the note as it was (the rows' reads
+                        // say what the server does).
                         if (ok) {
-                            panel->FLiveCount = *rows;
+                            panel->FLiveCount = now->Rows;
+                            panel->FLiveDigest = now->Digest;
+                            panel->FLiveAt = QTime::currentTime();
                             panel->UpdateStatus();
                         }
                         if (panel->isVisible())
@@ -481,9 +503,11 @@ bool THistoryPanel::Search()
         Model->Close();
         FCount = 0;
         FFilteredCount = 0;
+        FSearchDigest = FFilteredDigest = QStringLiteral("0");
         FCountKnown = true;
         FFilteredKnown = true;
         spStatus->setText(KIT_T(T_SearchNoResultMsg));
+        spSnapshot->clear();
         FNoResult = true;
         RestartLiveCount();
         emit Searched(false);
@@ -493,6 +517,7 @@ bool THistoryPanel::Search()
     WidenColumnsToRows();
     FCount = count.Rows;
     FFilteredCount = count.Rows;
+    FSearchDigest = FFilteredDigest = count.Digest;
     FCountKnown = count.Ok;
     FFilteredKnown = count.Ok;
     SpanCount();
@@ -629,18 +654,53 @@ bool THistoryPanel::MakeSortCopy(const std::shared_ptr<THistorySession> &session
         stopped, error);
 }
 
+void THistoryPanel::ShowSortBound(const QSqlError &noCopy)
+{
+    // Said each time: the sort shows only its first rows, and why.
+    const QString bound
+        = siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortBoundMsg")).arg(HistorySortedRowsWithoutCopy);
+    const QString right = RightMissingText(noCopy, QStringLiteral("CREATE TEMPORARY TABLES"));
+    ShowMsgDlg(window(), DM->G_APP_TITLE, right.isEmpty() ? bound : right + QStringLiteral("\n\n") + bound,
+               DM->Text(right.isEmpty() ? QStringLiteral("IDS_4") : QStringLiteral("strRightsMissingCaption")),
+               noCopy.text(), mkWarning);
+}
+
+bool THistoryPanel::TakeSnapshot(TDBType type, QSqlError *error)
+{
+    // A new search (or a list whose snapshot ended) takes a new snapshot on a session
+    // of its own; a sort or a filter of the search reads the search's.
+    if (State.Snapshot && State.Snapshot->Snapshot() == THistorySession::TSnapshot::Held)
+        return true;
+    const auto session = HistoryOpenSession(DM->ConnectionFactory());
+    QStringList tables;
+    QSqlError refused;
+    const THistoryState state = State;
+    const bool ok = HistoryRunInSession(
+        session,
+        [&](QSqlDatabase &db, QSqlError *e) {
+            return HistoryPrepareSnapshot(session, db, type, state, &tables, &refused, e);
+        },
+        error);
+    State.Snapshot = session;
+    State.SortTables = tables;
+    State.SortTablesRefused = refused;
+    FSnapshotEnded = false;
+    return ok;
+}
+
 bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocusKey, TReopenCount *count)
 {
     FBusy = true;
+    const QString sortedBefore = State.SortTable;
     State.SortTable.clear();
-    State.SortSession.reset();
     FSortBound = 0;
     QSqlError e;
     bool ok = true;
     bool stopped = false;
     const TDBType type = DM->DBInfo().DBType;
+    ok = TakeSnapshot(type, &e);
     const QList<THistoryColumn> columns = Model->Columns();
-    const QString countSql = State.CountSql();
+    const QString countSql = State.DigestSql(type);
     const QVariantMap countParams = State.ListParams();
     // The first block, the blocks up to the row the operator left and the count are
     // read on a worker's connection: nothing of a search, a filter or a sort waits
@@ -672,28 +732,30 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
                 &handOver, [&adopt, block = first] { adopt(block); }, Qt::QueuedConnection);
         if (count) {
             count->Rows = 0;
-            count->Ok = first.Rows.isEmpty() || CountOn(db, countSql, countParams, &count->Rows, &count->Error);
+            count->Digest = QStringLiteral("0");
+            count->Ok = first.Rows.isEmpty()
+                || CountOn(db, countSql, countParams, &count->Rows, &count->Digest, &count->Error);
         }
         return true;
     };
-    // The operator's sort is paid once: the sorted rows go into an ordered copy, a
-    // temporary table of a session of its own (nothing is left in the schema, also
-    // when the console dies), whose blocks are then read there by their running
-    // number.
-    bool copied = false;
+    // The operator's sort is paid once: the sorted rows of the snapshot go into an
+    // ordered copy, a temporary table of the snapshot's session (nothing is left in
+    // the schema, also when the console dies), whose blocks are then read there by
+    // their running number.
+    bool copied = !ok;
     QSqlError noCopy;
-    if (!State.FSQLOrderStr.isEmpty() && type == dtMariaDB && !State.SortSourceSql().isEmpty()) {
-        const QString table = HistorySortTableName();
+    if (ok && !State.FSQLOrderStr.isEmpty() && type == dtMariaDB && !State.SortSourceSql().isEmpty()) {
+        // The copy the list does not read now.
+        QString table = State.SortTables.value(0);
+        if (table == sortedBefore)
+            table = State.SortTables.value(1);
         THistoryState sorted = State;
         sorted.SortTable = table;
-        sorted.SortSession = HistoryOpenSession(DM->ConnectionFactory());
         list = sorted.List(type);
         THistoryCopySum sum;
-        if (MakeSortCopy(sorted.SortSession, table, &stopped, &e, readFirst, &sum)) {
+        if (MakeSortCopy(sorted.Snapshot, table, &stopped, &e, readFirst, &sum)) {
             State.SortTable = table;
-            State.SortSession = sorted.SortSession;
             FCopySum = sum;
-            FCopyLost = false;
             copied = true;
         } else if (stopped || TWindowWait::Closing(this) || ClassifyDbError(e) == TDbErrorClass::Connection) {
             ok = false;
@@ -723,7 +785,9 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
                 cut = to.AtEnd ? 0 : HistorySortedRowsWithoutCopy;
                 if (count) {
                     count->Rows = 0;
-                    count->Ok = first.Rows.isEmpty() || CountOn(db, countSql, countParams, &count->Rows, &count->Error);
+                    count->Digest = QStringLiteral("0");
+                    count->Ok = first.Rows.isEmpty()
+                        || CountOn(db, countSql, countParams, &count->Rows, &count->Digest, &count->Error);
                 }
                 return true;
             };
@@ -731,8 +795,8 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
                 siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortBoundProgress"))
                     .arg(HistorySortedRowsWithoutCopy),
                 [&](THistoryStatement *statement, QSqlError *error) {
-                    return HistoryRunAside(
-                        DM->ConnectionFactory(),
+                    return HistoryRunInSession(
+                        State.Snapshot,
                         [&](QSqlDatabase &db, QSqlError *failure) { return readBounded(db, failure, statement); },
                         error, true);
                 },
@@ -746,7 +810,7 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
         // itself.
         list = State.List(type);
         early = true;
-        ok = HistoryRunAside(DM->ConnectionFactory(), readFirst, &e);
+        ok = HistoryRunInSession(State.Snapshot, readFirst, &e);
     }
     if (ok)
         adopt(first);
@@ -759,19 +823,13 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
     if (!ok) {
         State = previous;
         FSortBound = 0;
+        // The snapshot of the search ended meanwhile: its rows stay, a new search reads.
         if (!stopped)
-            ShowError(e);
+            HistorySnapshotEnded(e) ? ShowSearchAgain(e) : ShowError(e);
         return false;
     }
-    if (noCopy.isValid()) {
-        // Said each time: the sort shows only its first rows, and why.
-        const QString bound = siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortBoundMsg"))
-                                  .arg(HistorySortedRowsWithoutCopy);
-        const QString right = RightMissingText(noCopy, QStringLiteral("CREATE TEMPORARY TABLES"));
-        ShowMsgDlg(window(), DM->G_APP_TITLE, right.isEmpty() ? bound : right + QStringLiteral("\n\n") + bound,
-                   DM->Text(right.isEmpty() ? QStringLiteral("IDS_4") : QStringLiteral("strRightsMissingCaption")),
-                   noCopy.text(), mkWarning);
-    }
+    if (noCopy.isValid())
+        ShowSortBound(noCopy);
     if (count && !count->Ok) {
         // A count that fails (its message shown): the status pane says that it could
         // not be read, never the rows read so far or the count of an earlier list.
@@ -781,40 +839,10 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
     return true;
 }
 
-bool THistoryPanel::RemakeSortCopy(QSqlError *error, bool *stopped, bool *changed)
-{
-    *stopped = false;
-    *changed = false;
-    if (State.SortTable.isEmpty())
-        return false;
-    const QString table = HistorySortTableName();
-    THistoryState sorted = State;
-    sorted.SortTable = table;
-    sorted.SortSession = HistoryOpenSession(DM->ConnectionFactory());
-    // The copy numbers the records of the search again in the same order: the
-    // blocks read (and the rows held from the copy gone) go on at the same rows
-    // while it holds the same records at the same numbers, as many as before with
-    // the same checksum.
-    THistoryCopySum copied;
-    const bool wasBusy = FBusy;
-    FBusy = true;
-    const bool ok = MakeSortCopy(sorted.SortSession, table, stopped, error, {}, &copied);
-    FBusy = wasBusy;
-    if (!ok)
-        return false;
-    if (!(copied == FCopySum)) {
-        *changed = true;
-        return false;
-    }
-    State.SortTable = table;
-    State.SortSession = sorted.SortSession;
-    return true;
-}
-
 void THistoryPanel::ShowSearchAgain(const QSqlError &error)
 {
-    // Said once: the copy is not made again until the next search or sort.
-    FCopyLost = true;
+    // Said once: the list reads nothing more until the next search.
+    FSnapshotEnded = true;
     UpdateStatus();
     if (TWindowWait::Closing(this))
         return;
@@ -822,37 +850,18 @@ void THistoryPanel::ShowSearchAgain(const QSqlError &error)
                DM->Text(QStringLiteral("IDS_4")), error.text(), mkWarning);
 }
 
-void THistoryPanel::CopyLost(const QSqlError &error)
+void THistoryPanel::SnapshotEnded(const QSqlError &error)
 {
-    const THistoryWaitGuard guard(window());
-    // Told again by the next block that cannot be read while this runs (or while an
-    // export or a search holds the window): one remake at a time.
-    if (FRemaking || FBusy || FCopyLost || State.SortTable.isEmpty())
+    // Said once for the list: the rows shown stay, the others wait for a new search.
+    if (FSnapshotEnded)
         return;
-    FRemaking = true;
-    QSqlError e;
-    bool stopped = false, changed = false;
-    const bool ok = RemakeSortCopy(&e, &stopped, &changed);
-    FRemaking = false;
-    if (ok) {
-        Model->ReplaceList(State.List(DM->DBInfo().DBType));
-        return;
-    }
-    if (stopped)
-        return; // the rows read stay; the next scroll asks again
-    if (!changed && IsConnectionLost(e, true)) {
-        DM->WorkerFoundConnectionLost(e);
-        ShowError(e);
-        return;
-    }
-    ShowSearchAgain(changed ? error : e);
+    ShowSearchAgain(error);
 }
 
 void THistoryPanel::SpanCount()
 {
     // A sort shown by its first rows only has read them all. A sorted list holds the
-    // rows of its ordered copy, counted as it was made (records written or deleted
-    // between the search and the sort are or are not in it).
+    // rows of its ordered copy, made from the search's snapshot.
     if (!State.SortTable.isEmpty() && FCopySum.Rows >= 0)
         Model->SetCounted(FCopySum.Rows);
     else if (CountKnown() && FSortBound == 0)
@@ -876,49 +885,64 @@ bool THistoryPanel::LiveCounted() const
     return State.Searched() && (Model->IsOpen() || FNoResult);
 }
 
-QString THistoryPanel::WrittenSinceText(qint64 since) const
+QString THistoryPanel::DiffersText() const
 {
-    if (since == 0)
+    // Only what the last check found: how many records more or fewer the database
+    // holds than the snapshot, or that as many were written as deleted.
+    if (FLiveCount < 0 || !FLiveAt.isValid())
         return {};
-    const QString key = since > 0 ? QStringLiteral("strWrittenSinceStatus") : QStringLiteral("strDeletedSinceStatus");
-    return QStringLiteral("  ") + siText(QStringLiteral("THistoryPanel"), key).arg(qAbs(since));
+    const qint64 atSearch = State.Filter.Active() ? FFilteredCount : FCount;
+    const QString digest = State.Filter.Active() ? FFilteredDigest : FSearchDigest;
+    const QString table = QStringLiteral("THistoryPanel");
+    const QString at = FLiveAt.toString(QStringLiteral("HH:mm:ss"));
+    QString text;
+    if (FLiveCount > atSearch)
+        text = siText(table, QStringLiteral("strMoreSinceStatus")).arg(FLiveCount - atSearch).arg(at);
+    else if (FLiveCount < atSearch)
+        text = siText(table, QStringLiteral("strFewerSinceStatus")).arg(atSearch - FLiveCount).arg(at);
+    else if (FLiveDigest != digest)
+        text = siText(table, QStringLiteral("strChangedSinceStatus")).arg(at);
+    return text.isEmpty() ? QString() : QStringLiteral("  ") + text;
+}
+
+QString THistoryPanel::EndedText() const
+{
+    if (!State.Snapshot || !(FSnapshotEnded || State.Snapshot->Snapshot() == THistorySession::TSnapshot::Ended))
+        return {};
+    return QStringLiteral("  ") + siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSnapshotEndedStatus"));
+}
+
+QString THistoryPanel::SnapshotText() const
+{
+    const QDateTime taken = State.Snapshot ? State.Snapshot->SnapshotTaken() : QDateTime();
+    if (!taken.isValid() || !Model->IsOpen())
+        return {};
+    return siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSnapshotStatus"))
+        .arg(taken.toString(QStringLiteral("HH:mm:ss")))
+        .arg(taken.secsTo(QDateTime::currentDateTime()) / 60);
 }
 
 void THistoryPanel::UpdateStatus()
 {
     if (FNoResult && State.Searched() && !Model->IsOpen()) {
-        spStatus->setText(KIT_T(T_SearchNoResultMsg) + (FLiveCount > 0 ? WrittenSinceText(FLiveCount) : QString()));
+        spStatus->setText(KIT_T(T_SearchNoResultMsg) + DiffersText());
+        spSnapshot->clear();
         return;
     }
     if (!State.Searched() || !Model->IsOpen())
         return;
     FNoResult = false;
     const QString table = QStringLiteral("THistoryPanel");
-    // The rows the grid holds: the count of the search (or of the sorted copy) until
-    // a block read by its keys finds records written or deleted since, then as many
-    // as the grid holds, and how many the count said.
-    const bool counted = Model->CountedRows() > 0;
-    const bool grid = counted && !State.Filter.Active();
-    QString text = FCountKnown || grid
-        ? QString::number(grid ? Model->SpannedRows() : FCount) + KIT_T(T_SearchResultMsg)
-        : siText(table, QStringLiteral("strCountFailedStatus")).arg(Model->rowCount());
-    if (grid && Model->SpannedRows() != Model->CountedRows())
-        text += QStringLiteral(" ") + siText(table, QStringLiteral("strChangedStatus")).arg(Model->CountedRows());
+    // The records of the search's snapshot: the count read there, which the grid holds.
+    QString text = FCountKnown ? QString::number(FCount) + KIT_T(T_SearchResultMsg)
+                               : siText(table, QStringLiteral("strCountFailedStatus")).arg(Model->rowCount());
     if (State.Filter.Active()) {
         const QString caption = Model->Columns().value(State.Filter.Column).Caption;
         text += QStringLiteral("  ")
             + siText(table, QStringLiteral("strFilterStatus"))
                   .arg(caption, State.Filter.Text,
-                       counted              ? QString::number(Model->SpannedRows())
-                           : FFilteredKnown ? QString::number(FFilteredCount)
-                                            : QStringLiteral("?"));
-        if (counted && Model->SpannedRows() != Model->CountedRows())
-            text += QStringLiteral(" ") + siText(table, QStringLiteral("strChangedStatus")).arg(Model->CountedRows());
+                       FFilteredKnown ? QString::number(FFilteredCount) : QStringLiteral("?"));
     }
-    // The records the database holds beyond the grid's rows (or fewer) by the last
-    // count since: written into rows already read, or after a sorted copy was made.
-    if (FLiveCount >= 0 && FSortBound == 0 && counted)
-        text += WrittenSinceText(FLiveCount - Model->SpannedRows());
     // The sort the rows have (the header shows the same).
     if (!State.FSQLOrderStr.isEmpty() && FShownSort.first >= 0) {
         const int c = FShownSort.first;
@@ -930,15 +954,18 @@ void THistoryPanel::UpdateStatus()
             text += QStringLiteral(" (") + siText(table, QStringLiteral("strSortBoundStatus")).arg(FSortBound)
                 + QLatin1Char(')');
     }
-    // A read the next scroll tries again is promised only while it can come: the
-    // sorted copy that cannot be made again reads nothing more.
+    // A read the next scroll tries again is promised only while it can come: a list
+    // whose snapshot ended reads nothing more.
     if (Model->UnreadFrom() >= 0)
         text += QStringLiteral("  ")
             + siText(table,
-                     FCopyLost && !State.SortTable.isEmpty() ? QStringLiteral("strUnreadSearchAgainStatus")
-                                                             : QStringLiteral("strUnreadStatus"))
+                     FSnapshotEnded ? QStringLiteral("strUnreadSearchAgainStatus") : QStringLiteral("strUnreadStatus"))
                   .arg(Model->UnreadFrom() + 1);
+    // Whether the database differs from the rows now, or can no longer be read as
+    // they are of; the moment they are of beside.
+    text += EndedText() + DiffersText();
     spStatus->setText(text);
+    spSnapshot->setText(SnapshotText());
 }
 
 void THistoryPanel::OnHeaderSort(int column, Qt::SortOrder order)
@@ -1100,6 +1127,7 @@ void THistoryPanel::ApplyFilter(const THistoryFilter &filter)
     if (!Reopen(previous, QString(), filter.Active() ? &count : nullptr))
         return;
     FFilteredCount = filter.Active() ? count.Rows : FCount;
+    FFilteredDigest = filter.Active() ? count.Digest : FSearchDigest;
     FFilteredKnown = filter.Active() ? count.Ok : FCountKnown;
     SpanCount();
     RestartLiveCount();
@@ -1231,35 +1259,16 @@ bool THistoryPanel::Export(const QString &proposedName)
             },
             &e, true); // the progress window's cancel button is the only input
     };
-    bool ok = write();
-    bool remade = false, stopped = false, changed = false;
-    QSqlError lost;
-    if (!ok && list.Session && HistoryCopyGone(e) && !cancel.load()) {
-        // The ordered copy went with its session: made again, the export starts over
-        // from it (the grid reads on from it too).
-        lost = e;
-        progress.hide();
-        remade = !FCopyLost && RemakeSortCopy(&e, &stopped, &changed);
-        if (remade) {
-            list = State.List(type);
-            Model->ReplaceList(list);
-            writeError.clear();
-            cancelled = false;
-            rows = 0;
-            progress.show();
-            ok = write();
-        }
-    }
+    const bool ok = write();
     FBusy = false;
     tick.stop();
     progress.reset();
     if (TWindowWait::Closing(this))
         return false; // the console ends: nothing more is said or offered
     if (!ok) {
-        if (stopped)
-            return false;
-        if (lost.isValid() && !remade && (changed || !IsConnectionLost(e, true)))
-            ShowSearchAgain(changed ? lost : e);
+        // The snapshot ended: the workbook cannot hold the search's records any more.
+        if (HistorySnapshotEnded(e))
+            ShowSearchAgain(e);
         else
             ShowError(e);
         return false;
@@ -1273,17 +1282,8 @@ bool THistoryPanel::Export(const QString &proposedName)
                    KIT_T(T_SaveFailCaption), writeError, mkError);
         return false;
     }
-    // The export reads the search again: a list of records still being written (not
-    // an ordered copy) may hold others than the grid, which the message says, with
-    // the moment the file holds.
-    QString message = KIT_T(T_FileOpenMsg);
-    if (!list.Session && records.load() != Model->rowCount())
-        message = siText(table, QStringLiteral("strExportMomentMsg"))
-                      .arg(records.load())
-                      .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")))
-                      .arg(Model->rowCount())
-            + QStringLiteral("\n\n") + message;
-    OpenExcel(window(), file, DM->G_EXCEL_PATH, message, KIT_T(T_FileOpenCaption));
+    // The export reads the list's snapshot: the workbook holds the grid's records.
+    OpenExcel(window(), file, DM->G_EXCEL_PATH, KIT_T(T_FileOpenMsg), KIT_T(T_FileOpenCaption));
     return true;
 }
 

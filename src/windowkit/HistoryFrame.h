@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QList>
 #include <QString>
+#include <QTime>
 #include <QStringList>
 #include <QWidget>
 #include <atomic>
@@ -88,6 +89,8 @@ public:
     QTableView *gtvList = nullptr;
     TGridHeaderView *Header = nullptr;
     QLabel *spStatus = nullptr;
+    // The moment of the list's snapshot and how long ago it was taken.
+    QLabel *spSnapshot = nullptr;
     THistoryListModel *Model = nullptr;
     THistoryState State;
 
@@ -162,13 +165,17 @@ public:
     // a failure or a cancel leaves no file and says so.
     bool Export(const QString &proposedName);
 
-    // While the panel is shown, the records of its list are counted again on a worker
-    // every few seconds (the count of the search, with its filter): the status pane
-    // says how many records the database holds beyond the rows of the grid, or fewer,
-    // also at the top of a list nobody scrolls, for a sorted list and after a search
-    // that found nothing. The next count waits at least LiveCountMs, and four times
-    // as long as the last one took.
+    // The list holds the records of its search's snapshot, and the status pane says
+    // the snapshot's moment and age. While the panel is shown, the records of the
+    // search (with its filter) are counted again with the digest of their keys on
+    // another connection every few seconds: the status pane says whether the database
+    // differs from the list now (how many records more or fewer, or as many written as
+    // deleted), as the last check found it. The next check waits at least
+    // LiveCountMs, and four times as long as the last one took.
     static constexpr int LiveCountMs = 3000;
+    // How long a list holds its snapshot at most: then it ends it (the status pane
+    // says so, the rows shown stay).
+    static constexpr qint64 SnapshotMaxAgeMs = 3600 * 1000;
 
 protected:
     // Ctrl+Enter in the number edit opens the picker (its filter is installed when the
@@ -192,6 +199,7 @@ private:
     {
         bool Ok = false; // counted (an empty first block counts 0 without asking)
         qint64 Rows = 0;
+        QString Digest; // of the keys counted (THistoryState::DigestSql)
         QSqlError Error; // why the count failed
     };
     // Opens the list of State (the operator's sort read once into an ordered copy,
@@ -200,6 +208,11 @@ private:
     // block (and the count, with `count`) is read on a worker connection while this
     // thread keeps painting; the model takes it in one step.
     bool Reopen(const THistoryState &previous, const QString &refocusKey = QString(), TReopenCount *count = nullptr);
+    // Begins State's snapshot on a new session unless it holds one (State.Snapshot,
+    // the ordered copies its sorts fill). False with the error.
+    bool TakeSnapshot(TDBType type, QSqlError *error);
+    // The box of a sort shown by its first rows (no ordered copy could be made: why).
+    void ShowSortBound(const QSqlError &noCopy);
     // Runs `work` (a statement of a sort on a connection whose id it puts into
     // *statement while it runs) with a progress window and Cancel, which stops the
     // statement; *stopped tells that the operator cancelled it.
@@ -214,30 +227,33 @@ private:
     // How far a re-sort looks for the row that was current.
     static constexpr int RefocusRows = 10000;
     void ShowError(const QSqlError &error);
-    // The ordered copy of the operator's sort went with its session: it is made again
-    // on a new one (with the re-sort's progress) and the list reads on from there at
-    // the same rows; where that cannot be, the operator is told to search again.
-    void CopyLost(const QSqlError &error);
-    // Makes the ordered copy of State again on a new session, checking that it holds
-    // the rows counted. False with the error (*stopped: cancelled, *changed: the
-    // records are no longer those of the search).
-    bool RemakeSortCopy(QSqlError *error, bool *stopped, bool *changed);
-    // Tells that the list must be searched again (its ordered copy cannot be made
-    // again as it was).
+    // The snapshot of the list's search ended (its session lost, or its age bound):
+    // the rows shown stay and the status pane says that a new search reads the rest.
+    void SnapshotEnded(const QSqlError &error);
+    // Tells that the list must be searched again (its snapshot ended).
     void ShowSearchAgain(const QSqlError &error);
     void UpdateStatus();
     // A new list is shown: its count since is read anew.
     void RestartLiveCount();
     // Whether the list is counted again while shown: searched, open or found empty.
     bool LiveCounted() const;
-    // The status pane's note of `since` records written (or, below 0, deleted) since
-    // the search; empty for none.
-    QString WrittenSinceText(qint64 since) const;
+    // The status pane's note of how the database now differs from the list's snapshot,
+    // as the last check on another connection found it (empty: it does not, or not
+    // checked yet).
+    QString DiffersText() const;
+    // The status pane's note that the snapshot ended; the snapshot's moment and age.
+    QString EndedText() const;
+    QString SnapshotText() const;
     void StartLiveCount();
     struct TLiveLink;
     std::shared_ptr<TLiveLink> FLiveLink;
     QTimer *FLiveTimer = nullptr;
     qint64 FLiveCount = -1;
+    QString FLiveDigest;
+    QTime FLiveAt;
+    // The digests of the keys of the search's and of the filter's records in the
+    // snapshot (THistoryState::DigestSql).
+    QString FSearchDigest, FFilteredDigest;
     quint64 FLiveGeneration = 0;
     bool FLiveUnderWay = false;
     // Rows come or go above the rows in sight: the row at the top of the sight is
@@ -265,12 +281,10 @@ private:
     // Whether the search's and the filter's counts could be read.
     bool FCountKnown = true;
     bool FFilteredKnown = true;
-    bool FRemaking = false;
-    // The rows of the ordered copy and their checksum, as it was made first.
+    // The rows of the ordered copy.
     THistoryCopySum FCopySum;
-    // The ordered copy cannot be made again as it was (the operator was told to
-    // search again): it is not tried again.
-    bool FCopyLost = false;
+    // The snapshot of the list ended (the operator was told to search again).
+    bool FSnapshotEnded = false;
     // A lost connection was told for the outage under way.
     bool FOutageTold = false;
     // The key of the current row (empty: none, or its rows were not there).

@@ -778,19 +778,6 @@ void THistoryListModel::Adopt(QSqlDatabase db, TDBType type, const THistoryList 
     ReadAhead();
 }
 
-void THistoryListModel::ReplaceList(const THistoryList &list)
-{
-    FList = list;
-    // Reads under way read the list that is gone: their rows are not taken.
-    FAhead.reset();
-    FReads.clear();
-    FFailedSeg = -1;
-    ReadAhead();
-    // The rows shown empty are read now, from the new list.
-    if (FUnreadFrom >= 0 && FUnreadFrom < FRowCount && !FColumns.isEmpty())
-        emit dataChanged(index(FUnreadFrom, 0), index(FRowCount - 1, FColumns.size() - 1));
-}
-
 std::shared_ptr<THistoryListModel::TRead> THistoryListModel::StartRead(TReadKind kind, const TSeg &seg, int skip) const
 {
     auto read = std::make_shared<TRead>();
@@ -881,24 +868,34 @@ std::shared_ptr<THistoryListModel::TRead> THistoryListModel::StartRead(TReadKind
         read->Done = true;
         return read;
     }
-    // Read where the list was opened: the data module's database, on a worker's own
-    // connection (a list of an ordered copy on the copy's session).
-    HistoryStartAside(DM->ConnectionFactory(), work,
-                      // Told once the worker is idle again, also when its connection
-                      // could not be opened and the block was never read.
-                      [read, link = FLink](bool ok, const QSqlError &error) {
-                          {
-                              QMutexLocker lock(&read->Lock);
-                              read->Ok = ok;
-                              read->Error = error;
-                              read->Done = true;
-                              read->Finished.wakeAll();
-                          }
-                          QMutexLocker lock(&link->Lock);
-                          if (THistoryListModel *model = link->Model)
-                              QMetaObject::invokeMethod(
-                                  model, [model, read] { model->ReadDone(read); }, Qt::QueuedConnection);
-                      });
+    // Told once the read is done, also when its connection could not be opened and
+    // the block was never read.
+    const auto done = [read, link = FLink](bool ok, const QSqlError &error) {
+        {
+            QMutexLocker lock(&read->Lock);
+            read->Ok = ok;
+            read->Error = error;
+            read->Done = true;
+            read->Finished.wakeAll();
+        }
+        QMutexLocker lock(&link->Lock);
+        if (THistoryListModel *model = link->Model)
+            QMetaObject::invokeMethod(
+                model, [model, read] { model->ReadDone(read); }, Qt::QueuedConnection);
+    };
+    if (const std::shared_ptr<THistorySession> session = FList.Session) {
+        // The list's snapshot: every block of it is read on the session that holds it,
+        // one after the other.
+        session->Give([session, work, done] {
+            QSqlError e;
+            const bool ok = session->Run(work, &e, false, false);
+            done(ok, e);
+        });
+        return read;
+    }
+    // A list of no snapshot (a window of its own connection): the data module's
+    // database, on a worker's own connection.
+    HistoryStartAside(DM->ConnectionFactory(), work, done);
     return read;
 }
 
@@ -957,7 +954,6 @@ void THistoryListModel::ReadDone(const std::shared_ptr<TRead> &read)
     }
     if (FReads.value(read->Seg) == read)
         TakeSegRead(read, false);
-    RefreshStale();
     ReadBeyond();
     // A row asked for while the reads under way were all this list may have: the
     // grid asks for it again if it still shows it.
@@ -1168,7 +1164,6 @@ bool THistoryListModel::TakeSegRead(const std::shared_ptr<TRead> &read, bool inP
     const int at = SegIndexById(islandId);
     if (at >= 0 && FSegs.at(at).Rows > 0) {
         FSegs[at].Held = false;
-        FSegs[at].Shown = InSight(at);
         Hold(at);
     }
     return true;
@@ -1178,17 +1173,17 @@ void THistoryListModel::TellFailure(const QSqlError &error, int firstRow) const
 {
     // The rows that stay unread are told once: each scroll while the server is away
     // tries them again without another box.
-    const bool copyGone = FList.Session && HistoryCopyGone(error);
-    if (FUnreadFrom == firstRow && !copyGone)
+    const bool ended = HistorySnapshotEnded(error);
+    if (FUnreadFrom == firstRow && !ended)
         return;
     SetUnreadFrom(firstRow);
     // After the paint or the scroll that asked for the rows.
     auto *self = const_cast<THistoryListModel *>(this);
     QMetaObject::invokeMethod(
         self,
-        [self, error, copyGone] {
-            if (copyGone)
-                emit self->CopyLost(error);
+        [self, error, ended] {
+            if (ended)
+                emit self->SnapshotEnded(error);
             else
                 emit self->BlockFailed(error);
         },
@@ -1265,7 +1260,6 @@ void THistoryListModel::AppendRead(const TCursor &from, const TCursor &to, TRows
     FReadRows += s.Rows;
     FSegs.append(std::move(s));
     Restart();
-    FSegs.last().Shown = InSight(int(FSegs.size()) - 1);
     Hold(int(FSegs.size()) - 1);
 }
 
@@ -1429,7 +1423,6 @@ const TRows *THistoryListModel::RowsAt(int row, int *at) const
         return nullptr;
     if (FSegs.at(s).Read && FSegs.at(s).Held) {
         Hold(s);
-        FSegs[s].Shown = true;
         *at = row - SegStart(s);
         return &FSegs.at(s).Data;
     }
@@ -1464,17 +1457,13 @@ const TRows *THistoryListModel::RowsAt(int row, int *at) const
     if (s < 0 || !FSegs.at(s).Read || !FSegs.at(s).Held)
         return nullptr;
     Hold(s);
-    FSegs[s].Shown = true;
     *at = row - SegStart(s);
     return &FSegs.at(s).Data;
 }
 
 int THistoryListModel::ReadsPendingForTest() const
 {
-    int stale = 0;
-    for (const TSeg &seg : FSegs)
-        stale += seg.Stale ? 1 : 0;
-    return int(FReads.size()) + (FAhead ? 1 : 0) + stale;
+    return int(FReads.size()) + (FAhead ? 1 : 0);
 }
 
 bool THistoryListModel::InSight(int s) const
@@ -1492,19 +1481,6 @@ void THistoryListModel::SetRowsInSight(int top, int bottom)
         FSightTop = FSightBottom = -1;
         return;
     }
-    for (int i = 0; i < FSegs.size(); ++i) {
-        TSeg &seg = FSegs[i];
-        if (!InSight(i)) {
-            seg.Away = seg.Shown;
-            seg.Stale = false;
-            continue;
-        }
-        // Back in sight: its rows as they were read stay drawn until it is read again.
-        if (seg.Away && seg.Read && seg.Held)
-            seg.Stale = true;
-        seg.Shown = true;
-        seg.Away = false;
-    }
     // The block beyond the rows in sight, in the way the list moved.
     FAheadRow = before < 0 || FSightTop == before ? -1 : FSightTop < before ? FSightTop - 1 : FSightBottom + 1;
     if (FAheadRow >= FRowCount)
@@ -1517,28 +1493,7 @@ void THistoryListModel::SetRowsInSight(int top, int bottom)
             FReads.remove(FAheadSeg);
         FAheadSeg = -1;
     }
-    RefreshStale();
     ReadBeyond();
-}
-
-void THistoryListModel::RefreshStale()
-{
-    // Without the data module a block is read only when asked for.
-    for (int i = 0; i < FSegs.size() && DM; ++i) {
-        TSeg &seg = FSegs[i];
-        if (!seg.Stale)
-            continue;
-        if (!seg.Read || !seg.Held || FReads.contains(seg.Id)) {
-            seg.Stale = false;
-            continue;
-        }
-        if (ReadsUnderWay() >= ReadsPerList - 1)
-            return;
-        std::shared_ptr<TRead> read = StartRead(TReadKind::Again, seg, 0);
-        read->Asked = false; // its rows stay drawn if it fails
-        FReads.insert(seg.Id, read);
-        seg.Stale = false;
-    }
 }
 
 void THistoryListModel::ReadBeyond()

@@ -16,9 +16,11 @@
 // read from the cut before it, backwards from the cut after it (Ctrl+End reads the
 // last rows so), or, far from both, at a place counted from the nearer cut (the
 // thumb: a first guess, its rows then read by their keys). Each read lies strictly
-// between the cuts around it, so a record is shown once and in its place; a span or
-// a block read again that holds more or fewer records than the rows it took (records
-// written or deleted since the count) takes as many rows of the grid as it holds.
+// between the cuts around it, so a record is shown once and in its place; a span
+// whose place was guessed takes as many rows of the grid as it holds once read.
+// Every read of a list of a search runs on the session of the search's snapshot
+// (THistoryList::Session): the list holds the records of the search's moment,
+// whatever the centre writes or deletes meanwhile.
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
 #include <QHash>
@@ -128,13 +130,10 @@ public:
     // The reads of this list not taken yet (under way, or done and waiting for the
     // model's thread), and the blocks in sight waiting to be read again.
     int ReadsPendingForTest() const;
-    // The rows the grid shows now (the window tells each move). A block held in
-    // memory that comes into sight again after it was out of sight is read again by
-    // its keys (its rows stay drawn meanwhile): records written or deleted within it,
-    // or above the list's first block, since it was read take their rows or give
-    // theirs back. The block beyond the rows in sight, in the way the list moves,
-    // is read before it is needed (one at a time, leaving a read for the rows in
-    // sight); a read ahead the list moved away from before it ended is not taken.
+    // The rows the grid shows now (the window tells each move). The block beyond the
+    // rows in sight, in the way the list moves, is read before it is needed (one at a
+    // time, leaving a read for the rows in sight); a read ahead the list moved away
+    // from before it ended is not taken.
     void SetRowsInSight(int top, int bottom);
     static constexpr int HeldBlocks = 8;
     QString Sql() const { return FList.Logical; }
@@ -146,10 +145,6 @@ public:
     int UnreadFrom() const { return FUnreadFrom; }
     // The next scroll reads again a block whose read failed (the window's scroll).
     void ReadFailedAgain() { FFailedSeg = -1; }
-    // The same list read from elsewhere (an ordered copy made again on a new
-    // session, its rows numbered as before): the rows read and held stay, the blocks
-    // that could not be read are read from there.
-    void ReplaceList(const THistoryList &list);
     // How long the model's thread waits for a block a worker reads before it goes
     // on without it (its rows follow when the worker is done).
     static constexpr int BlockWaitMs = 30;
@@ -188,10 +183,10 @@ public:
 signals:
     // A block after the first could not be read; the rows read so far stay.
     void BlockFailed(const QSqlError &error);
-    // A block of an ordered copy could not be read because the copy is gone with its
-    // session (ended by the server, a restart): the copy must be made again
-    // (ReplaceList).
-    void CopyLost(const QSqlError &error);
+    // A block could not be read because the snapshot of the list's search ended (its
+    // session lost, or ended for its age): the rows shown stay, the others can be
+    // read only by a new search.
+    void SnapshotEnded(const QSqlError &error);
     // UnreadFrom changed.
     void UnreadChanged();
 
@@ -258,11 +253,6 @@ private:
         TCursor Start, End;
         bool Held = false;
         quint64 Used = 0;
-        // Its rows drawn (or asked for) since it was read; out of sight since then; in
-        // sight again and waiting to be read again.
-        bool Shown = false;
-        bool Away = false;
-        bool Stale = false;
         QVector<QVector<QVariant>> Data;
     };
     // A read on a worker.
@@ -325,9 +315,6 @@ private:
     int FAheadRow = -1;
     bool InSight(int s) const;
     void ReadBeyond();
-    // Starts the reads of held blocks in sight that wait to be read again, while a
-    // read stays free for the rows in sight.
-    void RefreshStale();
     // Starts the read that gives grid row `row` (none when it is held or under way),
     // without waiting for it.
     // With `jump` false, none for a row far inside a span (read only when looked at).

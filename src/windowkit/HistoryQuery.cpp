@@ -11,7 +11,9 @@ void THistoryState::Compose(const THistorySearch &search)
     Search = search;
     Filter = THistoryFilter();
     SortTable.clear();
-    SortSession.reset();
+    Snapshot.reset();
+    SortTables.clear();
+    SortTablesRefused = QSqlError();
     FInitQryStr = QStringLiteral(" SELECT ") + Search.SelectList + Search.SearchPart;
 }
 
@@ -239,13 +241,14 @@ THistoryList THistoryState::List(TDBType type) const
         l.Order = QStringLiteral(" ORDER BY ") + seek + QLatin1Char(' ');
         l.SeekColumn = seek;
         l.SeekDesc = false;
-        l.Session = SortSession;
+        l.Session = Snapshot;
         // The copy holds the list's rows alone: their numbers are read without the joins.
         l.KeySql = QStringLiteral(" SELECT ") + seek + QStringLiteral(" AS HIST_SEEK FROM ") + SortTable + QLatin1Char(' ')
             + main.Alias + QLatin1Char(' ');
         l.KeyHasWhere = false;
         return l;
     }
+    l.Session = Snapshot;
     const bool seek = FSQLOrderStr.isEmpty() && !Search.SeekColumn.isEmpty();
     // The default order's items after the seek column, each row's values of them read
     // with it: from the result column an item names, else as a hidden field.
@@ -307,10 +310,10 @@ THistoryList THistoryState::List(TDBType type) const
     return l;
 }
 
-QString THistoryState::SortTableSql(const QString &table, const QStringList &columns, const QString &engine) const
+QString THistoryState::SortCopySelectSql(const QStringList &columns, bool numbered) const
 {
     // The records with every column of their table, renamed apart from the result's
-    // names while they are ordered, and stored under their own names.
+    // names while they are ordered, and given under their own names.
     TMainTable main;
     if (!MainTableOf(*this, &main) || columns.isEmpty())
         return {};
@@ -318,13 +321,22 @@ QString THistoryState::SortTableSql(const QString &table, const QStringList &col
     QStringList inner, outer;
     for (int i = 0; i < columns.size(); ++i) {
         inner << main.Alias + QLatin1Char('.') + columns.at(i) + QStringLiteral(" AS HIST_C%1").arg(i + 1);
-        outer << QStringLiteral("HIST_C%1 AS ").arg(i + 1) + columns.at(i);
+        outer << (numbered ? QStringLiteral("HIST_C%1").arg(i + 1)
+                           : QStringLiteral("HIST_C%1 AS ").arg(i + 1) + columns.at(i));
     }
+    return QStringLiteral(" SELECT ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" FROM ( SELECT ")
+        + Search.SelectList + QStringLiteral(", ") + (copy.Hidden + inner).join(QStringLiteral(", ")) + QLatin1Char(' ')
+        + Search.SearchPart + FilterCondition() + QStringLiteral(") HIST_ROWS ") + copy.Order;
+}
+
+QString THistoryState::SortTableSql(const QString &table, const QStringList &columns, const QString &engine) const
+{
+    const QString select = SortCopySelectSql(columns);
+    if (select.isEmpty())
+        return {};
     return QStringLiteral("CREATE TEMPORARY TABLE ") + table
         + QStringLiteral(" (HIST_SEEK BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY)")
-        + (engine.isEmpty() ? QString() : QStringLiteral(" ENGINE=") + engine) + QStringLiteral(" SELECT ") + outer.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM ( SELECT ") + Search.SelectList + QStringLiteral(", ") + (copy.Hidden + inner).join(QStringLiteral(", "))
-        + QLatin1Char(' ') + Search.SearchPart + FilterCondition() + QStringLiteral(") HIST_ROWS ") + copy.Order;
+        + (engine.isEmpty() ? QString() : QStringLiteral(" ENGINE=") + engine) + select;
 }
 
 QString THistoryState::SortSourceSql() const
@@ -338,6 +350,35 @@ QString THistoryState::SortSourceSql() const
 QString THistoryState::CountSql() const
 {
     return QStringLiteral(" SELECT COUNT(*) AS CNT ") + Search.SearchPart + FilterCondition();
+}
+
+QString THistoryState::DigestSql(TDBType type) const
+{
+    // The key's expression: the select list's item named KEYVALUE (its last).
+    const QString list = Search.SelectList;
+    const qsizetype as = list.lastIndexOf(QStringLiteral(" AS KEYVALUE"), -1, Qt::CaseInsensitive);
+    QString key;
+    if (as > 0) {
+        int depth = 0;
+        qsizetype from = 0;
+        for (qsizetype i = as - 1; i >= 0; --i) {
+            const QChar c = list.at(i);
+            if (c == QLatin1Char(')'))
+                ++depth;
+            else if (c == QLatin1Char('('))
+                --depth;
+            else if (c == QLatin1Char(',') && depth == 0) {
+                from = i + 1;
+                break;
+            }
+        }
+        key = list.mid(from, as - from).trimmed();
+    }
+    const QString hash = key.isEmpty() ? QStringLiteral("0")
+        : type == dtMariaDB            ? QStringLiteral("CRC32(") + key + QLatin1Char(')')
+                                       : QStringLiteral("ORA_HASH(") + key + QLatin1Char(')');
+    return QStringLiteral(" SELECT COUNT(*) AS CNT, COALESCE(SUM(") + hash + QStringLiteral("), 0) AS HIST_DIGEST ")
+        + Search.SearchPart + FilterCondition();
 }
 
 QString THistoryState::FilterListSql(TDBType type, const QString &expression, int limit, int sampleRows) const

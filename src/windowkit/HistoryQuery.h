@@ -13,6 +13,7 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -150,8 +151,9 @@ struct THistoryList
     QStringList KeyFields;
     QList<bool> KeyDesc;
     bool NullsFirst = true;
-    // The session whose temporary table the list reads (the ordered copy of a sort):
-    // every block of it is read there, whichever thread asks (null: any connection).
+    // The session of the search's snapshot (and of the ordered copy of a sort, its
+    // temporary table): every block of the list is read there, whichever thread asks
+    // (null: any connection).
     std::shared_ptr<THistorySession> Session;
 };
 
@@ -165,10 +167,12 @@ public:
     THistorySearch Search;
     THistoryFilter Filter; // the operator's filter: list, count, filter lists, sort and export keep it
     QString SortTable;     // the server-side ordered copy of the operator's sort (empty: none)
-    // The session that holds SortTable, a temporary table: it goes with the last
-    // holder of the session (the window, its lists, an export), and with the session
-    // itself when the console ends in any way.
-    std::shared_ptr<THistorySession> SortSession;
+    // The session of the search's snapshot (HistoryBeginSnapshot): the list's blocks,
+    // its count, its jumps and the ordered copy of a sort (a temporary table of it) are
+    // all read there, from the database as it stood at the search. It goes with its
+    // last holder (the window, its lists, an export), and with the session itself when
+    // the console ends in any way. A new search takes a new one.
+    std::shared_ptr<THistorySession> Snapshot;
 
     bool Searched() const { return !FInitQryStr.isEmpty(); }
     // Takes a composed search (the order chosen by the operator stays).
@@ -193,6 +197,16 @@ public:
     // TABLES and leaves nothing in the schema), stored in `engine` (empty: the
     // server's default). Empty when the list has no such table.
     QString SortTableSql(const QString &table, const QStringList &columns, const QString &engine = QString()) const;
+    // The records SortTableSql copies, with the listed table's `columns` under their own
+    // names (with `numbered`: as HIST_C1, HIST_C2, ... in their order), in the list's
+    // order (empty: see SortTableSql).
+    QString SortCopySelectSql(const QStringList &columns, bool numbered = false) const;
+    // The ordered copies a snapshot's session made empty before its snapshot began (a
+    // read-only transaction makes no table): a sort fills the one the list does not
+    // read (HistoryMakeSortCopy).
+    QStringList SortTables;
+    // Why the snapshot's session made none of them (the server's refusal).
+    QSqlError SortTablesRefused;
     // A statement without rows whose result has the listed table's columns (empty:
     // see SortTableSql).
     QString SortSourceSql() const;
@@ -215,6 +229,10 @@ public:
     QString OrderSql() const;
     // " SELECT COUNT(*) AS CNT " + the search part and the filter.
     QString CountSql() const;
+    // The count with a digest of the rows' keys (HIST_DIGEST, a sum of a hash of each
+    // KEYVALUE): two reads of it agree when they read the same records, also when as
+    // many records were written as deleted between them.
+    QString DigestSql(TDBType type) const;
     // The list limited to the rows whose `expression` equals the bound value
     // ":F_VALUE" (in FilteredParams), or, when the state's filter is on `expression`
     // with the codes of its looked-up text read, whose codes are among them (in

@@ -10,12 +10,6 @@
 #include "windowkit/HistoryQuery.h"
 #include "windowkit/HistoryWorkers.h"
 
-bool HistoryCopyGone(const QSqlError &error)
-{
-    // MariaDB's "Table ... doesn't exist".
-    return error.type() != QSqlError::NoError && error.nativeErrorCode().trimmed() == QLatin1String("1146");
-}
-
 QString HistorySortTableName()
 {
     static std::atomic<int> copies{0};
@@ -38,10 +32,129 @@ bool SumOf(QSqlDatabase &db, const QString &table, THistoryCopySum *sum, QSqlErr
 }
 } // namespace
 
+namespace {
+// The columns of the listed table, read from a statement without rows.
+bool CopyColumns(QSqlDatabase &db, const THistoryState &state, QStringList *columns, QSqlError *e)
+{
+    const QString source = state.SortSourceSql();
+    if (source.isEmpty()) {
+        *e = QSqlError(QStringLiteral("no ordered copy of this list"), QString(), QSqlError::StatementError);
+        return false;
+    }
+    QSqlQuery q(db);
+    if (!HistoryExec(q, source, {}, e))
+        return false;
+    columns->clear();
+    for (int i = 0; i < q.record().count(); ++i)
+        *columns << q.record().fieldName(i);
+    return true;
+}
+
+// Fills `table`, made empty before the snapshot began, with the records of the
+// sort in its order, numbered from 1, as the snapshot holds them. In a read-only
+// transaction the server makes no table and fills one from a locking read of the
+// newest rows (INSERT ... SELECT), not from the snapshot: the rows come through a
+// cursor, whose SELECT is a read of the snapshot, and go into the temporary table
+// one by one within the server. The values the search binds are the session's
+// variables meanwhile (a block of statements is not prepared with them).
+bool FillFromSnapshot(QSqlDatabase &db, const THistoryState &state, const QString &table, QSqlError *e)
+{
+    QStringList columns;
+    if (!CopyColumns(db, state, &columns, e))
+        return false;
+    QString select = state.SortCopySelectSql(columns, true);
+    QSqlQuery q(db);
+    QVariantMap params = state.ListParams();
+    QStringList names = params.keys();
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &name : std::as_const(names)) {
+        const QString var = QStringLiteral("@HIST_P_") + QString(name).remove(QLatin1Char(':'));
+        if (!HistoryExec(q, QStringLiteral("SET ") + var + QStringLiteral(" = ") + name, {{name, params.value(name)}},
+                         e))
+            return false;
+        select.replace(name, var);
+    }
+    QStringList fields;
+    for (int i = 0; i < columns.size(); ++i)
+        fields << QStringLiteral("HIST_REC.HIST_C%1").arg(i + 1);
+    const QString block
+        = QStringLiteral("BEGIN NOT ATOMIC DECLARE HIST_DONE INT DEFAULT 0; DECLARE HIST_N BIGINT DEFAULT 0;"
+                         " DECLARE HIST_CUR CURSOR FOR ")
+        + select
+        + QStringLiteral("; DECLARE CONTINUE HANDLER FOR NOT FOUND SET HIST_DONE = 1; OPEN HIST_CUR;"
+                         " BEGIN DECLARE HIST_REC ROW TYPE OF HIST_CUR; HIST_FILL: LOOP FETCH HIST_CUR INTO HIST_REC;"
+                         " IF HIST_DONE THEN LEAVE HIST_FILL; END IF; SET HIST_N = HIST_N + 1; INSERT INTO ")
+        + table + QStringLiteral(" (HIST_SEEK, ") + columns.join(QStringLiteral(", "))
+        + QStringLiteral(") VALUES (HIST_N, ") + fields.join(QStringLiteral(", "))
+        + QStringLiteral("); END LOOP; END; CLOSE HIST_CUR; END");
+    return HistoryExec(q, QStringLiteral("DELETE FROM ") + table, {}, e) && HistoryExec(q, block, {}, e);
+}
+} // namespace
+
+bool HistoryPrepareSnapshot(const std::shared_ptr<THistorySession> &session, QSqlDatabase &db, TDBType type,
+                            const THistoryState &state, QStringList *tables, QSqlError *refused, QSqlError *error)
+{
+    tables->clear();
+    *refused = QSqlError();
+    QStringList columns;
+    QSqlError none;
+    if (type == dtMariaDB && CopyColumns(db, state, &columns, &none)) {
+        // Two, so that a sort fills one while the list still reads the other.
+        QSqlQuery q(db);
+        for (int i = 0; i < 2; ++i) {
+            const QString table = HistorySortTableName();
+            const QString head = QStringLiteral("CREATE TEMPORARY TABLE ") + table
+                + QStringLiteral(" (HIST_SEEK BIGINT NOT NULL DEFAULT 0 PRIMARY KEY)");
+            const QString rows
+                = QStringLiteral(" SELECT * FROM (") + state.SortSourceSql() + QStringLiteral(") HIST_NONE");
+            // A scratch table without undo (MyISAM) where the server has that engine.
+            if (q.exec(head + QStringLiteral(" ENGINE=MyISAM") + rows) || q.exec(head + rows))
+                *tables << table;
+            else
+                *refused = q.lastError();
+        }
+    }
+    return HistoryBeginSnapshot(session, db, int(type), error);
+}
+
 bool HistoryMakeSortCopy(const std::shared_ptr<THistorySession> &session, const THistoryState &state,
                          const QString &table, THistoryStatement *statement, QSqlError *error, bool withInput,
                          const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then, THistoryCopySum *sum)
 {
+    if (session && session->Snapshot() != THistorySession::TSnapshot::None)
+        return HistoryRunInSession(
+            session,
+            [&](QSqlDatabase &db, QSqlError *e) {
+                if (!state.SortTables.contains(table)) {
+                    *e = state.SortTablesRefused.isValid() ? state.SortTablesRefused
+                                                           : QSqlError(QStringLiteral("no ordered copy of this list"),
+                                                                       QString(), QSqlError::StatementError);
+                    return false;
+                }
+                QSqlQuery q(db);
+                if (!HistoryExec(q, QStringLiteral("SELECT CONNECTION_ID()"), {}, e))
+                    return false;
+                const auto filled = qScopeGuard([statement] {
+                    if (statement)
+                        statement->End();
+                });
+                if (statement && q.next() && !statement->Begin(q.value(0).toLongLong())) {
+                    *e = QSqlError(QStringLiteral("cancelled"), QString(), QSqlError::StatementError);
+                    return false;
+                }
+                bool ok = FillFromSnapshot(db, state, table, e);
+                if (statement)
+                    statement->End();
+                if (ok && sum) {
+                    ok = HistoryExec(q, QStringLiteral("SELECT COUNT(*) FROM ") + table, {}, e) && q.next();
+                    sum->Rows = ok ? q.value(0).toLongLong() : -1;
+                }
+                if (ok && then)
+                    ok = then(db, e);
+                return ok;
+            },
+            error, withInput);
+
     return HistoryRunInSession(
         session,
         [&](QSqlDatabase &db, QSqlError *e) {

@@ -22,8 +22,10 @@
 // which DbMissingRight names).
 // `then` (when set) runs next on the session once the copy is made (the copy's first
 // block is read there); when it fails the copy is dropped too. With `sum`, the copy's
-// rows are counted and summed before (a copy made again after its session ended
-// holds the same rows in the same order when both agree).
+// rows are counted and summed before. On a session that holds a search's snapshot,
+// `table` is one of state.SortTables, filled from the snapshot (with `sum`, its rows
+// counted); without one (the account may not make them) it fails with the server's
+// refusal of state.SortTablesRefused.
 struct THistoryCopySum
 {
     qint64 Rows = -1;
@@ -34,10 +36,13 @@ bool HistoryMakeSortCopy(const std::shared_ptr<THistorySession> &session, const 
                          const QString &table, THistoryStatement *statement, QSqlError *error, bool withInput = false,
                          const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then = {},
                          THistoryCopySum *sum = nullptr);
-// Whether a read of an ordered copy failed because the copy is gone: its session
-// ended (killed, timed out, the server restarted) and the read's new session does not
-// know the table.
-bool HistoryCopyGone(const QSqlError &error);
+// Begins the snapshot of a new search on `session` (run from its work, on `db`): on
+// MariaDB, for a list that can be sorted, the two ordered copies its sorts fill are
+// made empty first, their names in *tables (none where the account may not make
+// them, the server's refusal in *refused: a sort then shows its first rows). With a snapshot, HistoryMakeSortCopy
+// fills one of them from the snapshot.
+bool HistoryPrepareSnapshot(const std::shared_ptr<THistorySession> &session, QSqlDatabase &db, TDBType type,
+                            const THistoryState &state, QStringList *tables, QSqlError *refused, QSqlError *error);
 // The name of a new ordered copy, unique to this program run and this copy.
 QString HistorySortTableName();
 // The rows of a sorted list read at once when no ordered copy can be made: at most

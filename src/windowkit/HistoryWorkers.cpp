@@ -8,6 +8,7 @@
 #include <QWaitCondition>
 #include <atomic>
 
+#include "core/db/SqlDialect.h"
 #include "core/progress/WindowWait.h"
 #include "foundation/DbConnection.h"
 #include "windowkit/HistoryStatements.h"
@@ -179,9 +180,39 @@ QString ConnectionSettings(const TDBConnectionFactory &factory)
 // kept from a read of other `settings`, another database, goes first). False with
 // the statement's error, or the reason the connection could not be opened.
 bool RunOnWorkerConnection(const TDBConnectionFactory &factory, const QString &settings, const THistoryAsideWork &work,
-                           QSqlError *failure)
+                           QSqlError *failure, std::atomic<int> *snapshot = nullptr)
 {
     const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryAside"));
+    if (snapshot && snapshot->load() != int(THistorySession::TSnapshot::None)) {
+        // A session that holds a snapshot reads on its connection as it is, once: a
+        // connection opened again would read the database of a later moment.
+        if (snapshot->load() == int(THistorySession::TSnapshot::Ended)) {
+            *failure = HistorySnapshotEndedError();
+            return false;
+        }
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isOpen()) {
+            snapshot->store(int(THistorySession::TSnapshot::Ended));
+            *failure = HistorySnapshotEndedError();
+            return false;
+        }
+        const TDBConnectionFactory longStatements = factory.ForLongStatements();
+        QSqlError e;
+        bool ok = false;
+        {
+            const TLongStatementWatch watch(longStatements, db, TLongStatementWatch::CutAtQuit);
+            ok = work(db, &e);
+        }
+        if (!ok && ClassifyDbError(e, true) == TDbErrorClass::Connection) {
+            snapshot->store(int(THistorySession::TSnapshot::Ended));
+            db.close();
+            *failure = HistorySnapshotEndedError(e.text());
+            return false;
+        }
+        if (!ok)
+            *failure = e;
+        return ok;
+    }
     thread_local QString keptSettings;
     if (keptSettings != settings) {
         HistoryDropKeptStatements();
@@ -502,6 +533,9 @@ void HistoryStopStatement(const TDBConnectionFactory &factory, const std::shared
 
 struct THistorySession::TShared
 {
+    std::atomic<int> Snapshot{int(TSnapshot::None)};
+    QMutex TakenLock;
+    QDateTime Taken;
     TDBConnectionFactory Factory;
     QString Settings;
     QMutex Lock;
@@ -587,7 +621,8 @@ bool THistorySession::Run(const THistoryAsideWork &work, QSqlError *error, bool 
     THistorySession &session = *this;
     QSqlError failure;
     if (session.OnSessionThread()) {
-        const bool ok = RunOnWorkerConnection(session.Factory(), session.Settings(), work, &failure);
+        const bool ok
+            = RunOnWorkerConnection(session.Factory(), session.Settings(), work, &failure, &FShared->Snapshot);
         if (!ok && error)
             *error = failure;
         return ok;
@@ -610,7 +645,7 @@ bool THistorySession::Run(const THistoryAsideWork &work, QSqlError *error, bool 
     // begins, when the console ends).
     session.Give([shared = FShared, work = GuardedWork(waited, &work), outcome] {
         QSqlError f;
-        const bool ok = RunOnWorkerConnection(shared->Factory, shared->Settings, work, &f);
+        const bool ok = RunOnWorkerConnection(shared->Factory, shared->Settings, work, &f, &shared->Snapshot);
         QMutexLocker lock(&outcome->Lock);
         outcome->Ok = ok;
         outcome->Failure = f;
@@ -646,6 +681,58 @@ bool THistorySession::Run(const THistoryAsideWork &work, QSqlError *error, bool 
     if (!outcome->Ok && error)
         *error = outcome->Failure;
     return outcome->Ok;
+}
+
+THistorySession::TSnapshot THistorySession::Snapshot() const
+{
+    return TSnapshot(FShared->Snapshot.load());
+}
+
+QDateTime THistorySession::SnapshotTaken() const
+{
+    QMutexLocker lock(&FShared->TakenLock);
+    return FShared->Taken;
+}
+
+void THistorySession::EndSnapshot()
+{
+    if (FShared->Snapshot.exchange(int(TSnapshot::Ended)) != int(TSnapshot::Held))
+        return;
+    // Its transaction ends on the session, after the work under way.
+    Give([] {
+        QSqlDatabase db
+            = QSqlDatabase::database(TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryAside")), false);
+        if (db.isOpen())
+            QSqlQuery(db).exec(SnapshotEndSql(dtMariaDB));
+    });
+}
+
+bool HistoryBeginSnapshot(const std::shared_ptr<THistorySession> &session, QSqlDatabase &db, int type, QSqlError *error)
+{
+    QSqlQuery q(db);
+    for (const QString &sql : SnapshotBeginSql(TDBType(type)))
+        if (!q.exec(sql)) {
+            if (error)
+                *error = q.lastError();
+            return false;
+        }
+    {
+        QMutexLocker lock(&session->FShared->TakenLock);
+        session->FShared->Taken = QDateTime::currentDateTime();
+    }
+    session->FShared->Snapshot.store(int(THistorySession::TSnapshot::Held));
+    return true;
+}
+
+QSqlError HistorySnapshotEndedError(const QString &why)
+{
+    return QSqlError(QStringLiteral("the snapshot of the search ended"), why, QSqlError::StatementError,
+                     QStringLiteral("HIST_SNAPSHOT"));
+}
+
+bool HistorySnapshotEnded(const QSqlError &error)
+{
+    return error.nativeErrorCode() == QLatin1String("HIST_SNAPSHOT");
 }
 
 bool HistoryRunInSession(const std::shared_ptr<THistorySession> &session, const THistoryAsideWork &work,

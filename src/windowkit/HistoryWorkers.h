@@ -3,6 +3,7 @@
 // between reads: a read given to a worker while the window keeps processing its
 // events, several side by side, and a session (one connection on one thread, open
 // while anything holds it) whose temporary tables its later reads see.
+#include <QDateTime>
 #include <QList>
 #include <QMutex>
 #include <QSqlDatabase>
@@ -87,7 +88,23 @@ public:
     // own work, it runs at once.
     bool Run(const THistoryAsideWork &work, QSqlError *error, bool events, bool withInput);
 
+    // The search's snapshot (HistoryBeginSnapshot run on this session's connection):
+    // every read the session runs afterwards sees the database as it stood then. The
+    // session never opens its connection again for it: once the connection is lost
+    // (the server ended the session, a restart) or EndSnapshot ended it, each work
+    // fails at once with HistorySnapshotEndedError and nothing reads the database of
+    // a later moment in its place.
+    enum class TSnapshot { None, Held, Ended };
+    TSnapshot Snapshot() const;
+    // When the snapshot began (invalid: none).
+    QDateTime SnapshotTaken() const;
+    // Ends the snapshot (its transaction is ended on the session after the work
+    // under way).
+    void EndSnapshot();
+
 private:
+    friend bool HistoryBeginSnapshot(const std::shared_ptr<THistorySession> &session, QSqlDatabase &db, int type,
+                                     QSqlError *error);
     struct TShared;
     static void Loop(TShared &shared);
 
@@ -98,5 +115,12 @@ std::shared_ptr<THistorySession> HistoryOpenSession(const TDBConnectionFactory &
 // Runs `work` on the session's connection; the calling thread keeps processing its
 // events meanwhile (input only with `withInput`), as HistoryRunAside does. Run from
 // the session's own work, it runs at once. False with the statement's error.
+// Begins the snapshot of `session` on `db`, its own connection (run from the
+// session's work), with the statements of the dialect `type` (SnapshotBeginSql).
+bool HistoryBeginSnapshot(const std::shared_ptr<THistorySession> &session, QSqlDatabase &db, int type,
+                          QSqlError *error);
+// The error of a read on a session whose snapshot has ended, and whether an error is it.
+QSqlError HistorySnapshotEndedError(const QString &why = QString());
+bool HistorySnapshotEnded(const QSqlError &error);
 bool HistoryRunInSession(const std::shared_ptr<THistorySession> &session, const THistoryAsideWork &work,
                          QSqlError *error, bool withInput = false);

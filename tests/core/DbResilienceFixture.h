@@ -41,6 +41,17 @@ public:
     QTemporaryDir Dir;
     int Port = 0;
 
+    TOwnServer() = default;
+    TOwnServer(const TOwnServer &) = delete;
+    TOwnServer &operator=(const TOwnServer &) = delete;
+    // A server still running (its owner returned early, a failed setting-up) stops
+    // before its data folder goes with Dir.
+    ~TOwnServer()
+    {
+        if (QFile::exists(Dir.filePath("pid")))
+            Stop();
+    }
+
     bool Start()
     {
         QProcess p;

@@ -575,6 +575,19 @@ bool GenerateUnitPositions()
 
 } // namespace
 
+namespace {
+// A list holds its search's snapshot, and with it the metadata of the tables it
+// read: a rename or a write lock of them waits for it. The lists of `window` end
+// their snapshots first (as their age bound does), so that the administrator's
+// statement runs.
+void EndSnapshots(QWidget *window)
+{
+    for (THistoryPanel *panel : window->findChildren<THistoryPanel *>())
+        if (panel->State.Snapshot)
+            panel->State.Snapshot->EndSnapshot();
+}
+} // namespace
+
 class TestHistoryScale : public QObject
 {
     Q_OBJECT
@@ -694,11 +707,11 @@ private slots:
         // The ordered copy is a temporary table of a session of its own; the blocks
         // asked on the window's connection are read there.
         state.SortTable = HistorySortTableName();
-        state.SortSession = HistoryOpenSession(DM->ConnectionFactory());
+        state.Snapshot = HistoryOpenSession(DM->ConnectionFactory());
         QSqlError e;
-        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
+        QVERIFY2(HistoryMakeSortCopy(state.Snapshot, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
         const QStringList sorted = ReadKeys(state);
-        state.SortSession.reset();
+        state.Snapshot.reset();
         state.SortTable.clear();
         QCOMPARE(sorted, OneStatementKeys(state));
         QCOMPARE(sorted.size(), keys.size());
@@ -741,9 +754,9 @@ private slots:
         QCOMPARE(statement.size(), 185);
 
         state.SortTable = HistorySortTableName();
-        state.SortSession = HistoryOpenSession(DM->ConnectionFactory());
+        state.Snapshot = HistoryOpenSession(DM->ConnectionFactory());
         QSqlError e;
-        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
+        QVERIFY2(HistoryMakeSortCopy(state.Snapshot, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
         THistoryListModel model;
         model.SetColumns({THistoryColumn{QStringLiteral("KEYVALUE")}, THistoryColumn{QStringLiteral("VALUE_DESC")}});
         QVERIFY2(model.Open(DM->Con(), dtMariaDB, state.List(), &e), qPrintable(e.text()));
@@ -878,9 +891,9 @@ private slots:
         state.Filter.Value = Rows(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 32")).value(0);
         QVERIFY(!state.Filter.Value.toString().isEmpty());
         state.SortTable = HistorySortTableName();
-        state.SortSession = HistoryOpenSession(DM->ConnectionFactory());
+        state.Snapshot = HistoryOpenSession(DM->ConnectionFactory());
         QSqlError e;
-        QVERIFY2(HistoryMakeSortCopy(state.SortSession, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
+        QVERIFY2(HistoryMakeSortCopy(state.Snapshot, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
         const THistoryList list = state.List();
         const QStringList plan = BlockPlan(list, QStringLiteral(" AND ") + list.SeekColumn + QStringLiteral(" >= 150 "), 1);
         const QString shown = plan.join(QLatin1Char('\n'));
@@ -889,7 +902,7 @@ private slots:
         // The filtered, sorted rows block after block: those of the one statement.
         THistoryState plain = state;
         plain.SortTable.clear();
-        plain.SortSession.reset();
+        plain.Snapshot.reset();
         QCOMPARE(ReadKeys(state), OneStatementKeys(plain));
     }
 
@@ -1098,11 +1111,11 @@ private slots:
         // schema.
         const QString copies = QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
                                               "DATABASE() AND TABLE_NAME LIKE 'HIST\\_SORT\\_%'");
-        QVERIFY(!p->State.SortTable.isEmpty() && p->State.SortSession);
+        QVERIFY(!p->State.SortTable.isEmpty() && p->State.Snapshot);
         QCOMPARE(Number(copies), 0);
         p->Header->setSortIndicator(-1, Qt::AscendingOrder);
         QVERIFY(p->State.FSQLOrderStr.isEmpty());
-        QVERIFY(p->State.SortTable.isEmpty() && !p->State.SortSession);
+        QVERIFY(p->State.SortTable.isEmpty() && p->State.Snapshot); // the search's snapshot stays
         QCOMPARE(Number(copies), 0);
     }
 
@@ -2363,6 +2376,7 @@ private slots:
         const QString status = p->spStatus->text();
         const QString first = HistoryFixture::ListKey(p->Model, 0);
         QVERIFY(rows > 0);
+        EndSnapshots(&w);
         QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_EVENT TO SCS_L_EVENT_AWAY")));
         w.btnSearch->click();
         const bool restored = Exec(QStringLiteral("RENAME TABLE SCS_L_EVENT_AWAY TO SCS_L_EVENT"));
@@ -2373,10 +2387,11 @@ private slots:
         QCOMPARE(p->Model->rowCount(), rows);
         QCOMPARE(HistoryFixture::ListKey(p->Model, 0), first);
         QCOMPARE(p->Count(), count);
-        QCOMPARE(p->spStatus->text(), status);
+        QVERIFY2(p->spStatus->text().startsWith(status), qPrintable(p->spStatus->text()));
         QVERIFY(p->spStatus->text() != KIT_T(T_SearchNoResultMsg));
         QVERIFY(w.actExport->isEnabled());
 
+        EndSnapshots(&w);
         QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_EVENT TO SCS_L_EVENT_AWAY")));
         p->Header->setSortIndicator(colName, Qt::AscendingOrder);
         QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_EVENT_AWAY TO SCS_L_EVENT")));
@@ -2387,6 +2402,7 @@ private slots:
 
         // A filter whose rows cannot be read: the rows and the status pane stay, and no
         // filter is in force.
+        EndSnapshots(&w);
         QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_EVENT TO SCS_L_EVENT_AWAY")));
         p->ApplyFilter(colNo, 8);
         QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_EVENT_AWAY TO SCS_L_EVENT")));
@@ -2395,7 +2411,7 @@ private slots:
         QCOMPARE(p->Model->rowCount(), rows);
         QCOMPARE(HistoryFixture::ListKey(p->Model, 0), first);
         QVERIFY(!p->State.Filter.Active());
-        QCOMPARE(p->spStatus->text(), status);
+        QVERIFY2(p->spStatus->text().startsWith(status), qPrintable(p->spStatus->text()));
     }
 
     // While the server keeps the window waiting (another session holds the event table
@@ -2442,6 +2458,7 @@ private slots:
         QVERIFY2(locker.isOpen(), qPrintable(why));
         QVERIFY(ConsoleExec(QStringLiteral("SET SESSION lock_wait_timeout = 5")));
         QSqlQuery lock(locker);
+        EndSnapshots(&w);
         QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES SCS_L_EVENT WRITE")), qPrintable(lock.lastError().text()));
         bool fired = false;
         int rowsMeanwhile = -1;
@@ -2571,6 +2588,7 @@ private slots:
         QVERIFY2(locker.isOpen(), qPrintable(why));
         QSqlQuery lock(locker);
         QVERIFY(ConsoleExec(QStringLiteral("SET SESSION lock_wait_timeout = 5")));
+        EndSnapshots(w.get());
         QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES %1 WRITE").arg(table)), qPrintable(lock.lastError().text()));
         qint64 meanwhile = -1;
         QTimer free;
@@ -2605,6 +2623,7 @@ private slots:
         const int rows = w.Model->RecordCount();
         QVERIFY(rows > 0);
         const QString status = w.StatusPane->text();
+        EndSnapshots(&w);
         QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_INTOPERATERST TO SCS_L_INTOPERATERST_AWAY")));
         w.actSearch->trigger();
         QVERIFY(Exec(QStringLiteral("RENAME TABLE SCS_L_INTOPERATERST_AWAY TO SCS_L_INTOPERATERST")));
@@ -2650,6 +2669,7 @@ private slots:
         QSqlDatabase locker = TestDb::openAdmin(QString(DM->DBInfo().DBName), QStringLiteral("tst_history_scale_export_locker"));
         QVERIFY2(locker.isOpen(), qPrintable(why));
         QSqlQuery lock(locker);
+        EndSnapshots(&w);
         QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES SCS_L_EVENT WRITE")), qPrintable(lock.lastError().text()));
         bool cancelled = false;
         // The cancel button, then the table freed (its own timer: it goes with this case).
@@ -2669,8 +2689,13 @@ private slots:
         const bool unlocked = lock.exec(QStringLiteral("UNLOCK TABLES"));
         QVERIFY(unlocked);
         QVERIFY(cancelled);
+        // The list's snapshot ended for the lock: the export finds it so, or is
+        // cancelled first; either way no file.
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().text, siText(QStringLiteral("THistoryPanel"), QStringLiteral("strExportCancelled")));
+        QVERIFY2(boxes.last().text == siText(QStringLiteral("THistoryPanel"), QStringLiteral("strExportCancelled"))
+                     || boxes.last().text
+                         == siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSearchAgainMsg")),
+                 qPrintable(boxes.last().text));
         QVERIFY(!QFile::exists(file));
         QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
         QCOMPARE(p->Model->rowCount(), rows);

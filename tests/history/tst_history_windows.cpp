@@ -137,14 +137,16 @@ private slots:
         QVERIFY(p->Model->Sql().contains(QStringLiteral("ORDER BY LC_NAME DESC")));
         QCOMPARE(p->Header->sortIndicatorSection(), nameCol);
 
-        // The focused row gone: the first row gets the focus.
+        // The focused record deleted after the search: the list holds the records of
+        // the search's moment, so the re-sort keeps it and its focus.
         p->gtvList->setCurrentIndex(p->Model->index(5, 0));
         const QString gone = HistoryFixture::ListKey(p->Model, 5);
+        const QString goneDesc = HistoryFixture::ListText(p->Model, 5, 5);
         QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_L_EVENT WHERE CONCAT_WS('|', DATE_FORMAT(EVENT_CREDATE, '%Y%m%d%H%i%s'), EVENT_CODE, "
                                     "COALESCE(EVENT_ALL, ''), EVENT_NO, COALESCE(EVENT_VALUE, '')) = '")
                      + gone + QStringLiteral("'")));
         p->Header->setSortIndicator(0, Qt::AscendingOrder);
-        QCOMPARE(p->gtvList->currentIndex().row(), 0);
+        QCOMPARE(HistoryFixture::ListKey(p->Model, p->gtvList->currentIndex().row()), gone);
         // Removing every sort: the default order again.
         p->Resort({});
         QVERIFY(p->Model->Sql().contains(QStringLiteral("ORDER BY E.EVENT_CREDATE DESC")));
@@ -166,8 +168,11 @@ private slots:
         p->ApplyFilter(5, QStringLiteral("door 'A' open"));
         while (p->Model->canFetchMore({}))
             p->Model->fetchMore({});
-        QCOMPARE(qint64(p->Model->rowCount()), Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT WHERE ") + kDayWhere
-                                                      + QStringLiteral(" AND EVENT_KIND = 2 AND EVENT_CODE <> 96 AND EVENT_DESC = 'door ''A'' open'")));
+        // The filter reads the search's snapshot: the record deleted since is among them.
+        QCOMPARE(qint64(p->Model->rowCount()),
+                 Number(QStringLiteral("SELECT COUNT(*) FROM SCS_L_EVENT WHERE ") + kDayWhere
+                        + QStringLiteral(" AND EVENT_KIND = 2 AND EVENT_CODE <> 96 AND EVENT_DESC = 'door ''A'' open'"))
+                     + (goneDesc == QStringLiteral("door 'A' open") ? 1 : 0));
         for (int r = 0; r < p->Model->rowCount(); ++r)
             QCOMPARE(HistoryFixture::ListText(p->Model, r, 5), QStringLiteral("door 'A' open"));
         QCOMPARE(p->Count(), total); // not counted again

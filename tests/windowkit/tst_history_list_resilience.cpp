@@ -75,7 +75,8 @@ const QString kDayWhere = QStringLiteral(" E.EVENT_CREDATE BETWEEN '2031-05-20 0
 // A busier day: an event every 4 s, 20,000 of them.
 const QDate kBusyDay(2031, 5, 21);
 constexpr int kBusyEvents = 20000;
-const QString kSearchAgain = QStringLiteral("정렬된 목록을 다시 만들 수 없습니다. 다시 검색하십시오.");
+const QString kSearchAgain = QStringLiteral(
+    "검색 시점의 데이터베이스를 더 읽을 수 없습니다. 보이는 행은 그대로 둡니다. 나머지는 다시 검색하십시오.");
 
 QString DayWhere(const QDate &day)
 {
@@ -285,12 +286,11 @@ private slots:
         FServer.Stop();
     }
 
-    // (First: the workers are all idle.) Every worker held by a long read of a server that answers slowly, the ordered
-    // copy of a re-sort waiting for a lock the test holds on the records: Cancel on
-    // the sort's progress window stops the copy's statement and gives the window
-    // back while every worker's read still runs (the stop took none of them, nor
-    // waited for one); the rows keep the order they had.
-    void cancelWhileEveryWorkerIsHeld()
+    // (First: the workers are all idle.) Every worker held by a long read of a server
+    // that answers slowly: the list's snapshot keeps the administrator's write lock on
+    // its table waiting (refused after its time-out), and the ordered copy of a
+    // re-sort is made on the snapshot's session while every worker's read still runs.
+    void sortWhileEveryWorkerIsHeld()
     {
         ScriptedMsgDlg boxes;
         TfrmEventHistory w;
@@ -333,30 +333,16 @@ private slots:
             freeWorkers();
             QTRY_COMPARE_WITH_TIMEOUT(held->load(), 0, 30000);
         });
-        QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES SCS_L_EVENT WRITE")), qPrintable(lock.lastError().text()));
+        // The list holds its search's snapshot, and with it the table's metadata: the
+        // administrator's write lock waits for the list (here refused after 2 s).
+        QVERIFY(lock.exec(QStringLiteral("SET SESSION lock_wait_timeout = 2")));
+        QVERIFY(!lock.exec(QStringLiteral("LOCK TABLES SCS_L_EVENT WRITE")));
+        QCOMPARE(lock.lastError().nativeErrorCode(), QStringLiteral("1205"));
 
-        // Cancel once the copy's statement waits for the lock.
-        bool cancelled = false;
-        QTimer operatorHand;
-        operatorHand.setInterval(10);
-        connect(&operatorHand, &QTimer::timeout, this, [&] {
-            auto *progress = w.findChild<QProgressDialog *>(QStringLiteral("SortProgress"));
-            if (!progress || !progress->isVisible())
-                return;
-            QSqlQuery q(watcher);
-            if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
-                                       "'%SCS_L_EVENT%' AND STATE LIKE 'Waiting for table%lock'"))
-                || !q.next() || q.value(0).toInt() == 0)
-                return;
-            operatorHand.stop();
-            cancelled = true;
-            QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
-        });
-        operatorHand.start();
+        // The sort's ordered copy is made on the snapshot's session: it waits for no
+        // worker, while every worker is held.
         bool returned = false;
         int heldAtReturn = -1;
-        // A stop that waits for a worker would wait for the workers' reads: they end
-        // after a minute, so that the test goes on and tells it.
         QTimer rescue;
         rescue.setSingleShot(true);
         connect(&rescue, &QTimer::timeout, this, freeWorkers);
@@ -367,11 +353,9 @@ private slots:
             returned = true;
         });
         QTRY_VERIFY_WITH_TIMEOUT(returned, 120000);
-        QVERIFY(cancelled);
         QCOMPARE(heldAtReturn, HistoryAsideWorkers);
-        QCOMPARE(p->Header->sortIndicatorSection(), -1);
-        QVERIFY(p->State.FSQLOrderStr.isEmpty());
-        QVERIFY2(!p->spStatus->text().contains(QStringLiteral("정렬")), qPrintable(p->spStatus->text()));
+        QVERIFY(!p->State.SortTable.isEmpty());
+        QCOMPARE(p->Header->sortIndicatorSection(), p->Model->ColumnIndex(QStringLiteral("LC_NAME")));
         QCOMPARE(boxes.count(), 0);
         QVERIFY(w.btnSearch->isEnabled());
     }
@@ -400,25 +384,58 @@ private slots:
         QVERIFY(p->Model->rowCount() >= 1200);
         QCOMPARE(boxes.count(), 0);
 
-        KillConsole();
-        QCOMPARE(ReadAll(p, kEvents), Plain(byName));
-        QCOMPARE(p->Model->rowCount(), kEvents);
-        QCOMPARE(p->Model->UnreadFrom(), -1);
-        QVERIFY2(p->spStatus->text().startsWith(QString::number(kEvents) + KIT_T(T_SearchResultMsg)),
-                 qPrintable(p->spStatus->text()));
+        // The rows held before the kill, as the grid shows them.
+        const QStringList plain = Plain(byName);
+        const int top = p->gtvList->rowAt(0);
+        const int name = p->Model->ColumnIndex(QStringLiteral("LC_NAME"));
+        QVERIFY(top >= 0 && p->Model->Value(top, name).isValid());
+        const QString shown = p->Model->Text(top, name);
 
+        // The kill ends the list's snapshot: it says so once, keeps the rows it shows,
+        // and reads no row of a later moment in place of those it had not read.
         KillConsole();
+        // The export reads every record from the snapshot: it finds it ended, says so
+        // once, writes no file.
         ScriptedFileDialog files;
         const QString file = FFiles.filePath(byName ? QStringLiteral("sorted.xlsx") : QStringLiteral("unsorted.xlsx"));
         files.enqueue(file);
+        w.actExport->trigger();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, kSearchAgain);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY2(p->spStatus->text().contains(
+                     QStringLiteral("검색 시점의 데이터베이스를 더 읽을 수 없습니다: 다시 검색하십시오")),
+                 qPrintable(p->spStatus->text()));
+        // A row whose block is not held is not read from a later moment; the rows
+        // shown stay, and the list says nothing more.
+        int unheld = -1;
+        for (int r = 0; r < kEvents && unheld < 0; r += HistoryBlockRows)
+            if (p->Model->HeldRow(r).isEmpty())
+                unheld = r;
+        QVERIFY(unheld >= 0);
+        p->gtvList->scrollTo(p->Model->index(unheld, 0), QAbstractItemView::PositionAtTop);
+        QTRY_VERIFY_WITH_TIMEOUT(!p->Model->Value(unheld, name).isValid() && p->Model->ReadsPendingForTest() == 0,
+                                 30000);
+        QVERIFY(!p->Model->Value(unheld, name).isValid());
+        p->gtvList->scrollTo(p->Model->index(top, 0), QAbstractItemView::PositionAtTop);
+        QCOMPARE(p->Model->Text(top, name), shown);
+        QCOMPARE(p->Model->rowCount(), kEvents);
+        QVERIFY2(!p->spStatus->text().contains(QStringLiteral("스크롤하면 다시 읽습니다")),
+                 qPrintable(p->spStatus->text()));
+        QCOMPARE(boxes.count(), 1);
+
+        // A new search takes a new snapshot: every record, and the workbook of them.
+        w.btnSearch->click();
+        if (byName)
+            QVERIFY(!p->State.SortTable.isEmpty());
+        QCOMPARE(ReadAll(p, kEvents), plain);
+        QCOMPARE(p->Model->UnreadFrom(), -1);
+        files.enqueue(file);
         boxes.setDefaultAnswerForTest(mrNo); // not opened
         w.actExport->trigger();
-        // The one box: whether the file is to be opened.
-        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.count(), 2);
         QCOMPARE(boxes.last().text, KIT_T(T_FileOpenMsg));
-        QVERIFY(QFile::exists(file));
-        QCOMPARE(WorkbookRows(file, p->Model->Columns().at(p->Model->ColumnIndex(QStringLiteral("LC_NAME"))).Caption),
-                 Plain(byName));
+        QCOMPARE(WorkbookRows(file, p->Model->Columns().at(name).Caption), plain);
     }
 
     // A day searched, unsorted or sorted by a header: the scroll bar spans every row
@@ -538,26 +555,31 @@ private slots:
         // No block was read on the window's thread (the 5 s time-out of the console's settings).
         QVERIFY2(stall < ServerWaitBoundMs(5), qPrintable(QStringLiteral("the window's thread stalled %1 ms").arg(stall)));
 
+        // The search says the connection is lost; each list, that its search's snapshot
+        // ended with its session.
         QVERIFY(boxes.count() >= 1);
-        for (const TMsgDlgRequest &box : boxes.requests()) {
-            QCOMPARE(box.caption, kLostCaption);
-            QCOMPARE(box.text, kLostRead);
-        }
-        // The lists keep every row they had, and say which are still unread.
-        QVERIFY(pu->Model->rowCount() >= unsortedRows);
-        QVERIFY(ps->Model->rowCount() >= sortedRows);
+        for (const TMsgDlgRequest &box : boxes.requests())
+            QVERIFY2((box.caption == kLostCaption && box.text == kLostRead) || box.text == kSearchAgain,
+                     qPrintable(box.caption + QStringLiteral(": ") + box.text));
+        // The lists keep every row they had, and say which are unread until a new search.
+        QCOMPARE(pu->Model->rowCount(), kEvents);
+        QCOMPARE(ps->Model->rowCount(), kEvents);
         for (THistoryPanel *p : {pu, ps})
-            QVERIFY2(
-                p->spStatus->text().contains(QStringLiteral("%1번째 행부터 읽지 못했습니다. 스크롤하면 다시 읽습니다.")
-                                                 .arg(p->Model->UnreadFrom() + 1)),
-                qPrintable(p->spStatus->text()));
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                p->Model->UnreadFrom() >= 0
+                    && p->spStatus->text().contains(QStringLiteral("%1번째 행부터 읽지 못했습니다. 다시 검색하십시오.")
+                                                        .arg(p->Model->UnreadFrom() + 1)),
+                qPrintable(p->spStatus->text()), 30000);
         // The search that failed left the last result as it was.
         QCOMPARE(pq->Count(), qint64(kEvents));
 
-        // Back: the next search and the scrolls read every row.
+        // Back: the next searches read every row.
         QTest::qWait(TDM::AttemptPauseMs + 100); // past the pause between two attempts of one outage
         boxes.clear();
         searching.btnSearch->click();
+        unsorted.btnSearch->click();
+        sorted.btnSearch->click();
+        QVERIFY(!ps->State.SortTable.isEmpty());
         QCOMPARE(pq->Count(), qint64(kEvents));
         QCOMPARE(ReadAll(pu, kEvents), Plain(false));
         QCOMPARE(ReadAll(ps, kEvents), Plain(true));
@@ -607,9 +629,11 @@ private slots:
         QVERIFY(q.next());
         qInfo("console sessions after the pause: %d", q.value(0).toInt());
         QVERIFY2(q.value(0).toInt() <= HistoryAsideWorkers + 1, qPrintable(q.value(0).toString()));
+        // The list's snapshot ended with its session: said once; a new search reads.
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().caption, kLostCaption);
-        QCOMPARE(boxes.last().text, kLostRead);
+        QCOMPARE(boxes.last().text, kSearchAgain);
+        QTest::qWait(TDM::AttemptPauseMs + 100); // past the pause between two attempts of one outage
+        w.btnSearch->click();
         QCOMPARE(ReadAll(p, kBusyEvents), Plain(false, kBusyDay));
         QCOMPARE(boxes.count(), 1);
     }
@@ -640,79 +664,9 @@ private slots:
         QVERIFY2(meter.LongestMs() < ServerWaitBoundMs(5),
                  qPrintable(QStringLiteral("stalled %1 ms").arg(meter.LongestMs())));
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().text, kLostRead);
+        QCOMPARE(boxes.last().text, kSearchAgain);
         QCOMPARE(p->Header->sortIndicatorSection(), -1);
         QVERIFY2(!p->spStatus->text().contains(QStringLiteral("정렬")), qPrintable(p->spStatus->text()));
-    }
-
-    // Sorted by name and scrolled to row 1,400, the console's sessions killed (the
-    // ordered copy with them), the records changed: the copy made again is shown
-    // only when it holds the same rows; otherwise the window says once, over ten
-    // scroll steps, that the list must be searched again.
-    void copyMadeAgainOverChangedRecords_data()
-    {
-        QTest::addColumn<bool>("countKept");
-        QTest::newRow("one deleted near the top, one added last (count kept)") << true;
-        QTest::newRow("one deleted near the top (count changed)") << false;
-    }
-    void copyMadeAgainOverChangedRecords()
-    {
-        QFETCH(bool, countKept);
-        ScriptedMsgDlg boxes;
-        TfrmEventHistory w;
-        w.show();
-        THistoryPanel *p = SearchDay(w);
-        SortByName(p);
-        QVERIFY(!p->State.SortTable.isEmpty());
-        ScrollTo(p, 1500);
-        p->gtvList->scrollTo(p->Model->index(1400, 0), QAbstractItemView::PositionAtTop);
-        QTest::qWait(20);
-        QCOMPARE(boxes.count(), 0);
-
-        // The first record of the sort goes; one that sorts last comes (kept aside
-        // and put back by the server's administrator).
-        const QString first = Plain(true).first().section(QLatin1Char('|'), 0, 0);
-        QVERIFY(FServer.Run(QStringLiteral("CREATE TABLE KEPT_EVENT AS SELECT * FROM SCS_L_EVENT WHERE EVENT_KIND = 2"
-                                           " AND EVENT_CREDATE = '%1'; DELETE FROM SCS_L_EVENT WHERE EVENT_KIND = 2"
-                                           " AND EVENT_CREDATE = '%1';")
-                                .arg(first)
-                                .toUtf8(),
-                            kDb));
-        const auto restore = qScopeGuard([this] {
-            FServer.Run("DELETE FROM SCS_L_EVENT WHERE EVENT_CREDATE = '2031-05-20 00:00:01';"
-                        " INSERT INTO SCS_L_EVENT SELECT * FROM KEPT_EVENT; DROP TABLE KEPT_EVENT;",
-                        kDb);
-        });
-        if (countKept)
-            QVERIFY(FServer.Run("INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE,"
-                                " EVENT_VALUE, EVENT_DESC) SELECT '2031-05-20 00:00:01', 2, 0, INT_LCNO, 1, 0, 'added'"
-                                " FROM SCS_M_INTLC ORDER BY INT_NAME DESC LIMIT 1;",
-                                kDb));
-        QCOMPARE(Plain(true).size(), countKept ? kEvents : kEvents - 1);
-        KillConsole();
-
-        // Ten scroll steps back over the blocks let go, each read from the copy: a
-        // step ends with its rows, or with the copy found gone.
-        QSignalSpy gone(p->Model, &THistoryListModel::CopyLost);
-        for (int step = 0; step < 10; ++step) {
-            const int row = 1400 - 140 * step;
-            const qsizetype before = gone.count();
-            p->gtvList->scrollTo(p->Model->index(row, 0), QAbstractItemView::PositionAtTop);
-            QTRY_VERIFY_WITH_TIMEOUT(gone.count() > before || p->Model->Value(row, 0).isValid(), 30000);
-        }
-        if (boxes.count() == 0) {
-            QCOMPARE(ReadAll(p, p->Model->rowCount()), Plain(true));
-            return;
-        }
-        QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().text, kSearchAgain);
-        // The status pane promises no read that will not come: the rows left unread
-        // are read by a new search, not by a scroll.
-        QTRY_VERIFY_WITH_TIMEOUT(p->Model->UnreadFrom() >= 0, 30000);
-        QTRY_VERIFY2_WITH_TIMEOUT(p->spStatus->text().contains(QStringLiteral("%1번째 행부터 읽지 못했습니다. 다시 검색하십시오.")
-                                                                   .arg(p->Model->UnreadFrom() + 1)),
-                                  qPrintable(p->spStatus->text()), 10000);
-        QVERIFY2(!p->spStatus->text().contains(QStringLiteral("스크롤하면 다시 읽습니다")), qPrintable(p->spStatus->text()));
     }
 
     // The window closed during each wait of the list on a paused server: nothing

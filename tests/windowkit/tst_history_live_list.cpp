@@ -19,7 +19,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMap>
+#include <QMutex>
+#include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QThread>
+#include <atomic>
 #include <QScrollBar>
 #include <QSet>
 #include <QSqlQuery>
@@ -323,6 +327,105 @@ QStringList Twice(const QStringList &rows)
     return twice;
 }
 
+// Why the status pane's note does not tell how the database `now` differs from the
+// list's snapshot `atSearch` (the records of each, any order): as many more, as many
+// fewer, or as many written as deleted; nothing of the kind when they hold the same
+// records (empty: it tells it).
+QString NoteWrong(THistoryPanel *p, QStringList atSearch, QStringList now)
+{
+    const QString text = p->spStatus->text();
+    QString want;
+    if (now.size() > atSearch.size())
+        want = QStringLiteral("지금 데이터베이스에는 레코드가 %1건 더 있습니다").arg(now.size() - atSearch.size());
+    else if (now.size() < atSearch.size())
+        want = QStringLiteral("지금 데이터베이스에는 레코드가 %1건 적습니다").arg(atSearch.size() - now.size());
+    else {
+        std::sort(atSearch.begin(), atSearch.end());
+        std::sort(now.begin(), now.end());
+        if (now != atSearch)
+            want = QStringLiteral("검색한 뒤 같은 수의 레코드가 기록되고 지워졌습니다");
+    }
+    if (want.isEmpty()) {
+        for (const QString &claim :
+             {QStringLiteral("더 있습니다"), QStringLiteral("적습니다"), QStringLiteral("기록되고 지워졌습니다"),
+              QStringLiteral("검색한 뒤 기록된"), QStringLiteral("검색한 뒤 지워진")})
+            if (text.contains(claim))
+                return QStringLiteral("'%1' claims a change the database does not hold").arg(text);
+        return {};
+    }
+    return text.contains(want) ? QString() : QStringLiteral("'%1' does not say '%2'").arg(text, want);
+}
+
+// The centre's writer: its own connection writes `PerBatch` records at seconds all over
+// `Day` in each batch, ten batches a second, and deletes a record of the day every
+// other batch, until it is told to stop. A batch is written under `Hold`: the test
+// takes it to read the database as a search finds it.
+class TDayWriter : public QThread
+{
+public:
+    QMutex Hold;
+    std::atomic<bool> Stop{false};
+    std::atomic<int> Batches{0};
+    std::atomic<bool> Failed{false};
+    static constexpr int PerBatch = 20;
+    TDayWriter(int port, const QDate &day, const QList<int> &intersections)
+        : FPort(port), FDay(day), FIntersections(intersections)
+    { }
+
+protected:
+    void run() override
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("day writer"));
+            db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setPort(FPort);
+            db.setDatabaseName(QString::fromLatin1(kDb));
+            db.setUserName(TestDb::adminUser());
+            db.setPassword(TestDb::password());
+            if (!db.open()) {
+                // The administrator logs in through the socket only: the console's own
+                // account writes then.
+                db.setUserName(TestDb::user());
+                Failed = !db.open();
+            }
+            QRandomGenerator random(118);
+            int value = 0;
+            while (!Stop && !Failed) {
+                QStringList rows;
+                for (int i = 0; i < PerBatch; ++i)
+                    rows << QStringLiteral("(TIMESTAMP('%1 00:00:00') + INTERVAL %2 SECOND, 2, 2, %3, 1, %4, 'writer')")
+                                .arg(DayText(FDay))
+                                .arg(random.bounded(86400))
+                                .arg(FIntersections.at(random.bounded(int(FIntersections.size()))))
+                                .arg(++value);
+                {
+                    QMutexLocker lock(&Hold);
+                    QSqlQuery q(db);
+                    Failed = !q.exec(QStringLiteral("INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL,"
+                                                    " EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) VALUES ")
+                                     + rows.join(QStringLiteral(", ")));
+                    if (!Failed && Batches % 2 == 1)
+                        Failed
+                            = !q.exec(QStringLiteral("DELETE FROM SCS_L_EVENT WHERE EVENT_KIND = 2 AND"
+                                                     " EVENT_CREDATE >= TIMESTAMP('%1 00:00:00') + INTERVAL %2 SECOND"
+                                                     " ORDER BY EVENT_CREDATE LIMIT 1")
+                                          .arg(DayText(FDay))
+                                          .arg(random.bounded(86000)));
+                }
+                ++Batches;
+                // The writer's pace (the centre's, not a wait of the test).
+                QThread::msleep(100);
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("day writer"));
+    }
+
+private:
+    int FPort;
+    QDate FDay;
+    QList<int> FIntersections;
+};
+
 } // namespace
 
 class TestHistoryLiveList : public QObject
@@ -607,6 +710,12 @@ private slots:
             << kEventDay << QStringLiteral("thumb 50;delsight 5;end;thumb 50;home;pgdn 1;delsight 4;end;home");
         QTest::newRow("written above the first block, unsorted")
             << kEventDay << QStringLiteral("new 20;end;home;pgdn 1;new 10;end;home");
+        // As many deleted as written in the block in sight: the deleted stay shown, the
+        // new ones are no records of the search, and the note tells that they balance.
+        QTest::newRow("deleted and written in the block in sight, unsorted")
+            << kEventDay << QStringLiteral("thumb 50;delsight 5;insight 5;pgdn 1;pgup 1;end;home");
+        QTest::newRow("deleted and written in the block in sight, sorted by name")
+            << kEventDay << QStringLiteral("sort;thumb 50;delsight 5;insight 5;pgdn 1;pgup 1;end;home");
     }
     void eachRecordOnceInItsPlace()
     {
@@ -616,10 +725,12 @@ private slots:
         TfrmEventHistory w;
         THistoryPanel *p = ShowAndSearch(w, day);
         QVERIFY(p);
-        // A sorted list holds the records as its ordered copy took them.
+        // The list holds the records of the search's moment, sorted or not, whatever
+        // the administrator writes or deletes after it.
+        const QStringList atSearch = Plain(day, false);
+        const QStringList atSearchByName = Plain(day, true);
         bool sorted = false;
-        QStringList copied;
-        const auto plain = [&] { return sorted ? copied : Plain(day, false); };
+        const auto plain = [&] { return sorted ? atSearchByName : atSearch; };
         QScrollBar *bar = p->gtvList->verticalScrollBar();
         p->gtvList->setFocus();
         for (const QString &step : steps.split(QLatin1Char(';'))) {
@@ -628,20 +739,15 @@ private slots:
             if (what == QStringLiteral("new") || what == QStringLiteral("mid") || what == QStringLiteral("purge")
                 || what == QStringLiteral("delmid")) {
                 QVERIFY(Write(day, what, n));
-                continue;
-            }
-            if (what == QStringLiteral("insight") || what == QStringLiteral("delsight")) {
+            } else if (what == QStringLiteral("insight") || what == QStringLiteral("delsight")) {
                 // At the row in the middle of those in sight.
                 const QStringList shown = ShownRows(p);
                 QVERIFY(!shown.isEmpty() && !shown.at(shown.size() / 2).isEmpty());
                 QVERIFY(Write(day, what, n, shown.at(shown.size() / 2).left(14)));
-                continue;
-            }
-            if (what == QStringLiteral("sort")) {
+            } else if (what == QStringLiteral("sort")) {
                 ClickHeader(p, QStringLiteral("LC_NAME"));
                 QVERIFY(!p->State.SortTable.isEmpty());
                 sorted = true;
-                copied = Plain(day, true);
                 p->gtvList->setFocus();
             } else {
                 Move(p, what, n);
@@ -658,12 +764,17 @@ private slots:
                 QCOMPARE(shown.last(), plain().last());
             if (what == QStringLiteral("home"))
                 QCOMPARE(shown.first(), plain().first());
-            // The status pane names the rows the grid holds.
-            QVERIFY2(p->spStatus->text().startsWith(QString::number(p->Model->rowCount()) + KIT_T(T_SearchResultMsg)),
-                     qPrintable(QStringLiteral("%1 rows: %2").arg(p->Model->rowCount()).arg(p->spStatus->text())));
+            // The status pane counts the records of the search and, once the list has
+            // looked at the database again, tells how it differs now.
+            QVERIFY2(p->spStatus->text().startsWith(QString::number(plain().size()) + KIT_T(T_SearchResultMsg)),
+                     qPrintable(p->spStatus->text()));
+            const QStringList now = Plain(day, false);
+            QTRY_VERIFY2_WITH_TIMEOUT(NoteWrong(p, atSearch, now).isEmpty(),
+                                      qPrintable(step + QStringLiteral(": ") + NoteWrong(p, atSearch, now)), 30000);
         }
         // The rows read at the start are let go (the list looked at its middle), then
-        // the whole list read from its top: every record once, in its order.
+        // the whole list read from its top: every record of the search once, in its
+        // order.
         bar->setValue(bar->maximum() / 2);
         ShownRows(p);
         QTest::keyClick(p->gtvList, Qt::Key_Home, Qt::ControlModifier);
@@ -671,8 +782,101 @@ private slots:
         QCOMPARE(Twice(all), QStringList());
         QCOMPARE(all, plain());
         QCOMPARE(p->Model->rowCount(), int(plain().size()));
-        QVERIFY2(p->spStatus->text().startsWith(QString::number(plain().size()) + KIT_T(T_SearchResultMsg)),
-                 qPrintable(p->spStatus->text()));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // A centre writes 200 records a second at seconds all over the searched day, and
+    // deletes some, while the operator drags the thumb to several places, presses
+    // Ctrl+End and Ctrl+Home and pages: the list holds the records of the search's
+    // moment, each in its place, none missing after a jump; read from top to bottom
+    // at the end, record for record the database as it stood at the search. The note
+    // tells at each step how the database differs now.
+    void writerAcrossTheDayWhileJumping_data()
+    {
+        QTest::addColumn<bool>("byName");
+        QTest::newRow("unsorted") << false;
+        QTest::newRow("sorted by name") << true;
+    }
+    void writerAcrossTheDayWhileJumping()
+    {
+        QFETCH(bool, byName);
+        const QDate day(2031, 6, 2);
+        QVERIFY(FServer.Run(QStringLiteral("INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO,"
+                                           " EVENT_CODE, EVENT_VALUE, EVENT_DESC) SELECT TIMESTAMP('%1 00:00:00') +"
+                                           " INTERVAL s.seq * 2 SECOND, 2, 2, l.INT_LCNO, 1, s.seq, 'day' FROM"
+                                           " seq_0_to_39999 s JOIN (SELECT INT_LCNO, ROW_NUMBER() OVER (ORDER BY"
+                                           " INT_LCNO) - 1 AS N, COUNT(*) OVER () AS C FROM SCS_M_INTLC) l ON l.N ="
+                                           " s.seq MOD l.C;")
+                                .arg(DayText(day))
+                                .toUtf8(),
+                            kDb));
+        QList<int> intersections;
+        {
+            QSqlQuery q(FServer.Open(QStringLiteral("reader")));
+            QVERIFY(q.exec(QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC")));
+            while (q.next())
+                intersections << q.value(0).toInt();
+        }
+        TDayWriter writer(FServer.Port, day, intersections);
+        const auto stop = qScopeGuard([&writer] {
+            writer.Stop = true;
+            writer.wait();
+        });
+        writer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(writer.Batches > 0 || writer.Failed, 30000);
+        QVERIFY(!writer.Failed);
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The database as the search finds it: the writer waits meanwhile.
+        QStringList atSearch, atSearchByName;
+        THistoryPanel *p = nullptr;
+        {
+            QMutexLocker hold(&writer.Hold);
+            p = SearchDay(w, day);
+            atSearch = Plain(day, false);
+            atSearchByName = Plain(day, true);
+        }
+        QVERIFY(p->HasRows());
+        if (byName) {
+            ClickHeader(p, QStringLiteral("LC_NAME"));
+            QVERIFY(!p->State.SortTable.isEmpty());
+        }
+        const QStringList &plain = byName ? atSearchByName : atSearch;
+        QCOMPARE(p->Model->rowCount(), int(plain.size()));
+        p->gtvList->setFocus();
+        const QStringList steps{QStringLiteral("thumb 30"), QStringLiteral("pgdn 6"),   QStringLiteral("thumb 50"),
+                                QStringLiteral("pgdn 6"),   QStringLiteral("thumb 80"), QStringLiteral("pgup 4"),
+                                QStringLiteral("end"),      QStringLiteral("pgup 6"),   QStringLiteral("thumb 10"),
+                                QStringLiteral("home"),     QStringLiteral("pgdn 10")};
+        for (const QString &step : steps) {
+            // The writer has written since the last step.
+            const int batches = writer.Batches;
+            QTRY_VERIFY_WITH_TIMEOUT(writer.Batches > batches + 2 || writer.Failed, 30000);
+            QVERIFY(!writer.Failed);
+            Move(p, step.section(QLatin1Char(' '), 0, 0), step.section(QLatin1Char(' '), 1, 1).toInt());
+            ShownRows(p);
+            QTRY_VERIFY_WITH_TIMEOUT(p->Model->ReadsPendingForTest() == 0, 30000);
+            const QStringList shown = ShownRows(p);
+            const QString wrong = NotAtTheirRows(p, plain, 0);
+            QVERIFY2(wrong.isEmpty(), qPrintable(step + QStringLiteral(": ") + wrong));
+            QVERIFY2(p->spStatus->text().startsWith(QString::number(plain.size()) + KIT_T(T_SearchResultMsg)),
+                     qPrintable(p->spStatus->text()));
+            // The note, against the database held still while it is compared.
+            QMutexLocker hold(&writer.Hold);
+            const QStringList now = Plain(day, false);
+            QTRY_VERIFY2_WITH_TIMEOUT(NoteWrong(p, atSearch, now).isEmpty(),
+                                      qPrintable(step + QStringLiteral(": ") + NoteWrong(p, atSearch, now)), 30000);
+        }
+        writer.Stop = true;
+        writer.wait();
+        QVERIFY(!writer.Failed);
+        QTest::keyClick(p->gtvList, Qt::Key_Home, Qt::ControlModifier);
+        const QStringList all = ReadAll(p);
+        QCOMPARE(all.size(), plain.size());
+        QCOMPARE(all, plain);
         QCOMPARE(boxes.count(), 0);
     }
 
@@ -758,38 +962,20 @@ private slots:
             sortColumn = QStringLiteral("TFDT_NO");
         }
         QVERIFY(p && p->HasRows());
+        // The list holds the records of the search's moment; a sort orders them.
         const QStringList searched = plainKeys(false);
+        const QStringList searchedSorted = plainKeys(true);
         QCOMPARE(p->Model->rowCount(), int(searched.size()));
-        // A sorted list holds the records as its ordered copy took them.
         bool sorted = false;
-        QStringList copied;
-        const auto plain = [&] { return sorted ? copied : plainKeys(false); };
-        const auto written = [&] {
-            const QStringList now = plainKeys(false);
-            QSet<QString> since(now.cbegin(), now.cend());
-            for (const QString &k : sorted ? copied : searched)
-                since.remove(k);
-            return since;
-        };
-        // The status pane: the grid's rows, and the records the database holds
-        // beyond them.
+        const auto plain = [&] { return sorted ? searchedSorted : searched; };
+        const auto written = [] { return QSet<QString>(); };
+        // The status pane: the records of the search, and how the database differs now.
         const auto status = [&] {
-            const qint64 rows = p->Model->rowCount();
-            const qint64 since = plainKeys(false).size() - rows;
-            QString want = QString::number(rows) + KIT_T(T_SearchResultMsg);
+            const QString want = QString::number(searched.size()) + KIT_T(T_SearchResultMsg);
             const QString text = p->spStatus->text();
             if (!text.startsWith(want))
                 return QStringLiteral("'%1' does not start with '%2'").arg(text, want);
-            const bool note = text.contains(QStringLiteral("검색한 뒤 기록된 레코드"))
-                || text.contains(QStringLiteral("검색한 뒤 지워진 레코드"));
-            if (since == 0)
-                return note ? QStringLiteral("'%1' tells of records the database does not hold").arg(text) : QString();
-            // A span not read yet holds the rows counted, or one for the records a read
-            // found beyond the count: fewer records than rows until it is read.
-            want = (since > 0 ? QStringLiteral("검색한 뒤 기록된 레코드 %1건: 다시 검색하십시오")
-                              : QStringLiteral("검색한 뒤 지워진 레코드 %1건: 다시 검색하십시오"))
-                       .arg(qAbs(since));
-            return text.contains(want) ? QString() : QStringLiteral("'%1' does not say '%2'").arg(text, want);
+            return NoteWrong(p, searched, plainKeys(false));
         };
         p->gtvList->setFocus();
         for (const QString &step : steps.split(QLatin1Char(';'))) {
@@ -807,7 +993,6 @@ private slots:
                 ClickHeader(p, sortColumn);
                 QVERIFY(!p->State.SortTable.isEmpty());
                 sorted = true;
-                copied = plainKeys(true);
                 p->gtvList->setFocus();
             } else {
                 Move(p, what, n);
@@ -837,8 +1022,7 @@ private slots:
         QCOMPARE(Twice(all), QStringList());
         const QString wrong = NotInOrder(all, plain(), written());
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-        QCOMPARE(all.first(), plain().first());
-        QCOMPARE(all.last(), plain().last());
+        QCOMPARE(all, plain());
         QTRY_VERIFY2_WITH_TIMEOUT(status().isEmpty(), qPrintable(status()), 30000);
         QCOMPARE(boxes.count(), 0);
     }
@@ -899,32 +1083,29 @@ private slots:
         TfrmEventHistory w;
         THistoryPanel *p = ShowAndSearch(w, day);
         QVERIFY(p);
-        const QMap<QString, int> searched = counted(keys());
+        const QStringList atSearch = keys();
+        const QMap<QString, int> searched = counted(atSearch);
         QCOMPARE(p->Model->rowCount(), 12 * 150);
         // Each second's rows against the search's and the database's, and the rows in
         // the list's order (newest first); empty when they are.
         const auto wrong = [&](const QStringList &shown) {
-            const QMap<QString, int> now = counted(keys()), seen = counted(shown);
+            const QMap<QString, int> seen = counted(shown);
             for (auto it = seen.cbegin(); it != seen.cend(); ++it)
-                if (it.value() > now.value(it.key()))
-                    return QStringLiteral("'%1' shown %2 times, the database holds %3")
+                if (it.value() > searched.value(it.key()))
+                    return QStringLiteral("'%1' shown %2 times, the search found %3")
                         .arg(it.key())
                         .arg(it.value())
-                        .arg(now.value(it.key()));
+                        .arg(searched.value(it.key()));
             for (int i = 1; i < shown.size(); ++i)
                 if (shown.at(i) > shown.at(i - 1))
                     return QStringLiteral("row %1 '%2' after '%3'").arg(i).arg(shown.at(i), shown.at(i - 1));
             return QString();
         };
         const auto status = [&] {
-            const qint64 rows = p->Model->rowCount(), since = keys().size() - rows;
             const QString text = p->spStatus->text();
-            if (!text.startsWith(QString::number(rows) + KIT_T(T_SearchResultMsg)))
-                return QStringLiteral("'%1' does not name %2 rows").arg(text).arg(rows);
-            const QString note = QStringLiteral("검색한 뒤 기록된 레코드 %1건: 다시 검색하십시오").arg(since);
-            if (since > 0 ? !text.contains(note) : text.contains(QStringLiteral("검색한 뒤 기록된 레코드")))
-                return QStringLiteral("'%1' with %2 records since").arg(text).arg(since);
-            return QString();
+            if (!text.startsWith(QString::number(atSearch.size()) + KIT_T(T_SearchResultMsg)))
+                return QStringLiteral("'%1' does not name %2 rows").arg(text).arg(atSearch.size());
+            return NoteWrong(p, atSearch, keys());
         };
         p->gtvList->setFocus();
         for (const QString &step : steps.split(QLatin1Char(';'))) {
@@ -953,15 +1134,8 @@ private slots:
         // The whole list read from its top, its first blocks read again.
         const QStringList all = KeysFromTheTop(p);
         QVERIFY2(wrong(all).isEmpty(), qPrintable(wrong(all)));
-        // No second shows fewer records than the search found, and the records of a
-        // second not shown are those the status pane counts.
-        const QMap<QString, int> shown = counted(all);
-        for (auto it = searched.cbegin(); it != searched.cend(); ++it)
-            QVERIFY2(shown.value(it.key()) >= it.value(),
-                     qPrintable(QStringLiteral("'%1' shown %2 times, searched %3")
-                                    .arg(it.key())
-                                    .arg(shown.value(it.key()))
-                                    .arg(it.value())));
+        // Each second shows the records the search found, as many times.
+        QCOMPARE(counted(all), searched);
         QCOMPARE(all.size(), p->Model->rowCount());
         QTRY_VERIFY2_WITH_TIMEOUT(status().isEmpty(), qPrintable(status()), 30000);
         QCOMPARE(boxes.count(), 0);
@@ -1059,10 +1233,10 @@ private slots:
         QTest::addColumn<QString>("since");
         QTest::addColumn<QString>("found");
         QTest::newRow("Korean") << int(TsiLangDispatcher::LangKorean) << QStringLiteral("검색결과가 없습니다.")
-                                << QStringLiteral("검색한 뒤 기록된 레코드 25건: 다시 검색하십시오")
+                                << QStringLiteral("지금 데이터베이스에는 레코드가 25건 더 있습니다 (")
                                 << QStringLiteral("25개의 행이 검색되었습니다.");
         QTest::newRow("English") << int(TsiLangDispatcher::LangEnglish) << QStringLiteral("No result.")
-                                 << QStringLiteral("25 records written since the search: please search again")
+                                 << QStringLiteral("The database now holds 25 more records (checked ")
                                  << QStringLiteral("25 records found.");
     }
     void searchThatFoundNothingSaysWhatWasWrittenSince()
@@ -1081,24 +1255,25 @@ private slots:
         THistoryPanel *p = w.Panel(etIntersection);
         QCOMPARE(p->spStatus->text(), none);
         QVERIFY(Write(quiet, QStringLiteral("new"), 25));
-        QTRY_COMPARE_WITH_TIMEOUT(p->spStatus->text(), none + QStringLiteral("  ") + since, 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(p->spStatus->text().startsWith(none + QStringLiteral("  ") + since),
+                                  qPrintable(p->spStatus->text()), 30000);
         w.btnSearch->click();
         QVERIFY(p->HasRows());
         QCOMPARE(p->Model->rowCount(), 25);
-        QCOMPARE(p->spStatus->text(), found);
+        QVERIFY2(p->spStatus->text().startsWith(found), qPrintable(p->spStatus->text()));
+        QVERIFY2(!p->spStatus->text().contains(since), qPrintable(p->spStatus->text()));
         QCOMPARE(boxes.count(), 0);
     }
 
-    // Records written after the search: the export reads the search again and its
-    // message says which moment the file holds beside the rows of the list; the
-    // export of a sorted list writes the rows of its copy, as the grid shows them.
-    void exportSaysWhichMomentItHolds_data()
+    // Records written after the search: the export reads the list's snapshot, the
+    // records the grid shows, sorted or not, and says nothing of another moment.
+    void exportHoldsTheSearchsRecords_data()
     {
         QTest::addColumn<bool>("sorted");
         QTest::newRow("unsorted") << false;
         QTest::newRow("sorted by name") << true;
     }
-    void exportSaysWhichMomentItHolds()
+    void exportHoldsTheSearchsRecords()
     {
         QFETCH(bool, sorted);
         ScriptedMsgDlg boxes;
@@ -1110,22 +1285,12 @@ private slots:
         if (sorted)
             ClickHeader(p, QStringLiteral("LC_NAME"));
         QVERIFY(Write(kEventDay, QStringLiteral("new"), 25));
+        QVERIFY(Write(kEventDay, QStringLiteral("purge"), 5));
         files.enqueue(dir.filePath(QStringLiteral("live.xlsx")));
         boxes.setDefaultAnswerForTest(mrNo);
         w.actExport->trigger();
         QCOMPARE(boxes.count(), 1);
-        if (sorted) {
-            QCOMPARE(boxes.last().text, KIT_T(T_FileOpenMsg));
-            return;
-        }
-        const QString text = boxes.last().text;
-        QVERIFY2(text.startsWith(QStringLiteral("파일에는 "))
-                     && text.contains(
-                         QStringLiteral(" 현재 데이터베이스의 레코드 %1건을 저장했습니다. 목록에는 %2건이 있습니다.")
-                             .arg(kEvents + 25)
-                             .arg(kEvents))
-                     && text.endsWith(KIT_T(T_FileOpenMsg)),
-                 qPrintable(text));
+        QCOMPARE(boxes.last().text, KIT_T(T_FileOpenMsg));
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "core/db/SqlDialect.h"
 #include "windowkit/HistoryQuery.h"
 
 namespace {
@@ -113,14 +114,57 @@ private slots:
         state.Filter.Expression = QStringLiteral("E.EVENT_NO");
         state.Filter.Value = 3;
         state.SortTable = QStringLiteral("HIST_SORT_1");
+        state.SortTables = {QStringLiteral("HIST_SORT_1"), QStringLiteral("HIST_SORT_2")};
         const THistorySearch second = Search(QStringLiteral("_B"), false);
         state.Compose(second);
         CompareSearch(state.Search, second);
         QCOMPARE(state.FSQLOrderStr, QStringLiteral("ORDER BY EVENT_NO DESC"));
         QVERIFY(!state.Filter.Active());
         QVERIFY(state.SortTable.isEmpty());
-        QVERIFY(!state.SortSession);
+        QVERIFY(state.SortTables.isEmpty());
+        QVERIFY(!state.Snapshot);
         QCOMPARE(state.ListParams(), (QVariantMap{{QStringLiteral(":NO_B"), 12}}));
+    }
+
+    // The statements that open and end a search's snapshot on its session, and the
+    // count with the digest of the keys that tells whether the database differs from
+    // it, in each dialect of the console.
+    void snapshotStatements_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("begin");
+        QTest::addColumn<QString>("digest");
+        const QString part = QStringLiteral(" FROM SCS_L_EVENT E WHERE E.EVENT_NO = :NO_A ");
+        QTest::newRow("MariaDB")
+            << int(dtMariaDB)
+            << QStringList{QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"),
+                           QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY")}
+            << QStringLiteral(" SELECT COUNT(*) AS CNT, COALESCE(SUM(CRC32(CONCAT_WS('|', E.A, E.B))),"
+                              " 0) AS HIST_DIGEST ")
+                + part;
+        QTest::newRow("Oracle") << int(dtOracle)
+                                << QStringList{QStringLiteral("COMMIT"), QStringLiteral("SET TRANSACTION READ ONLY")}
+                                << QStringLiteral(" SELECT COUNT(*) AS CNT, COALESCE(SUM(ORA_HASH(CONCAT_WS('|', E.A,"
+                                                  " E.B))), 0) AS HIST_DIGEST ")
+                + part;
+        QTest::newRow("Tibero") << int(dtTibero)
+                                << QStringList{QStringLiteral("COMMIT"), QStringLiteral("SET TRANSACTION READ ONLY")}
+                                << QStringLiteral(" SELECT COUNT(*) AS CNT, COALESCE(SUM(ORA_HASH(CONCAT_WS('|', E.A,"
+                                                  " E.B))), 0) AS HIST_DIGEST ")
+                + part;
+    }
+    void snapshotStatements()
+    {
+        QFETCH(int, type);
+        QFETCH(QStringList, begin);
+        QFETCH(QString, digest);
+        QCOMPARE(SnapshotBeginSql(TDBType(type)), begin);
+        QCOMPARE(SnapshotEndSql(TDBType(type)), QStringLiteral("COMMIT"));
+        THistorySearch search = Search(QStringLiteral("_A"), false);
+        search.SelectList = QStringLiteral("E.EVENT_NO, F(E.X, E.Y) AS XY, CONCAT_WS('|', E.A, E.B) AS KEYVALUE");
+        THistoryState state;
+        state.Compose(search);
+        QCOMPARE(state.DigestSql(TDBType(type)), digest);
     }
 };
 

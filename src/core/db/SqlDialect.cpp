@@ -119,3 +119,22 @@ QString LockRowsSql(TDBType type, const QString &from, const QString &where)
     Q_UNUSED(type); // Oracle, Tibero and MariaDB lock the rows read alike
     return QStringLiteral("SELECT * FROM %1 WHERE %2 FOR UPDATE").arg(from, where);
 }
+
+QStringList SnapshotBeginSql(TDBType type)
+{
+    switch (type) {
+    case dtOracle:
+    case dtTibero:
+        return {QStringLiteral("COMMIT"), QStringLiteral("SET TRANSACTION READ ONLY")};
+    default:
+        break;
+    }
+    return {QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"),
+            QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY")};
+}
+
+QString SnapshotEndSql(TDBType type)
+{
+    Q_UNUSED(type); // a read-only transaction ends alike in every dialect
+    return QStringLiteral("COMMIT");
+}

@@ -67,3 +67,12 @@ QString BlockSql(TDBType type, const QString &sql, int offset, int count);
 // for the rest of the transaction: SELECT * ... FOR UPDATE, the same in every
 // dialect of the console.
 QString LockRowsSql(TDBType type, const QString &from, const QString &where);
+
+// The statements that begin a read-only transaction whose every read sees the
+// database as it stood when it began (one snapshot for all its statements), run in
+// order on the session that keeps it: MariaDB sets the session's REPEATABLE READ
+// and starts a transaction WITH CONSISTENT SNAPSHOT, READ ONLY; Oracle and Tibero end
+// what the session had open and set the next transaction READ ONLY (their
+// read-only transaction reads as of its first statement). SnapshotEndSql ends it.
+QStringList SnapshotBeginSql(TDBType type);
+QString SnapshotEndSql(TDBType type);
