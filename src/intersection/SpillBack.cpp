@@ -1,6 +1,7 @@
 #include "intersection/SpillBack.h"
 
 #include "centrelink/ControllerFields.h"
+#include "core/grid/GridSave.h"
 
 namespace SpillBack {
 
@@ -19,6 +20,7 @@ TGridColumns Columns()
         TGridColumn("MAIN_PHASE").Key("gtvGridMAIN_PHASE.Caption").W(80).Range(ControllerField::SpillBackPhase.Min, ControllerField::SpillBackPhase.Max),
         TGridColumn("SUB_RING").Key("gtvGridSUB_RING.Caption").W(80).Range(ControllerField::SpillBackRing.Min, ControllerField::SpillBackRing.Max),
         TGridColumn("SUB_PHASE").Key("gtvGridSUB_PHASE.Caption").W(80).Range(ControllerField::SpillBackPhase.Min, ControllerField::SpillBackPhase.Max),
+        StoredAsReadColumn(),
     };
 }
 
@@ -40,10 +42,15 @@ void LoadRows(TGridModel &model, QSqlQuery &query)
         for (int i = 0; i < kFields.size(); ++i)
             v.insert(kFields.at(i), query.value(i).isNull() ? QVariant() : QVariant(query.value(i).toInt()));
         // An empty ring is stored as 0 (a row saved with empty rings): it reads
-        // back empty, as it was entered, and saves again as 0.
-        for (const char *ring : {"MAIN_RING", "SUB_RING"})
+        // back empty, as it was entered, and saves again as 0. The rings as stored
+        // are kept for the check of rows another console touched.
+        QVariantMap stored;
+        for (const char *ring : {"MAIN_RING", "SUB_RING"}) {
+            stored.insert(QLatin1String(ring), query.value(kFields.indexOf(QLatin1String(ring))));
             if (v.value(QLatin1String(ring)).toInt() == 0)
                 v.insert(QLatin1String(ring), QVariant());
+        }
+        v.insert(StoredAsReadColumnName, stored);
         model.AddLoadedNamed(v, TRowKey{v.value("INT_LCNO"), v.value("INT_SPILLBACKINDEX")});
     } while (query.next());
 }

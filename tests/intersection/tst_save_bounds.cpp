@@ -8,6 +8,7 @@
 // Enter, and the cell keeps its value (no editor cuts a number to its range). Also
 // the output map's lamp-pair labels, one cell over the pair's two rows in three
 // parts, in the label style.
+#include <algorithm>
 #include <QCheckBox>
 #include <QColor>
 #include <QApplication>
@@ -299,7 +300,12 @@ private slots:
         QStringList texts;
         for (const TMsgDlgRequest &r : boxes.requests())
             texts << r.text;
-        QVERIFY2(texts.contains(c.Message), qPrintable(texts.join(QStringLiteral(" | "))));
+        // The refusal is the bound's text, or that text after the row it names
+        // ("교차로번호 1, 순번 1 - ...").
+        const bool refused = std::any_of(texts.cbegin(), texts.cend(), [&c](const QString &t) {
+            return t == c.Message || t.endsWith(QStringLiteral(" - ") + c.Message);
+        });
+        QVERIFY2(refused, qPrintable(texts.join(QStringLiteral(" | "))));
         QVERIFY(!texts.contains(QStringLiteral("저장되었습니다.")));
         QCOMPARE(Column(QString::fromLatin1(c.Stored)), before);
     }

@@ -113,13 +113,21 @@ private slots:
         auto w = OpenTransfer();
         FMsg->enqueue(mrYes);
         bool made = false;
-        QTimer::singleShot(0, w.get(), [&] {
+        // The editor is made once the window has read what it opens it with (the
+        // window's loop turns meanwhile): it is closed as soon as it is there.
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, w.get(), [&] {
             QWidget *editor = w->OpenEditor();
-            made = editor && editor != open.data() && (!open || !open->isVisible());
-            if (editor)
-                editor->close();
+            if (!editor)
+                return;
+            poll.stop();
+            made = editor != open.data() && (!open || !open->isVisible());
+            editor->close();
         });
+        poll.start();
         w->Button(QStringLiteral("btnFlashMapEdit"))->click();
+        poll.stop();
         QTRY_VERIFY_WITH_TIMEOUT(!open, 30000);
         QVERIFY(made);
         QVERIFY(!w->OpenEditor());
