@@ -1593,9 +1593,12 @@ namespace {
 // used again since is never taken for it. (The marks are read before any of the
 // save's own is written: a row renumbered onto a number another row of the save
 // leaves is followed one step, not two; a mark of a number the save notes again is
-// replaced by its new one.)
-void FollowMarks(QSqlDatabase db, TDBType type, const QString &renumberKind, const QHash<QString, QString> &prints,
-                 const QHash<QString, QString> &renumbered)
+// replaced by its new one.) A row renumbered back to the number it left stands where
+// it stood: neither its mark nor the note that its row as read left that number
+// stays (a console that read it there finds its row there, changed or not, never
+// gone nor renumbered).
+void FollowMarks(QSqlDatabase db, TDBType type, const char *kind, const QString &renumberKind,
+                 const QHash<QString, QString> &prints, const QHash<QString, QString> &renumbered)
 {
     QHash<QString, QString> to; // a mark's number -> where its row stands now, "" when deleted
     ForKeys(
@@ -1607,11 +1610,13 @@ void FollowMarks(QSqlDatabase db, TDBType type, const QString &renumberKind, con
             if (!prints.contains(id))
                 to.insert(id, renumbered.value(q.value(1).toString().trimmed()));
         });
-    QVariantList drop;
+    QVariantList drop, back;
     for (auto it = to.cbegin(); it != to.cend(); ++it) {
         // (a row back under the number it was read with needs no mark)
         if (it->isEmpty() || *it == it.key()) {
             drop << it.key();
+            if (!it->isEmpty())
+                back << it.key();
             continue;
         }
         ExecSqlOrThrow(
@@ -1623,6 +1628,11 @@ void FollowMarks(QSqlDatabase db, TDBType type, const QString &renumberKind, con
                            QStringLiteral(" DELETE FROM SCS_M_NET_GONE WHERE KIND = '%1' AND ID %2 ")
                                .arg(renumberKind, QStringLiteral("%1")),
                            drop);
+    if (!back.isEmpty())
+        ExecForKeysOrThrow(db, type,
+                           QStringLiteral(" DELETE FROM SCS_M_NET_GONE WHERE KIND = '%1' AND ID %2 ")
+                               .arg(QLatin1String(kind), QStringLiteral("%1")),
+                           back);
 }
 
 } // namespace
@@ -1635,7 +1645,7 @@ void NoteGone(QSqlDatabase db, TDBType type, const char *kind, const QHash<QStri
     QVariantList keys;
     QList<QVariantList> rows, marks;
     const QString renumberKind = RenumberKind(kind);
-    FollowMarks(db, type, renumberKind, prints, renumbered);
+    FollowMarks(db, type, kind, renumberKind, prints, renumbered);
     for (auto it = prints.cbegin(); it != prints.cend(); ++it) {
         keys << it.key();
         rows << QVariantList{QLatin1String(kind), it.key(),

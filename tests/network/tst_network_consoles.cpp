@@ -1757,6 +1757,72 @@ private slots:
         Close({c});
     }
 
+    // A renumber undone there: node editor A deletes node 17, B renumbers 15 to 17, D
+    // (loaded before both) moves 15 and answers Yes to "15 → 17" (the intersection goes
+    // back under 15, as D shows it). C, loaded before all, renames 15 and moves 17:
+    // told what happened (15 changed, 17 deleted), never that 17 went to 15 nor that 15
+    // was deleted; Yes stores C's rows as it shows them, No leaves D's move.
+    void renumberUndoneThere_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("Yes") << int(mrYes)
+                             << QStringList{"15|Hall C|37.5|127.1", "16|East|37.6|127.2", "17|North|37.77|127.3"};
+        QTest::newRow("No") << int(mrNo) << QStringList{"15|City Hall|37.55|127.1", "16|East|37.6|127.2"};
+    }
+    void renumberUndoneThere()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, rows);
+        TFormOvikEditor *c = OpenEditor();
+        PointEditorSteps::InstallRecordingPages(&FPointPage);
+        const QString collection = NetworkData::EmptyCollection();
+        FBoxes->clear();
+        std::unique_ptr<TSimplePointEditor> d = PointEditorSteps::Open(true);
+        PointEditorSteps::AppendStored(d.get());
+        {
+            std::unique_ptr<TSimplePointEditor> a = PointEditorSteps::Open(true);
+            PointEditorSteps::AppendStored(a.get());
+            a->PageMessage("deleteNode", {103}); // node 17
+            a->PageMessage("saveToFile", {collection});
+        }
+        {
+            std::unique_ptr<TSimplePointEditor> b = PointEditorSteps::Open(true);
+            PointEditorSteps::AppendStored(b.get());
+            QVERIFY(b->EditCell(0, 0, "17")); // node 15
+            b->PageMessage("saveToFile", {collection});
+        }
+        QCOMPARE(FBoxes->count(), 0);
+        QVERIFY(d->EditCell(0, 2, "37.55")); // node 15 moved
+        FBoxes->enqueue(mrYes);
+        d->PageMessage("saveToFile", {collection});
+        QCOMPARE(FBoxes->count(), 1);
+        QCOMPARE(FBoxes->requests().at(0).text,
+                 QStringLiteral("이 창이 불러온 뒤 다른 콘솔에서 번호를 바꾼 항목이 있습니다 (불러온 번호 → 지금 "
+                                "번호).\n노드: 15 → 17\n이 창의 내용으로 덮어쓰시겠습니까?"));
+        d.reset();
+        QCOMPARE(Rows("SELECT NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG FROM SCS_M_NODE ORDER BY NODE_ID"),
+                 (QStringList{"15|City Hall|37.55|127.1", "16|East|37.6|127.2"}));
+        FBoxes->clear();
+        Steps(c, "ctl;1;3;17;North;37.77;127.3;;17|cell;1;15;Name;Hall C");
+        FBoxes->enqueue(answer);
+        c->Save();
+        QCOMPARE(FBoxes->requests().at(0).kind, mkQuestion);
+        const QString question = "이 창이 불러온 뒤 다른 콘솔에서 변경한 항목이 있습니다.\n노드: 15\n"
+                                 "이 창이 불러온 뒤 다른 콘솔에서 삭제한 항목이 있습니다.\n노드: 17\n"
+                                 "이 창의 내용으로 덮어쓰시겠습니까?";
+        QCOMPARE(FBoxes->requests().at(0).text, question);
+        QCOMPARE(FBoxes->last().text, answer == mrYes ? KIT_T(T_SaveSuccessMsg) : question);
+        QCOMPARE(Rows("SELECT NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG FROM SCS_M_NODE ORDER BY NODE_ID"), rows);
+        QCOMPARE(LayerMismatch(FOwn), QString());
+        if (answer == mrNo) {
+            c->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete c; // dropped unsaved
+            return;
+        }
+        Close({c});
+    }
+
     // --- a seeded run of three consoles ------------------------------------------
 
     // The stored rows as an independent connection reads them, by "N:", "L:" or "T:"
@@ -2156,7 +2222,8 @@ private slots:
         QHash<QString, QString> renumberedTo;
         // each number's row as a save last deleted or renumbered it away: a console
         // that read that very row and deletes it finds it deleted already, and leaves
-        // a new row of that number alone
+        // a new row of that number alone (until a save renumbers the row back: then
+        // the row under the number is the one read there)
         QHash<QString, QString> lastGone;
         // where the row read under `k` stands in `stored` now: k itself, the end of the
         // renumbers it went through, or nothing
@@ -2625,7 +2692,8 @@ private slots:
                 }
             // (a row renumbered earlier onto a number this save renumbers away or
             // deletes goes on with it: the numbers it went through are not where it
-            // stands, whatever takes them later)
+            // stands, whatever takes them later; one renumbered back to the number
+            // it left is the row read there again, changed or not, never gone from it)
             for (auto it = renumberedTo.begin(); it != renumberedTo.end();) {
                 if (!gone.contains(*it) || gone.contains(it.key())) {
                     ++it;
@@ -2633,6 +2701,13 @@ private slots:
                     *it = movedTo.value(*it);
                     ++it;
                 } else {
+                    if (movedTo.value(*it) == it.key()) {
+                        // (the consoles that read it there find it there: not deleted)
+                        for (int o = 0; o < 5; ++o)
+                            if (lastGone.contains(it.key()) && read[o].value(it.key()) == lastGone.value(it.key()))
+                                deletedSince[o].remove(it.key());
+                        lastGone.remove(it.key());
+                    }
                     it = renumberedTo.erase(it);
                 }
             }
