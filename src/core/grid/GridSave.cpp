@@ -1374,7 +1374,6 @@ const char *const kStillToBeBound[] = {
     "src/plans/TodSignalMapUnit.cpp",   "src/plans/SaMembers.cpp",      "src/intersection/TcdvMaster.cpp",
     "src/intersection/PhaseMvmt.cpp",   "src/network/PpcRoute.cpp",     "src/network/NetworkData.cpp",
     "src/plans/TcdvTodUnit.cpp",        "src/plans/TodDayPlanUnit.cpp", "src/plans/SaOutlines.cpp",
-    "src/intersection/ConflictMap.cpp",
     "src/intersection/CopyData.cpp",
     "src/foundation/QuorvalSql.cpp",
 };
