@@ -1373,7 +1373,7 @@ namespace {
 const char *const kStillToBeBound[] = {
     "src/plans/TodSignalMapUnit.cpp",   "src/plans/SaMembers.cpp",      "src/intersection/TcdvMaster.cpp",
     "src/intersection/PhaseMvmt.cpp",   "src/network/PpcRoute.cpp",     "src/network/NetworkData.cpp",
-    "src/plans/TcdvTodUnit.cpp",        "src/plans/TodDayPlanUnit.cpp", "src/plans/SaOutlines.cpp",
+    "src/plans/TcdvTodUnit.cpp",        "src/plans/TodDayPlanUnit.cpp",
     "src/intersection/CopyData.cpp",
     "src/foundation/QuorvalSql.cpp",
 };
