@@ -5,6 +5,7 @@
 
 #include "core/db/SqlDialect.h"
 #include "core/grid/GridHelpers.h"
+#include "core/grid/GridSave.h"
 
 namespace Conflict {
 
@@ -42,14 +43,17 @@ QString CellColumn(int x)
     return QStringLiteral("Column%1").arg(x + 1);
 }
 
-bool Load(QSqlDatabase db, int lcNo, TLcTypeEx type, TMatrix *matrix, QSqlError *error, TPlaces *stored)
+bool Load(QSqlDatabase db, int lcNo, TLcTypeEx type, TMatrix *matrix, QSqlError *error, TPlaces *stored,
+          QList<QVariantMap> *others)
 {
     for (auto &row : *matrix)
         row.fill(0);
     if (stored)
         for (auto &row : *stored)
             row.fill(false);
-    if (!HasMap(type))
+    if (others)
+        others->clear();
+    if (!HasMap(type) && !others)
         return true;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT INT_LCNO, INT_YNO, INT_XNO, INT_CONFLICTYN FROM SCS_M_INTCONFLICT "
@@ -63,8 +67,13 @@ bool Load(QSqlDatabase db, int lcNo, TLcTypeEx type, TMatrix *matrix, QSqlError 
     while (q.next()) {
         const int y = q.value(1).toInt();
         const int x = q.value(2).toInt();
-        if (!Stored(type, y, x))
+        if (!Stored(type, y, x)) {
+            if (others)
+                *others << QVariantMap{{QStringLiteral("INT_YNO"), q.value(1)},
+                                       {QStringLiteral("INT_XNO"), q.value(2)},
+                                       {QStringLiteral("INT_CONFLICTYN"), q.value(3)}};
             continue;
+        }
         (*matrix)[y][x] = q.value(3).toInt() != 0 ? 1 : 0;
         if (stored)
             (*stored)[y][x] = true;
@@ -87,23 +96,46 @@ QVariantMap PairParams(int lcNo, int y, int x, int value)
 
 } // namespace
 
-int Complete(QSqlDatabase db, TDBType dbType, int lcNo, TLcTypeEx type, const TPlaces &stored)
+int Complete(QSqlDatabase db, TDBType dbType, int lcNo, TLcTypeEx type, const TWhole &read)
 {
     // the rows no window shows: no pair of the controller's type
     QString noPair = QStringLiteral("INT_YNO >= INT_XNO OR INT_YNO < 0 OR INT_XNO > %1").arg(Outputs - 1);
     if (type == lct2010_4L)
         noPair += QStringLiteral(" OR MOD(INT_YNO, 4) = 3 OR MOD(INT_XNO, 4) = 3");
-    // (the number written in: this statement deletes no row of the grid by its key)
-    ExecSqlOrThrow(db,
-                   QStringLiteral("DELETE FROM SCS_M_INTCONFLICT WHERE INT_LCNO = %1").arg(lcNo)
-                       + (HasMap(type) ? QStringLiteral(" AND (%1)").arg(noPair) : QString()),
-                   {});
-    // (a row another console stored since is kept as it stands)
-    const QString add = UpsertSqlInsertOnly(dbType, kTable, kKeys, {}, {QStringLiteral("INT_CONFLICTYN")});
+    const QVariantMap lc{{QStringLiteral(":INT_LCNO"), lcNo}};
+    const QString others
+        = QStringLiteral("INT_LCNO = :INT_LCNO") + (HasMap(type) ? QStringLiteral(" AND (%1)").arg(noPair) : QString());
+    // the places that held no row when read, and that this save leaves as they were
+    QStringList empty;
+    for (int y = 0; y < Outputs; ++y)
+        for (int x = 0; x < Outputs; ++x)
+            if (Stored(type, y, x) && !read.Stored[y][x] && !read.Own[y][x])
+                empty << QString::number(y * Outputs + x);
+    const QStringList key{QStringLiteral("INT_YNO"), QStringLiteral("INT_XNO")};
+    const TStoredSet gone{kTable, others, lc, key, read.Others, read.Name, read.Model, read.Record};
+    const TStoredSet none{
+        kTable,
+        QStringLiteral("INT_LCNO = :INT_LCNO AND INT_XNO BETWEEN 0 AND %1 AND INT_YNO * %2 + INT_XNO IN (%3)")
+            .arg(Outputs - 1)
+            .arg(Outputs)
+            .arg(empty.join(QLatin1Char(','))),
+        lc,
+        key,
+        {},
+        read.Name,
+        read.Model,
+        read.Record};
+    const bool goneAsRead = CompareStoredSet(db, gone);
+    const bool noneAsRead = empty.isEmpty() || CompareStoredSet(db, none);
+    if (!goneAsRead || !noneAsRead)
+        return 0; // asked first, or the operator keeps another console's rows
+    ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_INTCONFLICT WHERE ") + others, lc);
+    // (each place as this console shows it: 0)
+    const QString add = UpsertSql(dbType, kTable, kKeys, {QStringLiteral("INT_CONFLICTYN")});
     int added = 0;
     for (int y = 0; y < Outputs; ++y)
         for (int x = 0; x < Outputs; ++x)
-            if (Stored(type, y, x) && !stored[y][x]) {
+            if (Stored(type, y, x) && !read.Stored[y][x] && !read.Own[y][x]) {
                 ExecSqlOrThrow(db, add, PairParams(lcNo, y, x, 0));
                 ++added;
             }

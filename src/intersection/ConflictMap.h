@@ -8,14 +8,17 @@
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <array>
 
 #include "foundation/TypeUnit.h"
 
+class TGridModel;
+
 namespace Conflict {
 
 inline constexpr int Outputs = 32;
-using TMatrix = std::array<std::array<int, Outputs>, Outputs>;   // [base][compared], 0 or 1
+using TMatrix = std::array<std::array<int, Outputs>, Outputs>; // [base][compared], 0 or 1
 // Which pairs held a stored row when the matrix was read.
 using TPlaces = std::array<std::array<bool, Outputs>, Outputs>;
 
@@ -48,16 +51,33 @@ QStringList LsuBandHalves(TLcTypeEx type, int k);
 QString CellColumn(int x);
 
 // The stored matrix, and into `stored` (when given) the pairs that held a row;
-// pairs outside 0 to 31 (or not stored by the rule) are skipped. False with
-// *error when the query fails.
+// pairs outside 0 to 31 (or not stored by the rule) are skipped, and go to
+// `others` (when given) as read, by column. False with *error when the query
+// fails.
 bool Load(QSqlDatabase db, int lcNo, TLcTypeEx type, TMatrix *matrix, QSqlError *error = nullptr,
-          TPlaces *stored = nullptr);
+          TPlaces *stored = nullptr, QList<QVariantMap> *others = nullptr);
+
+// What the save that makes the matrix whole read: the pairs that held a row, the
+// rows of no pair (Load's `others`), the pairs the save writes itself (left to
+// SaveRow), and how the question names a row and which grid row shares its answer.
+struct TWhole
+{
+    TPlaces Stored{};
+    QList<QVariantMap> Others;
+    TPlaces Own{};
+    QString Name;
+    const TGridModel *Model = nullptr;
+    int Record = -1;
+};
 // Makes the stored matrix whole: each pair of the type that held no row when read
-// (`stored`) gets one with 0 where none stands now, and the rows of no pair (on or
-// below the diagonal, outside 0 to 31, a four-lamp "-" output; a 2004 controller:
-// every row) are deleted. A stored pair is never written. Returns the pairs added.
-// Throws EGridSaveError; the caller holds the transaction.
-int Complete(QSqlDatabase db, TDBType dbType, int lcNo, TLcTypeEx type, const TPlaces &stored);
+// and that the save does not write itself gets one with 0, and the rows of no pair
+// (on or below the diagonal, outside 0 to 31, a four-lamp "-" output; a 2004
+// controller: every row) are deleted. Both are compared first with what was read
+// (CompareStoredSet): a row of no pair another console changed, deleted or added,
+// or a row another console stored in a place that held none, is named by the save;
+// on No nothing is written. Returns the rows added. Throws EGridSaveError; the
+// caller holds the transaction.
+int Complete(QSqlDatabase db, TDBType dbType, int lcNo, TLcTypeEx type, const TWhole &read);
 // Writes the pairs of base output y whose value `now` (by compared output) differs
 // from the value read, each alone: inside a grid save of the grid row of y, each is
 // first checked against its stored row as read (the value read in the row's

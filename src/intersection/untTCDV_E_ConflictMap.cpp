@@ -148,7 +148,7 @@ void TfrmTCDV_E_ConflictMap::Load()
         return;
     Conflict::TMatrix m;
     QSqlError error;
-    if (!Conflict::Load(DM->Con(), TCDV_ID(), type, &m, &error, &FStoredPlaces)) {
+    if (!Conflict::Load(DM->Con(), TCDV_ID(), type, &m, &error, &FStoredPlaces, &FOthers)) {
         LoadFailed(error);
         return;
     }
@@ -186,10 +186,17 @@ void TfrmTCDV_E_ConflictMap::SaveRow(const TGridRow &row)
     Conflict::SaveRow(db, dbType, TCDV_ID(), TCDV_LC_TYPE(), row.KeyValue.Part(0).toInt(), now, FRead,
                       FStoredPlaces);
     TGridModel *g = GridModel();
-    for (int r = 0; r < g->RecordCount(); ++r)
-        if (RowState::IsChanged(g->State(r))) {
-            if (r == row.Record)
-                Conflict::Complete(db, dbType, TCDV_ID(), TCDV_LC_TYPE(), FStoredPlaces);
-            break;
-        }
+    int first = -1;
+    for (int r = 0; r < g->RecordCount() && first < 0; ++r)
+        if (RowState::IsChanged(g->State(r)))
+            first = r;
+    if (first != row.Record)
+        return;
+    // the pairs the changed rows write themselves are left to them
+    Conflict::TWhole whole{FStoredPlaces, FOthers, {}, Tx(QStringLiteral("strPair")), g, row.Record};
+    const Conflict::TMatrix shown = Matrix();
+    for (int y = 0; y < Conflict::Outputs; ++y)
+        for (int x = 0; x < Conflict::Outputs; ++x)
+            whole.Own[y][x] = shown[y][x] != FRead[y][x];
+    Conflict::Complete(db, dbType, TCDV_ID(), TCDV_LC_TYPE(), whole);
 }

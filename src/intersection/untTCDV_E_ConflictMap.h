@@ -20,7 +20,7 @@ public:
     QLabel *lblTCDV = nullptr;
     QLineEdit *edtTCDV = nullptr;
     QLabel *lblTCDV_NAME = nullptr;
-    static constexpr int FirstOutputCol = 3;   // column of compared output 0
+    static constexpr int FirstOutputCol = 3; // column of compared output 0
     // The matrix the grid holds.
     Conflict::TMatrix Matrix() const;
     // The colour a cell is painted with, the grid's focus included: the focused
@@ -38,4 +38,5 @@ private:
     // The matrix as read, and which of its pairs held a stored row.
     Conflict::TMatrix FRead{};
     Conflict::TPlaces FStoredPlaces{};
+    QList<QVariantMap> FOthers; // the rows of no pair, as read
 };

@@ -293,6 +293,9 @@ void InsertOutlines(QSqlDatabase db, const QList<TOutline> &rows)
     const int refused = FirstRefused(rows, &problem);
     if (refused >= 0)
         throw EGridSaveError(ToolText("IDS_RowProblem").arg(rows[refused].SaNo).arg(OutlineProblemText(problem)));
+    // The operator answered "기존 데이터는 삭제됩니다." first: the workbook's outlines
+    // replace the stored ones whole, whatever another console wrote meanwhile.
+    const TWholeWriteScope whole("the outline tool's DB Insert");
     QHash<int, qsizetype> last;
     for (qsizetype i = 0; i < rows.size(); ++i)
         if (rows[i].SaNo > 0 && rows[i].SaNo <= GroupStore::MaxGroupNo)

@@ -70,11 +70,12 @@ private slots:
         QVERIFY(QSqlQuery(FDb).exec("DELETE FROM SCS_M_INTCONFLICT"));
         QVERIFY(QSqlQuery(FDb).exec("INSERT INTO SCS_M_INTCONFLICT VALUES (5, 0, 1, 1), (5, 2, 1, 1), (6, 0, 1, 1)"));
         Conflict::TMatrix read;
-        Conflict::TPlaces stored;
-        QVERIFY(Conflict::Load(FDb, 5, t, &read, nullptr, &stored));
+        Conflict::TWhole whole;
+        QVERIFY(Conflict::Load(FDb, 5, t, &read, nullptr, &whole.Stored, &whole.Others));
+        const Conflict::TPlaces &stored = whole.Stored;
         // every pair without a row gets one with 0; (2, 1), below the diagonal, is no pair
         const int held = Conflict::HasMap(t) ? 1 : 0;
-        QCOMPARE(Conflict::Complete(FDb, dtMariaDB, 5, t, stored), rows - held);
+        QCOMPARE(Conflict::Complete(FDb, dtMariaDB, 5, t, whole), rows - held);
         QCOMPARE(Column(FDb, "SELECT COUNT(*) FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 5"),
                  QStringList({QString::number(rows)}));
         QCOMPARE(Column(FDb, "SELECT COUNT(*) FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 5 AND INT_YNO >= INT_XNO"),
@@ -126,12 +127,12 @@ private slots:
                                     "BEGIN IF NEW.INT_YNO = 20 THEN SIGNAL SQLSTATE '45000' "
                                     "SET MESSAGE_TEXT = 'injected failure'; END IF; END"));
         Conflict::TMatrix m{};
-        Conflict::TPlaces stored{};
-        QVERIFY(Conflict::Load(FDb, 8, lct2010_3L, &m, nullptr, &stored));
+        Conflict::TWhole whole;
+        QVERIFY(Conflict::Load(FDb, 8, lct2010_3L, &m, nullptr, &whole.Stored, &whole.Others));
         QVERIFY(FDb.transaction());
         bool thrown = false;
         try {
-            Conflict::Complete(FDb, dtMariaDB, 8, lct2010_3L, stored);
+            Conflict::Complete(FDb, dtMariaDB, 8, lct2010_3L, whole);
         } catch (const std::exception &e) {
             thrown = QString::fromUtf8(e.what()).contains("injected failure");
         }

@@ -1586,6 +1586,78 @@ private slots:
             CloseAll();
         }
     }
+
+    // The conflict map's save also makes the stored matrix whole: the rows of no pair
+    // are deleted and each place that held no row gets one with 0. Those rows are
+    // compared with what the window read: one another console changed or stored
+    // since is named by its outputs in the one question, Yes writes this console's,
+    // No writes none of it and keeps the changed row unsaved.
+    void conflictMapAsksAboutTheRowsItMakesWhole_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("afterYes"); // base-compared:value of the places below
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("the row of no pair 2-1 changed there")
+            << "UPDATE SCS_M_INTCONFLICT SET INT_CONFLICTYN = 0 WHERE INT_LCNO = 16 AND INT_YNO = 2 AND INT_XNO = 1"
+            << QStringList{"상충맵 출력쌍 2,1"} << QStringList() << QStringList{"0-4:0", "0-5:1"}
+            << QStringList{"0-5:0", "2-1:0"};
+        QTest::newRow("a row of no pair 0-7 stored there")
+            << "INSERT INTO SCS_M_INTCONFLICT (INT_LCNO, INT_YNO, INT_XNO, INT_CONFLICTYN) VALUES (16, 0, 7, 1)"
+            << QStringList() << QStringList{"상충맵 출력쌍 0,7"} << QStringList{"0-4:0", "0-5:1"}
+            << QStringList{"0-5:0", "0-7:1", "2-1:1"};
+        QTest::newRow("pair 0-4, held no row when read, stored there")
+            << "INSERT INTO SCS_M_INTCONFLICT (INT_LCNO, INT_YNO, INT_XNO, INT_CONFLICTYN) VALUES (16, 0, 4, 1)"
+            << QStringList() << QStringList{"상충맵 출력쌍 0,4"} << QStringList{"0-4:0", "0-5:1"}
+            << QStringList{"0-4:1", "0-5:0", "2-1:1"};
+        QTest::newRow("pair 0-6, shown, changed there") // the window leaves it: no question
+            << "UPDATE SCS_M_INTCONFLICT SET INT_CONFLICTYN = 1 WHERE INT_LCNO = 16 AND INT_YNO = 0 AND INT_XNO = 6"
+            << QStringList() << QStringList() << QStringList{"0-4:0", "0-5:1"} << QStringList();
+    }
+
+    void conflictMapAsksAboutTheRowsItMakesWhole()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(INT_YNO, '-', INT_XNO, ':', INT_CONFLICTYN) FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 16 AND "
+            "(INT_YNO, INT_XNO) IN ((0, 4), (0, 5), (0, 7), (2, 1)) ORDER BY INT_YNO, INT_XNO");
+        const bool asked = !changed.isEmpty() || !added.isEmpty();
+        for (const int answer : Answers(asked)) {
+            // a four-lamp 2010 controller: (2, 1) below the diagonal and (0, 7) of a "-"
+            // output are no pairs; (0, 4) holds no row
+            QVERIFY(Exec(QStringLiteral(
+                "UPDATE SCS_M_INTLC SET INT_LCTYPE = 2, INT_LAMPTYPE = 1 WHERE INT_LCNO = 16; DELETE FROM "
+                "SCS_M_INTCONFLICT WHERE INT_LCNO = 16; INSERT INTO SCS_M_INTCONFLICT (INT_LCNO, INT_YNO, INT_XNO, "
+                "INT_CONFLICTYN) VALUES (16, 0, 5, 0), (16, 0, 6, 0), (16, 2, 1, 1)")));
+            QPointer<TfrmBaseGrid> self
+                = qobject_cast<TfrmBaseGrid *>(CreateWindow(QStringLiteral("TfrmTCDV_E_ConflictMap"), 16));
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            TGridModel *grid = self->GridModel();
+            const int first = TfrmTCDV_E_ConflictMap::FirstOutputCol;
+            QTRY_VERIFY_WITH_TIMEOUT(grid->RecordCount() == 32, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            QVERIFY(grid->setData(grid->index(0, first + 5), 1, Qt::EditRole));
+            const TAsked a = Saving(answer, [&] { self->actSaveExecute(); });
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Added, added);
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            if (!asked || answer == mrYes)
+                QCOMPARE(Column(check), afterYes);
+            else {
+                QCOMPARE(Column(check), afterNo);
+                QCOMPARE(grid->Value(0, first + 5).toInt(), 1); // typed here, unsaved
+                QVERIFY(RowState::IsChanged(grid->State(0)));
+            }
+            CloseAll();
+        }
+    }
 };
 
 QTEST_MAIN(TestWriterConsoles)

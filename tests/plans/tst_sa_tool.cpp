@@ -125,6 +125,31 @@ private slots:
         QVERIFY(!flags.REFRESH_SA_MASTER && !flags.REFRESH_SA_CONF);
     }
 
+    // DB Insert replaces the stored outlines whole once the operator answered its
+    // question: an outline another console wrote after the workbook was loaded is
+    // replaced by the workbook's, with no question about it.
+    void dbInsertReplacesWhatAnotherConsoleWroteSinceTheLoad()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("outlines.xlsx");
+        ScriptedMsgDlg boxes;
+        ScriptedFileDialog files;
+        TFormSaTool w;
+        files.enqueue(file);
+        QVERIFY(w.actSaveToExcelExecute());
+        const QStringList before = Column(kStored);
+        files.enqueue(file);
+        QVERIFY(w.actLoadExecute());
+        QVERIFY(Exec("UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = '{\\\"other\\\":1}' WHERE SA_NO = 2"));
+        boxes.clear();
+        boxes.enqueue(mrYes);
+        QVERIFY(w.actSaveToDBExecute());
+        QCOMPARE(boxes.requests().size(), 2);
+        QCOMPARE(boxes.requests().first().text, QString("기존 데이터는 삭제됩니다.\n계속하시겠습니까?"));
+        QCOMPARE(boxes.last().text, QString("저장되었습니다."));
+        QCOMPARE(Column(kStored), before);
+    }
+
     // Load: column A must be a group number above 0; the texts come as the workbook holds
     // them, spaces at their edges included (they go back to the database byte for byte).
     void loadSkipsRowsWithoutGroup()

@@ -1426,8 +1426,7 @@ namespace {
 const char *const kStillToBeBound[] = {
     "src/plans/SaMembers.cpp",      "src/intersection/TcdvMaster.cpp",
     "src/network/PpcRoute.cpp",     "src/network/NetworkData.cpp",
-    "src/plans/TcdvTodUnit.cpp",        "src/plans/TodDayPlanUnit.cpp", "src/plans/SaOutlines.cpp",
-    "src/intersection/ConflictMap.cpp",
+    "src/plans/TcdvTodUnit.cpp",    "src/plans/TodDayPlanUnit.cpp",
     "src/intersection/CopyData.cpp",
     "src/foundation/QuorvalSql.cpp",
 };
