@@ -209,12 +209,7 @@ const QHash<QString, QString> &NotYetBound()
 // pass, so the entry goes with the fault).
 const QHash<QString, QString> &KnownFaults()
 {
-    static const QHash<QString, QString> known{
-        {"src/intersection/FirmwareRegister.cpp::SaveRow renumbers",
-         QStringLiteral("a firmware renumbered there (another module of the same kind and maker) is named as deleted, "
-                        "and Yes stores it again beside the renumbered one: the search of a renumbered row does not "
-                        "find it")},
-    };
+    static const QHash<QString, QString> known{};
     return known;
 }
 
