@@ -52,6 +52,10 @@ struct TDriver
     QString Save = QStringLiteral("actSave"); // the window's save action
     QString Seed; // statements run before the window reads (else TwoConsoles::Seeds of the window)
     QVariantList NewKeys; // the last key parts the other console takes first (else numbers beside the row's)
+    QVariant Row; // the grid row edited, by the last part of its key (else the first row read)
+    // Rows the save writes as a consequence of the row edited (else the row itself): a
+    // query of the key of one of them, its "?" bound to the last part of the row's key.
+    QString Rows;
 };
 
 // The drivers, by the writers they run: the writers of one save share the driver of
@@ -116,6 +120,24 @@ const QHash<QString, TDriver> &Drivers()
           {10109, 10108}}},
         {"src/intersection/TcdvMaster.cpp::SaveRow",
          {"TfrmTCDV_E_Master", "SCS_M_INTLC", {"INT_LCNO"}, "INT_NAME", "INT_COMMENTS"}},
+        // (a main intersection's type written to its virtual intersections by the master's save)
+        {"src/intersection/TcdvMaster.cpp::PropagateLcType",
+         {"TfrmTCDV_E_Master",
+          "SCS_M_INTLC",
+          {"INT_LCNO"},
+          "INT_LCTYPE",
+          "INT_NAME",
+          QStringLiteral("actSave"),
+          QStringLiteral(
+              "DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (901, 902, 903, 904); DROP TEMPORARY TABLE IF EXISTS "
+              "LIKE_LC; CREATE TEMPORARY TABLE LIKE_LC AS SELECT * FROM SCS_M_INTLC WHERE INT_LCNO = 41; UPDATE "
+              "LIKE_LC "
+              "SET INT_LCNO = 901, MAIN_LCNO = 0, INT_NAME = 'main', INT_LCTYPE = 1; INSERT INTO SCS_M_INTLC SELECT * "
+              "FROM LIKE_LC; UPDATE LIKE_LC SET INT_LCNO = 902, MAIN_LCNO = 901, INT_NAME = 'virtual'; INSERT INTO "
+              "SCS_M_INTLC SELECT * FROM LIKE_LC; DROP TEMPORARY TABLE LIKE_LC"),
+          {903, 904},
+          901,
+          QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC WHERE MAIN_LCNO = ? ORDER BY INT_LCNO")}},
         // (the merge window's one save writes the join variables beside the merge rows)
         {"src/plans/GroupStore.cpp::SaveJoinVariables", merge},
     };
@@ -164,7 +186,6 @@ const QHash<QString, QString> &NoDriverYet()
          QStringLiteral("the arrows of a map page, no grid: "
                         "tst_writer_consoles::movementEditorWritesOnlyTheArrowsDragged runs its case")},
         {"src/intersection/TcdvMaster.cpp::CopyMainPhases", master},
-        {"src/intersection/TcdvMaster.cpp::PropagateLcType", master},
         {"src/intersection/TcdvMaster.cpp::Renumber", master},
         {"src/foundation/QuorvalSql.cpp::CopyTable", copy},
         {"src/intersection/CopyData.cpp::Copy", copy},
@@ -196,11 +217,17 @@ const QHash<QString, QString> &NoDriverYet()
     return missing;
 }
 
-// Writers of files still to be bound whose driver loses a row today, each with what
-// is lost; the entry goes once the writer is bound.
+// Writers of files still to be bound whose driver loses a row today, by writer, or
+// by writer and move ("path::function inserts"), each with what is lost; the entry
+// goes once the writer is bound.
 const QHash<QString, QString> &NotYetBound()
 {
-    static const QHash<QString, QString> loses{};
+    static const QHash<QString, QString> loses{
+        {"src/intersection/TcdvMaster.cpp::PropagateLcType inserts",
+         QStringLiteral("a virtual intersection another console added to the main one takes the main's type "
+                        "with no question: the type is written to every virtual intersection of the main "
+                        "(WHERE MAIN_LCNO), a set nobody compared")},
+    };
     return loses;
 }
 
@@ -215,6 +242,13 @@ const QHash<QString, QString> &KnownFaults()
 
 // What the other console does between the read and the save.
 enum class TMove { Changes, Deletes, Renumbers, Inserts };
+
+// A move's name in the keys of the maps above ("path::function inserts").
+QString MoveName(TMove move)
+{
+    static const char *const names[] = {"changes", "deletes", "renumbers", "inserts"};
+    return QLatin1String(names[int(move)]);
+}
 
 // The heading under which the question names the row of each move.
 const char *HeadingOf(TMove move)
@@ -254,7 +288,7 @@ QList<std::pair<QString, QString>> ListedWriters(QString *error)
     return out;
 }
 
-QSqlDatabase CheckDb()
+QSqlDatabase OwnDb()
 {
     return TestDb::open(QString::fromLatin1(kDb), QString::fromLatin1(kDb) + QStringLiteral("_check"));
 }
@@ -270,7 +304,7 @@ QString KeyWhere(const QStringList &key)
 // A stored row whole (empty when no row has the key).
 QSqlRecord Stored(const TDriver &d, const QVariantList &key)
 {
-    QSqlQuery q(CheckDb());
+    QSqlQuery q(OwnDb());
     q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(d.Table, KeyWhere(d.Key)));
     for (const QVariant &part : key)
         q.addBindValue(part);
@@ -398,8 +432,21 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
                              + grids.join(QStringLiteral(" / "))));
         }
         TGridModel *m = grid->GridModel();
-        const int rec = KeyedRecords(m).first();
-        const QVariantList key = m->KeyValue(rec).Parts();
+        int rec = KeyedRecords(m).first();
+        for (int r : KeyedRecords(m))
+            rec = d.Row.isValid() && m->KeyValue(r).Parts().last() == d.Row ? r : rec;
+        QVariantList key = m->KeyValue(rec).Parts();
+        if (!d.Rows.isEmpty()) {
+            // the row written as a consequence, by the test's own query
+            QSqlQuery q(OwnDb());
+            q.prepare(d.Rows);
+            q.addBindValue(key.last());
+            QVERIFY2(q.exec() && q.next(),
+                     qPrintable(d.Rows + QStringLiteral(": no row written beside ") + m->KeyValue(rec).Text()));
+            key.clear();
+            for (int i = 0; i < d.Key.size(); ++i)
+                key << q.value(i);
+        }
         QVERIFY2(key.size() == d.Key.size(),
                  qPrintable(QStringLiteral("the grid's key %1 is not %2 of %3")
                                 .arg(m->KeyValue(rec).Text(), d.Key.join(','), d.Table)));
@@ -507,8 +554,7 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
             return;
         }
         // one question, naming what happened there
-        static const char *const moveNames[] = {"changes", "deletes", "renumbers", "inserts"};
-        const QString known = KnownFaults().value(writer + QLatin1Char(' ') + QLatin1String(moveNames[int(move)]));
+        const QString known = KnownFaults().value(writer + QLatin1Char(' ') + MoveName(move));
         if (!known.isEmpty())
             QEXPECT_FAIL("", qPrintable(known), Continue);
         QVERIFY2(!Section(question, StaleText(HeadingOf(move))).isEmpty(),
@@ -528,8 +574,11 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
                          qPrintable("Yes did not store the row as this window shows it: " + what));
                 return;
             }
-            QVERIFY2(!atKey.isEmpty() && atKey.value(d.Edit).toString() == mine.toString(),
-                     qPrintable("Yes did not store the row as this window shows it: " + what));
+            // (a row written as a consequence and deleted there is no row of the window's to
+            // store again)
+            if (d.Rows.isEmpty() || move != TMove::Deletes)
+                QVERIFY2(!atKey.isEmpty() && atKey.value(d.Edit).toString() == mine.toString(),
+                         qPrintable("Yes did not store the row as this window shows it: " + what));
             if (move == TMove::Inserts)
                 QVERIFY2(same(atMoved, left) || atMoved.isEmpty(),
                          qPrintable("Yes left the other console's row half written: " + what));
@@ -563,9 +612,10 @@ private slots:
         for (const auto &[writer, rest] : ListedWriters(&error))
             listed.insert(writer);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        for (const QHash<QString, QString> *names : {&NoDriverYet(), &NotYetBound()})
+        for (const QHash<QString, QString> *names : {&NoDriverYet(), &NotYetBound(), &KnownFaults()})
             for (auto it = names->cbegin(); it != names->cend(); ++it)
-                QVERIFY2(listed.contains(it.key()), qPrintable(it.key() + QStringLiteral(": no such writer listed")));
+                QVERIFY2(listed.contains(it.key().section(QLatin1Char(' '), 0, 0)),
+                         qPrintable(it.key() + QStringLiteral(": no such writer listed")));
         for (auto it = Drivers().cbegin(); it != Drivers().cend(); ++it)
             QVERIFY2(listed.contains(it.key()), qPrintable(it.key() + QStringLiteral(": no such writer listed")));
     }
@@ -623,7 +673,8 @@ private slots:
         QFETCH(int, move);
         QFETCH(bool, yes);
         QVERIFY2(!writer.isEmpty(), qPrintable(listed));
-        if (const QString why = NotYetBound().value(writer); !why.isEmpty())
+        const QString ofMove = move >= 0 ? writer + QLatin1Char(' ') + MoveName(TMove(move)) : QString();
+        if (const QString why = NotYetBound().value(writer, NotYetBound().value(ofMove)); !why.isEmpty())
             QSKIP(qPrintable(QStringLiteral("not yet bound: ") + why));
         if (!Drivers().contains(writer)) {
             if (const QString why = NoDriverYet().value(writer); !why.isEmpty())
