@@ -166,7 +166,10 @@ const QHash<QString, QString> &NoDriverYet()
         "master's driver edits its name");
     static const QHash<QString, QString> missing{
         {"src/core/grid/StoredRows.cpp::TStoredRows::Write", cells},
-        {"src/intersection/CarTimer.cpp::SaveRow", cells},
+        {"src/intersection/CarTimer.cpp::SaveRow",
+         QStringLiteral("a display's byte is shown as a cell a line: a driver editing one cell and reading the byte "
+                        "saw Yes after a delete there store the byte as read, and a timer moved there to another "
+                        "intersection named deleted; not yet told apart from the driver's own edit")},
         {"src/network/AppRegisters.cpp::SaveProhibitionRow",
          QStringLiteral("every column of the prohibited hours is of the key, so an edit is a renumber: "
                         "tst_grid_consoles::rowsFoundInTheField runs its case")},
