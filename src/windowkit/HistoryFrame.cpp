@@ -61,7 +61,7 @@
 #include "core/texts/KitTexts.h"
 
 // Runs a count statement (THistoryState::DigestSql) on `db`: the count, and the
-// digest of the keys counted in *digest.
+// digest of the records counted in *digest.
 static bool CountOn(QSqlDatabase &db, const QString &sql, const QVariantMap &params, qint64 *count, QString *digest,
                     QSqlError *error)
 {
@@ -672,16 +672,17 @@ bool THistoryPanel::TakeSnapshot(TDBType type, QSqlError *error)
     if (State.Snapshot && State.Snapshot->Snapshot() == THistorySession::TSnapshot::Held)
         return true;
     const auto session = HistoryOpenSession(DM->ConnectionFactory());
-    QStringList tables;
+    QStringList tables, columns;
     QSqlError refused;
     const THistoryState state = State;
     const bool ok = HistoryRunInSession(
         session,
         [&](QSqlDatabase &db, QSqlError *e) {
-            return HistoryPrepareSnapshot(session, db, type, state, &tables, &refused, e);
+            return HistoryPrepareSnapshot(session, db, type, state, &tables, &refused, &columns, e);
         },
         error);
     State.Snapshot = session;
+    State.RowColumns = columns;
     State.SortTables = tables;
     State.SortTablesRefused = refused;
     FSnapshotEnded = false;
@@ -888,7 +889,8 @@ bool THistoryPanel::LiveCounted() const
 QString THistoryPanel::DiffersText() const
 {
     // Only what the last check found: how many records more or fewer the database
-    // holds than the snapshot, or that as many were written as deleted.
+    // holds than the snapshot, or, as many as there were, that records were written,
+    // deleted or changed (the digest of whole records differs).
     if (FLiveCount < 0 || !FLiveAt.isValid())
         return {};
     const qint64 atSearch = State.Filter.Active() ? FFilteredCount : FCount;
@@ -1071,23 +1073,25 @@ QList<THistoryFilterEntry> THistoryPanel::FilterEntries(int column, bool *more, 
     const QString emptyText = siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterEmpty"));
     const bool time = column == TimeColumn();
     const THistoryState state = State;
-    const bool ok = HistoryRunAside(
-        DM->ConnectionFactory(),
-        [&](QSqlDatabase &db, QSqlError *error) {
-            QSqlQuery q(db);
-            if (time) {
-                // The time column: ranges between the first and the last record.
-                if (!HistoryExec(q, state.TimeSpanSql(type), state.ListParams(), error))
-                    return false;
-                if (q.next())
-                    entries = HistoryTimeRanges(q.value(0).toDateTime(), q.value(1).toDateTime(), column,
-                                                state.Search.SeekColumn, FilterListLimit);
-                return true;
-            }
-            return HistoryReadFilterList(db, type, state, column, expression, FilterListLimit, emptyText, &entries,
-                                         more, sampled, error, FilterListBudgetMs, FilterSampleRows, leftOut);
-        },
-        &e);
+    const auto read = [&](QSqlDatabase &db, QSqlError *error) {
+        QSqlQuery q(db);
+        if (time) {
+            // The time column: ranges between the first and the last record.
+            if (!HistoryExec(q, state.TimeSpanSql(type), state.ListParams(), error))
+                return false;
+            if (q.next())
+                entries = HistoryTimeRanges(q.value(0).toDateTime(), q.value(1).toDateTime(), column,
+                                            state.Search.SeekColumn, FilterListLimit);
+            return true;
+        }
+        return HistoryReadFilterList(db, type, state, column, expression, FilterListLimit, emptyText, &entries, more,
+                                     sampled, error, FilterListBudgetMs, FilterSampleRows, leftOut);
+    };
+    // The values of the records the list holds: read in the search's snapshot while
+    // it is held (a filter of a list whose snapshot ended reads a new one).
+    const bool ok = state.Snapshot && state.Snapshot->Snapshot() == THistorySession::TSnapshot::Held
+        ? HistoryRunInSession(state.Snapshot, read, &e)
+        : HistoryRunAside(DM->ConnectionFactory(), read, &e);
     if (!ok)
         ShowError(e);
     FListed.insert(column, entries);

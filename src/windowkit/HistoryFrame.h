@@ -167,10 +167,10 @@ public:
 
     // The list holds the records of its search's snapshot, and the status pane says
     // the snapshot's moment and age. While the panel is shown, the records of the
-    // search (with its filter) are counted again with the digest of their keys on
+    // search (with its filter) are counted again with the digest of whole records on
     // another connection every few seconds: the status pane says whether the database
-    // differs from the list now (how many records more or fewer, or as many written as
-    // deleted), as the last check found it. The next check waits at least
+    // differs from the list now (how many records more or fewer, or, as many as there
+    // were, that records were written, deleted or changed), as the last check found it. The next check waits at least
     // LiveCountMs, and four times as long as the last one took.
     static constexpr int LiveCountMs = 3000;
     // How long a list holds its snapshot at most: then it ends it (the status pane
@@ -199,7 +199,7 @@ private:
     {
         bool Ok = false; // counted (an empty first block counts 0 without asking)
         qint64 Rows = 0;
-        QString Digest; // of the keys counted (THistoryState::DigestSql)
+        QString Digest; // of the records counted (THistoryState::DigestSql)
         QSqlError Error; // why the count failed
     };
     // Opens the list of State (the operator's sort read once into an ordered copy,
@@ -251,8 +251,8 @@ private:
     qint64 FLiveCount = -1;
     QString FLiveDigest;
     QTime FLiveAt;
-    // The digests of the keys of the search's and of the filter's records in the
-    // snapshot (THistoryState::DigestSql).
+    // The digests of the search's and of the filter's records in the snapshot
+    // (THistoryState::DigestSql).
     QString FSearchDigest, FFilteredDigest;
     quint64 FLiveGeneration = 0;
     bool FLiveUnderWay = false;

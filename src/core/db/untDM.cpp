@@ -1342,6 +1342,12 @@ bool TDM::RunSchemaStatement(const QString &sql, QSqlError *error)
         } else {
             const TLongStatementWatch watch(factory, db);
             QSqlQuery q(db);
+            // Another console's history list holds the tables its snapshot read until
+            // the snapshot ends (an hour at most): a change of such a table waits for
+            // them no longer than this, and the centre's writes of the table, queued
+            // behind the change meanwhile, no longer either.
+            if (FDB.DBType == dtMariaDB)
+                q.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(SchemaLockWaitSeconds));
             ok = q.exec(sql);
             if (!ok && error)
                 *error = q.lastError();
@@ -1485,8 +1491,17 @@ bool TDM::CheckObjects()
         binds.append({QStringLiteral(":INDEX_NAME"), i.Name});
         if (!existQuery(db, SchemaSql::ExistIndex(type), binds, &exists, &err))
             return fail();
-        if (!exists && !RunSchemaStatement(SchemaSql::AddIndex(i), &err))
+        if (!exists && !RunSchemaStatement(SchemaSql::AddIndex(i), &err)) {
+            // A table another console's list reads in its snapshot gets its index at a
+            // later start: the lists read it without the index meanwhile, only slower.
+            if (type == dtMariaDB && err.nativeErrorCode() == QLatin1String("1205")) {
+                qWarning("index %s of %s left for a later start: the table is held (%s)", qPrintable(i.Name),
+                         qPrintable(i.Table), qPrintable(err.text()));
+                err = QSqlError();
+                continue;
+            }
             return fail();
+        }
     }
     return true;
 }

@@ -382,6 +382,9 @@ private:
     void siLangChangeLanguage(int language);
     void ReadDBSettings();
     bool RunSchemaStatement(const QString &sql, QSqlError *error);
+    // How long a change of the schema waits for a table another session holds (a
+    // history list's snapshot) before it gives up.
+    static constexpr int SchemaLockWaitSeconds = 3;
 
     QString FAppPath;
     QString FProgramName;
