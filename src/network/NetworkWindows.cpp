@@ -48,10 +48,11 @@ TLinkedPageOptions OvikEditorPageOptions(QWidget *window)
         if (editor)
             editor->PageMessage(name, args);
     };
-    // A late page's reload is the editor's own (F5: unsaved edits are asked about).
+    // A late page's reload is the editor's own, for every operator (unsaved edits are
+    // asked about; F5 is the administrator's alone).
     o.OnLateReload = [editor] {
         if (editor)
-            editor->actWebViewRefresh->trigger();
+            editor->ReloadMap();
     };
     // A page that cannot load reports no layer: the editor stops waiting.
     o.OnFailed = [editor] {

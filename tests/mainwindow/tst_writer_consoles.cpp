@@ -1185,6 +1185,127 @@ private slots:
         }
     }
 
+    // The priority route editor's save of a direction's points (their type and place)
+    // and stop entries writes them only over the points and entries as it read them:
+    // one another console changed, deleted, renumbered or stored since is named in the
+    // one question; Yes stores this window's points, No leaves the other console's.
+    void routePointsAskAboutPointsAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("otherConsole"); // L1 stands for a link of the network
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("added");
+        // direction A: P number:type:latitude, then S number:entry:hour.minute.second
+        QTest::addColumn<QStringList>("afterYes");
+        QTest::addColumn<QStringList>("afterNo");
+        const QString point = QStringLiteral("A 방향 지점 (링크, 순서, 번호, 그룹) L1,1,%1,1");
+        const QString stop = QStringLiteral("A 방향 정차 시간 (링크, 순서, 번호, 그룹, 정차 순번) L1,1,1,1,%1");
+        QTest::newRow("point 1 moved there")
+            << "UPDATE SCS_M_PPCLINK_DETAIL SET POINT_LAT = '37.9' WHERE NUM = 1" << QStringList{point.arg(1)}
+            << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.9", "P2:0:37.2", "S1:1:7.30.20"};
+        QTest::newRow("point 2 moved there")
+            << "UPDATE SCS_M_PPCLINK_DETAIL SET POINT_LAT = '37.9' WHERE NUM = 2" << QStringList{point.arg(2)}
+            << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.9", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.9", "S1:1:7.30.20"};
+        QTest::newRow("point 1 deleted there")
+            << "DELETE FROM SCS_M_PPCLINK_DETAIL WHERE NUM = 1" << QStringList() << QStringList{point.arg(1)}
+            << QStringList() << QStringList{"P2:0:37.2", "S1:1:8.0.30"} << QStringList{"P2:0:37.2", "S1:1:7.30.20"};
+        QTest::newRow("point 2 renumbered 3 there")
+            << "UPDATE SCS_M_PPCLINK_DETAIL SET NUM = 3 WHERE NUM = 2" << QStringList() << QStringList{point.arg(2)}
+            << QStringList{point.arg(3)} << QStringList{"P1:2:37.5", "P3:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P3:0:37.2", "S1:1:7.30.20"};
+        QTest::newRow("point 3 stored there")
+            << "INSERT INTO SCS_M_PPCLINK_DETAIL (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, POINT_LAT, POINT_LNG, "
+               "POINT_TYPE, STOP_SEC) VALUES ('L1', 'A', 1, 3, 1, '37.3', '127.3', 0, 0)"
+            << QStringList() << QStringList() << QStringList{point.arg(3)}
+            << QStringList{"P1:2:37.5", "P2:0:37.2", "P3:0:37.3", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.2", "P3:0:37.3", "S1:1:7.30.20"};
+        QTest::newRow("point 1's stop entry changed there")
+            << "UPDATE SCS_M_PPCSTOP_TIME SET STOP_SEC = 45 WHERE NUM = 1" << QStringList{stop.arg(1)} << QStringList()
+            << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.2", "S1:1:7.30.45"};
+        QTest::newRow("point 1's stop entry deleted there")
+            << "DELETE FROM SCS_M_PPCSTOP_TIME WHERE NUM = 1" << QStringList() << QStringList{stop.arg(1)}
+            << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.2"};
+        QTest::newRow("point 1's stop entry renumbered 2 there")
+            << "UPDATE SCS_M_PPCSTOP_TIME SET STOP_SEQ = 2 WHERE NUM = 1" << QStringList() << QStringList{stop.arg(1)}
+            << QStringList{stop.arg(2)} << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.2", "S1:2:7.30.20"};
+        QTest::newRow("a second stop entry of point 1 stored there")
+            << "INSERT INTO SCS_M_PPCSTOP_TIME (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, STOP_SEQ, STOP_STARTHOUR, "
+               "STOP_STARTMIN, STOP_SEC) VALUES ('L1', 'A', 1, 1, 1, 2, 9, 0, 10)"
+            << QStringList() << QStringList() << QStringList{stop.arg(2)}
+            << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.2", "S1:1:7.30.20", "S1:2:9.0.10"};
+        QTest::newRow("a point of direction B stored there")
+            << "INSERT INTO SCS_M_PPCLINK_DETAIL (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, POINT_LAT, POINT_LNG, "
+               "POINT_TYPE, STOP_SEC) VALUES ('L1', 'B', 1, 1, 1, '37.7', '127.7', 0, 0)"
+            << QStringList() << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList();
+        QTest::newRow("nothing there") << QString() << QStringList() << QStringList() << QStringList()
+                                       << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"} << QStringList();
+    }
+
+    void routePointsAskAboutPointsAnotherConsoleTouched()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString link = Column(QStringLiteral("SELECT LINK_ID FROM SCS_M_LINK ORDER BY LINK_ID LIMIT 1")).value(0);
+        QVERIFY(!link.isEmpty());
+        const auto named = [&link](QStringList texts) { return texts.replaceInStrings(QStringLiteral("L1"), link); };
+        const auto stored = [] {
+            return Column(QStringLiteral("SELECT CONCAT('P', NUM, ':', POINT_TYPE, ':', POINT_LAT) FROM "
+                                         "SCS_M_PPCLINK_DETAIL WHERE RING_SEL = 'A' ORDER BY NUM"))
+                + Column(QStringLiteral("SELECT CONCAT('S', NUM, ':', STOP_SEQ, ':', STOP_STARTHOUR, '.', "
+                                        "STOP_STARTMIN, '.', STOP_SEC) FROM SCS_M_PPCSTOP_TIME WHERE RING_SEL = 'A' "
+                                        "ORDER BY NUM, STOP_SEQ"));
+        };
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty();
+        for (const int answer : Answers(asked)) {
+            // direction A: L1 with points 1 and 2, point 1 with one stop entry
+            for (const QString &sql : named(
+                     {QStringLiteral("DELETE FROM SCS_M_PPCSTOP_TIME"),
+                      QStringLiteral("DELETE FROM SCS_M_PPCLINK_DETAIL"), QStringLiteral("DELETE FROM SCS_M_PPCLINK"),
+                      QStringLiteral(
+                          "INSERT INTO SCS_M_PPCLINK (LINK_ID, NODE_FID, NODE_TID, ROAD_NAME, TYPE, LINK_LEN, "
+                          "RING_SEL, LINK_SEQ) SELECT LINK_ID, NODE_FID, NODE_TID, ROAD_NAME, LINK_TYPE, 100, "
+                          "'A', 1 FROM SCS_M_LINK WHERE LINK_ID = 'L1'"),
+                      QStringLiteral("INSERT INTO SCS_M_PPCLINK_DETAIL (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, "
+                                     "POINT_LAT, POINT_LNG, POINT_TYPE, STOP_SEC) VALUES ('L1', 'A', 1, 1, 1, '37.1', "
+                                     "'127.1', 0, 0), ('L1', 'A', 1, 2, 1, '37.2', '127.2', 0, 0)"),
+                      QStringLiteral(
+                          "INSERT INTO SCS_M_PPCSTOP_TIME (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, "
+                          "STOP_SEQ, STOP_STARTHOUR, STOP_STARTMIN, STOP_SEC) VALUES ('L1', 'A', 1, 1, 1, 1, "
+                          "7, 30, 20)")}))
+                QVERIFY(Exec(sql));
+            auto *w = new TPPCLinkForm(nullptr);
+            const auto gone = qScopeGuard([w] { delete w; });
+            w->BrowserMessageReceived(QStringLiteral("loadStream"), {QStringLiteral("A")});
+            w->BrowserMessageReceived(QStringLiteral("loadStream"), {QStringLiteral("A-detail")});
+            if (!otherConsole.isEmpty())
+                QVERIFY(OnOtherConsole(named({otherConsole}).value(0)));
+            // here: point 1 given type 2, moved, its stop entry set to 8:00 for 30 s
+            const TAsked a = Saving(answer, [&] {
+                w->BrowserMessageReceived(
+                    QStringLiteral("saveToDetailDB"),
+                    {named({QStringLiteral("L1|1|1|2|1.8.0.30|37.5|127.5")}).value(0), QStringLiteral("A")});
+            });
+            QCOMPARE(a.Questions, asked ? 1 : 0);
+            QCOMPARE(a.Changed, named(changed));
+            QCOMPARE(a.Deleted, named(deleted));
+            QCOMPARE(a.Added, named(added));
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QCOMPARE(stored(), answer == mrYes ? afterYes : afterNo);
+        }
+    }
+
     // The TOD editor's copy of the group's day plan to other plans copies the plan as
     // this console read it; a row of it another console changed or deleted since is
     // named first: Yes copies the rows as read, No copies nothing.

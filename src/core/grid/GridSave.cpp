@@ -1407,7 +1407,7 @@ namespace {
 // line goes from both lists together).
 const char *const kStillToBeBound[] = {
     "src/plans/SaMembers.cpp",      "src/intersection/TcdvMaster.cpp",
-    "src/network/PpcRoute.cpp",     "src/network/NetworkData.cpp",
+    "src/network/NetworkData.cpp",
     "src/plans/TcdvTodUnit.cpp",    "src/plans/TodDayPlanUnit.cpp",
     "src/intersection/CopyData.cpp",
     "src/foundation/QuorvalSql.cpp",
