@@ -103,25 +103,22 @@ TStoredSet MemberRow(const TGridModel &m, int record)
     return set;
 }
 
-void MoveToGroup(QSqlDatabase db, const TStoredSet &member, int group)
+bool MoveToGroup(QSqlDatabase db, const TStoredSet &member, int group)
 {
     // (the row as the page read it, or as the operator lets this console's move go over it)
     if (!CompareStoredSet(db, member))
-        return;
+        return false;
     const QVariant lcNo = member.Params.value(QStringLiteral(":INT_LCNO"));
     const int next = NextIndex(db, group);
-    const int moved
-        = ExecSqlOrThrow(db,
-                         QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
-                                        "WHERE INT_LCNO = :INT_LCNO"),
-                         {{QStringLiteral(":INT_SANO"), group},
-                          {QStringLiteral(":INT_SAINDEX"), next},
-                          {QStringLiteral(":INT_LCNO"), lcNo}});
-    // Yes to an intersection another console deleted: there is no row to move (the
-    // page shows four of its columns, never enough to store it again), so say so.
-    if (moved == 0)
-        throw EGridSaveError(
-            siText(QStringLiteral("TfrmSA_E_Conf"), QStringLiteral("IDS_MemberGone")).arg(lcNo.toString().trimmed()));
+    // Yes to an intersection another console deleted finds no row to move (the page
+    // shows four of its columns, never enough to store it again): false, said by the caller.
+    return ExecSqlOrThrow(db,
+                          QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
+                                         "WHERE INT_LCNO = :INT_LCNO"),
+                          {{QStringLiteral(":INT_SANO"), group},
+                           {QStringLiteral(":INT_SAINDEX"), next},
+                           {QStringLiteral(":INT_LCNO"), lcNo}})
+        > 0;
 }
 
 TGroupNodes ReadGroupNodes(QSqlDatabase db, int group)

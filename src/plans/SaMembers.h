@@ -39,9 +39,10 @@ TStoredSet MemberRow(const TGridModel &members, int record);
 // Moves the intersection of `member` into `group` at NextIndex, once its stored row
 // is found as the page read it (CompareStoredSet: inside a save, a row another
 // console moved, renamed or deleted since is named in the save's question, and
-// written only on Yes). Yes to a row another console deleted fails the save with
-// IDS_MemberGone: nothing is moved. Runs in the caller's transaction; throws on failure.
-void MoveToGroup(QSqlDatabase db, const TStoredSet &member, int group);
+// written only on Yes). False when nothing was moved: No, or Yes to a row another
+// console deleted (no row is there to move: the caller says so, IDS_MemberGone).
+// Runs in the caller's transaction; throws on failure.
+bool MoveToGroup(QSqlDatabase db, const TStoredSet &member, int group);
 
 // The map nodes of groups as the page read them (SCS_M_NODE rows {NODE_ID, NODE_SANO}
 // by NODE_SANO): of `group`, or of every group for 0. Throws on failure.

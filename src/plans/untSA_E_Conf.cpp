@@ -804,8 +804,10 @@ bool TfrmSA_E_Conf::DropOnGroup(int groupRec)
     // (the member's row as this page read it: one another console moved, renamed or
     // deleted since is named in the one question before the move is written)
     const TStoredSet member = SaMembers::MemberRow(*FLCModel, from);
-    const TGridsSaveResult saved = RunGridsSave(
-        this, {}, false, [&member, target](QSqlDatabase db) { SaMembers::MoveToGroup(db, member, target); });
+    bool moved = false;
+    const TGridsSaveResult saved = RunGridsSave(this, {}, false, [&member, target, &moved](QSqlDatabase db) {
+        moved = SaMembers::MoveToGroup(db, member, target);
+    });
     if (saved.Cancelled)
         return false;
     const TTransactionResult &tx = saved.Tx;
@@ -813,6 +815,14 @@ bool TfrmSA_E_Conf::DropOnGroup(int groupRec)
         // The member list stays as it was (the move is shown only once stored).
         if (DM->ShowSaveFailure(this, tx.Error, tx.DbError, tx.OutcomeUnknown))
             actLCSearchExecute();
+        return false;
+    }
+    if (!moved) {
+        // Yes to an intersection another console deleted: nothing was moved, and it is
+        // gone from the list read again.
+        ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_MemberGone")).arg(lcNo), KIT_T(T_SaveQryCaption),
+                   QString(), mkInformation);
+        actLCSearchExecute();
         return false;
     }
     if (gtvSAList->FocusedRecord() == groupRec)
