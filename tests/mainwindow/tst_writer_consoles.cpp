@@ -1717,6 +1717,201 @@ private slots:
         }
     }
 
+    // A time plan row typed where none was stored when the plan was read is stored
+    // only where none is stored still: a row another console stored there since (or
+    // moved there from another index) is named in the one question; Yes stores this
+    // console's row over it, No keeps the other console's and the typed row unsaved,
+    // the rest of the save written and said so. Here: cycle 4 typed as 100 on index 8
+    // (indexes 8 to 10 take it), offset 7 typed on index 9.
+    void timePlanRowStoredAnewAsksAboutARowAnotherConsoleStored_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("added");
+        // C4 cycle index:length, T split index:A1 split:offset of plan 1's indexes 1, 2, 4 and 9
+        QTest::addColumn<QStringList>("afterYes");
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("a row stored at index 9 there")
+            << "INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_OFFSET) VALUES "
+               "(16, 1, 9, 50, 9)"
+            << QStringList{"교차로시간계획 1번, 순번 9"} << QStringList{"C4:100", "T1:30:0", "T2:40:5", "T9:0:7"}
+            << QStringList{"C4:100", "T1:30:0", "T2:40:5", "T9:50:9"};
+        QTest::newRow("the row of index 2 renumbered 9 there")
+            << "UPDATE SCS_M_INTTPLAN SET INT_TPLANINDEX = 9 WHERE INT_LCNO = 16 AND INT_TPLAN = 1 AND "
+               "INT_TPLANINDEX = 2"
+            << QStringList{"교차로시간계획 1번, 순번 9"} << QStringList{"C4:100", "T1:30:0", "T9:0:7"}
+            << QStringList{"C4:100", "T1:30:0", "T9:40:5"};
+        QTest::newRow("cycle 4 stored there")
+            << "INSERT INTO SCS_M_SAAPLAN (SA_NO, SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) "
+               "VALUES (2, 1, 4, 150, 0, 1)"
+            << QStringList{"그룹주기계획 1번, 순번 4"} << QStringList{"C4:100", "T1:30:0", "T2:40:5", "T9:0:7"}
+            << QStringList{"C4:150", "T1:30:0", "T2:40:5", "T9:0:7"};
+        QTest::newRow("a row stored at index 4 there")
+            << "INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_OFFSET) VALUES "
+               "(16, 1, 4, 50, 9)"
+            << QStringList() << QStringList{"C4:100", "T1:30:0", "T2:40:5", "T4:50:9", "T9:0:7"} << QStringList();
+    }
+
+    void timePlanRowStoredAnewAsksAboutARowAnotherConsoleStored()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT('C', SA_APLANINDEX, ':', SA_CYCLELENGTH) FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND "
+            "SA_APLAN = 1 AND SA_APLANINDEX = 4 UNION ALL SELECT CONCAT('T', INT_TPLANINDEX, ':', "
+            "COALESCE(INT_ASPLIT1, '-'), ':', INT_OFFSET) FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1 "
+            "AND INT_TPLANINDEX IN (1, 2, 4, 9) ORDER BY 1");
+        for (const int answer : Answers(!added.isEmpty())) {
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, "
+                "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
+                "(2, 1, 2, 100, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1; INSERT INTO "
+                "SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_OFFSET) VALUES "
+                "(16, 1, 1, 30, 0), (16, 1, 2, 40, 5)")));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            TGridModel *split = self->SplitModelForTest();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                split->RecordCount() == 16 && split->Value(1, QStringLiteral("INT_OFFSET")).toInt() == 5, kLoadMs);
+            QVERIFY(split->KeyValue(7).IsEmpty() && split->KeyValue(8).IsEmpty()); // (nothing stored when read)
+            QVERIFY(OnOtherConsole(otherConsole));
+            QVERIFY(split->setData(split->index(7, split->ColumnIndex(QStringLiteral("SA_CYCLELENGTH"))), 100,
+                                   Qt::EditRole));
+            QVERIFY(split->setData(split->index(8, split->ColumnIndex(QStringLiteral("INT_OFFSET"))), 7, Qt::EditRole));
+            const TAsked a = Saving(answer, [&] { self->actSplitSave->trigger(); });
+            QCOMPARE(a.Questions, added.isEmpty() ? 0 : 1);
+            QCOMPARE(a.Added, added);
+            QCOMPARE(a.Changed, QStringList());
+            QCOMPARE(a.Saved, added.isEmpty() || answer == mrYes);
+            QCOMPARE(a.RestSaved, answer == mrNo); // (indexes 8 to 10 are more than the row left out)
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            CloseAll();
+        }
+    }
+
+    // A phase row of a main intersection deleted in the TOD editor takes the same
+    // phase and ring of its virtual intersection with it, but only as the editor read
+    // it: a row of the virtual intersection another console changed or deleted since
+    // is named with it in the one question; Yes deletes both, No keeps both stored.
+    void phaseDeleteAsksAboutAVirtualRowAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterNo"); // lc:movement of phase 4 ring 1, plan class 1 (Yes: none)
+        QTest::newRow("virtual 41's row changed there")
+            << "UPDATE SCS_M_INTPHASE SET INT_FLOWNUMBER = 9 WHERE INT_LCNO = 41 AND INT_PLANCLSS = 1 AND "
+               "INT_PHASENO = 4 AND INT_RING = 1"
+            << QStringList{"가상교차로의 현시 4 링 1, 교차로 41"} << QStringList() << QStringList{"16:3", "41:9"};
+        QTest::newRow("virtual 41's row deleted there")
+            << "DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = 41 AND INT_PLANCLSS = 1 AND INT_PHASENO = 4 AND "
+               "INT_RING = 1"
+            << QStringList() << QStringList{"가상교차로의 현시 4 링 1, 교차로 41"} << QStringList{"16:3"};
+        QTest::newRow("virtual 41's row of phase 5 changed there")
+            << "UPDATE SCS_M_INTPHASE SET INT_FLOWNUMBER = 9 WHERE INT_LCNO = 41 AND INT_PLANCLSS = 1 AND "
+               "INT_PHASENO = 5 AND INT_RING = 1"
+            << QStringList() << QStringList() << QStringList();
+    }
+
+    void phaseDeleteAsksAboutAVirtualRowAnotherConsoleTouched()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(INT_LCNO, ':', INT_FLOWNUMBER) FROM SCS_M_INTPHASE WHERE INT_LCNO IN (16, 41) AND "
+            "INT_PLANCLSS = 1 AND INT_PHASENO = 4 AND INT_RING = 1 ORDER BY INT_LCNO");
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty();
+        for (const int answer : Answers(asked)) {
+            RestorePhasesOf16();
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = 41 AND INT_PLANCLSS = 1 AND INT_PHASENO IN (4, 5) AND "
+                "INT_RING = 1; INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_PLANCLSS, INT_PHASENO, INT_RING, "
+                "INT_FLOWNUMBER) VALUES (41, 1, 4, 1, 3), (41, 1, 5, 1, 3)")));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            TGridModel *phases = self->PhaseModelForTest();
+            QTRY_VERIFY_WITH_TIMEOUT(phases->RecordCount() == 16 && !phases->KeyValue(6).IsEmpty(), kLoadMs);
+            QCOMPARE(Column(check), (QStringList{"16:3", "41:3"}));
+            QVERIFY(OnOtherConsole(otherConsole));
+            self->gtvPhase->FocusRecord(6); // phase 4, ring 1
+            const TAsked a = Saving(answer, [&] {
+                self->actPhaseDel->trigger();
+                self->actPhaseSave->trigger();
+            });
+            QCOMPARE(a.Questions, asked ? 1 : 0);
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QVERIFY(!a.RestSaved);
+            QCOMPARE(Column(check), answer == mrYes ? QStringList() : afterNo);
+            CloseAll();
+        }
+        RestorePhasesOf16();
+    }
+
+    // The outline reset clears a group's stored outline only as the page read it: an
+    // outline another console drew since, or the group it deleted, is named first;
+    // Yes clears it, No leaves the other console's outline.
+    void outlineResetAsksAboutAnOutlineAnotherConsoleDrew_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("afterYes"); // group:outline of group 3
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("group 3's outline drawn there")
+            << "UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'theirs' WHERE SA_NO = 3" << QStringList{"그룹번호 3"}
+            << QStringList{"3:-"} << QStringList{"3:theirs"};
+        QTest::newRow("group 2's outline drawn there")
+            << "UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'theirs' WHERE SA_NO = 2" << QStringList() << QStringList{"3:-"}
+            << QStringList();
+    }
+
+    void outlineResetAsksAboutAnOutlineAnotherConsoleDrew()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(SA_NO, ':', COALESCE(SA_LATLNGS, '-')) FROM SCS_M_SAOPERATE WHERE SA_NO = 3");
+        for (const int answer : Answers(!changed.isEmpty())) {
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
+                "(3, '도곡로 축', 0, 1); UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'ours' WHERE SA_NO = 3; UPDATE "
+                "SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 WHERE INT_LCNO IN (23, 24, 25)")));
+            QPointer<QWidget> self = CreateWindow(QStringLiteral("TfrmSA_E_Conf"), 0);
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            auto *groups = self->findChild<TGridView *>(QStringLiteral("gtvSAList"));
+            auto *list = self->findChild<TGridView *>(QStringLiteral("gtvLCList"));
+            QVERIFY(groups && list);
+            TGridModel *g = groups->GridModel();
+            const auto recordOf = [](TGridModel *model, int key) {
+                for (int r = 0; r < model->RecordCount(); ++r)
+                    if (model->KeyValue(r).Part(0).toInt() == key)
+                        return r;
+                return -1;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(g, 3) >= 0, kLoadMs);
+            groups->FocusRecord(recordOf(g, 3));
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(list->GridModel(), 25) >= 0, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            const TAsked a
+                = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actLCReset"))->trigger(); });
+            QCOMPARE(a.Questions, changed.isEmpty() ? 0 : 1);
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            CloseAll();
+        }
+        QVERIFY(Exec(QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = NULL WHERE SA_NO IN (2, 3)")));
+    }
+
     // The algorithm editor's panel: a table's row is written only where its values
     // differ from those read, checked against the row as read; a row another console
     // changed or deleted is named, and a value changed and changed back writes nothing.
