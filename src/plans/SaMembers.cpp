@@ -216,7 +216,7 @@ void ReadOutlineRow(TStoredRows *row, int group, const QVariant &stored)
 }
 
 int SaveMembers(QSqlDatabase db, int group, const TGridModel &m, const TGroupNodes &nodes, TStoredRows *outlineRow,
-                const QString *outline)
+                const QString *outline, QList<int> *gone)
 {
     int written = 0;
     if (outline) {
@@ -243,7 +243,16 @@ int SaveMembers(QSqlDatabase db, int group, const TGridModel &m, const TGroupNod
         if (m.Value(r, idx).isNull() || m.Text(r, idx).trimmed().isEmpty())
             throw EGridSaveError(QStringLiteral("INT_LCNO %1: INT_SAINDEX").arg(m.KeyValue(r).Text()));
     }
+    int notStored = 0;
     const TGridSaveResult saved = SaveGridRows(m, db, [&](const TGridRow &row) {
+        if (row.IsInserted()) {
+            // Yes to a member another console deleted: the page holds four of its
+            // columns, never enough to store it again; told to the operator instead.
+            ++notStored;
+            if (gone)
+                *gone << row.KeyValue.Part(0).toInt();
+            return;
+        }
         ExecSqlOrThrow(db, QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
                                           "WHERE INT_LCNO = :KEY_VALUE"),
                        {{QStringLiteral(":INT_SANO"), group},
@@ -252,7 +261,7 @@ int SaveMembers(QSqlDatabase db, int group, const TGridModel &m, const TGroupNod
     });
     if (!saved.Ok)
         ThrowSaveFailure(saved.Error, saved.DbError);
-    return written + saved.Count;
+    return written + saved.Count - notStored;
 }
 
 bool ResetOutline(QSqlDatabase db, int group, bool existed, const QVariant &asRead)

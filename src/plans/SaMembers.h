@@ -72,8 +72,10 @@ void ReadOutlineRow(TStoredRows *row, int group, const QVariant &stored);
 // not written over; one left as it was is not written). An empty order value in
 // any row fails the save. Runs in the caller's transaction; throws. Returns the
 // rows written.
+// A member another console deleted that the operator lets this save go over (Yes) is
+// not stored again (the page holds too little of it): its number goes to `gone`.
 int SaveMembers(QSqlDatabase db, int group, const TGridModel &members, const TGroupNodes &nodes,
-                TStoredRows *outlineRow = nullptr, const QString *outline = nullptr);
+                TStoredRows *outlineRow = nullptr, const QString *outline = nullptr, QList<int> *gone = nullptr);
 // SA_LATLNGS of the group set to NULL, once its row is found as the page read it
 // (`existed`, `asRead`: the stored value) or the operator lets the reset go over
 // another console's; false when it is left as it stands. Throws.

@@ -311,9 +311,10 @@ void TfrmSA_E_Conf::BuildSession()
     // Only what the operator changed is written: the outline when drawn here, the
     // member rows edited or moved.
     members.Write = [this](QSqlDatabase db) {
+        FMembersGone.clear(); // (a run is made again whole)
         const int n = SaMembers::SaveMembers(db, FSelectedSANo, *FLCModel, FGroupNodes, FOutlineRow.get(),
-                                             FOutlineModified ? &FSAGeoJSON : nullptr);
-        return qMax(1, n);
+                                             FOutlineModified ? &FSAGeoJSON : nullptr, &FMembersGone);
+        return n; // (nothing is said saved when nothing was written)
     };
     members.Reload = [this] { actLCSearchExecute(); };
     FLCMember = Session().Add(members);
@@ -323,7 +324,17 @@ void TfrmSA_E_Conf::SaveAll()
 {
     TEditSaveOptions o;
     o.OnCommitted = [](const TEditWriteResult &) { RaiseInAppMessage(&TInAppMessage::REFRESH_SA_CONF); };
+    FMembersGone.clear();
     EditSessionSave(this, Session(), o);
+    if (!FMembersGone.isEmpty()) {
+        // members another console deleted, let go over with Yes: nothing of them was stored
+        QStringList numbers;
+        for (int lc : std::as_const(FMembersGone))
+            numbers << QString::number(lc);
+        FMembersGone.clear();
+        ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_MembersGone")).arg(numbers.join(QStringLiteral(", "))),
+                   KIT_T(T_SaveQryCaption), QString(), mkInformation);
+    }
     UpdateActions();
 }
 

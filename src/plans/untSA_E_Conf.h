@@ -144,6 +144,8 @@ private:
     // its members): what a group's delete and the member save compare before they
     // clear the nodes' group.
     SaMembers::TGroupNodes FGroupNodes;
+    // Members the last save found deleted by another console and was let go over (Yes).
+    QList<int> FMembersGone;
     void ReadGroupNodes(int group);
     bool FShown = false;
     std::shared_ptr<IMapBridge> FPage;

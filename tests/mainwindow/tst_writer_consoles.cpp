@@ -804,6 +804,106 @@ private slots:
         }
     }
 
+    // A member whose order is changed here and which another console deleted is named
+    // in the one question; Yes cannot store it again (the page holds four of its
+    // columns), so the operator is told it was not saved, and "저장되었습니다." shows
+    // only when something else was written. No writes nothing of it.
+    void memberDeletedThereIsToldOnYes_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterYes"); // lc:group:order of intersections 23 to 25
+        QTest::addColumn<QString>("toldOnYes");
+        QTest::newRow("lc 25 deleted there, its order set to 55 here")
+            << "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 25" << QStringList{"LC번호 25"}
+            << QStringList{"23:3:1", "24:3:2"}
+            << QString("교차로 25은(는) 다른 콘솔에서 삭제되어 저장하지 않았습니다.");
+        QTest::newRow("lc 24 deleted there, lc 25's order set to 55 here")
+            << "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 24" << QStringList() << QStringList{"23:3:1", "25:3:55"}
+            << QString();
+    }
+
+    void memberDeletedThereIsToldOnYes()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QString, toldOnYes);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral("SELECT CONCAT_WS(':', INT_LCNO, INT_SANO, INT_SAINDEX) FROM SCS_M_INTLC "
+                                             "WHERE INT_LCNO IN (23, 24, 25) ORDER BY INT_LCNO");
+        // (lc 23 to 25 as the fixture holds them, stored again after a case that deleted one)
+        static const QList<QSqlRecord> fixture = [] {
+            QList<QSqlRecord> rows;
+            QSqlQuery read(DM->Con());
+            if (read.exec(QStringLiteral("SELECT * FROM SCS_M_INTLC WHERE INT_LCNO IN (23, 24, 25)")))
+                while (read.next())
+                    rows << read.record();
+            return rows;
+        }();
+        QCOMPARE(fixture.size(), 3);
+        const auto restore = [] {
+            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (23, 24, 25)")));
+            for (const QSqlRecord &r : fixture) {
+                QStringList names, marks;
+                for (int i = 0; i < r.count(); ++i) {
+                    names << r.fieldName(i);
+                    marks << QStringLiteral("?");
+                }
+                QSqlQuery q(DM->Con());
+                q.prepare(QStringLiteral("INSERT INTO SCS_M_INTLC (%1) VALUES (%2)")
+                              .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+                for (int i = 0; i < r.count(); ++i)
+                    q.addBindValue(r.value(i));
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+        };
+        const auto restored = qScopeGuard(restore); // (for the cases after this one)
+        for (const int answer : Answers(!deleted.isEmpty())) {
+            restore();
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
+                "(3, '도곡로 축', 0, 1); UPDATE SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 WHERE "
+                "INT_LCNO IN (23, 24, 25)")));
+            QPointer<QWidget> self = CreateWindow(QStringLiteral("TfrmSA_E_Conf"), 0);
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            auto *groups = self->findChild<TGridView *>(QStringLiteral("gtvSAList"));
+            auto *list = self->findChild<TGridView *>(QStringLiteral("gtvLCList"));
+            QVERIFY(groups && list);
+            TGridModel *g = groups->GridModel();
+            TGridModel *m = list->GridModel();
+            const auto recordOf = [](TGridModel *model, int key) {
+                for (int r = 0; r < model->RecordCount(); ++r)
+                    if (model->KeyValue(r).Part(0).toInt() == key)
+                        return r;
+                return -1;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(g, 3) >= 0, kLoadMs);
+            groups->FocusRecord(recordOf(g, 3));
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(m, 25) >= 0, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            QVERIFY(
+                m->setData(m->index(recordOf(m, 25), m->ColumnIndex(QStringLiteral("INT_SAINDEX"))), 55, Qt::EditRole));
+            const TAsked a
+                = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actLCSave"))->trigger(); });
+            QCOMPARE(a.Questions, deleted.isEmpty() ? 0 : 1);
+            QCOMPARE(a.Deleted, deleted);
+            const bool told = !toldOnYes.isEmpty() && answer == mrYes;
+            QCOMPARE(std::count_if(a.Texts.cbegin(), a.Texts.cend(),
+                                   [&](const QString &t) { return !toldOnYes.isEmpty() && t.contains(toldOnYes); }),
+                     told ? 1 : 0);
+            // "saved" only where something was written: lc 25 told not saved wrote nothing
+            QCOMPARE(a.Saved, deleted.isEmpty());
+            QVERIFY(!a.RestSaved);
+            if (answer == mrYes)
+                QCOMPARE(Column(check), afterYes);
+            else
+                QCOMPARE(Column(check), (QStringList{"23:3:1", "24:3:2"}));
+            CloseAll();
+        }
+    }
+
     // A member dropped on another group is moved only as the page read it: a member
     // another console moved, renamed or deleted since is named in the one question;
     // Yes moves it behind the target group's last member, No leaves it as it is stored.
