@@ -1406,9 +1406,8 @@ namespace {
 // their statements pass the check of the statements run until they are bound (each
 // line goes from both lists together).
 const char *const kStillToBeBound[] = {
-    "src/plans/SaMembers.cpp",      "src/intersection/TcdvMaster.cpp",
+    "src/intersection/TcdvMaster.cpp",
     "src/network/NetworkData.cpp",
-    "src/plans/TcdvTodUnit.cpp",    "src/plans/TodDayPlanUnit.cpp",
     "src/intersection/CopyData.cpp",
     "src/foundation/QuorvalSql.cpp",
 };
