@@ -1011,24 +1011,47 @@ private slots:
         QTest::addColumn<QStringList>("changed");
         QTest::addColumn<QStringList>("deleted");
         QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QString>("yesBox"); // the box after Yes when nothing is copied ("": "saved")
         QTest::addColumn<QStringList>("afterYes"); // 1001's master row (name) and its phase rows
         QTest::addColumn<QStringList>("afterNo");
         const QString phases = QStringLiteral("phases of 16");
+        const QString replace = QStringLiteral("기존 데이터는 삭제됩니다. 계속하시겠습니까?");
         QTest::newRow("1001 registered there while its creation is asked")
             << false << QList<int>{2, 5} << "신규 데이터(교차로 : 1001, mine)가 생성됩니다. 계속하시겠습니까?"
             << "INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) VALUES (1001, 'theirs', 7); "
                "INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS) VALUES (1001, 1, 1, 1)"
-            << QStringList() << QStringList() << QStringList{"대상 1001"} << QStringList{"mine", phases}
+            << QStringList() << QStringList() << QStringList{"대상 1001"} << QString() << QStringList{"mine", phases}
             << QStringList{"theirs", "phases: 1"};
-        QTest::newRow("1001 deleted there while its replacement is asked")
-            << true << QList<int>{5} << "기존 데이터는 삭제됩니다. 계속하시겠습니까?"
+        // (its phases alone would be rows of no intersection: Yes copies nothing)
+        QTest::newRow("1001 deleted there while its phases' replacement is asked")
+            << true << QList<int>{5} << replace
             << "DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = 1001; DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 1001"
-            << QStringList() << QStringList{"대상 1001"} << QStringList() << QStringList{phases}
+            << QStringList() << QStringList{"대상 1001"} << QStringList() << "대상교차로를 확인바랍니다."
+            << QStringList{"phases: 0"} << QStringList{"phases: 0"};
+        QTest::newRow("1001 deleted there while its replacement with its master row is asked")
+            << true << QList<int>{2, 5} << replace
+            << "DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = 1001; DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 1001"
+            << QStringList() << QStringList{"대상 1001"} << QStringList() << QString() << QStringList{"old", phases}
             << QStringList{"phases: 0"};
+        QTest::newRow("1001 renumbered 1005 there while its phases' replacement is asked")
+            << true << QList<int>{5} << replace
+            << "UPDATE SCS_M_INTPHASE SET INT_LCNO = 1005 WHERE INT_LCNO = 1001; UPDATE SCS_M_INTLC SET INT_LCNO = "
+               "1005 WHERE INT_LCNO = 1001"
+            << QStringList() << QStringList{"대상 1001"} << QStringList() << "대상교차로를 확인바랍니다."
+            << QStringList{"phases: 0"} << QStringList{"phases: 0"};
+        QTest::newRow("a phase row of 1001 changed there while its replacement is asked")
+            << true << QList<int>{5} << replace << "UPDATE SCS_M_INTPHASE SET INT_FLOWNUMBER = 77 WHERE INT_LCNO = 1001"
+            << QStringList{"대상 1001"} << QStringList() << QStringList() << QString() << QStringList{"old", phases}
+            << QStringList{"old", "phases: 1"};
+        QTest::newRow("a phase row added to 1001 there while its replacement is asked")
+            << true << QList<int>{5} << replace
+            << "INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS) VALUES (1001, 1, 2, 1)"
+            << QStringList{"대상 1001"} << QStringList() << QStringList() << QString() << QStringList{"old", phases}
+            << QStringList{"old", "phases: 2"};
         QTest::newRow("another intersection registered there while the creation is asked")
             << false << QList<int>{2, 5} << "신규 데이터(교차로 : 1001, mine)가 생성됩니다. 계속하시겠습니까?"
             << "INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) VALUES (1002, 'theirs', 7)" << QStringList()
-            << QStringList() << QStringList() << QStringList{"mine", phases} << QStringList();
+            << QStringList() << QStringList() << QString() << QStringList{"mine", phases} << QStringList();
     }
 
     void copyAsksAgainAboutATargetAnotherConsoleTouched()
@@ -1040,6 +1063,7 @@ private slots:
         QFETCH(QStringList, changed);
         QFETCH(QStringList, deleted);
         QFETCH(QStringList, added);
+        QFETCH(QString, yesBox);
         QFETCH(QStringList, afterYes);
         QFETCH(QStringList, afterNo);
         const auto closeAll = qScopeGuard(CloseAll);
@@ -1052,9 +1076,11 @@ private slots:
                     + Column(QStringLiteral("SELECT COUNT(*) FROM SCS_M_INTPHASE WHERE INT_LCNO = 1001")).value(0);
             return out;
         };
+        const QString numbers = QStringLiteral("(1001, 1002, 1005)");
         for (const int answer : Answers(asked)) {
-            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO IN (1001, 1002); DELETE FROM "
-                                        "SCS_M_INTLC WHERE INT_LCNO IN (1001, 1002)")));
+            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO IN %1; DELETE FROM SCS_M_INTLC "
+                                        "WHERE INT_LCNO IN %1")
+                             .arg(numbers)));
             if (storedBefore)
                 QVERIFY(Exec(QStringLiteral(
                     "INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) VALUES (1001, 'old', 7); INSERT INTO "
@@ -1085,6 +1111,7 @@ private slots:
             boxes->setResponderForTest({});
             QVERIFY(there);
             TAsked a;
+            bool refused = false;
             for (const TMsgDlgRequest &r : boxes->requests().mid(from)) {
                 if (IsStaleQuestion(r)) {
                     ++a.Questions;
@@ -1093,16 +1120,24 @@ private slots:
                     a.Added << Section(r.text, StaleText("strStaleAdded"));
                 }
                 a.Saved = a.Saved || TwoConsoles::IsSaved(r);
+                a.RestSaved = a.RestSaved || r.text.startsWith(QStringLiteral("나머지 변경 내용을 저장했습니다."));
+                refused = refused || (!yesBox.isEmpty() && (r.text + r.detail).contains(yesBox));
             }
             QCOMPARE(a.Questions, asked ? 1 : 0);
             QCOMPARE(a.Changed, changed);
             QCOMPARE(a.Deleted, deleted);
             QCOMPARE(a.Added, added);
-            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            const bool copied = !asked || (answer == mrYes && yesBox.isEmpty());
+            QCOMPARE(a.Saved, copied);
+            QVERIFY(!a.RestSaved); // (the copy is one set: nothing else is written beside it)
+            QCOMPARE(refused, asked && answer == mrYes && !yesBox.isEmpty());
             QStringList expected = answer == mrYes ? afterYes : afterNo;
             expected.replaceInStrings(QStringLiteral("phases of 16"), sourcePhases);
             QCOMPARE(stored(), expected);
         }
+        QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO IN %1; DELETE FROM SCS_M_INTLC WHERE "
+                                    "INT_LCNO IN %1")
+                         .arg(numbers)));
     }
 
     // The priority route editor writes a direction's links whole only over the route

@@ -1427,8 +1427,6 @@ const char *const kStillToBeBound[] = {
     "src/plans/SaMembers.cpp",      "src/intersection/TcdvMaster.cpp",
     "src/network/PpcRoute.cpp",     "src/network/NetworkData.cpp",
     "src/plans/TcdvTodUnit.cpp",    "src/plans/TodDayPlanUnit.cpp",
-    "src/intersection/CopyData.cpp",
-    "src/foundation/QuorvalSql.cpp",
 };
 
 // A writing statement taken apart for the check of the statements run: its kind, its
