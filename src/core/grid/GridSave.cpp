@@ -1424,7 +1424,7 @@ namespace {
 // their statements pass the check of the statements run until they are bound (each
 // line goes from both lists together).
 const char *const kStillToBeBound[] = {
-    "src/plans/SaMembers.cpp",      "src/intersection/TcdvMaster.cpp",
+    "src/plans/SaMembers.cpp",
     "src/network/PpcRoute.cpp",     "src/network/NetworkData.cpp",
     "src/plans/TcdvTodUnit.cpp",    "src/plans/TodDayPlanUnit.cpp",
 };
