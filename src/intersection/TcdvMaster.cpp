@@ -320,29 +320,27 @@ bool ReadRenumberSets(QSqlDatabase db, const TGridModel &model, TVirtualSets *se
 {
     const QSet<QString> existing = ExistingTables(db);
     for (const int rec : RenumberedRecords(model)) {
-        {
-            const int number = model.KeyValue(rec).Part(0).toString().trimmed().toInt();
-            QHash<QString, QList<QVariantMap>> &tables = sets->Moved[number];
-            tables.clear();
-            for (const QString &table : RenumberTables() + FollowingTables()) {
-                if (!existing.contains(table))
-                    continue;
-                QSqlQuery q(db);
-                q.prepare(QStringLiteral("SELECT * FROM %1 WHERE INT_LCNO = :NO").arg(table));
-                q.bindValue(QStringLiteral(":NO"), number);
-                if (!q.exec()) {
-                    if (error)
-                        *error = StatementError(q);
-                    return false;
-                }
-                QList<QVariantMap> &rows = tables[table];
-                while (q.next()) {
-                    const QSqlRecord r = q.record();
-                    QVariantMap row;
-                    for (int i = 0; i < r.count(); ++i)
-                        row.insert(r.fieldName(i).toUpper(), r.value(i));
-                    rows << row;
-                }
+        const int number = model.KeyValue(rec).Part(0).toString().trimmed().toInt();
+        QHash<QString, QList<QVariantMap>> &tables = sets->Moved[number];
+        tables.clear();
+        for (const QString &table : RenumberTables() + FollowingTables()) {
+            if (!existing.contains(table))
+                continue;
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT * FROM %1 WHERE INT_LCNO = :NO").arg(table));
+            q.bindValue(QStringLiteral(":NO"), number);
+            if (!q.exec()) {
+                if (error)
+                    *error = StatementError(q);
+                return false;
+            }
+            QList<QVariantMap> &rows = tables[table];
+            while (q.next()) {
+                const QSqlRecord r = q.record();
+                QVariantMap row;
+                for (int i = 0; i < r.count(); ++i)
+                    row.insert(r.fieldName(i).toUpper(), r.value(i));
+                rows << row;
             }
         }
     }
@@ -428,8 +426,8 @@ QList<int> StoredVirtuals(QSqlDatabase db, int mainLcNo)
     return list;
 }
 
-// The phase rows of virtual intersection `lcNo` as the list read them, going with
-// the deleted main's row.
+// The phase rows of intersection `lcNo` as the list read them, going with the row
+// `main` (a deleted main's virtual intersection, or the row made virtual).
 TStoredSet VirtualPhases(const TGridModel &model, const TGridRow &main, const TVirtualSets &virtuals, int lcNo)
 {
     TStoredSet set;

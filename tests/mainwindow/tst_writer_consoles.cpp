@@ -1040,6 +1040,12 @@ private slots:
             << "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 902" << QStringList() << QStringList{"LC번호 902"}
             << QStringList() << (QStringList{"901:0:main:T", "903:0:other:O"} + phases)
             << (QStringList{"901:0:main:O", "903:0:other:O"} + phases);
+        QTest::newRow("virtual 902 renumbered 906 and back there, main 901's type here")
+            << "type"
+            << "UPDATE SCS_M_INTLC SET INT_LCNO = 906 WHERE INT_LCNO = 902; UPDATE SCS_M_INTLC SET INT_LCNO = 902 "
+               "WHERE INT_LCNO = 906"
+            << QStringList() << QStringList() << QStringList()
+            << (QStringList{"901:0:main:T", "902:901:virtual:T", "903:0:other:O"} + phases) << QStringList();
         QTest::newRow("903 renamed there, main 901's type here")
             << "type"
             << "UPDATE SCS_M_INTLC SET INT_NAME = 'theirs' WHERE INT_LCNO = 903" << QStringList() << QStringList()
@@ -1154,7 +1160,8 @@ private slots:
                 return -1;
             };
             QTRY_VERIFY_WITH_TIMEOUT(recordOf(901) >= 0 && recordOf(903) >= 0, kLoadMs);
-            QVERIFY(OnOtherConsole(otherConsole));
+            for (const QString &sql : otherConsole.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                QVERIFY(OnOtherConsole(sql));
             if (here == QLatin1String("type")) {
                 m->EditValue(recordOf(901), m->ColumnIndex(QStringLiteral("INT_LCTYPE")), typed);
             } else if (here == QLatin1String("renumber")) {
