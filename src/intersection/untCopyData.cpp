@@ -128,14 +128,17 @@ TFormCopyBase::TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, co
                                                                              : TStaleKind::Changed;
             if (!NoteStaleRecord(&FTarget, 0, FTarget.KeyValue(0), kind))
                 return 0;
-            // (Yes: a target gone now is copied to as a new one, under the name it had)
+            // (Yes: a target gone now is copied to as a new one, under the name it
+            // had; without its master row it would be rows of no intersection
+            // (group): nothing is written and the operator is told to look at it)
             if (moved == CopyData::TTargetMoved::Deleted) {
+                if (!CopyData::CopiesMaster(FKind, FSel))
+                    throw EGridSaveError(FTargetGone);
                 r.TargetExists = false;
                 r.NewName = FTargetName;
             }
         }
-        CopyData::Copy(db, DM->DBInfo().DBType, FKind, r, FSel);
-        return 1;
+        return CopyData::Copy(db, DM->DBInfo().DBType, FKind, r, FSel, FTargetAsAsked, &FTarget) ? 1 : 0;
     };
     copy.Model = &FTarget;
     Session().Add(copy);
@@ -271,6 +274,7 @@ bool TFormCopyBase::actCopyExecute()
         return false;
     }
     FTargetName = r.TargetExists ? LookupName(r.Target) : r.NewName;
+    FTargetGone = Tx(QStringLiteral("IDS_Target"));
     FTarget.Clear();
     FTarget.SetColumns({TGridColumn(FKind.KeyColumn).Cap(Tx(QStringLiteral("lblDest.Caption")))});
     FTarget.SetPrimaryKeys({FKind.KeyColumn});

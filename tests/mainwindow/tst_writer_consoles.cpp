@@ -1232,6 +1232,199 @@ private slots:
         }
     }
 
+    // The master list's writes beside a row's own: the type handed on to the virtual
+    // intersections of a main, a renumber's moves (the rows of the old number, the
+    // virtual intersections naming it, the rows it replaces under the new one), and
+    // a main's phases copied to an intersection made virtual. There: another console
+    // changes, deletes, renumbers or adds such a row after the list was read. Each
+    // is named in the one question with the row; Yes writes, No leaves the row and
+    // all it carries as the other console left them.
+    void masterWritesAskAboutTheRowsTheyCarry_data()
+    {
+        QTest::addColumn<QString>("here"); // type: 901's type; renumber: 901 to 905; virtual: 903 under 901
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("added");
+        // lc:main:name:type ("T": the type typed here, "O": as stored before) and
+        // "P lc:flow" of each phase row of 901 to 906
+        QTest::addColumn<QStringList>("afterYes");
+        QTest::addColumn<QStringList>("afterNo");
+        const QStringList phases{"P 901:1", "P 902:1"};
+        QTest::newRow("virtual 902's type changed there, main 901's type here")
+            << "type"
+            << "UPDATE SCS_M_INTLC SET INT_LCTYPE = 7 WHERE INT_LCNO = 902" << QStringList{"LC번호 902"}
+            << QStringList() << QStringList()
+            << (QStringList{"901:0:main:T", "902:901:virtual:T", "903:0:other:O"} + phases)
+            << (QStringList{"901:0:main:O", "902:901:virtual:7", "903:0:other:O"} + phases);
+        QTest::newRow("903 made virtual of main 901 there, main 901's type here")
+            << "type"
+            << "UPDATE SCS_M_INTLC SET MAIN_LCNO = 901 WHERE INT_LCNO = 903" << QStringList() << QStringList()
+            << QStringList{"LC번호 903"}
+            << (QStringList{"901:0:main:T", "902:901:virtual:T", "903:901:other:T"} + phases)
+            << (QStringList{"901:0:main:O", "902:901:virtual:O", "903:901:other:O"} + phases);
+        QTest::newRow("virtual 902 renumbered 906 there, main 901's type here")
+            << "type"
+            << "UPDATE SCS_M_INTLC SET INT_LCNO = 906 WHERE INT_LCNO = 902" << QStringList()
+            << QStringList{"LC번호 902"} << QStringList{"LC번호 906"}
+            << (QStringList{"901:0:main:T", "903:0:other:O", "906:901:virtual:T"} + phases)
+            << (QStringList{"901:0:main:O", "903:0:other:O", "906:901:virtual:O"} + phases);
+        QTest::newRow("virtual 902 deleted there, main 901's type here")
+            << "type"
+            << "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 902" << QStringList() << QStringList{"LC번호 902"}
+            << QStringList() << (QStringList{"901:0:main:T", "903:0:other:O"} + phases)
+            << (QStringList{"901:0:main:O", "903:0:other:O"} + phases);
+        QTest::newRow("virtual 902 renumbered 906 and back there, main 901's type here")
+            << "type"
+            << "UPDATE SCS_M_INTLC SET INT_LCNO = 906 WHERE INT_LCNO = 902; UPDATE SCS_M_INTLC SET INT_LCNO = 902 "
+               "WHERE INT_LCNO = 906"
+            << QStringList() << QStringList() << QStringList()
+            << (QStringList{"901:0:main:T", "902:901:virtual:T", "903:0:other:O"} + phases) << QStringList();
+        QTest::newRow("903 renamed there, main 901's type here")
+            << "type"
+            << "UPDATE SCS_M_INTLC SET INT_NAME = 'theirs' WHERE INT_LCNO = 903" << QStringList() << QStringList()
+            << QStringList() << (QStringList{"901:0:main:T", "902:901:virtual:T", "903:0:theirs:O"} + phases)
+            << QStringList();
+        QTest::newRow("a phase row stored under 905 there, 901 renumbered 905 here")
+            << "renumber"
+            << "INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_PLANCLSS, INT_PHASENO, INT_RING, INT_FLOWNUMBER) VALUES "
+               "(905, 1, 2, 1, 5)"
+            << QStringList() << QStringList() << QStringList{"LC번호 905 SCS_M_INTPHASE 행 1,2,1"}
+            << QStringList{"902:905:virtual:O", "903:0:other:O", "905:0:main:O", "P 902:1", "P 905:1"}
+            << QStringList{"901:0:main:O", "902:901:virtual:O", "903:0:other:O", "P 901:1", "P 902:1", "P 905:5"};
+        QTest::newRow("903 made virtual of main 901 there, 901 renumbered 905 here")
+            << "renumber"
+            << "UPDATE SCS_M_INTLC SET MAIN_LCNO = 901 WHERE INT_LCNO = 903" << QStringList() << QStringList()
+            << QStringList{"LC번호 903"}
+            << QStringList{"902:905:virtual:O", "903:905:other:O", "905:0:main:O", "P 902:1", "P 905:1"}
+            << (QStringList{"901:0:main:O", "902:901:virtual:O", "903:901:other:O"} + phases);
+        QTest::newRow("virtual 902 renumbered 906 there, 901 renumbered 905 here")
+            << "renumber"
+            << "UPDATE SCS_M_INTLC SET INT_LCNO = 906 WHERE INT_LCNO = 902" << QStringList()
+            << QStringList{"LC번호 902"} << QStringList{"LC번호 906"}
+            << QStringList{"903:0:other:O", "905:0:main:O", "906:905:virtual:O", "P 902:1", "P 905:1"}
+            << (QStringList{"901:0:main:O", "903:0:other:O", "906:901:virtual:O"} + phases);
+        // (a row of 901 changed there moves with it: nothing of it is lost)
+        QTest::newRow("a phase row of 901 changed there, 901 renumbered 905 here")
+            << "renumber"
+            << "UPDATE SCS_M_INTPHASE SET INT_FLOWNUMBER = 9 WHERE INT_LCNO = 901" << QStringList() << QStringList()
+            << QStringList() << QStringList{"902:905:virtual:O", "903:0:other:O", "905:0:main:O", "P 902:1", "P 905:9"}
+            << QStringList();
+        QTest::newRow("a phase row stored under 903 there, 903 made virtual of 901 here")
+            << "virtual"
+            << "INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_PLANCLSS, INT_PHASENO, INT_RING, INT_FLOWNUMBER) VALUES "
+               "(903, 1, 1, 1, 3)"
+            << QStringList() << QStringList() << QStringList{"LC번호 903 현시 (계획, 링, 현시) 1,1,1"}
+            << (QStringList{"901:0:main:O", "902:901:virtual:O", "903:901:other:O"} + phases + QStringList{"P 903:1"})
+            << (QStringList{"901:0:main:O", "902:901:virtual:O", "903:0:other:O"} + phases + QStringList{"P 903:3"});
+        QTest::newRow("main 901 renamed there, 903 made virtual of 901 here")
+            << "virtual"
+            << "UPDATE SCS_M_INTLC SET INT_NAME = 'theirs' WHERE INT_LCNO = 901" << QStringList() << QStringList()
+            << QStringList()
+            << (QStringList{"901:0:theirs:O", "902:901:virtual:O", "903:901:other:O"} + phases + QStringList{"P 903:1"})
+            << QStringList();
+    }
+
+    void masterWritesAskAboutTheRowsTheyCarry()
+    {
+        QFETCH(QString, here);
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString numbers = QStringLiteral("(901, 902, 903, 904, 905, 906)");
+        const auto stored = [&numbers] {
+            return Column(QStringLiteral("SELECT CONCAT_WS(':', INT_LCNO, IFNULL(MAIN_LCNO, 0), INT_NAME, INT_LCTYPE) "
+                                         "FROM SCS_M_INTLC WHERE INT_LCNO IN %1 ORDER BY INT_LCNO")
+                              .arg(numbers))
+                + Column(QStringLiteral("SELECT CONCAT('P ', INT_LCNO, ':', INT_FLOWNUMBER) FROM SCS_M_INTPHASE "
+                                        "WHERE INT_LCNO IN %1 ORDER BY INT_LCNO")
+                             .arg(numbers));
+        };
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty();
+        // (an intersection of the fixture, whose columns the new ones copy)
+        static const QSqlRecord like = [] {
+            QSqlQuery read(DM->Con());
+            return read.exec(QStringLiteral("SELECT * FROM SCS_M_INTLC WHERE INT_LCNO = 25")) && read.next()
+                ? read.record()
+                : QSqlRecord();
+        }();
+        QVERIFY(!like.isEmpty());
+        // the type as stored, and the one typed here
+        const int before = like.value(QStringLiteral("INT_LCTYPE")).toInt();
+        const int typed = before == 1 ? 2 : 1;
+        for (const int answer : Answers(asked)) {
+            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN %1; DELETE FROM SCS_M_INTPHASE "
+                                        "WHERE INT_LCNO IN %1")
+                             .arg(numbers)));
+            // main 901 with its virtual 902; 903 another intersection; a phase row each of 901 and 902
+            for (const auto &[lcNo, main, name] :
+                 {std::tuple{901, 0, "main"}, std::tuple{902, 901, "virtual"}, std::tuple{903, 0, "other"}}) {
+                QStringList names, marks;
+                for (int i = 0; i < like.count(); ++i) {
+                    names << like.fieldName(i);
+                    marks << QStringLiteral("?");
+                }
+                QSqlQuery q(DM->Con());
+                q.prepare(QStringLiteral("INSERT INTO SCS_M_INTLC (%1) VALUES (%2)")
+                              .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+                for (int i = 0; i < like.count(); ++i) {
+                    const QString n = like.fieldName(i).toUpper();
+                    q.addBindValue(n == QLatin1String("INT_LCNO")        ? QVariant(lcNo)
+                                       : n == QLatin1String("MAIN_LCNO") ? QVariant(main)
+                                       : n == QLatin1String("INT_NAME")  ? QVariant(QString::fromLatin1(name))
+                                                                         : like.value(i));
+                }
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+            QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS, "
+                                        "INT_FLOWNUMBER) VALUES (901, 1, 1, 1, 1), (902, 1, 1, 1, 1)")));
+            auto *w = new TfrmTCDV_E_Master;
+            const auto gone = qScopeGuard([w] { delete w; });
+            w->show();
+            w->cbxAllTCDV->setChecked(true);
+            TGridModel *m = w->GridModel();
+            const auto recordOf = [m](int key) {
+                for (int r = 0; r < m->RecordCount(); ++r)
+                    if (m->KeyValue(r).Part(0).toInt() == key)
+                        return r;
+                return -1;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(901) >= 0 && recordOf(903) >= 0, kLoadMs);
+            for (const QString &sql : otherConsole.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                QVERIFY(OnOtherConsole(sql));
+            if (here == QLatin1String("type")) {
+                m->EditValue(recordOf(901), m->ColumnIndex(QStringLiteral("INT_LCTYPE")), typed);
+            } else if (here == QLatin1String("renumber")) {
+                m->EditValue(recordOf(901), m->ColumnIndex(QStringLiteral("INT_LCNO")), 905);
+            } else {
+                m->EditValue(recordOf(903), m->ColumnIndex(QStringLiteral("MAIN_LCNO")), 901);
+            }
+            const TAsked a = Saving(answer, [&] { w->SaveMaster(); });
+            QCOMPARE(a.Questions, asked ? 1 : 0);
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Added, added);
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QVERIFY(!a.RestSaved); // (nothing else was edited)
+            QStringList expected = answer == mrYes ? afterYes : afterNo;
+            for (QString &e : expected)
+                if (!e.startsWith(QLatin1String("P ")))
+                    e = e.section(QLatin1Char(':'), 0, 2) + QLatin1Char(':')
+                        + QString::number(e.endsWith(QLatin1String(":T")) ? typed
+                                              : e.endsWith(QLatin1String(":O"))
+                                              ? before
+                                              : e.section(QLatin1Char(':'), 3).toInt());
+            QCOMPARE(stored(), expected);
+        }
+        QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN %1; DELETE FROM SCS_M_INTPHASE WHERE "
+                                    "INT_LCNO IN %1")
+                         .arg(numbers)));
+    }
+
     // The intersection copy compares its target, inside the copy's transaction, with
     // the target as it stood when the operator was asked: a target another console
     // registered or deleted while the question was open is named in a question of its
@@ -1245,24 +1438,47 @@ private slots:
         QTest::addColumn<QStringList>("changed");
         QTest::addColumn<QStringList>("deleted");
         QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QString>("yesBox"); // the box after Yes when nothing is copied ("": "saved")
         QTest::addColumn<QStringList>("afterYes"); // 1001's master row (name) and its phase rows
         QTest::addColumn<QStringList>("afterNo");
         const QString phases = QStringLiteral("phases of 16");
+        const QString replace = QStringLiteral("기존 데이터는 삭제됩니다. 계속하시겠습니까?");
         QTest::newRow("1001 registered there while its creation is asked")
             << false << QList<int>{2, 5} << "신규 데이터(교차로 : 1001, mine)가 생성됩니다. 계속하시겠습니까?"
             << "INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) VALUES (1001, 'theirs', 7); "
                "INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS) VALUES (1001, 1, 1, 1)"
-            << QStringList() << QStringList() << QStringList{"대상 1001"} << QStringList{"mine", phases}
+            << QStringList() << QStringList() << QStringList{"대상 1001"} << QString() << QStringList{"mine", phases}
             << QStringList{"theirs", "phases: 1"};
-        QTest::newRow("1001 deleted there while its replacement is asked")
-            << true << QList<int>{5} << "기존 데이터는 삭제됩니다. 계속하시겠습니까?"
+        // (its phases alone would be rows of no intersection: Yes copies nothing)
+        QTest::newRow("1001 deleted there while its phases' replacement is asked")
+            << true << QList<int>{5} << replace
             << "DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = 1001; DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 1001"
-            << QStringList() << QStringList{"대상 1001"} << QStringList() << QStringList{phases}
+            << QStringList() << QStringList{"대상 1001"} << QStringList() << "대상교차로를 확인바랍니다."
+            << QStringList{"phases: 0"} << QStringList{"phases: 0"};
+        QTest::newRow("1001 deleted there while its replacement with its master row is asked")
+            << true << QList<int>{2, 5} << replace
+            << "DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = 1001; DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 1001"
+            << QStringList() << QStringList{"대상 1001"} << QStringList() << QString() << QStringList{"old", phases}
             << QStringList{"phases: 0"};
+        QTest::newRow("1001 renumbered 1005 there while its phases' replacement is asked")
+            << true << QList<int>{5} << replace
+            << "UPDATE SCS_M_INTPHASE SET INT_LCNO = 1005 WHERE INT_LCNO = 1001; UPDATE SCS_M_INTLC SET INT_LCNO = "
+               "1005 WHERE INT_LCNO = 1001"
+            << QStringList() << QStringList{"대상 1001"} << QStringList() << "대상교차로를 확인바랍니다."
+            << QStringList{"phases: 0"} << QStringList{"phases: 0"};
+        QTest::newRow("a phase row of 1001 changed there while its replacement is asked")
+            << true << QList<int>{5} << replace << "UPDATE SCS_M_INTPHASE SET INT_FLOWNUMBER = 77 WHERE INT_LCNO = 1001"
+            << QStringList{"대상 1001"} << QStringList() << QStringList() << QString() << QStringList{"old", phases}
+            << QStringList{"old", "phases: 1"};
+        QTest::newRow("a phase row added to 1001 there while its replacement is asked")
+            << true << QList<int>{5} << replace
+            << "INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS) VALUES (1001, 1, 2, 1)"
+            << QStringList{"대상 1001"} << QStringList() << QStringList() << QString() << QStringList{"old", phases}
+            << QStringList{"old", "phases: 2"};
         QTest::newRow("another intersection registered there while the creation is asked")
             << false << QList<int>{2, 5} << "신규 데이터(교차로 : 1001, mine)가 생성됩니다. 계속하시겠습니까?"
             << "INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) VALUES (1002, 'theirs', 7)" << QStringList()
-            << QStringList() << QStringList() << QStringList{"mine", phases} << QStringList();
+            << QStringList() << QStringList() << QString() << QStringList{"mine", phases} << QStringList();
     }
 
     void copyAsksAgainAboutATargetAnotherConsoleTouched()
@@ -1274,6 +1490,7 @@ private slots:
         QFETCH(QStringList, changed);
         QFETCH(QStringList, deleted);
         QFETCH(QStringList, added);
+        QFETCH(QString, yesBox);
         QFETCH(QStringList, afterYes);
         QFETCH(QStringList, afterNo);
         const auto closeAll = qScopeGuard(CloseAll);
@@ -1286,9 +1503,11 @@ private slots:
                     + Column(QStringLiteral("SELECT COUNT(*) FROM SCS_M_INTPHASE WHERE INT_LCNO = 1001")).value(0);
             return out;
         };
+        const QString numbers = QStringLiteral("(1001, 1002, 1005)");
         for (const int answer : Answers(asked)) {
-            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO IN (1001, 1002); DELETE FROM "
-                                        "SCS_M_INTLC WHERE INT_LCNO IN (1001, 1002)")));
+            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO IN %1; DELETE FROM SCS_M_INTLC "
+                                        "WHERE INT_LCNO IN %1")
+                             .arg(numbers)));
             if (storedBefore)
                 QVERIFY(Exec(QStringLiteral(
                     "INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) VALUES (1001, 'old', 7); INSERT INTO "
@@ -1319,6 +1538,7 @@ private slots:
             boxes->setResponderForTest({});
             QVERIFY(there);
             TAsked a;
+            bool refused = false;
             for (const TMsgDlgRequest &r : boxes->requests().mid(from)) {
                 if (IsStaleQuestion(r)) {
                     ++a.Questions;
@@ -1328,16 +1548,24 @@ private slots:
                 }
                 a.Saved = a.Saved || TwoConsoles::IsSaved(r);
                 a.Texts << r.text;
+                a.RestSaved = a.RestSaved || r.text.startsWith(QStringLiteral("나머지 변경 내용을 저장했습니다."));
+                refused = refused || (!yesBox.isEmpty() && (r.text + r.detail).contains(yesBox));
             }
             QCOMPARE(a.Questions, asked ? 1 : 0);
             QCOMPARE(a.Changed, changed);
             QCOMPARE(a.Deleted, deleted);
             QCOMPARE(a.Added, added);
-            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            const bool copied = !asked || (answer == mrYes && yesBox.isEmpty());
+            QCOMPARE(a.Saved, copied);
+            QVERIFY(!a.RestSaved); // (the copy is one set: nothing else is written beside it)
+            QCOMPARE(refused, asked && answer == mrYes && !yesBox.isEmpty());
             QStringList expected = answer == mrYes ? afterYes : afterNo;
             expected.replaceInStrings(QStringLiteral("phases of 16"), sourcePhases);
             QCOMPARE(stored(), expected);
         }
+        QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO IN %1; DELETE FROM SCS_M_INTLC WHERE "
+                                    "INT_LCNO IN %1")
+                         .arg(numbers)));
     }
 
     // The priority route editor writes a direction's links whole only over the route

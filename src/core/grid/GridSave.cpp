@@ -1406,10 +1406,7 @@ namespace {
 // their statements pass the check of the statements run until they are bound (each
 // line goes from both lists together).
 const char *const kStillToBeBound[] = {
-    "src/intersection/TcdvMaster.cpp",
     "src/network/NetworkData.cpp",
-    "src/intersection/CopyData.cpp",
-    "src/foundation/QuorvalSql.cpp",
 };
 
 // A writing statement taken apart for the check of the statements run: its kind, its
