@@ -590,10 +590,27 @@ void InstallDigitsOnly(QLineEdit *edit)
     if (!edit)
         return;
     edit->setValidator(new TNumberBoxValidator(edit));
-    // digits typed, a paste checked (PasteIdEditNumber, also from the box's menu)
+    // digits typed, a paste checked (PasteIdEditNumber, also from the box's menu); a
+    // digit that would take the number past the largest the box takes is said, and
+    // refused by the validator (the box's owner may show its number again on
+    // inputRejected)
     edit->installEventFilter(new TPasteFilter(
         edit, [edit] { PasteIdEditNumber(edit); },
-        [](const QString &t) { return !(t.size() == 1 && t.at(0) >= '0' && t.at(0) <= '9'); }));
+        [edit](const QString &t) {
+            if (!(t.size() == 1 && t.at(0) >= '0' && t.at(0) <= '9'))
+                return true;
+            QString after = edit->text();
+            const int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+            after.replace(at, edit->hasSelectedText() ? edit->selectedText().size() : 0, t);
+            bool ok = false;
+            if (after.toLongLong(&ok) > std::numeric_limits<int>::max() || !ok)
+                ShowMsgDlg(edit->window(), KitAppTitle(),
+                           siText(QStringLiteral("TDM"), QStringLiteral("strNumberTooLarge"))
+                               .arg(after)
+                               .arg(std::numeric_limits<int>::max()),
+                           KIT_T(T_ValidationCaption), QString(), mkWarning);
+            return false;
+        }));
 }
 
 void BoundTextBox(QLineEdit *edit, const QString &table, const QString &column, std::function<QString()> caption)
