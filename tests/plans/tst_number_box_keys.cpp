@@ -569,20 +569,24 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("key");
         for (const char *w : {"forced TOD plan: group", "group offsets: plan index", "controller transfer"})
-            for (const char *key : {"pasted 2abc", "letters typed"})
+            for (const char *key : {"pasted 2abc", "letters typed", "typed past its bound", "pasted past its bound"})
                 QTest::addRow("%s: %s", w, key) << QString::fromLatin1(w) << QString::fromLatin1(key);
         // the firmware list's module number of its filter
-        for (const char *key : {"pasted 2abc", "letters typed"})
+        for (const char *key : {"pasted 2abc", "letters typed", "typed past its bound", "pasted past its bound"})
             QTest::addRow("firmware list: module number: %s", key)
                 << QStringLiteral("firmware list: module number") << QString::fromLatin1(key);
         // the copy windows' boxes, where Enter moves to the next box
         for (const char *w :
              {"group copy: source", "group copy: target", "intersection copy: source", "intersection copy: target"})
-            for (const char *key : {"pasted 2abc", "letters typed", "Ctrl+Enter"})
+            for (const char *key :
+                 {"pasted 2abc", "letters typed", "Ctrl+Enter", "typed past its bound", "pasted past its bound"})
                 QTest::addRow("%s: %s", w, key) << QString::fromLatin1(w) << QString::fromLatin1(key);
     }
     // The number boxes with keys of their own take digits only as well, and their
-    // picker opens with Ctrl+Enter.
+    // picker opens with Ctrl+Enter. A number past the largest the box takes (two
+    // digits of a plan index or a module number, five of the copy windows'
+    // intersections and groups), typed or pasted by the box's menu, is refused with
+    // a message that names that bound.
     void boxesOfTheirOwnKeys()
     {
         QFETCH(QString, window);
@@ -630,6 +634,24 @@ private slots:
             QCOMPARE(PickerOpenedBy(box),
                      window.startsWith(QLatin1String("group")) ? QStringLiteral("TfrmSA_S")
                                                                : QStringLiteral("TfrmTCDV_S"));
+        } else if (key.endsWith(QLatin1String("past its bound"))) {
+            const QString bound = window.contains(QLatin1String("copy")) ? QStringLiteral("99999")
+                : window.startsWith(QLatin1String("group offsets")) || window.startsWith(QLatin1String("firmware"))
+                ? QStringLiteral("99")
+                : QStringLiteral("2147483647");
+            const QString past = QString::number(bound.toLongLong() + 1);
+            box->selectAll();
+            if (key.startsWith(QLatin1String("typed"))) {
+                QTest::keyClicks(box, past);
+                QCOMPARE(box->text(), past.chopped(1));
+            } else {
+                QVERIFY(PasteInto(box, past, QStringLiteral("menu Paste")));
+                QCOMPARE(box->text(), QStringLiteral("3"));
+            }
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().text, QStringLiteral("\"%1\": 번호는 %2까지 입력할 수 있습니다.").arg(past, bound));
+            QCOMPARE(boxes.last().caption, QStringLiteral("유효성 체크"));
+            return;
         } else {
             QTest::keyClicks(box, QStringLiteral("x.-"));
             QCOMPARE(boxes.count(), 0);
