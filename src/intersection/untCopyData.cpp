@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "core/frames/ActionButton.h"
@@ -45,7 +44,7 @@ TFormCopyBase::TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, co
         // Digits only, typed or pasted (a text that is not a number is refused with a
         // message), at most five of them.
         InstallDigitsOnly(e);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), e));
+        e->setMaxLength(5);
         QAction *pick = e->addAction(QIcon(), QLineEdit::TrailingPosition);
         pick->setText(QStringLiteral("..."));
         connect(pick, &QAction::triggered, this, [this, e] {

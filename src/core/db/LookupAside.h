@@ -23,8 +23,12 @@
 // attempt of its own while the server does not answer (no later statement of the
 // command waits for it again). An outage is remembered: once a read found no
 // server (no connection could be opened, or the server left it unanswered), every
-// later read fails at once with that error, nothing waited for, until a connection
-// succeeds again (TDM::NoServer), so that N commands in an outage cost one wait.
+// later read fails at once with that error, until a connection succeeds again
+// (TDM::NoServer), so that N commands in an outage cost one wait. Each such read
+// first asks on the worker, for a tenth of a second, whether the server greets a
+// new connection again: one that does ends the outage, and the read goes on, its
+// connection opened again on the worker (the server's return is not reported as a
+// failure of the read while the background attempts have not seen it yet).
 // User-interface thread.
 #include <QList>
 #include <QSqlDatabase>
@@ -72,7 +76,7 @@ bool ReadModelsAside(const QList<TGridModel *> &models, const TAsideModelsRead &
 // so that the window's reads that follow fail at once (its one box names the
 // database) instead of holding the console for a statement's time-out. True when
 // the server answered (or no data module is there to ask); false when it did not,
-// or when the server is known to be silent already. Called where a window starts
+// or when the server is known to be silent already and does not greet a quick ask. Called where a window starts
 // an action that reads (an intersection or group taken, a search), outside any
 // update of its grids. User-interface thread.
 bool CheckServerAside();

@@ -694,10 +694,10 @@ void TDM::NoServerFound(const QSqlError &error)
 
 int TDM::ReconnectDelay() const
 {
-    // At once, then 1, 2, 4 and 8 seconds, then every 10 seconds.
-    if (FBackoffStep <= 0)
-        return 0;
-    return qMin(10000, 1000 << qMin(FBackoffStep - 1, 4));
+    // At once, then every second: a server that answers again is found within a
+    // second of it (an attempt costs a refused connection, or a wait on its own
+    // thread for a server that does not answer).
+    return FBackoffStep <= 0 ? 0 : 1000;
 }
 
 void TDM::ScheduleReconnect()
