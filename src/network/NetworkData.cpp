@@ -2239,7 +2239,9 @@ TPageFiles MakePageFiles(const TSaveInput &in)
 
 // What a save makes before it takes the network's lock: the page's layer files,
 // and of the loaded layers the rows they would be stored as (with their digests)
-// and the link layer located.
+// and the link layer located. The save's rows become its own copy here (new rows
+// may take other numbers, rows follow where another console renumbered them), so
+// that a city's 100,000 rows are not copied while the lock is held.
 struct TBeforeLock
 {
     TPageFiles Files;
@@ -2247,8 +2249,11 @@ struct TBeforeLock
     TLoadedScanFuture LoadedLinks;
     TLoadedRows Rows;
 };
-TBeforeLock BeforeLock(const TSaveInput &in)
+TBeforeLock BeforeLock(TSaveInput &in)
 {
+    in.Nodes.detach();
+    in.Links.detach();
+    in.Tfdts.detach();
     TBeforeLock b;
     b.Files = MakePageFiles(in);
     const auto changed = [](const QList<TNetRow> &rows) {
