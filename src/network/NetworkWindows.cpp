@@ -224,13 +224,16 @@ void StartOvikLoaders(TFormOvikEditor *window)
                     if (layer == OvikLayer::Node || layer == OvikLayer::Link) {
                         // The rows and the stored layer in one transaction: the layer
                         // that goes with the rows, whoever saved since this console
-                        // last read it.
+                        // last read it. (the held layer's digest is made meanwhile)
                         const bool node = layer == OvikLayer::Node;
+                        const QString &held = node ? heldNode : heldLink;
+                        const std::shared_future<QByteArray> heldDigest
+                            = type == dtMariaDB ? NetworkData::HeldLayerDigest(held) : std::shared_future<QByteArray>();
                         const bool read = db.transaction()
-                            && NetworkData::StoredLayerText(db, type, node ? "NODE" : "LINK",
-                                                            node ? heldNode : heldLink, &storedLayer, &error)
                             && (node ? NetworkData::LoadNodeRows(db, &rows, &max, &error)
-                                     : NetworkData::LoadLinkRows(db, &rows, &max, &error));
+                                     : NetworkData::LoadLinkRows(db, &rows, &max, &error))
+                            && NetworkData::StoredLayerText(db, type, node ? "NODE" : "LINK", held, &storedLayer,
+                                                            &error, heldDigest);
                         db.rollback();
                         if (read)
                             script = node ? NetworkData::NodeLoadEndScript(max) : NetworkData::LinkLoadEndScript(max);
