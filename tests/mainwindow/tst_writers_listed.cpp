@@ -56,12 +56,14 @@ struct TDriver
     // Rows the save writes as a consequence of the row edited (else the row itself): a
     // query of the key of one of them, its "?" bound to the last part of the row's key.
     QString Rows;
-    // The stored column the edited cell is a bit of (a byte shown as a cell a bit), else
-    // the cell is the column: the row as this window shows it has that byte other than
-    // as read, the one bit edited.
+    // The stored column the edited cell is written to, when the cell is no column of the
+    // table (a cell a stored row of its own, a bit of a byte), else the cell's own.
     QString Stored;
+    // The cell is one bit of that column (a byte shown as a cell a bit): the row as this
+    // window shows it has the byte other than as read, the one bit edited.
+    bool Bit = false;
     // The window shows a row at every key, stored or not (each intersection's car timer,
-    // each intersection on each page of forced plans): a stored row moved there to
+    // each intersection on each page of forced plans, each index of a plan's offsets): a stored row moved there to
     // another key is gone from this row and added to a row of its own, so it is asked
     // about as deleted, and Yes stores it again here beside the one moved.
     bool EveryKeyShown = false;
@@ -157,6 +159,7 @@ const QHash<QString, TDriver> &Drivers()
           .There = "EE",
           .Row = 11,
           .Stored = "NN",
+          .Bit = true,
           .EveryKeyShown = true}},
         // (a page of forced plans shows each intersection, a plan stored or not: the grid
         // the window shows first is of the third plan)
@@ -170,6 +173,23 @@ const QHash<QString, TDriver> &Drivers()
               "DELETE FROM SCS_M_INTFORCETOD; INSERT INTO SCS_M_INTFORCETOD (INT_LCNO, INT_FORCEPLAN, INT_MON, "
               "INT_STARTHOUR, INT_STARTMIN, INT_ENDHOUR, INT_ENDMIN, INT_OFFSET, INT_REGFLAG) VALUES (11, 3, 1, 7, 0, "
               "9, 0, 10, 1), (12, 3, 1, 17, 0, 19, 0, 20, 1)"),
+          .EveryKeyShown = true}},
+        // (a cell of the offsets is a stored row of its own: an intersection's offset of
+        // the plan shown at one index, a cell at each index stored or not)
+        {"src/plans/OffsetInfoUnit.cpp::SaveOffsetSql",
+         {.Window = "TFormTcdvOffsetInfo",
+          .Table = "SCS_M_INTTPLAN",
+          .Key = {"INT_LCNO", "INT_TPLAN", "INT_TPLANINDEX"},
+          .Edit = "gtvGridPhase1",
+          .There = "INT_OFFSET",
+          .Seed = QStringLiteral(
+              "DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 11; DROP TEMPORARY TABLE IF EXISTS LIKE_PLAN; CREATE "
+              "TEMPORARY TABLE LIKE_PLAN AS SELECT * FROM SCS_M_INTTPLAN WHERE INT_LCNO = 12; UPDATE LIKE_PLAN SET "
+              "INT_LCNO = 11, INT_OFFSET = INT_OFFSET + 1; INSERT INTO SCS_M_INTTPLAN SELECT * FROM LIKE_PLAN; DROP "
+              "TEMPORARY TABLE LIKE_PLAN"),
+          .Rows = QStringLiteral("SELECT INT_LCNO, INT_TPLAN, INT_TPLANINDEX FROM SCS_M_INTTPLAN WHERE INT_LCNO = 11 "
+                                 "AND INT_TPLAN = ? AND INT_TPLANINDEX = 1"),
+          .Stored = "INT_OFFSET",
           .EveryKeyShown = true}},
         // (the merge window's one save writes the join variables beside the merge rows)
         {"src/plans/GroupStore.cpp::SaveJoinVariables", merge},
@@ -202,7 +222,6 @@ const QHash<QString, QString> &NoDriverYet()
         {"src/network/AppRegisters.cpp::SaveProhibitionRow",
          QStringLiteral("every column of the prohibited hours is of the key, so an edit is a renumber: "
                         "tst_grid_consoles::rowsFoundInTheField runs its case")},
-        {"src/plans/OffsetInfoUnit.cpp::SaveOffsetSql", cells},
         {"src/intersection/StartupVariables.cpp::SaveValue",
          QStringLiteral("a grid row is one variable, a column of the intersection's one stored row")},
         {"src/intersection/ConflictMap.cpp::Complete",
@@ -529,7 +548,7 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         QVariant mine;
         // (a bit shown as a cell is set or cleared, nothing else)
         const QVariant cell = m->Value(rec, col);
-        const QList<QVariant> values = d.Stored.isEmpty() ? OtherValues(cell) : QList<QVariant>{cell.toInt() ? 0 : 1};
+        const QList<QVariant> values = d.Bit ? QList<QVariant>{cell.toInt() ? 0 : 1} : OtherValues(cell);
         for (const QVariant &v : values)
             if (!mine.isValid() && v.toString() != theirs.toString() && m->setData(m->index(rec, col), v, Qt::EditRole)
                 && m->Value(rec, col).toString() != read.value(d.Edit).toString())
@@ -567,8 +586,9 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         const auto same = [](const QSqlRecord &a, const QSqlRecord &b) { return Text(a) == Text(b); };
         // whether a stored row holds this console's edit
         const auto shows = [&](const QSqlRecord &r) {
-            return d.Stored.isEmpty() ? r.value(d.Edit).toString() == mine.toString()
-                                      : r.value(d.Stored).toString() != read.value(d.Stored).toString();
+            const QString column = d.Stored.isEmpty() ? d.Edit : d.Stored;
+            return d.Bit ? r.value(column).toString() != read.value(column).toString()
+                         : r.value(column).toString() == mine.toString();
         };
         if (questions == 0) {
             // nothing of the other console's is lost
@@ -586,6 +606,8 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
                 break;
             case TMove::Inserts:
                 QVERIFY2(same(atMoved, left), qPrintable("the other console's row lost without a question: " + what));
+                // (a row added beside touches nothing of this one's: the edit is stored)
+                QVERIFY2(!atKey.isEmpty() && shows(atKey), qPrintable("this console's edit not stored: " + what));
                 break;
             }
             return;
