@@ -63,7 +63,8 @@ struct TDriver
     // window shows it has the byte other than as read, the one bit edited.
     bool Bit = false;
     // The window shows a row at every key, stored or not (each intersection's car timer,
-    // each intersection on each page of forced plans, each index of a plan's offsets): a stored row moved there to
+    // each intersection on each page of forced plans, each index of a plan's offsets, the
+    // startup variables of the intersection shown): a stored row moved there to
     // another key is gone from this row and added to a row of its own, so it is asked
     // about as deleted, and Yes stores it again here beside the one moved.
     bool EveryKeyShown = false;
@@ -191,6 +192,22 @@ const QHash<QString, TDriver> &Drivers()
                                  "AND INT_TPLAN = ? AND INT_TPLANINDEX = 1"),
           .Stored = "INT_OFFSET",
           .EveryKeyShown = true}},
+        // (a row of the startup variables is one column of the intersection's one stored row)
+        {"src/intersection/StartupVariables.cpp::SaveValue",
+         {.Window = "TfrmTCDV_E_SignalManagerVariable",
+          .Table = "SCS_M_INTSTARTUP",
+          .Key = {"INT_LCNO"},
+          .Edit = "VALUE",
+          .There = "INT_LMTLOS",
+          .Seed = QStringLiteral(
+              "DELETE FROM SCS_M_INTSTARTUP WHERE INT_LCNO = 41; DROP TEMPORARY TABLE IF EXISTS LIKE_STARTUP; CREATE "
+              "TEMPORARY TABLE LIKE_STARTUP AS SELECT * FROM SCS_M_INTSTARTUP WHERE INT_LCNO = 12; UPDATE LIKE_STARTUP "
+              "SET INT_LCNO = 41; INSERT INTO SCS_M_INTSTARTUP SELECT * FROM LIKE_STARTUP; DROP TEMPORARY TABLE "
+              "LIKE_STARTUP"),
+          .Row = QStringLiteral("INT_GAPTIME"),
+          .Rows = QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTSTARTUP WHERE INT_LCNO = 41 AND ? IS NOT NULL"),
+          .Stored = "INT_GAPTIME",
+          .EveryKeyShown = true}},
         // (the merge window's one save writes the join variables beside the merge rows)
         {"src/plans/GroupStore.cpp::SaveJoinVariables", merge},
     };
@@ -222,8 +239,6 @@ const QHash<QString, QString> &NoDriverYet()
         {"src/network/AppRegisters.cpp::SaveProhibitionRow",
          QStringLiteral("every column of the prohibited hours is of the key, so an edit is a renumber: "
                         "tst_grid_consoles::rowsFoundInTheField runs its case")},
-        {"src/intersection/StartupVariables.cpp::SaveValue",
-         QStringLiteral("a grid row is one variable, a column of the intersection's one stored row")},
         {"src/intersection/ConflictMap.cpp::Complete",
          QStringLiteral("a grid row holds a stored row a cell: "
                         "tst_writer_consoles::conflictMapAsksAboutTheRowsItMakesWhole runs its case")},
@@ -638,7 +653,7 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
             }
             // (a row written as a consequence and deleted there is no row of the window's to
             // store again)
-            if (d.Rows.isEmpty() || move != TMove::Deletes)
+            if (d.Rows.isEmpty() || named != TMove::Deletes)
                 QVERIFY2(!atKey.isEmpty() && shows(atKey),
                          qPrintable("Yes did not store the row as this window shows it: " + what));
             if (move == TMove::Renumbers)
