@@ -56,6 +56,18 @@ struct TDriver
     // Rows the save writes as a consequence of the row edited (else the row itself): a
     // query of the key of one of them, its "?" bound to the last part of the row's key.
     QString Rows;
+    // The stored column the edited cell is written to, when the cell is no column of the
+    // table (a cell a stored row of its own, a bit of a byte), else the cell's own.
+    QString Stored;
+    // The cell is one bit of that column (a byte shown as a cell a bit): the row as this
+    // window shows it has the byte other than as read, the one bit edited.
+    bool Bit = false;
+    // The window shows a row at every key, stored or not (each intersection's car timer,
+    // each intersection on each page of forced plans, each index of a plan's offsets, the
+    // startup variables of the intersection shown): a stored row moved there to
+    // another key is gone from this row and added to a row of its own, so it is asked
+    // about as deleted, and Yes stores it again here beside the one moved.
+    bool EveryKeyShown = false;
 };
 
 // The drivers, by the writers they run: the writers of one save share the driver of
@@ -138,6 +150,64 @@ const QHash<QString, TDriver> &Drivers()
           {903, 904},
           901,
           QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC WHERE MAIN_LCNO = ? ORDER BY INT_LCNO")}},
+        // (a timer is an intersection's: a cell is a bit of a display's byte, and a timer
+        // moved there to another intersection is gone from this one's)
+        {"src/intersection/CarTimer.cpp::SaveRow",
+         {.Window = "TfrmCarTimer",
+          .Table = "SCS_M_CARTIMER",
+          .Key = {"INT_LCNO"},
+          .Edit = "NN_1",
+          .There = "EE",
+          .Row = 11,
+          .Stored = "NN",
+          .Bit = true,
+          .EveryKeyShown = true}},
+        // (a page of forced plans shows each intersection, a plan stored or not: the grid
+        // the window shows first is of the third plan)
+        {"src/plans/ForceTodUnit.cpp::SaveForcePlanRow",
+         {.Window = "TFormTcdvForceTod",
+          .Table = "SCS_M_INTFORCETOD",
+          .Key = {"INT_LCNO", "INT_FORCEPLAN"},
+          .Edit = "INT_OFFSET",
+          .There = "INT_STARTHOUR",
+          .Seed = QStringLiteral(
+              "DELETE FROM SCS_M_INTFORCETOD; INSERT INTO SCS_M_INTFORCETOD (INT_LCNO, INT_FORCEPLAN, INT_MON, "
+              "INT_STARTHOUR, INT_STARTMIN, INT_ENDHOUR, INT_ENDMIN, INT_OFFSET, INT_REGFLAG) VALUES (11, 3, 1, 7, 0, "
+              "9, 0, 10, 1), (12, 3, 1, 17, 0, 19, 0, 20, 1)"),
+          .EveryKeyShown = true}},
+        // (a cell of the offsets is a stored row of its own: an intersection's offset of
+        // the plan shown at one index, a cell at each index stored or not)
+        {"src/plans/OffsetInfoUnit.cpp::SaveOffsetSql",
+         {.Window = "TFormTcdvOffsetInfo",
+          .Table = "SCS_M_INTTPLAN",
+          .Key = {"INT_LCNO", "INT_TPLAN", "INT_TPLANINDEX"},
+          .Edit = "gtvGridPhase1",
+          .There = "INT_OFFSET",
+          .Seed = QStringLiteral(
+              "DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 11; DROP TEMPORARY TABLE IF EXISTS LIKE_PLAN; CREATE "
+              "TEMPORARY TABLE LIKE_PLAN AS SELECT * FROM SCS_M_INTTPLAN WHERE INT_LCNO = 12; UPDATE LIKE_PLAN SET "
+              "INT_LCNO = 11, INT_OFFSET = INT_OFFSET + 1; INSERT INTO SCS_M_INTTPLAN SELECT * FROM LIKE_PLAN; DROP "
+              "TEMPORARY TABLE LIKE_PLAN"),
+          .Rows = QStringLiteral("SELECT INT_LCNO, INT_TPLAN, INT_TPLANINDEX FROM SCS_M_INTTPLAN WHERE INT_LCNO = 11 "
+                                 "AND INT_TPLAN = ? AND INT_TPLANINDEX = 1"),
+          .Stored = "INT_OFFSET",
+          .EveryKeyShown = true}},
+        // (a row of the startup variables is one column of the intersection's one stored row)
+        {"src/intersection/StartupVariables.cpp::SaveValue",
+         {.Window = "TfrmTCDV_E_SignalManagerVariable",
+          .Table = "SCS_M_INTSTARTUP",
+          .Key = {"INT_LCNO"},
+          .Edit = "VALUE",
+          .There = "INT_LMTLOS",
+          .Seed = QStringLiteral(
+              "DELETE FROM SCS_M_INTSTARTUP WHERE INT_LCNO = 41; DROP TEMPORARY TABLE IF EXISTS LIKE_STARTUP; CREATE "
+              "TEMPORARY TABLE LIKE_STARTUP AS SELECT * FROM SCS_M_INTSTARTUP WHERE INT_LCNO = 12; UPDATE LIKE_STARTUP "
+              "SET INT_LCNO = 41; INSERT INTO SCS_M_INTSTARTUP SELECT * FROM LIKE_STARTUP; DROP TEMPORARY TABLE "
+              "LIKE_STARTUP"),
+          .Row = QStringLiteral("INT_GAPTIME"),
+          .Rows = QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTSTARTUP WHERE INT_LCNO = 41 AND ? IS NOT NULL"),
+          .Stored = "INT_GAPTIME",
+          .EveryKeyShown = true}},
         // (the merge window's one save writes the join variables beside the merge rows)
         {"src/plans/GroupStore.cpp::SaveJoinVariables", merge},
     };
@@ -166,18 +236,8 @@ const QHash<QString, QString> &NoDriverYet()
         "master's driver edits its name");
     static const QHash<QString, QString> missing{
         {"src/core/grid/StoredRows.cpp::TStoredRows::Write", cells},
-        {"src/intersection/CarTimer.cpp::SaveRow",
-         QStringLiteral("a display's byte is shown as a cell a line: a driver editing one cell and reading the byte "
-                        "saw Yes after a delete there store the byte as read, and a timer moved there to another "
-                        "intersection named deleted; not yet told apart from the driver's own edit")},
         {"src/network/AppRegisters.cpp::SaveProhibitionRow",
          QStringLiteral("every column of the prohibited hours is of the key, so an edit is a renumber: "
-                        "tst_grid_consoles::rowsFoundInTheField runs its case")},
-        {"src/plans/OffsetInfoUnit.cpp::SaveOffsetSql", cells},
-        {"src/intersection/StartupVariables.cpp::SaveValue",
-         QStringLiteral("a grid row is one variable, a column of the intersection's one stored row")},
-        {"src/plans/ForceTodUnit.cpp::SaveForcePlanRow",
-         QStringLiteral("the page shows every plan, stored or not; a row is cleared, not deleted: "
                         "tst_grid_consoles::rowsFoundInTheField runs its case")},
         {"src/intersection/ConflictMap.cpp::Complete",
          QStringLiteral("a grid row holds a stored row a cell: "
@@ -501,7 +561,10 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         // this console edits the row and saves
         const int col = m->ColumnIndex(d.Edit);
         QVariant mine;
-        for (const QVariant &v : OtherValues(m->Value(rec, col)))
+        // (a bit shown as a cell is set or cleared, nothing else)
+        const QVariant cell = m->Value(rec, col);
+        const QList<QVariant> values = d.Bit ? QList<QVariant>{cell.toInt() ? 0 : 1} : OtherValues(cell);
+        for (const QVariant &v : values)
             if (!mine.isValid() && v.toString() != theirs.toString() && m->setData(m->index(rec, col), v, Qt::EditRole)
                 && m->Value(rec, col).toString() != read.value(d.Edit).toString())
                 mine = m->Value(rec, col);
@@ -536,6 +599,12 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
                                       shown.join(QLatin1String(" / ")), Text(atKey), Text(atMoved));
         QVERIFY2(questions <= 1, qPrintable("asked more than once: " + what));
         const auto same = [](const QSqlRecord &a, const QSqlRecord &b) { return Text(a) == Text(b); };
+        // whether a stored row holds this console's edit
+        const auto shows = [&](const QSqlRecord &r) {
+            const QString column = d.Stored.isEmpty() ? d.Edit : d.Stored;
+            return d.Bit ? r.value(column).toString() != read.value(column).toString()
+                         : r.value(column).toString() == mine.toString();
+        };
         if (questions == 0) {
             // nothing of the other console's is lost
             switch (move) {
@@ -552,6 +621,8 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
                 break;
             case TMove::Inserts:
                 QVERIFY2(same(atMoved, left), qPrintable("the other console's row lost without a question: " + what));
+                // (a row added beside touches nothing of this one's: the edit is stored)
+                QVERIFY2(!atKey.isEmpty() && shows(atKey), qPrintable("this console's edit not stored: " + what));
                 break;
             }
             return;
@@ -560,28 +631,33 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         const QString known = KnownFaults().value(writer + QLatin1Char(' ') + MoveName(move));
         if (!known.isEmpty())
             QEXPECT_FAIL("", qPrintable(known), Continue);
-        QVERIFY2(!Section(question, StaleText(HeadingOf(move))).isEmpty(),
-                 qPrintable(
-                     QStringLiteral("the question does not name the row under \"%1\": ").arg(StaleText(HeadingOf(move)))
-                     + what));
+        // (a row moved to another row's key of another table is gone from this one's)
+        const TMove named = d.EveryKeyShown && move == TMove::Renumbers ? TMove::Deletes : move;
+        QVERIFY2(
+            !Section(question, StaleText(HeadingOf(named))).isEmpty(),
+            qPrintable(
+                QStringLiteral("the question does not name the row under \"%1\": ").arg(StaleText(HeadingOf(named)))
+                + what));
         if (yes) {
             // the row as this window shows it, once: a row renumbered there is written over,
             // at the number it stands under there or at the one this window shows
-            if (move == TMove::Renumbers) {
+            if (move == TMove::Renumbers && !d.EveryKeyShown) {
                 if (!known.isEmpty())
                     QEXPECT_FAIL("", qPrintable(known), Continue);
                 QVERIFY2(atKey.isEmpty() || atMoved.isEmpty(),
                          qPrintable("Yes stored the row renumbered there a second time: " + what));
                 const QSqlRecord &now = atKey.isEmpty() ? atMoved : atKey;
-                QVERIFY2(!now.isEmpty() && now.value(d.Edit).toString() == mine.toString(),
+                QVERIFY2(!now.isEmpty() && shows(now),
                          qPrintable("Yes did not store the row as this window shows it: " + what));
                 return;
             }
             // (a row written as a consequence and deleted there is no row of the window's to
             // store again)
-            if (d.Rows.isEmpty() || move != TMove::Deletes)
-                QVERIFY2(!atKey.isEmpty() && atKey.value(d.Edit).toString() == mine.toString(),
+            if (d.Rows.isEmpty() || named != TMove::Deletes)
+                QVERIFY2(!atKey.isEmpty() && shows(atKey),
                          qPrintable("Yes did not store the row as this window shows it: " + what));
+            if (move == TMove::Renumbers)
+                QVERIFY2(same(atMoved, left), qPrintable("Yes wrote over the row moved there: " + what));
             if (move == TMove::Inserts)
                 QVERIFY2(same(atMoved, left) || atMoved.isEmpty(),
                          qPrintable("Yes left the other console's row half written: " + what));
