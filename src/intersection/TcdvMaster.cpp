@@ -316,6 +316,27 @@ bool ReadVirtualSets(QSqlDatabase db, TVirtualSets *sets, QSqlError *error)
     return true;
 }
 
+// A table's rows of one intersection as stored now, by column.
+static bool ReadRowsOf(QSqlDatabase db, const QString &table, int number, QList<QVariantMap> *rows, QSqlError *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE INT_LCNO = :NO").arg(table));
+    q.bindValue(QStringLiteral(":NO"), number);
+    if (!q.exec()) {
+        if (error)
+            *error = StatementError(q);
+        return false;
+    }
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        QVariantMap row;
+        for (int i = 0; i < r.count(); ++i)
+            row.insert(r.fieldName(i).toUpper(), r.value(i));
+        *rows << row;
+    }
+    return true;
+}
+
 bool ReadRenumberSets(QSqlDatabase db, const TGridModel &model, TVirtualSets *sets, QSqlError *error)
 {
     const QSet<QString> existing = ExistingTables(db);
@@ -323,26 +344,9 @@ bool ReadRenumberSets(QSqlDatabase db, const TGridModel &model, TVirtualSets *se
         const int number = model.KeyValue(rec).Part(0).toString().trimmed().toInt();
         QHash<QString, QList<QVariantMap>> &tables = sets->Moved[number];
         tables.clear();
-        for (const QString &table : RenumberTables() + FollowingTables()) {
-            if (!existing.contains(table))
-                continue;
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT * FROM %1 WHERE INT_LCNO = :NO").arg(table));
-            q.bindValue(QStringLiteral(":NO"), number);
-            if (!q.exec()) {
-                if (error)
-                    *error = StatementError(q);
+        for (const QString &table : RenumberTables() + FollowingTables())
+            if (existing.contains(table) && !ReadRowsOf(db, table, number, &tables[table], error))
                 return false;
-            }
-            QList<QVariantMap> &rows = tables[table];
-            while (q.next()) {
-                const QSqlRecord r = q.record();
-                QVariantMap row;
-                for (int i = 0; i < r.count(); ++i)
-                    row.insert(r.fieldName(i).toUpper(), r.value(i));
-                rows << row;
-            }
-        }
     }
     return true;
 }
@@ -368,8 +372,10 @@ QStringList RowKey(QSqlDatabase db, const QString &table)
 QList<TStoredSet> RenumberSets(QSqlDatabase db, const TGridModel &model, const TGridRow &row,
                                const TVirtualSets &virtuals, int oldNo, int newNo)
 {
-    if (!virtuals.Moved.contains(oldNo))
-        throw EGridSaveError(QStringLiteral("the rows renumbering %1 to %2 moves were not read").arg(oldNo).arg(newNo));
+    // A renumber the operator did not make here: the row was renumbered by another
+    // console, and the operator's Yes to writing this window's row over it carries
+    // the rows of both numbers as they stand now (the question named the renumber).
+    const bool asStored = !virtuals.Moved.contains(oldNo);
     QList<TStoredSet> sets;
     const QSet<QString> existing = ExistingTables(db);
     for (const int number : {oldNo, newNo})
@@ -381,7 +387,11 @@ QList<TStoredSet> RenumberSets(QSqlDatabase db, const TGridModel &model, const T
             set.Where = QStringLiteral("INT_LCNO = :INT_LCNO");
             set.Params = {{QStringLiteral(":INT_LCNO"), number}};
             set.Key = RowKey(db, table);
-            set.AsRead = (number == oldNo ? virtuals.Moved : virtuals.Free).value(number).value(table);
+            QSqlError error;
+            if (asStored && !ReadRowsOf(db, table, number, &set.AsRead, &error))
+                throw EGridSaveError(error);
+            if (!asStored)
+                set.AsRead = (number == oldNo ? virtuals.Moved : virtuals.Free).value(number).value(table);
             set.Name = siText(kTable, QStringLiteral("strMovedRows")).arg(number).arg(table);
             set.Model = &model;
             set.Record = row.Record;

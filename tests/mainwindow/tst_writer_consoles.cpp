@@ -1195,7 +1195,9 @@ private slots:
                     q.addBindValue(n == QLatin1String("INT_LCNO")        ? QVariant(lcNo)
                                        : n == QLatin1String("MAIN_LCNO") ? QVariant(main)
                                        : n == QLatin1String("INT_NAME")  ? QVariant(QString::fromLatin1(name))
-                                                                         : like.value(i));
+                                       // (the fixture's group of lc 25: a test before may have moved it)
+                                       : n == QLatin1String("INT_SANO") ? QVariant(2)
+                                                                        : like.value(i));
                 }
                 QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
             }
@@ -1376,7 +1378,9 @@ private slots:
                     q.addBindValue(n == QLatin1String("INT_LCNO")        ? QVariant(lcNo)
                                        : n == QLatin1String("MAIN_LCNO") ? QVariant(main)
                                        : n == QLatin1String("INT_NAME")  ? QVariant(QString::fromLatin1(name))
-                                                                         : like.value(i));
+                                       // (the fixture's group of lc 25: a test before may have moved it)
+                                       : n == QLatin1String("INT_SANO") ? QVariant(2)
+                                                                        : like.value(i));
                 }
                 QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
             }

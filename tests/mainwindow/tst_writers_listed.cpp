@@ -264,6 +264,7 @@ const QHash<QString, QString> &NoDriverYet()
         {"src/network/PpcRoute.cpp::SaveLinks",
          QStringLiteral("the route editor's links, a set: "
                         "tst_writer_consoles::routeLinksAskAboutLinksAnotherConsoleTouched runs its case")},
+        {"src/plans/SaMembers.cpp::ClearGroupNodes", members},
         {"src/plans/SaMembers.cpp::MoveToGroup", members},
         {"src/plans/SaMembers.cpp::ResetOutline", members},
         {"src/plans/SaMembers.cpp::SaveGroupRow", members},
@@ -280,16 +281,20 @@ const QHash<QString, QString> &NoDriverYet()
     return missing;
 }
 
-// Writers of files still to be bound whose driver loses a row today, by writer, or
-// by writer and move ("path::function inserts"), each with what is lost; the entry
-// goes once the writer is bound.
+// Writers whose driver fails today for what is not bound or not told apart yet, by
+// writer, or by writer and move ("path::function inserts"), each with what fails;
+// the entry goes once the writer or its driver is mended.
 const QHash<QString, QString> &NotYetBound()
 {
     static const QHash<QString, QString> loses{
+        {"src/intersection/TcdvMaster.cpp::PropagateLcType renumbers",
+         QStringLiteral("a virtual intersection another console renumbered is named in the question as deleted "
+                        "and added, not as renumbered: the main's virtual intersections are compared as a set "
+                        "by their numbers, which does not follow a renumber")},
         {"src/intersection/TcdvMaster.cpp::PropagateLcType inserts",
-         QStringLiteral("a virtual intersection another console added to the main one takes the main's type "
-                        "with no question: the type is written to every virtual intersection of the main "
-                        "(WHERE MAIN_LCNO), a set nobody compared")},
+         QStringLiteral("Yes hands the main's type on to a virtual intersection another console added (named in "
+                        "the question as added), which this driver's check takes for the other console's row "
+                        "half written: it does not yet tell a type handed on from a write over")},
     };
     return loses;
 }
