@@ -199,7 +199,6 @@ private:
     {
         bool Ok = false; // counted (an empty first block counts 0 without asking)
         qint64 Rows = 0;
-        QString Digest; // of the records counted (THistoryState::DigestSql)
         QSqlError Error; // why the count failed
     };
     // Opens the list of State (the operator's sort read once into an ordered copy,
@@ -245,6 +244,12 @@ private:
     QString EndedText() const;
     QString SnapshotText() const;
     void StartLiveCount();
+    // Reads the digest of State's records (with its filter) in the snapshot, on its
+    // session once nothing else waits there (StartSnapshotDigest gives way to every
+    // block): the count is shown without waiting for it, and the note compares digests
+    // only once it is known.
+    void StartSnapshotDigest();
+    quint64 FDigestGeneration = 0;
     struct TLiveLink;
     std::shared_ptr<TLiveLink> FLiveLink;
     QTimer *FLiveTimer = nullptr;
@@ -252,7 +257,7 @@ private:
     QString FLiveDigest;
     QTime FLiveAt;
     // The digests of the search's and of the filter's records in the snapshot
-    // (THistoryState::DigestSql).
+    // (THistoryState::DigestSql; empty while not read yet).
     QString FSearchDigest, FFilteredDigest;
     quint64 FLiveGeneration = 0;
     bool FLiveUnderWay = false;
