@@ -190,58 +190,61 @@ bool TPPCLinkForm::SaveEnded(const TTransactionResult &tx, const QString &direct
     return true;
 }
 
-void TPPCLinkForm::SaveLinks(const QString &routeData, const QString &direction)
+bool TPPCLinkForm::SaveRoutePart(const QString &direction, const std::function<QString()> &parse,
+                                 const std::function<TTransactionResult(QSqlDatabase)> &write)
 {
-    if (!DM || !AskSave()) return;
-    PpcRoute::TRouteData route;
-    QString refusal;
-    PpcRoute::ParseRouteData(routeData, &route, &refusal);
+    if (!DM || !AskSave())
+        return false;
+    const QString refusal = parse();
     if (!refusal.isEmpty()) {
         Refuse(refusal, direction);
-        return;
+        return false;
     }
     QSqlError readError;
     if (!FRoute.Read && !PpcRoute::ReadRouteSets(DM->Con(), &FRoute, &readError)) {
         DM->ShowOperationError(this, readError, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption));
-        return;
+        return false;
     }
-    // The direction's links and points deleted and written whole, once the route is
-    // found as this window read it: a link or point another console stored, changed
-    // or deleted since is named in one question (Yes writes this route, No nothing).
     const TGridsSaveResult saved = RunGridsSave(this, {}, false, [&](QSqlDatabase db) {
-        const TTransactionResult tx = PpcRoute::SaveLinks(db, route, direction, FRoute);
+        const TTransactionResult tx = write(db);
         if (!tx.Ok)
             ThrowSaveFailure(tx.Error, tx.DbError);
     });
     if (saved.Cancelled)
-        return;
-    if (SaveEnded(saved.Tx, direction))
+        return false;
+    return SaveEnded(saved.Tx, direction);
+}
+
+void TPPCLinkForm::SaveLinks(const QString &routeData, const QString &direction)
+{
+    PpcRoute::TRouteData route;
+    // The direction's links and points deleted and written whole, once the route is
+    // found as this window read it: a link or point another console stored, changed
+    // or deleted since is named in one question (Yes writes this route, No nothing).
+    const bool stored = SaveRoutePart(
+        direction,
+        [&] {
+            QString refusal;
+            PpcRoute::ParseRouteData(routeData, &route, &refusal);
+            return refusal;
+        },
+        [&](QSqlDatabase db) { return PpcRoute::SaveLinks(db, route, direction, FRoute); });
+    if (stored)
         Run(PpcRoute::ShowDetailEditorScript(route.PointPart));
 }
 
 void TPPCLinkForm::SaveDetails(const QString &pointData, const QString &direction)
 {
-    if (!DM || !AskSave()) return;
     QList<PpcRoute::TPointDetail> points;
-    QString refusal;
-    PpcRoute::ParsePointData(pointData, &points, &refusal);
-    if (!refusal.isEmpty()) {
-        Refuse(refusal, direction);
-        return;
-    }
-    QSqlError readError;
-    if (!FRoute.Read && !PpcRoute::ReadRouteSets(DM->Con(), &FRoute, &readError)) {
-        DM->ShowOperationError(this, readError, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption));
-        return;
-    }
     // The points and their stop entries written once the direction's are found as
     // this window read them: one another console stored, changed, renumbered or
     // deleted since is named in one question (Yes writes this window's, No nothing).
-    const TGridsSaveResult saved = RunGridsSave(this, {}, false, [&](QSqlDatabase db) {
-        const TTransactionResult tx = PpcRoute::SaveDetails(db, points, direction, FRoute);
-        if (!tx.Ok)
-            ThrowSaveFailure(tx.Error, tx.DbError);
-    });
-    if (!saved.Cancelled)
-        SaveEnded(saved.Tx, direction);
+    SaveRoutePart(
+        direction,
+        [&] {
+            QString refusal;
+            PpcRoute::ParsePointData(pointData, &points, &refusal);
+            return refusal;
+        },
+        [&](QSqlDatabase db) { return PpcRoute::SaveDetails(db, points, direction, FRoute); });
 }

@@ -42,6 +42,12 @@ private:
     // After a save's statements: the box of a failure or of the success (the route
     // as stored read again). True when it was stored.
     bool SaveEnded(const TTransactionResult &tx, const QString &direction);
+    // One save of the page (the direction's links, or its points' details): asked
+    // first, the page's text parsed (`parse` gives the refusal, empty when none), the
+    // route read when this window has not, then `write` run as one save that compares
+    // with it. True when it was stored.
+    bool SaveRoutePart(const QString &direction, const std::function<QString()> &parse,
+                       const std::function<TTransactionResult(QSqlDatabase)> &write);
     // The box of a failed save; the stored direction is loaded again only when the
     // operator asks after an unknown outcome.
     void SaveFailed(const QString &error, const TTransactionResult &tx, const QString &direction);
