@@ -112,6 +112,57 @@ void RestorePhasesOf16()
     }
 }
 
+// The fixture's intersection 25, whose columns the intersections a case seeds copy.
+const QSqlRecord &Intersection25()
+{
+    static const QSqlRecord like = [] {
+        QSqlQuery read(DM->Con());
+        return read.exec(QStringLiteral("SELECT * FROM SCS_M_INTLC WHERE INT_LCNO = 25")) && read.next() ? read.record()
+                                                                                                         : QSqlRecord();
+    }();
+    return like;
+}
+
+// Main 901 with its virtual 902 and 903 another intersection, each a copy of the
+// fixture's intersection 25, once the rows of `numbers` (a list in parentheses) are
+// deleted from the master list and the phase table; then a phase row (plan, ring
+// and phase 1, flow 1) of each of `phasesOf`.
+void SeedMainWithVirtual(const QString &numbers, const QList<int> &phasesOf)
+{
+    const QSqlRecord &like = Intersection25();
+    QVERIFY(!like.isEmpty());
+    QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN %1; DELETE FROM SCS_M_INTPHASE "
+                                "WHERE INT_LCNO IN %1")
+                     .arg(numbers)));
+    for (const auto &[lcNo, main, name] :
+         {std::tuple{901, 0, "main"}, std::tuple{902, 901, "virtual"}, std::tuple{903, 0, "other"}}) {
+        QStringList names, marks;
+        for (int i = 0; i < like.count(); ++i) {
+            names << like.fieldName(i);
+            marks << QStringLiteral("?");
+        }
+        QSqlQuery q(DM->Con());
+        q.prepare(QStringLiteral("INSERT INTO SCS_M_INTLC (%1) VALUES (%2)")
+                      .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        for (int i = 0; i < like.count(); ++i) {
+            const QString n = like.fieldName(i).toUpper();
+            q.addBindValue(n == QLatin1String("INT_LCNO")        ? QVariant(lcNo)
+                               : n == QLatin1String("MAIN_LCNO") ? QVariant(main)
+                               : n == QLatin1String("INT_NAME")  ? QVariant(QString::fromLatin1(name))
+                               // (the fixture's group of lc 25: a test before may have moved it)
+                               : n == QLatin1String("INT_SANO") ? QVariant(2)
+                                                                : like.value(i));
+        }
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    QStringList rows;
+    for (const int lcNo : phasesOf)
+        rows << QStringLiteral("(%1, 1, 1, 1, 1)").arg(lcNo);
+    QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS, "
+                                "INT_FLOWNUMBER) VALUES %1")
+                     .arg(rows.join(QStringLiteral(", ")))));
+}
+
 // The movement editor's page: it takes every script, and answers Save as the arrow
 // page does, each arrow with its points as the operator left it (`Points`: the ten
 // texts by arrow name), then "Done".
@@ -1168,42 +1219,11 @@ private slots:
         const QString check = QStringLiteral("SELECT CONCAT_WS(':', INT_LCNO, IFNULL(MAIN_LCNO, 0), INT_NAME) FROM "
                                              "SCS_M_INTLC WHERE INT_LCNO IN (901, 902, 903) ORDER BY INT_LCNO");
         const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty();
-        // (an intersection of the fixture, whose columns the new ones copy)
-        static const QSqlRecord like = [] {
-            QSqlQuery read(DM->Con());
-            return read.exec(QStringLiteral("SELECT * FROM SCS_M_INTLC WHERE INT_LCNO = 25")) && read.next()
-                ? read.record()
-                : QSqlRecord();
-        }();
-        QVERIFY(!like.isEmpty());
         for (const int answer : Answers(asked)) {
-            // main 901 with its virtual 902; 903 another intersection
-            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (901, 902, 903); DELETE FROM "
-                                        "SCS_M_INTPHASE WHERE INT_LCNO IN (901, 902, 903)")));
-            for (const auto &[lcNo, main, name] :
-                 {std::tuple{901, 0, "main"}, std::tuple{902, 901, "virtual"}, std::tuple{903, 0, "other"}}) {
-                QStringList names, marks;
-                for (int i = 0; i < like.count(); ++i) {
-                    names << like.fieldName(i);
-                    marks << QStringLiteral("?");
-                }
-                QSqlQuery q(DM->Con());
-                q.prepare(QStringLiteral("INSERT INTO SCS_M_INTLC (%1) VALUES (%2)")
-                              .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-                for (int i = 0; i < like.count(); ++i) {
-                    const QString n = like.fieldName(i).toUpper();
-                    q.addBindValue(n == QLatin1String("INT_LCNO")        ? QVariant(lcNo)
-                                       : n == QLatin1String("MAIN_LCNO") ? QVariant(main)
-                                       : n == QLatin1String("INT_NAME")  ? QVariant(QString::fromLatin1(name))
-                                       // (the fixture's group of lc 25: a test before may have moved it)
-                                       : n == QLatin1String("INT_SANO") ? QVariant(2)
-                                                                        : like.value(i));
-                }
-                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-            }
             // (virtual 902's phase row, copied from its main as the list stores it)
-            QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS, "
-                                        "INT_FLOWNUMBER) VALUES (902, 1, 1, 1, 1)")));
+            SeedMainWithVirtual(QStringLiteral("(901, 902, 903)"), {902});
+            if (QTest::currentTestFailed())
+                return;
             auto *w = new TfrmTCDV_E_Master;
             const auto gone = qScopeGuard([w] { delete w; });
             w->show();
@@ -1347,45 +1367,15 @@ private slots:
                              .arg(numbers));
         };
         const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty();
-        // (an intersection of the fixture, whose columns the new ones copy)
-        static const QSqlRecord like = [] {
-            QSqlQuery read(DM->Con());
-            return read.exec(QStringLiteral("SELECT * FROM SCS_M_INTLC WHERE INT_LCNO = 25")) && read.next()
-                ? read.record()
-                : QSqlRecord();
-        }();
+        const QSqlRecord &like = Intersection25();
         QVERIFY(!like.isEmpty());
         // the type as stored, and the one typed here
         const int before = like.value(QStringLiteral("INT_LCTYPE")).toInt();
         const int typed = before == 1 ? 2 : 1;
         for (const int answer : Answers(asked)) {
-            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN %1; DELETE FROM SCS_M_INTPHASE "
-                                        "WHERE INT_LCNO IN %1")
-                             .arg(numbers)));
-            // main 901 with its virtual 902; 903 another intersection; a phase row each of 901 and 902
-            for (const auto &[lcNo, main, name] :
-                 {std::tuple{901, 0, "main"}, std::tuple{902, 901, "virtual"}, std::tuple{903, 0, "other"}}) {
-                QStringList names, marks;
-                for (int i = 0; i < like.count(); ++i) {
-                    names << like.fieldName(i);
-                    marks << QStringLiteral("?");
-                }
-                QSqlQuery q(DM->Con());
-                q.prepare(QStringLiteral("INSERT INTO SCS_M_INTLC (%1) VALUES (%2)")
-                              .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-                for (int i = 0; i < like.count(); ++i) {
-                    const QString n = like.fieldName(i).toUpper();
-                    q.addBindValue(n == QLatin1String("INT_LCNO")        ? QVariant(lcNo)
-                                       : n == QLatin1String("MAIN_LCNO") ? QVariant(main)
-                                       : n == QLatin1String("INT_NAME")  ? QVariant(QString::fromLatin1(name))
-                                       // (the fixture's group of lc 25: a test before may have moved it)
-                                       : n == QLatin1String("INT_SANO") ? QVariant(2)
-                                                                        : like.value(i));
-                }
-                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-            }
-            QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS, "
-                                        "INT_FLOWNUMBER) VALUES (901, 1, 1, 1, 1), (902, 1, 1, 1, 1)")));
+            SeedMainWithVirtual(numbers, {901, 902});
+            if (QTest::currentTestFailed())
+                return;
             auto *w = new TfrmTCDV_E_Master;
             const auto gone = qScopeGuard([w] { delete w; });
             w->show();
