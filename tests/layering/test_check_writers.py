@@ -208,7 +208,9 @@ const char *const kStillToBeBound[] = {
 """
 
 
-def run_on(files, listed=""):
+def run_on(files, listed="", options=()):
+    """The checker (with `options`) over a tree of `files` under src/ and the list
+    `listed`: its exit code and what it printed."""
     with tempfile.TemporaryDirectory() as top:
         for rel, text in files.items():
             path = os.path.join(top, "src", rel)
@@ -218,8 +220,8 @@ def run_on(files, listed=""):
         lst = os.path.join(top, "list.txt")
         with open(lst, "w", encoding="utf-8") as f:
             f.write(listed)
-        p = subprocess.run([sys.executable, CHECKER, os.path.join(top, "src"), lst], capture_output=True,
-                           text=True)
+        p = subprocess.run([sys.executable, CHECKER, *options, os.path.join(top, "src"), lst],
+                           capture_output=True, text=True)
         return p.returncode, p.stdout
 
 
@@ -270,18 +272,8 @@ class Writers(unittest.TestCase):
             "src/e/E.cpp::DeleteSql\tSCS_M_B\tby its callers: src/e/E.cpp::SaveRow",
             "src/e/E.cpp::SaveRow\tSCS_M_B\ta grid row's own statements by its key",
         ]
-        with tempfile.TemporaryDirectory() as top:
-            for rel, text in files.items():
-                path = os.path.join(top, "src", rel)
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "w", encoding="utf-8") as f:
-                    f.write(text)
-            lst = os.path.join(top, "list.txt")
-            with open(lst, "w", encoding="utf-8") as f:
-                f.write(listed)
-            p = subprocess.run([sys.executable, CHECKER, "--list", os.path.join(top, "src"), lst],
-                               capture_output=True, text=True)
-        self.assertEqual((p.returncode, p.stdout.splitlines()), (0, expected))
+        code, out = run_on(files, listed, ["--list"])
+        self.assertEqual((code, out.splitlines()), (0, expected))
 
     def test_writers_still_to_be_bound_are_the_kits(self):
         ring = TEXT_OF["a set written without its compare"]
