@@ -169,7 +169,7 @@ public:
     bool IsLoading() const { return FLoading && !FLate; }
     void SetIsLoading(bool loading);
     // The load passed its bound while its window was open and has not ended yet.
-    bool IsLate() const { return FLate; }
+    bool IsLateForTest() const { return FLate; }
     // What the late notice's reload does (the window's own reload of its map and
     // layers); without one the page's address is loaded again.
     void SetLateReload(std::function<void()> reload) { FLateReload = std::move(reload); }

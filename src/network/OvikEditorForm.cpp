@@ -209,7 +209,7 @@ private:
 } // namespace
 
 void SetOvikEditorHost(const TOvikEditorHost &host) { EditorHostRef() = host; }
-const TOvikEditorHost &OvikEditorHost() { return EditorHostRef(); }
+const TOvikEditorHost &OvikEditorHostForTest() { return EditorHostRef(); }
 
 // ---------------------------------------------------------------- TFormOpenLayerFile
 

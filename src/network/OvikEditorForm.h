@@ -54,7 +54,7 @@ struct TOvikEditorHost : TMapPageHost
     std::function<void()> WindowClosed;
 };
 void SetOvikEditorHost(const TOvikEditorHost &host);
-const TOvikEditorHost &OvikEditorHost();
+const TOvikEditorHost &OvikEditorHostForTest();
 
 class TFormOpenLayerFile : public QDialog
 {

@@ -340,7 +340,7 @@ private slots:
         // The event rows the outage kept out are written now, while the server
         // answers, before the next row deletes the log.
         QCoreApplication::sendPostedEvents(DM, QEvent::MetaCall);
-        QTRY_VERIFY_WITH_TIMEOUT(!DM->EventRowsPending(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!DM->EventRowsPendingForTest(), 20000);
     }
     void cleanupTestCase()
     {
@@ -1067,7 +1067,7 @@ private slots:
         QCOMPARE(said.first().text,
                  u("명령은 전송되었습니다. 운영자 이벤트를 기록하지 못해 보관했으며, 이벤트 테이블에 "
                    "기록할 수 있게 되면 기록합니다."));
-        QVERIFY(DM->EventRowsPending());
+        QVERIFY(DM->EventRowsPendingForTest());
         QVERIFY(FServer.Run("RENAME TABLE SCS_L_USERCONTROL_AWAY TO SCS_L_USERCONTROL", kDb));
         away = false;
         QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), QStringList{row}, 20000);

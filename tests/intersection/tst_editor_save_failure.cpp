@@ -196,7 +196,7 @@ QStringList Snapshot(QWidget *w)
         TGridModel *m = view->GridModel();
         for (int r = 0; m && r < m->RecordCount(); ++r) {
             QStringList row;
-            for (const QVariant &v : m->RecordValues(r))
+            for (const QVariant &v : m->RecordValuesForTest(r))
                 row << v.toString();
             s << view->objectName() + ':' + row.join('|');
         }

@@ -315,7 +315,7 @@ private slots:
         QVERIFY2(WaitUntil([&] { return late.count() > 0; }, kWaitMs), "the page is never late");
         QCOMPARE(late.count(), 1);
         QCOMPARE(failed.count(), 0);
-        QVERIFY(w->Page->IsLate());
+        QVERIFY(w->Page->IsLateForTest());
         QVERIFY(!w->Page->IsLoading());
         QVERIFY(!w->Page->IsPageReady());
         QVERIFY(!w->Page->ShowLoadingPanelForTest());
@@ -336,7 +336,7 @@ private slots:
         QVERIFY2(WaitUntil([&] { return w->Calls.contains(QStringLiteral("loadEnd(held)")); }, kWaitMs),
                  "the late page's end does not come");
         QVERIFY(!lateNotice->isVisible());
-        QVERIFY(!w->Page->IsLate());
+        QVERIFY(!w->Page->IsLateForTest());
         QVERIFY(w->Page->IsPageReady());
         QCOMPARE(w->Page->EvaluateJavaScriptForTest(QStringLiteral("window.doc"), kWaitMs).toString(), document);
         QCOMPARE(w->Page->EvaluateJavaScriptForTest(QStringLiteral("document.body.dataset.drawn"), kWaitMs).toString(),
@@ -368,7 +368,7 @@ private slots:
         QVERIFY2(WaitUntil([&] { return failed.count() > 0; }, kWaitMs), "the held page never fails");
         QCOMPARE(late.count(), 0);
         QVERIFY(!page->IsLoading());
-        QVERIFY(!page->IsLate());
+        QVERIFY(!page->IsLateForTest());
     }
 
     // The late notice's reload, open to every operator: the page loads again (a new
@@ -386,7 +386,7 @@ private slots:
         QVERIFY(again && again->isVisible());
         QTest::mouseClick(again, Qt::LeftButton);
         QVERIFY(w->Page->IsLoading());
-        QVERIFY(!w->Page->IsLate());
+        QVERIFY(!w->Page->IsLateForTest());
         QVERIFY(!w->Widget->findChild<QWidget *>(QStringLiteral("FLateNotice"))->isVisible());
         QString second;
         QVERIFY2(

@@ -175,7 +175,7 @@ class TestMapPagesLate : public QObject, public TConsoleUnderTest
         return TestSteps::WaitUntil(
             [&pages] {
                 for (const QPointer<TMapViewController> &c : pages)
-                    if (c && !c->IsLate())
+                    if (c && !c->IsLateForTest())
                         return false;
                 return true;
             },
@@ -239,7 +239,7 @@ private slots:
         QVERIFY2(TestSteps::WaitUntil(
                      [&] {
                          for (const QPointer<TMapViewController> &c : pages)
-                             if (!c || c->IsLate() || c->IsLoading())
+                             if (!c || c->IsLateForTest() || c->IsLoading())
                                  return false;
                          return true;
                      },
@@ -288,7 +288,7 @@ private slots:
                          kWaitMs),
                      "the page is not loaded again");
             QVERIFY2(TestSteps::WaitUntil([&] { return c && LetGo(c); }, kWaitMs), "the page holds no calls");
-            QVERIFY2(TestSteps::WaitUntil([&] { return c && !c->IsLate() && c->IsPageReady(); }, kWaitMs),
+            QVERIFY2(TestSteps::WaitUntil([&] { return c && !c->IsLateForTest() && c->IsPageReady(); }, kWaitMs),
                      "the reloaded page is not drawn");
             QVERIFY2(w && w->isVisible(), "the window went");
         }

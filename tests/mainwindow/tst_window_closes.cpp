@@ -103,7 +103,7 @@ bool EditACell(QWidget *w, const QString &text)
                     } else if (auto *combo = qobject_cast<QComboBox *>(editor); combo && combo->count() > 1) {
                         combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
                     }
-                    return TWindowCore::CellBeingEdited(w);
+                    return TWindowCore::CellBeingEditedForTest(w);
                 }
         }
         QAction *add = w->findChild<QAction *>(QStringLiteral("actAdd"));
@@ -616,9 +616,9 @@ private slots:
         if (QAction *save = startup->findChild<QAction *>(QStringLiteral("actSave")); save && save->isEnabled())
             save->trigger();
         QCoreApplication::processEvents();
-        if (!TWindowCore::CellBeingEdited(startup))
+        if (!TWindowCore::CellBeingEditedForTest(startup))
             QVERIFY(EditACell(startup, QStringLiteral("99999")));
-        QVERIFY(TWindowCore::CellBeingEdited(startup));
+        QVERIFY(TWindowCore::CellBeingEditedForTest(startup));
         QVERIFY(TWindowCore::Of(startup)->Unsaved());
 
         boxes->clear();
@@ -630,12 +630,12 @@ private slots:
         if (answer == mrNo) {
             QVERIFY(main->isVisible());
             QVERIFY(startup && startup->isVisible());
-            QVERIFY(TWindowCore::CellBeingEdited(startup));
+            QVERIFY(TWindowCore::CellBeingEditedForTest(startup));
             boxes->clear();
             return;
         }
         QVERIFY(!main->isVisible());
-        QVERIFY(!TWindowCore::CellBeingEdited(startup));
+        QVERIFY(!TWindowCore::CellBeingEditedForTest(startup));
         // the console frees its main window and every window with it
         boxes->clear();
         main.reset();

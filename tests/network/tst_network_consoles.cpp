@@ -2128,8 +2128,8 @@ private slots:
         TMapViewController *page = (*map)->Ctl;
         if (!QTest::qWaitFor(
                 [&] {
-                    return !e->Page()->IsLoading() && !page->IsLate() && e->Model().Rows(OvikLayer::Link).size() == 2
-                        && e->Model().Rows(OvikLayer::Node).size() == 3;
+                    return !e->Page()->IsLoading() && !page->IsLateForTest()
+                        && e->Model().Rows(OvikLayer::Link).size() == 2 && e->Model().Rows(OvikLayer::Node).size() == 3;
                 },
                 PointEditorSteps::WaitBoundMs()))
             return "the network editor on its real page did not load";

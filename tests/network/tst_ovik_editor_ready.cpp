@@ -116,7 +116,7 @@ private slots:
     void readyPageTaken()
     {
         QFETCH(bool, atOnce);
-        const TOvikEditorHost host = OvikEditorHost();
+        const TOvikEditorHost host = OvikEditorHostForTest();
         const auto restore = qScopeGuard([host] { SetOvikEditorHost(host); });
         if (atOnce) {
             TOvikEditorHost asking = host;

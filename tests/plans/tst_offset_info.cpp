@@ -330,7 +330,7 @@ private slots:
                                                          "COALESCE(INT_OFFSET,'NULL')) FROM SCS_M_INTTPLAN ORDER BY 1"));
         QList<QVariantList> values;
         for (int r = 0; r < 3; ++r)
-            values << m.RecordValues(r);
+            values << m.RecordValuesForTest(r);
 
         const TGridSaveResult r = SaveAsTheWindow(m);
         QVERIFY(!r.Ok);
@@ -340,7 +340,7 @@ private slots:
                                        "FROM SCS_M_INTTPLAN ORDER BY 1")),
                  before);
         for (int rec = 0; rec < 3; ++rec) {
-            QCOMPARE(m.RecordValues(rec), values.at(rec));
+            QCOMPARE(m.RecordValuesForTest(rec), values.at(rec));
             QCOMPARE(m.State(rec), QStringLiteral("M"));
         }
     }

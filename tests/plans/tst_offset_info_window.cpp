@@ -188,7 +188,7 @@ private slots:
         QVERIFY(m->EditValue(2, m->ColumnIndex(P(3)), 99999));   // beyond the column: the database refuses it
         QList<QVariantList> values;
         for (int r = 0; r < 3; ++r)
-            values << m->RecordValues(r);
+            values << m->RecordValuesForTest(r);
         const QStringList before = Column("SELECT CONCAT_WS(' ', INT_LCNO, INT_TPLAN, INT_TPLANINDEX, "
                                           "COALESCE(INT_OFFSET,'NULL')) FROM SCS_M_INTTPLAN ORDER BY 1");
         w.actSave->trigger();
@@ -197,7 +197,7 @@ private slots:
                         "FROM SCS_M_INTTPLAN ORDER BY 1"),
                  before);
         for (int r = 0; r < 3; ++r) {
-            QCOMPARE(m->RecordValues(r), values.at(r));
+            QCOMPARE(m->RecordValuesForTest(r), values.at(r));
             QCOMPARE(m->State(r), QStringLiteral("M"));
         }
         QVERIFY(w.actSave->isEnabled());

@@ -317,16 +317,16 @@ private slots:
         // Meanwhile entry 3 is stored elsewhere: the third statement hits the key.
         QVERIFY(Exec("INSERT INTO SCS_M_INTFPLAN VALUES (1, 3, 1, 1, 0, 0, 0, 0, 0, 0, 0)"));
         const QStringList before = AllEntries();
-        const QVariantList values0 = m.RecordValues(0), values1 = m.RecordValues(1), values2 = m.RecordValues(2);
+        const QVariantList values0 = m.RecordValuesForTest(0), values1 = m.RecordValuesForTest(1), values2 = m.RecordValuesForTest(2);
 
         const TGridSaveResult r = SaveAsTheWindow(m);
         QVERIFY(!r.Ok);
         QCOMPARE(r.FailedRecord, 2);
         QVERIFY(!r.Error.isEmpty());
         QCOMPARE(AllEntries(), before);
-        QCOMPARE(m.RecordValues(0), values0);
-        QCOMPARE(m.RecordValues(1), values1);
-        QCOMPARE(m.RecordValues(2), values2);
+        QCOMPARE(m.RecordValuesForTest(0), values0);
+        QCOMPARE(m.RecordValuesForTest(1), values1);
+        QCOMPARE(m.RecordValuesForTest(2), values2);
         QCOMPARE(m.State(0), QStringLiteral("M"));
         QCOMPARE(m.State(1), QStringLiteral("D"));
         QCOMPARE(m.State(2), QStringLiteral("I"));

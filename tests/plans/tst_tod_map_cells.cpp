@@ -161,7 +161,7 @@ private slots:
         TGridView *v = pages->RingView(1);
         QList<QVariantList> before;
         for (int r = 0; r < 32; ++r)
-            before << a->RecordValues(r);
+            before << a->RecordValuesForTest(r);
         QApplication::clipboard()->setText(text);
         w->activateWindow();
         v->setFocus();
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QVERIFY2(boxes.last().text.startsWith(message), qPrintable(boxes.last().text));
         for (int r = 0; r < 32; ++r)
-            QCOMPARE(a->RecordValues(r), before.at(r));
+            QCOMPARE(a->RecordValuesForTest(r), before.at(r));
     }
 
     // The footer shows the MIN and MAX sums of each ring; a MIN sum of 128 or

@@ -245,7 +245,7 @@ private slots:
         QFETCH(QVariant, expected);
         TGridModel m;
         QVERIFY(LoadPhaseGrid(DM->Con(), &m, virt ? 41 : 16, 1, virt ? 16 : 0) > 0);
-        const QVariantList before = m.RecordValues(rec);
+        const QVariantList before = m.RecordValuesForTest(rec);
         TEditResult r = column.isEmpty() ? PastePhaseRow(&m, rec, paste, virt)
                                          : EditPhaseCell(&m, rec, m.ColumnIndex(column), value, virt);
         QCOMPARE(r.Ok, ok);
@@ -257,7 +257,7 @@ private slots:
         else
             QCOMPARE(got.toString(), expected.toString());
         if (!ok)
-            QCOMPARE(m.RecordValues(rec), before);
+            QCOMPARE(m.RecordValuesForTest(rec), before);
     }
 
     void copyRow()

@@ -219,7 +219,7 @@ public:
     static constexpr int MaxPendingEvents = 1000;
     static constexpr int KeptRetryMs = 3000;
     // Whether event rows are kept or being written (tests wait for none).
-    bool EventRowsPending() const { return !FPendingEvents.isEmpty() || FPendingRunning; }
+    bool EventRowsPendingForTest() const { return !FPendingEvents.isEmpty() || FPendingRunning; }
     // The box of event rows kept back after their commands went out: a lost
     // connection ("the database did not answer") or another failure of the
     // table, both saying that the command went out and its row is kept.

@@ -120,7 +120,7 @@ QWidget *OpenCellEditor(const QAbstractItemView *view)
 }
 } // namespace
 
-bool TWindowCore::CellBeingEdited(const QWidget *window)
+bool TWindowCore::CellBeingEditedForTest(const QWidget *window)
 {
     if (!window)
         return false;

@@ -69,7 +69,7 @@ public:
     // The core of a window (null when it keeps none).
     static TWindowCore *Of(const QWidget *window);
     // A cell editor is open in one of the window's grids.
-    static bool CellBeingEdited(const QWidget *window);
+    static bool CellBeingEditedForTest(const QWidget *window);
     // A cell editor of the window's grids shows a value other than its cell's (a
     // value typed and not yet taken, or refused).
     static bool CellValuePending(const QWidget *window);

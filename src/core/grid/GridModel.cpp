@@ -518,7 +518,7 @@ bool TGridModel::EditValue(int rec, int col, const QVariant &value)
     return true;
 }
 
-QVariantList TGridModel::RecordValues(int rec) const
+QVariantList TGridModel::RecordValuesForTest(int rec) const
 {
     QVariantList list;
     if (rec < 0 || rec >= FRows.size())

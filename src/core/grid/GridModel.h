@@ -252,7 +252,7 @@ public:
     // does not change. Returns whether it changed. (A typed value outside the
     // column's range never gets here: setData refuses it and emits EditRefused.)
     bool EditValue(int rec, int col, const QVariant &value);
-    QVariantList RecordValues(int rec) const;
+    QVariantList RecordValuesForTest(int rec) const;
 
     QString State(int rec) const;                       // "" for no state
     TRowState RowStateOf(int rec) const { return RowStateFromLetter(State(rec)); }
