@@ -125,15 +125,7 @@ void TTodGroupPlans::CopyDayPlan(const QList<QCheckBox *> &targets)
     TcdvTod::TCopyTargets asRead;
     QSqlError readError;
     if (!DM->RunRead(
-            [&](QSqlDatabase db, QSqlError *e) {
-                try {
-                    asRead = TodDayPlan::ReadDayPlanTargets(db, saNo, plans);
-                } catch (const EGridSaveError &failed) {
-                    *e = failed.DbError();
-                    return false;
-                }
-                return true;
-            },
+            ReadReportingFailure([&](QSqlDatabase db) { asRead = TodDayPlan::ReadDayPlanTargets(db, saNo, plans); }),
             &readError)) {
         DM->ShowOperationError(FForm, readError, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
         return;

@@ -614,16 +614,7 @@ void TfrmSA_E_Conf::ReadGroupNodes(int group)
     SaMembers::TGroupNodes nodes;
     QSqlError e;
     const bool ok = DM->RunRead(
-        [&nodes, group](QSqlDatabase db, QSqlError *error) {
-            try {
-                nodes = SaMembers::ReadGroupNodes(db, group);
-            } catch (const EGridSaveError &failed) {
-                *error = failed.DbError();
-                return false;
-            }
-            return true;
-        },
-        &e);
+        ReadReportingFailure([&nodes, group](QSqlDatabase db) { nodes = SaMembers::ReadGroupNodes(db, group); }), &e);
     if (!ok) {
         // (the nodes as read before stay: a save compares them and asks about the difference)
         DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));

@@ -1039,17 +1039,8 @@ void TFormTcdvTod::actSplitMultiCopyExecute()
     const int saNo = FSA_ID, lcNo = IsVirtual() ? FVirtualTCDV_ID : FTCDV_ID, plan = HeldPlanNumber();
     TPlanTargets asRead;
     QSqlError readError;
-    if (!DM->RunRead(
-            [&](QSqlDatabase db, QSqlError *e) {
-                try {
-                    asRead = ReadPlanTargets(db, saNo, lcNo, targets);
-                } catch (const EGridSaveError &failed) {
-                    *e = failed.DbError();
-                    return false;
-                }
-                return true;
-            },
-            &readError)) {
+    if (!DM->RunRead(ReadReportingFailure([&](QSqlDatabase db) { asRead = ReadPlanTargets(db, saNo, lcNo, targets); }),
+                     &readError)) {
         DM->ShowOperationError(this, readError, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
         return;
     }

@@ -2000,6 +2000,19 @@ void ThrowSaveFailure(const QString &error, const QSqlError &dbError)
     throw EGridSaveError(error);
 }
 
+std::function<bool(QSqlDatabase db, QSqlError *error)> ReadReportingFailure(std::function<void(QSqlDatabase db)> read)
+{
+    return [read = std::move(read)](QSqlDatabase db, QSqlError *error) {
+        try {
+            read(db);
+        } catch (const EGridSaveError &failed) {
+            *error = failed.DbError();
+            return false;
+        }
+        return true;
+    };
+}
+
 TTransactionResult RunInTransaction(QSqlDatabase db, const std::function<void()> &body)
 {
     TTransactionResult r;

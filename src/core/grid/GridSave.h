@@ -50,6 +50,11 @@ private:
 // caller's transaction and not only its text.
 [[noreturn]] void ThrowSaveFailure(const QString &error, const QSqlError &dbError);
 
+// A reader that reports a failed statement by EGridSaveError (the readers of the rows
+// a save compares with), as a read the data module runs (TDM::RunRead): false with
+// the statement's error.
+std::function<bool(QSqlDatabase db, QSqlError *error)> ReadReportingFailure(std::function<void(QSqlDatabase db)> read);
+
 // ---------------------------------------------------------------- rows another console touched
 
 // A changed or deleted row whose stored row another console deleted, gave another
