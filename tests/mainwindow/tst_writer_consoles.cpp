@@ -87,6 +87,31 @@ struct TAsked
     QStringList Texts; // every box's text
 };
 
+// The record of a grid whose key begins with `key` (-1: none).
+int RecordOfKey(const TGridModel *model, int key)
+{
+    for (int r = 0; r < model->RecordCount(); ++r)
+        if (model->KeyValue(r).Part(0).toInt() == key)
+            return r;
+    return -1;
+}
+
+// Stores `r` as a row of `table`, every column as the record holds it.
+void InsertRecord(const QString &table, const QSqlRecord &r)
+{
+    QStringList names, marks;
+    for (int i = 0; i < r.count(); ++i) {
+        names << r.fieldName(i);
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery q(DM->Con());
+    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    for (int i = 0; i < r.count(); ++i)
+        q.addBindValue(r.value(i));
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+}
+
 // Intersection 16's phase rows as the demo city has them (cases below change them).
 QList<QSqlRecord> &PhasesOf16()
 {
@@ -97,19 +122,8 @@ QList<QSqlRecord> &PhasesOf16()
 void RestorePhasesOf16()
 {
     QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = 16")));
-    for (const QSqlRecord &r : std::as_const(PhasesOf16())) {
-        QStringList names, marks;
-        for (int i = 0; i < r.count(); ++i) {
-            names << r.fieldName(i);
-            marks << QStringLiteral("?");
-        }
-        QSqlQuery q(DM->Con());
-        q.prepare(QStringLiteral("INSERT INTO SCS_M_INTPHASE (%1) VALUES (%2)")
-                      .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-        for (int i = 0; i < r.count(); ++i)
-            q.addBindValue(r.value(i));
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-    }
+    for (const QSqlRecord &r : std::as_const(PhasesOf16()))
+        InsertRecord(QStringLiteral("SCS_M_INTPHASE"), r);
 }
 
 // The fixture's intersection 25, whose columns the intersections a case seeds copy.
@@ -136,24 +150,12 @@ void SeedMainWithVirtual(const QString &numbers, const QList<int> &phasesOf)
                      .arg(numbers)));
     for (const auto &[lcNo, main, name] :
          {std::tuple{901, 0, "main"}, std::tuple{902, 901, "virtual"}, std::tuple{903, 0, "other"}}) {
-        QStringList names, marks;
-        for (int i = 0; i < like.count(); ++i) {
-            names << like.fieldName(i);
-            marks << QStringLiteral("?");
-        }
-        QSqlQuery q(DM->Con());
-        q.prepare(QStringLiteral("INSERT INTO SCS_M_INTLC (%1) VALUES (%2)")
-                      .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-        for (int i = 0; i < like.count(); ++i) {
-            const QString n = like.fieldName(i).toUpper();
-            q.addBindValue(n == QLatin1String("INT_LCNO")        ? QVariant(lcNo)
-                               : n == QLatin1String("MAIN_LCNO") ? QVariant(main)
-                               : n == QLatin1String("INT_NAME")  ? QVariant(QString::fromLatin1(name))
-                               // (the fixture's group of lc 25: a test before may have moved it)
-                               : n == QLatin1String("INT_SANO") ? QVariant(2)
-                                                                : like.value(i));
-        }
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QSqlRecord r = like;
+        r.setValue(QStringLiteral("INT_LCNO"), lcNo);
+        r.setValue(QStringLiteral("MAIN_LCNO"), main);
+        r.setValue(QStringLiteral("INT_NAME"), QString::fromLatin1(name));
+        r.setValue(QStringLiteral("INT_SANO"), 2); // (the fixture's group of lc 25: a test before may have moved it)
+        InsertRecord(QStringLiteral("SCS_M_INTLC"), r);
     }
     QStringList rows;
     for (const int lcNo : phasesOf)
@@ -821,25 +823,19 @@ private slots:
             QVERIFY(groups && members);
             TGridModel *g = groups->GridModel();
             TGridModel *m = members->GridModel();
-            const auto recordOf = [](TGridModel *model, int key) {
-                for (int r = 0; r < model->RecordCount(); ++r)
-                    if (model->KeyValue(r).Part(0).toInt() == key)
-                        return r;
-                return -1;
-            };
-            QTRY_VERIFY_WITH_TIMEOUT(recordOf(g, 3) >= 0, kLoadMs);
-            groups->FocusRecord(recordOf(g, 3));
-            QTRY_VERIFY_WITH_TIMEOUT(recordOf(m, member) >= 0, kLoadMs);
+            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(g, 3) >= 0, kLoadMs);
+            groups->FocusRecord(RecordOfKey(g, 3));
+            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(m, member) >= 0, kLoadMs);
             QVERIFY(OnOtherConsole(otherConsole.section(';', 0, 0)));
             if (otherConsole.contains(';'))
                 QVERIFY(OnOtherConsole(otherConsole.section(';', 1)));
             if (onto > 0) {
                 auto *page = qobject_cast<TfrmSA_E_Conf *>(self);
                 QVERIFY(page);
-                members->FocusRecord(recordOf(m, member));
-                QVERIFY(page->DropOnMember(recordOf(m, onto)));
+                members->FocusRecord(RecordOfKey(m, member));
+                QVERIFY(page->DropOnMember(RecordOfKey(m, onto)));
             } else {
-                QVERIFY(m->setData(m->index(recordOf(m, member), m->ColumnIndex(QStringLiteral("INT_SAINDEX"))), 55,
+                QVERIFY(m->setData(m->index(RecordOfKey(m, member), m->ColumnIndex(QStringLiteral("INT_SAINDEX"))), 55,
                                    Qt::EditRole));
             }
             const TAsked a
@@ -848,7 +844,7 @@ private slots:
             QCOMPARE(a.Saved, changed.isEmpty() || answer == mrYes);
             QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
             if (answer == mrNo) { // the order stays as this console made it, unsaved
-                QCOMPARE(m->Value(recordOf(m, member), QStringLiteral("INT_SAINDEX")).toInt(), onto > 0 ? 1 : 55);
+                QCOMPARE(m->Value(RecordOfKey(m, member), QStringLiteral("INT_SAINDEX")).toInt(), onto > 0 ? 1 : 55);
                 QVERIFY(m->HasChanges());
             }
             CloseAll();
@@ -895,19 +891,8 @@ private slots:
         QCOMPARE(fixture.size(), 3);
         const auto restore = [] {
             QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (23, 24, 25)")));
-            for (const QSqlRecord &r : fixture) {
-                QStringList names, marks;
-                for (int i = 0; i < r.count(); ++i) {
-                    names << r.fieldName(i);
-                    marks << QStringLiteral("?");
-                }
-                QSqlQuery q(DM->Con());
-                q.prepare(QStringLiteral("INSERT INTO SCS_M_INTLC (%1) VALUES (%2)")
-                              .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-                for (int i = 0; i < r.count(); ++i)
-                    q.addBindValue(r.value(i));
-                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-            }
+            for (const QSqlRecord &r : fixture)
+                InsertRecord(QStringLiteral("SCS_M_INTLC"), r);
         };
         const auto restored = qScopeGuard(restore); // (for the cases after this one)
         for (const int answer : Answers(!deleted.isEmpty())) {
@@ -924,18 +909,12 @@ private slots:
             QVERIFY(groups && list);
             TGridModel *g = groups->GridModel();
             TGridModel *m = list->GridModel();
-            const auto recordOf = [](TGridModel *model, int key) {
-                for (int r = 0; r < model->RecordCount(); ++r)
-                    if (model->KeyValue(r).Part(0).toInt() == key)
-                        return r;
-                return -1;
-            };
-            QTRY_VERIFY_WITH_TIMEOUT(recordOf(g, 3) >= 0, kLoadMs);
-            groups->FocusRecord(recordOf(g, 3));
-            QTRY_VERIFY_WITH_TIMEOUT(recordOf(m, 25) >= 0, kLoadMs);
+            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(g, 3) >= 0, kLoadMs);
+            groups->FocusRecord(RecordOfKey(g, 3));
+            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(m, 25) >= 0, kLoadMs);
             QVERIFY(OnOtherConsole(otherConsole));
-            QVERIFY(
-                m->setData(m->index(recordOf(m, 25), m->ColumnIndex(QStringLiteral("INT_SAINDEX"))), 55, Qt::EditRole));
+            QVERIFY(m->setData(m->index(RecordOfKey(m, 25), m->ColumnIndex(QStringLiteral("INT_SAINDEX"))), 55,
+                               Qt::EditRole));
             const TAsked a
                 = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actLCSave"))->trigger(); });
             QCOMPARE(a.Questions, deleted.isEmpty() ? 0 : 1);
@@ -1004,19 +983,10 @@ private slots:
         QVERIFY(!lc25.isEmpty());
         for (const int answer : Answers(asked)) {
             // group 3: lc 23, 24, 25 in order 1, 2, 3; group 4: lc 26 in order 7
-            if (Column(QStringLiteral("SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_LCNO = 25")) == QStringList{"0"}) {
-                QStringList names, marks;
-                for (int i = 0; i < lc25.count(); ++i) {
-                    names << lc25.fieldName(i);
-                    marks << QStringLiteral("?");
-                }
-                QSqlQuery q(DM->Con());
-                q.prepare(QStringLiteral("INSERT INTO SCS_M_INTLC (%1) VALUES (%2)")
-                              .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-                for (int i = 0; i < lc25.count(); ++i)
-                    q.addBindValue(lc25.value(i));
-                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-            }
+            if (Column(QStringLiteral("SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_LCNO = 25")) == QStringList{"0"})
+                InsertRecord(QStringLiteral("SCS_M_INTLC"), lc25);
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY(Exec(QStringLiteral(
                 "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
                 "(3, '도곡로 축', 0, 1), (4, '남부순환로 축', 0, 1); UPDATE SCS_M_INTLC SET INT_NAME = '도곡역' "
@@ -1032,18 +1002,12 @@ private slots:
             QVERIFY(page && groups && members);
             TGridModel *g = groups->GridModel();
             TGridModel *m = members->GridModel();
-            const auto recordOf = [](TGridModel *model, int key) {
-                for (int r = 0; r < model->RecordCount(); ++r)
-                    if (model->KeyValue(r).Part(0).toInt() == key)
-                        return r;
-                return -1;
-            };
-            QTRY_VERIFY_WITH_TIMEOUT(recordOf(g, 3) >= 0 && recordOf(g, 4) >= 0, kLoadMs);
-            groups->FocusRecord(recordOf(g, 3));
-            QTRY_VERIFY_WITH_TIMEOUT(recordOf(m, 25) >= 0, kLoadMs);
+            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(g, 3) >= 0 && RecordOfKey(g, 4) >= 0, kLoadMs);
+            groups->FocusRecord(RecordOfKey(g, 3));
+            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(m, 25) >= 0, kLoadMs);
             QVERIFY(OnOtherConsole(otherConsole));
-            members->FocusRecord(recordOf(m, 25));
-            const TAsked a = Saving(answer, [&] { page->DropOnGroup(recordOf(g, 4)); });
+            members->FocusRecord(RecordOfKey(m, 25));
+            const TAsked a = Saving(answer, [&] { page->DropOnGroup(RecordOfKey(g, 4)); });
             QCOMPARE(a.Questions, asked ? 1 : 0);
             QCOMPARE(a.Changed, changed);
             QCOMPARE(a.Deleted, deleted);
@@ -1134,15 +1098,9 @@ private slots:
             QVERIFY(groups && list);
             TGridModel *g = groups->GridModel();
             TGridModel *m = list->GridModel();
-            const auto recordOf = [](TGridModel *model, int key) {
-                for (int r = 0; r < model->RecordCount(); ++r)
-                    if (model->KeyValue(r).Part(0).toInt() == key)
-                        return r;
-                return -1;
-            };
-            QTRY_VERIFY_WITH_TIMEOUT(recordOf(g, 3) >= 0, kLoadMs);
-            groups->FocusRecord(recordOf(g, 3));
-            QTRY_VERIFY_WITH_TIMEOUT(recordOf(m, 25) >= 0, kLoadMs);
+            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(g, 3) >= 0, kLoadMs);
+            groups->FocusRecord(RecordOfKey(g, 3));
+            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(m, 25) >= 0, kLoadMs);
             QVERIFY(OnOtherConsole(otherConsole));
             TAsked a;
             if (deleteGroup) {
@@ -1151,7 +1109,7 @@ private slots:
                     self->findChild<QAction *>(QStringLiteral("actSASave"))->trigger();
                 });
             } else {
-                QVERIFY(m->setData(m->index(recordOf(m, 25), m->ColumnIndex(QStringLiteral("INT_SAINDEX"))), 55,
+                QVERIFY(m->setData(m->index(RecordOfKey(m, 25), m->ColumnIndex(QStringLiteral("INT_SAINDEX"))), 55,
                                    Qt::EditRole));
                 a = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actLCSave"))->trigger(); });
             }
@@ -1229,12 +1187,7 @@ private slots:
             w->show();
             w->cbxAllTCDV->setChecked(true);
             TGridModel *m = w->GridModel();
-            const auto recordOf = [m](int key) {
-                for (int r = 0; r < m->RecordCount(); ++r)
-                    if (m->KeyValue(r).Part(0).toInt() == key)
-                        return r;
-                return -1;
-            };
+            const auto recordOf = [m](int key) { return RecordOfKey(m, key); };
             QTRY_VERIFY_WITH_TIMEOUT(recordOf(901) >= 0, kLoadMs);
             QVERIFY(OnOtherConsole(otherConsole));
             w->cxGrid->FocusRecord(recordOf(901));
@@ -1381,12 +1334,7 @@ private slots:
             w->show();
             w->cbxAllTCDV->setChecked(true);
             TGridModel *m = w->GridModel();
-            const auto recordOf = [m](int key) {
-                for (int r = 0; r < m->RecordCount(); ++r)
-                    if (m->KeyValue(r).Part(0).toInt() == key)
-                        return r;
-                return -1;
-            };
+            const auto recordOf = [m](int key) { return RecordOfKey(m, key); };
             QTRY_VERIFY_WITH_TIMEOUT(recordOf(901) >= 0 && recordOf(903) >= 0, kLoadMs);
             for (const QString &sql : otherConsole.split(QLatin1Char(';'), Qt::SkipEmptyParts))
                 QVERIFY(OnOtherConsole(sql));
@@ -2335,15 +2283,9 @@ private slots:
             auto *list = self->findChild<TGridView *>(QStringLiteral("gtvLCList"));
             QVERIFY(groups && list);
             TGridModel *g = groups->GridModel();
-            const auto recordOf = [](TGridModel *model, int key) {
-                for (int r = 0; r < model->RecordCount(); ++r)
-                    if (model->KeyValue(r).Part(0).toInt() == key)
-                        return r;
-                return -1;
-            };
-            QTRY_VERIFY_WITH_TIMEOUT(recordOf(g, 3) >= 0, kLoadMs);
-            groups->FocusRecord(recordOf(g, 3));
-            QTRY_VERIFY_WITH_TIMEOUT(recordOf(list->GridModel(), 25) >= 0, kLoadMs);
+            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(g, 3) >= 0, kLoadMs);
+            groups->FocusRecord(RecordOfKey(g, 3));
+            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(list->GridModel(), 25) >= 0, kLoadMs);
             QVERIFY(OnOtherConsole(otherConsole));
             const TAsked a
                 = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actLCReset"))->trigger(); });
