@@ -254,6 +254,39 @@ class TestWriterConsoles : public QObject, public TConsoleUnderTest
         return w;
     }
 
+    // The group window with group 3 chosen, once every group of `groups` is listed,
+    // and its member `member` listed; Self null when it did not open or load.
+    struct TGroupWindow
+    {
+        QPointer<QWidget> Self;
+        TGridView *Groups = nullptr, *Members = nullptr;
+    };
+    TGroupWindow GroupWindow(int member, const QList<int> &groups = {3})
+    {
+        TGroupWindow w;
+        w.Self = CreateWindow(QStringLiteral("TfrmSA_E_Conf"), 0);
+        QCoreApplication::processEvents();
+        if (!w.Self)
+            return {};
+        w.Groups = w.Self->findChild<TGridView *>(QStringLiteral("gtvSAList"));
+        w.Members = w.Self->findChild<TGridView *>(QStringLiteral("gtvLCList"));
+        if (!w.Groups || !w.Members)
+            return {};
+        TGridModel *g = w.Groups->GridModel();
+        const auto listed = [&] {
+            for (const int n : groups)
+                if (RecordOfKey(g, n) < 0)
+                    return false;
+            return true;
+        };
+        if (!QTest::qWaitFor(listed, kLoadMs))
+            return {};
+        w.Groups->FocusRecord(RecordOfKey(g, 3));
+        if (!QTest::qWaitFor([&] { return RecordOfKey(w.Members->GridModel(), member) >= 0; }, kLoadMs))
+            return {};
+        return w;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -815,17 +848,11 @@ private slots:
                 "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
                 "(3, '도곡로 축', 0, 1); UPDATE SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 WHERE "
                 "INT_LCNO IN (23, 24, 25)")));
-            QPointer<QWidget> self = CreateWindow(QStringLiteral("TfrmSA_E_Conf"), 0);
-            QCoreApplication::processEvents();
-            QVERIFY(self);
-            auto *groups = self->findChild<TGridView *>(QStringLiteral("gtvSAList"));
-            auto *members = self->findChild<TGridView *>(QStringLiteral("gtvLCList"));
-            QVERIFY(groups && members);
-            TGridModel *g = groups->GridModel();
-            TGridModel *m = members->GridModel();
-            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(g, 3) >= 0, kLoadMs);
-            groups->FocusRecord(RecordOfKey(g, 3));
-            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(m, member) >= 0, kLoadMs);
+            const TGroupWindow opened = GroupWindow(member);
+            QVERIFY(opened.Self);
+            QPointer<QWidget> self = opened.Self;
+            TGridView *members = opened.Members;
+            TGridModel *m = opened.Members->GridModel();
             QVERIFY(OnOtherConsole(otherConsole.section(';', 0, 0)));
             if (otherConsole.contains(';'))
                 QVERIFY(OnOtherConsole(otherConsole.section(';', 1)));
@@ -901,17 +928,10 @@ private slots:
                 "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
                 "(3, '도곡로 축', 0, 1); UPDATE SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 WHERE "
                 "INT_LCNO IN (23, 24, 25)")));
-            QPointer<QWidget> self = CreateWindow(QStringLiteral("TfrmSA_E_Conf"), 0);
-            QCoreApplication::processEvents();
-            QVERIFY(self);
-            auto *groups = self->findChild<TGridView *>(QStringLiteral("gtvSAList"));
-            auto *list = self->findChild<TGridView *>(QStringLiteral("gtvLCList"));
-            QVERIFY(groups && list);
-            TGridModel *g = groups->GridModel();
-            TGridModel *m = list->GridModel();
-            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(g, 3) >= 0, kLoadMs);
-            groups->FocusRecord(RecordOfKey(g, 3));
-            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(m, 25) >= 0, kLoadMs);
+            const TGroupWindow opened = GroupWindow(25);
+            QVERIFY(opened.Self);
+            QPointer<QWidget> self = opened.Self;
+            TGridModel *m = opened.Members->GridModel();
             QVERIFY(OnOtherConsole(otherConsole));
             QVERIFY(m->setData(m->index(RecordOfKey(m, 25), m->ColumnIndex(QStringLiteral("INT_SAINDEX"))), 55,
                                Qt::EditRole));
@@ -993,18 +1013,14 @@ private slots:
                 "WHERE INT_LCNO = 25; UPDATE SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 WHERE "
                 "INT_LCNO IN (23, 24, 25); UPDATE SCS_M_INTLC SET INT_SANO = 0 WHERE INT_SANO = 4; "
                 "UPDATE SCS_M_INTLC SET INT_SANO = 4, INT_SAINDEX = 7 WHERE INT_LCNO = 26")));
-            QPointer<QWidget> self = CreateWindow(QStringLiteral("TfrmSA_E_Conf"), 0);
-            QCoreApplication::processEvents();
-            QVERIFY(self);
-            auto *page = qobject_cast<TfrmSA_E_Conf *>(self);
-            auto *groups = self->findChild<TGridView *>(QStringLiteral("gtvSAList"));
-            auto *members = self->findChild<TGridView *>(QStringLiteral("gtvLCList"));
-            QVERIFY(page && groups && members);
-            TGridModel *g = groups->GridModel();
-            TGridModel *m = members->GridModel();
-            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(g, 3) >= 0 && RecordOfKey(g, 4) >= 0, kLoadMs);
-            groups->FocusRecord(RecordOfKey(g, 3));
-            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(m, 25) >= 0, kLoadMs);
+            const TGroupWindow opened = GroupWindow(25, {3, 4});
+            QVERIFY(opened.Self);
+            QPointer<QWidget> self = opened.Self;
+            auto *page = qobject_cast<TfrmSA_E_Conf *>(self.data());
+            QVERIFY(page);
+            TGridView *members = opened.Members;
+            TGridModel *g = opened.Groups->GridModel();
+            TGridModel *m = opened.Members->GridModel();
             QVERIFY(OnOtherConsole(otherConsole));
             members->FocusRecord(RecordOfKey(m, 25));
             const TAsked a = Saving(answer, [&] { page->DropOnGroup(RecordOfKey(g, 4)); });
@@ -1090,17 +1106,11 @@ private slots:
                 "'역삼초교앞', 37.4959453, 127.0384237, 3); UPDATE SCS_M_NODE SET NODE_SANO = NULL WHERE NODE_SANO = 3 "
                 "AND NODE_ID <> '1220000024'; UPDATE SCS_M_NODE SET NODE_SANO = 3, NODE_NAME = '우성아파트사거리' "
                 "WHERE NODE_ID = '1220000023'; UPDATE SCS_M_NODE SET NODE_SANO = 1 WHERE NODE_ID = '1220000001'")));
-            QPointer<QWidget> self = CreateWindow(QStringLiteral("TfrmSA_E_Conf"), 0);
-            QCoreApplication::processEvents();
-            QVERIFY(self);
-            auto *groups = self->findChild<TGridView *>(QStringLiteral("gtvSAList"));
-            auto *list = self->findChild<TGridView *>(QStringLiteral("gtvLCList"));
-            QVERIFY(groups && list);
-            TGridModel *g = groups->GridModel();
-            TGridModel *m = list->GridModel();
-            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(g, 3) >= 0, kLoadMs);
-            groups->FocusRecord(RecordOfKey(g, 3));
-            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(m, 25) >= 0, kLoadMs);
+            const TGroupWindow opened = GroupWindow(25);
+            QVERIFY(opened.Self);
+            QPointer<QWidget> self = opened.Self;
+            TGridView *list = opened.Members;
+            TGridModel *m = opened.Members->GridModel();
             QVERIFY(OnOtherConsole(otherConsole));
             TAsked a;
             if (deleteGroup) {
@@ -2276,16 +2286,9 @@ private slots:
                 "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
                 "(3, '도곡로 축', 0, 1); UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'ours' WHERE SA_NO = 3; UPDATE "
                 "SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 WHERE INT_LCNO IN (23, 24, 25)")));
-            QPointer<QWidget> self = CreateWindow(QStringLiteral("TfrmSA_E_Conf"), 0);
-            QCoreApplication::processEvents();
-            QVERIFY(self);
-            auto *groups = self->findChild<TGridView *>(QStringLiteral("gtvSAList"));
-            auto *list = self->findChild<TGridView *>(QStringLiteral("gtvLCList"));
-            QVERIFY(groups && list);
-            TGridModel *g = groups->GridModel();
-            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(g, 3) >= 0, kLoadMs);
-            groups->FocusRecord(RecordOfKey(g, 3));
-            QTRY_VERIFY_WITH_TIMEOUT(RecordOfKey(list->GridModel(), 25) >= 0, kLoadMs);
+            const TGroupWindow opened = GroupWindow(25);
+            QVERIFY(opened.Self);
+            QPointer<QWidget> self = opened.Self;
             QVERIFY(OnOtherConsole(otherConsole));
             const TAsked a
                 = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actLCReset"))->trigger(); });
