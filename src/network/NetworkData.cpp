@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
@@ -447,7 +448,8 @@ template <typename F> auto Aside(F work) -> std::future<decltype(work())>
 {
     auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
     auto result = task->get_future();
-    if (!QThreadPool::globalInstance()->tryStart([task] { (*task)(); })) (*task)();
+    if (!NetworkWorkers()->tryStart([task] { (*task)(); }))
+        (*task)();
     return result;
 }
 
@@ -2351,6 +2353,25 @@ bool LayerFilesStep(const TSaveInput &in, const TSaveResult &res, TNewText &node
 double LastSaveLockHeldMs()
 {
     return gLastLockHeldMs.load();
+}
+
+namespace {
+struct TNetworkWorkers : QThreadPool
+{
+    TNetworkWorkers()
+    {
+        setObjectName(QStringLiteral("NetworkWorkers"));
+        // a save runs three pieces of work beside its statements
+        setMaxThreadCount(std::max(3, QThread::idealThreadCount()));
+        setExpiryTimeout(-1); // kept, with the memory their work has in use
+    }
+};
+Q_GLOBAL_STATIC(TNetworkWorkers, gNetworkWorkers)
+} // namespace
+
+QThreadPool *NetworkWorkers()
+{
+    return gNetworkWorkers();
 }
 
 TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
