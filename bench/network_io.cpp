@@ -148,6 +148,7 @@ bool RunNetwork(int links, int many)
     auto parse = [&](double *ms) {
         // What a save left to a worker (freeing its layer's tree) is done first.
         QThreadPool::globalInstance()->waitForDone();
+        NetworkData::NetworkWorkers()->waitForDone();
         QElapsedTimer pt;
         pt.start();
         const QJsonDocument d = QJsonDocument::fromJson(linkUtf8);

@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <span>
 #include <vector>
+#include <zlib.h>
 
 #include "core/grid/GridSave.h"
 #include "core/db/SqlDialect.h"
@@ -446,7 +448,8 @@ template <typename F> auto Aside(F work) -> std::future<decltype(work())>
 {
     auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
     auto result = task->get_future();
-    if (!QThreadPool::globalInstance()->tryStart([task] { (*task)(); })) (*task)();
+    if (!NetworkWorkers()->tryStart([task] { (*task)(); }))
+        (*task)();
     return result;
 }
 
@@ -760,12 +763,24 @@ TStoredLayers ReadLockedLayers(QSqlDatabase db)
 }
 
 // A loaded layer as its row would store it, and the digest of those bytes (empty
-// when CP949 cannot hold the text).
+// when CP949 cannot hold the text), with their length and CRC-32 (the server's
+// CRC32()): the quick check under the network's lock.
 struct TLoadedRow
 {
     QByteArray Bytes, Md5;
+    qint64 Length = -1;
+    quint32 Crc = 0;
 };
-TLoadedRow LoadedRow(const QString &text)
+quint32 Crc32Of(const QByteArray &bytes)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    constexpr qsizetype kPiece = 1 << 30; // (zlib takes an unsigned int's length)
+    for (qsizetype at = 0; at < bytes.size(); at += kPiece)
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(bytes.constData() + at),
+                    uInt(std::min(kPiece, bytes.size() - at)));
+    return quint32(crc);
+}
+TLoadedRow LoadedRow(const QString &text, bool withCrc = false)
 {
     TLoadedRow row;
     try {
@@ -774,30 +789,61 @@ TLoadedRow LoadedRow(const QString &text)
         return row;
     }
     row.Md5 = QCryptographicHash::hash(row.Bytes, QCryptographicHash::Md5).toHex();
+    if (withCrc) {
+        row.Length = row.Bytes.size();
+        row.Crc = Crc32Of(row.Bytes);
+    }
     return row;
 }
 
-// The loaded layers as their rows would store them, with their digests: made
-// before the network's lock is taken (a city's link layer is tens of megabytes).
+// The loaded layers as their rows would store them, with their digests, and the
+// stored rows' digests read meanwhile: made before the network's lock is taken (a
+// city's link layer is tens of megabytes, and the server digests it in a fifth of a
+// second).
 struct TLoadedRows
 {
     TLoadedRow Node, Link;
+    // the stored rows' MD5 as the server gave it before the lock (null: no row, no
+    // layer, or not read)
+    QVariant StoredNodeMd5, StoredLinkMd5;
 };
 TLoadedRows LoadedRows(TDBType type, const QString &loadedNode, const QString &loadedLink)
 {
     TLoadedRows rows;
     if (type != dtMariaDB)
         return rows; // the rows are read whole there
-    std::future<TLoadedRow> link = Aside([loadedLink] { return LoadedRow(loadedLink); });
-    rows.Node = LoadedRow(loadedNode);
+    std::future<TLoadedRow> link = Aside([loadedLink] { return LoadedRow(loadedLink, true); });
+    rows.Node = LoadedRow(loadedNode, true);
     rows.Link = link.get();
     return rows;
 }
 
-// Locks the rows. On MariaDB their digests are read first: a row that holds what
-// the editor loaded (as it mostly does) is taken from the loaded text (`loaded`),
-// and only a row that another console stored since is read whole, so that a city's
-// layers (tens of megabytes) do not come through the connection on every save.
+// The stored layer rows' digests, read before the lock while the loaded layers'
+// are made (MariaDB). A row another console stores between this read and the lock
+// shows under the lock by its length or CRC-32; a read that fails leaves the
+// digests unknown, and the rows are then read whole under the lock.
+void ReadStoredDigests(QSqlDatabase db, TLoadedRows *rows)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(
+            QStringLiteral(" SELECT LAYER_NAME, MD5(GEOJSON) FROM SCS_M_LAYER WHERE LAYER_NAME IN ('NODE', 'LINK') ")))
+        return;
+    while (q.next()) {
+        const QString name = q.value(0).toString().trimmed();
+        if (name == QLatin1String("NODE"))
+            rows->StoredNodeMd5 = q.value(1);
+        else if (name == QLatin1String("LINK"))
+            rows->StoredLinkMd5 = q.value(1);
+    }
+}
+
+// Locks the rows. On MariaDB a row that holds what the editor loaded (as it mostly
+// does) is taken from the loaded text (`loaded`): its digest, read before the lock,
+// is the loaded layer's, and under the lock its length and CRC-32 are still the
+// loaded layer's (not its digest again: a city's layer is tens of megabytes). Only a
+// row that another console stored since is read whole, so that a city's layers do
+// not come through the connection on every save.
 TStoredLayers LockLayers(QSqlDatabase db, TDBType type, TLoadedRows loaded)
 {
     if (type != dtMariaDB)
@@ -805,41 +851,44 @@ TStoredLayers LockLayers(QSqlDatabase db, TDBType type, TLoadedRows loaded)
     TStoredLayers out;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral(" SELECT LAYER_NAME, MD5(GEOJSON) FROM SCS_M_LAYER WHERE LAYER_NAME IN ('NODE', 'LINK') "
-                               "ORDER BY LAYER_NAME DESC FOR UPDATE ")))
+    if (!q.exec(QStringLiteral(" SELECT LAYER_NAME, LENGTH(GEOJSON), CRC32(GEOJSON) FROM SCS_M_LAYER "
+                               "WHERE LAYER_NAME IN ('NODE', 'LINK') ORDER BY LAYER_NAME DESC FOR UPDATE ")))
         ThrowStatementError(db, q);
-    QVariant nodeMd5, linkMd5;
+    QVariant nodeLength, linkLength, nodeCrc, linkCrc;
     while (q.next()) {
         const QString name = q.value(0).toString().trimmed();
         if (name == QLatin1String("NODE")) {
             out.HasNode = true;
-            nodeMd5 = q.value(1);
+            nodeLength = q.value(1);
+            nodeCrc = q.value(2);
         } else if (name == QLatin1String("LINK")) {
             out.HasLink = true;
-            linkMd5 = q.value(1);
+            linkLength = q.value(1);
+            linkCrc = q.value(2);
         }
     }
     q.finish();
-    const auto take
-        = [&](bool has, const QVariant &md5, TLoadedRow &row, const char *name, QByteArray *bytes, bool *isLoaded) {
-              if (!has || md5.isNull())
-                  return; // no row, or a row without a layer
-              if (!row.Md5.isEmpty() && md5.toByteArray().toLower() == row.Md5) {
-                  *bytes = std::move(row.Bytes);
-                  *isLoaded = true;
-                  return;
-              }
-              QSqlQuery whole(db);
-              whole.setForwardOnly(true);
-              whole.prepare(QStringLiteral(" SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = ? "));
-              whole.addBindValue(QString::fromLatin1(name));
-              if (!whole.exec())
-                  ThrowStatementError(db, whole);
-              if (whole.next())
-                  *bytes = whole.value(0).toByteArray();
-          };
-    take(out.HasNode, nodeMd5, loaded.Node, "NODE", &out.Node, &out.NodeIsLoaded);
-    take(out.HasLink, linkMd5, loaded.Link, "LINK", &out.Link, &out.LinkIsLoaded);
+    const auto take = [&](bool has, const QVariant &length, const QVariant &crc, const QVariant &md5, TLoadedRow &row,
+                          const char *name, QByteArray *bytes, bool *isLoaded) {
+        if (!has || length.isNull())
+            return; // no row, or a row without a layer
+        if (!row.Md5.isEmpty() && !md5.isNull() && md5.toByteArray().toLower() == row.Md5
+            && length.toLongLong() == row.Length && crc.toULongLong() == row.Crc) {
+            *bytes = std::move(row.Bytes);
+            *isLoaded = true;
+            return;
+        }
+        QSqlQuery whole(db);
+        whole.setForwardOnly(true);
+        whole.prepare(QStringLiteral(" SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = ? "));
+        whole.addBindValue(QString::fromLatin1(name));
+        if (!whole.exec())
+            ThrowStatementError(db, whole);
+        if (whole.next())
+            *bytes = whole.value(0).toByteArray();
+    };
+    take(out.HasNode, nodeLength, nodeCrc, loaded.StoredNodeMd5, loaded.Node, "NODE", &out.Node, &out.NodeIsLoaded);
+    take(out.HasLink, linkLength, linkCrc, loaded.StoredLinkMd5, loaded.Link, "LINK", &out.Link, &out.LinkIsLoaded);
     return out;
 }
 
@@ -2249,7 +2298,7 @@ struct TBeforeLock
     TLoadedScanFuture LoadedLinks;
     TLoadedRows Rows;
 };
-TBeforeLock BeforeLock(TSaveInput &in)
+TBeforeLock BeforeLock(QSqlDatabase db, TSaveInput &in)
 {
     in.Nodes.detach();
     in.Links.detach();
@@ -2263,8 +2312,17 @@ TBeforeLock BeforeLock(TSaveInput &in)
     b.LinksChanged = changed(in.Links);
     if (b.LinksChanged)
         b.LoadedLinks = ScanLoaded(in.LinkGeoJson);
-    if (b.NodesChanged || b.LinksChanged)
-        b.Rows = LoadedRows(in.DBType, in.NodeGeoJson, in.LinkGeoJson);
+    if (b.NodesChanged || b.LinksChanged) {
+        // the loaded layers' digests made beside the server's of the stored rows
+        std::future<TLoadedRows> rows = Aside(
+            [type = in.DBType, node = in.NodeGeoJson, link = in.LinkGeoJson] { return LoadedRows(type, node, link); });
+        TLoadedRows stored;
+        if (in.DBType == dtMariaDB)
+            ReadStoredDigests(db, &stored);
+        b.Rows = rows.get();
+        b.Rows.StoredNodeMd5 = stored.StoredNodeMd5;
+        b.Rows.StoredLinkMd5 = stored.StoredLinkMd5;
+    }
     if (b.LoadedLinks.valid())
         b.LoadedLinks.wait();
     return b;
@@ -2297,6 +2355,25 @@ double LastSaveLockHeldMs()
     return gLastLockHeldMs.load();
 }
 
+namespace {
+struct TNetworkWorkers : QThreadPool
+{
+    TNetworkWorkers()
+    {
+        setObjectName(QStringLiteral("NetworkWorkers"));
+        // a save runs three pieces of work beside its statements
+        setMaxThreadCount(std::max(3, QThread::idealThreadCount()));
+        setExpiryTimeout(-1); // kept, with the memory their work has in use
+    }
+};
+Q_GLOBAL_STATIC(TNetworkWorkers, gNetworkWorkers)
+} // namespace
+
+QThreadPool *NetworkWorkers()
+{
+    return gNetworkWorkers();
+}
+
 TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
 {
     TSaveResult res;
@@ -2308,7 +2385,7 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
     // the page holds them (as it mostly does): their files are made here, before
     // the network's lock, and written after the commit. (a refused collection is
     // told where the files are written, as when they were made there)
-    TBeforeLock before = BeforeLock(in);
+    TBeforeLock before = BeforeLock(db, in);
     TPageFiles &pageFiles = before.Files;
     const bool nodesChanged = before.NodesChanged, linksChanged = before.LinksChanged;
     TLoadedScanFuture &loadedLinks = before.LoadedLinks;

@@ -20,6 +20,7 @@
 #include "foundation/TypeUnit.h"
 
 class QSqlQuery;
+class QThreadPool;
 class TNetJson;
 
 // One row of an editor grid. Nodes, detectors and controllers use ID, Name (not
@@ -279,6 +280,12 @@ QSet<QString> TakenSince(QSqlDatabase db, const char *kind, const QList<TNetRow>
 // How long the last save that stored held the network's lock (TSaveResult::
 // LockHeldMs), for the benchmarks of a save made through the window.
 double LastSaveLockHeldMs();
+
+// The threads of the network's long work beside a save or a load (a city's layers
+// located, digested, its rows freed). Not the application's global pool: the
+// painting of every window waits for that one's threads (large fills are split over
+// them), so a window would freeze behind a layer of tens of megabytes.
+QThreadPool *NetworkWorkers();
 
 // Runs the node, link and detector steps in one transaction on `db` (one the
 // caller has open is used and left open), then writes the layer files. Nothing

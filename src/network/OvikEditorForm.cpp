@@ -96,7 +96,7 @@ template <typename T>
 void ReleaseOffThread(T &&held)
 {
     if (held.size() < kCityRows) return;
-    QThreadPool::globalInstance()->start([held = std::forward<T>(held)]() mutable { held = T(); });
+    NetworkData::NetworkWorkers()->start([held = std::forward<T>(held)]() mutable { held = T(); });
 }
 
 // Rows or records let go of for a reload: a city's worth is kept in `spare` for the
@@ -1096,7 +1096,7 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
         ~TFreeOffThread()
         {
             if (In.Nodes.size() + In.Links.size() >= kCityRows)
-                QThreadPool::globalInstance()->start([in = std::move(In)]() mutable { in = {}; });
+                NetworkData::NetworkWorkers()->start([in = std::move(In)]() mutable { in = {}; });
         }
     } freeInput{in};
     FillSaveInput(&in, writeFiles, node, link);

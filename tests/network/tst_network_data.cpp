@@ -2,6 +2,8 @@
 // layer files, the save of the three grids (tables, stored layers, files) on a
 // small network of the fixture database, and what the loaders read and send.
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -11,9 +13,13 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 #include "NetTestData.h"
 #include "TestDb.h"
+#include "TestDbAdmin.h"
 #include "foundation/Cp949.h"
 #include "network/NetJson.h"
 #include "network/NetworkData.h"
@@ -574,6 +580,90 @@ private slots:
         in.Links << r;
         const NetworkData::TSaveResult res = NetworkData::SaveNetwork(FDb, in);
         CompareSaved(FDb, res, "LINK", res.LinkGeoJson, stored, saved);
+    }
+
+    // Another console stores the link layer while this save waits for the network's
+    // lock, after the save has looked at the stored layer's digest: the save patches
+    // the layer that console stored, whether it changed the layer's length or only a
+    // digit of it; one that stored the same bytes again leaves the loaded copy's
+    // patch. Link 9 is modified to run from node 1 to node 2 over two vertices.
+    void linkLayerStoredWhileTheSaveWaits_data()
+    {
+        QTest::addColumn<QByteArray>("there"); // what the other console stores (CP949)
+        QTest::addColumn<QByteArray>("saved"); // the row's new bytes
+        const QByteArray head = "{\"type\":\"FeatureCollection\",\"features\":[";
+        const auto l8 = [](const QByteArray &lng) {
+            return "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"8\",\"F_NODE\":\"3\",\"T_NODE\":\"4\","
+                   "\"ROAD_NAME\":\"\xB0\xAD\xB3\xB2\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[["
+                + lng + ",37.3],[127.4,37.4]]}}";
+        };
+        const QByteArray l9 = "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"9\"},\"geometry\":null,\"id\":9}";
+        const QByteArray n9
+            = "{\"type\":\"Feature\",\"id\":9,\"properties\":{\"LINK_ID\":\"9\",\"F_NODE\":\"1\",\"T_NODE\":\"2\","
+              "\"ROAD_NAME\":\"-\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.1,37.1],[127.2,37.2]]}"
+              "}";
+        const QByteArray l7 = "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"7\"},\"geometry\":null}";
+        QTest::newRow("a digit changed there, the length kept")
+            << head + l8("127.31") + "," + l9 + "]}" << head + l8("127.31") + "," + n9 + "]}";
+        QTest::newRow("a link added there")
+            << head + l8("127.30") + "," + l9 + "," + l7 + "]}" << head + l8("127.30") + "," + n9 + "," + l7 + "]}";
+        QTest::newRow("the same bytes stored again there")
+            << head + l8("127.30") + "," + l9 + "]}" << head + l8("127.30") + "," + n9 + "]}";
+    }
+    void linkLayerStoredWhileTheSaveWaits()
+    {
+        QFETCH(QByteArray, there);
+        QFETCH(QByteArray, saved);
+        Reset();
+        const QByteArray head = "{\"type\":\"FeatureCollection\",\"features\":[";
+        const QByteArray stored = head
+            + "{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"8\",\"F_NODE\":\"3\",\"T_NODE\":\"4\","
+              "\"ROAD_NAME\":\"\xB0\xAD\xB3\xB2\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[127.30,"
+              "37.3],[127.4,37.4]]}},{\"type\":\"Feature\",\"properties\":{\"LINK_ID\":\"9\"},\"geometry\":null,\"id\":"
+              "9}]}";
+        QVERIFY(StoreLayerBytes(FDb, "LINK", stored));
+        NetworkData::TSaveInput in = Input();
+        in.LinkGeoJson = FromCp949(stored);
+        TNetRow r = Row("M", "9", "9");
+        r.FNode = "1";
+        r.TNode = "2";
+        r.Length = 50;
+        r.Detail = "LINESTRING(127.1 37.1,127.2 37.2)";
+        in.Links << r;
+        // The other console holds the lock until the save waits for it, then stores
+        // its layer and commits.
+        std::atomic<bool> held{false}, storedThere{false};
+        std::thread other([&] {
+            {
+                QSqlDatabase own = TestDb::open(kDb, QStringLiteral("data_other"));
+                QSqlDatabase admin = TestDb::openAdmin(kDb, QStringLiteral("data_other_admin"));
+                QSqlQuery lock(own), look(admin);
+                lock.exec("START TRANSACTION");
+                lock.exec("SELECT LAYER_NAME FROM SCS_M_LAYER WHERE LAYER_NAME IN ('NODE', 'LINK') FOR UPDATE");
+                held = true;
+                QDeadlineTimer bound(60000);
+                for (int seen = 0; seen < 1 && !bound.hasExpired(); QThread::msleep(5)) {
+                    // (a statement waiting for a row lock is listed as running)
+                    look.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND = "
+                                             "'Query' AND ID <> CONNECTION_ID() AND DB = '%1' AND INFO LIKE "
+                                             "'%FROM SCS_M_LAYER%FOR UPDATE%'")
+                                  .arg(QLatin1String(kDb)));
+                    seen = look.next() ? look.value(0).toInt() : 0;
+                }
+                QSqlQuery put(own); // (the same bytes again change no row)
+                put.prepare(QStringLiteral("UPDATE SCS_M_LAYER SET GEOJSON = :G WHERE LAYER_NAME = 'LINK'"));
+                put.bindValue(QStringLiteral(":G"), there);
+                storedThere = put.exec();
+                lock.exec("COMMIT");
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("data_other"));
+            QSqlDatabase::removeDatabase(QStringLiteral("data_other_admin"));
+        });
+        const auto joined = qScopeGuard([&] { other.join(); }); // also when a check fails
+        QTRY_VERIFY_WITH_TIMEOUT(held, 30000);
+        const NetworkData::TSaveResult res = NetworkData::SaveNetwork(FDb, in);
+        QVERIFY(storedThere);
+        CompareSaved(FDb, res, "LINK", res.LinkGeoJson, there, saved);
     }
 
     // Any failing part changes no table, no layer row and no file.
