@@ -200,11 +200,34 @@ QByteArray LayerRowBytes(const QByteArray &utf8, const QString &notCp949Msg)
     return out;
 }
 
-void StoreLayerRow(QSqlDatabase db, const char *name, const QByteArray &cp949)
+// The layer row replaced by the layer patched as stored: the row (there or not, as
+// this save found it under the network's lock) is compared first, by its name only
+// (the layer is worked out from the rows, whose features the save compared).
+void StoreLayerRow(QSqlDatabase db, const char *name, const QByteArray &cp949, bool hadRow)
 {
-    ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_LAYER WHERE LAYER_NAME = '%1' ").arg(QLatin1String(name)), {});
-    ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_LAYER VALUES ('%1', :GEOJSON) ").arg(QLatin1String(name)),
-                   {{QStringLiteral(":GEOJSON"), cp949}});
+    const QString layer = QLatin1String(name);
+    TStoredKeyRows row{QStringLiteral("SCS_M_LAYER"), QStringLiteral("LAYER_NAME"), {}, {}, QStringLiteral("LAYER")};
+    row.AsRead.insert(layer,
+                      hadRow ? QList<QVariantMap>{{{QStringLiteral("LAYER_NAME"), layer}}} : QList<QVariantMap>());
+    if (!CompareStoredKeyRows(db, row))
+        throw EGridSaveError(QStringLiteral("layer %1 not written").arg(layer));
+    ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_LAYER WHERE LAYER_NAME = :NAME "),
+                   {{QStringLiteral(":NAME"), layer}});
+    ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_LAYER ( LAYER_NAME, GEOJSON ) VALUES ( :NAME, :GEOJSON ) "),
+                   {{QStringLiteral(":NAME"), layer}, {QStringLiteral(":GEOJSON"), cp949}});
+}
+
+// The values of a row's print (RowPrint) by column, a NULL told from an empty text;
+// the parts after the columns (a link's vertices) in *rest.
+QVariantMap PrintValues(const QString &print, const QStringList &columns, QString *rest = nullptr)
+{
+    QVariantMap out;
+    const QStringList parts = print.section(QChar(0x1e), 0, 0).split(QChar(0x1f));
+    for (int i = 0; i < columns.size() && i < parts.size(); ++i)
+        out.insert(columns.at(i), parts.at(i) == QString(QChar(0x01)) ? QVariant() : QVariant(parts.at(i)));
+    if (rest)
+        *rest = parts.size() > columns.size() ? parts.at(columns.size()) : QString();
+    return out;
 }
 
 // {"type":"Feature", properties, geometry}
@@ -434,6 +457,7 @@ struct TLayerBase
     QString Text;
     bool IsLoaded = false; // Text is the layer the editor loaded
     bool HasRow = false;
+    bool Found = false; // the layer row was there when the save read it (HasRow, or StoredLayerText's)
     QByteArray Stored; // CP949
     // The text as UTF-8: a stored row of plain ASCII is taken as it is, not copied.
     QByteArray Utf8() const
@@ -473,9 +497,10 @@ struct TNewText
 
 // Replaces a layer row with the bytes of its new UTF-8 text; the text is made from
 // those bytes when it is asked for.
-void StoreLayer(QSqlDatabase db, const char *name, QByteArray utf8, const QByteArray &cp949, TNewText *newText)
+void StoreLayer(QSqlDatabase db, const char *name, QByteArray utf8, const QByteArray &cp949, bool hadRow,
+                TNewText *newText)
 {
-    StoreLayerRow(db, name, cp949);
+    StoreLayerRow(db, name, cp949, hadRow);
     newText->Utf8 = std::move(utf8);
     newText->Pending = true;
 }
@@ -528,7 +553,7 @@ void NodeLayerStep(QSqlDatabase db, const QList<TNetRow> &rows, const TLayerBase
     }
     QByteArray utf8 = features.Write();
     const QByteArray bytes = LayerRowBytes(utf8, notCp949Msg);
-    StoreLayer(db, "NODE", std::move(utf8), bytes, newText);
+    StoreLayer(db, "NODE", std::move(utf8), bytes, base.HasRow || base.Found, newText);
 }
 
 // A statement of the save that failed: the connection's owner hears of a lost
@@ -1039,13 +1064,28 @@ public:
     TLinkBatch(QSqlDatabase db, const TSaveInput &in)
         : FDb(db), FIn(in), FGeomValue(in.GeometryFunc ? LinkGeometry::InsertValueSql(in.DBType) : QString())
     { }
-    void Delete(const QString &key)
+    // `print`: the stored link as this save compares it (RowPrint of its row and
+    // its vertices, as LoadLinkRows makes it).
+    void Delete(const QString &key, const QString &print)
     {
         if (!FDeleted.contains(key)) FDeletedKeys << key;
         FDeleted.insert(key);
+        QString vertices;
+        FLinksRead.AsRead.insert(
+            key, {PrintValues(print, {"LINK_ID", "NODE_FID", "NODE_TID", "LINK_LENGTH", "ROAD_NAME"}, &vertices)});
+        QList<QVariantMap> points;
+        for (const QString &v : vertices.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            points.append({{QStringLiteral("POINT_LAT"), v.section(QLatin1Char(' '), 0, 0)},
+                           {QStringLiteral("POINT_LNG"), v.section(QLatin1Char(' '), 1, 1)}});
+        FPointsRead.AsRead.insert(key, points);
     }
     void Insert(const TNetRow &r, qint64 metres, const QList<TNetVertex> &vertices, const QVariant &roadName)
     {
+        // (a number no link of the save was read under: read as free)
+        if (!FLinksRead.AsRead.contains(r.ID)) {
+            FLinksRead.AsRead.insert(r.ID, {});
+            FPointsRead.AsRead.insert(r.ID, {});
+        }
         QVariantList link{r.ID, r.FNode, r.TNode, QStringLiteral("LineString"), metres,
                           roadName.isValid() ? roadName : QVariant(QMetaType(QMetaType::QString))};
         QList<std::pair<QString, QString>> line;
@@ -1062,6 +1102,9 @@ public:
     }
     void Write()
     {
+        // the links and their points written, compared by key as read where they are written
+        if (!CompareStoredKeyRows(FDb, FLinksRead) || !CompareStoredKeyRows(FDb, FPointsRead))
+            throw EGridSaveError(QStringLiteral("LINK: not written"));
         ExecForKeysOrThrow(FDb, FIn.DBType, QStringLiteral(" DELETE FROM SCS_M_LINK WHERE LINK_ID %1 "), FDeletedKeys);
         ExecForKeysOrThrow(FDb, FIn.DBType, QStringLiteral(" DELETE FROM SCS_M_LINK_DETAIL WHERE LINK_ID %1 "), FDeletedKeys);
         QStringList columns{"LINK_ID", "NODE_FID", "NODE_TID", "LINK_TYPE", "LINK_LENGTH", "ROAD_NAME"};
@@ -1077,6 +1120,8 @@ public:
         }
         FDeleted.clear();
         FDeletedKeys.clear();
+        FLinksRead.AsRead.clear();
+        FPointsRead.AsRead.clear();
         FLinks.clear();
         FDetails.clear();
         FGeom.clear();
@@ -1090,6 +1135,12 @@ private:
     QVariantList FDeletedKeys;
     QList<QVariantList> FLinks, FDetails;
     QStringList FGeom;
+    TStoredKeyRows FLinksRead{QStringLiteral("SCS_M_LINK"), QStringLiteral("LINK_ID"), {}, {}, QStringLiteral("LINK")};
+    TStoredKeyRows FPointsRead{QStringLiteral("SCS_M_LINK_DETAIL"),
+                               QStringLiteral("LINK_ID"),
+                               {QStringLiteral("GROUP_NUM"), QStringLiteral("NUM")},
+                               {},
+                               QStringLiteral("LINK")};
 };
 
 // A change of the link layer, gathered while the rows' statements are made and
@@ -1233,9 +1284,13 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
         if (!IsChanged(r.State)) continue;
         const QString key = r.TmpID;
         const bool isNew = r.State == QLatin1String("I");
+        // the stored link as compared: as read (or as the operator agreed to it), or,
+        // handed over unread, as this save found it
+        const auto print
+            = [&](const TNetRow &row) { return row.Loaded.isEmpty() ? stored.value(row.TmpID).Print : row.Loaded; };
         if (r.State != QLatin1String("D") && lastUnder.value(r.ID) != &r) {
             if (!isNew && stored.contains(key))
-                batch.Delete(key);
+                batch.Delete(key, print(r));
             if (!isNew)
                 changes.push_back({TFeatureChange::Remove, key, nullptr, {}});
             continue;
@@ -1271,7 +1326,7 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
             }
         }
         if (isStored && !displaced)
-            batch.Delete(key);
+            batch.Delete(key, print(r));
         if (r.State == QLatin1String("D")) {
             changes.push_back({TFeatureChange::Remove, key, nullptr, {}});
             continue;
@@ -1311,7 +1366,7 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
     }
     TLayerRow row = layer.get();
     ForgetRecreated(db, in.DBType, "LINK", in.Links);
-    StoreLayerRow(db, "LINK", row.Bytes);
+    StoreLayerRow(db, "LINK", row.Bytes, base.HasRow || base.Found);
     row.Bytes = QByteArray(); // given up before the text is made: the buffer is kept again
     newText->Utf8 = std::move(row.Utf8);
     newText->Pending = true;
@@ -1894,6 +1949,25 @@ void WritePointRows(QSqlDatabase db, TDBType type, const char *kind, const QList
     const auto isStored = [&stored](const TNetRow &r) {
         return r.Follow != TNetRow::TFollow::Displaced && stored.contains(r.TmpID);
     };
+    // The rows written, by key as read, compared where they are written: a stored
+    // row by the print it was read with (one the operator agreed to as another
+    // console left it: that print; one handed over unread: as this save found it),
+    // the number of a row stored anew or renumbered onto as free.
+    TStoredKeyRows read{QStringLiteral("SCS_M_%1").arg(t), t + QStringLiteral("_ID"), {}, {}, t};
+    const QStringList columns{t + "_ID", t + "_NAME", t + "_LAT", t + "_LNG"};
+    for (const TNetRow &r : rows)
+        if ((r.State == QLatin1String("M") || r.State == QLatin1String("D")) && isStored(r))
+            read.AsRead.insert(r.TmpID, {PrintValues(r.Loaded.isEmpty() ? stored.value(r.TmpID) : r.Loaded, columns)});
+    for (const TNetRow &r : rows)
+        if (r.State == QLatin1String("M") || r.State == QLatin1String("I")) {
+            if (r.State == QLatin1String("M") && !read.AsRead.contains(r.TmpID) && !isStored(r)
+                && r.Follow != TNetRow::TFollow::Displaced)
+                read.AsRead.insert(r.TmpID, {});
+            if (!read.AsRead.contains(r.ID))
+                read.AsRead.insert(r.ID, {});
+        }
+    if (!CompareStoredKeyRows(db, read))
+        throw EGridSaveError(QStringLiteral("%1: not written").arg(t));
     QHash<QString, QString> gone, renumbered;
     for (const TNetRow &r : rows)
         if ((r.State == QLatin1String("D") || (r.State == QLatin1String("M") && r.TmpID != r.ID)) && isStored(r)) {
@@ -1977,7 +2051,7 @@ void StoreNodeLayerEdits(QSqlDatabase db, TDBType type, const QList<TNetRow> &ro
 {
     TLayerBase base;
     QString stored, error;
-    if (!StoredLayerText(db, type, "NODE", known, &stored, &error))
+    if (!StoredLayerText(db, type, "NODE", known, &stored, &error, {}, &base.Found))
         throw EGridSaveError(error);
     base.Text = stored;
     TNewText text;
@@ -2093,6 +2167,36 @@ TRenumbered FollowRenumberedRows(QSqlDatabase db, TSaveInput &in, QHash<QString,
         FollowRenumbered(in.Tfdts, ren.Tfdts);
     }
     return ren;
+}
+
+// A row the operator agreed to overwrite as another console left it (Yes) is
+// compared where it is written with the stored print agreed to (`accepted` by the
+// number as read) when that is what this save found: its print as read becomes it.
+void TakeAgreedPrints(QList<TNetRow> &rows, const QHash<QString, QString> &accepted,
+                      const QHash<QString, QString> &renumbered,
+                      const std::function<QString(const QString &)> &storedNow)
+{
+    if (accepted.isEmpty())
+        return;
+    for (TNetRow &r : rows) {
+        if (r.State != QLatin1String("M") && r.State != QLatin1String("D"))
+            continue;
+        const QString name = r.Follow == TNetRow::TFollow::Followed ? renumbered.key(r.TmpID, r.TmpID) : r.TmpID;
+        const auto it = accepted.constFind(name);
+        if (it == accepted.cend())
+            continue;
+        const QString agreed = it->section(QChar(0x1e), 0, 0);
+        if (agreed == storedNow(r.TmpID))
+            r.Loaded = agreed;
+    }
+}
+
+void TakeAgreedPrints(TSaveInput &in, const TRenumbered &ren, const QHash<QString, QString> &nodes,
+                      const TStoredLinks &links, const QHash<QString, QString> &tfdts)
+{
+    TakeAgreedPrints(in.Nodes, in.AcceptedNodes, ren.Nodes, [&](const QString &k) { return nodes.value(k); });
+    TakeAgreedPrints(in.Links, in.AcceptedLinks, ren.Links, [&](const QString &k) { return links.value(k).Print; });
+    TakeAgreedPrints(in.Tfdts, in.AcceptedTfdts, ren.Tfdts, [&](const QString &k) { return tfdts.value(k); });
 }
 
 // Rows deleted here whose rows as read are among `keys` are left alone (a row
@@ -2379,6 +2483,8 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
     TSaveResult res;
     TSaveInput in = given; // new rows may take other numbers
     TLayerFiles files;
+    // (the rows this save compares stay bound to it until it ends)
+    const TComparedRowsScope compared;
     const bool own = !ConInTransaction(db);
     bool committing = false;
     // The page's collections become the layer files when the save stores them as
@@ -2477,6 +2583,7 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
             && none(in.AcceptedNodes, in.AcceptedLinks, in.AcceptedTfdts, ren.Nodes, ren.Links, ren.Tfdts, taken.Nodes,
                     taken.Links, taken.Tfdts, res.NewNodeNumbers, res.NewLinkNumbers, res.NewTfdtNumbers)
             && TfdtsAsPrinted(db, in.TfdtPrints);
+        TakeAgreedPrints(in, ren, storedNodes, storedLinks, storedTfdts);
         WritePointRows(db, in.DBType, "NODE", in.Nodes, storedNodes);
         NodeLayerStep(db, in.Nodes, nodeBase, in.NotCp949Msg, &node, res.AsLoaded ? &res.StoredNodeFeatures : nullptr);
         LinkStep(db, in, linkBase, &loadedLinks, storedLinks, taken.Links, &link,
@@ -2621,9 +2728,11 @@ std::shared_future<QByteArray> HeldLayerDigest(const QString &known)
 }
 
 bool StoredLayerText(QSqlDatabase db, TDBType type, const char *name, const QString &known, QString *text,
-                     QString *error, std::shared_future<QByteArray> knownDigest)
+                     QString *error, std::shared_future<QByteArray> knownDigest, bool *hasRow)
 {
     *text = known;
+    if (hasRow)
+        *hasRow = false;
     const bool digest = type == dtMariaDB;
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -2635,7 +2744,9 @@ bool StoredLayerText(QSqlDatabase db, TDBType type, const char *name, const QStr
             *error = q.lastError().text();
         return false;
     }
-    if (!q.next() || q.value(0).isNull())
+    if (hasRow)
+        *hasRow = q.isActive() && q.next();
+    if (!(hasRow ? *hasRow : q.next()) || q.value(0).isNull())
         return true; // no stored layer: the one held stays
     QByteArray bytes;
     if (digest) {

@@ -320,8 +320,9 @@ bool TfdtGeoJson(QSqlDatabase db, QString *json, QString *error, QHash<QString, 
 // `known`. Read in the transaction of the rows it goes with, it is the layer
 // that matches them. `knownDigest`, when given, is HeldLayerDigest(known), made
 // meanwhile.
+// `hasRow`, when given, tells whether the row is there.
 bool StoredLayerText(QSqlDatabase db, TDBType type, const char *name, const QString &known, QString *text,
-                     QString *error, std::shared_future<QByteArray> knownDigest = {});
+                     QString *error, std::shared_future<QByteArray> knownDigest = {}, bool *hasRow = nullptr);
 // The digest StoredLayerText compares with the row's for a layer held (its bytes
 // as the row would store them; empty when CP949 cannot hold it), made on a thread
 // of the pool while the caller reads the rows (a city's layer is tens of megabytes).

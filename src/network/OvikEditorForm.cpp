@@ -1103,6 +1103,7 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     // The page and the grids are kept, and the rows the save stored put in them, when
     // they hold the network as loaded and the save finds it so (see KeepPageAfterSave).
     FSavedInPlace = false;
+    FLeftOutSaved = false;
     const bool keepPage = MayKeepPage();
     in.ReadBack = keepPage;
     in.TfdtPrints = FTfdtPrints;
@@ -1211,6 +1212,7 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
     }
     DM->G_NodeGeoJson = r.NodeGeoJson;
     DM->G_LinkGeoJson = r.LinkGeoJson;
+    FLeftOutSaved = in.LeftOut;
     KeepLeftOutRows(in, kept);
     NameNewNumbers(r);
     // The rows are committed; a layer file that could not be put in place after
@@ -1330,6 +1332,11 @@ QString TFormOvikEditor::StaleQuestion(const NetworkData::TSaveResult &r, bool o
 
 void TFormOvikEditor::ShowSaved()
 {
+    // (No to rows another console changed: the rest was saved, those rows stay edited)
+    if (FLeftOutSaved && FNewNumbers.isEmpty() && FLayerFailure.isEmpty()) {
+        ShowLeftOutSaved(this);
+        return;
+    }
     if (FNewNumbers.isEmpty()) {
         ShowNetworkSaved(this, FLayerFailure);
         return;
@@ -1384,7 +1391,7 @@ void TFormOvikEditor::SaveFromPage(const QString &node, const QString &link, boo
     if (FSaving) return; // the page asked again while its save runs
     if (toDb) {
         if (!Validated() || !SaveDb(true, node, link)) return;
-        if (!FLayerFailure.isEmpty() || !FNewNumbers.isEmpty())
+        if (!FLayerFailure.isEmpty() || !FNewNumbers.isEmpty() || FLeftOutSaved)
             ShowSaved();
         NameStoredNamesNotCp949();
         if (!FSavedInPlace)

@@ -179,6 +179,9 @@ private:
     bool Validated();
     bool SaveDb(bool writeFiles, const QString &node, const QString &link);
     QString FLayerFailure; // the layer file that failed after the last committed save
+    // The last committed save left out rows another console changed (No): the
+    // operator is told the other edits were saved and those rows stay edited.
+    bool FLeftOutSaved = false;
     // After a committed save: the unchanged nodes whose stored names the node layer
     // cannot hold, each named once while the window is open.
     void NameStoredNamesNotCp949();

@@ -393,6 +393,22 @@ bool PointCollection(QSqlDatabase db, TPointKind kind, QString *json, QString *e
     return true;
 }
 
+namespace {
+// A row the operator agreed to overwrite as another console left it (`accepted`, by
+// the number as loaded; `asRead` that number by the number now) is compared, where
+// it is written, with the stored row agreed to, when that is the row stored now.
+void TakeAgreedPrints(QList<TNetRow> &rows, const QHash<QString, QString> &accepted,
+                      const QHash<QString, QString> &asRead, const QHash<QString, QString> &stored)
+{
+    for (TNetRow &row : rows) {
+        const QString k = asRead.value(row.TmpID, row.TmpID);
+        if ((row.State == QLatin1String("M") || row.State == QLatin1String("D")) && accepted.contains(k)
+            && accepted.value(k) == stored.value(row.TmpID))
+            row.Loaded = accepted.value(k);
+    }
+}
+} // namespace
+
 TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRow> &rows, const QString &collection,
                             const QString &appPath, const TPointCheck &check)
 {
@@ -506,6 +522,7 @@ TPointSaveResult SavePoints(QSqlDatabase db, TPointKind kind, const QList<TNetRo
             });
         if (!taken.isEmpty())
             throw EGridSaveError(node ? OvikTakenText(taken, {}, {}) : OvikTakenText({}, {}, taken));
+        TakeAgreedPrints(rowsNow, check.Accepted, asRead, stored);
         NetworkData::WritePointRows(db, check.DBType, node ? "NODE" : "TFDT", rowsNow, stored);
         // the stored node layer follows the table in the same transaction
         if (node)

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/frames/WindowCore.h"
+#include "core/grid/GridControllerUnit.h"
 #include "core/windows/MainContracts.h"
 #include "core/services/Quorval.h"
 #include "core/progress/WindowWait.h"
@@ -257,7 +258,11 @@ void TSimplePointEditor::PageEnded()
     // The page reloads after a save: its end confirms the save.
     if (FModel.Saved) {
         FModel.Saved = false;
-        ShowNetworkSaved(this, FLayerFailure);
+        // (No to points another console changed: the rest was saved, those stay edited)
+        if (std::exchange(FLeftOutSaved, false) && FLayerFailure.isEmpty())
+            ShowLeftOutSaved(this);
+        else
+            ShowNetworkSaved(this, FLayerFailure);
         FLayerFailure.clear();
     }
     UpdateActions();
@@ -393,6 +398,7 @@ void TSimplePointEditor::SaveToFile(const QString &collection)
         DM->G_NodeGeoJson = r.NodeLayer;
     FModel.Edited = false;
     FModel.Saved = true;
+    FLeftOutSaved = !kept.isEmpty();
     FModel.KeepEdits(std::move(kept));
     LoadPage();
 }

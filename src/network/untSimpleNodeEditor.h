@@ -85,6 +85,7 @@ private:
     TWindowCore *FCore = nullptr;
     QHash<QString, QString> FLoadedPrints; // the stored points as the page was given them
     QString FLayerFailure; // the layer file that failed after the last committed save
+    bool FLeftOutSaved = false; // ... and it left out points another console changed (No)
     QString ValueCheckText(const QString &column) const;
     QString FLat, FLng, FZoom;
     bool FShown = false;

@@ -411,6 +411,82 @@ private slots:
                  found ? QStringLiteral("하나") : QStringLiteral("새 이름"));
     }
 
+    // Rows compared by key (CompareStoredKeyRows): another console's change, delete
+    // or insert under a key compared is found, exactly (a decimal's last digit, NULL
+    // against an empty text); one of a key not compared is not. Nothing differing,
+    // the statements of the keys compared pass, a key list among them; one of a key
+    // not compared is refused, and none passes once the scope that compared ends.
+    void rowsByKeyAgainstAnotherConsole_data()
+    {
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("a name changed") << "UPDATE SCS_M_NODE SET NODE_NAME = 'B' WHERE NODE_ID = '15'"
+                                        << "노드 15 (changed)";
+        QTest::newRow("a latitude's last digit") << "UPDATE SCS_M_NODE SET NODE_LAT = 37.5000001 WHERE NODE_ID = '15'"
+                                                 << "노드 15 (changed)";
+        QTest::newRow("an empty name for a NULL") << "UPDATE SCS_M_NODE SET NODE_NAME = '' WHERE NODE_ID = '16'"
+                                                  << "노드 16 (changed)";
+        QTest::newRow("a row deleted") << "DELETE FROM SCS_M_NODE WHERE NODE_ID = '16'"
+                                       << "노드 16 (deleted)";
+        QTest::newRow("a row stored under a number read as free")
+            << "INSERT INTO SCS_M_NODE (NODE_ID, NODE_NAME) VALUES ('18', 'theirs')"
+            << "노드 18 (added)";
+        QTest::newRow("a row renumbered onto a number read as free")
+            << "UPDATE SCS_M_NODE SET NODE_ID = '18' WHERE NODE_ID = '15'"
+            << "노드 15 (deleted), 노드 18 (added)";
+        QTest::newRow("a row of a key not compared")
+            << "UPDATE SCS_M_NODE SET NODE_NAME = 'B' WHERE NODE_ID = '17'" << QString();
+    }
+    void rowsByKeyAgainstAnotherConsole()
+    {
+        QFETCH(QString, there);
+        QFETCH(QString, found);
+        QVERIFY(Run(QStringLiteral("sets_there"), "DELETE FROM SCS_M_NODE WHERE NODE_ID IN ('15', '16', '17', '18')"));
+        QVERIFY(Run(QStringLiteral("sets_there"),
+                    "INSERT INTO SCS_M_NODE (NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG) "
+                    "VALUES ('15', 'A', 37.5, 127.1), ('16', NULL, 37.6, 127.2), "
+                    "('17', 'C', 37.7, 127.3)"));
+        TStoredKeyRows rows{"SCS_M_NODE", "NODE_ID", {}, {}, QStringLiteral("노드")};
+        rows.AsRead.insert("15",
+                           {{{"NODE_ID", "15"}, {"NODE_NAME", "A"}, {"NODE_LAT", "37.5"}, {"NODE_LNG", "127.1"}}});
+        rows.AsRead.insert("16", {{{"NODE_ID", "16"}, {"NODE_NAME", QVariant()}, {"NODE_LAT", "37.6"}}});
+        rows.AsRead.insert("18", {});
+        QVERIFY(Run(QStringLiteral("sets_there"), there));
+        QSqlDatabase db = Here();
+        const TTransactionResult r = RunInTransaction(db, [&] {
+            const TComparedRowsScope compared;
+            QVERIFY(CompareStoredKeyRows(db, rows));
+            ExecForKeysOrThrow(db, dtMariaDB, "DELETE FROM SCS_M_NODE WHERE NODE_ID %1", {"15", "16"});
+            ExecSqlOrThrow(db, "INSERT INTO SCS_M_NODE (NODE_ID, NODE_NAME) VALUES (:ID, 'mine')", {{":ID", "18"}});
+            for (const QString &sql : {QStringLiteral("UPDATE SCS_M_NODE SET NODE_NAME = 'x' WHERE NODE_ID = :ID"),
+                                       QStringLiteral("DELETE FROM SCS_M_NODE WHERE NODE_ID %1")})
+                try {
+                    if (sql.contains("%1"))
+                        ExecForKeysOrThrow(db, dtMariaDB, sql, {"16", "17"});
+                    else
+                        ExecSqlOrThrow(db, sql, {{":ID", "17"}});
+                    QFAIL(qPrintable("not refused: " + sql));
+                } catch (const EGridSaveError &e) {
+                    QVERIFY2(e.Message().contains(kRefused), qPrintable(e.Message()));
+                }
+        });
+        QCOMPARE(QString(r.Error).remove(QStringLiteral("rows changed by another console since they were read: ")),
+                 found);
+        QCOMPARE(r.Ok, found.isEmpty());
+        // (written: 15 and 16 deleted, 18 stored; else nothing)
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_NODE WHERE NODE_NAME = 'mine'"),
+                 found.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
+        if (!found.isEmpty())
+            return;
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM SCS_M_NODE WHERE NODE_ID IN ('15', '16')"), QStringLiteral("0"));
+        // (the keys are bound no longer)
+        const TTransactionResult after = RunInTransaction(db, [&] {
+            ExecSqlOrThrow(db, "DELETE FROM SCS_M_NODE WHERE NODE_ID = :ID", {{":ID", "18"}});
+        });
+        QVERIFY(!after.Ok);
+        QVERIFY2(after.Error.contains(kRefused), qPrintable(after.Error));
+    }
+
     // Without a scope to ask through, a set another console changed fails the save
     // naming the row; one as read is compared and written.
     void withoutAScope()

@@ -69,7 +69,7 @@ OWN_RUN = re.compile(r'(\.|->)\s*(exec|execBatch)\s*\(')
 QUERY_MADE = re.compile(r'\bQSqlQuery\s*(?:\w+\s*)?\(')
 # what a function shows its statements are bound to
 ROW = re.compile(r'\b(TGridRow|TRowState)\b')
-SET = re.compile(r'\bCompareStoredSet\s*\(')
+SET = re.compile(r'\b(CompareStoredSet|CompareStoredKeyRows)\s*\(')
 VALUE = re.compile(r'\bCheckStoredValue\s*\(')
 WHOLE = re.compile(r'\bTWholeWriteScope\b')
 WHERE_COLUMN = re.compile(r'(\w+)\s*=\s*:', re.IGNORECASE)
@@ -207,7 +207,9 @@ class Writer:
         self.where = where    # the columns its WHERE part compares with a placeholder; None: not told
 
     def operators(self):
-        return not self.table or self.table.startswith("SCS_M_")
+        # (SCS_M_NET_GONE: the network saves' own note of the numbers their rows
+        # left, no window's rows; the kit's IsOperatorTable says the same)
+        return not self.table or (self.table.startswith("SCS_M_") and self.table != "SCS_M_NET_GONE")
 
 
 def statement_of(joined):
@@ -232,6 +234,10 @@ def helper_statement(name, args):
     for lit in literal:
         if re.match(r'^"\w+"$', lit) and lit[1:-1].upper().startswith("SCS_"):
             table = lit[1:-1].upper()
+            break
+        # (a statement's text handed over: ExecForKeysOrThrow's "DELETE FROM T WHERE K %1")
+        if WRITE.match(lit[1:-1]):
+            table = statement_of(lit[1:-1])[1]
             break
     if name.startswith("Upsert"):
         return "upsert", table

@@ -227,7 +227,9 @@ const QHash<QString, QString> &NoDriverYet()
         = QStringLiteral("the group membership page saves a tree of groups and members, no grid: "
                          "tst_writer_consoles::memberDroppedOnAnotherGroupAsksAboutItsRow runs its drop");
     static const QString network = QStringLiteral(
-        "the road network's editors save by a protocol of their own: tst_network_consoles runs their cases");
+        "the road network's editors save nodes, links, their points and layer rows from a map page, no grid: "
+        "tst_network_consoles::rowsAsRead runs another console's change, delete, renumber and insert beside "
+        "the rows each writes, answered Yes and No, read on a second connection");
     static const QString copy
         = QStringLiteral("a copy writes a target whole from a source, no row edited: "
                          "tst_writer_consoles::copyAsksAgainAboutATargetAnotherConsoleTouched runs its target");
@@ -252,9 +254,6 @@ const QHash<QString, QString> &NoDriverYet()
         {"src/intersection/TcdvMaster.cpp::Renumber", master},
         {"src/foundation/QuorvalSql.cpp::CopyTable", copy},
         {"src/intersection/CopyData.cpp::Copy", copy},
-        {"src/network/NetworkData.cpp::FollowMarks", network},
-        {"src/network/NetworkData.cpp::ForgetRecreated", network},
-        {"src/network/NetworkData.cpp::NoteGone", network},
         {"src/network/NetworkData.cpp::StoreLayerRow", network},
         {"src/network/NetworkData.cpp::Write", network},
         {"src/network/NetworkData.cpp::WritePointRows", network},

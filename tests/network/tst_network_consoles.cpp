@@ -60,6 +60,11 @@ const QByteArray kOtherName = kDbName + "_other";
 const char *const kDb = kDbName.constData();
 const char *const kOther = kOtherName.constData();
 
+// What a save that left out rows another console changed (No) says once it has
+// written the rest.
+const QString kLeftOutSaved = QStringLiteral(
+    "나머지 변경 내용을 저장했습니다. 다른 콘솔에서 바꾼 항목은 저장하지 않았으며 이 창에 편집한 대로 남아 있습니다.");
+
 // Three nodes and two links whose stored layers say what the tables hold.
 const char *const kNetwork
     = "DELETE FROM SCS_M_NODE; DELETE FROM SCS_M_LINK; DELETE FROM SCS_M_LINK_DETAIL; DELETE FROM SCS_M_TFDT; "
@@ -1455,7 +1460,8 @@ private slots:
         const QString no = "\n아니오를 누르면 이 항목은 다른 콘솔의 내용대로 두고 나머지 변경 내용만 저장합니다.";
         // (the rows No leaves unsaved with those named are listed after the No line)
         QCOMPARE(FBoxes->requests().at(0).text, question.contains("%1") ? question.arg(no) : question + no);
-        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        // (the other edits were saved, the rows left out stay edited: said so, not "saved")
+        QCOMPARE(FBoxes->last().text, kLeftOutSaved);
         QCOMPARE(Rows(query), rows);
         QCOMPARE(LayerMismatch(FOwn), QString());
         // after the reload B's grid holds its edit of the row left out, unsaved
@@ -1590,6 +1596,8 @@ private slots:
         QCOMPARE(Rows(query), rows);
         // the page loads again and appends the stored points: B's edit of the point stays
         PointEditorSteps::AppendStored(b.get());
+        // (the other edits were saved, the point left out stays edited: said so, not "saved")
+        QCOMPARE(FBoxes->last().text, kLeftOutSaved);
         const QList<TNetRow> &grid = b->Model().Rows();
         int row = -1;
         for (int i = 0; i < grid.size(); ++i)
@@ -2495,9 +2503,10 @@ private slots:
             const bool failed = std::any_of(requests.cbegin(), requests.cend(),
                                             [](const TMsgDlgRequest &r) { return r.kind == mkError; });
             // (the node editor loads its page again after a save, and says so once it has)
-            const bool saved = pointEd
-                ? !failed && p->Model().Rows().isEmpty()
-                : !validation && requests.value(requests.size() - 1).text.startsWith(KIT_T(T_SaveSuccessMsg));
+            const bool saved = pointEd ? !failed && p->Model().Rows().isEmpty()
+                                       : !validation
+                    && (requests.value(requests.size() - 1).text.startsWith(KIT_T(T_SaveSuccessMsg))
+                        || requests.value(requests.size() - 1).text == kLeftOutSaved);
             for (const QString &k : due)
                 if (!named.contains(k) && saved)
                     return fail("another console's change overwritten without a question: " + k);

@@ -40,6 +40,10 @@
 
 namespace {
 const char *const kDb = "tst_network_consoles_pages";
+// What a save that left out rows another console changed (No) says once it has
+// written the rest.
+const QString kLeftOutSaved = QStringLiteral(
+    "나머지 변경 내용을 저장했습니다. 다른 콘솔에서 바꾼 항목은 저장하지 않았으며 이 창에 편집한 대로 남아 있습니다.");
 
 // The network tables as the demo city holds them, kept aside to start each test from.
 const char *const kTables[]
@@ -331,7 +335,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 60000);
         QCOMPARE(FBoxes->requests().at(0).kind, mkQuestion);
         const QString asked = FBoxes->requests().at(0).text;
-        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        // (the node was saved, the links left out stay edited: said so, not "saved")
+        QCOMPARE(FBoxes->last().text, kLeftOutSaved);
         QStringList now = Rows(all);
         now.sort();
         QCOMPARE(now, expected);
@@ -499,7 +504,8 @@ private slots:
         a->Save();
         QCOMPARE(FBoxes->count(), 2);
         const QString asked = FBoxes->requests().at(0).text;
-        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        // (the node was saved, the links left out stay edited: said so, not "saved")
+        QCOMPARE(FBoxes->last().text, kLeftOutSaved);
         QCOMPARE(Rows("SELECT NODE_NAME FROM SCS_M_NODE WHERE NODE_ID = '1220000006'"), QStringList{"논현역 A"});
         // loaded again: both links kept edited, drawn by the page under their keys
         QTRY_VERIFY_WITH_TIMEOUT(!a->Page()->IsLoading() && links().size() == stored + 1

@@ -230,7 +230,10 @@ private slots:
         w->actSave->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 2, 30000);
         QCOMPARE(FBoxes->requests().at(0).kind, mkQuestion);
-        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+        // (the other point was saved, the one left out stays edited: said so, not "saved")
+        QCOMPARE(FBoxes->last().text,
+                 QStringLiteral("나머지 변경 내용을 저장했습니다. 다른 콘솔에서 바꾼 항목은 "
+                                "저장하지 않았으며 이 창에 편집한 대로 남아 있습니다."));
         QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->IsLoading() && rows.size() == stored, 60000);
         int row = -1;
         for (int i = 0; i < rows.size(); ++i)

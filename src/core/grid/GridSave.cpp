@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/db/SqlDialect.h"
@@ -83,6 +84,15 @@ thread_local TStaleRows *t_stale = nullptr;
 // kept while the transaction that read them is open (RunInTransaction) and the scope
 // that asked lives (TStaleRowsScope).
 thread_local QList<TBoundSet> t_sets;
+
+// The keys of stored rows this thread's save compared by key (CompareStoredKeyRows),
+// kept as the sets are: a table, its key column (upper case) and the keys (KeyPart).
+struct TBoundKeys
+{
+    QString Table, Column;
+    QSet<QString> Keys;
+};
+thread_local QList<TBoundKeys> t_keys;
 
 // One grid save's run: the stored rows its checks found, as they stood before the run
 // wrote them (a row another console renumbered is followed by the rows as read, also
@@ -1203,7 +1213,8 @@ TGridColumn StoredAsReadColumn()
     return TGridColumn(StoredAsReadColumnName).Hidden().RO();
 }
 
-TStaleRowsScope::TStaleRowsScope(TStaleRows *rows) : FPrevious(t_stale), FSets(int(t_sets.size()))
+TStaleRowsScope::TStaleRowsScope(TStaleRows *rows)
+    : FPrevious(t_stale), FSets(int(t_sets.size())), FKeys(int(t_keys.size()))
 {
     t_stale = rows;
 }
@@ -1214,6 +1225,19 @@ TStaleRowsScope::~TStaleRowsScope()
     // (the sets compared under this scope's answers are bound no longer)
     if (t_sets.size() > FSets)
         t_sets.resize(FSets);
+    if (t_keys.size() > FKeys)
+        t_keys.resize(FKeys);
+}
+
+TComparedRowsScope::TComparedRowsScope() : FSets(t_sets.size()), FKeys(t_keys.size())
+{ }
+
+TComparedRowsScope::~TComparedRowsScope()
+{
+    if (t_sets.size() > FSets)
+        t_sets.resize(FSets);
+    if (t_keys.size() > FKeys)
+        t_keys.resize(FKeys);
 }
 
 QString StaleRowsError(const QList<TStaleRow> &rows)
@@ -1387,6 +1411,99 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set)
     return false;
 }
 
+bool CompareStoredKeyRows(QSqlDatabase db, const TStoredKeyRows &rows)
+{
+    if (rows.AsRead.isEmpty())
+        return true;
+    TStaleRows *stale = t_stale;
+    const QString table = TableOf(rows.Table);
+    const QString keyColumn = rows.KeyColumn.toUpper();
+    const auto identity
+        = [&](const QString &key) { return table + QLatin1Char('|') + keyColumn + QLatin1Char('=') + KeyPart(key); };
+    // only the columns compared come through the connection (a layer row is not read whole)
+    QStringList columns{keyColumn};
+    for (const QString &c : rows.Order)
+        if (!columns.contains(c.toUpper()))
+            columns << c.toUpper();
+    for (const QList<QVariantMap> &list : rows.AsRead)
+        for (const QVariantMap &row : list)
+            for (auto it = row.cbegin(); it != row.cend(); ++it)
+                if (!columns.contains(it.key().toUpper()))
+                    columns << it.key().toUpper();
+    QHash<QString, QList<QSqlRecord>> stored; // by KeyPart
+    const QStringList keys = rows.AsRead.keys();
+    constexpr qsizetype kChunk = 500;
+    for (qsizetype start = 0; start < keys.size(); start += kChunk) {
+        const QStringList chunk = keys.mid(start, kChunk);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        QString order = keyColumn;
+        for (const QString &c : rows.Order)
+            order += QStringLiteral(", ") + c;
+        bool ok = q.prepare(
+            LockRowsSql(TypeOf(db), table,
+                        QStringLiteral("%1 IN (%2) ORDER BY %3")
+                            .arg(keyColumn, QStringList(chunk.size(), QStringLiteral("?")).join(','), order))
+                .replace(QLatin1String("SELECT *"), QStringLiteral("SELECT ") + columns.join(',')));
+        for (const QString &k : chunk)
+            q.addBindValue(k);
+        if (!ok || !q.exec())
+            FailStatement(db, q);
+        while (q.next())
+            stored[KeyPart(q.value(0))] << q.record();
+    }
+    // A binary decimal stored (a coordinate) against its text as read: the same
+    // number exactly (its shortest text reads back as it), not at the text's scale.
+    const auto sameIn = [](const QSqlRecord &r, int f, const QVariant &read) {
+        const QVariant v = r.value(f);
+        if (v.typeId() == QMetaType::Double && !IsNull(v) && read.typeId() == QMetaType::QString
+            && !read.toString().trimmed().isEmpty()) {
+            bool ok = false;
+            const double d = read.toString().trimmed().toDouble(&ok);
+            return ok && d == v.toDouble();
+        }
+        return SameStoredIn(r, f, read);
+    };
+    QList<TStaleRow> found;
+    bool leftOut = false;
+    QStringList ordered = keys;
+    std::sort(ordered.begin(), ordered.end());
+    for (const QString &key : std::as_const(ordered)) {
+        const auto it = rows.AsRead.constFind(key);
+        const QString id = identity(it.key());
+        if (stale && HoldsSet(stale->LeftOut, id)) {
+            leftOut = true; // No: the other console's rows stay as they are
+            continue;
+        }
+        const QList<QSqlRecord> now = stored.value(KeyPart(it.key()));
+        bool same = now.size() == it->size();
+        for (qsizetype i = 0; same && i < now.size(); ++i)
+            for (auto c = it->at(i).cbegin(); same && c != it->at(i).cend(); ++c)
+                if (now.at(i).indexOf(c.key()) >= 0)
+                    same = sameIn(now.at(i), now.at(i).indexOf(c.key()), c.value());
+        if (same || (stale && HoldsSet(stale->Overwrite, id)))
+            continue;
+        const TStaleKind kind = it->isEmpty() ? TStaleKind::Added
+            : now.isEmpty()                   ? TStaleKind::Deleted
+                                              : TStaleKind::Changed;
+        TStaleRow row{nullptr, -1, TRowKey(QVariantList{it.key()}), kind, {}, id, {}};
+        row.Name = (rows.Name.isEmpty() ? table : rows.Name) + QLatin1Char(' ') + it.key();
+        found << row;
+    }
+    if (found.isEmpty() && !leftOut) {
+        TBoundKeys bound{table, keyColumn, {}};
+        for (const QString &k : keys)
+            bound.Keys.insert(KeyPart(k));
+        t_keys << bound;
+        return true;
+    }
+    if (!stale)
+        throw EGridSaveError(StaleRowsError(found));
+    for (const TStaleRow &r : std::as_const(found))
+        stale->Found << r;
+    return false;
+}
+
 bool NoteStaleRecord(const TGridModel *model, int record, const TRowKey &key, TStaleKind kind)
 {
     const TStaleRow row{model, record, key, kind};
@@ -1406,7 +1523,7 @@ namespace {
 // their statements pass the check of the statements run until they are bound (each
 // line goes from both lists together).
 const char *const kStillToBeBound[] = {
-    "src/network/NetworkData.cpp",
+    nullptr, // (none now)
 };
 
 // A writing statement taken apart for the check of the statements run: its kind, its
@@ -1630,7 +1747,7 @@ bool StillToBeBound(const std::source_location &at)
 {
     const QString path = SourcePath(at.file_name());
     for (const char *file : kStillToBeBound)
-        if (path == QLatin1String(file))
+        if (file && path == QLatin1String(file))
             return true;
     return false;
 }
@@ -1669,6 +1786,10 @@ void CheckWrite(const TWrite &w, const std::function<QVariant(const QString &)> 
     for (const TBoundSet &set : std::as_const(t_sets))
         if (Covers(set, w))
             return;
+    for (const TBoundKeys &keys : std::as_const(t_keys))
+        if (keys.Table == w.Table)
+            if (const auto v = w.Values.constFind(keys.Column); v != w.Values.cend() && keys.Keys.contains(KeyPart(*v)))
+                return;
     if (t_any && RowBinds(*t_any, w, param))
         return;
     if (StillToBeBound(at))
@@ -1703,7 +1824,12 @@ void CheckBoundQuery(const QSqlQuery &query, const std::source_location &at)
 
 bool IsOperatorTable(const QString &table)
 {
-    return table.trimmed().startsWith(QLatin1String("SCS_M_"), Qt::CaseInsensitive);
+    // (SCS_M_NET_GONE is the network saves' own note of the numbers their rows left,
+    // which no window shows or edits: each save reads and writes it under the
+    // network's lock, one save after the other)
+    const QString t = table.trimmed();
+    return t.startsWith(QLatin1String("SCS_M_"), Qt::CaseInsensitive)
+        && t.compare(QLatin1String("SCS_M_NET_GONE"), Qt::CaseInsensitive) != 0;
 }
 
 TWholeWriteScope::TWholeWriteScope(const char *why) : FPrevious(t_whole)
@@ -1888,9 +2014,27 @@ void InsertRowsOrThrow(QSqlDatabase db, TDBType type, const QString &table, cons
 void ExecForKeysOrThrow(QSqlDatabase db, TDBType type, const QString &sql, const QVariantList &keys,
                         std::source_location at)
 {
-    if (!keys.isEmpty())
-        CheckBound(
-            sql.arg(QStringLiteral("IS NOT NULL")), [](const QString &) { return QVariant(); }, at);
+    // each key of the list as the one value of its column (the list a set of rows
+    // compared by key, CompareStoredKeyRows), unless the statement is bound without it
+    if (!keys.isEmpty()) {
+        try {
+            CheckBound(
+                sql.arg(QStringLiteral("IS NOT NULL")), [](const QString &) { return QVariant(); }, at);
+        } catch (const EGridSaveError &) {
+            const QString one = sql.arg(QStringLiteral("= :KEY_OF_LIST"));
+            QVariant key;
+            const auto param = [&key](const QString &) { return key; };
+            const TWrite w = WriteOf(one, [](const QString &) { return QVariant(QStringLiteral("\x01")); });
+            for (const QVariant &k : keys) {
+                key = k;
+                TWrite each = w;
+                for (auto v = each.Values.begin(); v != each.Values.end(); ++v)
+                    if (v->toString() == QLatin1String("\x01"))
+                        *v = k;
+                CheckWrite(each, param, at, one);
+            }
+        }
+    }
     TChunkRunner runner(db, type);
     const int most = MultiRowChunk(type);
     for (qsizetype start = 0; start < keys.size(); start += most) {
@@ -2019,9 +2163,12 @@ TTransactionResult RunInTransaction(QSqlDatabase db, const std::function<void()>
     r.OwnTransaction = !ConInTransaction(db);
     // the sets compared in a transaction this call runs are bound while it is open
     const qsizetype sets = t_sets.size();
-    const auto unbind = qScopeGuard([&r, sets] {
+    const qsizetype keys = t_keys.size();
+    const auto unbind = qScopeGuard([&r, sets, keys] {
         if (r.OwnTransaction && t_sets.size() > sets)
             t_sets.resize(sets);
+        if (r.OwnTransaction && t_keys.size() > keys)
+            t_keys.resize(keys);
     });
     if (r.OwnTransaction && !ConStartTransaction(db)) {
         r.Ok = false;

@@ -3,6 +3,7 @@
 // window): numbered grids, the state after an edit, the checks of required and
 // duplicate values, and the save itself (one transaction, every changed row
 // through a caller's procedure). GridHelpers.h adds the forms on a view.
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -124,7 +125,7 @@ public:
 
 private:
     TStaleRows *FPrevious;
-    int FSets;
+    int FSets, FKeys;
 };
 
 // ---------------------------------------------------------------- sets written as a set
@@ -161,6 +162,47 @@ struct TStoredSet
 // one question, each row as "<Name> <key>") or the operator answered No. Without a
 // scope a difference throws EGridSaveError naming the rows.
 bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set);
+
+// Stored rows a save writes each by its own key in one column (the road network's
+// nodes, links, a link's points, a layer row), compared by key as read: `AsRead`
+// holds, by the key's text, the rows stored under it as the window read them (a
+// map by column of the table per row, the columns to compare; several rows under
+// one key compared in the order of `Order`), an empty list for a key read as free
+// (a new row's number). `Name` names the rows in the question (each adds its key).
+struct TStoredKeyRows
+{
+    QString Table;
+    QString KeyColumn;
+    QStringList Order;
+    QHash<QString, QList<QVariantMap>> AsRead;
+    QString Name;
+};
+
+// CompareStoredSet for rows by key: inside a save, before the statements that write
+// them, the stored rows of the keys are read and locked (only the columns compared,
+// a chunk of keys a statement) and compared, exactly, with the rows as read: a key
+// whose rows another console changed, deleted or stored (a number read as free)
+// since. True: nothing differs, or the operator let this console's rows overwrite
+// them; every key is bound to the save, so its statements that fix the key column to
+// one of them (an UPDATE's or DELETE's WHERE part, an INSERT's row, a key of
+// ExecForKeysOrThrow's list) pass the check of the statements run until the
+// transaction (RunInTransaction), the scope that asked (TStaleRowsScope) or the
+// TComparedRowsScope around it ends. False: write none of them (as CompareStoredSet).
+bool CompareStoredKeyRows(QSqlDatabase db, const TStoredKeyRows &rows);
+
+// While it lives, the sets and keys compared in it stay bound; at its end they are
+// bound no longer: for a writer that ends its transaction itself.
+class TComparedRowsScope
+{
+public:
+    TComparedRowsScope();
+    ~TComparedRowsScope();
+    TComparedRowsScope(const TComparedRowsScope &) = delete;
+    TComparedRowsScope &operator=(const TComparedRowsScope &) = delete;
+
+private:
+    qsizetype FSets, FKeys;
+};
 
 // Where the grid shows stored values worked out (a name or a code shown for a number
 // stored, the bits of a stored byte in cells of their own), the loader keeps the
