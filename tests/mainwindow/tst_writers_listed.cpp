@@ -516,6 +516,14 @@ const QHash<QString, TDriver> &Drivers()
         "TfrmVMSMsgPlan", "SCS_M_VMSMESSAGE", {"INT_LCNO", "MSG_INDEX"}, "MSG_MESSAGE", "MSG_DISPTIME"};
     static const TDriver queues{
         "TfrmTCDV_E_Algorithm", "SCS_M_INTLINKQUEUE", {"INT_LCNO", "INT_DIRINDEX"}, "INT_DOCSPD1", "INT_THDOC"};
+    static const TDriver routePoints{.Window = "TPPCLinkForm",
+                                     .Table = "SCS_M_PPCLINK_DETAIL",
+                                     .Key = {"LINK_ID", "RING_SEL", "LINK_SEQ", "NUM"},
+                                     .Edit = "POINT_LAT",
+                                     .There = "POINT_LAT",
+                                     .Seed = RouteOfOneLink(),
+                                     .EveryKeyShown = true,
+                                     .Open = OpenRoute(true)};
     static const QHash<QString, TDriver> drivers{
         {"src/network/AppRegisters.cpp::SaveDeviceRow", device},
         {"src/core/login/untUSER_E.cpp::TfrmUSER_E::SaveRow", user},
@@ -753,16 +761,10 @@ const QHash<QString, TDriver> &Drivers()
           .EveryKeyShown = true,
           .ReplacesSet = true,
           .Open = OpenRoute(false)}},
-        // (a direction's points, each with its stop entries)
-        {"src/network/PpcRoute.cpp::SaveDetails",
-         {.Window = "TPPCLinkForm",
-          .Table = "SCS_M_PPCLINK_DETAIL",
-          .Key = {"LINK_ID", "RING_SEL", "LINK_SEQ", "NUM"},
-          .Edit = "POINT_LAT",
-          .There = "POINT_LAT",
-          .Seed = RouteOfOneLink(),
-          .EveryKeyShown = true,
-          .Open = OpenRoute(true)}},
+        // (a direction's points, each with its stop entries; a point the window read and
+        // another console deleted stored again by a writer of the save's own)
+        {"src/network/PpcRoute.cpp::SaveDetails", routePoints},
+        {"src/network/PpcRoute.cpp::StoreReadPointAgain", routePoints},
         // (the week: a list a weekday, each weekday shown stored or not)
         {"src/plans/TodDayPlanUnit.cpp::SaveWeekPlanRow",
          {.Window = "TFormTcdvTod",
