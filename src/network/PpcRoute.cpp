@@ -225,6 +225,47 @@ QVariantMap PointKey(const TPointDetail &p, const QString &direction)
             {QStringLiteral(":NUM"), p.Num}};
 }
 
+// Yes to a point the window read that another console deleted or moved to another
+// number since: stored again as this window shows it (its row as read, with the type
+// and place the operator gave it), never its stop entries alone. A point the window
+// did not read is not stored. (Run where the point's update changed no row: one
+// stored with the same values changes none either, and is left as it is.)
+void StoreReadPointAgain(QSqlDatabase db, const QList<QVariantMap> &read, const TPointDetail &p,
+                         const QString &direction)
+{
+    QSqlQuery stored(db);
+    stored.prepare(QStringLiteral("SELECT 1 FROM SCS_M_PPCLINK_DETAIL WHERE LINK_ID = :LINK_ID AND RING_SEL = "
+                                  ":RING_SEL AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM"));
+    for (auto [name, value] : PointKey(p, direction).asKeyValueRange())
+        stored.bindValue(name, value);
+    ExecOrThrow(stored);
+    if (stored.next())
+        return;
+    for (const QVariantMap &row : read) {
+        if (row.value(QStringLiteral("LINK_ID")).toString() != p.LinkId
+            || row.value(QStringLiteral("LINK_SEQ")).toInt() != p.LinkSeq
+            || row.value(QStringLiteral("NUM")).toInt() != p.Num)
+            continue;
+        QVariantMap values = row;
+        values.insert(QStringLiteral("RING_SEL"), direction);
+        values.insert(QStringLiteral("POINT_TYPE"), p.PointType);
+        values.insert(QStringLiteral("POINT_LAT"), p.Lat);
+        values.insert(QStringLiteral("POINT_LNG"), p.Lng);
+        QStringList names, marks;
+        QVariantMap params;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            names << it.key();
+            marks << QLatin1Char(':') + it.key();
+            params.insert(QLatin1Char(':') + it.key(), it.value());
+        }
+        ExecSqlOrThrow(db,
+                       QStringLiteral(" INSERT INTO SCS_M_PPCLINK_DETAIL (%1) VALUES (%2) ")
+                           .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                       params);
+        return;
+    }
+}
+
 } // namespace
 
 TStoredSet RouteSet(const TRouteSets &sets, TRouteTable table, const QString &direction)
@@ -342,11 +383,13 @@ TTransactionResult SaveDetails(QSqlDatabase db, const QList<TPointDetail> &point
             moved.insert(QStringLiteral(":POINT_TYPE"), p.PointType);
             moved.insert(QStringLiteral(":POINT_LAT"), p.Lat);
             moved.insert(QStringLiteral(":POINT_LNG"), p.Lng);
-            ExecSqlOrThrow(db,
-                           QStringLiteral(" UPDATE SCS_M_PPCLINK_DETAIL SET POINT_TYPE = :POINT_TYPE, POINT_LAT = "
-                                          ":POINT_LAT, POINT_LNG = :POINT_LNG WHERE LINK_ID = :LINK_ID AND RING_SEL = "
-                                          ":RING_SEL AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "),
-                           moved);
+            if (ExecSqlOrThrow(db,
+                               QStringLiteral(" UPDATE SCS_M_PPCLINK_DETAIL SET POINT_TYPE = :POINT_TYPE, POINT_LAT = "
+                                              ":POINT_LAT, POINT_LNG = :POINT_LNG WHERE LINK_ID = :LINK_ID AND "
+                                              "RING_SEL = :RING_SEL AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "),
+                               moved)
+                == 0)
+                StoreReadPointAgain(db, sets.Points.value(direction), p, direction);
             ExecSqlOrThrow(db,
                            QStringLiteral(" DELETE FROM SCS_M_PPCSTOP_TIME WHERE LINK_ID = :LINK_ID AND RING_SEL = "
                                           ":RING_SEL AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "),

@@ -37,6 +37,18 @@ inline QString TimePlanOfGroup2()
         "(16, 1, 1, 60, 60, 60, 60), (16, 1, 2, 60, 60, 60, 60)");
 }
 
+// The group membership page's groups 3 and 4: lc 23, 24 and 25 in group 3 in order
+// 1, 2, 3 (lc 25 named '도곡역'); group 4 of lc 26 alone, in order 7.
+inline QString MembersOfGroups3And4()
+{
+    return QStringLiteral(
+        "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
+        "(3, '도곡로 축', 0, 1), (4, '남부순환로 축', 0, 1); UPDATE SCS_M_INTLC SET INT_NAME = '도곡역' "
+        "WHERE INT_LCNO = 25; UPDATE SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 WHERE "
+        "INT_LCNO IN (23, 24, 25); UPDATE SCS_M_INTLC SET INT_SANO = 0 WHERE INT_SANO = 4; "
+        "UPDATE SCS_M_INTLC SET INT_SANO = 4, INT_SAINDEX = 7 WHERE INT_LCNO = 26");
+}
+
 // Runs statements separated by ";" on the data module's connection.
 inline bool Exec(const QString &script)
 {
@@ -115,10 +127,8 @@ inline const QStringList &Views()
 inline const QStringList &NetworkEditors()
 {
     static const QStringList editors{
-        QStringLiteral("TFormOvikEditor"),
-        QStringLiteral("TfrmSimpleNodeEditor"),
-        QStringLiteral("TfrmSimpleTFDTEditor"),
-        QStringLiteral("TfrmLinkTool"),
+        QStringLiteral("TFormOvikEditor"),      QStringLiteral("TfrmSimpleNodeEditor"),
+        QStringLiteral("TfrmSimpleTFDTEditor"), QStringLiteral("TfrmLinkTool"),
         QStringLiteral("TfrmNodeTool"),
     };
     return editors;

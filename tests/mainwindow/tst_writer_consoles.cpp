@@ -24,6 +24,7 @@
 #include <QTest>
 #include <tuple>
 
+#include "ArrowPage.h"
 #include "ConsoleUnderTest.h"
 #include "EditorFixture.h"
 #include "QuietMapPage.h"
@@ -165,35 +166,6 @@ void SeedMainWithVirtual(const QString &numbers, const QList<int> &phasesOf)
                      .arg(rows.join(QStringLiteral(", ")))));
 }
 
-// The movement editor's page: it takes every script, and answers Save as the arrow
-// page does, each arrow with its points as the operator left it (`Points`: the ten
-// texts by arrow name), then "Done".
-class TArrowPage : public TRecordingLoadPage
-{
-public:
-    explicit TArrowPage(QWidget *window) : FWindow(window) { }
-    QHash<QString, QStringList> Points;
-    void ExecuteJavaScript(const QString &s) override
-    {
-        TRecordingLoadPage::ExecuteJavaScript(s);
-        auto *editor = qobject_cast<TfrmTCDV_E_PhaseMvmt *>(FWindow.data());
-        if (!editor)
-            return;
-        if (s.endsWith(QLatin1String(".getSavePoints();"))) {
-            const QString name = s.section(QLatin1Char('.'), 0, 0);
-            QStringList members{QStringLiteral("\"name\":\"%1\"").arg(name)};
-            for (int i = 0; i < PhaseMvmt::PointMembers().size(); ++i)
-                members << QStringLiteral("\"%1\":\"%2\"").arg(PhaseMvmt::PointMembers().at(i), Points[name].value(i));
-            editor->ConsoleMessage(QStringLiteral("savePoint:{") + members.join(QLatin1Char(',')) + QLatin1Char('}'));
-        } else if (s.contains(QLatin1String("console.log(\"Done\")"))) {
-            editor->ConsoleMessage(QStringLiteral("Done"));
-        }
-    }
-
-private:
-    QPointer<QWidget> FWindow;
-};
-
 } // namespace
 
 class TestWriterConsoles : public QObject, public TConsoleUnderTest
@@ -298,13 +270,7 @@ private slots:
             PhasesOf16() << phases.record();
         QVERIFY(!PhasesOf16().isEmpty());
         // The movement editor on a page that answers its save as the arrow page does.
-        TMvmtEditorHost arrows = MvmtEditorHost();
-        arrows.MakePage = [this](QWidget *window, QWidget *) {
-            FArrowPage = std::make_shared<TArrowPage>(window);
-            return std::static_pointer_cast<IMapBridge>(FArrowPage);
-        };
-        arrows.StartLayerThreads = nullptr;
-        SetMvmtEditorHost(arrows);
+        UseArrowPages(&FArrowPage);
     }
 
     void cleanupTestCase() { StopConsole(); }
@@ -1007,12 +973,7 @@ private slots:
                 InsertRecord(QStringLiteral("SCS_M_INTLC"), lc25);
             if (QTest::currentTestFailed())
                 return;
-            QVERIFY(Exec(QStringLiteral(
-                "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
-                "(3, '도곡로 축', 0, 1), (4, '남부순환로 축', 0, 1); UPDATE SCS_M_INTLC SET INT_NAME = '도곡역' "
-                "WHERE INT_LCNO = 25; UPDATE SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 WHERE "
-                "INT_LCNO IN (23, 24, 25); UPDATE SCS_M_INTLC SET INT_SANO = 0 WHERE INT_SANO = 4; "
-                "UPDATE SCS_M_INTLC SET INT_SANO = 4, INT_SAINDEX = 7 WHERE INT_LCNO = 26")));
+            QVERIFY(Exec(TwoConsoles::MembersOfGroups3And4()));
             const TGroupWindow opened = GroupWindow(25, {3, 4});
             QVERIFY(opened.Self);
             QPointer<QWidget> self = opened.Self;
@@ -1603,7 +1564,8 @@ private slots:
     // The priority route editor's save of a direction's points (their type and place)
     // and stop entries writes them only over the points and entries as it read them:
     // one another console changed, deleted, renumbered or stored since is named in the
-    // one question; Yes stores this window's points, No leaves the other console's.
+    // one question; Yes stores this window's points (one deleted there stored again as
+    // this window shows it, with its stop entries), No leaves the other console's.
     void routePointsAskAboutPointsAnotherConsoleTouched_data()
     {
         QTest::addColumn<QString>("otherConsole"); // L1 stands for a link of the network
@@ -1625,7 +1587,8 @@ private slots:
             << QStringList{"P1:0:37.1", "P2:0:37.9", "S1:1:7.30.20"};
         QTest::newRow("point 1 deleted there")
             << "DELETE FROM SCS_M_PPCLINK_DETAIL WHERE NUM = 1" << QStringList() << QStringList{point.arg(1)}
-            << QStringList() << QStringList{"P2:0:37.2", "S1:1:8.0.30"} << QStringList{"P2:0:37.2", "S1:1:7.30.20"};
+            << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P2:0:37.2", "S1:1:7.30.20"};
         QTest::newRow("point 2 renumbered 3 there")
             << "UPDATE SCS_M_PPCLINK_DETAIL SET NUM = 3 WHERE NUM = 2" << QStringList() << QStringList{point.arg(2)}
             << QStringList{point.arg(3)} << QStringList{"P1:2:37.5", "P3:0:37.2", "S1:1:8.0.30"}

@@ -2,7 +2,10 @@
 // statement check's own list (tests/layering/check_writers.py --list, run over the
 // source tree when the test runs): each writer of the list has a driver here, keyed
 // by "path::function", that opens the window whose save runs it as the operator
-// opens it, edits one of the rows it writes and saves. Between the read and the
+// opens it, edits one of the rows it writes and saves: a grid's cell and the
+// window's save action, or, for a window whose save is no grid's (a drop on the
+// group page, a map page's arrows, a copy, a route's direction), the driver's own
+// Open, which makes the operator's edit and save there. Between the read and the
 // save another console, on a connection of its own, changes that row, deletes it,
 // renumbers it or inserts a row beside it. The save either asks once, naming what
 // happened there, and Yes leaves the row as this window shows it (once, at the key
@@ -13,8 +16,12 @@
 // files are still to be bound and that loses a row today in NotYetBound.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
@@ -22,6 +29,7 @@
 #include <QSqlRecord>
 #include <QTest>
 
+#include "ArrowPage.h"
 #include "ConsoleUnderTest.h"
 #include "EditorFixture.h"
 #include "TestDb.h"
@@ -30,6 +38,12 @@
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
 #include "core/windows/WindowRegistry.h"
+#include "intersection/untCopyData.h"
+#include "intersection/untTCDV_E_ConflictMap.h"
+#include "intersection/untTCDV_E_Master.h"
+#include "network/PPCLinkUnit.h"
+#include "plans/untSA_E_Conf.h"
+#include "windowkit/MapPageLink.h"
 
 using namespace TwoConsoles;
 
@@ -39,6 +53,19 @@ const char *const kDb = "tst_writers_listed";
 constexpr int kGroup = 2;
 constexpr int kLc = 41;
 constexpr int kLoadMs = 60000;
+
+// A window as its driver left it once read: the row the writer writes, this
+// console's edit of it and the save.
+struct TScene
+{
+    QPointer<QWidget> Window;
+    QVariantList Key; // the row's key as read, by the driver's key columns
+    // Makes this console's edit, other than the other console's value `theirs` and than
+    // the row as read; what the stored row holds once the edit is saved (the driver's
+    // Stored column, else its Edit), invalid when the edit is refused.
+    std::function<QVariant(const QVariant &theirs, const QSqlRecord &read)> Edit;
+    std::function<void()> Save; // saves and returns once the save has ended (asked or not)
+};
 
 // How the window a writer serves reads, which row is edited and how it is saved,
 // and the rows the writer writes.
@@ -68,7 +95,394 @@ struct TDriver
     // another key is gone from this row and added to a row of its own, so it is asked
     // about as deleted, and Yes stores it again here beside the one moved.
     bool EveryKeyShown = false;
+    int Lc = 0; // the intersection the window is opened on (else TwoConsoles::LcOf)
+    // Yes to a row deleted there cannot store it again: the window holds too few of its
+    // columns (a member row or a group's outline on the group page).
+    bool DeletedStaysDeleted = false;
+    // The save reads the rows it writes when it asks its first question (a copy's
+    // target): the other console moves them while that question is open.
+    bool MoveWhileAsked = false;
+    // Yes writes the set of rows whole as this window has it (a copy's target, a
+    // route's direction, a group's map nodes cleared): a row the other console moved to
+    // another key of the set or added to it, named in the question, is deleted or
+    // written with the set.
+    bool ReplacesSet = false;
+    // The question names the set the row is of (a copy's target), as changed, for
+    // whatever the other console did to its rows.
+    bool NamedAsItsSet = false;
+    // A window whose save is no grid's (a drop, a page's points, a copy): opens it as
+    // the operator does once the driver's seed is run and fills the scene. Else the
+    // window is opened and edited as a grid by the fields above.
+    std::function<void(TConsoleUnderTest &, TScene *)> Open;
 };
+
+// The TOD editor on intersection 16 of group 2 with a plan its checks pass whole:
+// time plan 1 of two rows, day plan 1 of two rows on its first cycle, two special
+// days and every weekday on day plan 1.
+QString TodPlanOfGroup2()
+{
+    return TimePlanOfGroup2()
+        + QStringLiteral(
+               "; DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, "
+               "SA_DPLANINDEX, "
+               "SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES (2, 1, 1, 0, 0, 1, 0, 1, "
+               "0), (2, 1, 2, 12, 0, 1, 10, 1, 0); DELETE FROM SCS_M_SAHPLAN WHERE SA_NO = 2; INSERT INTO "
+               "SCS_M_SAHPLAN (SA_NO, SA_HPLANINDEX, SA_MON, SA_DAY, SA_DPLAN) VALUES (2, 1, 1, 1, 1), (2, 2, 3, 1, "
+               "1); DELETE FROM SCS_M_SAWPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SAWPLAN (SA_NO, SA_WEEK, SA_DPLAN) "
+               "VALUES (2, 1, 1), (2, 2, 1), (2, 3, 1), (2, 4, 1), (2, 5, 1), (2, 6, 1), (2, 7, 1)");
+}
+
+QList<QVariant> OtherValues(const QVariant &old);
+
+// The record of `model` whose key's first part is `key` (-1: none).
+int RecordOf(const TGridModel *model, const QVariant &key)
+{
+    for (int r = 0; model && r < model->RecordCount(); ++r)
+        if (model->KeyValue(r).Part(0).toString() == key.toString())
+            return r;
+    return -1;
+}
+
+// What this console does on the group membership page (groups 3 and 4 of
+// TwoConsoles::MembersOfGroups3And4, group 3's members shown).
+enum class TMembersEdit {
+    Drop, // lc 25 dropped on group 2 (stored: its group)
+    Order, // lc 25's order typed in group 3's member list, the members saved
+    GroupName, // group 3 renamed in the group list, the groups saved
+    Outline, // group 3's outline reset (stored: none)
+    Nodes, // lc 25's order typed, the members saved: the map nodes of group 3 lose their group
+};
+
+std::function<void(TConsoleUnderTest &, TScene *)> MembersPage(TMembersEdit edit)
+{
+    return [edit](TConsoleUnderTest &console, TScene *scene) {
+        scene->Window = console.CreateWindow(QStringLiteral("TfrmSA_E_Conf"), 0);
+        QCoreApplication::processEvents();
+        auto *page = qobject_cast<TfrmSA_E_Conf *>(scene->Window);
+        QVERIFY(page && page->gtvSAList && page->gtvLCList);
+        TGridModel *g = page->gtvSAList->GridModel();
+        TGridModel *m = page->gtvLCList->GridModel();
+        QVERIFY2(QTest::qWaitFor([&] { return RecordOf(g, 2) >= 0 && RecordOf(g, 3) >= 0; }, kLoadMs),
+                 "groups 2 and 3 not shown");
+        page->gtvSAList->FocusRecord(RecordOf(g, 3));
+        QVERIFY2(QTest::qWaitFor([&] { return RecordOf(m, 25) >= 0; }, kLoadMs), "lc 25 not shown in group 3");
+        QPointer<TfrmSA_E_Conf> at = page;
+        switch (edit) {
+        case TMembersEdit::Drop:
+            scene->Key = {25};
+            scene->Edit = [](const QVariant &, const QSqlRecord &) { return QVariant(2); };
+            scene->Save = [at, g, m] {
+                QVERIFY(at);
+                at->gtvLCList->FocusRecord(RecordOf(m, 25));
+                at->DropOnGroup(RecordOf(g, 2));
+            };
+            return;
+        case TMembersEdit::Outline:
+            scene->Key = {3};
+            scene->Edit = [](const QVariant &, const QSqlRecord &) { return QVariant(QString()); };
+            scene->Save = [at, &console] {
+                QVERIFY(at);
+                const int from = console.boxes->count();
+                at->actLCReset->trigger();
+                (void)QTest::qWaitFor([&] { return console.boxes->count() > from; }, kLoadMs);
+            };
+            return;
+        case TMembersEdit::Nodes:
+            scene->Key = {QStringLiteral("1220000024")};
+            scene->Edit = [m](const QVariant &, const QSqlRecord &) {
+                return m->setData(m->index(RecordOf(m, 25), m->ColumnIndex(QStringLiteral("INT_SAINDEX"))), 55,
+                                  Qt::EditRole)
+                    ? QVariant(QString())
+                    : QVariant();
+            };
+            scene->Save = [at, m, &console] {
+                QVERIFY(at);
+                const int from = console.boxes->count();
+                at->actLCSave->trigger();
+                (void)QTest::qWaitFor([&] { return !m->HasChanges() || console.boxes->count() > from; }, kLoadMs);
+            };
+            return;
+        case TMembersEdit::Order:
+        case TMembersEdit::GroupName: {
+            const bool group = edit == TMembersEdit::GroupName;
+            TGridModel *model = group ? g : m;
+            const QString column = group ? QStringLiteral("SA_NAME") : QStringLiteral("INT_SAINDEX");
+            scene->Key = {group ? 3 : 25};
+            scene->Edit = [model, column, key = scene->Key.first()](const QVariant &theirs, const QSqlRecord &read) {
+                const int rec = RecordOf(model, key);
+                for (const QVariant &v : OtherValues(read.value(column)))
+                    if (v.toString() != theirs.toString()
+                        && model->setData(model->index(rec, model->ColumnIndex(column)), v, Qt::EditRole))
+                        return model->Value(rec, model->ColumnIndex(column));
+                return QVariant();
+            };
+            scene->Save = [at, model, group, &console] {
+                QVERIFY(at);
+                const int from = console.boxes->count();
+                (group ? at->actSASave : at->actLCSave)->trigger();
+                (void)QTest::qWaitFor([&] { return !model->HasChanges() || console.boxes->count() > from; }, kLoadMs);
+            };
+            return;
+        }
+        }
+    };
+}
+
+// The TOD editor's week: Monday of group 2 picked in its list (day plans 1 to 3
+// stored), the plans saved.
+void OpenWeek(TConsoleUnderTest &console, TScene *scene)
+{
+    scene->Window = console.CreateWindow(QStringLiteral("TFormTcdvTod"), 16);
+    QCoreApplication::processEvents();
+    QPointer<QWidget> w = scene->Window;
+    QVERIFY(w);
+    const auto monday = [w] { return w ? w->findChild<QComboBox *>(QStringLiteral("cbxSAWeeklyPlan2")) : nullptr; };
+    QVERIFY2(QTest::qWaitFor([&] { return monday() && monday()->currentText() == QStringLiteral("1"); }, kLoadMs),
+             "Monday's day plan not shown");
+    scene->Key = {2, 2};
+    scene->Edit = [monday](const QVariant &theirs, const QSqlRecord &read) {
+        for (const QVariant &v : OtherValues(read.value(QStringLiteral("SA_DPLAN"))))
+            if (v.toString() != theirs.toString() && monday()->findText(v.toString()) >= 0) {
+                monday()->setCurrentIndex(monday()->findText(v.toString()));
+                return v;
+            }
+        return QVariant();
+    };
+    scene->Save = [w, &console] {
+        QVERIFY(w);
+        const int from = console.boxes->count();
+        w->findChild<QAction *>(QStringLiteral("actSplitSave"))->trigger();
+        (void)QTest::qWaitFor([&] { return console.boxes->count() > from + 1; }, kLoadMs);
+    };
+}
+
+// The conflict map of intersection 16 (a four-lamp 2010 controller): a grid row is
+// an output, each cell a stored row of its own by the pair of outputs; the cell of
+// outputs 0 and 5 is set, the map saved.
+void OpenConflictMap(TConsoleUnderTest &console, TScene *scene)
+{
+    auto *w = qobject_cast<TfrmBaseGrid *>(console.CreateWindow(QStringLiteral("TfrmTCDV_E_ConflictMap"), 16));
+    scene->Window = w;
+    QCoreApplication::processEvents();
+    QVERIFY(w && w->GridModel());
+    TGridModel *grid = w->GridModel();
+    QVERIFY2(QTest::qWaitFor([&] { return grid->RecordCount() == 32; }, kLoadMs), "the map not read");
+    scene->Key = {16, 0, 5};
+    const int col = TfrmTCDV_E_ConflictMap::FirstOutputCol + 5;
+    // (a cell is set or cleared, whatever the other console made of it)
+    scene->Edit = [grid, col](const QVariant &, const QSqlRecord &) {
+        const QVariant v = grid->Value(0, col).toInt() ? 0 : 1;
+        return grid->setData(grid->index(0, col), v, Qt::EditRole) ? v : QVariant();
+    };
+    QPointer<TfrmBaseGrid> at = w;
+    scene->Save = [at, &console] {
+        QVERIFY(at);
+        const int from = console.boxes->count();
+        at->actSaveExecute();
+        (void)QTest::qWaitFor([&] { return console.boxes->count() > from; }, kLoadMs);
+    };
+}
+
+// The movement editor's page, the last one made (initTestCase makes the editor draw
+// on such pages).
+std::shared_ptr<TArrowPage> &ArrowPage()
+{
+    static std::shared_ptr<TArrowPage> page;
+    return page;
+}
+
+// Every arrow of intersection 16's plan class 1 with points of its own.
+QString ArrowPoints()
+{
+    QStringList sets;
+    for (int i = 0; i < PhaseMvmt::PointColumns().size(); ++i)
+        sets << QStringLiteral("%1 = CONCAT('3', INT_PHASENO, '.', INT_RING, '%2')")
+                    .arg(PhaseMvmt::PointColumns().at(i))
+                    .arg(i + 1);
+    return QStringLiteral("UPDATE SCS_M_INTPHASE SET %1 WHERE INT_LCNO = 16 AND INT_PLANCLSS = 1")
+        .arg(sets.join(QStringLiteral(", ")));
+}
+
+// The movement editor of intersection 16: the page shows every stored arrow, the
+// operator drags arrow 1 of phase 1 (its head) and saves.
+void OpenArrows(TConsoleUnderTest &console, TScene *scene)
+{
+    auto *w = qobject_cast<TfrmTCDV_E_PhaseMvmt *>(console.CreateWindow(QStringLiteral("TfrmTCDV_E_PhaseMvmt"), 16));
+    scene->Window = w;
+    QVERIFY(w);
+    QCoreApplication::processEvents();
+    w->btnSearchClick();
+    QVERIFY(ArrowPage());
+    QVERIFY(w->MvmtListForTest().contains(QStringLiteral("mvmt111")));
+    ArrowPage()->Points.clear();
+    for (const QString &name : w->MvmtListForTest())
+        ArrowPage()->Points.insert(
+            name,
+            Column(kDb,
+                   QStringLiteral("SELECT CONCAT_WS('|', %1) FROM SCS_M_INTPHASE WHERE INT_LCNO = 16 AND "
+                                  "INT_PLANCLSS = %2 AND INT_PHASENO = %3 AND INT_RING = %4")
+                       .arg(PhaseMvmt::PointColumns().join(QStringLiteral(", ")), name.mid(4, 1), name.mid(5, 1),
+                            name.mid(6, 1)))
+                .value(0)
+                .split(QLatin1Char('|')));
+    scene->Key = {16, 1, 1, 1};
+    scene->Edit = [](const QVariant &theirs, const QSqlRecord &) {
+        QStringList dragged = ArrowPage()->Points.value(QStringLiteral("mvmt111"));
+        dragged[0]
+            = theirs.toString() == QStringLiteral("37.555") ? QStringLiteral("37.556") : QStringLiteral("37.555");
+        dragged[1] = QStringLiteral("127.055");
+        ArrowPage()->Points.insert(QStringLiteral("mvmt111"), dragged);
+        return QVariant(dragged[0]);
+    };
+    QPointer<TfrmTCDV_E_PhaseMvmt> at = w;
+    scene->Save = [at, &console] {
+        QVERIFY(at);
+        QVERIFY(at->PageMessage(TMapPageLink::PageDirtyMessage(), {}));
+        const int from = console.boxes->count();
+        at->btnSave->click();
+        (void)QTest::qWaitFor([&] { return console.boxes->count() > from; }, kLoadMs);
+    };
+}
+
+// The target of the intersection copy: 1001, stored as 'old' of group 7 and type 1
+// with one phase row, before the copy; nothing at 1002 and 1003.
+QString CopyTarget()
+{
+    return QStringLiteral(
+        "DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO IN (1001, 1002, 1003); DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN "
+        "(1001, 1002, 1003); INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO, INT_LCTYPE) VALUES (1001, 'old', "
+        "7, "
+        "1); INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS, INT_FLOWNUMBER, INT_YELLOW) "
+        "VALUES (1001, 1, 1, 1, 0, 0)");
+}
+
+// The intersection copy of 16 onto 1001, its master row and its phases chosen: the
+// copy reads its target when it asks to replace it. The row the writer writes is
+// `key`; what it stores there is the source's, read by the test's own query `mine`.
+std::function<void(TConsoleUnderTest &, TScene *)> CopyOnto(const QVariantList &key, const QString &mine)
+{
+    return [key, mine](TConsoleUnderTest &console, TScene *scene) {
+        auto *w = qobject_cast<TFormCopyBase *>(console.CreateWindow(QStringLiteral("TFormCopyInt"), 0));
+        scene->Window = w;
+        QCoreApplication::processEvents();
+        QVERIFY(w && w->btnOptions.size() >= 5);
+        scene->Key = key;
+        QPointer<TFormCopyBase> at = w;
+        scene->Edit = [at, mine](const QVariant &, const QSqlRecord &) {
+            at->nedtSrc->setText(QStringLiteral("16"));
+            at->nedtDest->setText(QStringLiteral("1001"));
+            for (const int option : {2, 5})
+                at->btnOptions[option - 1]->click();
+            return QVariant(Column(kDb, mine).value(0));
+        };
+        scene->Save = [at] {
+            QVERIFY(at);
+            at->actCopyExecute();
+        };
+    };
+}
+
+// Main intersection 901 with its virtual 902, alike to 41 but for their numbers,
+// mains and names.
+QString MainAndVirtual()
+{
+    return QStringLiteral(
+        "DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (901, 902, 903, 904); DROP TEMPORARY TABLE IF EXISTS "
+        "LIKE_LC; CREATE TEMPORARY TABLE LIKE_LC AS SELECT * FROM SCS_M_INTLC WHERE INT_LCNO = 41; UPDATE "
+        "LIKE_LC "
+        "SET INT_LCNO = 901, MAIN_LCNO = 0, INT_NAME = 'main', INT_LCTYPE = 1; INSERT INTO SCS_M_INTLC SELECT * "
+        "FROM LIKE_LC; UPDATE LIKE_LC SET INT_LCNO = 902, MAIN_LCNO = 901, INT_NAME = 'virtual'; INSERT INTO "
+        "SCS_M_INTLC SELECT * FROM LIKE_LC; DROP TEMPORARY TABLE LIKE_LC");
+}
+
+// The intersection master, every intersection listed: 903 made a virtual intersection
+// of main 901, which hands it 901's phases (the set of 903's phase rows replaced).
+void OpenMaster(TConsoleUnderTest &console, TScene *scene)
+{
+    auto *w = qobject_cast<TfrmTCDV_E_Master *>(console.CreateWindow(QStringLiteral("TfrmTCDV_E_Master"), 0));
+    scene->Window = w;
+    QVERIFY(w);
+    QCoreApplication::processEvents();
+    w->cbxAllTCDV->setChecked(true);
+    TGridModel *m = w->GridModel();
+    QVERIFY2(QTest::qWaitFor([&] { return RecordOf(m, 901) >= 0 && RecordOf(m, 903) >= 0; }, kLoadMs),
+             "901 and 903 not listed");
+    scene->Key = {903, 1, 1, 1};
+    scene->Edit = [m](const QVariant &, const QSqlRecord &) {
+        m->EditValue(RecordOf(m, 903), m->ColumnIndex(QStringLiteral("MAIN_LCNO")), 901);
+        return QVariant(Column(kDb,
+                               QStringLiteral("SELECT INT_FLOWNUMBER FROM SCS_M_INTPHASE WHERE INT_LCNO = 901 AND "
+                                              "INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND INT_RING = 1"))
+                            .value(0));
+    };
+    QPointer<TfrmTCDV_E_Master> at = w;
+    scene->Save = [at] {
+        QVERIFY(at);
+        at->SaveMaster();
+    };
+}
+
+// The first link of the road network, which the route editor's direction A holds alone.
+QString FirstLink()
+{
+    return Column(kDb, QStringLiteral("SELECT LINK_ID FROM SCS_M_LINK ORDER BY LINK_ID LIMIT 1")).value(0);
+}
+
+// The priority route editor on direction A (its first link, 100 long, with points 1
+// and 2, point 1 with a stop entry), read and saved as the map page hands it over:
+// the link's length set to another, or (`points`) point 1 given type 2, moved and its
+// stop entry set to 8:00 for 30 s.
+std::function<void(TConsoleUnderTest &, TScene *)> OpenRoute(bool points)
+{
+    return [points](TConsoleUnderTest &console, TScene *scene) {
+        auto *w = qobject_cast<TPPCLinkForm *>(console.CreateWindow(QStringLiteral("TPPCLinkForm"), 0));
+        scene->Window = w;
+        QVERIFY(w);
+        QCoreApplication::processEvents();
+        w->BrowserMessageReceived(QStringLiteral("loadStream"), {QStringLiteral("A")});
+        if (points)
+            w->BrowserMessageReceived(QStringLiteral("loadStream"), {QStringLiteral("A-detail")});
+        scene->Key = points ? QVariantList{FirstLink(), QStringLiteral("A"), 1, 1}
+                            : QVariantList{QStringLiteral("A"), 1, FirstLink()};
+        QPointer<TPPCLinkForm> at = w;
+        auto mine = std::make_shared<QVariant>();
+        scene->Edit = [mine, points](const QVariant &theirs, const QSqlRecord &read) {
+            const QList<QVariant> values = points ? QList<QVariant>{QStringLiteral("37.5"), QStringLiteral("37.6")}
+                                                  : OtherValues(read.value(QStringLiteral("LINK_LEN")));
+            for (const QVariant &v : values)
+                if (!mine->isValid() && v.toString() != theirs.toString())
+                    *mine = v;
+            return *mine;
+        };
+        scene->Save = [at, mine, points] {
+            QVERIFY(at);
+            if (points)
+                at->BrowserMessageReceived(
+                    QStringLiteral("saveToDetailDB"),
+                    {QStringLiteral("%1|1|1|2|1.8.0.30|%2|127.5").arg(FirstLink(), mine->toString()),
+                     QStringLiteral("A")});
+            else
+                at->BrowserMessageReceived(
+                    QStringLiteral("saveToDB"),
+                    {QStringLiteral("%1|%2|1@").arg(FirstLink(), mine->toString()), QStringLiteral("A")});
+        };
+    };
+}
+
+// Direction A of the route editor: the network's first link alone, 100 long, with
+// points 1 and 2, point 1 with one stop entry.
+QString RouteOfOneLink()
+{
+    return QStringLiteral(
+        "DELETE FROM SCS_M_PPCSTOP_TIME; DELETE FROM SCS_M_PPCLINK_DETAIL; DELETE FROM SCS_M_PPCLINK; INSERT INTO "
+        "SCS_M_PPCLINK (LINK_ID, NODE_FID, NODE_TID, ROAD_NAME, TYPE, LINK_LEN, RING_SEL, LINK_SEQ) SELECT LINK_ID, "
+        "NODE_FID, NODE_TID, ROAD_NAME, LINK_TYPE, 100, 'A', 1 FROM SCS_M_LINK ORDER BY LINK_ID LIMIT 1; INSERT INTO "
+        "SCS_M_PPCLINK_DETAIL (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, POINT_LAT, POINT_LNG, POINT_TYPE, "
+        "STOP_SEC) SELECT LINK_ID, 'A', 1, N, 1, CONCAT('37.', N), CONCAT('127.', N), 0, 0 FROM SCS_M_PPCLINK, "
+        "(SELECT 1 AS N UNION ALL SELECT 2) AS P; INSERT INTO SCS_M_PPCSTOP_TIME (LINK_ID, RING_SEL, LINK_SEQ, NUM, "
+        "GROUP_NUM, STOP_SEQ, STOP_STARTHOUR, STOP_STARTMIN, STOP_SEC) SELECT LINK_ID, 'A', 1, 1, 1, 1, 7, 30, 20 FROM "
+        "SCS_M_PPCLINK");
+}
 
 // The drivers, by the writers they run: the writers of one save share the driver of
 // that save.
@@ -102,6 +516,14 @@ const QHash<QString, TDriver> &Drivers()
         "TfrmVMSMsgPlan", "SCS_M_VMSMESSAGE", {"INT_LCNO", "MSG_INDEX"}, "MSG_MESSAGE", "MSG_DISPTIME"};
     static const TDriver queues{
         "TfrmTCDV_E_Algorithm", "SCS_M_INTLINKQUEUE", {"INT_LCNO", "INT_DIRINDEX"}, "INT_DOCSPD1", "INT_THDOC"};
+    static const TDriver routePoints{.Window = "TPPCLinkForm",
+                                     .Table = "SCS_M_PPCLINK_DETAIL",
+                                     .Key = {"LINK_ID", "RING_SEL", "LINK_SEQ", "NUM"},
+                                     .Edit = "POINT_LAT",
+                                     .There = "POINT_LAT",
+                                     .Seed = RouteOfOneLink(),
+                                     .EveryKeyShown = true,
+                                     .Open = OpenRoute(true)};
     static const QHash<QString, TDriver> drivers{
         {"src/network/AppRegisters.cpp::SaveDeviceRow", device},
         {"src/core/login/untUSER_E.cpp::TfrmUSER_E::SaveRow", user},
@@ -140,13 +562,7 @@ const QHash<QString, TDriver> &Drivers()
           "INT_LCTYPE",
           "INT_NAME",
           QStringLiteral("actSave"),
-          QStringLiteral(
-              "DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (901, 902, 903, 904); DROP TEMPORARY TABLE IF EXISTS "
-              "LIKE_LC; CREATE TEMPORARY TABLE LIKE_LC AS SELECT * FROM SCS_M_INTLC WHERE INT_LCNO = 41; UPDATE "
-              "LIKE_LC "
-              "SET INT_LCNO = 901, MAIN_LCNO = 0, INT_NAME = 'main', INT_LCTYPE = 1; INSERT INTO SCS_M_INTLC SELECT * "
-              "FROM LIKE_LC; UPDATE LIKE_LC SET INT_LCNO = 902, MAIN_LCNO = 901, INT_NAME = 'virtual'; INSERT INTO "
-              "SCS_M_INTLC SELECT * FROM LIKE_LC; DROP TEMPORARY TABLE LIKE_LC"),
+          MainAndVirtual(),
           {903, 904},
           901,
           QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC WHERE MAIN_LCNO = ? ORDER BY INT_LCNO")}},
@@ -208,6 +624,213 @@ const QHash<QString, TDriver> &Drivers()
           .Rows = QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTSTARTUP WHERE INT_LCNO = 41 AND ? IS NOT NULL"),
           .Stored = "INT_GAPTIME",
           .EveryKeyShown = true}},
+        // (the TOD editor: each grid shows every index of its plan, stored or not; the
+        // cycle of a time plan's index is written with its row; a phase, a day plan's or
+        // a special day's row renumbered there is named renumbered)
+        {"src/plans/TcdvTodUnit.cpp::SaveTimePlanRow",
+         {.Window = "TFormTcdvTod",
+          .Table = "SCS_M_INTTPLAN",
+          .Key = {"INT_LCNO", "INT_TPLAN", "INT_TPLANINDEX"},
+          .Edit = "INT_OFFSET",
+          .There = "INT_ASPLIT1",
+          .Save = QStringLiteral("actSplitSave"),
+          .Seed = TodPlanOfGroup2(),
+          .EveryKeyShown = true,
+          .Lc = 16}},
+        {"src/plans/TcdvTodUnit.cpp::SaveCyclePlanRow",
+         {.Window = "TFormTcdvTod",
+          .Table = "SCS_M_SAAPLAN",
+          .Key = {"SA_NO", "SA_APLAN", "SA_APLANINDEX"},
+          .Edit = "SA_IORATIO",
+          .There = "SA_CYCLELENGTH",
+          .Save = QStringLiteral("actSplitSave"),
+          .Seed = TodPlanOfGroup2(),
+          .Rows = QStringLiteral(
+              "SELECT SA_NO, SA_APLAN, SA_APLANINDEX FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1 AND "
+              "SA_APLANINDEX = ?"),
+          .EveryKeyShown = true,
+          .Lc = 16}},
+        {"src/plans/TcdvTodUnit.cpp::SavePhaseRow",
+         {.Window = "TFormTcdvTod",
+          .Table = "SCS_M_INTPHASE",
+          .Key = {"INT_LCNO", "INT_PLANCLSS", "INT_PHASENO", "INT_RING"},
+          .Edit = "INT_LANE",
+          .There = "INT_YELLOW",
+          .Save = QStringLiteral("actPhaseSave"),
+          .Seed = TodPlanOfGroup2(),
+          .Lc = 16}},
+        {"src/plans/TodDayPlanUnit.cpp::SaveDayPlanRow",
+         {.Window = "TFormTcdvTod",
+          .Table = "SCS_M_SADPLAN",
+          .Key = {"SA_NO", "SA_DPLAN", "SA_DPLANINDEX"},
+          .Edit = "SA_OFFSET",
+          .There = "SA_STARTMIN",
+          .Save = QStringLiteral("actSplitSave"),
+          .Seed = TodPlanOfGroup2(),
+          .Lc = 16}},
+        {"src/plans/TodDayPlanUnit.cpp::SaveSpecialPlanRow",
+         {.Window = "TFormTcdvTod",
+          .Table = "SCS_M_SAHPLAN",
+          .Key = {"SA_NO", "SA_HPLANINDEX"},
+          .Edit = "SA_DAY",
+          .There = "SA_MON",
+          .Save = QStringLiteral("actSplitSave"),
+          .Seed = TodPlanOfGroup2(),
+          .Lc = 16}},
+        // (the conflict map: a cell a stored row, every pair shown stored or not)
+        {"src/intersection/ConflictMap.cpp::SaveRow",
+         {.Window = "TfrmTCDV_E_ConflictMap",
+          .Table = "SCS_M_INTCONFLICT",
+          .Key = {"INT_LCNO", "INT_YNO", "INT_XNO"},
+          .Edit = "INT_CONFLICTYN",
+          .There = "INT_CONFLICTYN",
+          .Seed = QStringLiteral(
+              "DELETE FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 16; INSERT INTO SCS_M_INTCONFLICT (INT_LCNO, INT_YNO, "
+              "INT_XNO, INT_CONFLICTYN) VALUES (16, 0, 5, 0), (16, 0, 6, 0), (16, 1, 3, 1)"),
+          .EveryKeyShown = true,
+          .Open = OpenConflictMap}},
+        // (the movement editor: a map page's arrows, each a phase row's points; an arrow
+        // is its phase and ring, so a row moved there to another ring is gone from it)
+        {"src/intersection/PhaseMvmt.cpp::TMvmtSaver::WritePoint",
+         {.Window = "TfrmTCDV_E_PhaseMvmt",
+          .Table = "SCS_M_INTPHASE",
+          .Key = {"INT_LCNO", "INT_PLANCLSS", "INT_PHASENO", "INT_RING"},
+          .Edit = "INT_HEAD_LAT",
+          .There = "INT_HEAD_LAT",
+          .Seed = ArrowPoints(),
+          .EveryKeyShown = true,
+          .Open = OpenArrows}},
+        // (the intersection copy: its target's rows replaced by the source's whole, at
+        // every key the source has, whatever stood there)
+        {"src/intersection/CopyData.cpp::Copy",
+         {.Window = "TFormCopyInt",
+          .Table = "SCS_M_INTLC",
+          .Key = {"INT_LCNO"},
+          .Edit = "INT_LCTYPE",
+          .There = "INT_SANO",
+          .Seed = CopyTarget(),
+          .EveryKeyShown = true,
+          .MoveWhileAsked = true,
+          .ReplacesSet = true,
+          .Open = CopyOnto({1001}, QStringLiteral("SELECT INT_LCTYPE FROM SCS_M_INTLC WHERE INT_LCNO = 16"))}},
+        {"src/foundation/QuorvalSql.cpp::CopyTable",
+         {.Window = "TFormCopyInt",
+          .Table = "SCS_M_INTPHASE",
+          .Key = {"INT_LCNO", "INT_PLANCLSS", "INT_PHASENO", "INT_RING"},
+          .Edit = "INT_FLOWNUMBER",
+          .There = "INT_YELLOW",
+          .Seed = CopyTarget(),
+          .EveryKeyShown = true,
+          .MoveWhileAsked = true,
+          .ReplacesSet = true,
+          .NamedAsItsSet = true,
+          .Open = CopyOnto({1001, 1, 1, 1},
+                           QStringLiteral("SELECT INT_FLOWNUMBER FROM SCS_M_INTPHASE WHERE INT_LCNO = 16 AND "
+                                          "INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND INT_RING = 1"))}},
+        // (a virtual intersection's phases are its main one's: 903, another intersection
+        // alike, made virtual of 901 has its phases replaced whole)
+        {"src/intersection/TcdvMaster.cpp::CopyMainPhases",
+         {.Window = "TfrmTCDV_E_Master",
+          .Table = "SCS_M_INTPHASE",
+          .Key = {"INT_LCNO", "INT_PLANCLSS", "INT_PHASENO", "INT_RING"},
+          .Edit = "INT_FLOWNUMBER",
+          .There = "INT_YELLOW",
+          .Seed
+          = MainAndVirtual()
+              + QStringLiteral(
+                  "; CREATE TEMPORARY TABLE LIKE_LC AS SELECT * FROM SCS_M_INTLC WHERE INT_LCNO = 41; UPDATE LIKE_LC "
+                  "SET INT_LCNO = 903, MAIN_LCNO = 0, INT_NAME = 'other'; INSERT INTO SCS_M_INTLC SELECT * FROM "
+                  "LIKE_LC; DROP TEMPORARY TABLE LIKE_LC")
+              + QStringLiteral("; DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO IN (901, 902, 903); INSERT INTO "
+                               "SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS, INT_FLOWNUMBER, "
+                               "INT_YELLOW) VALUES (901, 1, 1, 1, 1, 3), (902, 1, 1, 1, 1, 3), (903, 1, 1, 1, 5, 4), "
+                               "(903, 1, 2, 1, 6, 4)"),
+          .EveryKeyShown = true,
+          .ReplacesSet = true,
+          .Open = OpenMaster}},
+        // (a route's direction: its links a set in order, each told apart by its link,
+        // written again whole; a link of the set another console replaced by another
+        // is named deleted beside the one added)
+        {"src/network/PpcRoute.cpp::SaveLinks",
+         {.Window = "TPPCLinkForm",
+          .Table = "SCS_M_PPCLINK",
+          .Key = {"RING_SEL", "LINK_SEQ", "LINK_ID"},
+          .Edit = "LINK_LEN",
+          .There = "LINK_LEN",
+          .Seed = RouteOfOneLink(),
+          .EveryKeyShown = true,
+          .ReplacesSet = true,
+          .Open = OpenRoute(false)}},
+        // (a direction's points, each with its stop entries; a point the window read and
+        // another console deleted stored again by a writer of the save's own)
+        {"src/network/PpcRoute.cpp::SaveDetails", routePoints},
+        {"src/network/PpcRoute.cpp::StoreReadPointAgain", routePoints},
+        // (the week: a list a weekday, each weekday shown stored or not)
+        {"src/plans/TodDayPlanUnit.cpp::SaveWeekPlanRow",
+         {.Window = "TFormTcdvTod",
+          .Table = "SCS_M_SAWPLAN",
+          .Key = {"SA_NO", "SA_WEEK"},
+          .Edit = "SA_DPLAN",
+          .There = "SA_DPLAN",
+          .Seed = TodPlanOfGroup2()
+              + QStringLiteral("; INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_CYCLE) "
+                               "VALUES (2, 2, 1, 0, 1), (2, 3, 1, 0, 1)"),
+          .EveryKeyShown = true,
+          .Open = OpenWeek}},
+        // (the group membership page: a tree of groups and their members, no grid of a
+        // row's own; its saves clear and write again the map nodes of the group)
+        {"src/plans/SaMembers.cpp::MoveToGroup",
+         {.Window = "TfrmSA_E_Conf",
+          .Table = "SCS_M_INTLC",
+          .Key = {"INT_LCNO"},
+          .Edit = "INT_SANO",
+          .There = "INT_SANO",
+          .Seed = MembersOfGroups3And4(),
+          .DeletedStaysDeleted = true,
+          .Open = MembersPage(TMembersEdit::Drop)}},
+        {"src/plans/SaMembers.cpp::SaveMembers",
+         {.Window = "TfrmSA_E_Conf",
+          .Table = "SCS_M_INTLC",
+          .Key = {"INT_LCNO"},
+          .Edit = "INT_SAINDEX",
+          .There = "INT_SAINDEX",
+          .Seed = MembersOfGroups3And4(),
+          .DeletedStaysDeleted = true,
+          .Open = MembersPage(TMembersEdit::Order)}},
+        {"src/plans/SaMembers.cpp::SaveGroupRow",
+         {.Window = "TfrmSA_E_Conf",
+          .Table = "SCS_M_SAOPERATE",
+          .Key = {"SA_NO"},
+          .Edit = "SA_NAME",
+          .There = "SA_NAME",
+          .Seed = MembersOfGroups3And4(),
+          .Open = MembersPage(TMembersEdit::GroupName)}},
+        {"src/plans/SaMembers.cpp::ResetOutline",
+         {.Window = "TfrmSA_E_Conf",
+          .Table = "SCS_M_SAOPERATE",
+          .Key = {"SA_NO"},
+          .Edit = "SA_LATLNGS",
+          .There = "SA_LATLNGS",
+          .Seed
+          = MembersOfGroups3And4() + QStringLiteral("; UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'ours' WHERE SA_NO = 3"),
+          .DeletedStaysDeleted = true,
+          .Open = MembersPage(TMembersEdit::Outline)}},
+        // (the map nodes of a group, cleared with its members' save: the group's nodes as
+        // they stand, a set by the group; a node taken out of the group there is left
+        // alone, tst_writer_consoles::groupNodesAskAboutNodesAnotherConsoleTouched)
+        {"src/plans/SaMembers.cpp::ClearGroupNodes",
+         {.Window = "TfrmSA_E_Conf",
+          .Table = "SCS_M_NODE",
+          .Key = {"NODE_ID"},
+          .Edit = "NODE_SANO",
+          .There = "NODE_NAME",
+          .Seed = MembersOfGroups3And4()
+              + QStringLiteral("; UPDATE SCS_M_NODE SET NODE_SANO = NULL WHERE NODE_SANO = 3; UPDATE SCS_M_NODE SET "
+                               "NODE_SANO = 3 WHERE NODE_ID IN ('1220000023', '1220000024')"),
+          .EveryKeyShown = true,
+          .DeletedStaysDeleted = true,
+          .ReplacesSet = true,
+          .Open = MembersPage(TMembersEdit::Nodes)}},
         // (the merge window's one save writes the join variables beside the merge rows)
         {"src/plans/GroupStore.cpp::SaveJoinVariables", merge},
     };
@@ -221,61 +844,30 @@ const QHash<QString, QString> &NoDriverYet()
         "a grid row of the window is no stored row: its cells are columns of stored rows of their own, which this "
         "table's driver, one row edited by a cell named as stored, does not reach yet");
     static const QString tod = QStringLiteral(
-        "the TOD editor's save (time, day, special and week plans, cycle plans, phases) passes the window's own checks "
-        "only with the plan whole: tst_writer_consoles and tst_grid_consoles run its cases");
-    static const QString members
-        = QStringLiteral("the group membership page saves a tree of groups and members, no grid: "
-                         "tst_writer_consoles::memberDroppedOnAnotherGroupAsksAboutItsRow runs its drop");
+        "a copy of a plan onto other plan numbers, no row edited: tst_writer_consoles::dayPlanCopyAsksAboutRowsAnother"
+        "ConsoleTouched and timePlanCopyAsksAboutRowsAnotherConsoleTouched run its targets");
     static const QString network = QStringLiteral(
         "the road network's editors save nodes, links, their points and layer rows from a map page, no grid: "
         "tst_network_consoles::rowsAsRead runs another console's change, delete, renumber and insert beside "
         "the rows each writes, answered Yes and No, read on a second connection");
-    static const QString copy
-        = QStringLiteral("a copy writes a target whole from a source, no row edited: "
-                         "tst_writer_consoles::copyAsksAgainAboutATargetAnotherConsoleTouched runs its target");
     static const QString master = QStringLiteral(
-        "runs only when the operator renumbers an intersection, changes its type or sets its main one; the "
-        "master's driver edits its name");
+        "a renumber moves an intersection's rows to the number typed, by design, so the driver's row read by its key "
+        "is gone from it: tst_writer_consoles::masterWritesAskAboutTheRowsTheyCarry runs its renumber cases");
     static const QHash<QString, QString> missing{
         {"src/core/grid/StoredRows.cpp::TStoredRows::Write", cells},
         {"src/network/AppRegisters.cpp::SaveProhibitionRow",
          QStringLiteral("every column of the prohibited hours is of the key, so an edit is a renumber: "
                         "tst_grid_consoles::rowsFoundInTheField runs its case")},
         {"src/intersection/ConflictMap.cpp::Complete",
-         QStringLiteral("a grid row holds a stored row a cell: "
+         QStringLiteral("the rows it writes are none of the window's: rows of no pair, deleted, and pairs that held no "
+                        "row when read, stored with 0, so no stored row is edited; "
                         "tst_writer_consoles::conflictMapAsksAboutTheRowsItMakesWhole runs its case")},
-        {"src/intersection/ConflictMap.cpp::SaveRow",
-         QStringLiteral("a grid row holds a stored row a cell: "
-                        "tst_writer_consoles::conflictMapAsksAboutTheRowsItMakesWhole runs its case")},
-        {"src/intersection/PhaseMvmt.cpp::TMvmtSaver::WritePoint",
-         QStringLiteral("the arrows of a map page, no grid: "
-                        "tst_writer_consoles::movementEditorWritesOnlyTheArrowsDragged runs its case")},
-        {"src/intersection/TcdvMaster.cpp::CopyMainPhases", master},
         {"src/intersection/TcdvMaster.cpp::Renumber", master},
-        {"src/foundation/QuorvalSql.cpp::CopyTable", copy},
-        {"src/intersection/CopyData.cpp::Copy", copy},
         {"src/network/NetworkData.cpp::StoreLayerRow", network},
         {"src/network/NetworkData.cpp::Write", network},
         {"src/network/NetworkData.cpp::WritePointRows", network},
-        {"src/network/PpcRoute.cpp::SaveDetails",
-         QStringLiteral("the route editor's points and stops, written with its links: "
-                        "tst_writer_consoles::routeLinksAskAboutLinksAnotherConsoleTouched runs its links")},
-        {"src/network/PpcRoute.cpp::SaveLinks",
-         QStringLiteral("the route editor's links, a set: "
-                        "tst_writer_consoles::routeLinksAskAboutLinksAnotherConsoleTouched runs its case")},
-        {"src/plans/SaMembers.cpp::ClearGroupNodes", members},
-        {"src/plans/SaMembers.cpp::MoveToGroup", members},
-        {"src/plans/SaMembers.cpp::ResetOutline", members},
-        {"src/plans/SaMembers.cpp::SaveGroupRow", members},
-        {"src/plans/SaMembers.cpp::SaveMembers", members},
-        {"src/plans/TcdvTodUnit.cpp::SaveCyclePlanRow", tod},
-        {"src/plans/TcdvTodUnit.cpp::SavePhaseRow", tod},
-        {"src/plans/TcdvTodUnit.cpp::SaveTimePlanRow", tod},
         {"src/plans/TcdvTodUnit.cpp::WritePlanRows", tod},
         {"src/plans/TodDayPlanUnit.cpp::CopyDayPlan", tod},
-        {"src/plans/TodDayPlanUnit.cpp::SaveDayPlanRow", tod},
-        {"src/plans/TodDayPlanUnit.cpp::SaveSpecialPlanRow", tod},
-        {"src/plans/TodDayPlanUnit.cpp::SaveWeekPlanRow", tod},
     };
     return missing;
 }
@@ -286,6 +878,14 @@ const QHash<QString, QString> &NoDriverYet()
 const QHash<QString, QString> &NotYetBound()
 {
     static const QHash<QString, QString> loses{
+        {"src/plans/SaMembers.cpp::ResetOutline renumbers",
+         QStringLiteral("a group another console renumbered is named in the reset's question as deleted, not as "
+                        "renumbered, and Yes resets nothing while it says \"초기화되었습니다.\": the outline is "
+                        "compared by the group's number as read, which does not follow a renumber")},
+        {"src/plans/SaMembers.cpp::MoveToGroup renumbers",
+         QStringLiteral("an intersection another console renumbered is named in the drop's question as deleted, "
+                        "not as renumbered, and Yes moves nothing: the member is compared by its number as read, "
+                        "which does not follow a renumber")},
         {"src/intersection/TcdvMaster.cpp::PropagateLcType renumbers",
          QStringLiteral("a virtual intersection another console renumbered is named in the question as deleted "
                         "and added, not as renumbered: the main's virtual intersections are compared as a set "
@@ -473,15 +1073,12 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         return {};
     }
 
-    // The shared case: the window reads, the other console makes its move, this
-    // console edits the row and saves, answering `yes` to the question about rows
-    // another console touched.
-    void AgainstAnotherConsole(const QString &writer, const TDriver &d, TMove move, bool yes)
+    // The grid driver's window: it reads, the row edited is picked, and the edit and
+    // the save are those of a grid cell and the window's save action.
+    void OpenGrid(const TDriver &d, TScene *scene)
     {
-        const QString seed = d.Seed.isEmpty() ? Seeds().value(d.Window) : d.Seed;
-        if (!seed.isEmpty())
-            QVERIFY2(Exec(seed), "the seed failed");
-        QPointer<QWidget> w = CreateWindow(d.Window, LcOf(d.Window, kLc));
+        QPointer<QWidget> &w = scene->Window;
+        w = CreateWindow(d.Window, d.Lc ? d.Lc : LcOf(d.Window, kLc));
         QVERIFY2(w, qPrintable(d.Window + QStringLiteral(": no window")));
         QCoreApplication::processEvents();
         TGridView *grid = LoadedGrid(w, d.Edit);
@@ -517,8 +1114,46 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         QVERIFY2(key.size() == d.Key.size(),
                  qPrintable(QStringLiteral("the grid's key %1 is not %2 of %3")
                                 .arg(m->KeyValue(rec).Text(), d.Key.join(','), d.Table)));
+        scene->Key = key;
+        const int col = m->ColumnIndex(d.Edit);
+        // (a bit shown as a cell is set or cleared, nothing else)
+        scene->Edit = [=](const QVariant &theirs, const QSqlRecord &read) {
+            const QVariant cell = m->Value(rec, col);
+            const QList<QVariant> values = d.Bit ? QList<QVariant>{cell.toInt() ? 0 : 1} : OtherValues(cell);
+            for (const QVariant &v : values)
+                if (v.toString() != theirs.toString() && m->setData(m->index(rec, col), v, Qt::EditRole)
+                    && m->Value(rec, col).toString() != read.value(d.Edit).toString())
+                    return m->Value(rec, col);
+            return QVariant();
+        };
+        scene->Save = [=, this] {
+            QAction *save = w ? w->findChild<QAction *>(d.Save) : nullptr;
+            QVERIFY2(save, qPrintable(d.Save + QStringLiteral(": no save action")));
+            const int from = boxes->count();
+            save->setEnabled(true);
+            save->trigger();
+            (void)QTest::qWaitFor([&] { return !m->HasChanges() || boxes->count() > from; }, kLoadMs);
+        };
+    }
+
+    // The shared case: the window reads (by the driver's Open, else as a grid), the
+    // other console makes its move, this console edits the row and saves, answering
+    // `yes` to the question about rows another console touched.
+    void AgainstAnotherConsole(const QString &writer, const TDriver &d, TMove move, bool yes)
+    {
+        const QString seed = d.Seed.isEmpty() ? Seeds().value(d.Window) : d.Seed;
+        if (!seed.isEmpty())
+            QVERIFY2(Exec(seed), "the seed failed");
+        TScene scene;
+        if (d.Open)
+            d.Open(*this, &scene);
+        else
+            OpenGrid(d, &scene);
+        if (QTest::currentTestFailed())
+            return;
+        const QVariantList key = scene.Key;
         const QSqlRecord read = Stored(d, key);
-        QVERIFY2(!read.isEmpty(), qPrintable(m->KeyValue(rec).Text() + QStringLiteral(" not stored in ") + d.Table));
+        QVERIFY2(!read.isEmpty(), qPrintable(TRowKey(key).Text() + QStringLiteral(" not stored in ") + d.Table));
         // the other console's move, on a connection of its own
         const QVariantList moved = move == TMove::Renumbers || move == TMove::Inserts ? FreeKey(d, key) : key;
         QVERIFY2(!moved.isEmpty(), "no free key beside the row's");
@@ -534,58 +1169,64 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
                     k);
             Insert(QStringLiteral("_other"), d.Table, read);
         });
-        switch (move) {
-        case TMove::Changes:
-            for (const QVariant &v : OtherValues(read.value(d.There)))
-                if (!theirs.isValid()
-                    && Run(QStringLiteral("_other"),
-                           QStringLiteral("UPDATE %1 SET `%2` = ? WHERE %3").arg(d.Table, d.There, KeyWhere(d.Key)),
-                           QVariantList{v} + key))
-                    theirs = v;
-            QVERIFY2(theirs.isValid(), "the other console's change failed");
-            break;
-        case TMove::Deletes:
-            QVERIFY(Run(QStringLiteral("_other"),
-                        QStringLiteral("DELETE FROM %1 WHERE %2").arg(d.Table, KeyWhere(d.Key)), key));
-            break;
-        case TMove::Renumbers:
-            QVERIFY(Run(QStringLiteral("_other"),
+        const auto moveThere = [&] {
+            switch (move) {
+            case TMove::Changes:
+                for (const QVariant &v : OtherValues(read.value(d.There)))
+                    if (!theirs.isValid()
+                        && Run(QStringLiteral("_other"),
+                               QStringLiteral("UPDATE %1 SET `%2` = ? WHERE %3").arg(d.Table, d.There, KeyWhere(d.Key)),
+                               QVariantList{v} + key))
+                        theirs = v;
+                QVERIFY2(theirs.isValid(), "the other console's change failed");
+                break;
+            case TMove::Deletes:
+                QVERIFY(Run(QStringLiteral("_other"),
+                            QStringLiteral("DELETE FROM %1 WHERE %2").arg(d.Table, KeyWhere(d.Key)), key));
+                break;
+            case TMove::Renumbers:
+                QVERIFY(
+                    Run(QStringLiteral("_other"),
                         QStringLiteral("UPDATE %1 SET `%2` = ? WHERE %3").arg(d.Table, d.Key.last(), KeyWhere(d.Key)),
                         QVariantList{moved.last()} + key));
-            break;
-        case TMove::Inserts: {
-            QSqlRecord added = read;
-            added.setValue(d.Key.last(), moved.last());
-            QVERIFY(Insert(QStringLiteral("_other"), d.Table, added));
-            break;
+                break;
+            case TMove::Inserts: {
+                QSqlRecord added = read;
+                added.setValue(d.Key.last(), moved.last());
+                QVERIFY(Insert(QStringLiteral("_other"), d.Table, added));
+                break;
+            }
+            }
+            left = Stored(d, moved);
+        };
+        // this console edits the row and saves; the other console makes its move
+        // before, or while the save's first question is open for a window that reads
+        // its rows then
+        if (!d.MoveWhileAsked) {
+            moveThere();
+            if (QTest::currentTestFailed())
+                return;
         }
-        }
-        left = Stored(d, moved);
-        const QString leftText = Text(left);
-        // this console edits the row and saves
-        const int col = m->ColumnIndex(d.Edit);
-        QVariant mine;
-        // (a bit shown as a cell is set or cleared, nothing else)
-        const QVariant cell = m->Value(rec, col);
-        const QList<QVariant> values = d.Bit ? QList<QVariant>{cell.toInt() ? 0 : 1} : OtherValues(cell);
-        for (const QVariant &v : values)
-            if (!mine.isValid() && v.toString() != theirs.toString() && m->setData(m->index(rec, col), v, Qt::EditRole)
-                && m->Value(rec, col).toString() != read.value(d.Edit).toString())
-                mine = m->Value(rec, col);
+        const QVariant mine = scene.Edit(theirs, read);
         QVERIFY2(mine.isValid(), qPrintable(d.Edit + QStringLiteral(" takes no other value")));
         const int from = boxes->count();
-        boxes->setResponderForTest([yes](const TMsgDlgRequest &r) {
+        bool moving = !d.MoveWhileAsked;
+        boxes->setResponderForTest([&](const TMsgDlgRequest &r) {
             if (IsStaleQuestion(r))
                 return int(yes ? mrYes : mrNo);
+            if (r.kind == mkQuestion && !moving) {
+                moving = true;
+                moveThere();
+            }
             return r.kind == mkQuestion ? int(mrYes) : int(mrOk);
         });
-        QAction *save = w->findChild<QAction *>(d.Save);
-        QVERIFY2(save, qPrintable(d.Save + QStringLiteral(": no save action")));
-        save->setEnabled(true);
-        save->trigger();
-        (void)QTest::qWaitFor([&] { return !m->HasChanges() || boxes->count() > from; }, kLoadMs);
+        scene.Save();
         QCoreApplication::processEvents();
         boxes->setResponderForTest({});
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(moving, "the save asked nothing before it read");
+        const QString leftText = Text(left);
         QString question;
         QStringList shown;
         int questions = 0;
@@ -606,6 +1247,9 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         // whether a stored row holds this console's edit
         const auto shows = [&](const QSqlRecord &r) {
             const QString column = d.Stored.isEmpty() ? d.Edit : d.Stored;
+            // (an edit that clears a column stores NULL: an empty text from the window)
+            if (!d.Bit && !r.isEmpty() && r.isNull(column))
+                return mine.toString().isEmpty();
             return d.Bit ? r.value(column).toString() != read.value(column).toString()
                          : r.value(column).toString() == mine.toString();
         };
@@ -636,7 +1280,9 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         if (!known.isEmpty())
             QEXPECT_FAIL("", qPrintable(known), Continue);
         // (a row moved to another row's key of another table is gone from this one's)
-        const TMove named = d.EveryKeyShown && move == TMove::Renumbers ? TMove::Deletes : move;
+        const TMove named = d.NamedAsItsSet               ? TMove::Changes
+            : d.EveryKeyShown && move == TMove::Renumbers ? TMove::Deletes
+                                                          : move;
         QVERIFY2(
             !Section(question, StaleText(HeadingOf(named))).isEmpty(),
             qPrintable(
@@ -657,13 +1303,14 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
             }
             // (a row written as a consequence and deleted there is no row of the window's to
             // store again)
-            if (d.Rows.isEmpty() || named != TMove::Deletes)
+            if ((d.Rows.isEmpty() && !d.DeletedStaysDeleted) || named != TMove::Deletes)
                 QVERIFY2(!atKey.isEmpty() && shows(atKey),
                          qPrintable("Yes did not store the row as this window shows it: " + what));
             if (move == TMove::Renumbers)
-                QVERIFY2(same(atMoved, left), qPrintable("Yes wrote over the row moved there: " + what));
+                QVERIFY2(same(atMoved, left) || d.ReplacesSet,
+                         qPrintable("Yes wrote over the row moved there: " + what));
             if (move == TMove::Inserts)
-                QVERIFY2(same(atMoved, left) || atMoved.isEmpty(),
+                QVERIFY2(same(atMoved, left) || atMoved.isEmpty() || d.ReplacesSet,
                          qPrintable("Yes left the other console's row half written: " + what));
             return;
         }
@@ -707,6 +1354,7 @@ private slots:
     {
         const QString failed = StartConsole(kDb, kGroup, kLc);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        UseArrowPages(&ArrowPage());
     }
 
     void cleanupTestCase() { StopConsole(); }
