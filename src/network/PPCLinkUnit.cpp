@@ -174,7 +174,7 @@ void TPPCLinkForm::Refuse(const QString &refusal, const QString &direction)
     SaveEnded(tx, direction);
 }
 
-bool TPPCLinkForm::SaveEnded(const TTransactionResult &tx, const QString &direction)
+bool TPPCLinkForm::SaveEnded(const TTransactionResult &tx, const QString &direction, bool written)
 {
     if (!tx.Ok) {
         SaveFailed(tx.Error, tx, direction);
@@ -186,7 +186,9 @@ bool TPPCLinkForm::SaveEnded(const TTransactionResult &tx, const QString &direct
     // again is read before that save)
     if (!PpcRoute::ReadRouteSets(DM->Con(), &FRoute))
         FRoute.Read = false;
-    ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
+    if (written)
+        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(),
+                   mkInformation);
     return true;
 }
 
@@ -237,11 +239,19 @@ void TPPCLinkForm::SaveDetails(const QString &pointData, const QString &directio
     // The points and their stop entries written once the direction's are found as
     // this window read them: one another console stored, changed, renumbered or
     // deleted since is named in one question (Yes writes this window's, No nothing).
+    QStringList gone;
     const TGridsSaveResult saved = RunGridsSave(this, {}, false, [&](QSqlDatabase db) {
-        const TTransactionResult tx = PpcRoute::SaveDetails(db, points, direction, FRoute);
+        const TTransactionResult tx = PpcRoute::SaveDetails(db, points, direction, FRoute, &gone);
         if (!tx.Ok)
             ThrowSaveFailure(tx.Error, tx.DbError);
     });
-    if (!saved.Cancelled)
-        SaveEnded(saved.Tx, direction);
+    if (saved.Cancelled)
+        return;
+    // (a point another console deleted is told, not written; "saved" only when something was)
+    if (saved.Tx.Ok && !gone.isEmpty())
+        ShowMsgDlg(this, DM->G_APP_TITLE,
+                   siText(QStringLiteral("TPPCLinkForm"), QStringLiteral("strPointsGone"))
+                       .arg(direction, gone.join(QStringLiteral(", "))),
+                   KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
+    SaveEnded(saved.Tx, direction, gone.size() < points.size());
 }

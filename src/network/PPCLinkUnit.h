@@ -41,7 +41,7 @@ private:
     void Refuse(const QString &refusal, const QString &direction);
     // After a save's statements: the box of a failure or of the success (the route
     // as stored read again). True when it was stored.
-    bool SaveEnded(const TTransactionResult &tx, const QString &direction);
+    bool SaveEnded(const TTransactionResult &tx, const QString &direction, bool written = true);
     // The box of a failed save; the stored direction is loaded again only when the
     // operator asks after an unknown outcome.
     void SaveFailed(const QString &error, const TTransactionResult &tx, const QString &direction);

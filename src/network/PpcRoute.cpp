@@ -326,8 +326,10 @@ TTransactionResult SaveLinks(QSqlDatabase db, const TRouteData &d, const QString
 }
 
 TTransactionResult SaveDetails(QSqlDatabase db, const QList<TPointDetail> &points, const QString &direction,
-                               const TRouteSets &sets)
+                               const TRouteSets &sets, QStringList *gone)
 {
+    if (gone)
+        gone->clear();
     return RunInTransaction(db, [&] {
         // The direction's points and stop entries as the window read them: one
         // another console touched since is asked about (both sets in one question).
@@ -336,35 +338,51 @@ TTransactionResult SaveDetails(QSqlDatabase db, const QList<TPointDetail> &point
             asRead = CompareStoredSet(db, RouteSet(sets, table, direction)) && asRead;
         if (!asRead)
             return;
+        QStringList notStored;
         for (const TPointDetail &p : points) {
             const QVariantMap point = PointKey(p, direction);
-            QVariantMap moved = point;
-            moved.insert(QStringLiteral(":POINT_TYPE"), p.PointType);
-            moved.insert(QStringLiteral(":POINT_LAT"), p.Lat);
-            moved.insert(QStringLiteral(":POINT_LNG"), p.Lng);
-            ExecSqlOrThrow(db,
-                           QStringLiteral(" UPDATE SCS_M_PPCLINK_DETAIL SET POINT_TYPE = :POINT_TYPE, POINT_LAT = "
-                                          ":POINT_LAT, POINT_LNG = :POINT_LNG WHERE LINK_ID = :LINK_ID AND RING_SEL = "
-                                          ":RING_SEL AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "),
-                           moved);
-            ExecSqlOrThrow(db,
-                           QStringLiteral(" DELETE FROM SCS_M_PPCSTOP_TIME WHERE LINK_ID = :LINK_ID AND RING_SEL = "
-                                          ":RING_SEL AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "),
-                           point);
-            for (const TStopEntry &s : p.Stops) {
-                QVariantMap stop = point;
-                stop.insert(QStringLiteral(":STOP_SEQ"), s.Seq);
-                stop.insert(QStringLiteral(":STOP_STARTHOUR"), s.Hour);
-                stop.insert(QStringLiteral(":STOP_STARTMIN"), s.Min);
-                stop.insert(QStringLiteral(":STOP_SEC"), s.Sec);
-                ExecSqlOrThrow(db,
-                               QStringLiteral(" INSERT INTO SCS_M_PPCSTOP_TIME (LINK_ID, RING_SEL, LINK_SEQ, NUM, "
+            // A point another console deleted (Yes to the question naming it): the page
+            // holds too little of it to store it again, and stop entries of a point not
+            // stored are no one's; nothing of it is written, the operator is told.
+            QSqlQuery stored(db);
+            stored.prepare(QStringLiteral(" SELECT COUNT(*) FROM SCS_M_PPCLINK_DETAIL WHERE LINK_ID = :LINK_ID AND "
+                                          " RING_SEL = :RING_SEL AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "));
+            for (auto it = point.cbegin(); it != point.cend(); ++it)
+                stored.bindValue(it.key(), it.value());
+            ExecOrThrow(stored);
+            if (!stored.next() || stored.value(0).toInt() == 0) {
+                notStored << QStringLiteral("%1,%2,%3").arg(p.LinkId).arg(p.LinkSeq).arg(p.Num);
+                continue;
+            }
+            // the point's own row, then its stop entries: each statement by the point's key
+            // and values of its own
+            QList<std::pair<QString, QVariantMap>> writes{
+                {QStringLiteral(" UPDATE SCS_M_PPCLINK_DETAIL SET POINT_TYPE = :POINT_TYPE, POINT_LAT = :POINT_LAT, "
+                                " POINT_LNG = :POINT_LNG WHERE LINK_ID = :LINK_ID AND RING_SEL = :RING_SEL AND "
+                                " LINK_SEQ = :LINK_SEQ AND NUM = :NUM "),
+                 {{QStringLiteral(":POINT_TYPE"), p.PointType},
+                  {QStringLiteral(":POINT_LAT"), p.Lat},
+                  {QStringLiteral(":POINT_LNG"), p.Lng}}},
+                {QStringLiteral(" DELETE FROM SCS_M_PPCSTOP_TIME WHERE LINK_ID = :LINK_ID AND RING_SEL = :RING_SEL "
+                                " AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "),
+                 {}}};
+            for (const TStopEntry &e : p.Stops)
+                writes.append({QStringLiteral(" INSERT INTO SCS_M_PPCSTOP_TIME (LINK_ID, RING_SEL, LINK_SEQ, NUM, "
                                               " GROUP_NUM, STOP_SEQ, STOP_STARTHOUR, STOP_STARTMIN, STOP_SEC) VALUES "
                                               " (:LINK_ID, :RING_SEL, :LINK_SEQ, :NUM, 1, :STOP_SEQ, :STOP_STARTHOUR, "
                                               " :STOP_STARTMIN, :STOP_SEC) "),
-                               stop);
+                               {{QStringLiteral(":STOP_SEQ"), e.Seq},
+                                {QStringLiteral(":STOP_STARTHOUR"), e.Hour},
+                                {QStringLiteral(":STOP_STARTMIN"), e.Min},
+                                {QStringLiteral(":STOP_SEC"), e.Sec}}});
+            for (const auto &[sql, own] : std::as_const(writes)) {
+                QVariantMap values = point;
+                values.insert(own);
+                ExecSqlOrThrow(db, sql, values);
             }
         }
+        if (gone)
+            *gone = notStored;
     });
 }
 

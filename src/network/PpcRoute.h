@@ -111,9 +111,11 @@ TTransactionResult SaveLinks(QSqlDatabase db, const TRouteData &route, const QSt
                              const TRouteSets &sets);
 // The same for the points and stop entries of the direction: a point or stop entry
 // another console stored, changed, renumbered or deleted since they were read is
-// named in the save's question; No writes none of them.
+// named in the save's question; No writes none of them. A point another console
+// deleted is not written on Yes either, nor its stop entries: `gone` names each
+// ("link,order,number").
 TTransactionResult SaveDetails(QSqlDatabase db, const QList<TPointDetail> &points, const QString &direction,
-                               const TRouteSets &sets);
+                               const TRouteSets &sets, QStringList *gone = nullptr);
 
 // The page scripts of the window.
 QString LinkLayerScript(const QString &linkGeoJson);

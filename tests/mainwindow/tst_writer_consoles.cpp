@@ -818,9 +818,11 @@ private slots:
             << "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 25" << QStringList{"LC번호 25"}
             << QStringList{"23:3:1", "24:3:2"}
             << QString("교차로 25은(는) 다른 콘솔에서 삭제되어 저장하지 않았습니다.");
-        QTest::newRow("lc 24 deleted there, lc 25's order set to 55 here")
-            << "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 24" << QStringList() << QStringList{"23:3:1", "25:3:55"}
-            << QString();
+        // (a member deleted there that this save does not write is one of the group's
+        // members compared as a set: groupMembersAskAboutMembersAnotherConsoleTouched)
+        QTest::newRow("lc 24 renamed there, lc 25's order set to 55 here")
+            << "UPDATE SCS_M_INTLC SET INT_NAME = '다른 콘솔' WHERE INT_LCNO = 24" << QStringList()
+            << QStringList{"23:3:1", "24:3:2", "25:3:55"} << QString();
     }
 
     void memberDeletedThereIsToldOnYes()
@@ -900,6 +902,96 @@ private slots:
                 QCOMPARE(Column(check), afterYes);
             else
                 QCOMPARE(Column(check), (QStringList{"23:3:1", "24:3:2"}));
+            CloseAll();
+        }
+    }
+
+    // The group's members are compared as a set with the rows written: a member another
+    // console put in the group, took out of it or moved in its order since the page read
+    // it is named in the one question; Yes writes this page's rows beside it, No leaves
+    // the group's order as it stands (nothing else written, nothing said saved).
+    void groupMembersAskAboutMembersAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("afterYes"); // lc:group:order of intersections 23 to 26
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("lc 26 put in group 3 there")
+            << "UPDATE SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = 4 WHERE INT_LCNO = 26" << QStringList()
+            << QStringList() << QStringList{"LC번호 26"} << QStringList{"23:3:1", "24:3:2", "25:3:55", "26:3:4"}
+            << QStringList{"23:3:1", "24:3:2", "25:3:3", "26:3:4"};
+        QTest::newRow("lc 24 put in group 2 there")
+            << "UPDATE SCS_M_INTLC SET INT_SANO = 2, INT_SAINDEX = 9 WHERE INT_LCNO = 24" << QStringList()
+            << QStringList{"LC번호 24"} << QStringList() << QStringList{"23:3:1", "24:2:9", "25:3:55", "26:2:7"}
+            << QStringList{"23:3:1", "24:2:9", "25:3:3", "26:2:7"};
+        QTest::newRow("lc 24's order set to 3 there")
+            << "UPDATE SCS_M_INTLC SET INT_SAINDEX = 3 WHERE INT_LCNO = 24" << QStringList{"LC번호 24"} << QStringList()
+            << QStringList() << QStringList{"23:3:1", "24:3:3", "25:3:55", "26:2:7"}
+            << QStringList{"23:3:1", "24:3:3", "25:3:3", "26:2:7"};
+        QTest::newRow("lc 26 moved in group 2 there")
+            << "UPDATE SCS_M_INTLC SET INT_SAINDEX = 8 WHERE INT_LCNO = 26" << QStringList() << QStringList()
+            << QStringList() << QStringList{"23:3:1", "24:3:2", "25:3:55", "26:2:8"} << QStringList();
+    }
+
+    void groupMembersAskAboutMembersAnotherConsoleTouched()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral("SELECT CONCAT_WS(':', INT_LCNO, INT_SANO, INT_SAINDEX) FROM SCS_M_INTLC "
+                                             "WHERE INT_LCNO IN (23, 24, 25, 26) ORDER BY INT_LCNO");
+        // (the four intersections' groups as the fixture holds them, for the cases after this one)
+        const QStringList before = Column(QStringLiteral(
+            "SELECT CONCAT('UPDATE SCS_M_INTLC SET INT_SANO = ', COALESCE(INT_SANO, 'NULL'), ', INT_SAINDEX = ', "
+            "COALESCE(INT_SAINDEX, 'NULL'), ' WHERE INT_LCNO = ', INT_LCNO) FROM SCS_M_INTLC WHERE INT_LCNO IN "
+            "(23, 24, 25, 26)"));
+        QCOMPARE(before.size(), 4);
+        const auto restored = qScopeGuard([&before] {
+            for (const QString &sql : before)
+                Exec(sql);
+        });
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty();
+        for (const int answer : Answers(asked)) {
+            // group 3: lc 23, 24, 25 in order 1, 2, 3; lc 26 in group 2 at 7
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
+                "(3, '도곡로 축', 0, 1); UPDATE SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 WHERE "
+                "INT_LCNO IN (23, 24, 25); UPDATE SCS_M_INTLC SET INT_SANO = 2, INT_SAINDEX = 7 WHERE INT_LCNO = 26")));
+            QPointer<QWidget> self = CreateWindow(QStringLiteral("TfrmSA_E_Conf"), 0);
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            auto *groups = self->findChild<TGridView *>(QStringLiteral("gtvSAList"));
+            auto *list = self->findChild<TGridView *>(QStringLiteral("gtvLCList"));
+            QVERIFY(groups && list);
+            TGridModel *g = groups->GridModel();
+            TGridModel *m = list->GridModel();
+            const auto recordOf = [](TGridModel *model, int key) {
+                for (int r = 0; r < model->RecordCount(); ++r)
+                    if (model->KeyValue(r).Part(0).toInt() == key)
+                        return r;
+                return -1;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(g, 3) >= 0, kLoadMs);
+            groups->FocusRecord(recordOf(g, 3));
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(m, 25) >= 0 && recordOf(m, 24) >= 0, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            QVERIFY(
+                m->setData(m->index(recordOf(m, 25), m->ColumnIndex(QStringLiteral("INT_SAINDEX"))), 55, Qt::EditRole));
+            const TAsked a
+                = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actLCSave"))->trigger(); });
+            QCOMPARE(a.Questions, asked ? 1 : 0);
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Added, added);
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QVERIFY(!a.RestSaved);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
             CloseAll();
         }
     }
@@ -1662,57 +1754,66 @@ private slots:
         QTest::addColumn<QStringList>("changed");
         QTest::addColumn<QStringList>("deleted");
         QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("renumbered");
         // direction A: P number:type:latitude, then S number:entry:hour.minute.second
         QTest::addColumn<QStringList>("afterYes");
         QTest::addColumn<QStringList>("afterNo");
+        // Yes to a point deleted there: told, nothing of it written
+        QTest::addColumn<QString>("toldOnYes");
         const QString point = QStringLiteral("A 방향 지점 (링크, 순서, 번호, 그룹) L1,1,%1,1");
         const QString stop = QStringLiteral("A 방향 정차 시간 (링크, 순서, 번호, 그룹, 정차 순번) L1,1,1,1,%1");
         QTest::newRow("point 1 moved there")
             << "UPDATE SCS_M_PPCLINK_DETAIL SET POINT_LAT = '37.9' WHERE NUM = 1" << QStringList{point.arg(1)}
-            << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
-            << QStringList{"P1:0:37.9", "P2:0:37.2", "S1:1:7.30.20"};
+            << QStringList() << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.9", "P2:0:37.2", "S1:1:7.30.20"} << QString();
         QTest::newRow("point 2 moved there")
             << "UPDATE SCS_M_PPCLINK_DETAIL SET POINT_LAT = '37.9' WHERE NUM = 2" << QStringList{point.arg(2)}
-            << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.9", "S1:1:8.0.30"}
-            << QStringList{"P1:0:37.1", "P2:0:37.9", "S1:1:7.30.20"};
+            << QStringList() << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.9", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.9", "S1:1:7.30.20"} << QString();
+        // (its stop entry, left there without its point, is no one's to write)
         QTest::newRow("point 1 deleted there")
             << "DELETE FROM SCS_M_PPCLINK_DETAIL WHERE NUM = 1" << QStringList() << QStringList{point.arg(1)}
-            << QStringList() << QStringList{"P2:0:37.2", "S1:1:8.0.30"} << QStringList{"P2:0:37.2", "S1:1:7.30.20"};
+            << QStringList() << QStringList() << QStringList{"P2:0:37.2", "S1:1:7.30.20"}
+            << QStringList{"P2:0:37.2", "S1:1:7.30.20"}
+            << QString("A 방향 지점 (링크, 순서, 번호) L1,1,1은(는) 다른 콘솔에서 삭제되어 저장하지 않았습니다.");
         QTest::newRow("point 2 renumbered 3 there")
-            << "UPDATE SCS_M_PPCLINK_DETAIL SET NUM = 3 WHERE NUM = 2" << QStringList() << QStringList{point.arg(2)}
-            << QStringList{point.arg(3)} << QStringList{"P1:2:37.5", "P3:0:37.2", "S1:1:8.0.30"}
-            << QStringList{"P1:0:37.1", "P3:0:37.2", "S1:1:7.30.20"};
+            << "UPDATE SCS_M_PPCLINK_DETAIL SET NUM = 3 WHERE NUM = 2" << QStringList() << QStringList()
+            << QStringList() << QStringList{point.arg(2) + " → L1,1,3,1"}
+            << QStringList{"P1:2:37.5", "P3:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P3:0:37.2", "S1:1:7.30.20"} << QString();
         QTest::newRow("point 3 stored there")
             << "INSERT INTO SCS_M_PPCLINK_DETAIL (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, POINT_LAT, POINT_LNG, "
                "POINT_TYPE, STOP_SEC) VALUES ('L1', 'A', 1, 3, 1, '37.3', '127.3', 0, 0)"
-            << QStringList() << QStringList() << QStringList{point.arg(3)}
+            << QStringList() << QStringList() << QStringList{point.arg(3)} << QStringList()
             << QStringList{"P1:2:37.5", "P2:0:37.2", "P3:0:37.3", "S1:1:8.0.30"}
-            << QStringList{"P1:0:37.1", "P2:0:37.2", "P3:0:37.3", "S1:1:7.30.20"};
+            << QStringList{"P1:0:37.1", "P2:0:37.2", "P3:0:37.3", "S1:1:7.30.20"} << QString();
         QTest::newRow("point 1's stop entry changed there")
             << "UPDATE SCS_M_PPCSTOP_TIME SET STOP_SEC = 45 WHERE NUM = 1" << QStringList{stop.arg(1)} << QStringList()
-            << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
-            << QStringList{"P1:0:37.1", "P2:0:37.2", "S1:1:7.30.45"};
+            << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.2", "S1:1:7.30.45"} << QString();
         QTest::newRow("point 1's stop entry deleted there")
             << "DELETE FROM SCS_M_PPCSTOP_TIME WHERE NUM = 1" << QStringList() << QStringList{stop.arg(1)}
-            << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
-            << QStringList{"P1:0:37.1", "P2:0:37.2"};
+            << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.2"} << QString();
         QTest::newRow("point 1's stop entry renumbered 2 there")
-            << "UPDATE SCS_M_PPCSTOP_TIME SET STOP_SEQ = 2 WHERE NUM = 1" << QStringList() << QStringList{stop.arg(1)}
-            << QStringList{stop.arg(2)} << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
-            << QStringList{"P1:0:37.1", "P2:0:37.2", "S1:2:7.30.20"};
+            << "UPDATE SCS_M_PPCSTOP_TIME SET STOP_SEQ = 2 WHERE NUM = 1" << QStringList() << QStringList()
+            << QStringList() << QStringList{stop.arg(1) + " → L1,1,1,1,2"}
+            << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.2", "S1:2:7.30.20"} << QString();
         QTest::newRow("a second stop entry of point 1 stored there")
             << "INSERT INTO SCS_M_PPCSTOP_TIME (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, STOP_SEQ, STOP_STARTHOUR, "
                "STOP_STARTMIN, STOP_SEC) VALUES ('L1', 'A', 1, 1, 1, 2, 9, 0, 10)"
-            << QStringList() << QStringList() << QStringList{stop.arg(2)}
+            << QStringList() << QStringList() << QStringList{stop.arg(2)} << QStringList()
             << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
-            << QStringList{"P1:0:37.1", "P2:0:37.2", "S1:1:7.30.20", "S1:2:9.0.10"};
+            << QStringList{"P1:0:37.1", "P2:0:37.2", "S1:1:7.30.20", "S1:2:9.0.10"} << QString();
         QTest::newRow("a point of direction B stored there")
             << "INSERT INTO SCS_M_PPCLINK_DETAIL (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, POINT_LAT, POINT_LNG, "
                "POINT_TYPE, STOP_SEC) VALUES ('L1', 'B', 1, 1, 1, '37.7', '127.7', 0, 0)"
-            << QStringList() << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
-            << QStringList();
-        QTest::newRow("nothing there") << QString() << QStringList() << QStringList() << QStringList()
-                                       << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"} << QStringList();
+            << QStringList() << QStringList() << QStringList() << QStringList()
+            << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"} << QStringList() << QString();
+        QTest::newRow("nothing there") << QString() << QStringList() << QStringList() << QStringList() << QStringList()
+                                       << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"} << QStringList()
+                                       << QString();
     }
 
     void routePointsAskAboutPointsAnotherConsoleTouched()
@@ -1721,8 +1822,10 @@ private slots:
         QFETCH(QStringList, changed);
         QFETCH(QStringList, deleted);
         QFETCH(QStringList, added);
+        QFETCH(QStringList, renumbered);
         QFETCH(QStringList, afterYes);
         QFETCH(QStringList, afterNo);
+        QFETCH(QString, toldOnYes);
         const auto closeAll = qScopeGuard(CloseAll);
         const QString link = Column(QStringLiteral("SELECT LINK_ID FROM SCS_M_LINK ORDER BY LINK_ID LIMIT 1")).value(0);
         QVERIFY(!link.isEmpty());
@@ -1734,7 +1837,7 @@ private slots:
                                         "STOP_STARTMIN, '.', STOP_SEC) FROM SCS_M_PPCSTOP_TIME WHERE RING_SEL = 'A' "
                                         "ORDER BY NUM, STOP_SEQ"));
         };
-        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty();
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty() || !renumbered.isEmpty();
         for (const int answer : Answers(asked)) {
             // direction A: L1 with points 1 and 2, point 1 with one stop entry
             for (const QString &sql : named(
@@ -1768,7 +1871,15 @@ private slots:
             QCOMPARE(a.Changed, named(changed));
             QCOMPARE(a.Deleted, named(deleted));
             QCOMPARE(a.Added, named(added));
-            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QCOMPARE(a.Renumbered, named(renumbered));
+            const bool told = answer == mrYes && !toldOnYes.isEmpty();
+            QCOMPARE(std::count_if(a.Texts.cbegin(), a.Texts.cend(),
+                                   [&](const QString &t) {
+                                       return !toldOnYes.isEmpty() && t.contains(named({toldOnYes}).value(0));
+                                   }),
+                     told ? 1 : 0);
+            // ("saved" only where something was written: the one point edited gone there wrote nothing)
+            QCOMPARE(a.Saved, (!asked || answer == mrYes) && toldOnYes.isEmpty());
             QCOMPARE(stored(), answer == mrYes ? afterYes : afterNo);
         }
     }

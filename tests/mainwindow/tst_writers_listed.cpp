@@ -68,6 +68,11 @@ struct TDriver
     // another key is gone from this row and added to a row of its own, so it is asked
     // about as deleted, and Yes stores it again here beside the one moved.
     bool EveryKeyShown = false;
+    // The edited value is handed on to every row of the set the row written as a
+    // consequence belongs to (a main's type to each of its virtual intersections): Yes
+    // hands it on to a row another console added to the set (named in the question as
+    // added) as well, whose other columns stay as that console left them.
+    bool HandsOn = false;
 };
 
 // The drivers, by the writers they run: the writers of one save share the driver of
@@ -134,22 +139,22 @@ const QHash<QString, TDriver> &Drivers()
          {"TfrmTCDV_E_Master", "SCS_M_INTLC", {"INT_LCNO"}, "INT_NAME", "INT_COMMENTS"}},
         // (a main intersection's type written to its virtual intersections by the master's save)
         {"src/intersection/TcdvMaster.cpp::PropagateLcType",
-         {"TfrmTCDV_E_Master",
-          "SCS_M_INTLC",
-          {"INT_LCNO"},
-          "INT_LCTYPE",
-          "INT_NAME",
-          QStringLiteral("actSave"),
-          QStringLiteral(
+         {.Window = "TfrmTCDV_E_Master",
+          .Table = "SCS_M_INTLC",
+          .Key = {"INT_LCNO"},
+          .Edit = "INT_LCTYPE",
+          .There = "INT_NAME",
+          .Seed = QStringLiteral(
               "DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (901, 902, 903, 904); DROP TEMPORARY TABLE IF EXISTS "
               "LIKE_LC; CREATE TEMPORARY TABLE LIKE_LC AS SELECT * FROM SCS_M_INTLC WHERE INT_LCNO = 41; UPDATE "
               "LIKE_LC "
               "SET INT_LCNO = 901, MAIN_LCNO = 0, INT_NAME = 'main', INT_LCTYPE = 1; INSERT INTO SCS_M_INTLC SELECT * "
               "FROM LIKE_LC; UPDATE LIKE_LC SET INT_LCNO = 902, MAIN_LCNO = 901, INT_NAME = 'virtual'; INSERT INTO "
               "SCS_M_INTLC SELECT * FROM LIKE_LC; DROP TEMPORARY TABLE LIKE_LC"),
-          {903, 904},
-          901,
-          QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC WHERE MAIN_LCNO = ? ORDER BY INT_LCNO")}},
+          .NewKeys = {903, 904},
+          .Row = 901,
+          .Rows = QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC WHERE MAIN_LCNO = ? ORDER BY INT_LCNO"),
+          .HandsOn = true}},
         // (a timer is an intersection's: a cell is a bit of a display's byte, and a timer
         // moved there to another intersection is gone from this one's)
         {"src/intersection/CarTimer.cpp::SaveRow",
@@ -286,16 +291,7 @@ const QHash<QString, QString> &NoDriverYet()
 // the entry goes once the writer or its driver is mended.
 const QHash<QString, QString> &NotYetBound()
 {
-    static const QHash<QString, QString> loses{
-        {"src/intersection/TcdvMaster.cpp::PropagateLcType renumbers",
-         QStringLiteral("a virtual intersection another console renumbered is named in the question as deleted "
-                        "and added, not as renumbered: the main's virtual intersections are compared as a set "
-                        "by their numbers, which does not follow a renumber")},
-        {"src/intersection/TcdvMaster.cpp::PropagateLcType inserts",
-         QStringLiteral("Yes hands the main's type on to a virtual intersection another console added (named in "
-                        "the question as added), which this driver's check takes for the other console's row "
-                        "half written: it does not yet tell a type handed on from a write over")},
-    };
+    static const QHash<QString, QString> loses{};
     return loses;
 }
 
@@ -663,9 +659,16 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
                          qPrintable("Yes did not store the row as this window shows it: " + what));
             if (move == TMove::Renumbers)
                 QVERIFY2(same(atMoved, left), qPrintable("Yes wrote over the row moved there: " + what));
-            if (move == TMove::Inserts)
+            if (move == TMove::Inserts && d.HandsOn) {
+                // the row added there takes the edited value, and nothing else of this console's
+                QSqlRecord handed = left;
+                handed.setValue(d.Edit, atMoved.value(d.Edit));
+                QVERIFY2(shows(atMoved) && same(atMoved, handed),
+                         qPrintable("Yes did not hand the edit on to the row added there alone: " + what));
+            } else if (move == TMove::Inserts) {
                 QVERIFY2(same(atMoved, left) || atMoved.isEmpty(),
                          qPrintable("Yes left the other console's row half written: " + what));
+            }
             return;
         }
         // No: the other console's rows as it left them

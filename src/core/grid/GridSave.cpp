@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/db/SqlDialect.h"
@@ -1353,25 +1354,95 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set)
         row.Name = (set.Name.isEmpty() ? set.Table : set.Name) + QLatin1Char(' ') + shown.join(QLatin1Char(','));
         found << row;
     };
+    const auto compared = [&set](const QString &column) {
+        if (set.Compared.isEmpty())
+            return true;
+        for (const QString &c : set.Compared)
+            if (c.compare(column, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    const auto isKey = [&set](const QString &column) {
+        for (const QString &c : set.Key)
+            if (c.compare(column, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    // Whether the stored row holds `row` as read in every column but the key's, one of
+    // them at least a column the set's WHERE part does not fix (else every row of the
+    // set would hold it).
+    QHash<QString, QVariant> fixed;
+    ConditionValues(
+        PlainStatement(set.Where), [&set](const QString &n) { return ParamValue(set.Params, n); }, &fixed);
+    const auto holdsAsRead = [&isKey, &fixed](const QSqlRecord &r, const QVariantMap &row) {
+        bool telling = false;
+        for (auto c = row.cbegin(); c != row.cend(); ++c) {
+            if (isKey(c.key()) || r.indexOf(c.key()) < 0)
+                continue;
+            if (!SameStoredIn(r, r.indexOf(c.key()), c.value()))
+                return false;
+            telling = telling || !fixed.contains(c.key().toUpper());
+        }
+        return telling;
+    };
     QSet<QString> read;
+    QList<const QVariantMap *> gone;
     for (const QVariantMap &row : set.AsRead) {
         const auto value = [&row](const QString &c) { return ValueIn(row, c); };
         const QString key = KeyOf(set.Key, value);
         read.insert(key);
         const auto it = stored.constFind(key);
         if (it == stored.cend()) {
-            note(TStaleKind::Deleted, value);
+            gone << &row;
             continue;
         }
         bool same = true;
         for (auto c = row.cbegin(); same && c != row.cend(); ++c)
-            if (it->indexOf(c.key()) >= 0)
+            if (it->indexOf(c.key()) >= 0 && compared(c.key()))
                 same = SameStoredIn(*it, it->indexOf(c.key()), c.value());
         if (!same)
             note(TStaleKind::Changed, value);
     }
+    QStringList added;
     for (const QString &key : std::as_const(storedOrder))
-        if (!read.contains(key)) {
+        if (!read.contains(key))
+            added << key;
+    // A row gone under its key that one row added holds as read, and no other gone row
+    // does, was renumbered there.
+    QHash<const QVariantMap *, QString> renumbered;
+    for (const QVariantMap *row : std::as_const(gone)) {
+        QStringList holding;
+        for (const QString &key : std::as_const(added))
+            if (holdsAsRead(stored.value(key), *row))
+                holding << key;
+        if (holding.size() != 1)
+            continue;
+        int rows = 0;
+        for (const QVariantMap *other : std::as_const(gone))
+            rows += holdsAsRead(stored.value(holding.first()), *other) ? 1 : 0;
+        if (rows == 1)
+            renumbered.insert(row, holding.first());
+    }
+    for (const QVariantMap *row : std::as_const(gone)) {
+        const auto value = [row](const QString &c) { return ValueIn(*row, c); };
+        const auto to = renumbered.constFind(row);
+        if (to == renumbered.cend()) {
+            note(TStaleKind::Deleted, value);
+            continue;
+        }
+        const QSqlRecord now = stored.value(to.value());
+        note(TStaleKind::Renumbered, value);
+        QVariantList parts;
+        QStringList shown;
+        for (const QString &c : set.Key) {
+            parts << now.value(c);
+            shown << now.value(c).toString().trimmed();
+        }
+        found.last().NewKey = TRowKey(parts);
+        found.last().Name += QStringLiteral(" → ") + shown.join(QLatin1Char(','));
+    }
+    for (const QString &key : std::as_const(added))
+        if (!std::any_of(renumbered.cbegin(), renumbered.cend(), [&key](const QString &k) { return k == key; })) {
             const QSqlRecord r = stored.value(key);
             note(TStaleKind::Added, [&r](const QString &c) { return r.value(c); });
         }
