@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <algorithm>
 
 #include "core/grid/GridSave.h"
 #include "foundation/DbConnection.h"
@@ -339,18 +340,25 @@ TTransactionResult SaveDetails(QSqlDatabase db, const QList<TPointDetail> &point
         if (!asRead)
             return;
         QStringList notStored;
+        const QList<QVariantMap> pointsRead = sets.Points.value(direction);
         for (const TPointDetail &p : points) {
             const QVariantMap point = PointKey(p, direction);
             // A point another console deleted (Yes to the question naming it): the page
             // holds too little of it to store it again, and stop entries of a point not
-            // stored are no one's; nothing of it is written, the operator is told.
+            // stored are no one's; nothing of it is written, the operator is told. (One
+            // this window never read stored goes on as before: its stop entries only.)
+            const bool wasRead = std::any_of(pointsRead.cbegin(), pointsRead.cend(), [&p](const QVariantMap &r) {
+                return r.value(QStringLiteral("LINK_ID")).toString() == p.LinkId
+                    && r.value(QStringLiteral("LINK_SEQ")).toInt() == p.LinkSeq
+                    && r.value(QStringLiteral("NUM")).toInt() == p.Num;
+            });
             QSqlQuery stored(db);
             stored.prepare(QStringLiteral(" SELECT COUNT(*) FROM SCS_M_PPCLINK_DETAIL WHERE LINK_ID = :LINK_ID AND "
                                           " RING_SEL = :RING_SEL AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "));
             for (auto it = point.cbegin(); it != point.cend(); ++it)
                 stored.bindValue(it.key(), it.value());
             ExecOrThrow(stored);
-            if (!stored.next() || stored.value(0).toInt() == 0) {
+            if (wasRead && (!stored.next() || stored.value(0).toInt() == 0)) {
                 notStored << QStringLiteral("%1,%2,%3").arg(p.LinkId).arg(p.LinkSeq).arg(p.Num);
                 continue;
             }

@@ -219,33 +219,25 @@ namespace {
 
 bool GroupMembersAsRead(QSqlDatabase db, int group, const TGridModel &m)
 {
-    const int sano = m.ColumnIndex(QStringLiteral("INT_SANO"));
     TStoredSet set;
     set.Table = QStringLiteral("SCS_M_INTLC");
     set.Where = QStringLiteral("INT_SANO = :INT_SANO");
     set.Params = {{QStringLiteral(":INT_SANO"), group}};
     set.Key = {QStringLiteral("INT_LCNO")};
     set.Name = siText(QStringLiteral("TfrmSA_E_Conf"), QStringLiteral("gtvLCListINT_LCNO.Caption"));
-    QStringList written;
+    QStringList read;
+    bool writes = false;
     for (int r = 0; r < m.RecordCount(); ++r) {
         const TGridRow row = m.Row(r);
-        if (row.KeyValue.IsEmpty())
-            continue;
-        const int lcNo = row.KeyValue.Part(0).toInt();
-        if (row.State != TRowState::Unchanged) {
-            written << QString::number(lcNo);
-            continue;
-        }
-        const QVariantMap read = row.Loaded.isEmpty() ? row.Values : row.Loaded;
-        if (sano >= 0 && read.value(QStringLiteral("INT_SANO")).toInt() != group)
-            continue;
-        set.AsRead << QVariantMap{{QStringLiteral("INT_LCNO"), lcNo},
-                                  {QStringLiteral("INT_SANO"), group},
-                                  {QStringLiteral("INT_SAINDEX"), read.value(QStringLiteral("INT_SAINDEX"))}};
+        writes = writes || row.State != TRowState::Unchanged;
+        if (!row.KeyValue.IsEmpty())
+            read << QString::number(row.KeyValue.Part(0).toInt());
     }
-    if (written.isEmpty())
+    if (!writes)
         return true; // no member written: nothing of the group's order to compare
-    set.Where += QStringLiteral(" AND INT_LCNO NOT IN (%1)").arg(written.join(QLatin1Char(',')));
+    // (the members read: their rows, written or not, lose nothing another console did)
+    if (!read.isEmpty())
+        set.Where += QStringLiteral(" AND INT_LCNO NOT IN (%1)").arg(read.join(QLatin1Char(',')));
     return CompareStoredSet(db, set);
 }
 
@@ -279,10 +271,10 @@ int SaveMembers(QSqlDatabase db, int group, const TGridModel &m, const TGroupNod
         if (m.Value(r, idx).isNull() || m.Text(r, idx).trimmed().isEmpty())
             throw EGridSaveError(QStringLiteral("INT_LCNO %1: INT_SAINDEX").arg(m.KeyValue(r).Text()));
     }
-    // The group's other members as the page read them, compared as a set: one another
-    // console put in the group, took out of it or moved in its order since is named in
-    // the question with the rows written (which their own compare covers); No leaves
-    // the group's order as it stands, none of the rows written.
+    // The group's members as the page read them, compared as a set: one another console
+    // put in the group since is named in the question with the rows written (those read
+    // lose nothing: each written one is compared on its own, the others are not
+    // written); No leaves the group's order as it stands, none of the rows written.
     if (!GroupMembersAsRead(db, group, m))
         return written;
     int notStored = 0;
