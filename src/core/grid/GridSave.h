@@ -201,7 +201,10 @@ bool NoteStaleRecord(const TGridModel *model, int record, const TRowKey &key, TS
 // nothing of it is stored) in every build. Bound are:
 // - inside a grid save's row procedure (SaveGridRows): an UPDATE or DELETE by the
 //   row's key as loaded, of the table and by the key columns of the row's first such
-//   statement (which the save compares, TStaleRowsScope); an INSERT (a row stored
+//   statement (which the save compares, TStaleRowsScope), or of another table of which
+//   the grid read a column (a row spread over tables: its stored rows are compared
+//   with the row as read in those columns before the first such write, a change there
+//   noted as the row's); an INSERT (a row stored
 //   anew: a duplicate key fails); an upsert or a write by a key of its own after
 //   CheckStoredValue compared that stored value; a row the operator let overwrite
 //   (Yes) by the key it stands under now;
