@@ -258,70 +258,16 @@ void Renumber(QSqlDatabase db, int oldNo, int newNo)
                    {{":NEW_NO", newNo}, {":OLD_NO", oldNo}});
 }
 
-bool ReadVirtualSets(QSqlDatabase db, TVirtualSets *sets, QSqlError *error)
-{
-    sets->Virtuals.clear();
-    sets->Phases.clear();
-    sets->Moved.clear();
-    sets->Free.clear();
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT ") + Fields().join(QStringLiteral(", "))
-                + QStringLiteral(" FROM SCS_M_INTLC WHERE MAIN_LCNO >= 1 ORDER BY MAIN_LCNO, INT_LCNO"))) {
-        if (error)
-            *error = StatementError(q);
-        return false;
-    }
-    const int main = int(Fields().indexOf(QStringLiteral("MAIN_LCNO")));
-    while (q.next()) {
-        QVariantMap row;
-        for (int i = 0; i < Fields().size(); ++i)
-            row.insert(Fields().at(i), q.value(i));
-        sets->Virtuals[q.value(main).toInt()] << row;
-    }
-    // (every intersection's: a row the list makes virtual, or adds, gets its main's)
-    QSqlQuery phases(db);
-    if (!phases.exec(QStringLiteral("SELECT * FROM SCS_M_INTPHASE"))) {
-        if (error)
-            *error = StatementError(phases);
-        return false;
-    }
-    while (phases.next()) {
-        const QSqlRecord rec = phases.record();
-        QVariantMap row;
-        for (int i = 0; i < rec.count(); ++i)
-            row.insert(rec.fieldName(i).toUpper(), rec.value(i));
-        sets->Phases[row.value(QStringLiteral("INT_LCNO")).toInt()] << row;
-    }
-    // The rows stored under a number no intersection holds: what a renumber to it
-    // replaces, as the list found it.
-    const QSet<QString> existing = ExistingTables(db);
-    for (const QString &table : RenumberTables() + FollowingTables()) {
-        if (!existing.contains(table))
-            continue;
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE INT_LCNO NOT IN (SELECT INT_LCNO FROM SCS_M_INTLC)")
-                        .arg(table))) {
-            if (error)
-                *error = StatementError(q);
-            return false;
-        }
-        while (q.next()) {
-            const QSqlRecord rec = q.record();
-            QVariantMap row;
-            for (int i = 0; i < rec.count(); ++i)
-                row.insert(rec.fieldName(i).toUpper(), rec.value(i));
-            sets->Free[row.value(QStringLiteral("INT_LCNO")).toInt()][table] << row;
-        }
-    }
-    return true;
-}
+namespace {
 
-// A table's rows of one intersection as stored now, by column.
-static bool ReadRowsOf(QSqlDatabase db, const QString &table, int number, QList<QVariantMap> *rows, QSqlError *error)
+// The rows a query finds, each by column (upper case).
+bool ReadRowsOf(QSqlDatabase db, const QString &sql, const QVariantMap &params, QList<QVariantMap> *rows,
+                QSqlError *error)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE INT_LCNO = :NO").arg(table));
-    q.bindValue(QStringLiteral(":NO"), number);
+    q.prepare(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.bindValue(it.key(), it.value());
     if (!q.exec()) {
         if (error)
             *error = StatementError(q);
@@ -333,6 +279,53 @@ static bool ReadRowsOf(QSqlDatabase db, const QString &table, int number, QList<
         for (int i = 0; i < r.count(); ++i)
             row.insert(r.fieldName(i).toUpper(), r.value(i));
         *rows << row;
+    }
+    return true;
+}
+
+// A table's rows of one intersection as stored now, by column.
+bool ReadRowsOf(QSqlDatabase db, const QString &table, int number, QList<QVariantMap> *rows, QSqlError *error)
+{
+    return ReadRowsOf(db, QStringLiteral("SELECT * FROM %1 WHERE INT_LCNO = :NO").arg(table),
+                      {{QStringLiteral(":NO"), number}}, rows, error);
+}
+
+} // namespace
+
+bool ReadVirtualSets(QSqlDatabase db, TVirtualSets *sets, QSqlError *error)
+{
+    sets->Virtuals.clear();
+    sets->Phases.clear();
+    sets->Moved.clear();
+    sets->Free.clear();
+    QList<QVariantMap> rows;
+    if (!ReadRowsOf(db,
+                    QStringLiteral("SELECT ") + Fields().join(QStringLiteral(", "))
+                        + QStringLiteral(" FROM SCS_M_INTLC WHERE MAIN_LCNO >= 1 ORDER BY MAIN_LCNO, INT_LCNO"),
+                    QVariantMap(), &rows, error))
+        return false;
+    for (const QVariantMap &row : std::as_const(rows))
+        sets->Virtuals[row.value(QStringLiteral("MAIN_LCNO")).toInt()] << row;
+    // (every intersection's: a row the list makes virtual, or adds, gets its main's)
+    rows.clear();
+    if (!ReadRowsOf(db, QStringLiteral("SELECT * FROM SCS_M_INTPHASE"), QVariantMap(), &rows, error))
+        return false;
+    for (const QVariantMap &row : std::as_const(rows))
+        sets->Phases[row.value(QStringLiteral("INT_LCNO")).toInt()] << row;
+    // The rows stored under a number no intersection holds: what a renumber to it
+    // replaces, as the list found it.
+    const QSet<QString> existing = ExistingTables(db);
+    for (const QString &table : RenumberTables() + FollowingTables()) {
+        if (!existing.contains(table))
+            continue;
+        rows.clear();
+        if (!ReadRowsOf(
+                db,
+                QStringLiteral("SELECT * FROM %1 WHERE INT_LCNO NOT IN (SELECT INT_LCNO FROM SCS_M_INTLC)").arg(table),
+                QVariantMap(), &rows, error))
+            return false;
+        for (const QVariantMap &row : std::as_const(rows))
+            sets->Free[row.value(QStringLiteral("INT_LCNO")).toInt()][table] << row;
     }
     return true;
 }
@@ -403,20 +396,18 @@ QList<TStoredSet> RenumberSets(QSqlDatabase db, const TGridModel &model, const T
 // The virtual intersections that name `mainLcNo`, as the list read them: those the
 // main's type is handed on to and a renumber moves with it (the columns these write
 // and the key).
+// (each whole as read, so that one another console renumbered is followed to its new
+// number; a change of a column they do not write is nothing to ask about)
 TStoredSet VirtualsOf(const TGridModel &model, const TGridRow &row, const TVirtualSets &virtuals, int mainLcNo)
 {
-    static const QStringList columns{"INT_LCNO", "MAIN_LCNO", "INT_LCTYPE", "INT_LAMPTYPE"};
     TStoredSet set;
     set.Table = QStringLiteral("SCS_M_INTLC");
     set.Where = QStringLiteral("MAIN_LCNO = :MAIN_LCNO");
     set.Params = {{QStringLiteral(":MAIN_LCNO"), mainLcNo}};
     set.Key = {QStringLiteral("INT_LCNO")};
-    for (const QVariantMap &v : virtuals.Virtuals.value(mainLcNo)) {
-        QVariantMap read;
-        for (const QString &c : columns)
-            read.insert(c, v.value(c));
-        set.AsRead << read;
-    }
+    set.AsRead = virtuals.Virtuals.value(mainLcNo);
+    set.Compared = {QStringLiteral("INT_LCNO"), QStringLiteral("MAIN_LCNO"), QStringLiteral("INT_LCTYPE"),
+                    QStringLiteral("INT_LAMPTYPE")};
     set.Name = siText(kTable, QStringLiteral("gtvTCDVMasterINT_LCNO.Caption"));
     set.Model = &model;
     set.Record = row.Record;

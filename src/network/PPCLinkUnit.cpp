@@ -186,7 +186,8 @@ bool TPPCLinkForm::SaveEnded(const TTransactionResult &tx, const QString &direct
     // again is read before that save)
     if (!PpcRoute::ReadRouteSets(DM->Con(), &FRoute))
         FRoute.Read = false;
-    ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
+    ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(),
+               mkInformation);
     return true;
 }
 

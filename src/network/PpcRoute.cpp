@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <algorithm>
 
 #include "core/grid/GridSave.h"
 #include "foundation/DbConnection.h"
@@ -377,35 +378,37 @@ TTransactionResult SaveDetails(QSqlDatabase db, const QList<TPointDetail> &point
             asRead = CompareStoredSet(db, RouteSet(sets, table, direction)) && asRead;
         if (!asRead)
             return;
+        const QList<QVariantMap> pointsRead = sets.Points.value(direction);
         for (const TPointDetail &p : points) {
             const QVariantMap point = PointKey(p, direction);
-            QVariantMap moved = point;
-            moved.insert(QStringLiteral(":POINT_TYPE"), p.PointType);
-            moved.insert(QStringLiteral(":POINT_LAT"), p.Lat);
-            moved.insert(QStringLiteral(":POINT_LNG"), p.Lng);
-            if (ExecSqlOrThrow(db,
-                               QStringLiteral(" UPDATE SCS_M_PPCLINK_DETAIL SET POINT_TYPE = :POINT_TYPE, POINT_LAT = "
-                                              ":POINT_LAT, POINT_LNG = :POINT_LNG WHERE LINK_ID = :LINK_ID AND "
-                                              "RING_SEL = :RING_SEL AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "),
-                               moved)
-                == 0)
-                StoreReadPointAgain(db, sets.Points.value(direction), p, direction);
-            ExecSqlOrThrow(db,
-                           QStringLiteral(" DELETE FROM SCS_M_PPCSTOP_TIME WHERE LINK_ID = :LINK_ID AND RING_SEL = "
-                                          ":RING_SEL AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "),
-                           point);
-            for (const TStopEntry &s : p.Stops) {
-                QVariantMap stop = point;
-                stop.insert(QStringLiteral(":STOP_SEQ"), s.Seq);
-                stop.insert(QStringLiteral(":STOP_STARTHOUR"), s.Hour);
-                stop.insert(QStringLiteral(":STOP_STARTMIN"), s.Min);
-                stop.insert(QStringLiteral(":STOP_SEC"), s.Sec);
-                ExecSqlOrThrow(db,
-                               QStringLiteral(" INSERT INTO SCS_M_PPCSTOP_TIME (LINK_ID, RING_SEL, LINK_SEQ, NUM, "
+            // (a point the window read that another console deleted or renumbered since:
+            // stored again as this window shows it, before its stop entries)
+            StoreReadPointAgain(db, pointsRead, p, direction);
+            // the point's own row, then its stop entries: each statement by the point's key
+            // and values of its own
+            QList<std::pair<QString, QVariantMap>> writes{
+                {QStringLiteral(" UPDATE SCS_M_PPCLINK_DETAIL SET POINT_TYPE = :POINT_TYPE, POINT_LAT = :POINT_LAT, "
+                                " POINT_LNG = :POINT_LNG WHERE LINK_ID = :LINK_ID AND RING_SEL = :RING_SEL AND "
+                                " LINK_SEQ = :LINK_SEQ AND NUM = :NUM "),
+                 {{QStringLiteral(":POINT_TYPE"), p.PointType},
+                  {QStringLiteral(":POINT_LAT"), p.Lat},
+                  {QStringLiteral(":POINT_LNG"), p.Lng}}},
+                {QStringLiteral(" DELETE FROM SCS_M_PPCSTOP_TIME WHERE LINK_ID = :LINK_ID AND RING_SEL = :RING_SEL "
+                                " AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "),
+                 {}}};
+            for (const TStopEntry &e : p.Stops)
+                writes.append({QStringLiteral(" INSERT INTO SCS_M_PPCSTOP_TIME (LINK_ID, RING_SEL, LINK_SEQ, NUM, "
                                               " GROUP_NUM, STOP_SEQ, STOP_STARTHOUR, STOP_STARTMIN, STOP_SEC) VALUES "
                                               " (:LINK_ID, :RING_SEL, :LINK_SEQ, :NUM, 1, :STOP_SEQ, :STOP_STARTHOUR, "
                                               " :STOP_STARTMIN, :STOP_SEC) "),
-                               stop);
+                               {{QStringLiteral(":STOP_SEQ"), e.Seq},
+                                {QStringLiteral(":STOP_STARTHOUR"), e.Hour},
+                                {QStringLiteral(":STOP_STARTMIN"), e.Min},
+                                {QStringLiteral(":STOP_SEC"), e.Sec}}});
+            for (const auto &[sql, own] : std::as_const(writes)) {
+                QVariantMap values = point;
+                values.insert(own);
+                ExecSqlOrThrow(db, sql, values);
             }
         }
     });

@@ -215,6 +215,34 @@ void ReadOutlineRow(TStoredRows *row, int group, const QVariant &stored)
     row->AddRead({group}, {{QStringLiteral("SA_LATLNGS"), stored}}, true);
 }
 
+namespace {
+
+bool GroupMembersAsRead(QSqlDatabase db, int group, const TGridModel &m)
+{
+    TStoredSet set;
+    set.Table = QStringLiteral("SCS_M_INTLC");
+    set.Where = QStringLiteral("INT_SANO = :INT_SANO");
+    set.Params = {{QStringLiteral(":INT_SANO"), group}};
+    set.Key = {QStringLiteral("INT_LCNO")};
+    set.Name = siText(QStringLiteral("TfrmSA_E_Conf"), QStringLiteral("gtvLCListINT_LCNO.Caption"));
+    QStringList read;
+    bool writes = false;
+    for (int r = 0; r < m.RecordCount(); ++r) {
+        const TGridRow row = m.Row(r);
+        writes = writes || row.State != TRowState::Unchanged;
+        if (!row.KeyValue.IsEmpty())
+            read << QString::number(row.KeyValue.Part(0).toInt());
+    }
+    if (!writes)
+        return true; // no member written: nothing of the group's order to compare
+    // (the members read: their rows, written or not, lose nothing another console did)
+    if (!read.isEmpty())
+        set.Where += QStringLiteral(" AND INT_LCNO NOT IN (%1)").arg(read.join(QLatin1Char(',')));
+    return CompareStoredSet(db, set);
+}
+
+} // namespace
+
 int SaveMembers(QSqlDatabase db, int group, const TGridModel &m, const TGroupNodes &nodes, TStoredRows *outlineRow,
                 const QString *outline, QList<int> *gone)
 {
@@ -243,6 +271,12 @@ int SaveMembers(QSqlDatabase db, int group, const TGridModel &m, const TGroupNod
         if (m.Value(r, idx).isNull() || m.Text(r, idx).trimmed().isEmpty())
             throw EGridSaveError(QStringLiteral("INT_LCNO %1: INT_SAINDEX").arg(m.KeyValue(r).Text()));
     }
+    // The group's members as the page read them, compared as a set: one another console
+    // put in the group since is named in the question with the rows written (those read
+    // lose nothing: each written one is compared on its own, the others are not
+    // written); No leaves the group's order as it stands, none of the rows written.
+    if (!GroupMembersAsRead(db, group, m))
+        return written;
     int notStored = 0;
     const TGridSaveResult saved = SaveGridRows(m, db, [&](const TGridRow &row) {
         if (row.IsInserted()) {

@@ -134,10 +134,11 @@ void TTodGroupPlans::CopyDayPlan(const QList<QCheckBox *> &targets)
                    mkQuestion) != mrYes)
         return;
     // The plan as this window read it; rows another console touched since are asked
-    // about first (No copies nothing).
+    // about first: No to the plan copies nothing, No to a target copies to the others.
     const TDBType type = DM->DBInfo().DBType;
     TcdvTod::TSplitSaveResult copied;
-    const TGridsSaveResult r = RunGridsSave(FForm, {FDay}, false, [&](QSqlDatabase db) {
+    const auto othersCopied = [&copied] { return copied.Count > 0; };
+    const TGridsSaveResult r = RunGridsSave(FForm, {FDay}, othersCopied, [&](QSqlDatabase db) {
         copied = TodDayPlan::CopyDayPlan(db, type, *FDay, saNo, plan, plans, asRead);
         if (!copied.Ok)
             ThrowSaveFailure(copied.Error, copied.DbError);
@@ -149,8 +150,9 @@ void TTodGroupPlans::CopyDayPlan(const QList<QCheckBox *> &targets)
         DM->ShowSaveFailure(FForm, r.Tx.Error, r.Tx.DbError, r.Tx.OutcomeUnknown);
         return;
     }
-    if (copied.LeftOut > 0) {
+    if (copied.LeftOut > 0 || copied.Count == 0) {
         // targets left as another console stored them: said only when others were copied
+        // (nothing copied: nothing said)
         if (copied.Count > 0)
             ShowLeftOutSaved(FForm);
         return;

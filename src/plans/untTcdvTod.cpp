@@ -1047,10 +1047,11 @@ void TFormTcdvTod::actSplitMultiCopyExecute()
     if (ShowMsgDlg(this, DM->G_APP_TITLE, question, Tx(QStringLiteral("IDS_935")), QString(), mkQuestion) != mrYes)
         return;
     // The plan as this window read it; rows another console touched since are asked
-    // about first (No copies nothing).
+    // about first: No to the plan copies nothing, No to a target copies to the others.
     const TDBType type = DM->DBInfo().DBType;
     TSplitSaveResult copied;
-    const TGridsSaveResult r = RunGridsSave(this, {FSplitModel}, false, [&](QSqlDatabase db) {
+    const auto othersCopied = [&copied] { return copied.Count > 0; };
+    const TGridsSaveResult r = RunGridsSave(this, {FSplitModel}, othersCopied, [&](QSqlDatabase db) {
         copied = CopyPlan(db, type, *FSplitModel, saNo, lcNo, plan, targets, asRead);
         if (!copied.Ok)
             ThrowSaveFailure(copied.Error, copied.DbError);
@@ -1064,8 +1065,9 @@ void TFormTcdvTod::actSplitMultiCopyExecute()
     }
     if (copied.Count > 0)
         FREFRESH_TCDV_TOD = true;
-    if (copied.LeftOut > 0) {
+    if (copied.LeftOut > 0 || copied.Count == 0) {
         // targets left as another console stored them: said only when others were copied
+        // (nothing copied: nothing said)
         if (copied.Count > 0)
             ShowLeftOutSaved(this);
         return;

@@ -358,6 +358,60 @@ private slots:
         QCOMPARE(Stored(1), kAsRead);
     }
 
+    // A grid row spread over two tables, written by two statements by its key: the
+    // second table's stored row is compared as well (the columns of it the grid read),
+    // a change of it there named and nothing of the row written; one of a column the
+    // grid did not read is no difference.
+    void gridRowOverTwoTablesComparesBoth_data()
+    {
+        QTest::addColumn<QString>("there"); // the other console's change of lc 1's rows
+        QTest::addColumn<bool>("found");
+        QTest::newRow("the gap time read, changed there")
+            << "UPDATE SCS_M_INTSTARTUP SET INT_GAPTIME = 9 WHERE INT_LCNO = 1" << true;
+        QTest::newRow("the name read, changed there")
+            << "UPDATE SCS_M_INTLC SET INT_NAME = '다른 콘솔' WHERE INT_LCNO = 1" << true;
+        QTest::newRow("a column not read changed there")
+            << "UPDATE SCS_M_INTSTARTUP SET INT_LMTLOS = 9 WHERE INT_LCNO = 1" << false;
+        QTest::newRow("nothing there") << QString() << false;
+    }
+
+    void gridRowOverTwoTablesComparesBoth()
+    {
+        QFETCH(QString, there);
+        QFETCH(bool, found);
+        QVERIFY(Run(QStringLiteral("sets_there"), "DELETE FROM SCS_M_INTSTARTUP WHERE INT_LCNO IN (1, 2)"));
+        QVERIFY(Run(QStringLiteral("sets_there"),
+                    "INSERT INTO SCS_M_INTSTARTUP (INT_LCNO, INT_GAPTIME, INT_LMTLOS) VALUES (1, 3, 4), (2, 3, 4)"));
+        TGridModel m;
+        m.SetColumns({TGridColumn("INT_LCNO"), TGridColumn("INT_NAME"), TGridColumn("INT_GAPTIME")});
+        QSqlDatabase db = Here();
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT A.INT_LCNO, A.INT_NAME, B.INT_GAPTIME FROM SCS_M_INTLC A JOIN SCS_M_INTSTARTUP B ON "
+                       "B.INT_LCNO = A.INT_LCNO WHERE A.INT_LCNO = 1"));
+        QCOMPARE(m.LoadQuery(q, {"INT_LCNO"}), 1);
+        if (!there.isEmpty())
+            QVERIFY(Run(QStringLiteral("sets_there"), there));
+        QVERIFY(m.EditValue(0, 2, 7));
+        TStaleRows stale;
+        const TStaleRowsScope scope(&stale);
+        const TGridSaveResult r = SaveGridRows(m, db, [&](const TGridRow &row) {
+            const QVariant key = row.KeyValue.Part(0);
+            ExecSqlOrThrow(db, "UPDATE SCS_M_INTLC SET INT_NAME = :N WHERE INT_LCNO = :KEY",
+                           {{":N", row["INT_NAME"]}, {":KEY", key}});
+            ExecSqlOrThrow(db, "UPDATE SCS_M_INTSTARTUP SET INT_GAPTIME = :G WHERE INT_LCNO = :KEY",
+                           {{":G", row["INT_GAPTIME"]}, {":KEY", key}});
+        });
+        QVERIFY2(!r.Error.contains(kRefused), qPrintable(r.Error));
+        QCOMPARE(stale.Found.size(), found ? 1 : 0);
+        QCOMPARE(r.Ok, !found);
+        if (found)
+            QCOMPARE(int(stale.Found.first().Kind), int(TStaleKind::Changed));
+        QCOMPARE(Scalar("SELECT INT_GAPTIME FROM SCS_M_INTSTARTUP WHERE INT_LCNO = 1"),
+                 found ? (there.contains("INT_GAPTIME") ? QStringLiteral("9") : QStringLiteral("3"))
+                       : QStringLiteral("7"));
+        QCOMPARE(Scalar("SELECT INT_GAPTIME FROM SCS_M_INTSTARTUP WHERE INT_LCNO = 2"), QStringLiteral("3"));
+    }
+
     // A grid row's compare is exact: a value another console stored that differs from
     // the value read only as NULL, an empty text, 0 or a text's leading zero differ is
     // its change, named and not written over.

@@ -858,9 +858,11 @@ private slots:
             << "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 25" << QStringList{"LC번호 25"}
             << QStringList{"23:3:1", "24:3:2"}
             << QString("교차로 25은(는) 다른 콘솔에서 삭제되어 저장하지 않았습니다.");
-        QTest::newRow("lc 24 deleted there, lc 25's order set to 55 here")
-            << "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 24" << QStringList() << QStringList{"23:3:1", "25:3:55"}
-            << QString();
+        // (a member deleted there that this save does not write is one of the group's
+        // members compared as a set: groupMembersAskAboutMembersAnotherConsoleTouched)
+        QTest::newRow("lc 24 renamed there, lc 25's order set to 55 here")
+            << "UPDATE SCS_M_INTLC SET INT_NAME = '다른 콘솔' WHERE INT_LCNO = 24" << QStringList()
+            << QStringList{"23:3:1", "24:3:2", "25:3:55"} << QString();
     }
 
     void memberDeletedThereIsToldOnYes()
@@ -916,6 +918,97 @@ private slots:
                 QCOMPARE(Column(check), afterYes);
             else
                 QCOMPARE(Column(check), (QStringList{"23:3:1", "24:3:2"}));
+            CloseAll();
+        }
+    }
+
+    // The group's members are compared as a set with the rows written: a member another
+    // console put in the group since the page read it is named in the one question; Yes
+    // writes this page's rows beside it, No leaves the group's order as it stands
+    // (nothing else written, nothing said saved).
+    void groupMembersAskAboutMembersAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("afterYes"); // lc:group:order of intersections 23 to 26
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("lc 26 put in group 3 there")
+            << "UPDATE SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = 4 WHERE INT_LCNO = 26" << QStringList()
+            << QStringList() << QStringList{"LC번호 26"} << QStringList{"23:3:1", "24:3:2", "25:3:55", "26:3:4"}
+            << QStringList{"23:3:1", "24:3:2", "25:3:3", "26:3:4"};
+        // (a member this page does not write, moved or taken out there, loses nothing:
+        // membersWriteOnlyTheMembersChanged)
+        QTest::newRow("lc 24 put in group 2 there")
+            << "UPDATE SCS_M_INTLC SET INT_SANO = 2, INT_SAINDEX = 9 WHERE INT_LCNO = 24" << QStringList()
+            << QStringList() << QStringList() << QStringList{"23:3:1", "24:2:9", "25:3:55", "26:2:7"} << QStringList();
+        QTest::newRow("lc 26 put in group 3 at lc 25's order there")
+            << "UPDATE SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = 3 WHERE INT_LCNO = 26" << QStringList()
+            << QStringList() << QStringList{"LC번호 26"} << QStringList{"23:3:1", "24:3:2", "25:3:55", "26:3:3"}
+            << QStringList{"23:3:1", "24:3:2", "25:3:3", "26:3:3"};
+        QTest::newRow("lc 26 moved in group 2 there")
+            << "UPDATE SCS_M_INTLC SET INT_SAINDEX = 8 WHERE INT_LCNO = 26" << QStringList() << QStringList()
+            << QStringList() << QStringList{"23:3:1", "24:3:2", "25:3:55", "26:2:8"} << QStringList();
+    }
+
+    void groupMembersAskAboutMembersAnotherConsoleTouched()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral("SELECT CONCAT_WS(':', INT_LCNO, INT_SANO, INT_SAINDEX) FROM SCS_M_INTLC "
+                                             "WHERE INT_LCNO IN (23, 24, 25, 26) ORDER BY INT_LCNO");
+        // (the four intersections' groups as the fixture holds them, for the cases after this one)
+        const QStringList before = Column(QStringLiteral(
+            "SELECT CONCAT('UPDATE SCS_M_INTLC SET INT_SANO = ', COALESCE(INT_SANO, 'NULL'), ', INT_SAINDEX = ', "
+            "COALESCE(INT_SAINDEX, 'NULL'), ' WHERE INT_LCNO = ', INT_LCNO) FROM SCS_M_INTLC WHERE INT_LCNO IN "
+            "(23, 24, 25, 26)"));
+        QCOMPARE(before.size(), 4);
+        const auto restored = qScopeGuard([&before] {
+            for (const QString &sql : before)
+                Exec(sql);
+        });
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty();
+        for (const int answer : Answers(asked)) {
+            // group 3: lc 23, 24, 25 in order 1, 2, 3; lc 26 in group 2 at 7
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
+                "(3, '도곡로 축', 0, 1); UPDATE SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 WHERE "
+                "INT_LCNO IN (23, 24, 25); UPDATE SCS_M_INTLC SET INT_SANO = 2, INT_SAINDEX = 7 WHERE INT_LCNO = 26")));
+            QPointer<QWidget> self = CreateWindow(QStringLiteral("TfrmSA_E_Conf"), 0);
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            auto *groups = self->findChild<TGridView *>(QStringLiteral("gtvSAList"));
+            auto *list = self->findChild<TGridView *>(QStringLiteral("gtvLCList"));
+            QVERIFY(groups && list);
+            TGridModel *g = groups->GridModel();
+            TGridModel *m = list->GridModel();
+            const auto recordOf = [](TGridModel *model, int key) {
+                for (int r = 0; r < model->RecordCount(); ++r)
+                    if (model->KeyValue(r).Part(0).toInt() == key)
+                        return r;
+                return -1;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(g, 3) >= 0, kLoadMs);
+            groups->FocusRecord(recordOf(g, 3));
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(m, 25) >= 0 && recordOf(m, 24) >= 0, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            QVERIFY(
+                m->setData(m->index(recordOf(m, 25), m->ColumnIndex(QStringLiteral("INT_SAINDEX"))), 55, Qt::EditRole));
+            const TAsked a
+                = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actLCSave"))->trigger(); });
+            QCOMPARE(a.Questions, asked ? 1 : 0);
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Added, added);
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QVERIFY(!a.RestSaved);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
             CloseAll();
         }
     }
@@ -1196,79 +1289,83 @@ private slots:
         // "P lc:flow" of each phase row of 901 to 906
         QTest::addColumn<QStringList>("afterYes");
         QTest::addColumn<QStringList>("afterNo");
+        QTest::addColumn<QStringList>("renumbered");
         const QStringList phases{"P 901:1", "P 902:1"};
         QTest::newRow("virtual 902's type changed there, main 901's type here")
             << "type"
             << "UPDATE SCS_M_INTLC SET INT_LCTYPE = 7 WHERE INT_LCNO = 902" << QStringList{"LC번호 902"}
             << QStringList() << QStringList()
             << (QStringList{"901:0:main:T", "902:901:virtual:T", "903:0:other:O"} + phases)
-            << (QStringList{"901:0:main:O", "902:901:virtual:7", "903:0:other:O"} + phases);
+            << (QStringList{"901:0:main:O", "902:901:virtual:7", "903:0:other:O"} + phases) << QStringList();
         QTest::newRow("903 made virtual of main 901 there, main 901's type here")
             << "type"
             << "UPDATE SCS_M_INTLC SET MAIN_LCNO = 901 WHERE INT_LCNO = 903" << QStringList() << QStringList()
             << QStringList{"LC번호 903"}
             << (QStringList{"901:0:main:T", "902:901:virtual:T", "903:901:other:T"} + phases)
-            << (QStringList{"901:0:main:O", "902:901:virtual:O", "903:901:other:O"} + phases);
+            << (QStringList{"901:0:main:O", "902:901:virtual:O", "903:901:other:O"} + phases) << QStringList();
         QTest::newRow("virtual 902 renumbered 906 there, main 901's type here")
             << "type"
-            << "UPDATE SCS_M_INTLC SET INT_LCNO = 906 WHERE INT_LCNO = 902" << QStringList()
-            << QStringList{"LC번호 902"} << QStringList{"LC번호 906"}
-            << (QStringList{"901:0:main:T", "903:0:other:O", "906:901:virtual:T"} + phases)
-            << (QStringList{"901:0:main:O", "903:0:other:O", "906:901:virtual:O"} + phases);
+            << "UPDATE SCS_M_INTLC SET INT_LCNO = 906 WHERE INT_LCNO = 902" << QStringList() << QStringList()
+            << QStringList() << (QStringList{"901:0:main:T", "903:0:other:O", "906:901:virtual:T"} + phases)
+            << (QStringList{"901:0:main:O", "903:0:other:O", "906:901:virtual:O"} + phases)
+            << QStringList{"LC번호 902 → 906"};
         QTest::newRow("virtual 902 deleted there, main 901's type here")
             << "type"
             << "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 902" << QStringList() << QStringList{"LC번호 902"}
             << QStringList() << (QStringList{"901:0:main:T", "903:0:other:O"} + phases)
-            << (QStringList{"901:0:main:O", "903:0:other:O"} + phases);
+            << (QStringList{"901:0:main:O", "903:0:other:O"} + phases) << QStringList();
         QTest::newRow("virtual 902 renumbered 906 and back there, main 901's type here")
             << "type"
             << "UPDATE SCS_M_INTLC SET INT_LCNO = 906 WHERE INT_LCNO = 902; UPDATE SCS_M_INTLC SET INT_LCNO = 902 "
                "WHERE INT_LCNO = 906"
             << QStringList() << QStringList() << QStringList()
-            << (QStringList{"901:0:main:T", "902:901:virtual:T", "903:0:other:O"} + phases) << QStringList();
+            << (QStringList{"901:0:main:T", "902:901:virtual:T", "903:0:other:O"} + phases) << QStringList()
+            << QStringList();
         QTest::newRow("903 renamed there, main 901's type here")
             << "type"
             << "UPDATE SCS_M_INTLC SET INT_NAME = 'theirs' WHERE INT_LCNO = 903" << QStringList() << QStringList()
             << QStringList() << (QStringList{"901:0:main:T", "902:901:virtual:T", "903:0:theirs:O"} + phases)
-            << QStringList();
+            << QStringList() << QStringList();
         QTest::newRow("a phase row stored under 905 there, 901 renumbered 905 here")
             << "renumber"
             << "INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_PLANCLSS, INT_PHASENO, INT_RING, INT_FLOWNUMBER) VALUES "
                "(905, 1, 2, 1, 5)"
             << QStringList() << QStringList() << QStringList{"LC번호 905 SCS_M_INTPHASE 행 1,2,1"}
             << QStringList{"902:905:virtual:O", "903:0:other:O", "905:0:main:O", "P 902:1", "P 905:1"}
-            << QStringList{"901:0:main:O", "902:901:virtual:O", "903:0:other:O", "P 901:1", "P 902:1", "P 905:5"};
+            << QStringList{"901:0:main:O", "902:901:virtual:O", "903:0:other:O", "P 901:1", "P 902:1", "P 905:5"}
+            << QStringList();
         QTest::newRow("903 made virtual of main 901 there, 901 renumbered 905 here")
             << "renumber"
             << "UPDATE SCS_M_INTLC SET MAIN_LCNO = 901 WHERE INT_LCNO = 903" << QStringList() << QStringList()
             << QStringList{"LC번호 903"}
             << QStringList{"902:905:virtual:O", "903:905:other:O", "905:0:main:O", "P 902:1", "P 905:1"}
-            << (QStringList{"901:0:main:O", "902:901:virtual:O", "903:901:other:O"} + phases);
+            << (QStringList{"901:0:main:O", "902:901:virtual:O", "903:901:other:O"} + phases) << QStringList();
         QTest::newRow("virtual 902 renumbered 906 there, 901 renumbered 905 here")
             << "renumber"
-            << "UPDATE SCS_M_INTLC SET INT_LCNO = 906 WHERE INT_LCNO = 902" << QStringList()
-            << QStringList{"LC번호 902"} << QStringList{"LC번호 906"}
-            << QStringList{"903:0:other:O", "905:0:main:O", "906:905:virtual:O", "P 902:1", "P 905:1"}
-            << (QStringList{"901:0:main:O", "903:0:other:O", "906:901:virtual:O"} + phases);
+            << "UPDATE SCS_M_INTLC SET INT_LCNO = 906 WHERE INT_LCNO = 902" << QStringList() << QStringList()
+            << QStringList() << QStringList{"903:0:other:O", "905:0:main:O", "906:905:virtual:O", "P 902:1", "P 905:1"}
+            << (QStringList{"901:0:main:O", "903:0:other:O", "906:901:virtual:O"} + phases)
+            << QStringList{"LC번호 902 → 906"};
         // (a row of 901 changed there moves with it: nothing of it is lost)
         QTest::newRow("a phase row of 901 changed there, 901 renumbered 905 here")
             << "renumber"
             << "UPDATE SCS_M_INTPHASE SET INT_FLOWNUMBER = 9 WHERE INT_LCNO = 901" << QStringList() << QStringList()
             << QStringList() << QStringList{"902:905:virtual:O", "903:0:other:O", "905:0:main:O", "P 902:1", "P 905:9"}
-            << QStringList();
+            << QStringList() << QStringList();
         QTest::newRow("a phase row stored under 903 there, 903 made virtual of 901 here")
             << "virtual"
             << "INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_PLANCLSS, INT_PHASENO, INT_RING, INT_FLOWNUMBER) VALUES "
                "(903, 1, 1, 1, 3)"
             << QStringList() << QStringList() << QStringList{"LC번호 903 현시 (계획, 링, 현시) 1,1,1"}
             << (QStringList{"901:0:main:O", "902:901:virtual:O", "903:901:other:O"} + phases + QStringList{"P 903:1"})
-            << (QStringList{"901:0:main:O", "902:901:virtual:O", "903:0:other:O"} + phases + QStringList{"P 903:3"});
+            << (QStringList{"901:0:main:O", "902:901:virtual:O", "903:0:other:O"} + phases + QStringList{"P 903:3"})
+            << QStringList();
         QTest::newRow("main 901 renamed there, 903 made virtual of 901 here")
             << "virtual"
             << "UPDATE SCS_M_INTLC SET INT_NAME = 'theirs' WHERE INT_LCNO = 901" << QStringList() << QStringList()
             << QStringList()
             << (QStringList{"901:0:theirs:O", "902:901:virtual:O", "903:901:other:O"} + phases + QStringList{"P 903:1"})
-            << QStringList();
+            << QStringList() << QStringList();
     }
 
     void masterWritesAskAboutTheRowsTheyCarry()
@@ -1280,6 +1377,7 @@ private slots:
         QFETCH(QStringList, added);
         QFETCH(QStringList, afterYes);
         QFETCH(QStringList, afterNo);
+        QFETCH(QStringList, renumbered);
         const auto closeAll = qScopeGuard(CloseAll);
         const QString numbers = QStringLiteral("(901, 902, 903, 904, 905, 906)");
         const auto stored = [&numbers] {
@@ -1290,7 +1388,7 @@ private slots:
                                         "WHERE INT_LCNO IN %1 ORDER BY INT_LCNO")
                              .arg(numbers));
         };
-        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty();
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty() || !renumbered.isEmpty();
         const QSqlRecord &like = Intersection25();
         QVERIFY(!like.isEmpty());
         // the type as stored, and the one typed here
@@ -1321,6 +1419,7 @@ private slots:
             QCOMPARE(a.Changed, changed);
             QCOMPARE(a.Deleted, deleted);
             QCOMPARE(a.Added, added);
+            QCOMPARE(a.Renumbered, renumbered);
             QCOMPARE(a.Saved, !asked || answer == mrYes);
             QVERIFY(!a.RestSaved); // (nothing else was edited)
             QStringList expected = answer == mrYes ? afterYes : afterNo;
@@ -1572,58 +1671,64 @@ private slots:
         QTest::addColumn<QStringList>("changed");
         QTest::addColumn<QStringList>("deleted");
         QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("renumbered");
         // direction A: P number:type:latitude, then S number:entry:hour.minute.second
         QTest::addColumn<QStringList>("afterYes");
         QTest::addColumn<QStringList>("afterNo");
+        // Yes to a point deleted there: told, nothing of it written
+        QTest::addColumn<QString>("toldOnYes");
         const QString point = QStringLiteral("A 방향 지점 (링크, 순서, 번호, 그룹) L1,1,%1,1");
         const QString stop = QStringLiteral("A 방향 정차 시간 (링크, 순서, 번호, 그룹, 정차 순번) L1,1,1,1,%1");
         QTest::newRow("point 1 moved there")
             << "UPDATE SCS_M_PPCLINK_DETAIL SET POINT_LAT = '37.9' WHERE NUM = 1" << QStringList{point.arg(1)}
-            << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
-            << QStringList{"P1:0:37.9", "P2:0:37.2", "S1:1:7.30.20"};
+            << QStringList() << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.9", "P2:0:37.2", "S1:1:7.30.20"} << QString();
         QTest::newRow("point 2 moved there")
             << "UPDATE SCS_M_PPCLINK_DETAIL SET POINT_LAT = '37.9' WHERE NUM = 2" << QStringList{point.arg(2)}
-            << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.9", "S1:1:8.0.30"}
-            << QStringList{"P1:0:37.1", "P2:0:37.9", "S1:1:7.30.20"};
+            << QStringList() << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.9", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.9", "S1:1:7.30.20"} << QString();
         QTest::newRow("point 1 deleted there")
             << "DELETE FROM SCS_M_PPCLINK_DETAIL WHERE NUM = 1" << QStringList() << QStringList{point.arg(1)}
-            << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
-            << QStringList{"P2:0:37.2", "S1:1:7.30.20"};
+            << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P2:0:37.2", "S1:1:7.30.20"} << QString();
         QTest::newRow("point 2 renumbered 3 there")
-            << "UPDATE SCS_M_PPCLINK_DETAIL SET NUM = 3 WHERE NUM = 2" << QStringList() << QStringList{point.arg(2)}
-            << QStringList{point.arg(3)} << QStringList{"P1:2:37.5", "P3:0:37.2", "S1:1:8.0.30"}
-            << QStringList{"P1:0:37.1", "P3:0:37.2", "S1:1:7.30.20"};
+            << "UPDATE SCS_M_PPCLINK_DETAIL SET NUM = 3 WHERE NUM = 2" << QStringList() << QStringList()
+            << QStringList() << QStringList{point.arg(2) + " → L1,1,3,1"}
+            << QStringList{"P1:2:37.5", "P3:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P3:0:37.2", "S1:1:7.30.20"} << QString();
         QTest::newRow("point 3 stored there")
             << "INSERT INTO SCS_M_PPCLINK_DETAIL (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, POINT_LAT, POINT_LNG, "
                "POINT_TYPE, STOP_SEC) VALUES ('L1', 'A', 1, 3, 1, '37.3', '127.3', 0, 0)"
-            << QStringList() << QStringList() << QStringList{point.arg(3)}
+            << QStringList() << QStringList() << QStringList{point.arg(3)} << QStringList()
             << QStringList{"P1:2:37.5", "P2:0:37.2", "P3:0:37.3", "S1:1:8.0.30"}
-            << QStringList{"P1:0:37.1", "P2:0:37.2", "P3:0:37.3", "S1:1:7.30.20"};
+            << QStringList{"P1:0:37.1", "P2:0:37.2", "P3:0:37.3", "S1:1:7.30.20"} << QString();
         QTest::newRow("point 1's stop entry changed there")
             << "UPDATE SCS_M_PPCSTOP_TIME SET STOP_SEC = 45 WHERE NUM = 1" << QStringList{stop.arg(1)} << QStringList()
-            << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
-            << QStringList{"P1:0:37.1", "P2:0:37.2", "S1:1:7.30.45"};
+            << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.2", "S1:1:7.30.45"} << QString();
         QTest::newRow("point 1's stop entry deleted there")
             << "DELETE FROM SCS_M_PPCSTOP_TIME WHERE NUM = 1" << QStringList() << QStringList{stop.arg(1)}
-            << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
-            << QStringList{"P1:0:37.1", "P2:0:37.2"};
+            << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.2"} << QString();
         QTest::newRow("point 1's stop entry renumbered 2 there")
-            << "UPDATE SCS_M_PPCSTOP_TIME SET STOP_SEQ = 2 WHERE NUM = 1" << QStringList() << QStringList{stop.arg(1)}
-            << QStringList{stop.arg(2)} << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
-            << QStringList{"P1:0:37.1", "P2:0:37.2", "S1:2:7.30.20"};
+            << "UPDATE SCS_M_PPCSTOP_TIME SET STOP_SEQ = 2 WHERE NUM = 1" << QStringList() << QStringList()
+            << QStringList() << QStringList{stop.arg(1) + " → L1,1,1,1,2"}
+            << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.2", "S1:2:7.30.20"} << QString();
         QTest::newRow("a second stop entry of point 1 stored there")
             << "INSERT INTO SCS_M_PPCSTOP_TIME (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, STOP_SEQ, STOP_STARTHOUR, "
                "STOP_STARTMIN, STOP_SEC) VALUES ('L1', 'A', 1, 1, 1, 2, 9, 0, 10)"
-            << QStringList() << QStringList() << QStringList{stop.arg(2)}
+            << QStringList() << QStringList() << QStringList{stop.arg(2)} << QStringList()
             << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
-            << QStringList{"P1:0:37.1", "P2:0:37.2", "S1:1:7.30.20", "S1:2:9.0.10"};
+            << QStringList{"P1:0:37.1", "P2:0:37.2", "S1:1:7.30.20", "S1:2:9.0.10"} << QString();
         QTest::newRow("a point of direction B stored there")
             << "INSERT INTO SCS_M_PPCLINK_DETAIL (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, POINT_LAT, POINT_LNG, "
                "POINT_TYPE, STOP_SEC) VALUES ('L1', 'B', 1, 1, 1, '37.7', '127.7', 0, 0)"
-            << QStringList() << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
-            << QStringList();
-        QTest::newRow("nothing there") << QString() << QStringList() << QStringList() << QStringList()
-                                       << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"} << QStringList();
+            << QStringList() << QStringList() << QStringList() << QStringList()
+            << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"} << QStringList() << QString();
+        QTest::newRow("nothing there") << QString() << QStringList() << QStringList() << QStringList() << QStringList()
+                                       << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"} << QStringList()
+                                       << QString();
     }
 
     void routePointsAskAboutPointsAnotherConsoleTouched()
@@ -1632,8 +1737,10 @@ private slots:
         QFETCH(QStringList, changed);
         QFETCH(QStringList, deleted);
         QFETCH(QStringList, added);
+        QFETCH(QStringList, renumbered);
         QFETCH(QStringList, afterYes);
         QFETCH(QStringList, afterNo);
+        QFETCH(QString, toldOnYes);
         const auto closeAll = qScopeGuard(CloseAll);
         const QString link = Column(QStringLiteral("SELECT LINK_ID FROM SCS_M_LINK ORDER BY LINK_ID LIMIT 1")).value(0);
         QVERIFY(!link.isEmpty());
@@ -1645,7 +1752,7 @@ private slots:
                                         "STOP_STARTMIN, '.', STOP_SEC) FROM SCS_M_PPCSTOP_TIME WHERE RING_SEL = 'A' "
                                         "ORDER BY NUM, STOP_SEQ"));
         };
-        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty();
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty() || !renumbered.isEmpty();
         for (const int answer : Answers(asked)) {
             // direction A: L1 with points 1 and 2, point 1 with one stop entry
             for (const QString &sql : named(
@@ -1679,7 +1786,15 @@ private slots:
             QCOMPARE(a.Changed, named(changed));
             QCOMPARE(a.Deleted, named(deleted));
             QCOMPARE(a.Added, named(added));
-            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QCOMPARE(a.Renumbered, named(renumbered));
+            const bool told = answer == mrYes && !toldOnYes.isEmpty();
+            QCOMPARE(std::count_if(a.Texts.cbegin(), a.Texts.cend(),
+                                   [&](const QString &t) {
+                                       return !toldOnYes.isEmpty() && t.contains(named({toldOnYes}).value(0));
+                                   }),
+                     told ? 1 : 0);
+            // ("saved" only where something was written: the one point edited gone there wrote nothing)
+            QCOMPARE(a.Saved, (!asked || answer == mrYes) && toldOnYes.isEmpty());
             QCOMPARE(stored(), answer == mrYes ? afterYes : afterNo);
         }
     }
@@ -1830,62 +1945,142 @@ private slots:
         QTest::addColumn<QStringList>("added");
         QTest::addColumn<QStringList>("afterYes"); // the target as stored after
         QTest::addColumn<QStringList>("afterNo");
+        QTest::addColumn<QStringList>("renumbered");
         // day plans: index:start hour:offset; plan 1 is 1:0:1, 2:7:1; plan 3 is 1:5:1
         const QStringList dayCopy{"1:0:1", "2:7:1"};
         QTest::newRow("day plan: a target row's offset changed there")
             << false << 3 << "UPDATE SCS_M_SADPLAN SET SA_OFFSET = 9 WHERE SA_NO = 2 AND SA_DPLAN = 3"
             << QStringList{"복사할 일계획 3번, 순번 1"} << QStringList() << QStringList() << dayCopy
-            << QStringList{"1:5:9"};
+            << QStringList{"1:5:9"} << QStringList();
         QTest::newRow("day plan: the target row deleted there")
             << false << 3 << "DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN = 3" << QStringList()
-            << QStringList{"복사할 일계획 3번, 순번 1"} << QStringList() << dayCopy << QStringList();
+            << QStringList{"복사할 일계획 3번, 순번 1"} << QStringList() << dayCopy << QStringList() << QStringList();
         QTest::newRow("day plan: a row stored in the target there")
             << false << 3
             << "INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_OFFSET) VALUES "
                "(2, 3, 4, 9, 1)"
             << QStringList() << QStringList() << QStringList{"복사할 일계획 3번, 순번 4"} << dayCopy
-            << QStringList{"1:5:1", "4:9:1"};
+            << QStringList{"1:5:1", "4:9:1"} << QStringList();
         QTest::newRow("day plan: the target row renumbered there")
             << false << 3 << "UPDATE SCS_M_SADPLAN SET SA_DPLANINDEX = 4 WHERE SA_NO = 2 AND SA_DPLAN = 3"
-            << QStringList() << QStringList{"복사할 일계획 3번, 순번 1"} << QStringList{"복사할 일계획 3번, 순번 4"}
-            << dayCopy << QStringList{"4:5:1"};
+            << QStringList() << QStringList() << QStringList() << dayCopy << QStringList{"4:5:1"}
+            << QStringList{"복사할 일계획 3번, 순번 1 → 4"};
         QTest::newRow("day plan: an empty target registered there")
             << false << 4
             << "INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_OFFSET) VALUES "
                "(2, 4, 1, 6, 3)"
             << QStringList() << QStringList() << QStringList{"복사할 일계획 4번, 순번 1"} << dayCopy
-            << QStringList{"1:6:3"};
+            << QStringList{"1:6:3"} << QStringList();
         QTest::newRow("day plan: another plan changed there")
             << false << 3 << "UPDATE SCS_M_SADPLAN SET SA_OFFSET = 9 WHERE SA_NO = 2 AND SA_DPLAN = 2" << QStringList()
-            << QStringList() << QStringList() << dayCopy << QStringList();
+            << QStringList() << QStringList() << dayCopy << QStringList() << QStringList();
         // time plans: C cycle index:length, T split index:A1 split:offset; plan 3 is C1:90, T1:10:1
         const QStringList timeCopy{"C1:120", "C2:100", "T1:30:0", "T2:40:5"};
         QTest::newRow("time plan: a target split changed there")
             << true << 3 << "UPDATE SCS_M_INTTPLAN SET INT_ASPLIT1 = 66 WHERE INT_LCNO = 16 AND INT_TPLAN = 3"
             << QStringList{"복사할 교차로시간계획 3번, 순번 1"} << QStringList() << QStringList() << timeCopy
-            << QStringList{"C1:90", "T1:66:1"};
+            << QStringList{"C1:90", "T1:66:1"} << QStringList();
         QTest::newRow("time plan: the target cycle deleted there")
             << true << 3 << "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 3" << QStringList()
-            << QStringList{"복사할 그룹주기계획 3번, 순번 1"} << QStringList() << timeCopy << QStringList{"T1:10:1"};
+            << QStringList{"복사할 그룹주기계획 3번, 순번 1"} << QStringList() << timeCopy << QStringList{"T1:10:1"}
+            << QStringList();
         QTest::newRow("time plan: a row stored in the target there")
             << true << 3
             << "INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_OFFSET) VALUES "
                "(16, 3, 2, 55, 2)"
             << QStringList() << QStringList() << QStringList{"복사할 교차로시간계획 3번, 순번 2"} << timeCopy
-            << QStringList{"C1:90", "T1:10:1", "T2:55:2"};
+            << QStringList{"C1:90", "T1:10:1", "T2:55:2"} << QStringList();
         QTest::newRow("time plan: the target row renumbered there")
             << true << 3 << "UPDATE SCS_M_INTTPLAN SET INT_TPLANINDEX = 5 WHERE INT_LCNO = 16 AND INT_TPLAN = 3"
-            << QStringList() << QStringList{"복사할 교차로시간계획 3번, 순번 1"}
-            << QStringList{"복사할 교차로시간계획 3번, 순번 5"} << timeCopy << QStringList{"C1:90", "T5:10:1"};
+            << QStringList() << QStringList() << QStringList() << timeCopy << QStringList{"C1:90", "T5:10:1"}
+            << QStringList{"복사할 교차로시간계획 3번, 순번 1 → 5"};
         QTest::newRow("time plan: an empty target registered there")
             << true << 4
             << "INSERT INTO SCS_M_SAAPLAN (SA_NO, SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) "
                "VALUES (2, 4, 1, 70, 0, 1)"
             << QStringList() << QStringList() << QStringList{"복사할 그룹주기계획 4번, 순번 1"} << timeCopy
-            << QStringList{"C1:70"};
+            << QStringList{"C1:70"} << QStringList();
         QTest::newRow("time plan: another plan changed there")
             << true << 3 << "UPDATE SCS_M_INTTPLAN SET INT_ASPLIT1 = 66 WHERE INT_LCNO = 16 AND INT_TPLAN = 2"
-            << QStringList() << QStringList() << QStringList() << timeCopy << QStringList();
+            << QStringList() << QStringList() << QStringList() << timeCopy << QStringList() << QStringList();
+    }
+
+    // A copy to two targets, one of them touched there while the copy's question is
+    // open: No leaves that one as the other console left it and still copies to the
+    // other, saying "나머지 변경 내용을 저장했습니다." (and not "saved"); the plan copied
+    // touched there: No copies to neither and says nothing.
+    void copyToTwoTargetsKeepsTheOtherOnNo_data()
+    {
+        QTest::addColumn<bool>("timePlan"); // the time plan's copy, else the day plan's
+        QTest::addColumn<QString>("otherConsole"); // while the copy's question is open
+        QTest::addColumn<QStringList>("afterYes"); // targets 3 and 4 as stored after, each row "<target>/..."
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::addColumn<bool>("restSavedOnNo");
+        QTest::newRow("day plan: target 3 changed there")
+            << false << "UPDATE SCS_M_SADPLAN SET SA_OFFSET = 9 WHERE SA_NO = 2 AND SA_DPLAN = 3"
+            << QStringList{"3/1:0:1", "3/2:7:1", "4/1:0:1", "4/2:7:1"} << QStringList{"3/1:5:9", "4/1:0:1", "4/2:7:1"}
+            << true;
+        QTest::newRow("day plan: the plan copied changed there")
+            << false << "UPDATE SCS_M_SADPLAN SET SA_OFFSET = 5 WHERE SA_NO = 2 AND SA_DPLAN = 1 AND SA_DPLANINDEX = 2"
+            << QStringList{"3/1:0:1", "3/2:7:1", "4/1:0:1", "4/2:7:1"} << QStringList{"3/1:5:1"} << false;
+        QTest::newRow("time plan: target 3 changed there")
+            << true << "UPDATE SCS_M_INTTPLAN SET INT_ASPLIT1 = 66 WHERE INT_LCNO = 16 AND INT_TPLAN = 3"
+            << QStringList{"3/C1:120", "3/C2:100", "3/T1:30:0", "3/T2:40:5",
+                           "4/C1:120", "4/C2:100", "4/T1:30:0", "4/T2:40:5"}
+            << QStringList{"3/C1:90", "3/T1:66:1", "4/C1:120", "4/C2:100", "4/T1:30:0", "4/T2:40:5"} << true;
+    }
+
+    void copyToTwoTargetsKeepsTheOtherOnNo()
+    {
+        QFETCH(bool, timePlan);
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        QFETCH(bool, restSavedOnNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = timePlan
+            ? QStringLiteral(
+                "SELECT CONCAT(SA_APLAN, '/C', SA_APLANINDEX, ':', SA_CYCLELENGTH) FROM SCS_M_SAAPLAN "
+                "WHERE SA_NO = 2 AND SA_APLAN IN (3, 4) UNION ALL SELECT CONCAT(INT_TPLAN, '/T', "
+                "INT_TPLANINDEX, ':', INT_ASPLIT1, ':', INT_OFFSET) FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 "
+                "AND INT_TPLAN IN (3, 4) ORDER BY 1")
+            : QStringLiteral("SELECT CONCAT(SA_DPLAN, '/', SA_DPLANINDEX, ':', SA_STARTHOUR, ':', SA_OFFSET) FROM "
+                             "SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN IN (3, 4) ORDER BY 1");
+        for (const int answer : {int(mrYes), int(mrNo)}) {
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN IN (1, 2, 3, 4); INSERT INTO SCS_M_SAAPLAN "
+                "(SA_NO, SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
+                "(2, 1, 2, 100, 0, 1), (2, 3, 1, 90, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND "
+                "INT_TPLAN IN (1, 2, 3, 4); INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, "
+                "INT_ASPLIT1, INT_OFFSET) VALUES (16, 1, 1, 30, 0), (16, 1, 2, 40, 5), (16, 2, 1, 20, 0), "
+                "(16, 3, 1, 10, 1); DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SADPLAN (SA_NO, "
+                "SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES "
+                "(2, 1, 1, 0, 0, 1, 1, 1, 0), (2, 1, 2, 7, 0, 1, 1, 1, 0), (2, 2, 1, 0, 0, 1, 1, 1, 0), "
+                "(2, 3, 1, 5, 0, 1, 1, 1, 0)")));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            TGridModel *day = self->GroupPlans()->DayPlanModel();
+            TGridModel *split = self->SplitModelForTest();
+            QTRY_VERIFY_WITH_TIMEOUT(day->RecordCount() > 1 && !day->KeyValue(1).IsEmpty() && split->RecordCount() == 16
+                                         && split->Value(1, QStringLiteral("INT_OFFSET")).toInt() == 5,
+                                     kLoadMs);
+            self->grpSelSplit[2]->setChecked(true);
+            self->grpSelSplit[3]->setChecked(true);
+            const TAsked a = Saving(
+                answer,
+                [&] {
+                    if (timePlan)
+                        self->actSplitMultiCopy->trigger();
+                    else
+                        self->GroupPlans()->actDayPlanMultiCopy->trigger();
+                },
+                [&] { QVERIFY(OnOtherConsole(otherConsole)); });
+            QCOMPARE(a.Questions, 1);
+            QCOMPARE(a.Saved, answer == mrYes);
+            QCOMPARE(a.RestSaved, answer == mrNo && restSavedOnNo);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            CloseAll();
+        }
     }
 
     void copiesAskAboutATargetAnotherConsoleTouchedWhileAsked()
@@ -1898,6 +2093,7 @@ private slots:
         QFETCH(QStringList, added);
         QFETCH(QStringList, afterYes);
         QFETCH(QStringList, afterNo);
+        QFETCH(QStringList, renumbered);
         const auto closeAll = qScopeGuard(CloseAll);
         const QString check = timePlan
             ? QStringLiteral(
@@ -1908,7 +2104,7 @@ private slots:
             : QStringLiteral("SELECT CONCAT(SA_DPLANINDEX, ':', SA_STARTHOUR, ':', SA_OFFSET) FROM SCS_M_SADPLAN WHERE "
                              "SA_NO = 2 AND SA_DPLAN = %1 ORDER BY SA_DPLANINDEX")
                   .arg(target);
-        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty();
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty() || !renumbered.isEmpty();
         for (const int answer : Answers(asked)) {
             QVERIFY(Exec(QStringLiteral(
                 "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN IN (1, 2, 3, 4); INSERT INTO SCS_M_SAAPLAN "
@@ -1941,6 +2137,7 @@ private slots:
             QCOMPARE(a.Changed, changed);
             QCOMPARE(a.Deleted, deleted);
             QCOMPARE(a.Added, added);
+            QCOMPARE(a.Renumbered, renumbered);
             QCOMPARE(a.Saved, !asked || answer == mrYes);
             QVERIFY(!a.RestSaved); // (one target: No writes nothing)
             QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);

@@ -114,6 +114,11 @@ struct TDriver
     // the operator does once the driver's seed is run and fills the scene. Else the
     // window is opened and edited as a grid by the fields above.
     std::function<void(TConsoleUnderTest &, TScene *)> Open;
+    // The edited value is handed on to every row of the set the row written as a
+    // consequence belongs to (a main's type to each of its virtual intersections): Yes
+    // hands it on to a row another console added to the set (named in the question as
+    // added) as well, whose other columns stay as that console left them.
+    bool HandsOn = false;
 };
 
 // The TOD editor on intersection 16 of group 2 with a plan its checks pass whole:
@@ -556,16 +561,16 @@ const QHash<QString, TDriver> &Drivers()
          {"TfrmTCDV_E_Master", "SCS_M_INTLC", {"INT_LCNO"}, "INT_NAME", "INT_COMMENTS"}},
         // (a main intersection's type written to its virtual intersections by the master's save)
         {"src/intersection/TcdvMaster.cpp::PropagateLcType",
-         {"TfrmTCDV_E_Master",
-          "SCS_M_INTLC",
-          {"INT_LCNO"},
-          "INT_LCTYPE",
-          "INT_NAME",
-          QStringLiteral("actSave"),
-          MainAndVirtual(),
-          {903, 904},
-          901,
-          QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC WHERE MAIN_LCNO = ? ORDER BY INT_LCNO")}},
+         {.Window = "TfrmTCDV_E_Master",
+          .Table = "SCS_M_INTLC",
+          .Key = {"INT_LCNO"},
+          .Edit = "INT_LCTYPE",
+          .There = "INT_NAME",
+          .Seed = MainAndVirtual(),
+          .NewKeys = {903, 904},
+          .Row = 901,
+          .Rows = QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC WHERE MAIN_LCNO = ? ORDER BY INT_LCNO"),
+          .HandsOn = true}},
         // (a timer is an intersection's: a cell is a bit of a display's byte, and a timer
         // moved there to another intersection is gone from this one's)
         {"src/intersection/CarTimer.cpp::SaveRow",
@@ -886,14 +891,6 @@ const QHash<QString, QString> &NotYetBound()
          QStringLiteral("an intersection another console renumbered is named in the drop's question as deleted, "
                         "not as renumbered, and Yes moves nothing: the member is compared by its number as read, "
                         "which does not follow a renumber")},
-        {"src/intersection/TcdvMaster.cpp::PropagateLcType renumbers",
-         QStringLiteral("a virtual intersection another console renumbered is named in the question as deleted "
-                        "and added, not as renumbered: the main's virtual intersections are compared as a set "
-                        "by their numbers, which does not follow a renumber")},
-        {"src/intersection/TcdvMaster.cpp::PropagateLcType inserts",
-         QStringLiteral("Yes hands the main's type on to a virtual intersection another console added (named in "
-                        "the question as added), which this driver's check takes for the other console's row "
-                        "half written: it does not yet tell a type handed on from a write over")},
     };
     return loses;
 }
@@ -1309,9 +1306,16 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
             if (move == TMove::Renumbers)
                 QVERIFY2(same(atMoved, left) || d.ReplacesSet,
                          qPrintable("Yes wrote over the row moved there: " + what));
-            if (move == TMove::Inserts)
+            if (move == TMove::Inserts && d.HandsOn) {
+                // the row added there takes the edited value, and nothing else of this console's
+                QSqlRecord handed = left;
+                handed.setValue(d.Edit, atMoved.value(d.Edit));
+                QVERIFY2(shows(atMoved) && same(atMoved, handed),
+                         qPrintable("Yes did not hand the edit on to the row added there alone: " + what));
+            } else if (move == TMove::Inserts) {
                 QVERIFY2(same(atMoved, left) || atMoved.isEmpty() || d.ReplacesSet,
                          qPrintable("Yes left the other console's row half written: " + what));
+            }
             return;
         }
         // No: the other console's rows as it left them

@@ -608,6 +608,12 @@ void ShowLeftOutSaved(QWidget *owner)
 TGridsSaveResult RunGridsSave(QWidget *owner, const QList<TGridModel *> &models, bool others,
                               const std::function<void(QSqlDatabase db)> &body)
 {
+    return RunGridsSave(owner, models, std::function<bool()>([others] { return others; }), body);
+}
+
+TGridsSaveResult RunGridsSave(QWidget *owner, const QList<TGridModel *> &models, const std::function<bool()> &others,
+                              const std::function<void(QSqlDatabase db)> &body)
+{
     TGridsSaveResult r;
     TStaleRows stale;
     for (;;) {
@@ -634,7 +640,7 @@ TGridsSaveResult RunGridsSave(QWidget *owner, const QList<TGridModel *> &models,
         }
         if (r.Tx.Ok || stale.Found.isEmpty())
             break;
-        bool more = others;
+        bool more = others();
         for (const TGridModel *m : models)
             more = more || HasOtherChanges(*m, stale);
         if (!AskStaleRows(owner, stale, more) && !more) {

@@ -298,5 +298,10 @@ struct TGridsSaveResult
 };
 TGridsSaveResult RunGridsSave(QWidget *owner, const QList<TGridModel *> &models, bool others,
                               const std::function<void(QSqlDatabase db)> &body);
+// The same where whether No still saves something is known only from the run that
+// found the rows (`others` asked after it: a copy to several targets, one of them
+// touched there, still copies to the others).
+TGridsSaveResult RunGridsSave(QWidget *owner, const QList<TGridModel *> &models, const std::function<bool()> &others,
+                              const std::function<void(QSqlDatabase db)> &body);
 // After the window's reload: the records left out back in their grids, edited.
 void RestoreKept(const TGridsSaveResult &result);

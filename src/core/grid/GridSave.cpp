@@ -1377,25 +1377,95 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set)
         row.Name = (set.Name.isEmpty() ? set.Table : set.Name) + QLatin1Char(' ') + shown.join(QLatin1Char(','));
         found << row;
     };
+    const auto compared = [&set](const QString &column) {
+        if (set.Compared.isEmpty())
+            return true;
+        for (const QString &c : set.Compared)
+            if (c.compare(column, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    const auto isKey = [&set](const QString &column) {
+        for (const QString &c : set.Key)
+            if (c.compare(column, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    // Whether the stored row holds `row` as read in every column but the key's, one of
+    // them at least a column the set's WHERE part does not fix (else every row of the
+    // set would hold it).
+    QHash<QString, QVariant> fixed;
+    ConditionValues(
+        PlainStatement(set.Where), [&set](const QString &n) { return ParamValue(set.Params, n); }, &fixed);
+    const auto holdsAsRead = [&isKey, &fixed](const QSqlRecord &r, const QVariantMap &row) {
+        bool telling = false;
+        for (auto c = row.cbegin(); c != row.cend(); ++c) {
+            if (isKey(c.key()) || r.indexOf(c.key()) < 0)
+                continue;
+            if (!SameStoredIn(r, r.indexOf(c.key()), c.value()))
+                return false;
+            telling = telling || !fixed.contains(c.key().toUpper());
+        }
+        return telling;
+    };
     QSet<QString> read;
+    QList<const QVariantMap *> gone;
     for (const QVariantMap &row : set.AsRead) {
         const auto value = [&row](const QString &c) { return ValueIn(row, c); };
         const QString key = KeyOf(set.Key, value);
         read.insert(key);
         const auto it = stored.constFind(key);
         if (it == stored.cend()) {
-            note(TStaleKind::Deleted, value);
+            gone << &row;
             continue;
         }
         bool same = true;
         for (auto c = row.cbegin(); same && c != row.cend(); ++c)
-            if (it->indexOf(c.key()) >= 0)
+            if (it->indexOf(c.key()) >= 0 && compared(c.key()))
                 same = SameStoredIn(*it, it->indexOf(c.key()), c.value());
         if (!same)
             note(TStaleKind::Changed, value);
     }
+    QStringList added;
     for (const QString &key : std::as_const(storedOrder))
-        if (!read.contains(key)) {
+        if (!read.contains(key))
+            added << key;
+    // A row gone under its key that one row added holds as read, and no other gone row
+    // does, was renumbered there.
+    QHash<const QVariantMap *, QString> renumbered;
+    for (const QVariantMap *row : std::as_const(gone)) {
+        QStringList holding;
+        for (const QString &key : std::as_const(added))
+            if (holdsAsRead(stored.value(key), *row))
+                holding << key;
+        if (holding.size() != 1)
+            continue;
+        int rows = 0;
+        for (const QVariantMap *other : std::as_const(gone))
+            rows += holdsAsRead(stored.value(holding.first()), *other) ? 1 : 0;
+        if (rows == 1)
+            renumbered.insert(row, holding.first());
+    }
+    for (const QVariantMap *row : std::as_const(gone)) {
+        const auto value = [row](const QString &c) { return ValueIn(*row, c); };
+        const auto to = renumbered.constFind(row);
+        if (to == renumbered.cend()) {
+            note(TStaleKind::Deleted, value);
+            continue;
+        }
+        const QSqlRecord now = stored.value(to.value());
+        note(TStaleKind::Renumbered, value);
+        QVariantList parts;
+        QStringList shown;
+        for (const QString &c : set.Key) {
+            parts << now.value(c);
+            shown << now.value(c).toString().trimmed();
+        }
+        found.last().NewKey = TRowKey(parts);
+        found.last().Name += QStringLiteral(" → ") + shown.join(QLatin1Char(','));
+    }
+    for (const QString &key : std::as_const(added))
+        if (!std::any_of(renumbered.cbegin(), renumbered.cend(), [&key](const QString &k) { return k == key; })) {
             const QSqlRecord r = stored.value(key);
             note(TStaleKind::Added, [&r](const QString &c) { return r.value(c); });
         }
@@ -1842,6 +1912,67 @@ TWholeWriteScope::~TWholeWriteScope()
     t_whole = FPrevious;
 }
 
+namespace {
+
+// A later write of a modified or deleted row by its key as loaded to another table than
+// its checked one (a row spread over tables): the stored rows it finds, read and locked,
+// against the row as this console read it in every column of that table the grid read
+// besides the WHERE part's (this console's own value the statement's, else the cell's).
+// One that differs is another console's change (noted, the row's procedure left); none
+// that does binds the table's statements by the row's key to the row. A table of which
+// the grid read no column is no row of the grid's to compare: not bound (a cascade).
+void CheckOtherTable(QSqlDatabase db, TRowGuard &g, const TKeyedWrite &w, const QStringList &names,
+                     const QVariantMap &params)
+{
+    const QString table = TableOf(w.From);
+    for (const TBoundSet &own : std::as_const(g.Own))
+        if (own.Table == table)
+            return; // compared already
+    QSqlQuery q = LockStored(db, w.From, w.Where, names, params);
+    const QHash<QString, QString> whereColumns = WhereColumns(w.Where);
+    QHash<QString, QVariant> storedAsRead;
+    const QHash<QString, QVariant> read = ReadValues(*g.Row, &storedAsRead);
+    QHash<QString, QVariant> shown;
+    for (auto it = g.Row->Values.cbegin(); it != g.Row->Values.cend(); ++it)
+        shown.insert(it.key().toUpper(), it.value());
+    QHash<QString, QVariant> writes;
+    for (int i = 0; i < w.Columns.size(); ++i)
+        if (!w.Values.at(i).isEmpty())
+            writes.insert(w.Columns.at(i), ParamValue(params, w.Values.at(i)));
+    const QSqlRecord columns = q.record();
+    bool readsOne = false;
+    for (int f = 0; f < columns.count(); ++f) {
+        const QString column = columns.fieldName(f).toUpper();
+        readsOne = readsOne || (!whereColumns.contains(column) && read.contains(column));
+    }
+    if (!readsOne)
+        return;
+    bool changed = false;
+    while (q.next() && !changed) {
+        const QSqlRecord stored = q.record();
+        for (int f = 0; f < stored.count() && !changed; ++f) {
+            const QString column = stored.fieldName(f).toUpper();
+            const auto asRead = read.constFind(column);
+            if (whereColumns.contains(column) || asRead == read.cend())
+                continue;
+            const auto written = writes.constFind(column);
+            const QVariant own = written != writes.cend() ? written.value()
+                : storedAsRead.contains(column)           ? asRead.value()
+                                                          : shown.value(column);
+            changed = OthersValue(stored.value(f), asRead.value(), own, HoldsOf(stored.field(f).metaType()),
+                                  g.Model && g.Model->ZeroReadForNull());
+        }
+    }
+    if (changed && !TStaleRows::Holds(g.Rows->Overwrite, g.Model, g.Row->Record))
+        NoteFound(g, TStaleKind::Changed);
+    TBoundSet bound{table, {}};
+    ConditionValues(
+        PlainStatement(w.Where), [&params](const QString &n) { return ParamValue(params, n); }, &bound.Fixed);
+    g.Own << bound;
+}
+
+} // namespace
+
 int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &params, std::source_location at)
 {
     // The first write of a modified or deleted row by its key as loaded is checked
@@ -1858,6 +1989,19 @@ int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &param
                 expected = CheckRow(db, *t_row, w, names, params);
                 deletes = w.Delete;
             }
+        }
+    } else if (t_row && t_row->Checked && (t_row->Row->IsModified() || t_row->Row->IsDeleted())) {
+        // every later write by the row's key to another of its tables is compared too
+        TKeyedWrite w;
+        if (ParseKeyedWrite(sql, &w) && TableOf(w.From) != TableOf(t_row->From)) {
+            const QStringList names = Placeholders(w.Where);
+            // (one a set compared binds, or a whole write, is no row of the grid's)
+            const TWrite write = WriteOf(sql, [&params](const QString &name) { return ParamValue(params, name); });
+            bool bound = t_whole != nullptr;
+            for (const TBoundSet &set : std::as_const(t_sets))
+                bound = bound || Covers(set, write);
+            if (!bound && FindsByKey(*t_row->Row, names, params))
+                CheckOtherTable(db, *t_row, w, names, params);
         }
     }
     CheckBound(

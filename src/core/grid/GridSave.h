@@ -148,12 +148,18 @@ struct TStoredSet
     QString Name;
     const TGridModel *Model = nullptr;
     int Record = -1;
+    // The columns of AsRead compared for a change (empty: every one). The others only
+    // follow a row another console renumbered: a row gone under its key whose other
+    // columns as read one row added since holds (and no other gone row does) is named
+    // renumbered, "<Name> <key> → <key now>".
+    QStringList Compared;
 };
 
 // Inside a save, before the statements that write `set`: its stored rows are read and
 // locked (LockRowsSql) and compared with the set as read, by key, every column of
-// AsRead exactly (SameStored): a row stored as read, changed, gone (deleted) or stored
-// and not read (added) since. True: nothing differs, or the operator let this
+// AsRead exactly (SameStored; only those of Compared, when it names some): a row stored
+// as read, changed, gone (deleted), stored and not read (added) or gone while one row
+// added holds it as read (renumbered) since. True: nothing differs, or the operator let this
 // console's set overwrite the other console's; the set is bound to the save, so the
 // statements that write it pass the check of the statements run (an UPDATE or DELETE
 // of `Table` whose WHERE part holds every "COLUMN = :NAME" condition of `Where` with
@@ -242,7 +248,10 @@ bool NoteStaleRecord(const TGridModel *model, int record, const TRowKey &key, TS
 // nothing of it is stored) in every build. Bound are:
 // - inside a grid save's row procedure (SaveGridRows): an UPDATE or DELETE by the
 //   row's key as loaded, of the table and by the key columns of the row's first such
-//   statement (which the save compares, TStaleRowsScope); an INSERT (a row stored
+//   statement (which the save compares, TStaleRowsScope), or of another table of which
+//   the grid read a column (a row spread over tables: its stored rows are compared
+//   with the row as read in those columns before the first such write, a change there
+//   noted as the row's); an INSERT (a row stored
 //   anew: a duplicate key fails); an upsert or a write by a key of its own after
 //   CheckStoredValue compared that stored value; a row the operator let overwrite
 //   (Yes) by the key it stands under now;
