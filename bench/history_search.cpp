@@ -568,16 +568,30 @@ int main(int argc, char *argv[])
         std::printf("(signal history: drawing the grid alone %.2f ms)\n", drawSignal);
         Line("signal history of one intersection: search", firstSignal, "plain 100 rows, COUNT, grid drawn",
              plainSignal + plainSignalCount + drawSignal);
-        if (sp->Model->rowCount() > 5000 + 600) {
-            // The grid scrolled to row 5,000, then to each of the next five blocks, each
-            // from the scroll to its rows drawn, beside the plain read of its 100 rows
-            // and the grid drawn alone: the medians.
-            double ignored = 0;
-            ScrolledBlockMs(&sw, sp, 5000 - HistoryBlockRows, &ignored);
+        // The blocks from row 5,000 on, each ten blocks after the one before (none is
+        // held or read ahead before its scroll: each timed block is a read of the
+        // server), each from the scroll to its rows drawn, beside the plain read of its
+        // 100 rows and the grid drawn alone: the medians.
+        constexpr int kApart = 10 * HistoryBlockRows;
+        if (sp->Model->rowCount() > 5000 + kApart + 600) {
             QList<double> blocks, plains;
+            int heldBefore = 0;
             for (int i = 0; i < 5; ++i) {
-                const int row = 5000 + i * HistoryBlockRows;
-                const QString last = sp->Model->KeyValue(row - 1).left(14);
+                const int row = 5000 + i * kApart;
+                if (sp->Model->rowCount() <= row + 600)
+                    break;
+                heldBefore += sp->Model->HeldRow(row).isEmpty() ? 0 : 1;
+                double read = 0;
+                watchStart("signal history: block");
+                blocks << watchEnd(ScrolledBlockMs(&sw, sp, row, &read));
+                settle();
+                // Its plain read, from the place the grid shows it at (taken after the
+                // timed scroll: the row before it is read then).
+                QString last;
+                QElapsedTimer wait;
+                wait.start();
+                while ((last = sp->Model->KeyValue(row - 1).left(14)).isEmpty() && wait.elapsed() < 60000)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
                 const QString at = QDateTime::fromString(last, QStringLiteral("yyyyMMddHHmmss"))
                                        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
                 plains << Median5([&] {
@@ -586,12 +600,13 @@ int main(int argc, char *argv[])
                                            + QStringLiteral("' ORDER BY INT_CREDATE DESC LIMIT 100"),
                                    &rows);
                 });
-                double read = 0;
-                watchStart("signal history: block");
-                blocks << watchEnd(ScrolledBlockMs(&sw, sp, row, &read));
                 settle();
             }
-            Line("signal history: block at row 5,000 drawn", Median(blocks), "plain read and the grid drawn",
+            if (heldBefore > 0)
+                std::printf("  %d of the signal history's blocks from row 5,000 were held before their scroll: not a "
+                            "read\n",
+                            heldBefore);
+            Line("signal history: block from row 5,000 drawn", Median(blocks), "plain read and the grid drawn",
                  Median(plains) + drawSignal);
         }
         settle();

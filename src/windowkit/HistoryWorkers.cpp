@@ -427,6 +427,8 @@ bool THistoryStatement::Begin(qint64 session)
 
 void THistoryStatement::End()
 {
+    // A stop under way is sent before the statement ends.
+    QMutexLocker sending(&FSending);
     QMutexLocker lock(&FLock);
     FSession = 0;
 }
@@ -512,22 +514,29 @@ void HistoryStopStatement(const TDBConnectionFactory &factory, const std::shared
     if (!statement)
         return;
     qint64 id = 0;
+    bool sent = false;
     {
         // Stopped before it begins: it does not run.
         QMutexLocker lock(&statement->FLock);
+        sent = statement->FStopped;
         statement->FStopped = true;
         id = statement->FSession;
     }
-    if (id == 0)
+    // Once is enough: a statement stopped while it ran was sent its stop then.
+    if (id == 0 || sent)
         return;
     TStopper::Instance().Give([factory, statement, id] {
         QSqlDatabase db = factory.Ensure(TDBConnectionFactory::ThreadConnectionName(QStringLiteral("HistoryStopper")));
         if (!db.isOpen())
             return;
-        // Held while the stop is sent: the statement's end waits for it.
-        QMutexLocker lock(&statement->FLock);
-        if (statement->FSession != id)
-            return; // it ended meanwhile
+        // Held while the stop is sent: the statement's end waits for it. The thread
+        // that asks for the stop (the window's) never waits for the server so.
+        QMutexLocker sending(&statement->FSending);
+        {
+            QMutexLocker lock(&statement->FLock);
+            if (statement->FSession != id)
+                return; // it ended meanwhile
+        }
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("KILL QUERY %1").arg(id))
             && ClassifyDbError(q.lastError(), true) == TDbErrorClass::Connection)
@@ -685,18 +694,35 @@ const QString &THistorySession::Settings() const
 
 void THistorySession::Loop(TShared &shared)
 {
+    // The work of an idle session begins (again) once no job came for a while: the
+    // blocks of an operator who scrolls follow one another, and each would else stop
+    // it on the server and wait for that.
+    QDeadlineTimer quiet(0);
     for (;;) {
         std::function<void()> job;
         {
             QMutexLocker lock(&shared.Lock);
-            while (shared.Jobs.isEmpty() && !shared.IdleWork && !shared.Quit)
-                shared.Wake.wait(&shared.Lock);
+            for (;;) {
+                if (!shared.Jobs.isEmpty() || shared.Quit)
+                    break;
+                if (shared.IdleWork && quiet.hasExpired())
+                    break;
+                if (shared.IdleWork)
+                    shared.Wake.wait(&shared.Lock, quiet);
+                else
+                    shared.Wake.wait(&shared.Lock);
+            }
             if (shared.Quit && shared.Jobs.isEmpty())
                 break;
             if (!shared.Jobs.isEmpty())
                 job = shared.Jobs.takeFirst();
         }
-        job ? job() : RunIdle(shared);
+        if (job) {
+            job();
+            quiet.setRemainingTime(IdleQuietMs);
+        } else {
+            RunIdle(shared);
+        }
     }
     // The session's temporary tables go with its connection.
     HistoryDropKeptStatements();

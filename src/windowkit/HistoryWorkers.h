@@ -59,7 +59,10 @@ public:
 private:
     friend void HistoryStopStatement(const TDBConnectionFactory &factory,
                                      const std::shared_ptr<THistoryStatement> &statement);
+    // FLock guards the fields; FSending is held while a stop is sent (an end waits
+    // for it), never by the thread that asks for the stop.
     mutable QMutex FLock;
+    QMutex FSending;
     qint64 FSession = 0;
     bool FStopped = false;
 };
@@ -96,6 +99,9 @@ public:
     // is not the operator's (the snapshot's digest) so never delays a block.
     using TIdleDone = std::function<void(bool ok, const QSqlError &error)>;
     void GiveWhenIdle(THistoryAsideWork work, TIdleDone done);
+    // How long after its last job the session waits before the work given when idle
+    // begins (again).
+    static constexpr int IdleQuietMs = 250;
 
     // The search's snapshot (HistoryBeginSnapshot run on this session's connection):
     // every read the session runs afterwards sees the database as it stood then. The

@@ -5,7 +5,9 @@
 // the server itself stopping would, without stopping the server the other test
 // programs share. Resume() opens the same port again. CutAtNextCommit() makes the
 // relay drop the connection that next sends a COMMIT, before the server gets it: the
-// client's commit goes out and is never answered.
+// client's commit goes out and is never answered. HoldNext(text) keeps back the
+// next statement whose text begins so (its connection waits for its answer) until
+// Release(); Held() says whether it came.
 #include <QHostAddress>
 #include <QList>
 #include <QMetaObject>
@@ -54,6 +56,24 @@ public:
         });
     }
     void CutAtNextCommit() { FCutCommit = true; }
+    void HoldNext(const QByteArray &text)
+    {
+        Run([this, text] {
+            FHoldText = text.toUpper();
+            FHeld = false;
+        });
+    }
+    bool Held() const { return FHeld; }
+    void Release()
+    {
+        Run([this] {
+            FHoldText.clear();
+            if (FHeldTo)
+                FHeldTo->write(FHeldData);
+            FHeldData.clear();
+            FHeldTo = nullptr;
+        });
+    }
     bool Resume()
     {
         bool ok = false;
@@ -79,6 +99,13 @@ private:
                     FCutCommit = false;
                     client->abort();
                     server->abort();
+                    return;
+                }
+                if (!FHoldText.isEmpty() && data.toUpper().contains(QByteArray("\x03") + FHoldText)) {
+                    FHoldText.clear();
+                    FHeldTo = server;
+                    FHeldData = data;
+                    FHeld = true;
                     return;
                 }
                 server->write(data);
@@ -110,4 +137,8 @@ private:
     int FPort = 0;
     int FTarget = 0;
     std::atomic<bool> FCutCommit{false};
+    // On the relay's thread.
+    QByteArray FHoldText, FHeldData;
+    QPointer<QTcpSocket> FHeldTo;
+    std::atomic<bool> FHeld{false};
 };

@@ -12,8 +12,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QScopeGuard>
 #include <atomic>
+#include <limits>
+#include <memory>
+#include <thread>
 
+#include "DbRelay.h"
 #include "TestDb.h"
 #include "foundation/DbConnection.h"
 #include "windowkit/HistoryWorkers.h"
@@ -22,16 +27,18 @@ namespace {
 
 const char *const kDb = "tst_history_workers";
 
-TDBConnectionFactory Factory()
+// The fixture's server, or a relay in front of it on `port`; statements wait
+// `timeoutSeconds` for their answer.
+TDBConnectionFactory Factory(int port = 0, int timeoutSeconds = 3)
 {
     TDBInfo info;
     info.DBType = dtMariaDB;
     info.Server = QStringLiteral("127.0.0.1");
-    info.Port = QString::number(TestDb::port());
+    info.Port = QString::number(port ? port : TestDb::port());
     info.DBName = QString::fromLatin1(kDb);
     info.UserID = TestDb::user();
     info.UserPW = TestDb::password();
-    return TDBConnectionFactory(info, 3);
+    return TDBConnectionFactory(info, timeoutSeconds);
 }
 
 // The threads of this process now.
@@ -49,6 +56,71 @@ class TstHistoryWorkers : public QObject
 
 private slots:
     void initTestCase() { QVERIFY(TestDb::create(QString::fromLatin1(kDb), false)); }
+
+    // A stop asked for again while the first one is still on its way to a server slow
+    // to answer it (a block given to a session whose long read was already told to
+    // stop) returns at once: the thread that asks, the window's, never waits for the
+    // server. The first stop then reaches the statement. First of the program: the
+    // console's stopper opens its connection at its first stop, here through the relay.
+    void stopAskedAgainWaitsForNoServer()
+    {
+        auto relay = std::make_unique<TDbRelay>();
+        QVERIFY(relay->Port() > 0);
+        // The stopper's connection goes with the relay: a stop sent on it then fails
+        // and closes it, and the next stops open one to the server itself.
+        const auto reopened = qScopeGuard([&relay] {
+            relay.reset();
+            const auto dummy = std::make_shared<THistoryStatement>();
+            (void)dummy->Begin(std::numeric_limits<int>::max());
+            HistoryStopStatement(Factory(), dummy);
+        });
+        struct TLong
+        {
+            std::shared_ptr<THistoryStatement> Statement = std::make_shared<THistoryStatement>();
+            std::atomic<bool> Begun{false};
+            std::atomic<int> Ended{0}; // 1 read to its end, 2 failed
+        };
+        const auto work = std::make_shared<TLong>();
+        HistoryStartAside(
+            Factory(),
+            [work](QSqlDatabase &db, QSqlError *error) {
+                QSqlQuery q(db);
+                if (!q.exec(QStringLiteral("SELECT CONNECTION_ID()")) || !q.next()
+                    || !work->Statement->Begin(q.value(0).toLongLong())) {
+                    *error = q.lastError();
+                    return false;
+                }
+                work->Begun = true;
+                const bool read
+                    = q.exec(QStringLiteral("SELECT COUNT(*) FROM seq_1_to_1000000000 WHERE seq MOD 7 = 3"));
+                work->Statement->End();
+                if (!read)
+                    *error = q.lastError();
+                return read;
+            },
+            [work](bool ok, const QSqlError &) { work->Ended = ok ? 1 : 2; });
+        QTRY_VERIFY_WITH_TIMEOUT(work->Begun.load(), 30000);
+        // The stop goes through the relay, which keeps it back: the stopper waits for
+        // the server's answer (as long as the console's statements wait).
+        const TDBConnectionFactory slow = Factory(relay->Port(), 600);
+        relay->HoldNext(QByteArrayLiteral("KILL"));
+        HistoryStopStatement(slow, work->Statement);
+        QTRY_VERIFY_WITH_TIMEOUT(relay->Held(), 30000);
+        std::atomic<bool> returned{false};
+        std::thread again([&] {
+            HistoryStopStatement(slow, work->Statement);
+            (void)work->Statement->Stopped();
+            returned = true;
+        });
+        const auto released = qScopeGuard([&] {
+            relay->Release();
+            again.join();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(returned.load(), 30000);
+        relay->Release();
+        QTRY_COMPARE_WITH_TIMEOUT(work->Ended.load(), 2, 60000);
+        QVERIFY(work->Statement->Stopped());
+    }
 
     // Many reads one after the other, each alone, each side by side with another, as
     // a scroll and a count give them: every thread that exists while a read runs is
