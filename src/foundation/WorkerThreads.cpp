@@ -54,6 +54,8 @@ void KeepUntilQuit(QThread *thread, std::function<void()> stop)
         gRunning.removeOne(worker);
     });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater, Qt::UniqueConnection);
+    if (thread->isFinished()) // it ended before it was handed over
+        thread->deleteLater();
 }
 
 void WaitForWorkerThreads()
