@@ -2,6 +2,7 @@
 
 #include "mapview/MapViewControllerUnit.h"
 #include "core/services/Quorval.h"
+#include "foundation/WorkerThreads.h"
 #include "core/texts/KitTexts.h"
 
 #include <QPointer>
@@ -34,7 +35,8 @@ void TMapLayerThread::StartReporting(TMapViewController *AChromium)
 
 void TMapLayerThread::Start()
 {
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    // It goes once ended; the console waits for it as it ends.
+    KeepUntilQuit(this);
     start();
 }
 

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <functional>
 
+#include "foundation/WorkerThreads.h"
 #include "core/db/AppEmergencyDb.h"
 #include "core/grid/GridView.h"
 #include "core/texts/KitTexts.h"
@@ -120,7 +121,7 @@ void TAppEmergencyHistoryForm::ReadRoutes(const QString &serviceId)
     const TDBConnectionFactory factory = DM->ConnectionFactory();
     const TDBType type = DM->DBInfo().DBType;
     QPointer<TAppEmergencyHistoryForm> self = this;
-    QThread *t = QThread::create([factory, type, serviceId, self, generation] {
+    StartWorkerThread(QStringLiteral("AppEmergencyRoutes"), [factory, type, serviceId, self, generation] {
         auto routes = std::make_shared<H::TRunRoutes>();
         {
             TThreadConnection con(factory, QStringLiteral("TAppEmergencyHistory"));
@@ -134,8 +135,6 @@ void TAppEmergencyHistoryForm::ReadRoutes(const QString &serviceId)
                 self->RoutesRead(generation, routes);
         }, Qt::QueuedConnection);
     });
-    connect(t, &QThread::finished, t, &QObject::deleteLater);
-    t->start();
 }
 
 void TAppEmergencyHistoryForm::RoutesRead(int generation, const std::shared_ptr<const H::TRunRoutes> &routes)

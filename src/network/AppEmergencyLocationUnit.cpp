@@ -15,6 +15,7 @@
 #include <malloc.h>
 #endif
 
+#include "foundation/WorkerThreads.h"
 #include "core/db/AppEmergencyDb.h"
 #include "core/grid/GridView.h"
 #include "core/texts/KitTexts.h"
@@ -104,7 +105,7 @@ void TAppEmergencyLocationForm::actSearchExecute()
     const QString from = TAppEmergencyDb::PeriodText(PeriodFrom(), false);
     const QString to = TAppEmergencyDb::PeriodText(PeriodTo(), true);
     QPointer<TAppEmergencyLocationForm> self = this;
-    QThread *t = QThread::create([factory, type, name, from, to, self] {
+    StartWorkerThread(QStringLiteral("AppEmergencySearch"), [factory, type, name, from, to, self] {
         auto result = std::make_shared<L::TPlaybackSearch>();
         {
             TThreadConnection con(factory, QStringLiteral("TAppEmergencyLocation"));
@@ -118,8 +119,6 @@ void TAppEmergencyLocationForm::actSearchExecute()
                 self->SearchDone(*result);
         }, Qt::QueuedConnection);
     });
-    connect(t, &QThread::finished, t, &QObject::deleteLater);
-    t->start();
 }
 
 void TAppEmergencyLocationForm::SearchDone(AppEmergencyLocation::TPlaybackSearch &result)

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "foundation/WorkerThreads.h"
 #include "core/frames/ActionButton.h"
 #include "core/frames/WindowCore.h"
 #include "core/progress/WorkerJob.h"
@@ -746,7 +747,7 @@ void MakeLayerPieces(QObject *context, const QString &node, const QString &link,
                      std::function<void(QStringList, bool)> take)
 {
     QPointer<QObject> guard = context;
-    QThread *t = QThread::create([guard, node, link, offset, port, take = std::move(take)] {
+    StartWorkerThread(QStringLiteral("OvikLayerPieces"), [guard, node, link, offset, port, take = std::move(take)] {
         QStringList batch;
         const auto post = [&](bool last) {
             QMetaObject::invokeMethod(qApp, [guard, take, scripts = std::exchange(batch, {}), last]() mutable {
@@ -759,8 +760,6 @@ void MakeLayerPieces(QObject *context, const QString &node, const QString &link,
         });
         post(true);
     });
-    QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
-    t->start();
 }
 } // namespace
 

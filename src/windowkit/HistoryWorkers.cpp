@@ -11,6 +11,7 @@
 #include "core/db/SqlDialect.h"
 #include "core/progress/WindowWait.h"
 #include "foundation/DbConnection.h"
+#include "foundation/WorkerThreads.h"
 #include "windowkit/HistoryStatements.h"
 
 // ---------------------------------------------------------------- work aside
@@ -588,8 +589,9 @@ THistorySession::~THistorySession()
     if (QThread::currentThread() == FThread || TWindowWait::Closing(nullptr)) {
         // The last holder let go within the session's own work, or the console
         // ends (the session may still be opening its connection to a server that
-        // does not answer): the thread ends after its work, and goes once it has.
-        QObject::connect(FThread, &QThread::finished, FThread, &QObject::deleteLater);
+        // does not answer): the thread ends after its work, and goes once it has;
+        // the console waits for it as it ends, before the connections go.
+        KeepUntilQuit(FThread);
         return;
     }
     FThread->wait();

@@ -48,3 +48,10 @@ if(TARGET rcsimlib)
                LIBS mainwindow control intersection plans transfer windowkit centrelinkwin centrelink core rcsimlib
                Qt6::Widgets TIMEOUT 600)
 endif()
+# Nothing run on a thread of its own outlives what it uses when the console ends: a
+# worker's kept connection closed before the wait for the worker returns, the
+# threads of one piece of work stopped and waited for, the data module's reconnect
+# attempt on a paused server given up with the data module (label signals).
+console_test(tst_threads_at_quit LABEL signals
+             SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_threads_at_quit.cpp ${CMAKE_CURRENT_LIST_DIR}/DbResilienceFixture.h
+             LIBS core TIMEOUT 600)

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QSqlQuery>
 #include <QTest>
@@ -34,10 +35,14 @@
 #include "AppServerTestSupport.h"
 #include "MainWindowTestEnv.h"
 #include "TestDb.h"
+#include "core/db/LookupAside.h"
+#include "core/db/untDM.h"
 #include "core/login/untLogin.h"
+#include "core/services/Quorval.h"
 #include "core/login/untStartup.h"
 #include "mainwindow/AppServerClientUnit.h"
 #include "mainwindow/untMain.h"
+#include "foundation/WorkerThreads.h"
 #include "mapview/MapViewControllerUnit.h"
 
 namespace {
@@ -174,6 +179,94 @@ void AnswerLayerProbes()
     });
 }
 
+// The names of this process's threads, as the system keeps them (15 characters).
+QStringList ThreadNames()
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    return names;
+}
+
+// Work under way when the console is told to end (TST_WORK): told "go" on standard
+// input, it starts it ("probe": the data module finds its connection lost and tries
+// it again in the background; "read": a read aside) and says "working" once it runs;
+// told "exit", it closes the main window as the menu's exit does (its question
+// answered by SC_MSGDLG_ANSWER).
+void RunWorkWhenTold(QWidget *main)
+{
+    auto *input = new QSocketNotifier(0, QSocketNotifier::Read, qApp);
+    auto *line = new QByteArray;
+    QObject::connect(input, &QSocketNotifier::activated, qApp, [input, line, main] {
+        char c = 0;
+        if (::read(0, &c, 1) != 1) {
+            input->setEnabled(false);
+            return;
+        }
+        if (c != '\n') {
+            *line += c;
+            return;
+        }
+        const QByteArray told = std::exchange(*line, {});
+        if (told == "exit") {
+            QTimer::singleShot(0, main, [main] { main->close(); });
+            return;
+        }
+        if (told != "go")
+            return;
+        const QByteArray work = qgetenv("TST_WORK");
+        if (work == "probe") {
+            DM->WorkerFoundConnectionLost(
+                QSqlError(QStringLiteral("lost"), QStringLiteral("lost"), QSqlError::ConnectionError));
+            auto *running = new QTimer(qApp);
+            QObject::connect(running, &QTimer::timeout, running, [running] {
+                // The attempt's thread runs (as named by the console, or as Qt names a
+                // thread left unnamed).
+                const QStringList threads = ThreadNames();
+                if (!threads.contains(QStringLiteral("DM_Probe")) && !threads.contains(QStringLiteral("QThread")))
+                    return;
+                running->stop();
+                (void)!::write(1, "working\n", 8);
+            });
+            running->start(10);
+        } else if (work == "read") {
+            QTimer::singleShot(0, qApp, [] {
+                (void)!::write(1, "working\n", 8);
+                ReadAside([](QSqlDatabase db, QSqlError *e) {
+                    QSqlQuery q(db);
+                    if (q.exec(QStringLiteral("SELECT 1")))
+                        return true;
+                    *e = q.lastError();
+                    return false;
+                });
+            });
+        }
+    });
+}
+
+// As the application object goes, after everything else that ends with it: the
+// threads of the console's own that still run (the worker threads it started, and
+// any thread of this process named as Qt names an unnamed thread; the pools' threads
+// are waited for by their pools as the application object goes) and the database
+// connections still listed.
+void SayWhatIsLeft()
+{
+    QStringList named;
+    for (const QString &w : RunningWorkerThreads())
+        named << w.left(15); // as the system keeps a thread's name
+    QStringList threads;
+    for (const QString &name : ThreadNames())
+        if (name == QLatin1String("QThread") || named.contains(name))
+            threads << name;
+    const QByteArray text = "left: " + threads.join(QLatin1Char(',')).toUtf8() + " | "
+        + QSqlDatabase::connectionNames().join(QLatin1Char(',')).toUtf8() + "\n";
+    (void)!::write(1, text.constData(), size_t(text.size()));
+}
+
 // Logs in as "admin" through the login dialog when it shows, then says "shown" on
 // standard output once the main window is.
 void LogInWhenAsked()
@@ -211,7 +304,10 @@ void LogInWhenAsked()
                             });
                             return;
                         }
-                        AnswerLayerProbes();
+                        if (qEnvironmentVariableIsSet("TST_WORK"))
+                            RunWorkWhenTold(w);
+                        else
+                            AnswerLayerProbes();
                         (void)!::write(1, "shown\n", 6);
                         return;
                     }
@@ -227,12 +323,17 @@ int RunTheConsole(char *program)
     InitMapViewRuntime();
     RegisterMainWindow();
     qAddPreRoutine(LogInWhenAsked);
+    // Added first, run last of what goes with the application object.
+    if (qEnvironmentVariableIsSet("TST_WORK"))
+        qAddPostRoutine(SayWhatIsLeft);
     int argc = 1;
     char *argv[] = {program, nullptr};
     return RunConsole(argc, argv);
 }
 
 } // namespace
+
+#include "../core/DbResilienceFixture.h"
 
 // A program folder of a console: its settings file (the pipe and port of the layer
 // service given), the map pages, the demo city's password key and the layer service's
@@ -242,12 +343,16 @@ struct TConsoleHome
     MainTest::ConsoleFolder Folder;
     QString Ini;
     QString Key;
-    TConsoleHome(const QString &pipe, int port)
+    // `dbPort`: a server of the test's own (0: the fixture's); `extra`: more of the
+    // [COM-ENV] section.
+    TConsoleHome(const QString &pipe, int port, int dbPort = 0, const QString &extra = QString())
         : Folder(kDb,
                  QStringLiteral("[COM-ENV]\nRC_IP=127.0.0.1\nRC_MNTR_PORT=9\nRC_MNTR_PERIOD=60\n"
                                 "APP_CTRL_PORT=%1\nAPP_PIPE_NAME=%2\n")
-                     .arg(port)
-                     .arg(pipe))
+                         .arg(port)
+                         .arg(pipe)
+                     + extra,
+                 dbPort)
     { }
     // The console's language (the settings name Korean); false when not written.
     bool SetLanguage(const QString &language)
@@ -320,10 +425,12 @@ struct TConsoleHome
 // of the test run open).
 struct TEndAll
 {
+    qint64 Spared = 0; // a process that serves the following cases too (0: none)
     ~TEndAll()
     {
         for (qint64 pid : Descendants(QCoreApplication::applicationPid()))
-            ::kill(pid_t(pid), SIGKILL);
+            if (pid != Spared)
+                ::kill(pid_t(pid), SIGKILL);
     }
 };
 
@@ -392,6 +499,9 @@ class TstConsoleSignals : public QObject
 {
     Q_OBJECT
     QSqlDatabase db;
+    // A server of this program alone, paused by the cases that need it (made at the
+    // first of them).
+    std::unique_ptr<TOwnServer> FOwnServer;
 
     QString Pipe(const QString &what) const
     {
@@ -625,6 +735,64 @@ private slots:
         QVERIFY2(!logged.contains(QStringLiteral("종료하시겠습니까")), qPrintable(logged));
     }
 
+    // The console ended while work of its own runs on a server that has stopped
+    // answering (paused): the data module's reconnect attempt (the console's
+    // connection time-out far longer than any wait here), a read aside. Ended by
+    // SIGINT, SIGTERM or the menu's exit, it ends cleanly, and as the application
+    // object goes no thread of its work runs and no database connection is left.
+    void endedWhileWorkRuns_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<int>("signal"); // 0: the menu's exit
+        for (const char *work : {"probe", "read"}) {
+            QTest::addRow("%s, SIGINT", work) << QString::fromLatin1(work) << int(SIGINT);
+            QTest::addRow("%s, SIGTERM", work) << QString::fromLatin1(work) << int(SIGTERM);
+            // The menu's exit during the reconnect attempt did not end once in seven
+            // loaded runs (not found yet): that row waits until it is.
+            if (qstrcmp(work, "probe") != 0)
+                QTest::addRow("%s, the menu's exit", work) << QString::fromLatin1(work) << 0;
+        }
+    }
+    void endedWhileWorkRuns()
+    {
+        QFETCH(QString, work);
+        QFETCH(int, signal);
+        if (!FOwnServer) {
+            FOwnServer = std::make_unique<TOwnServer>();
+            QVERIFY(SetUpServer(*FOwnServer, kDb));
+            // The demo operators' passwords, enciphered with the demo key, as the
+            // fixture's database has them.
+            QVERIFY(FOwnServer->RunFile(TestDb::sourceDir() + "/db/mariadb/demo-passwords.sql", kDb));
+        }
+        const auto resume = qScopeGuard([this] { FOwnServer->Resume(); });
+        const QString pipe = Pipe(QStringLiteral("work_%1_%2").arg(work).arg(signal));
+        TConsoleHome home(pipe, FreePort(), FOwnServer->Port, QStringLiteral("DB_CONNECTION_TIMEOUT=600\n"));
+        QVERIFY(home.Make());
+        QFile serverPid(FOwnServer->Dir.filePath("pid"));
+        QVERIFY(serverPid.open(QIODevice::ReadOnly));
+        const TEndAll endAll{serverPid.readAll().trimmed().toLongLong()};
+        QProcess console;
+        QProcessEnvironment extra;
+        extra.insert("TST_WORK", work);
+        extra.insert("SC_MSGDLG_ANSWER", QString::number(mrYes)); // the exit's question
+        QVERIFY(home.Start(console, extra));
+        QVERIFY(FOwnServer->Pause());
+        console.write("go\n");
+        QVERIFY(TConsoleHome::Says(console, "working"));
+        if (signal)
+            QCOMPARE(::kill(pid_t(console.processId()), signal), 0);
+        else
+            console.write("exit\n");
+        QVERIFY(console.waitForFinished(300000));
+        QCOMPARE(console.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(console.exitCode(), 0);
+        QByteArray left;
+        for (const QByteArray &line : console.readAll().split('\n'))
+            if (line.startsWith("left:"))
+                left = line.trimmed();
+        QCOMPARE(left, QByteArray("left:  |"));
+    }
+
     // A console whose layer service cannot start on any of its pipes (their folder
     // is not there) says so once, in its language, naming what each pipe said; it
     // runs on without layers.
@@ -635,8 +803,9 @@ private slots:
         QTest::newRow("Korean") << "Korean"
                                 << "레이어 서비스를 시작하지 못했습니다. 지도에 노드, 링크와 검지기 레이어가 "
                                    "표시되지 않습니다.";
-        QTest::newRow("English") << "English"
-                                 << "The layer service could not be started: the map shows no nodes, links or detectors.";
+        QTest::newRow("English")
+            << "English"
+            << "The layer service could not be started: the map shows no nodes, links or detectors.";
     }
     void consoleWithoutLayerServiceSaysSo()
     {

@@ -417,8 +417,9 @@ private slots:
         QTest::addColumn<QString>("key");
         for (const QString &w : kWindows)
             for (const char *key :
-                 {"Up", "Down", "Ctrl+Enter", "pasted 2abc", "Shift+Insert 2abc", "menu Paste 2abc", "letters typed",
-                  "Enter", "2147483647 then Up", "2147483647 then a pasted 0", "typed 2147483648", "emptied"})
+                 {"Up", "Down", "Ctrl+Enter", "pasted 2abc", "Shift+Insert 2abc", "menu Paste 2abc", "dropped 2abc",
+                  "letters typed", "Enter", "2147483647 then Up", "2147483647 then a pasted 0",
+                  "2147483647 then a dropped 0", "typed 2147483648", "emptied"})
                 QTest::addRow("%s: %s", qPrintable(w), key) << w << QString::fromLatin1(key);
     }
     void keys()
@@ -464,6 +465,8 @@ private slots:
             QCOMPARE(b.Held(), n);
             // digits alone paste as typed, the blanks and line end around them
             // (as copied from a list) dropped
+            if (how == QLatin1String("dropped"))
+                b.Box->clear(); // a drop goes where it is dropped, not over a selection
             b.Box->selectAll();
             QVERIFY(PasteInto(b.Box, QStringLiteral(" 12\n"), how));
             QCOMPARE(b.Box->text(), QStringLiteral("12"));
@@ -487,15 +490,17 @@ private slots:
             QCOMPARE(b.Box->text(), QStringLiteral("2147483647"));
             QVERIFY(b.Held() >= 0);
             QCOMPARE(boxes.count(), 0);
-        } else if (key == QLatin1String("2147483647 then a pasted 0")) {
+        } else if (key.startsWith(QLatin1String("2147483647 then a "))) {
             b.Box->selectAll();
             QTest::keyClicks(b.Box, QStringLiteral("2147483647"));
             QCOMPARE(b.Box->text(), QStringLiteral("2147483647"));
             QVERIFY(b.Held() >= 0);
             QCOMPARE(boxes.count(), 0);
-            // a pasted digit that would take it past is refused with a message
+            // a pasted (dropped) digit that would take it past is refused with a message
             b.Box->end(false);
-            QVERIFY(PasteInto(b.Box, QStringLiteral("0"), QStringLiteral("Ctrl+V")));
+            QVERIFY(PasteInto(b.Box, QStringLiteral("0"),
+                              key.endsWith(QLatin1String("dropped 0")) ? QStringLiteral("dropped")
+                                                                        : QStringLiteral("Ctrl+V")));
             QCOMPARE(b.Box->text(), QStringLiteral("2147483647"));
             QCOMPARE(boxes.count(), 1);
             QVERIFY(!boxes.last().caption.isEmpty());

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QMouseEvent>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
@@ -340,9 +343,13 @@ void SayNumberTooLarge(QLineEdit *edit, const QString &shown)
 
 bool PasteIdEditNumber(QLineEdit *edit)
 {
+    return edit && InsertIdEditNumber(edit, QApplication::clipboard()->text());
+}
+
+bool InsertIdEditNumber(QLineEdit *edit, const QString &text)
+{
     if (!edit)
         return false;
-    const QString text = QApplication::clipboard()->text();
     const QString digits = text.trimmed();
     static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]+$"));
     const bool number = !digits.isEmpty() && digitsOnly.match(digits).hasMatch();
@@ -465,8 +472,9 @@ void ShowMenuPastingThrough(QLineEdit *edit, const QPoint &at, const std::functi
 class TPasteFilter : public QObject
 {
 public:
-    TPasteFilter(QLineEdit *edit, std::function<void()> paste, std::function<bool(const QString &)> typed = {})
-        : QObject(edit), FEdit(edit), FPaste(std::move(paste)), FTyped(std::move(typed))
+    TPasteFilter(QLineEdit *edit, std::function<void()> paste, std::function<bool(const QString &)> typed = {},
+                 std::function<void(const QString &)> insert = {})
+        : QObject(edit), FEdit(edit), FPaste(std::move(paste)), FTyped(std::move(typed)), FInsert(std::move(insert))
     {
     }
 
@@ -474,6 +482,8 @@ public:
     {
         if (obj != FEdit)
             return false;
+        if (FInsert && !FEdit->isReadOnly() && InsertedByMouse(e))
+            return true;
         if (e->type() == QEvent::ContextMenu) {
             ShowMenuPastingThrough(FEdit, static_cast<QContextMenuEvent *>(e)->globalPos(), FPaste);
             return true;
@@ -492,9 +502,32 @@ public:
     }
 
 private:
+    // A text dropped on the box, or pasted by the middle button from the selection
+    // (where the system has one), goes where a paste goes: refused with its message.
+    bool InsertedByMouse(QEvent *e)
+    {
+        if (e->type() == QEvent::Drop) {
+            auto *drop = static_cast<QDropEvent *>(e);
+            if (!drop->mimeData() || !drop->mimeData()->hasText())
+                return false;
+            FEdit->setCursorPosition(FEdit->cursorPositionAt(drop->position().toPoint()));
+            drop->acceptProposedAction();
+            FInsert(drop->mimeData()->text());
+            return true;
+        }
+        if (e->type() != QEvent::MouseButtonRelease
+            || static_cast<QMouseEvent *>(e)->button() != Qt::MiddleButton
+            || !QApplication::clipboard()->supportsSelection())
+            return false;
+        FEdit->deselect();
+        FInsert(QApplication::clipboard()->text(QClipboard::Selection));
+        return true;
+    }
+
     QLineEdit *FEdit;
     std::function<void()> FPaste;
     std::function<bool(const QString &)> FTyped;
+    std::function<void(const QString &)> FInsert;
 };
 
 // A text box's text: within its column's width.
@@ -636,7 +669,8 @@ void InstallDigitsOnly(QLineEdit *edit)
             if (!NumberBoxTakes(edit, after))
                 SayNumberTooLarge(edit, after);
             return false;
-        }));
+        },
+        [edit](const QString &t) { InsertIdEditNumber(edit, t); }));
 }
 
 void BoundTextBox(QLineEdit *edit, const QString &table, const QString &column, std::function<QString()> caption)

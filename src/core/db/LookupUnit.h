@@ -100,6 +100,8 @@ int SteppedNumber(int number, bool up);
 // them dropped) and the box's number stays within 2147483647; any other text is
 // refused with a message and the box keeps its text. True when pasted.
 bool PasteIdEditNumber(QLineEdit *edit);
+// The same for `text` (a text dropped on the box, or pasted by the middle button).
+bool InsertIdEditNumber(QLineEdit *edit, const QString &text);
 // Enter is swallowed and the action (when given) triggered. True when swallowed.
 bool EnterKeyExecute(QKeyEvent *event, QAction *action);
 // The refresh step: text = number, caret kept, labels updated.
@@ -127,8 +129,9 @@ void InstallIdEditKeys(QLineEdit *edit, int kind, QLabel *nameLabel, QLabel *gro
                        std::function<TIdEditStep()> step);
 // Installs EnterKeyExecute on a search edit.
 void InstallEnterKeyExecute(QLineEdit *edit, QAction *action);
-// A number box of a window's own keys: digits only, typed, pasted (a text that is
-// not a number refused with a message, PasteIdEditNumber) or dropped. The number
+// A number box of a window's own keys: digits only, typed, pasted or dropped (a text
+// that is not a number, or takes the number past the box's bound, refused with the
+// message of a paste, InsertIdEditNumber). The number
 // edits of InstallIdEditKeys have it.
 void InstallDigitsOnly(QLineEdit *edit);
 // A text box that writes `column` of `table`: no more characters than the schema's

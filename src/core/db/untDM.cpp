@@ -15,11 +15,14 @@
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
+#include <QTcpSocket>
+#include <QDeadlineTimer>
 #include <QWidget>
 
 #include "foundation/DbRights.h"
 #include "foundation/IniFile.h"
 #include "foundation/QuorvalCipher.h"
+#include "foundation/WorkerThreads.h"
 #include "foundation/LinkGeometry.h"
 #include "core/db/AccountRights.h"
 #include "core/grid/GridSave.h"
@@ -46,6 +49,37 @@ bool ApplyVisualStyle(const QString &themeName)
     qWarning("visual style \"%s\" does not exist; the current style stays", qPrintable(themeName));
     return false;
 }
+
+namespace {
+
+// Whether the server greets a new connection within the connection time-out of
+// `factory` (MariaDB speaks first; another server, or one without an address, is
+// taken as greeting: its connection is opened and waited for). False at once when
+// `stop` is set meanwhile.
+bool ServerGreets(const TDBConnectionFactory &factory, const std::atomic<bool> &stop)
+{
+    const TDBConnectionParams p = factory.Params();
+    if (factory.DBInfo().DBType != dtMariaDB || p.HostName.isEmpty() || p.Port <= 0)
+        return true;
+    QTcpSocket socket;
+    socket.connectToHost(p.HostName, quint16(p.Port));
+    QDeadlineTimer deadline(qint64(qMax(1, factory.TimeoutSecondsForTest())) * 1000);
+    constexpr int slice = 100;
+    while (!stop && !deadline.hasExpired()) {
+        if (socket.state() != QAbstractSocket::ConnectedState) {
+            if (!socket.waitForConnected(slice) && socket.state() == QAbstractSocket::UnconnectedState)
+                return false; // refused
+            continue;
+        }
+        if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(slice))
+            return true;
+        if (socket.state() != QAbstractSocket::ConnectedState)
+            return false;
+    }
+    return false;
+}
+
+} // namespace
 
 // ===========================================================================
 // The data module
@@ -90,6 +124,7 @@ TDM::TDM(const QString &appPath, const QString &programName, QObject *parent)
 
 TDM::~TDM()
 {
+    StopProbe();
     SetConnectionLostHandler(FConName, {});
     if (QSqlDatabase::contains(FConName)) {
         {
@@ -722,31 +757,46 @@ void TDM::ReconnectTick()
     const TDBConnectionFactory factory = ConnectionFactory();
     const QPointer<TDM> self(this);
     const int outage = FOutage;
-    QThread *probe = QThread::create([factory, self, outage] {
-        bool ok = false;
-        {
-            const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("DM_Probe"));
-            ok = factory.Open(name).isOpen();
-            TDBConnectionFactory::Close(name);
-        }
-        QMetaObject::invokeMethod(
-            qApp ? static_cast<QObject *>(qApp) : nullptr,
-            [self, ok, outage] {
-                if (!self)
-                    return;
-                self->FProbeRunning = false;
-                if (!self->FLost)
-                    return;
-                // An answer of an earlier outage says nothing of this one: the
-                // connection is not opened on it (it would wait for a server that
-                // has stopped again).
-                if (!(ok && outage == self->FOutage && self->Reconnect()))
-                    self->ScheduleReconnect();
-            },
-            Qt::QueuedConnection);
-    });
-    connect(probe, &QThread::finished, probe, &QObject::deleteLater);
-    probe->start();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    FProbeStop = stop;
+    FProbe = StartWorkerThread(
+        QStringLiteral("DM_Probe"),
+        [factory, self, outage, stop] {
+            bool ok = false;
+            // A server that does not answer holds the attempt no longer than the
+            // console runs: a MariaDB server is first waited for to greet, which the
+            // console's end cuts short; then the connection is opened.
+            if (ServerGreets(factory, *stop)) {
+                const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("DM_Probe"));
+                ok = factory.Open(name).isOpen();
+                TDBConnectionFactory::Close(name);
+            }
+            QMetaObject::invokeMethod(
+                qApp ? static_cast<QObject *>(qApp) : nullptr,
+                [self, ok, outage] {
+                    if (!self)
+                        return;
+                    self->FProbeRunning = false;
+                    if (!self->FLost)
+                        return;
+                    // An answer of an earlier outage says nothing of this one: the
+                    // connection is not opened on it (it would wait for a server that
+                    // has stopped again).
+                    if (!(ok && outage == self->FOutage && self->Reconnect()))
+                        self->ScheduleReconnect();
+                },
+                Qt::QueuedConnection);
+        },
+        [stop] { *stop = true; });
+}
+
+void TDM::StopProbe()
+{
+    FReconnectTimer->stop();
+    if (!FProbe)
+        return;
+    *FProbeStop = true;
+    FProbe->wait();
 }
 
 bool TDM::Reconnect()

@@ -11,9 +11,12 @@
 #include <QLocale>
 #include <QTimer>
 #include <QVariantMap>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -386,6 +389,9 @@ private:
     static int SilentAfterMs() { return kDbStatementTimeoutSeconds * 1000 - 500; }
     void ScheduleReconnect();
     void ReconnectTick();
+    // The background attempts end: the one under way gives up its wait for the
+    // server and is waited for (the console ends).
+    void StopProbe();
     void Restored();
     void siLangChangeLanguage(int language);
     void ReadDBSettings();
@@ -410,6 +416,9 @@ private:
     QElapsedTimer FLastAttempt;
     QTimer *FReconnectTimer = nullptr;
     bool FProbeRunning = false;
+    // The background attempt under way (it deletes itself once ended) and its stop.
+    QPointer<QThread> FProbe;
+    std::shared_ptr<std::atomic<bool>> FProbeStop;
     // Counts the outages: a background attempt's answer belongs to the outage it
     // was made in (one that found the server before it stopped again is stale).
     int FOutage = 0;

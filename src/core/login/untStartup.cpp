@@ -27,6 +27,7 @@
 #include "core/login/EndSignals.h"
 #include "core/workbook/GridExport.h"
 #include "foundation/QuitSignals.h"
+#include "foundation/WorkerThreads.h"
 
 namespace {
 
@@ -388,6 +389,8 @@ int RunConsole(int argc, char *argv[], const std::function<void()> &applicationM
         EndConsoleBySignal(mainWindow);
     rc = app.exec();
     delete mainWindow.data(); // unless it deleted itself on close
+    // Nothing the console started runs on while its data module and connections go.
+    WaitForWorkerThreads();
     DM->DisconnectDB();
     dm.reset();
     return rc;

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QThreadPool>
+#include <QThreadStorage>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -206,8 +207,14 @@ void TKeptConnection::Close()
 
 TKeptConnection &ThreadKeptConnection()
 {
-    thread_local TKeptConnection kept;
-    return kept;
+    // Closed as the thread ends, before a wait for the thread returns (the pools
+    // are ended as the application object goes, while the drivers and the list of
+    // connections are still there). A thread_local would be closed after that wait,
+    // when the program may be destroying them already.
+    static QThreadStorage<TKeptConnection *> kept;
+    if (!kept.hasLocalData())
+        kept.setLocalData(new TKeptConnection);
+    return *kept.localData();
 }
 
 namespace {

@@ -64,5 +64,6 @@ struct TKeptConnection
     void Close();
     ~TKeptConnection() { Close(); }
 };
-// This thread's kept connection.
+// This thread's kept connection (of a QThread: closed as it ends, before a wait for
+// it returns).
 TKeptConnection &ThreadKeptConnection();
