@@ -261,7 +261,7 @@ void TfrmTCDV_E_Master::Load()
     m->LoadQuery(q, {QStringLiteral("INT_LCNO")});
     // (with the list: a failed read leaves no set, so a deleted main asks about
     // every virtual intersection it has)
-    if (!TcdvMaster::ReadVirtualSets(DM->Con(), &FVirtuals))
+    if (!TcdvMaster::ReadVirtualSets(DM->ReadCon(), &FVirtuals))
         FVirtuals = {};
     // A firmware identifier of 0 or NULL is an empty cell.
     for (const char *fw : {"MCU_FW_ID", "SCU_FW_ID"}) {

@@ -530,7 +530,7 @@ bool TfrmSA_E_Conf::LoadGroupList()
 {
     if (!DM)
         return false;
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(DM->ReadCon());
     q.prepare(QStringLiteral(" SELECT SA_NO, SA_NAME FROM SCS_M_SAOPERATE ORDER BY SA_NO "));
     bool lost = false;
     const bool ok = ReadList(q, &lost);
@@ -551,7 +551,7 @@ void TfrmSA_E_Conf::GroupFocusChanged()
     const int group = rec >= 0 ? GroupStore::CellInt(FSAModel->Value(rec, QStringLiteral("SA_NO"))) : 0;
     // The members of the group shown are read before anything is cleared: a read
     // that fails keeps them and the outline, edits and all.
-    QSqlQuery q(DM ? DM->Con() : QSqlDatabase());
+    QSqlQuery q(DM ? DM->ReadCon() : QSqlDatabase());
     if (group != 0 && DM) {
         q.prepare(SaMembers::MembersSql());
         q.bindValue(QStringLiteral(":SA_NO"), group);
@@ -594,7 +594,7 @@ void TfrmSA_E_Conf::LoadSALatLngs()
         return;
     bool exists = false;
     QVariant stored;
-    const QString text = SaMembers::StoredOutline(DM->Con(), FSelectedSANo, &exists, &stored);
+    const QString text = SaMembers::StoredOutline(DM->ReadCon(), FSelectedSANo, &exists, &stored);
     // (what the save checks the stored outline against)
     if (exists)
         SaMembers::ReadOutlineRow(FOutlineRow.get(), FSelectedSANo, stored);
@@ -647,7 +647,7 @@ void TfrmSA_E_Conf::actLCSearchExecute()
         return;
     AsOneRead([this] {
         const int group = FSelectedSANo;
-        QSqlQuery q(DM->Con());
+        QSqlQuery q(DM->ReadCon());
         q.prepare(SaMembers::MembersSql());
         q.bindValue(QStringLiteral(":SA_NO"), group);
         bool lost = false;

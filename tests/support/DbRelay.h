@@ -5,7 +5,10 @@
 // the server itself stopping would, without stopping the server the other test
 // programs share. Resume() opens the same port again. CutAtNextCommit() makes the
 // relay drop the connection that next sends a COMMIT, before the server gets it: the
-// client's commit goes out and is never answered.
+// client's commit goes out and is never answered. AtStatement(n, hold) calls `hold`
+// on the relay's thread just before the n-th statement any client sends from then on
+// (a text run, a prepare or a prepared statement's execution) goes to the server,
+// whichever thread of the client sent it: a test pauses the server there.
 #include <QHostAddress>
 #include <QList>
 #include <QMetaObject>
@@ -15,6 +18,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <atomic>
+#include <functional>
 
 #include "TestDb.h"
 
@@ -54,6 +58,13 @@ public:
         });
     }
     void CutAtNextCommit() { FCutCommit = true; }
+    void AtStatement(int n, std::function<void()> hold)
+    {
+        Run([&] {
+            FHoldIn = n;
+            FHold = std::move(hold);
+        });
+    }
     bool Resume()
     {
         bool ok = false;
@@ -80,6 +91,14 @@ private:
                     client->abort();
                     server->abort();
                     return;
+                }
+                // A command packet (sequence 0) of a statement: COM_QUERY, COM_STMT_PREPARE,
+                // COM_STMT_EXECUTE.
+                if (FHold && data.size() > 4 && data.at(3) == 0
+                    && (data.at(4) == 0x03 || data.at(4) == 0x16 || data.at(4) == 0x17) && --FHoldIn <= 0) {
+                    const std::function<void()> hold = std::move(FHold);
+                    FHold = nullptr;
+                    hold();
                 }
                 server->write(data);
             });
@@ -110,4 +129,6 @@ private:
     int FPort = 0;
     int FTarget = 0;
     std::atomic<bool> FCutCommit{false};
+    int FHoldIn = 0; // the relay's thread
+    std::function<void()> FHold;
 };
