@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -103,6 +104,17 @@ class TestWindowReadsPaused : public QObject, public TConsoleUnderTest
     {
         QVERIFY(FServer.Resume());
         QTRY_VERIFY_WITH_TIMEOUT(!DM->ConnectionLost(), kWaitMs);
+    }
+
+    // The local port of the data module's own connection towards the server (its
+    // session's HOST at the relay): statements of the window's thread go over it.
+    int OwnConnectionPort()
+    {
+        QSqlQuery q(DM->Con());
+        if (!q.exec(QStringLiteral("SELECT HOST FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID()"))
+            || !q.next())
+            return 0;
+        return q.value(0).toString().section(QLatin1Char(':'), -1).toInt();
     }
 
     // Runs `step` from the event loop; the server is paused just before the first
@@ -211,7 +223,16 @@ private slots:
         QPointer<QWidget> w;
         bool done = false;
         qint64 stall = 0;
+        // No statement of the step goes over the window's thread's own connection.
+        int port = 0;
+        int sent = 0;
+        const auto ownConnectionFromHere = [&] {
+            port = OwnConnectionPort();
+            sent = FRelay->StatementsVia(port);
+            return port > 0;
+        };
         if (TStep(step) == TStep::Opened) {
+            QVERIFY(ownConnectionFromHere());
             stall = WhilePaused([&] { w = Open(action, windowClass); }, &done);
         } else {
             w = Open(action, windowClass);
@@ -228,8 +249,10 @@ private slots:
                 QSKIP(qPrintable(QStringLiteral("the search refuses here: ") + boxes->last().text));
             search = SearchAction(w);
             QVERIFY(search);
+            QVERIFY(ownConnectionFromHere());
             stall = WhilePaused([&] { search->trigger(); }, &done);
         }
+        const int onThisThread = FRelay->StatementsVia(port) - sent;
         QVERIFY(stall >= 0);
         QTRY_VERIFY_WITH_TIMEOUT(done, kWaitMs);
         // Every read of the step has ended once the connection is back.
@@ -238,6 +261,8 @@ private slots:
         const QString shown = Boxes(*boxes);
         QVERIFY2(stall < ServerWaitBoundMs(kDbStatementTimeoutSeconds),
                  qPrintable(QStringLiteral("the window's thread stood still %1 ms; boxes: %2").arg(stall).arg(shown)));
+        QVERIFY2(onThisThread == 0,
+                 qPrintable(QStringLiteral("%1 statements ran on the window's thread").arg(onThisThread)));
         QVERIFY2(boxes->count() <= 1, qPrintable(shown));
         for (const TMsgDlgRequest &b : boxes->requests())
             QVERIFY2(b.caption == kLostCaption, qPrintable(shown));

@@ -9,6 +9,10 @@
 // on the relay's thread just before the n-th statement any client sends from then on
 // (a text run, a prepare or a prepared statement's execution) goes to the server,
 // whichever thread of the client sent it: a test pauses the server there.
+// StatementsVia(port) counts the statements sent so far over the relayed connection
+// whose side towards the server has that local port (the HOST the server shows
+// for the session).
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QMetaObject>
@@ -58,6 +62,12 @@ public:
         });
     }
     void CutAtNextCommit() { FCutCommit = true; }
+    int StatementsVia(int port)
+    {
+        int n = 0;
+        Run([&] { n = FSent.value(port); });
+        return n;
+    }
     void AtStatement(int n, std::function<void()> hold)
     {
         Run([&] {
@@ -94,8 +104,11 @@ private:
                 }
                 // A command packet (sequence 0) of a statement: COM_QUERY, COM_STMT_PREPARE,
                 // COM_STMT_EXECUTE.
-                if (FHold && data.size() > 4 && data.at(3) == 0
-                    && (data.at(4) == 0x03 || data.at(4) == 0x16 || data.at(4) == 0x17) && --FHoldIn <= 0) {
+                const bool statement = data.size() > 4 && data.at(3) == 0
+                    && (data.at(4) == 0x03 || data.at(4) == 0x16 || data.at(4) == 0x17);
+                if (statement)
+                    ++FSent[server->localPort()];
+                if (FHold && statement && --FHoldIn <= 0) {
                     const std::function<void()> hold = std::move(FHold);
                     FHold = nullptr;
                     hold();
@@ -131,4 +144,5 @@ private:
     std::atomic<bool> FCutCommit{false};
     int FHoldIn = 0; // the relay's thread
     std::function<void()> FHold;
+    QHash<int, int> FSent; // statements by the local port of the side towards the server
 };
