@@ -267,10 +267,13 @@ private slots:
         for (const TMsgDlgRequest &b : boxes->requests())
             QVERIFY2(b.caption == kLostCaption, qPrintable(shown));
 
-        // The server back: the window opened again (searched again) reads without a box.
+        // The server back: the window opened again (searched again) reads without a box,
+        // every statement of it off the window's thread (each reaches the server now).
         boxes->clear();
-        if (TStep(step) == TStep::Opened) {
+        if (TStep(step) == TStep::Opened)
             CloseEverything();
+        QVERIFY(ownConnectionFromHere());
+        if (TStep(step) == TStep::Opened) {
             w = Open(action, windowClass);
         } else if (w) {
             if (QAction *search = SearchAction(w))
@@ -278,6 +281,8 @@ private slots:
         }
         QCoreApplication::processEvents();
         QVERIFY2(boxes->count() == 0, qPrintable(Boxes(*boxes)));
+        const int again = FRelay->StatementsVia(port) - sent;
+        QVERIFY2(again == 0, qPrintable(QStringLiteral("%1 statements ran on the window's thread").arg(again)));
     }
 };
 
