@@ -649,7 +649,8 @@ QSqlDatabase TDM::Con()
 
 QSqlDatabase TDM::ReadCon()
 {
-    if (QThread::currentThread() != thread() || !FConnectedOnce)
+    // (the statements run aside are the data module's, DM: another instance reads here)
+    if (QThread::currentThread() != thread() || !FConnectedOnce || DM != this)
         return Con();
     return AsideConnection();
 }
