@@ -36,6 +36,20 @@ struct TSaveFigures
     bool Saved = false;
 };
 
+// The save pressed: from the click to the end of its last box, and the window's
+// longest turn meanwhile.
+void TimeSave(QAction *save, TSaveFigures *f)
+{
+    HistoryBench::TLateness lateness;
+    lateness.Start("save");
+    QElapsedTimer t;
+    t.start();
+    save->trigger();
+    f->Ms = double(t.nsecsElapsed()) / 1e6;
+    lateness.End();
+    f->LongestTurn = lateness.Worst();
+}
+
 // The entries stored afresh, the window opened on them, every comment changed and
 // saved.
 TSaveFigures SaveRows(int rows, bool onWorker, int round)
@@ -64,14 +78,7 @@ TSaveFigures SaveRows(int rows, bool onWorker, int round)
         m->setData(m->index(r, col), QStringLiteral("round %1 row %2").arg(round).arg(r));
     ScriptedMsgDlg boxes;
     boxes.enqueue(mrYes); // "저장하시겠습니까?"
-    HistoryBench::TLateness lateness;
-    lateness.Start("save");
-    QElapsedTimer t;
-    t.start();
-    w.actSave->trigger();
-    f.Ms = double(t.nsecsElapsed()) / 1e6;
-    lateness.End();
-    f.LongestTurn = lateness.Worst();
+    TimeSave(w.actSave, &f);
     f.Saved = boxes.last().text == QStringLiteral("저장되었습니다.");
     if (!f.Saved)
         std::fprintf(stderr, "the save did not end saved: %s %s\n", qPrintable(boxes.last().text),
@@ -127,14 +134,7 @@ TSaveFigures SaveDevices(int rows, TThere there, int round)
     }
     ScriptedMsgDlg boxes;
     boxes.setDefaultAnswerForTest(mrYes); // "이 창의 내용으로 덮어쓰시겠습니까?"
-    HistoryBench::TLateness lateness;
-    lateness.Start("save");
-    QElapsedTimer t;
-    t.start();
-    w.actSave->trigger();
-    f.Ms = double(t.nsecsElapsed()) / 1e6;
-    lateness.End();
-    f.LongestTurn = lateness.Worst();
+    TimeSave(w.actSave, &f);
     int questions = 0;
     for (const TMsgDlgRequest &r : boxes.requests())
         questions += r.kind == mkQuestion ? 1 : 0;
@@ -181,14 +181,11 @@ int main(int argc, char *argv[])
                 median(plain, ms));
     std::printf("  the window's longest turn: %.0f ms   limit 100 ms   ratio %.2f\n", median(plain, turn),
                 median(plain, turn) / 100.0);
-    std::printf("  one row changed there, Yes, click to saved shown: %.1f ms   limit 5000 ms   ratio %.2f"
-                "   (longest turn %.0f ms   ratio %.2f)\n",
-                median(changed, ms), median(changed, ms) / 5000.0, median(changed, turn),
-                median(changed, turn) / 100.0);
-    std::printf("  one row deleted there, Yes, click to saved shown: %.1f ms   limit 5000 ms   ratio %.2f"
-                "   (longest turn %.0f ms   ratio %.2f)\n",
-                median(deleted, ms), median(deleted, ms) / 5000.0, median(deleted, turn),
-                median(deleted, turn) / 100.0);
+    for (const auto &[what, rounds] : {std::pair{"changed", &changed}, std::pair{"deleted", &deleted}})
+        std::printf("  one row %s there, Yes, click to saved shown: %.1f ms   limit 5000 ms   ratio %.2f"
+                    "   (longest turn %.0f ms   ratio %.2f)\n",
+                    what, median(*rounds, ms), median(*rounds, ms) / 5000.0, median(*rounds, turn),
+                    median(*rounds, turn) / 100.0);
     std::fflush(stdout);
     // the priority board: three rounds of each, in turn; the median of each
     QList<TSaveFigures> worker, window;

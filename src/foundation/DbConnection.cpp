@@ -297,15 +297,51 @@ QSqlDatabase TDBConnectionFactory::Open(const QString &name, QString *error) con
     return db;
 }
 
+// The client library's handle of an open MariaDB connection, null for any other.
+static MYSQL *connectionHandle(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || db.driverName() != QLatin1String("QMYSQL") || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "st_mysql*") != 0)
+        return nullptr;
+    return *static_cast<MYSQL *const *>(handle.constData());
+}
+
+bool ForEachRawRow(const QSqlDatabase &db, const QByteArray &sql, const TRawRow &row, QString *error)
+{
+    MYSQL *mysql = connectionHandle(db);
+    if (!mysql)
+        return false;
+    const auto failed = [&] {
+        if (error)
+            *error = QString::fromUtf8(mysql_error(mysql));
+        return false;
+    };
+    if (mysql_real_query(mysql, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
+        return failed();
+    MYSQL_RES *res = mysql_use_result(mysql);
+    if (!res)
+        return mysql_field_count(mysql) == 0 ? true : failed();
+    bool all = true;
+    while (MYSQL_ROW r = mysql_fetch_row(res)) {
+        if (!row(r, mysql_fetch_lengths(res))) {
+            all = false;
+            break;
+        }
+    }
+    // (a read cut off by a lost connection ends as a failure, not as the rows so far)
+    const bool broken = all && mysql_errno(mysql) != 0;
+    if (broken && error)
+        *error = QString::fromUtf8(mysql_error(mysql));
+    mysql_free_result(res); // the rows not read are let go of
+    return all && !broken;
+}
+
 // The socket of an open MariaDB connection, -1 for any other.
 static int connectionSocket(const QSqlDatabase &db)
 {
-    if (!db.isOpen() || db.driverName() != QLatin1String("QMYSQL") || !db.driver())
-        return -1;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "st_mysql*") != 0)
-        return -1;
-    MYSQL *mysql = *static_cast<MYSQL *const *>(handle.constData());
+    MYSQL *mysql = connectionHandle(db);
     if (!mysql)
         return -1;
     const my_socket fd = mysql_get_socket(mysql);

@@ -140,6 +140,17 @@ private:
 // True when the socket was tuned.
 bool TuneConnectionSocket(const QSqlDatabase &db);
 
+// Runs `sql` (a statement that gives rows) on an open MariaDB connection through
+// the client library itself, each row's fields handed to `row` as their bytes (a
+// null field as a null pointer) as they come, without the driver's conversion of
+// every value: for reads of hundreds of thousands of rows of numbers. It runs in
+// the connection's session (its transaction). `row` returning false stops the
+// read (the rest is let go of) and the call returns false with no error. False
+// with no error for a connection of another database (the caller reads through
+// QSqlQuery then); false with *error when the statement fails.
+using TRawRow = std::function<bool(const char *const *fields, const unsigned long *lengths)>;
+bool ForEachRawRow(const QSqlDatabase &db, const QByteArray &sql, const TRawRow &row, QString *error);
+
 // Watches the server while a long statement runs on `db` (a connection made
 // ForLongStatements, of the calling thread): another connection of the watch's own
 // asks the server every second whether it answers; when the server leaves a question

@@ -4,9 +4,6 @@
 #include <QRegularExpression>
 #include <QStringView>
 #include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
@@ -211,8 +208,8 @@ QString GetMariaDBColumName(TDBType dbType, const QString &column)
 
 // ---------------------------------------------------------------------------
 
-void CopyTable(QSqlQuery &query, TDBType dbType, const QString &table, const QString &keyColumn,
-               const QVariant &source, const QVariant &target)
+void CopyTable(const QSqlDatabase &db, TDBType dbType, const QString &table, const QString &keyColumn,
+               const QVariant &source, const QVariant &target, const TCopyRun &run)
 {
     const QString tbl = table.trimmed();
     const QString key = keyColumn.trimmed();
@@ -224,10 +221,9 @@ void CopyTable(QSqlQuery &query, TDBType dbType, const QString &table, const QSt
     if (source.toString() == target.toString())
         return; // the target's rows already are the source's rows
 
-    const QSqlDriver *driver = query.driver();
-    if (!driver)
-        throw EUtilityError(QStringLiteral("CopyTable: the query has no connection"));
-    const QSqlRecord rec = driver->record(tbl);
+    if (!db.isValid() || !db.driver())
+        throw EUtilityError(QStringLiteral("CopyTable: no connection"));
+    const QSqlRecord rec = db.record(tbl);
     if (rec.isEmpty())
         throw EUtilityError(QStringLiteral("CopyTable: table %1 not found").arg(tbl));
 
@@ -239,7 +235,7 @@ void CopyTable(QSqlQuery &query, TDBType dbType, const QString &table, const QSt
         const QString q = GetMariaDBColumName(dbType, name);
         cols << q;
         if (name.compare(key, Qt::CaseInsensitive) == 0) {
-            selectItems << QStringLiteral("?");
+            selectItems << QStringLiteral(":TARGET");
             keyFound = true;
         } else {
             selectItems << q;
@@ -250,19 +246,8 @@ void CopyTable(QSqlQuery &query, TDBType dbType, const QString &table, const QSt
 
     const QString qTable = GetMariaDBColumName(dbType, tbl);
     const QString qKey = GetMariaDBColumName(dbType, key);
-
-    auto run = [&query](const QString &sql, const QVariantList &values) {
-        if (!query.prepare(sql))
-            throw EUtilityError(query.lastError().text());
-        for (const QVariant &v : values)
-            query.addBindValue(v);
-        if (!query.exec())
-            throw EUtilityError(query.lastError().text());
-        query.finish();
-    };
-
-    run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(qTable, qKey), {target});
-    run(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4 = ?")
+    run(QStringLiteral("DELETE FROM %1 WHERE %2 = :TARGET").arg(qTable, qKey), {{QStringLiteral(":TARGET"), target}});
+    run(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4 = :SOURCE")
             .arg(qTable, cols.join(QStringLiteral(", ")), selectItems.join(QStringLiteral(", ")), qKey),
-        {target, source});
+        {{QStringLiteral(":TARGET"), target}, {QStringLiteral(":SOURCE"), source}});
 }

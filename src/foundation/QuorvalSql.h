@@ -1,12 +1,13 @@
 #pragma once
 // SQL dialect builders and table copy of the utility library.
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
+#include <functional>
 
 #include "foundation/QuorvalBase.h"
 #include "foundation/TypeUnit.h"
-
-class QSqlQuery;
 
 // ===========================================================================
 // SQL dialect builders. Oracle and Tibero share the Oracle dialect; MariaDB gets
@@ -66,10 +67,16 @@ QString GetRowNumStr(TDBType dbType, int count, int form = rnfAnd);
 // dotted name quoted on its own; Oracle and Tibero get it unchanged.
 QString GetMariaDBColumName(TDBType dbType, const QString &column);
 
-// Replaces the target's rows of `table` by a copy of the source's rows with the key
-// column set to the target, using the caller's query (its connection and open
-// transaction). Values are bound; names are checked to be plain identifiers. The same
-// source and target leave the table as it is. Throws EUtilityError on failure.
-void CopyTable(QSqlQuery &query, TDBType dbType, const QString &table,
-               const QString &keyColumn, const QVariant &source, const QVariant &target);
+// Runs one statement of a copy with its named values (":NAME" to the value bound),
+// inside the caller's transaction; throws to end the copy.
+using TCopyRun = std::function<void(const QString &sql, const QVariantMap &values)>;
 
+// Replaces the target's rows of `table` on `db` by a copy of the source's rows with
+// the key column set to the target: a DELETE of the target's rows and an INSERT of
+// the source's, each handed to `run` with the named values ":TARGET" and ":SOURCE"
+// (the key column "= :TARGET" in each, so that a runner can tell the rows they write).
+// Names are checked to be plain identifiers. The same source and target leave the
+// table as it is. Throws EUtilityError for a name refused or a table or column that is
+// not there; `run` throws what it throws.
+void CopyTable(const QSqlDatabase &db, TDBType dbType, const QString &table, const QString &keyColumn,
+               const QVariant &source, const QVariant &target, const TCopyRun &run);

@@ -1,6 +1,7 @@
 #include "intersection/CopyData.h"
 
 #include <QSqlError>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -100,6 +101,42 @@ QString ValueText(const QVariant &v)
     return QStringLiteral("V") + v.toString();
 }
 
+// The rows of each table in a text that tells NULL, an empty text and 0 apart, sorted.
+QMap<QString, QStringList> RowTexts(const TTargetRows &rows)
+{
+    QMap<QString, QStringList> texts;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        QStringList list;
+        for (const QVariantMap &row : it.value()) {
+            QStringList cells;
+            for (auto c = row.cbegin(); c != row.cend(); ++c)
+                cells << c.key() + QLatin1Char('=') + ValueText(c.value());
+            list << cells.join(QChar(0x1f));
+        }
+        list.sort();
+        texts.insert(it.key(), list);
+    }
+    return texts;
+}
+
+// The columns that tell a table's rows of one number apart: its primary key without
+// the number, or every other column when it has none.
+QStringList RowKey(QSqlDatabase db, const QString &table, const QString &number)
+{
+    QStringList key;
+    const QSqlIndex primary = db.primaryIndex(table);
+    for (int i = 0; i < primary.count(); ++i)
+        if (primary.fieldName(i).compare(number, Qt::CaseInsensitive) != 0)
+            key << primary.fieldName(i).toUpper();
+    if (primary.isEmpty()) {
+        const QSqlRecord all = db.record(table);
+        for (int i = 0; i < all.count(); ++i)
+            if (all.fieldName(i).compare(number, Qt::CaseInsensitive) != 0)
+                key << all.fieldName(i).toUpper();
+    }
+    return key;
+}
+
 TDBType TypeOfTarget(const QSqlDatabase &db)
 {
     if (db.driverName() == QLatin1String("QMYSQL") || db.driverName() == QLatin1String("QMARIADB"))
@@ -132,15 +169,14 @@ bool ReadTarget(QSqlDatabase db, const TCopyKind &kind, int target, const TSelec
                 *error = StatementError(q);
             return false;
         }
-        QStringList list;
+        QList<QVariantMap> list;
         while (q.next()) {
             const QSqlRecord rec = q.record();
-            QStringList cells;
+            QVariantMap row;
             for (int i = 0; i < rec.count(); ++i)
-                cells << rec.fieldName(i).toUpper() + QLatin1Char('=') + ValueText(rec.value(i));
-            list << cells.join(QChar(0x1f));
+                row.insert(rec.fieldName(i).toUpper(), rec.value(i));
+            list << row;
         }
-        list.sort();
         rows->insert(table, list);
     }
     return true;
@@ -159,49 +195,60 @@ TTargetMoved TargetMoved(QSqlDatabase db, const TCopyKind &kind, const TRequest 
         return TTargetMoved::Registered;
     if (!stored && r.TargetExists)
         return TTargetMoved::Deleted;
-    if (now == asAsked && stored == wasStored)
+    if (RowTexts(now) == RowTexts(asAsked) && stored == wasStored)
         return TTargetMoved::None;
     return TTargetMoved::Changed;
 }
 
-void Copy(QSqlDatabase db, TDBType dbType, const TCopyKind &kind, const TRequest &r, const TSelection &selection)
+bool CopiesMaster(const TCopyKind &kind, const TSelection &selection)
 {
-    const bool own = !ConInTransaction(db);
-    if (own && !ConStartTransaction(db))
-        throw EUtilityError(db.lastError().text());
-    QSqlQuery query(db);
-    try {
-        for (int k = 2; k <= selection.Count(); ++k) {
-            if (!selection.Chosen(k))
-                continue;
-            for (const QString &table : kind.Tables.value(k)) {
-                CopyTable(query, dbType, table, kind.KeyColumn, r.Source, r.Target);
-                if (table == kind.MasterTable && !r.TargetExists) {
-                    QSqlQuery name(db);
-                    name.prepare(QStringLiteral(" UPDATE %1 SET %2 = :NAME WHERE %3 = :NO ")
-                                     .arg(kind.MasterTable, kind.NameColumn, kind.KeyColumn));
-                    name.bindValue(QStringLiteral(":NAME"), r.NewName.trimmed());
-                    name.bindValue(QStringLiteral(":NO"), r.Target);
-                    if (!name.exec())
-                        throw EGridSaveError(name.lastError());
-                }
-            }
+    for (int k = 2; k <= selection.Count(); ++k)
+        if (selection.Chosen(k) && kind.Tables.value(k).contains(kind.MasterTable))
+            return true;
+    return false;
+}
+
+bool Copy(QSqlDatabase db, TDBType dbType, const TCopyKind &kind, const TRequest &r, const TSelection &selection,
+          const TTargetRows &asAsked, const TGridModel *target)
+{
+    bool written = false;
+    const TTransactionResult done = RunInTransaction(db, [&] {
+        QStringList tables;
+        for (int k = 2; k <= selection.Count(); ++k)
+            if (selection.Chosen(k))
+                tables << kind.Tables.value(k);
+        // The target's rows of every table the copy replaces, as they were read
+        // when the copy was asked for: compared first, so that nothing is written
+        // over rows another console stored since.
+        bool asRead = true;
+        for (const QString &table : std::as_const(tables)) {
+            TStoredSet set;
+            set.Table = table;
+            set.Where = QStringLiteral("%1 = :NO").arg(kind.KeyColumn);
+            set.Params = {{QStringLiteral(":NO"), r.Target}};
+            set.Key = RowKey(db, table, kind.KeyColumn);
+            set.AsRead = asAsked.value(table);
+            set.Name = table;
+            set.Model = target;
+            set.Record = target ? 0 : -1;
+            asRead = CompareStoredSet(db, set) && asRead;
         }
-        if (own && !ConCommit(db))
-            throw EUtilityError(db.lastError().text());
-    } catch (const EUtilityError &) {
-        if (own)
-            ConRollback(db);
-        // the statement's own error, so that a lost connection or another console's
-        // lock is told from a refused row
-        if (query.lastError().isValid())
-            throw EGridSaveError(query.lastError());
-        throw;
-    } catch (...) {
-        if (own)
-            ConRollback(db);
-        throw;
-    }
+        if (!asRead)
+            return;
+        const TCopyRun run = [&db](const QString &sql, const QVariantMap &values) { ExecSqlOrThrow(db, sql, values); };
+        for (const QString &table : std::as_const(tables)) {
+            CopyTable(db, dbType, table, kind.KeyColumn, r.Source, r.Target, run);
+            if (table == kind.MasterTable && !r.TargetExists)
+                ExecSqlOrThrow(db,
+                               QStringLiteral(" UPDATE %1 SET %2 = :NAME WHERE %3 = :NO ")
+                                   .arg(kind.MasterTable, kind.NameColumn, kind.KeyColumn),
+                               {{QStringLiteral(":NAME"), r.NewName.trimmed()}, {QStringLiteral(":NO"), r.Target}});
+        }
+        written = true;
+    });
+    if (!done.Ok)
+        ThrowSaveFailure(done.Error, done.DbError);
+    return written;
 }
 
 } // namespace CopyData

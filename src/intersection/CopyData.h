@@ -3,15 +3,19 @@
 // options and the tables each copies, the ordered checks before a copy and the
 // copy itself, every chosen table through CopyTable in one transaction (the
 // target's rows replaced by the source's as they stand, with the key set to the
-// target). A new target gets the typed name when its master row is copied.
+// target), each over the target's rows as they were read when the copy was asked
+// for. A new target gets the typed name when its master row is copied.
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QVector>
 
 #include "foundation/TypeUnit.h"
+
+class TGridModel;
 
 namespace CopyData {
 
@@ -58,9 +62,8 @@ struct TRequest
 TProblem Check(const TCopyKind &kind, const TRequest &request, const TSelection &selection);
 
 // The target's stored rows when the copy's question is asked: by table (the master
-// table and every chosen one), each row every column as stored, in a text that
-// tells NULL, an empty text and 0 apart, sorted.
-using TTargetRows = QMap<QString, QStringList>;
+// table and every chosen one), each row every column as stored (by column, upper case).
+using TTargetRows = QMap<QString, QList<QVariantMap>>;
 // Reads them; `lock` inside the copy's transaction (the rows read and locked until
 // it ends). False, with the database's error, when a statement failed.
 bool ReadTarget(QSqlDatabase db, const TCopyKind &kind, int target, const TSelection &selection, bool lock,
@@ -73,10 +76,19 @@ enum class TTargetMoved { None, Registered, Deleted, Changed };
 TTargetMoved TargetMoved(QSqlDatabase db, const TCopyKind &kind, const TRequest &request, const TSelection &selection,
                          const TTargetRows &asAsked);
 
+// Whether the chosen options copy the master table (a new target gets its master row).
+bool CopiesMaster(const TCopyKind &kind, const TSelection &selection);
+
 // The copy: every chosen table in option and table order, then the new target's
 // name; all in one transaction on db (one already open is left to its owner).
-// Throws EUtilityError (rolled back) on the first failure.
-void Copy(QSqlDatabase db, TDBType dbType, const TCopyKind &kind, const TRequest &request,
-          const TSelection &selection);
+// Each chosen table's target rows are compared first, as a set, with `asAsked`
+// (ReadTarget when the copy was asked for: every column exactly), and bound to the
+// copy's statements; `target` (its record 0) is the row the copy goes with: a set
+// another console changed is named with it in the save's question and written over
+// on the operator's Yes (CompareStoredSet). False: a set differed, nothing written.
+// Throws EGridSaveError (rolled back) on the first failure, or, without a scope to
+// ask through, for a set another console changed.
+bool Copy(QSqlDatabase db, TDBType dbType, const TCopyKind &kind, const TRequest &request, const TSelection &selection,
+          const TTargetRows &asAsked, const TGridModel *target = nullptr);
 
 } // namespace CopyData

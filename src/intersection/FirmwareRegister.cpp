@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "core/grid/GridHelpers.h"
+#include "core/grid/GridSave.h"
 #include "foundation/QuorvalBase.h"
 
 namespace FirmwareRegister {
@@ -29,8 +30,8 @@ QString SearchSql(const TFilter &filter)
         where << QStringLiteral("MOD(FW_ID, 100) = :MODULE");
     return QStringLiteral("SELECT FW_ID, FW_CREDATE, FW_VER_MAJOR, FW_VER_MINOR, FW_VER_MODULE, FW_VER_REV, "
                           "FW_FILENAME, FW_SIZE, FW_BINARY, FW_CRC32 FROM SCS_M_FIRMWARE ")
-           + (where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")))
-           + QStringLiteral(" ORDER BY FW_ID");
+        + (where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")))
+        + QStringLiteral(" ORDER BY FW_ID");
 }
 
 void Bind(QSqlQuery &query, const TFilter &filter)
@@ -57,6 +58,7 @@ TGridColumns Columns()
         TGridColumn("FW_BINARY").Key("gtvGridFW_BINARY.Caption").W(90).RO().Req(),
         TGridColumn("FW_SIZE").Key("gtvGridFW_SIZE.Caption").W(90).RO().Fmt(",0."),
         TGridColumn("FW_CRC32").Key("gtvGridFW_CRC32.Caption").W(100).RO(),
+        StoredAsReadColumn(),
     };
 }
 
@@ -80,7 +82,9 @@ void LoadRows(TGridModel &model, QSqlQuery &query)
                               {"FW_VER_REV", query.value(5)},
                               {"FW_SIZE", query.value(7)},
                               {"FW_BINARY", bytes.isEmpty() ? QVariant() : QVariant(bytes)},
-                              {"FW_CRC32", crc.isEmpty() ? QString() : QStringLiteral("0x") + crc}},
+                              {"FW_CRC32", crc.isEmpty() ? QString() : QStringLiteral("0x") + crc},
+                              // (the check sum is shown with its 0x; the stored text has none)
+                              {StoredAsReadColumnName, QVariantMap{{QStringLiteral("FW_CRC32"), query.value(9)}}}},
                              TRowKey{id});
     } while (query.next());
 }

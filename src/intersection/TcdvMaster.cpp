@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QSqlError>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -245,9 +246,10 @@ void Renumber(QSqlDatabase db, int oldNo, int newNo)
     for (const QString &table : RenumberTables() + FollowingTables()) {
         if (!existing.contains(table))
             continue;
-        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM %1 WHERE INT_LCNO = %2 ").arg(table).arg(newNo), {});
-        ExecSqlOrThrow(db, QStringLiteral(" UPDATE %1 SET INT_LCNO = %2 WHERE INT_LCNO = %3 ").arg(table).arg(newNo).arg(oldNo),
-                       {});
+        ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM %1 WHERE INT_LCNO = :NEW_NO ").arg(table),
+                       {{":NEW_NO", newNo}});
+        ExecSqlOrThrow(db, QStringLiteral(" UPDATE %1 SET INT_LCNO = :NEW_NO WHERE INT_LCNO = :OLD_NO ").arg(table),
+                       {{":NEW_NO", newNo}, {":OLD_NO", oldNo}});
     }
     // The virtual intersections of a renumbered main intersection follow it, in
     // the same transaction: their tie never points at a number that is gone or
@@ -260,6 +262,8 @@ bool ReadVirtualSets(QSqlDatabase db, TVirtualSets *sets, QSqlError *error)
 {
     sets->Virtuals.clear();
     sets->Phases.clear();
+    sets->Moved.clear();
+    sets->Free.clear();
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT ") + Fields().join(QStringLiteral(", "))
                 + QStringLiteral(" FROM SCS_M_INTLC WHERE MAIN_LCNO >= 1 ORDER BY MAIN_LCNO, INT_LCNO"))) {
@@ -274,9 +278,9 @@ bool ReadVirtualSets(QSqlDatabase db, TVirtualSets *sets, QSqlError *error)
             row.insert(Fields().at(i), q.value(i));
         sets->Virtuals[q.value(main).toInt()] << row;
     }
+    // (every intersection's: a row the list makes virtual, or adds, gets its main's)
     QSqlQuery phases(db);
-    if (!phases.exec(QStringLiteral("SELECT P.* FROM SCS_M_INTPHASE P JOIN SCS_M_INTLC L ON L.INT_LCNO = P.INT_LCNO "
-                                    "WHERE L.MAIN_LCNO >= 1"))) {
+    if (!phases.exec(QStringLiteral("SELECT * FROM SCS_M_INTPHASE"))) {
         if (error)
             *error = StatementError(phases);
         return false;
@@ -288,13 +292,152 @@ bool ReadVirtualSets(QSqlDatabase db, TVirtualSets *sets, QSqlError *error)
             row.insert(rec.fieldName(i).toUpper(), rec.value(i));
         sets->Phases[row.value(QStringLiteral("INT_LCNO")).toInt()] << row;
     }
+    // The rows stored under a number no intersection holds: what a renumber to it
+    // replaces, as the list found it.
+    const QSet<QString> existing = ExistingTables(db);
+    for (const QString &table : RenumberTables() + FollowingTables()) {
+        if (!existing.contains(table))
+            continue;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE INT_LCNO NOT IN (SELECT INT_LCNO FROM SCS_M_INTLC)")
+                        .arg(table))) {
+            if (error)
+                *error = StatementError(q);
+            return false;
+        }
+        while (q.next()) {
+            const QSqlRecord rec = q.record();
+            QVariantMap row;
+            for (int i = 0; i < rec.count(); ++i)
+                row.insert(rec.fieldName(i).toUpper(), rec.value(i));
+            sets->Free[row.value(QStringLiteral("INT_LCNO")).toInt()][table] << row;
+        }
+    }
+    return true;
+}
+
+// A table's rows of one intersection as stored now, by column.
+static bool ReadRowsOf(QSqlDatabase db, const QString &table, int number, QList<QVariantMap> *rows, QSqlError *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE INT_LCNO = :NO").arg(table));
+    q.bindValue(QStringLiteral(":NO"), number);
+    if (!q.exec()) {
+        if (error)
+            *error = StatementError(q);
+        return false;
+    }
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        QVariantMap row;
+        for (int i = 0; i < r.count(); ++i)
+            row.insert(r.fieldName(i).toUpper(), r.value(i));
+        *rows << row;
+    }
+    return true;
+}
+
+bool ReadRenumberSets(QSqlDatabase db, const TGridModel &model, TVirtualSets *sets, QSqlError *error)
+{
+    const QSet<QString> existing = ExistingTables(db);
+    for (const int rec : RenumberedRecords(model)) {
+        const int number = model.KeyValue(rec).Part(0).toString().trimmed().toInt();
+        QHash<QString, QList<QVariantMap>> &tables = sets->Moved[number];
+        tables.clear();
+        for (const QString &table : RenumberTables() + FollowingTables())
+            if (existing.contains(table) && !ReadRowsOf(db, table, number, &tables[table], error))
+                return false;
+    }
     return true;
 }
 
 namespace {
 
-// The phase rows of virtual intersection `lcNo` as the list read them, going with
-// the deleted main's row.
+// The columns that tell a table's rows of one intersection apart: its primary key
+// without INT_LCNO, or every other column when it has none.
+QStringList RowKey(QSqlDatabase db, const QString &table)
+{
+    QStringList key;
+    const QSqlIndex primary = db.primaryIndex(table);
+    const QSqlRecord all = primary.isEmpty() ? db.record(table) : QSqlRecord(primary);
+    for (int i = 0; i < all.count(); ++i)
+        if (all.fieldName(i).compare(QLatin1String("INT_LCNO"), Qt::CaseInsensitive) != 0)
+            key << all.fieldName(i).toUpper();
+    return key;
+}
+
+// The rows a renumber of `row` from `oldNo` to `newNo` moves and replaces: every
+// table's rows of the old number as read when the operator was asked about the
+// renumber, and of the new one as the list found them (a number no intersection held).
+QList<TStoredSet> RenumberSets(QSqlDatabase db, const TGridModel &model, const TGridRow &row,
+                               const TVirtualSets &virtuals, int oldNo, int newNo)
+{
+    // A renumber the operator did not make here: the row was renumbered by another
+    // console, and the operator's Yes to writing this window's row over it carries
+    // the rows of both numbers as they stand now (the question named the renumber).
+    const bool asStored = !virtuals.Moved.contains(oldNo);
+    QList<TStoredSet> sets;
+    const QSet<QString> existing = ExistingTables(db);
+    for (const int number : {oldNo, newNo})
+        for (const QString &table : RenumberTables() + FollowingTables()) {
+            if (!existing.contains(table))
+                continue;
+            TStoredSet set;
+            set.Table = table;
+            set.Where = QStringLiteral("INT_LCNO = :INT_LCNO");
+            set.Params = {{QStringLiteral(":INT_LCNO"), number}};
+            set.Key = RowKey(db, table);
+            QSqlError error;
+            if (asStored && !ReadRowsOf(db, table, number, &set.AsRead, &error))
+                throw EGridSaveError(error);
+            if (!asStored)
+                set.AsRead = (number == oldNo ? virtuals.Moved : virtuals.Free).value(number).value(table);
+            set.Name = siText(kTable, QStringLiteral("strMovedRows")).arg(number).arg(table);
+            set.Model = &model;
+            set.Record = row.Record;
+            sets << set;
+        }
+    return sets;
+}
+
+// The virtual intersections that name `mainLcNo`, as the list read them: those the
+// main's type is handed on to and a renumber moves with it (the columns these write
+// and the key).
+TStoredSet VirtualsOf(const TGridModel &model, const TGridRow &row, const TVirtualSets &virtuals, int mainLcNo)
+{
+    static const QStringList columns{"INT_LCNO", "MAIN_LCNO", "INT_LCTYPE", "INT_LAMPTYPE"};
+    TStoredSet set;
+    set.Table = QStringLiteral("SCS_M_INTLC");
+    set.Where = QStringLiteral("MAIN_LCNO = :MAIN_LCNO");
+    set.Params = {{QStringLiteral(":MAIN_LCNO"), mainLcNo}};
+    set.Key = {QStringLiteral("INT_LCNO")};
+    for (const QVariantMap &v : virtuals.Virtuals.value(mainLcNo)) {
+        QVariantMap read;
+        for (const QString &c : columns)
+            read.insert(c, v.value(c));
+        set.AsRead << read;
+    }
+    set.Name = siText(kTable, QStringLiteral("gtvTCDVMasterINT_LCNO.Caption"));
+    set.Model = &model;
+    set.Record = row.Record;
+    return set;
+}
+
+// The virtual intersections stored now that name `mainLcNo`.
+QList<int> StoredVirtuals(QSqlDatabase db, int mainLcNo)
+{
+    QSqlQuery stored(db);
+    stored.prepare(QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC WHERE MAIN_LCNO = :MAIN_LCNO"));
+    stored.bindValue(QStringLiteral(":MAIN_LCNO"), mainLcNo);
+    ExecOrThrow(stored);
+    QList<int> list;
+    while (stored.next())
+        list << stored.value(0).toInt();
+    return list;
+}
+
+// The phase rows of intersection `lcNo` as the list read them, going with the row
+// `main` (a deleted main's virtual intersection, or the row made virtual).
 TStoredSet VirtualPhases(const TGridModel &model, const TGridRow &main, const TVirtualSets &virtuals, int lcNo)
 {
     TStoredSet set;
@@ -332,14 +475,9 @@ void SaveRow(QSqlDatabase db, const TGridModel &model, const TGridRow &row, cons
         QList<int> lcNos;
         for (const QVariantMap &v : std::as_const(set.AsRead))
             lcNos << v.value(QStringLiteral("INT_LCNO")).toInt();
-        QSqlQuery stored(db);
-        stored.prepare(QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC WHERE MAIN_LCNO = :MAIN_LCNO"));
-        stored.bindValue(QStringLiteral(":MAIN_LCNO"), key);
-        if (!stored.exec())
-            throw EGridSaveError(StatementError(stored));
-        while (stored.next())
-            if (!lcNos.contains(stored.value(0).toInt()))
-                lcNos << stored.value(0).toInt();
+        for (const int lcNo : StoredVirtuals(db, key))
+            if (!lcNos.contains(lcNo))
+                lcNos << lcNo;
         for (const int lcNo : std::as_const(lcNos))
             asRead = CompareStoredSet(db, VirtualPhases(model, row, virtuals, lcNo)) && asRead;
         if (!asRead)
@@ -398,6 +536,27 @@ void SaveRow(QSqlDatabase db, const TGridModel &model, const TGridRow &row, cons
         v[":INT_REGFLAG"] = IntOf(row["INT_REGFLAG"]);
     }
 
+    // The rows written beside the row's own, as the list read them, compared first
+    // and named with the row: a renumber's moves, the virtual intersections the
+    // type is handed on to, the phase rows a virtual intersection takes from its main.
+    const bool renumbered = !row.IsInserted() && lcNo != key;
+    QList<TStoredSet> beside;
+    if (renumbered)
+        beside << RenumberSets(db, model, row, virtuals, key, lcNo) << VirtualsOf(model, row, virtuals, key);
+    beside << VirtualsOf(model, row, virtuals, lcNo);
+    if (isVirtual && !renumbered
+        && (mainLcNo != storedMain
+            || ScalarOrThrow(db,
+                             QStringLiteral(" SELECT COUNT(*) AS CNT FROM SCS_M_INTPHASE WHERE INT_LCNO = :INT_LCNO "),
+                             {{":INT_LCNO", lcNo}}, 0)
+                == 0))
+        beside << VirtualPhases(model, row, virtuals, lcNo);
+    bool asRead = true;
+    for (const TStoredSet &set : std::as_const(beside))
+        asRead = CompareStoredSet(db, set) && asRead;
+    if (!asRead)
+        return;
+
     QStringList params;
     for (const QString &f : Fields())
         params << QLatin1Char(':') + f;
@@ -439,7 +598,7 @@ TSaveOutcome Save(const TGridModel &model, QSqlDatabase db, const TVirtualSets *
     TVirtualSets own;
     if (!virtuals) {
         QSqlError error;
-        if (!ReadVirtualSets(db, &own, &error)) {
+        if (!ReadVirtualSets(db, &own, &error) || !ReadRenumberSets(db, model, &own, &error)) {
             out.Result.Ok = false;
             out.Result.Error = error.text();
             out.Result.DbError = error;

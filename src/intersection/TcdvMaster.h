@@ -76,13 +76,25 @@ QList<int> RenumberedRecords(const TGridModel &model);
 // phase rows only when they are stored as read (CompareStoredSet, the main's row
 // going with them): one another console changed, deleted or added since is named
 // in the save's question.
+// The rows a changed row writes beside its own are compared the same way first and
+// named with it: the virtual intersections its type is handed on to, the phase rows
+// a virtual intersection takes from its main (every intersection's are read), the
+// rows a renumber replaces under a number no intersection holds (read with the
+// list) and those it moves in every renumbering table (read for each renumbered row
+// when the operator is asked about the renumber, ReadRenumberSets).
 struct TVirtualSets
 {
     QHash<int, QList<QVariantMap>> Virtuals; // by main
-    QHash<int, QList<QVariantMap>> Phases; // by virtual intersection
+    QHash<int, QList<QVariantMap>> Phases; // by intersection
+    QHash<int, QHash<QString, QList<QVariantMap>>> Free; // by number no intersection holds, by table
+    QHash<int, QHash<QString, QList<QVariantMap>>> Moved; // by renumbered number, by table
 };
-// Reads them; false, with the database's error, when a query failed.
+// Reads them (the virtual intersections, the phase rows, the rows of numbers no
+// intersection holds); false, with the database's error, when a query failed.
 bool ReadVirtualSets(QSqlDatabase db, TVirtualSets *sets, QSqlError *error = nullptr);
+// Reads the rows each renumbered record of `model` moves (those of its number as
+// loaded), in every renumbering table that exists, into `sets->Moved`.
+bool ReadRenumberSets(QSqlDatabase db, const TGridModel &model, TVirtualSets *sets, QSqlError *error = nullptr);
 // The statements of one changed row (throws EGridSaveError). `model` is the list
 // the row belongs to: a virtual row takes its main's type from the list when the
 // list holds the main. `virtuals`: as read with the list.
@@ -106,7 +118,8 @@ struct TSaveOutcome
     TGridSaveResult Result;
     bool Ok() const { return Check.Ok() && Result.Ok; }
 };
-// Without `virtuals` the virtual intersections are read at the start of the save.
+// Without `virtuals` the virtual intersections and the renumbers' rows are read at
+// the start of the save.
 TSaveOutcome Save(const TGridModel &model, QSqlDatabase db, const TVirtualSets *virtuals = nullptr);
 
 } // namespace TcdvMaster

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "core/frames/ActionButton.h"
@@ -45,7 +44,7 @@ TFormCopyBase::TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, co
         // Digits only, typed or pasted (a text that is not a number is refused with a
         // message), at most five of them.
         InstallDigitsOnly(e);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), e));
+        e->setMaxLength(5);
         QAction *pick = e->addAction(QIcon(), QLineEdit::TrailingPosition);
         pick->setText(QStringLiteral("..."));
         connect(pick, &QAction::triggered, this, [this, e] {
@@ -128,14 +127,17 @@ TFormCopyBase::TFormCopyBase(QWidget *owner, const CopyData::TCopyKind &kind, co
                                                                              : TStaleKind::Changed;
             if (!NoteStaleRecord(&FTarget, 0, FTarget.KeyValue(0), kind))
                 return 0;
-            // (Yes: a target gone now is copied to as a new one, under the name it had)
+            // (Yes: a target gone now is copied to as a new one, under the name it
+            // had; without its master row it would be rows of no intersection
+            // (group): nothing is written and the operator is told to look at it)
             if (moved == CopyData::TTargetMoved::Deleted) {
+                if (!CopyData::CopiesMaster(FKind, FSel))
+                    throw EGridSaveError(FTargetGone);
                 r.TargetExists = false;
                 r.NewName = FTargetName;
             }
         }
-        CopyData::Copy(db, DM->DBInfo().DBType, FKind, r, FSel);
-        return 1;
+        return CopyData::Copy(db, DM->DBInfo().DBType, FKind, r, FSel, FTargetAsAsked, &FTarget) ? 1 : 0;
     };
     copy.Model = &FTarget;
     Session().Add(copy);
@@ -271,6 +273,7 @@ bool TFormCopyBase::actCopyExecute()
         return false;
     }
     FTargetName = r.TargetExists ? LookupName(r.Target) : r.NewName;
+    FTargetGone = Tx(QStringLiteral("IDS_Target"));
     FTarget.Clear();
     FTarget.SetColumns({TGridColumn(FKind.KeyColumn).Cap(Tx(QStringLiteral("lblDest.Caption")))});
     FTarget.SetPrimaryKeys({FKind.KeyColumn});

@@ -62,6 +62,7 @@ private:
     // question names it when another console registered, changed or deleted it since.
     CopyData::TTargetRows FTargetAsAsked;
     QString FTargetName; // its name as stored then
+    QString FTargetGone; // the box's text when the target is gone and its master row is not copied
     TGridModel FTarget;
 };
 

@@ -339,6 +339,13 @@ bool TfrmTCDV_E_Master::SaveMaster()
             != mrYes)
             return false;
     }
+    // The rows each renumber moves and replaces, as they stand when the operator
+    // agreed to it: compared again, locked, when the save writes them.
+    QSqlError readError;
+    if (!TcdvMaster::ReadRenumberSets(DM->Con(), *m, &FVirtuals, &readError)) {
+        ShowLookupFailure(this, readError, DM->Text(QStringLiteral("strDbLostSaveMsg")));
+        return false;
+    }
     // After the reload the focus goes to the number the last saved row holds now (a
     // renumbered row is found under its new number); without such a row it stays at
     // the position it had.

@@ -14,6 +14,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <future>
@@ -2110,6 +2111,35 @@ struct TVertexPrints
         *Text += QLatin1Char(' ');
         AppendJsNum(*Text, d.value(2).toDouble());
     }
+    // The same from a row's fields as the server sent them (LINK_ID, POINT_LAT,
+    // POINT_LNG): each number read back from its text as the driver reads it, a null
+    // as 0. False for a number that does not read.
+    bool TakeRaw(const char *const *fields, const unsigned long *lengths)
+    {
+        const QByteArrayView id(fields[0], fields[0] ? qsizetype(lengths[0]) : 0);
+        if (!Text || id != LastBytes) {
+            LastBytes = id.toByteArray();
+            LastId = QString::fromUtf8(LastBytes);
+            Text = &ById[LastId];
+        }
+        double lat = 0, lng = 0;
+        if (!NumberOf(fields[1], lengths[1], &lat) || !NumberOf(fields[2], lengths[2], &lng))
+            return false;
+        if (!Text->isEmpty())
+            *Text += QLatin1Char(',');
+        AppendJsNum(*Text, lat);
+        *Text += QLatin1Char(' ');
+        AppendJsNum(*Text, lng);
+        return true;
+    }
+    static bool NumberOf(const char *text, unsigned long length, double *value)
+    {
+        if (!text)
+            return true; // null: 0
+        const auto r = std::from_chars(text, text + length, *value);
+        return r.ec == std::errc() && r.ptr == text + length;
+    }
+    QByteArray LastBytes;
     void AddTo(QList<TNetRow> &rows) const
     {
         for (TNetRow &r : rows)
@@ -2209,7 +2239,9 @@ TPageFiles MakePageFiles(const TSaveInput &in)
 
 // What a save makes before it takes the network's lock: the page's layer files,
 // and of the loaded layers the rows they would be stored as (with their digests)
-// and the link layer located.
+// and the link layer located. The save's rows become its own copy here (new rows
+// may take other numbers, rows follow where another console renumbered them), so
+// that a city's 100,000 rows are not copied while the lock is held.
 struct TBeforeLock
 {
     TPageFiles Files;
@@ -2217,8 +2249,11 @@ struct TBeforeLock
     TLoadedScanFuture LoadedLinks;
     TLoadedRows Rows;
 };
-TBeforeLock BeforeLock(const TSaveInput &in)
+TBeforeLock BeforeLock(TSaveInput &in)
 {
+    in.Nodes.detach();
+    in.Links.detach();
+    in.Tfdts.detach();
     TBeforeLock b;
     b.Files = MakePageFiles(in);
     const auto changed = [](const QList<TNetRow> &rows) {
@@ -2423,6 +2458,21 @@ qint64 MaxOf(QSqlDatabase db, const QString &sql, QString *error, bool *ok)
     }
     return q.next() ? q.value(0).toLongLong() : 0;
 }
+// Every link's vertices read through the client library itself (MariaDB): a city
+// has hundreds of thousands, and the driver converts every value on its own. False
+// with no error when they are to be read through QSqlQuery (another database, or a
+// number the row-each read is left to take as it does).
+bool RawVertices(QSqlDatabase db, TVertexPrints *vertices, QString *error)
+{
+    return ForEachRawRow(
+        db,
+        QByteArrayLiteral(" SELECT LINK_ID, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL "
+                          "ORDER BY LINK_ID, GROUP_NUM, NUM "),
+        [vertices](const char *const *fields, const unsigned long *lengths) {
+            return vertices->TakeRaw(fields, lengths);
+        },
+        error);
+}
 } // namespace
 
 // The loaders read each value once and make a row's texts and its print of them, so
@@ -2461,24 +2511,40 @@ bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString 
     // each link's print ends with its vertices, as a save reads them (ReadStoredLinks)
     TVertexPrints vertices;
     vertices.ById.reserve(rows->size());
-    QSqlQuery d(db);
-    d.setForwardOnly(true);
-    if (!d.exec(QStringLiteral(" SELECT LINK_ID, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL "
-                               "ORDER BY LINK_ID, GROUP_NUM, NUM "))) {
-        *error = d.lastError().text();
-        rows->clear();
-        return false;
+    q.finish();
+    QString rawError;
+    if (!RawVertices(db, &vertices, &rawError)) {
+        if (!rawError.isEmpty()) {
+            *error = rawError;
+            rows->clear();
+            return false;
+        }
+        vertices = TVertexPrints();
+        vertices.ById.reserve(rows->size());
+        QSqlQuery d(db);
+        d.setForwardOnly(true);
+        if (!d.exec(QStringLiteral(" SELECT LINK_ID, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL "
+                                   "ORDER BY LINK_ID, GROUP_NUM, NUM "))) {
+            *error = d.lastError().text();
+            rows->clear();
+            return false;
+        }
+        while (d.next())
+            vertices.Take(d);
     }
-    while (d.next())
-        vertices.Take(d);
     vertices.AddTo(*rows);
     bool ok = false;
     *maxId = MaxOf(db, QStringLiteral(" SELECT MAX(CAST(LINK_ID AS INT)) FROM SCS_M_LINK "), error, &ok);
     return ok;
 }
 
+std::shared_future<QByteArray> HeldLayerDigest(const QString &known)
+{
+    return Aside([known] { return LoadedRow(known).Md5; }).share();
+}
+
 bool StoredLayerText(QSqlDatabase db, TDBType type, const char *name, const QString &known, QString *text,
-                     QString *error)
+                     QString *error, std::shared_future<QByteArray> knownDigest)
 {
     *text = known;
     const bool digest = type == dtMariaDB;
@@ -2498,8 +2564,8 @@ bool StoredLayerText(QSqlDatabase db, TDBType type, const char *name, const QStr
     if (digest) {
         const QByteArray md5 = q.value(0).toByteArray().toLower();
         q.finish();
-        const TLoadedRow held = LoadedRow(known);
-        if (!held.Md5.isEmpty() && md5 == held.Md5)
+        const QByteArray heldMd5 = knownDigest.valid() ? knownDigest.get() : LoadedRow(known).Md5;
+        if (!heldMd5.isEmpty() && md5 == heldMd5)
             return true;
         q.prepare(QStringLiteral(" SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = ? "));
         q.addBindValue(QString::fromLatin1(name));

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <future>
 
 #include "foundation/TypeUnit.h"
 
@@ -310,9 +311,14 @@ bool TfdtGeoJson(QSqlDatabase db, QString *json, QString *error, QHash<QString, 
 // console holds) when the row holds it or there is no row, else the row's text.
 // On MariaDB only the row's digest comes through the connection when it holds
 // `known`. Read in the transaction of the rows it goes with, it is the layer
-// that matches them.
+// that matches them. `knownDigest`, when given, is HeldLayerDigest(known), made
+// meanwhile.
 bool StoredLayerText(QSqlDatabase db, TDBType type, const char *name, const QString &known, QString *text,
-                     QString *error);
+                     QString *error, std::shared_future<QByteArray> knownDigest = {});
+// The digest StoredLayerText compares with the row's for a layer held (its bytes
+// as the row would store them; empty when CP949 cannot hold it), made on a thread
+// of the pool while the caller reads the rows (a city's layer is tens of megabytes).
+std::shared_future<QByteArray> HeldLayerDigest(const QString &known);
 
 QString NodeLoadEndScript(qint64 maxId);
 QString LinkLoadEndScript(qint64 maxId);

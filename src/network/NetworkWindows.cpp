@@ -48,10 +48,11 @@ TLinkedPageOptions OvikEditorPageOptions(QWidget *window)
         if (editor)
             editor->PageMessage(name, args);
     };
-    // A late page's reload is the editor's own (F5: unsaved edits are asked about).
+    // A late page's reload is the editor's own, for every operator (unsaved edits are
+    // asked about; F5 is the administrator's alone).
     o.OnLateReload = [editor] {
         if (editor)
-            editor->actWebViewRefresh->trigger();
+            editor->ReloadMap();
     };
     // A page that cannot load reports no layer: the editor stops waiting.
     o.OnFailed = [editor] {
@@ -225,13 +226,16 @@ void StartOvikLoaders(TFormOvikEditor *window)
                     if (layer == OvikLayer::Node || layer == OvikLayer::Link) {
                         // The rows and the stored layer in one transaction: the layer
                         // that goes with the rows, whoever saved since this console
-                        // last read it.
+                        // last read it. (the held layer's digest is made meanwhile)
                         const bool node = layer == OvikLayer::Node;
+                        const QString &held = node ? heldNode : heldLink;
+                        const std::shared_future<QByteArray> heldDigest
+                            = type == dtMariaDB ? NetworkData::HeldLayerDigest(held) : std::shared_future<QByteArray>();
                         const bool read = db.transaction()
-                            && NetworkData::StoredLayerText(db, type, node ? "NODE" : "LINK",
-                                                            node ? heldNode : heldLink, &storedLayer, &error)
                             && (node ? NetworkData::LoadNodeRows(db, &rows, &max, &error)
-                                     : NetworkData::LoadLinkRows(db, &rows, &max, &error));
+                                     : NetworkData::LoadLinkRows(db, &rows, &max, &error))
+                            && NetworkData::StoredLayerText(db, type, node ? "NODE" : "LINK", held, &storedLayer,
+                                                            &error, heldDigest);
                         db.rollback();
                         if (read)
                             script = node ? NetworkData::NodeLoadEndScript(max) : NetworkData::LinkLoadEndScript(max);

@@ -499,8 +499,8 @@ QHBoxLayout *TFormOvikEditor::BuildButtonBar()
     connect(rgrpLayer, &QButtonGroup::idClicked, this, [this] { Retranslate(); });
     // F5 reads the layers again: unsaved edits are dropped only when the operator agrees.
     connect(actWebViewRefresh, &QAction::triggered, this, [this] {
-        if (actWebViewRefresh->isEnabled() && FCore->ConfirmDiscard())
-            Reload();
+        if (actWebViewRefresh->isEnabled())
+            ReloadMap();
     });
     connect(actShowDevTool, &QAction::triggered, this, [this] { if (FPage && actShowDevTool->isEnabled()) FPage->ShowDevTools(); });
     connect(actSaveToJS, &QAction::triggered, this, [this] { Script(QStringLiteral(" makeJSFile(false) ")); });
@@ -1471,6 +1471,12 @@ void TFormOvikEditor::Reload()
     if (loaded)
         MapViewInit();
     UpdateActions();
+}
+
+void TFormOvikEditor::ReloadMap()
+{
+    if (FCore->ConfirmDiscard())
+        Reload();
 }
 
 void TFormOvikEditor::ImportControllerFile()

@@ -132,6 +132,9 @@ public:
     void Save();                 // the Save button
     void SaveFromPage(const QString &node, const QString &link, bool toDb);
     void Reload();               // Cancel, Refresh and after a save
+    // The map and its layers read again as the notice of a late map offers it to
+    // every operator (F5 is the administrator's): unsaved edits are asked about first.
+    void ReloadMap();
     void ImportControllerFile(); // actGetTcdv
     // The chosen controller file to the page; false (nothing sent) when it is not a
     // GeoJSON collection.

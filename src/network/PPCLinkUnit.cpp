@@ -171,30 +171,12 @@ bool TPPCLinkForm::AskSave()
     return answer == mrYes;
 }
 
-bool TPPCLinkForm::RunSave(const QString &refusal, const QString &direction,
-                           const std::function<TTransactionResult(QSqlDatabase db)> &save)
+void TPPCLinkForm::Refuse(const QString &refusal, const QString &direction)
 {
     TTransactionResult tx;
-    if (!refusal.isEmpty()) {
-        // what the page sent is refused before anything is written
-        tx.Ok = false;
-        tx.Error = refusal;
-    } else {
-        // On a worker with a connection of its own: a lock another console holds is
-        // waited for there, the window going on and saying so.
-        QSqlError openError;
-        const bool opened = RunSaveStatements(
-            this, true, QSqlDatabase(),
-            [&](QSqlDatabase db) {
-                tx = save(db);
-                return tx.DbError;
-            },
-            &openError);
-        if (!opened) tx = OpenFailure<TTransactionResult>(openError);
-        // closed by the console's end while it saved: the window goes and says nothing more
-        if (TWindowWait::Closing(this)) return false;
-    }
-    return SaveEnded(tx, direction);
+    tx.Ok = false;
+    tx.Error = refusal;
+    SaveEnded(tx, direction);
 }
 
 bool TPPCLinkForm::SaveEnded(const TTransactionResult &tx, const QString &direction)
@@ -220,7 +202,7 @@ void TPPCLinkForm::SaveLinks(const QString &routeData, const QString &direction)
     QString refusal;
     PpcRoute::ParseRouteData(routeData, &route, &refusal);
     if (!refusal.isEmpty()) {
-        RunSave(refusal, direction, {});
+        Refuse(refusal, direction);
         return;
     }
     QSqlError readError;
@@ -248,6 +230,23 @@ void TPPCLinkForm::SaveDetails(const QString &pointData, const QString &directio
     QList<PpcRoute::TPointDetail> points;
     QString refusal;
     PpcRoute::ParsePointData(pointData, &points, &refusal);
-    RunSave(refusal, direction,
-            [points, direction](QSqlDatabase db) { return PpcRoute::SaveDetails(db, points, direction); });
+    if (!refusal.isEmpty()) {
+        Refuse(refusal, direction);
+        return;
+    }
+    QSqlError readError;
+    if (!FRoute.Read && !PpcRoute::ReadRouteSets(DM->Con(), &FRoute, &readError)) {
+        DM->ShowOperationError(this, readError, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption));
+        return;
+    }
+    // The points and their stop entries written once the direction's are found as
+    // this window read them: one another console stored, changed, renumbered or
+    // deleted since is named in one question (Yes writes this window's, No nothing).
+    const TGridsSaveResult saved = RunGridsSave(this, {}, false, [&](QSqlDatabase db) {
+        const TTransactionResult tx = PpcRoute::SaveDetails(db, points, direction, FRoute);
+        if (!tx.Ok)
+            ThrowSaveFailure(tx.Error, tx.DbError);
+    });
+    if (!saved.Cancelled)
+        SaveEnded(saved.Tx, direction);
 }

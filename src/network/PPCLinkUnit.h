@@ -36,12 +36,9 @@ protected:
 
 private:
     bool AskSave();
-    // A save of what the page sent, taken from its text first (`refusal`: why the
-    // text is refused, nothing written): `save` runs in one transaction on a
-    // worker's connection, the window going on behind its progress window; then the
-    // box of a failure or of the success. True when it was stored.
-    bool RunSave(const QString &refusal, const QString &direction,
-                 const std::function<TTransactionResult(QSqlDatabase db)> &save);
+    // A text of the page refused before anything is written (`refusal`: why): the
+    // box of the failure.
+    void Refuse(const QString &refusal, const QString &direction);
     // After a save's statements: the box of a failure or of the success (the route
     // as stored read again). True when it was stored.
     bool SaveEnded(const TTransactionResult &tx, const QString &direction);

@@ -200,38 +200,62 @@ namespace {
 
 const char *const kRouteDirections[] = {"A", "B"};
 
-QString RouteTable(bool links)
+QString RouteTable(TRouteTable table)
 {
-    return links ? QStringLiteral("SCS_M_PPCLINK") : QStringLiteral("SCS_M_PPCLINK_DETAIL");
+    switch (table) {
+    case rtLinks:
+        return QStringLiteral("SCS_M_PPCLINK");
+    case rtPoints:
+        return QStringLiteral("SCS_M_PPCLINK_DETAIL");
+    case rtStops:
+        break;
+    }
+    return QStringLiteral("SCS_M_PPCSTOP_TIME");
+}
+
+const TRouteTable kRouteTables[] = {rtLinks, rtPoints, rtStops};
+
+// A direction's point (or stop entry) as the statements that write it fix it: the
+// same RING_SEL condition as the set's, so that each is bound to the set compared.
+QVariantMap PointKey(const TPointDetail &p, const QString &direction)
+{
+    return {{QStringLiteral(":LINK_ID"), p.LinkId},
+            {QStringLiteral(":RING_SEL"), direction},
+            {QStringLiteral(":LINK_SEQ"), p.LinkSeq},
+            {QStringLiteral(":NUM"), p.Num}};
 }
 
 } // namespace
 
-TStoredSet RouteSet(const TRouteSets &sets, bool links, const QString &direction)
+TStoredSet RouteSet(const TRouteSets &sets, TRouteTable table, const QString &direction)
 {
     TStoredSet set;
-    set.Table = RouteTable(links);
+    set.Table = RouteTable(table);
     set.Where = QStringLiteral("RING_SEL = :RING_SEL");
     set.Params = {{QStringLiteral(":RING_SEL"), direction}};
-    set.Key = links ? QStringList{QStringLiteral("LINK_ID")}
-                    : QStringList{QStringLiteral("LINK_ID"), QStringLiteral("LINK_SEQ"), QStringLiteral("NUM"),
-                                  QStringLiteral("GROUP_NUM")};
-    set.AsRead = (links ? sets.Links : sets.Points).value(direction);
-    set.Name = siText(QStringLiteral("TPPCLinkForm"),
-                      links ? QStringLiteral("strRouteLinks") : QStringLiteral("strRoutePoints"))
-                   .arg(direction);
+    set.Key = {QStringLiteral("LINK_ID")};
+    if (table != rtLinks)
+        set.Key << QStringLiteral("LINK_SEQ") << QStringLiteral("NUM") << QStringLiteral("GROUP_NUM");
+    if (table == rtStops)
+        set.Key << QStringLiteral("STOP_SEQ");
+    const auto &rows = table == rtLinks ? sets.Links : table == rtPoints ? sets.Points : sets.Stops;
+    set.AsRead = rows.value(direction);
+    const char *name = table == rtLinks ? "strRouteLinks" : table == rtPoints ? "strRoutePoints" : "strRouteStops";
+    set.Name = siText(QStringLiteral("TPPCLinkForm"), QString::fromLatin1(name)).arg(direction);
     return set;
 }
 
 bool ReadRouteSets(QSqlDatabase db, TRouteSets *sets, QSqlError *error)
 {
     sets->Read = false;
-    for (const bool links : {true, false}) {
-        QHash<QString, QList<QVariantMap>> &rows = links ? sets->Links : sets->Points;
+    for (const TRouteTable table : kRouteTables) {
+        QHash<QString, QList<QVariantMap>> &rows = table == rtLinks ? sets->Links
+            : table == rtPoints                                     ? sets->Points
+                                                                    : sets->Stops;
         rows.clear();
         for (const char *direction : kRouteDirections) {
             QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT * FROM %1 WHERE RING_SEL = :RING_SEL").arg(RouteTable(links)));
+            q.prepare(QStringLiteral("SELECT * FROM %1 WHERE RING_SEL = :RING_SEL").arg(RouteTable(table)));
             q.bindValue(QStringLiteral(":RING_SEL"), QString::fromLatin1(direction));
             if (!q.exec()) {
                 if (error)
@@ -260,8 +284,8 @@ TTransactionResult SaveLinks(QSqlDatabase db, const TRouteData &d, const QString
         // since is asked about (both sets, so that the question names them all).
         bool asRead = true;
         for (const char *ring : kRouteDirections)
-            for (const bool links : {true, false})
-                asRead = CompareStoredSet(db, RouteSet(sets, links, QString::fromLatin1(ring))) && asRead;
+            for (const TRouteTable table : {rtLinks, rtPoints})
+                asRead = CompareStoredSet(db, RouteSet(sets, table, QString::fromLatin1(ring))) && asRead;
         if (!asRead)
             return;
         for (const char *sql : {" DELETE FROM SCS_M_PPCLINK WHERE RING_SEL = :RING_SEL ",
@@ -301,43 +325,44 @@ TTransactionResult SaveLinks(QSqlDatabase db, const TRouteData &d, const QString
     });
 }
 
-TTransactionResult SaveDetails(QSqlDatabase db, const QList<TPointDetail> &points, const QString &direction)
+TTransactionResult SaveDetails(QSqlDatabase db, const QList<TPointDetail> &points, const QString &direction,
+                               const TRouteSets &sets)
 {
     return RunInTransaction(db, [&] {
-        QSqlQuery q(db);
-        const auto bindKey = [&](const TPointDetail &p) {
-            q.bindValue(QStringLiteral(":LINK_ID"), p.LinkId);
-            q.bindValue(QStringLiteral(":RING_SEL"), direction);
-            q.bindValue(QStringLiteral(":LINK_SEQ"), p.LinkSeq);
-            q.bindValue(QStringLiteral(":NUM"), p.Num);
-        };
+        // The direction's points and stop entries as the window read them: one
+        // another console touched since is asked about (both sets in one question).
+        bool asRead = true;
+        for (const TRouteTable table : {rtPoints, rtStops})
+            asRead = CompareStoredSet(db, RouteSet(sets, table, direction)) && asRead;
+        if (!asRead)
+            return;
         for (const TPointDetail &p : points) {
-            q.prepare(QStringLiteral(
-                " UPDATE SCS_M_PPCLINK_DETAIL SET POINT_TYPE = :POINT_TYPE, POINT_LAT = :POINT_LAT, "
-                " POINT_LNG = :POINT_LNG WHERE LINK_ID = :LINK_ID AND RING_SEL = :RING_SEL "
-                " AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "));
-            bindKey(p);
-            q.bindValue(QStringLiteral(":POINT_TYPE"), p.PointType);
-            q.bindValue(QStringLiteral(":POINT_LAT"), p.Lat);
-            q.bindValue(QStringLiteral(":POINT_LNG"), p.Lng);
-            ExecOrThrow(q);
-            q.prepare(QStringLiteral(
-                " DELETE FROM SCS_M_PPCSTOP_TIME WHERE LINK_ID = :LINK_ID AND RING_SEL = :RING_SEL "
-                " AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "));
-            bindKey(p);
-            ExecOrThrow(q);
+            const QVariantMap point = PointKey(p, direction);
+            QVariantMap moved = point;
+            moved.insert(QStringLiteral(":POINT_TYPE"), p.PointType);
+            moved.insert(QStringLiteral(":POINT_LAT"), p.Lat);
+            moved.insert(QStringLiteral(":POINT_LNG"), p.Lng);
+            ExecSqlOrThrow(db,
+                           QStringLiteral(" UPDATE SCS_M_PPCLINK_DETAIL SET POINT_TYPE = :POINT_TYPE, POINT_LAT = "
+                                          ":POINT_LAT, POINT_LNG = :POINT_LNG WHERE LINK_ID = :LINK_ID AND RING_SEL = "
+                                          ":RING_SEL AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "),
+                           moved);
+            ExecSqlOrThrow(db,
+                           QStringLiteral(" DELETE FROM SCS_M_PPCSTOP_TIME WHERE LINK_ID = :LINK_ID AND RING_SEL = "
+                                          ":RING_SEL AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "),
+                           point);
             for (const TStopEntry &s : p.Stops) {
-                q.prepare(QStringLiteral(
-                    " INSERT INTO SCS_M_PPCSTOP_TIME (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, STOP_SEQ, "
-                    " STOP_STARTHOUR, STOP_STARTMIN, STOP_SEC) VALUES (:LINK_ID, :RING_SEL, :LINK_SEQ, :NUM, "
-                    " :GROUP_NUM, :STOP_SEQ, :STOP_STARTHOUR, :STOP_STARTMIN, :STOP_SEC) "));
-                bindKey(p);
-                q.bindValue(QStringLiteral(":GROUP_NUM"), 1);
-                q.bindValue(QStringLiteral(":STOP_SEQ"), s.Seq);
-                q.bindValue(QStringLiteral(":STOP_STARTHOUR"), s.Hour);
-                q.bindValue(QStringLiteral(":STOP_STARTMIN"), s.Min);
-                q.bindValue(QStringLiteral(":STOP_SEC"), s.Sec);
-                ExecOrThrow(q);
+                QVariantMap stop = point;
+                stop.insert(QStringLiteral(":STOP_SEQ"), s.Seq);
+                stop.insert(QStringLiteral(":STOP_STARTHOUR"), s.Hour);
+                stop.insert(QStringLiteral(":STOP_STARTMIN"), s.Min);
+                stop.insert(QStringLiteral(":STOP_SEC"), s.Sec);
+                ExecSqlOrThrow(db,
+                               QStringLiteral(" INSERT INTO SCS_M_PPCSTOP_TIME (LINK_ID, RING_SEL, LINK_SEQ, NUM, "
+                                              " GROUP_NUM, STOP_SEQ, STOP_STARTHOUR, STOP_STARTMIN, STOP_SEC) VALUES "
+                                              " (:LINK_ID, :RING_SEL, :LINK_SEQ, :NUM, 1, :STOP_SEQ, :STOP_STARTHOUR, "
+                                              " :STOP_STARTMIN, :STOP_SEC) "),
+                               stop);
             }
         }
     });

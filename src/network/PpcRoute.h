@@ -88,26 +88,32 @@ bool LoadStreamScripts(QSqlDatabase db, TDBType type, const QString &name, QStri
 // anything is written. Each starts a transaction unless one is open, and rolls it
 // back on any failure (the reason and the database's error in the result: a lost
 // connection, an unanswered commit, a lock another console held).
-// The route as the window read it (SCS_M_PPCLINK and SCS_M_PPCLINK_DETAIL, both
-// directions: a save of one takes its links out of the other), read with a
-// direction's links: the sets a save of links compares before it deletes and writes
-// them (CompareStoredSet), named by direction, link and point.
+// The route as the window read it (SCS_M_PPCLINK, SCS_M_PPCLINK_DETAIL and
+// SCS_M_PPCSTOP_TIME, both directions: a save of one takes its links out of the
+// other), read with a direction's links: the sets a save compares before it writes
+// them (CompareStoredSet), named by direction, link, point and stop entry.
 struct TRouteSets
 {
-    // Links: by direction "A", "B"; points the same.
-    QHash<QString, QList<QVariantMap>> Links, Points;
+    // Links: by direction "A", "B"; points and stop entries the same.
+    QHash<QString, QList<QVariantMap>> Links, Points, Stops;
     bool Read = false; // read since the window opened (or since its last save)
 };
 // Reads them (the window's read); false with the database's error.
 bool ReadRouteSets(QSqlDatabase db, TRouteSets *sets, QSqlError *error = nullptr);
-// The set of a table ("SCS_M_PPCLINK" or "SCS_M_PPCLINK_DETAIL") in a direction as read.
-TStoredSet RouteSet(const TRouteSets &sets, bool links, const QString &direction);
+// The tables of a route.
+enum TRouteTable { rtLinks, rtPoints, rtStops };
+// The set of a table in a direction as read.
+TStoredSet RouteSet(const TRouteSets &sets, TRouteTable table, const QString &direction);
 // `sets`: the route as read. Inside a save of the grid kit (TStaleRowsScope), a link
 // or point another console stored, changed or deleted since it was read is named in
 // the save's question and nothing is written unless the operator says Yes.
 TTransactionResult SaveLinks(QSqlDatabase db, const TRouteData &route, const QString &direction,
                              const TRouteSets &sets);
-TTransactionResult SaveDetails(QSqlDatabase db, const QList<TPointDetail> &points, const QString &direction);
+// The same for the points and stop entries of the direction: a point or stop entry
+// another console stored, changed, renumbered or deleted since they were read is
+// named in the save's question; No writes none of them.
+TTransactionResult SaveDetails(QSqlDatabase db, const QList<TPointDetail> &points, const QString &direction,
+                               const TRouteSets &sets);
 
 // The page scripts of the window.
 QString LinkLayerScript(const QString &linkGeoJson);

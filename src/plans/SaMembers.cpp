@@ -103,22 +103,72 @@ TStoredSet MemberRow(const TGridModel &m, int record)
     return set;
 }
 
-void MoveToGroup(QSqlDatabase db, const TStoredSet &member, int group)
+bool MoveToGroup(QSqlDatabase db, const TStoredSet &member, int group)
 {
     // (the row as the page read it, or as the operator lets this console's move go over it)
     if (!CompareStoredSet(db, member))
-        return;
+        return false;
     const QVariant lcNo = member.Params.value(QStringLiteral(":INT_LCNO"));
     const int next = NextIndex(db, group);
-    ExecSqlOrThrow(db,
-                   QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
-                                  "WHERE INT_LCNO = :INT_LCNO"),
-                   {{QStringLiteral(":INT_SANO"), group},
-                    {QStringLiteral(":INT_SAINDEX"), next},
-                    {QStringLiteral(":INT_LCNO"), lcNo}});
+    // Yes to an intersection another console deleted finds no row to move (the page
+    // shows four of its columns, never enough to store it again): false, said by the caller.
+    return ExecSqlOrThrow(db,
+                          QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
+                                         "WHERE INT_LCNO = :INT_LCNO"),
+                          {{QStringLiteral(":INT_SANO"), group},
+                           {QStringLiteral(":INT_SAINDEX"), next},
+                           {QStringLiteral(":INT_LCNO"), lcNo}})
+        > 0;
 }
 
-void SaveGroupRow(QSqlDatabase db, const TGridRow &row)
+TGroupNodes ReadGroupNodes(QSqlDatabase db, int group)
+{
+    QSqlQuery q(db);
+    q.prepare(group > 0 ? QStringLiteral("SELECT NODE_ID, NODE_SANO FROM SCS_M_NODE WHERE NODE_SANO = :NODE_SANO")
+                        : QStringLiteral("SELECT NODE_ID, NODE_SANO FROM SCS_M_NODE WHERE NODE_SANO IS NOT NULL"));
+    if (group > 0)
+        q.bindValue(QStringLiteral(":NODE_SANO"), group);
+    ExecOrThrow(q);
+    TGroupNodes nodes;
+    if (group > 0)
+        nodes.insert(group, {});
+    while (q.next())
+        nodes[q.value(1).toInt()] << QVariantMap{{QStringLiteral("NODE_ID"), q.value(0)},
+                                                 {QStringLiteral("NODE_SANO"), q.value(1)}};
+    return nodes;
+}
+
+TStoredSet GroupNodes(int group, const TGroupNodes &asRead, const TGridModel *model, int record)
+{
+    TStoredSet set;
+    set.Table = QStringLiteral("SCS_M_NODE");
+    set.Where = QStringLiteral("NODE_SANO = :NODE_SANO");
+    set.Params = {{QStringLiteral(":NODE_SANO"), group}};
+    set.Key = {QStringLiteral("NODE_ID")};
+    set.AsRead = asRead.value(group);
+    set.Name = siText(QStringLiteral("TfrmSA_E_Conf"), QStringLiteral("strGroupNodes")).arg(group);
+    set.Model = model;
+    set.Record = record;
+    return set;
+}
+
+namespace {
+
+// The map nodes' reference to the group cleared (worked out, no value the window shows
+// or the operator typed), once the group's nodes are found as the page read them or
+// the operator lets this console clear them: false when they are left as they stand.
+bool ClearGroupNodes(QSqlDatabase db, const TStoredSet &nodes)
+{
+    if (!CompareStoredSet(db, nodes))
+        return false;
+    ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_NODE SET NODE_SANO = NULL WHERE NODE_SANO = :NODE_SANO "),
+                   nodes.Params);
+    return true;
+}
+
+} // namespace
+
+void SaveGroupRow(QSqlDatabase db, const TGridRow &row, const TGroupNodes &nodes, const TGridModel *model)
 {
     const QVariantMap values{{QStringLiteral(":SA_NO"), row["SA_NO"].toString().trimmed().toInt()},
                              {QStringLiteral(":SA_NAME"), row["SA_NAME"].toString()}};
@@ -135,11 +185,17 @@ void SaveGroupRow(QSqlDatabase db, const TGridRow &row)
         ExecSqlOrThrow(db, QStringLiteral("INSERT INTO SCS_M_SAOPERATE (SA_NO, SA_NAME) VALUES (:SA_NO, :SA_NAME)"),
                        values);
         break;
-    case TRowState::Deleted:
+    case TRowState::Deleted: {
+        // The group's nodes go with its row: compared first, so that a change of either
+        // is named in the one question, and a No to either keeps both as they stand.
+        const int group = key.value(QStringLiteral(":KEY_VALUE")).toInt();
+        const TStoredSet groupNodes = GroupNodes(group, nodes, model, row.Record);
+        const bool nodesAsRead = CompareStoredSet(db, groupNodes);
         ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_SAOPERATE WHERE SA_NO = :KEY_VALUE "), key);
-        // (the nodes' reference to the group deleted: worked out, no value the window shows)
-        ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_NODE SET NODE_SANO = NULL WHERE NODE_SANO = :KEY_VALUE "), key);
+        if (nodesAsRead)
+            ClearGroupNodes(db, groupNodes);
         break;
+    }
     case TRowState::Unchanged:
         break;
     }
@@ -159,7 +215,8 @@ void ReadOutlineRow(TStoredRows *row, int group, const QVariant &stored)
     row->AddRead({group}, {{QStringLiteral("SA_LATLNGS"), stored}}, true);
 }
 
-int SaveMembers(QSqlDatabase db, int group, const TGridModel &m, TStoredRows *outlineRow, const QString *outline)
+int SaveMembers(QSqlDatabase db, int group, const TGridModel &m, const TGroupNodes &nodes, TStoredRows *outlineRow,
+                const QString *outline, QList<int> *gone)
 {
     int written = 0;
     if (outline) {
@@ -178,16 +235,24 @@ int SaveMembers(QSqlDatabase db, int group, const TGridModel &m, TStoredRows *ou
         written += outlineRow->Write(db);
     }
     // (the map nodes' reference to the group, worked out from its members on every save:
-    // no value the window shows or the operator typed)
-    ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_NODE SET NODE_SANO = NULL WHERE NODE_SANO = :NODE_SANO "),
-                   {{QStringLiteral(":NODE_SANO"), group}});
+    // the nodes as the page read them with the members)
+    ClearGroupNodes(db, GroupNodes(group, nodes));
     const int idx = m.ColumnIndex(QStringLiteral("INT_SAINDEX"));
     for (int r = 0; r < m.RecordCount(); ++r) {
         // A stored NULL reads as a null number whose text is "0": empty all the same.
         if (m.Value(r, idx).isNull() || m.Text(r, idx).trimmed().isEmpty())
             throw EGridSaveError(QStringLiteral("INT_LCNO %1: INT_SAINDEX").arg(m.KeyValue(r).Text()));
     }
+    int notStored = 0;
     const TGridSaveResult saved = SaveGridRows(m, db, [&](const TGridRow &row) {
+        if (row.IsInserted()) {
+            // Yes to a member another console deleted: the page holds four of its
+            // columns, never enough to store it again; told to the operator instead.
+            ++notStored;
+            if (gone)
+                *gone << row.KeyValue.Part(0).toInt();
+            return;
+        }
         ExecSqlOrThrow(db, QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
                                           "WHERE INT_LCNO = :KEY_VALUE"),
                        {{QStringLiteral(":INT_SANO"), group},
@@ -196,13 +261,24 @@ int SaveMembers(QSqlDatabase db, int group, const TGridModel &m, TStoredRows *ou
     });
     if (!saved.Ok)
         ThrowSaveFailure(saved.Error, saved.DbError);
-    return written + saved.Count;
+    return written + saved.Count - notStored;
 }
 
-void ResetOutline(QSqlDatabase db, int group)
+bool ResetOutline(QSqlDatabase db, int group, bool existed, const QVariant &asRead)
 {
+    TStoredSet outline;
+    outline.Table = QStringLiteral("SCS_M_SAOPERATE");
+    outline.Where = QStringLiteral("SA_NO = :SA_NO");
+    outline.Params = {{QStringLiteral(":SA_NO"), group}};
+    outline.Key = {QStringLiteral("SA_NO")};
+    if (existed)
+        outline.AsRead = {{{QStringLiteral("SA_NO"), group}, {QStringLiteral("SA_LATLNGS"), asRead}}};
+    outline.Name = siText(QStringLiteral("TfrmSA_E_Conf"), QStringLiteral("gtvSAListSA_NO.Caption"));
+    if (!CompareStoredSet(db, outline))
+        return false;
     ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = NULL WHERE SA_NO = :SA_NO "),
-                   {{QStringLiteral(":SA_NO"), group}});
+                   outline.Params);
+    return true;
 }
 
 QString StoredOutline(QSqlDatabase db, int group, bool *exists, QVariant *stored)

@@ -4,6 +4,7 @@
 // move to another group), the member save with the held outline, the outline
 // reset, the ungrouped intersections, and the scripts that hand a stored outline
 // to the map page (only ever as parsed and re-written JSON).
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -38,13 +39,24 @@ TStoredSet MemberRow(const TGridModel &members, int record);
 // Moves the intersection of `member` into `group` at NextIndex, once its stored row
 // is found as the page read it (CompareStoredSet: inside a save, a row another
 // console moved, renamed or deleted since is named in the save's question, and
-// written only on Yes). Runs in the caller's transaction; throws on failure.
-void MoveToGroup(QSqlDatabase db, const TStoredSet &member, int group);
+// written only on Yes). False when nothing was moved: No, or Yes to a row another
+// console deleted (no row is there to move: the caller says so, IDS_MemberGone).
+// Runs in the caller's transaction; throws on failure.
+bool MoveToGroup(QSqlDatabase db, const TStoredSet &member, int group);
+
+// The map nodes of groups as the page read them (SCS_M_NODE rows {NODE_ID, NODE_SANO}
+// by NODE_SANO): of `group`, or of every group for 0. Throws on failure.
+using TGroupNodes = QHash<int, QList<QVariantMap>>;
+TGroupNodes ReadGroupNodes(QSqlDatabase db, int group);
+// The nodes of `group` as a set compared as a set (named "strGroupNodes" and each
+// NODE_ID), going with `record` of `model` when given.
+TStoredSet GroupNodes(int group, const TGroupNodes &asRead, const TGridModel *model = nullptr, int record = -1);
 
 // One changed group row of the register: "M" renumbers/renames (only its
 // SCS_M_SAOPERATE row), "I" inserts number and name, "D" deletes the row and
-// clears NODE_SANO of the group (members keep INT_SANO and become ungrouped).
-void SaveGroupRow(QSqlDatabase db, const TGridRow &row);
+// clears NODE_SANO of the group's nodes, compared with `nodes` as read, their
+// answer shared with the row of `model` (members keep INT_SANO and become ungrouped).
+void SaveGroupRow(QSqlDatabase db, const TGridRow &row, const TGroupNodes &nodes, const TGridModel *model);
 
 // The group's stored outline as the member save checks it (SCS_M_SAOPERATE by SA_NO,
 // SA_LATLNGS as read), and the stored bytes of `group` as read into it.
@@ -53,16 +65,21 @@ void ReadOutlineRow(TStoredRows *row, int group, const QVariant &stored);
 
 // The member save of `group`: with `outline` (an outline drawn here), the outline
 // (CP949 bytes; an empty text is stored as zero bytes) checked against
-// `outlineRow` as read; NODE_SANO of the group cleared; then each member row the
+// `outlineRow` as read; NODE_SANO of the group cleared once its nodes are found as
+// `nodes` holds them read (a set: No leaves them as they stand); then each member row the
 // operator changed, written with the group and its order through the grid kit's
 // save (a member another console moved or renumbered since it was read is named,
 // not written over; one left as it was is not written). An empty order value in
 // any row fails the save. Runs in the caller's transaction; throws. Returns the
 // rows written.
-int SaveMembers(QSqlDatabase db, int group, const TGridModel &members, TStoredRows *outlineRow = nullptr,
-                const QString *outline = nullptr);
-// SA_LATLNGS of the group set to NULL; throws.
-void ResetOutline(QSqlDatabase db, int group);
+// A member another console deleted that the operator lets this save go over (Yes) is
+// not stored again (the page holds too little of it): its number goes to `gone`.
+int SaveMembers(QSqlDatabase db, int group, const TGridModel &members, const TGroupNodes &nodes,
+                TStoredRows *outlineRow = nullptr, const QString *outline = nullptr, QList<int> *gone = nullptr);
+// SA_LATLNGS of the group set to NULL, once its row is found as the page read it
+// (`existed`, `asRead`: the stored value) or the operator lets the reset go over
+// another console's; false when it is left as it stands. Throws.
+bool ResetOutline(QSqlDatabase db, int group, bool existed, const QVariant &asRead);
 // The stored outline of a group (NULL and empty give ""); *exists false when the
 // group has no row.
 // `stored`, when given, gets the stored value (NULL kept).

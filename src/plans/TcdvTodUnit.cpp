@@ -190,8 +190,27 @@ void InitPhaseGrid(TGridModel *model)
 }
 
 int LoadPhaseGrid(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int mainLcNo, QString *error,
-                  QSqlError *sqlError)
+                  QSqlError *sqlError, QList<QVariantMap> *virtualRows)
 {
+    // The phase rows of this intersection's virtual intersections as read, whole: what
+    // a delete of one of its rows compares before it deletes theirs.
+    QList<QVariantMap> virtuals;
+    if (virtualRows) {
+        QSqlQuery v(db);
+        if (!OpenQuery(
+                v,
+                QStringLiteral("SELECT * FROM SCS_M_INTPHASE WHERE INT_LCNO IN (SELECT INT_LCNO FROM SCS_M_INTLC "
+                               "WHERE MAIN_LCNO = :MAIN_LCNO) AND INT_PLANCLSS = :INT_PLANCLSS"),
+                {{QStringLiteral("MAIN_LCNO"), lcNo}, {QStringLiteral("INT_PLANCLSS"), planClass}}, error, sqlError))
+            return -1;
+        while (v.next()) {
+            QVariantMap row;
+            const QSqlRecord r = v.record();
+            for (int i = 0; i < r.count(); ++i)
+                row.insert(r.fieldName(i).toUpper(), r.value(i));
+            virtuals << row;
+        }
+    }
     QSqlQuery q(db);
     QString sql;
     QVariantMap params;
@@ -250,6 +269,8 @@ int LoadPhaseGrid(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, i
         ++placed;
     }
     model->EndUpdate();
+    if (virtualRows)
+        *virtualRows = virtuals;
     return placed;
 }
 
@@ -387,7 +408,8 @@ TGridCheckResult CheckPhaseRows(const TGridModel &model)
     return r;
 }
 
-void SavePhaseRow(QSqlDatabase db, const TGridRow &row, int lcNo, int planClass, bool isVirtual)
+void SavePhaseRow(QSqlDatabase db, const TGridRow &row, int lcNo, int planClass, bool isVirtual,
+                  const QList<QVariantMap> &virtualRows, const TGridModel *model)
 {
     QVariantMap values;
     values.insert(QStringLiteral("INT_PHASENO"), IntOf(row[QStringLiteral("INT_PHASENO")]));
@@ -409,12 +431,32 @@ void SavePhaseRow(QSqlDatabase db, const TGridRow &row, int lcNo, int planClass,
     if (row.IsDeleted()) {
         if (row.KeyValue.IsEmpty())
             return; // never stored
-        Exec(db, QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = :KEY_INT_LCNO AND ") + keyWhere, keyParams());
-        Exec(db,
-             QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO IN (SELECT INT_LCNO FROM SCS_M_INTLC "
-                            "WHERE MAIN_LCNO = :KEY_INT_LCNO) AND ")
-                 + keyWhere,
-             keyParams());
+        // The virtual intersections' rows of the phase and ring go with it: compared as
+        // read with the grid, a change of theirs named in the one question, the answer
+        // shared with this row.
+        const QString virtualsWhere = QStringLiteral("INT_LCNO IN (SELECT INT_LCNO FROM SCS_M_INTLC "
+                                                     "WHERE MAIN_LCNO = :KEY_INT_LCNO) AND ")
+            + keyWhere;
+        TStoredSet virtuals;
+        virtuals.Table = QStringLiteral("SCS_M_INTPHASE");
+        virtuals.Where = virtualsWhere;
+        const QVariantMap key = keyParams();
+        for (auto it = key.cbegin(); it != key.cend(); ++it)
+            virtuals.Params.insert(QLatin1Char(':') + it.key(), it.value());
+        virtuals.Key = {QStringLiteral("INT_LCNO")};
+        for (const QVariantMap &v : virtualRows)
+            if (IntOf(v.value(QStringLiteral("INT_PLANCLSS"))) == IntOf(row.KeyValue.Part(1))
+                && IntOf(v.value(QStringLiteral("INT_PHASENO"))) == IntOf(row.KeyValue.Part(2))
+                && IntOf(v.value(QStringLiteral("INT_RING"))) == IntOf(row.KeyValue.Part(3)))
+                virtuals.AsRead << v;
+        virtuals.Name
+            = Tx(QStringLiteral("strVirtualPhases")).arg(IntOf(row.KeyValue.Part(2))).arg(IntOf(row.KeyValue.Part(3)));
+        virtuals.Model = model;
+        virtuals.Record = row.Record;
+        const bool virtualsAsRead = CompareStoredSet(db, virtuals);
+        Exec(db, QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = :KEY_INT_LCNO AND ") + keyWhere, key);
+        if (virtualsAsRead)
+            Exec(db, QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE ") + virtualsWhere, key);
         return;
     }
     if (row.IsModified() && !row.KeyValue.IsEmpty()) {
@@ -469,10 +511,11 @@ void SavePhaseRow(QSqlDatabase db, const TGridRow &row, int lcNo, int planClass,
     }
 }
 
-TGridSaveResult SavePhases(QSqlDatabase db, const TGridModel &model, int lcNo, int planClass, bool isVirtual)
+TGridSaveResult SavePhases(QSqlDatabase db, const TGridModel &model, int lcNo, int planClass, bool isVirtual,
+                           const QList<QVariantMap> &virtualRows)
 {
     return SaveGridRows(
-        model, db, [&](const TGridRow &row) { SavePhaseRow(db, row, lcNo, planClass, isVirtual); },
+        model, db, [&](const TGridRow &row) { SavePhaseRow(db, row, lcNo, planClass, isVirtual, virtualRows, &model); },
         TKeylessRows::SkipDeletedPassModified);
 }
 
@@ -923,6 +966,43 @@ void CheckSplitStored(QSqlDatabase db, const QString &table, const QString &wher
         CheckStoredValue(db, table, where, params, c, c, params.value(c));
 }
 
+// A plan row stored anew: the stored row its key (`key`: ":COLUMN" by column, `index`
+// the column telling the plan's rows apart) finds, compared as a set of none read (a
+// row stored already with the values this console writes, `values`, loses nothing: it
+// is taken as read); the set goes with `record` of `model`.
+TStoredSet NewPlanRow(QSqlDatabase db, const QString &table, const QVariantMap &key, const QString &index,
+                      const QVariantMap &values, const QString &name, const TGridModel &model, int record)
+{
+    TStoredSet set;
+    set.Table = table;
+    QStringList where;
+    for (auto it = key.cbegin(); it != key.cend(); ++it)
+        where << it.key().mid(1) + QStringLiteral(" = ") + it.key();
+    set.Where = where.join(QStringLiteral(" AND "));
+    set.Params = key;
+    set.Key = {index};
+    set.Name = name;
+    set.Model = &model;
+    set.Record = record;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, set.Where));
+    for (auto it = key.cbegin(); it != key.cend(); ++it)
+        q.bindValue(it.key(), it.value());
+    ExecOrThrow(q);
+    if (q.next()) {
+        QVariantMap stored{{index, q.value(index)}};
+        bool ours = true;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            const QVariant v = q.value(it.key());
+            stored.insert(it.key(), v);
+            ours = ours && !v.isNull() && v.toString() == it.value().toString();
+        }
+        if (ours)
+            set.AsRead = {stored};
+    }
+    return set;
+}
+
 } // namespace
 
 TSplitSaveResult SaveSplits(QSqlDatabase db, TDBType type, const TGridModel &model, int lcNo, int saNo, int plan,
@@ -962,6 +1042,36 @@ TSplitSaveResult SaveSplits(QSqlDatabase db, TDBType type, const TGridModel &mod
                                          {QStringLiteral("SA_CYCLELENGTH"), QStringLiteral("SA_IORATIO"),
                                           QStringLiteral("SA_ACTIVE")});
                     }
+                } else if (row.State == TRowState::Inserted) {
+                    // A row none was stored under when read: still none, or the operator
+                    // lets this console's row go over the one another console stored.
+                    const int index = IntOf(row[QStringLiteral("INT_TPLANINDEX")]);
+                    QVariantMap times, cycles;
+                    for (const QString &c : SplitColumnsOfRing(QLatin1Char('A')) + SplitColumnsOfRing(QLatin1Char('B'))
+                             + QStringList{QStringLiteral("INT_OFFSET")})
+                        times.insert(c, IntOf(row.Values.value(c)));
+                    for (const QString &c :
+                         {QStringLiteral("SA_CYCLELENGTH"), QStringLiteral("SA_IORATIO"), QStringLiteral("SA_ACTIVE")})
+                        cycles.insert(c, IntOf(row.Values.value(c)));
+                    const bool timeFree = CompareStoredSet(db,
+                                                           NewPlanRow(db, QStringLiteral("SCS_M_INTTPLAN"),
+                                                                      {{QStringLiteral(":INT_LCNO"), lcNo},
+                                                                       {QStringLiteral(":INT_TPLAN"), plan},
+                                                                       {QStringLiteral(":INT_TPLANINDEX"), index}},
+                                                                      QStringLiteral("INT_TPLANINDEX"), times,
+                                                                      Tx(QStringLiteral("strTimePlanRow")).arg(plan),
+                                                                      model, row.Record));
+                    const bool cycleFree = !cycle
+                        || CompareStoredSet(
+                            db,
+                            NewPlanRow(db, QStringLiteral("SCS_M_SAAPLAN"),
+                                       {{QStringLiteral(":SA_NO"), saNo},
+                                        {QStringLiteral(":SA_APLAN"), plan},
+                                        {QStringLiteral(":SA_APLANINDEX"), CycleIndexOfRecord(row.Record)}},
+                                       QStringLiteral("SA_APLANINDEX"), cycles,
+                                       Tx(QStringLiteral("strCyclePlanRow")).arg(plan), model, row.Record));
+                    if (!timeFree || !cycleFree)
+                        return;
                 } else if (row.IsDeleted() && cycle) {
                     // the group's cycle deleted with the row: checked against the cycle as read
                     QVariantMap c = cycleKey;
@@ -1124,8 +1234,59 @@ void WritePlanRows(QSqlDatabase db, const QString &table, const QString &where, 
 
 } // namespace
 
+TCopyTargets ReadCopyTargets(QSqlDatabase db, const QString &table, const QString &where, const QVariantMap &params,
+                             const QString &plan, const QList<int> &targets)
+{
+    TCopyTargets rows;
+    for (int n : targets) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where));
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.bindValue(QLatin1Char(':') + it.key(), it.value());
+        q.bindValue(QLatin1Char(':') + plan, n);
+        ExecOrThrow(q);
+        QList<QVariantMap> stored;
+        while (q.next()) {
+            QVariantMap row;
+            const QSqlRecord r = q.record();
+            for (int i = 0; i < r.count(); ++i)
+                row.insert(r.fieldName(i).toUpper(), r.value(i));
+            stored << row;
+        }
+        rows.insert(n, stored);
+    }
+    return rows;
+}
+
+TStoredSet CopyTargetSet(const QString &table, const QString &where, QVariantMap params, const QString &plan,
+                         const QString &index, const TCopyTargets &asRead, int target, const QString &name)
+{
+    params.insert(plan, target);
+    TStoredSet set;
+    set.Table = table;
+    set.Where = where;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        set.Params.insert(QLatin1Char(':') + it.key(), it.value());
+    set.Key = {index};
+    set.AsRead = asRead.value(target);
+    set.Name = name.arg(target);
+    return set;
+}
+
+TPlanTargets ReadPlanTargets(QSqlDatabase db, int saNo, int tplanLcNo, const QList<int> &targets)
+{
+    TPlanTargets t;
+    t.Cycles = ReadCopyTargets(db, QStringLiteral("SCS_M_SAAPLAN"),
+                               QStringLiteral("SA_NO = :SA_NO AND SA_APLAN = :SA_APLAN"),
+                               {{QStringLiteral("SA_NO"), saNo}}, QStringLiteral("SA_APLAN"), targets);
+    t.Times = ReadCopyTargets(db, QStringLiteral("SCS_M_INTTPLAN"),
+                              QStringLiteral("INT_LCNO = :INT_LCNO AND INT_TPLAN = :INT_TPLAN"),
+                              {{QStringLiteral("INT_LCNO"), tplanLcNo}}, QStringLiteral("INT_TPLAN"), targets);
+    return t;
+}
+
 TSplitSaveResult CopyPlan(QSqlDatabase db, TDBType type, const TGridModel &split, int saNo, int tplanLcNo, int plan,
-                          const QList<int> &targets)
+                          const QList<int> &targets, const TPlanTargets &asRead)
 {
     return InTransaction(db, [&](TSplitSaveResult &result) {
         const QStringList splitCols = SplitColumnsOfRing(QLatin1Char('A')) + SplitColumnsOfRing(QLatin1Char('B'))
@@ -1166,6 +1327,26 @@ TSplitSaveResult CopyPlan(QSqlDatabase db, TDBType type, const TGridModel &split
         for (int n : targets) {
             if (n == plan)
                 continue;
+            // the target as read when the question was asked: cycle and time rows
+            // compared together (both named in one question), written together
+            const bool cyclesSame
+                = CompareStoredSet(db,
+                                   CopyTargetSet(QStringLiteral("SCS_M_SAAPLAN"),
+                                                 QStringLiteral("SA_NO = :SA_NO AND SA_APLAN = :SA_APLAN"),
+                                                 {{QStringLiteral("SA_NO"), saNo}}, QStringLiteral("SA_APLAN"),
+                                                 QStringLiteral("SA_APLANINDEX"), asRead.Cycles, n,
+                                                 Tx(QStringLiteral("strCopyTargetCycles"))));
+            const bool timesSame
+                = CompareStoredSet(db,
+                                   CopyTargetSet(QStringLiteral("SCS_M_INTTPLAN"),
+                                                 QStringLiteral("INT_LCNO = :INT_LCNO AND INT_TPLAN = :INT_TPLAN"),
+                                                 {{QStringLiteral("INT_LCNO"), tplanLcNo}}, QStringLiteral("INT_TPLAN"),
+                                                 QStringLiteral("INT_TPLANINDEX"), asRead.Times, n,
+                                                 Tx(QStringLiteral("strCopyTargetTimes"))));
+            if (!cyclesSame || !timesSame) {
+                ++result.LeftOut;
+                continue;
+            }
             WritePlanRows(db, QStringLiteral("SCS_M_SAAPLAN"),
                           QStringLiteral("SA_NO = :SA_NO AND SA_APLAN = :SA_APLAN"),
                           {{QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_APLAN"), n}},

@@ -17,6 +17,7 @@
 //   - an intersection without a group reads and writes the group rows of group 0.
 #include <QColor>
 #include <QList>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -66,8 +67,11 @@ void InitPhaseGrid(TGridModel *model);
 // Fills the phase grid of an intersection and plan class. Rows outside the grid
 // (phase not 1..8, ring not 1..2) are skipped. Returns the rows placed; -1 and
 // *error (and *sqlError) on a failed query, the grid as it was.
-int LoadPhaseGrid(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int mainLcNo,
-                  QString *error = nullptr, QSqlError *sqlError = nullptr);
+// With `virtualRows`, the phase rows of the plan class of lcNo's virtual intersections
+// are read too (SCS_M_INTPHASE rows by column, every column): what SavePhases compares
+// before a deleted row takes theirs with it.
+int LoadPhaseGrid(QSqlDatabase db, TGridModel *model, int lcNo, int planClass, int mainLcNo, QString *error = nullptr,
+                  QSqlError *sqlError = nullptr, QList<QVariantMap> *virtualRows = nullptr);
 
 // Whether a phase cell may be edited: never the phase number, ring and picture;
 // the dual flag only on phases 1, 3, 5, 7; for a virtual intersection only the
@@ -103,11 +107,14 @@ TEditResult PastePhaseRow(TGridModel *model, int rec, const QString &text, bool 
 TGridCheckResult CheckPhaseRows(const TGridModel &model);
 
 // Writes one changed phase row (throws EGridSaveError). Deleted rows without a
-// key write nothing.
-void SavePhaseRow(QSqlDatabase db, const TGridRow &row, int lcNo, int planClass, bool isVirtual);
+// key write nothing. A deleted row deletes the rows of its phase and ring of the
+// virtual intersections too, once they are found as `virtualRows` holds them read
+// (a set compared as a set, going with `row` of `model`: No keeps both).
+void SavePhaseRow(QSqlDatabase db, const TGridRow &row, int lcNo, int planClass, bool isVirtual,
+                  const QList<QVariantMap> &virtualRows = {}, const TGridModel *model = nullptr);
 // Every changed row in one transaction (SavePhaseRow); the model is unchanged.
-TGridSaveResult SavePhases(QSqlDatabase db, const TGridModel &model, int lcNo, int planClass,
-                           bool isVirtual);
+TGridSaveResult SavePhases(QSqlDatabase db, const TGridModel &model, int lcNo, int planClass, bool isVirtual,
+                           const QList<QVariantMap> &virtualRows = {});
 
 // ------------------------------------------------------------ time plans
 
@@ -194,6 +201,7 @@ struct TSplitSaveResult
     QString Error;
     QSqlError DbError;           // the database's error that ended the save (a lost connection)
     bool OutcomeUnknown = false; // its commit went out and was never answered
+    int LeftOut = 0; // a copy's targets left as another console stored them (No)
 };
 // The save of the time-plan page in one transaction: time-plan rows, then the
 // cycle rows, then `more` (the group's day, special-day and week rows), which
@@ -209,6 +217,26 @@ QString CheckPlanNumbersSql(TDBType type);
 // CHK of plan numbers 1..10 (index 0..9); empty when the query fails or has no row.
 QVector<int> CheckPlanNumbers(QSqlDatabase db, TDBType type, int saNo, int lcNo, QString *error = nullptr);
 
+// A copy's targets as read: the stored rows of each target plan number, by column.
+using TCopyTargets = QMap<int, QList<QVariantMap>>;
+// The stored rows `where` finds in `table` for each of `targets`: `plan` names the
+// column of the plan number (bound as ":<plan>"), `params` binds the others. Throws.
+TCopyTargets ReadCopyTargets(QSqlDatabase db, const QString &table, const QString &where, const QVariantMap &params,
+                             const QString &plan, const QList<int> &targets);
+// Target `target` of a copy as a set for CompareStoredSet, before it is written: the
+// rows `where` finds (`plan` bound to the target, `params` the others) as read
+// (asRead[target]), told apart by `index`, named `name` (its "%1" the target's number).
+TStoredSet CopyTargetSet(const QString &table, const QString &where, QVariantMap params, const QString &plan,
+                         const QString &index, const TCopyTargets &asRead, int target, const QString &name);
+
+// The time plan copy's targets as read: cycle rows of the group, time rows of the
+// intersection, by target plan number.
+struct TPlanTargets
+{
+    TCopyTargets Cycles, Times;
+};
+TPlanTargets ReadPlanTargets(QSqlDatabase db, int saNo, int tplanLcNo, const QList<int> &targets);
+
 // Copies plan `plan` (cycle plan of the group, time plan of tplanLcNo) as the
 // time-plan grid `split` read it to every target number other than itself, in one
 // transaction: the stored plan is read and locked first and compared with the grid
@@ -217,8 +245,15 @@ QVector<int> CheckPlanNumbers(QSqlDatabase db, TDBType type, int saNo, int lcNo,
 // caller's TStaleRowsScope) and nothing is copied, unless the operator lets this
 // console's rows stand (Yes: the rows as read are copied). Stored rows the grid does
 // not number are copied as stored.
+//
+// Each target is written as a set compared as a set (CompareStoredSet) with its rows
+// as read when the copy's question was asked (`asRead`, ReadPlanTargets): a target
+// another console changed, stored or deleted since is named in the one question
+// (TextTable's "strCopyTargetTimes" / "strCopyTargetCycles" and each index), written
+// over on Yes and left whole as it stands on No (its cycle and time rows together;
+// counted in LeftOut).
 TSplitSaveResult CopyPlan(QSqlDatabase db, TDBType type, const TGridModel &split, int saNo, int tplanLcNo, int plan,
-                          const QList<int> &targets);
+                          const QList<int> &targets, const TPlanTargets &asRead);
 
 // The plan number a spinner value gives: 1..10, empty or 0 giving 1.
 int ClampPlanNumber(int value);

@@ -7,6 +7,7 @@
 #include "core/db/SqlDialect.h"
 #include "core/grid/GridControllerUnit.h"
 #include "core/grid/GridHelpers.h"
+#include "core/texts/siLang.h"
 #include "foundation/DbConnection.h"
 
 namespace TodDayPlan {
@@ -344,8 +345,15 @@ int SaveGroupPlans(QSqlDatabase db, const TGridModel &dayPlan, const TGridModel 
     return count;
 }
 
+TcdvTod::TCopyTargets ReadDayPlanTargets(QSqlDatabase db, int saNo, const QList<int> &targets)
+{
+    return TcdvTod::ReadCopyTargets(db, QStringLiteral("SCS_M_SADPLAN"),
+                                    QStringLiteral("SA_NO = :SA_NO AND SA_DPLAN = :SA_DPLAN"),
+                                    {{QStringLiteral("SA_NO"), saNo}}, QStringLiteral("SA_DPLAN"), targets);
+}
+
 TcdvTod::TSplitSaveResult CopyDayPlan(QSqlDatabase db, TDBType type, const TGridModel &dayPlan, int saNo, int plan,
-                                      const QList<int> &targets)
+                                      const QList<int> &targets, const TcdvTod::TCopyTargets &targetsAsRead)
 {
     TcdvTod::TSplitSaveResult result;
     const TTransactionResult tx = RunInTransaction(db, [&] {
@@ -407,6 +415,17 @@ TcdvTod::TSplitSaveResult CopyDayPlan(QSqlDatabase db, TDBType type, const TGrid
         for (int n : targets) {
             if (n == plan)
                 continue;
+            // the target as read when the question was asked: one another console
+            // changed, stored or deleted since is asked about (No: left as it stands)
+            if (!CompareStoredSet(
+                    db,
+                    TcdvTod::CopyTargetSet(
+                        QStringLiteral("SCS_M_SADPLAN"), QStringLiteral("SA_NO = :SA_NO AND SA_DPLAN = :SA_DPLAN"),
+                        {{QStringLiteral("SA_NO"), saNo}}, QStringLiteral("SA_DPLAN"), QStringLiteral("SA_DPLANINDEX"),
+                        targetsAsRead, n, siText(TcdvTod::TextTable, QStringLiteral("strCopyTargetDays"))))) {
+                ++result.LeftOut;
+                continue;
+            }
             ExecSqlOrThrow(db, QStringLiteral("DELETE FROM SCS_M_SADPLAN WHERE SA_NO = :SA_NO AND SA_DPLAN = :SA_DPLAN"),
                            {{QStringLiteral("SA_NO"), saNo}, {QStringLiteral("SA_DPLAN"), n}});
             for (auto it = rows.cbegin(); it != rows.cend(); ++it) {

@@ -90,7 +90,14 @@ int SaveGroupPlans(QSqlDatabase db, const TGridModel &dayPlan, const TGridModel 
 // caller's TStaleRowsScope) and nothing is copied, unless the operator lets this
 // console's rows stand (Yes: the rows as read are copied). Stored rows the grid does
 // not number are copied as stored.
+// Each target is compared as a set (TcdvTod::CompareCopyTarget) with its rows as read
+// when the copy's question was asked (`asRead`, ReadDayPlanTargets): one another
+// console changed, stored or deleted since is named in the one question
+// ("strCopyTargetDays" and each index), written over on Yes, left as it stands on No
+// (counted in LeftOut).
 TcdvTod::TSplitSaveResult CopyDayPlan(QSqlDatabase db, TDBType type, const TGridModel &dayPlan, int saNo, int plan,
-                                      const QList<int> &targets);
+                                      const QList<int> &targets, const TcdvTod::TCopyTargets &asRead);
+// The day plan copy's targets as read (SCS_M_SADPLAN of the group by SA_DPLAN). Throws.
+TcdvTod::TCopyTargets ReadDayPlanTargets(QSqlDatabase db, int saNo, const QList<int> &targets);
 
 } // namespace TodDayPlan

@@ -119,15 +119,34 @@ void TTodGroupPlans::CopyDayPlan(const QList<QCheckBox *> &targets)
         return;
     const QString question =
         siText(TcdvTod::TextTable, QStringLiteral("IDS_939")).replace(QStringLiteral("%s"), names.join(QLatin1Char(',')));
+    // The targets as they stand when the question is asked: the copy writes over them
+    // only as read (one another console touched meanwhile is asked about again).
+    const int saNo = FSaNo, plan = FPlan;
+    TcdvTod::TCopyTargets asRead;
+    QSqlError readError;
+    if (!DM->RunRead(
+            [&](QSqlDatabase db, QSqlError *e) {
+                try {
+                    asRead = TodDayPlan::ReadDayPlanTargets(db, saNo, plans);
+                } catch (const EGridSaveError &failed) {
+                    *e = failed.DbError();
+                    return false;
+                }
+                return true;
+            },
+            &readError)) {
+        DM->ShowOperationError(FForm, readError, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        return;
+    }
     if (ShowMsgDlg(FForm, DM->G_APP_TITLE, question, siText(TcdvTod::TextTable, QStringLiteral("IDS_940")), QString(),
                    mkQuestion) != mrYes)
         return;
     // The plan as this window read it; rows another console touched since are asked
     // about first (No copies nothing).
-    const int saNo = FSaNo, plan = FPlan;
     const TDBType type = DM->DBInfo().DBType;
+    TcdvTod::TSplitSaveResult copied;
     const TGridsSaveResult r = RunGridsSave(FForm, {FDay}, false, [&](QSqlDatabase db) {
-        const TcdvTod::TSplitSaveResult copied = TodDayPlan::CopyDayPlan(db, type, *FDay, saNo, plan, plans);
+        copied = TodDayPlan::CopyDayPlan(db, type, *FDay, saNo, plan, plans, asRead);
         if (!copied.Ok)
             ThrowSaveFailure(copied.Error, copied.DbError);
     });
@@ -136,6 +155,12 @@ void TTodGroupPlans::CopyDayPlan(const QList<QCheckBox *> &targets)
     if (!r.Tx.Ok) {
         // The copies went to other plans: the shown plan stays as it is either way.
         DM->ShowSaveFailure(FForm, r.Tx.Error, r.Tx.DbError, r.Tx.OutcomeUnknown);
+        return;
+    }
+    if (copied.LeftOut > 0) {
+        // targets left as another console stored them: said only when others were copied
+        if (copied.Count > 0)
+            ShowLeftOutSaved(FForm);
         return;
     }
     ShowMsgDlg(FForm, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);

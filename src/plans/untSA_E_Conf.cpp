@@ -282,7 +282,7 @@ void TfrmSA_E_Conf::BuildSession()
     // focused again, which shows its members) with the group rules as its check.
     FSAMember = Session().AddGrid(
         QStringLiteral("groups"), FSAModel, gtvSAList,
-        [](QSqlDatabase db, const TGridRow &row) { SaMembers::SaveGroupRow(db, row); },
+        [this](QSqlDatabase db, const TGridRow &row) { SaMembers::SaveGroupRow(db, row, FGroupNodes, FSAModel); },
         [this] {
             const int rec = gtvSAList->FocusedRecord();
             const QVariant key = rec >= 0 ? FSAModel->Value(rec, QStringLiteral("SA_NO")) : QVariant();
@@ -311,9 +311,10 @@ void TfrmSA_E_Conf::BuildSession()
     // Only what the operator changed is written: the outline when drawn here, the
     // member rows edited or moved.
     members.Write = [this](QSqlDatabase db) {
-        const int n = SaMembers::SaveMembers(db, FSelectedSANo, *FLCModel, FOutlineRow.get(),
-                                             FOutlineModified ? &FSAGeoJSON : nullptr);
-        return qMax(1, n);
+        FMembersGone.clear(); // (a run is made again whole)
+        const int n = SaMembers::SaveMembers(db, FSelectedSANo, *FLCModel, FGroupNodes, FOutlineRow.get(),
+                                             FOutlineModified ? &FSAGeoJSON : nullptr, &FMembersGone);
+        return n; // (nothing is said saved when nothing was written)
     };
     members.Reload = [this] { actLCSearchExecute(); };
     FLCMember = Session().Add(members);
@@ -323,7 +324,17 @@ void TfrmSA_E_Conf::SaveAll()
 {
     TEditSaveOptions o;
     o.OnCommitted = [](const TEditWriteResult &) { RaiseInAppMessage(&TInAppMessage::REFRESH_SA_CONF); };
+    FMembersGone.clear();
     EditSessionSave(this, Session(), o);
+    if (!FMembersGone.isEmpty()) {
+        // members another console deleted, let go over with Yes: nothing of them was stored
+        QStringList numbers;
+        for (int lc : std::as_const(FMembersGone))
+            numbers << QString::number(lc);
+        FMembersGone.clear();
+        ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_MembersGone")).arg(numbers.join(QStringLiteral(", "))),
+                   KIT_T(T_SaveQryCaption), QString(), mkInformation);
+    }
     UpdateActions();
 }
 
@@ -541,6 +552,8 @@ bool TfrmSA_E_Conf::LoadGroupList()
     if (ok)
         FSAModel->LoadQuery(q, {QStringLiteral("SA_NO")});
     FSACtrl->EndLoad();
+    if (ok)
+        ReadGroupNodes(0);
     UpdateActions();
     return true;
 }
@@ -583,9 +596,43 @@ void TfrmSA_E_Conf::FillLCList(int group, QSqlQuery &q)
         FLCModel->Clear();
     FLCCtrl->EndLoad();
     FOutlineModified = false;
+    ReadGroupNodes(group);
+    // (the stored outline as read, also for a group without members: what a reset compares)
+    FOutlineExisted = false;
+    FOutlineStored = QVariant();
+    if (DM && !found)
+        SaMembers::StoredOutline(DM->Con(), group, &FOutlineExisted, &FOutlineStored);
     if (found)
         LoadSALatLngs();
     UpdateActions();
+}
+
+void TfrmSA_E_Conf::ReadGroupNodes(int group)
+{
+    if (!DM)
+        return;
+    SaMembers::TGroupNodes nodes;
+    QSqlError e;
+    const bool ok = DM->RunRead(
+        [&nodes, group](QSqlDatabase db, QSqlError *error) {
+            try {
+                nodes = SaMembers::ReadGroupNodes(db, group);
+            } catch (const EGridSaveError &failed) {
+                *error = failed.DbError();
+                return false;
+            }
+            return true;
+        },
+        &e);
+    if (!ok) {
+        // (the nodes as read before stay: a save compares them and asks about the difference)
+        DM->ShowOperationError(this, e, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        return;
+    }
+    if (group <= 0)
+        FGroupNodes = nodes;
+    else
+        FGroupNodes.insert(group, nodes.value(group));
 }
 
 void TfrmSA_E_Conf::LoadSALatLngs()
@@ -595,7 +642,9 @@ void TfrmSA_E_Conf::LoadSALatLngs()
     bool exists = false;
     QVariant stored;
     const QString text = SaMembers::StoredOutline(DM->ReadCon(), FSelectedSANo, &exists, &stored);
-    // (what the save checks the stored outline against)
+    // (what the save and the reset check the stored outline against)
+    FOutlineExisted = exists;
+    FOutlineStored = stored;
     if (exists)
         SaMembers::ReadOutlineRow(FOutlineRow.get(), FSelectedSANo, stored);
     else
@@ -717,8 +766,11 @@ void TfrmSA_E_Conf::actLCResetExecute()
     if (NoGroupShown())
         return;
     const int saNo = FSelectedSANo;
-    const TGridsSaveResult saved
-        = RunGridsSave(this, {}, false, [saNo](QSqlDatabase db) { SaMembers::ResetOutline(db, saNo); });
+    const bool existed = FOutlineExisted;
+    const QVariant asRead = FOutlineStored;
+    const TGridsSaveResult saved = RunGridsSave(this, {}, false, [saNo, existed, asRead](QSqlDatabase db) {
+        SaMembers::ResetOutline(db, saNo, existed, asRead);
+    });
     if (saved.Cancelled)
         return;
     const TTransactionResult &tx = saved.Tx;
@@ -763,8 +815,10 @@ bool TfrmSA_E_Conf::DropOnGroup(int groupRec)
     // (the member's row as this page read it: one another console moved, renamed or
     // deleted since is named in the one question before the move is written)
     const TStoredSet member = SaMembers::MemberRow(*FLCModel, from);
-    const TGridsSaveResult saved = RunGridsSave(
-        this, {}, false, [&member, target](QSqlDatabase db) { SaMembers::MoveToGroup(db, member, target); });
+    bool moved = false;
+    const TGridsSaveResult saved = RunGridsSave(this, {}, false, [&member, target, &moved](QSqlDatabase db) {
+        moved = SaMembers::MoveToGroup(db, member, target);
+    });
     if (saved.Cancelled)
         return false;
     const TTransactionResult &tx = saved.Tx;
@@ -772,6 +826,14 @@ bool TfrmSA_E_Conf::DropOnGroup(int groupRec)
         // The member list stays as it was (the move is shown only once stored).
         if (DM->ShowSaveFailure(this, tx.Error, tx.DbError, tx.OutcomeUnknown))
             actLCSearchExecute();
+        return false;
+    }
+    if (!moved) {
+        // Yes to an intersection another console deleted: nothing was moved, and it is
+        // gone from the list read again.
+        ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_MemberGone")).arg(lcNo), KIT_T(T_SaveQryCaption),
+                   QString(), mkInformation);
+        actLCSearchExecute();
         return false;
     }
     if (gtvSAList->FocusedRecord() == groupRec)

@@ -138,6 +138,15 @@ private:
     bool FOutlineModified = false;
     // The stored outline of the group shown, as read: what its save checks.
     std::unique_ptr<TStoredRows> FOutlineRow = SaMembers::NewOutlineRow();
+    bool FOutlineExisted = false;
+    QVariant FOutlineStored;
+    // The map nodes of the groups as read (with the group list, a group's again with
+    // its members): what a group's delete and the member save compare before they
+    // clear the nodes' group.
+    SaMembers::TGroupNodes FGroupNodes;
+    // Members the last save found deleted by another console and was let go over (Yes).
+    QList<int> FMembersGone;
+    void ReadGroupNodes(int group);
     bool FShown = false;
     std::shared_ptr<IMapBridge> FPage;
     TMapPageLink FMapLink;

@@ -657,7 +657,9 @@ void TFormTcdvTod::LoadPhaseGrid()
     QSqlError sqlError;
     const bool ok = DM->RunRead(
         [&](QSqlDatabase db, QSqlError *e) {
-            return TcdvTod::LoadPhaseGrid(db, FPhaseModel, FTCDV_ID, FPLAN_CLSS, FVirtualTCDV_ID, nullptr, e) >= 0;
+            return TcdvTod::LoadPhaseGrid(db, FPhaseModel, FTCDV_ID, FPLAN_CLSS, FVirtualTCDV_ID, nullptr, e,
+                                          &FVirtualPhases)
+                >= 0;
         },
         &sqlError);
     if (ok) {
@@ -978,7 +980,7 @@ void TFormTcdvTod::BuildSession()
     phases.Post = [this] { gtvPhase->PostEdit(); };
     phases.Check = [this] { return GridCheckProblem(gtvPhase, CheckPhaseRows(*FPhaseModel)); };
     phases.Write = [this](QSqlDatabase db) {
-        const TGridSaveResult r = SavePhases(db, *FPhaseModel, FTCDV_ID, FPLAN_CLSS, IsVirtual());
+        const TGridSaveResult r = SavePhases(db, *FPhaseModel, FTCDV_ID, FPLAN_CLSS, IsVirtual(), FVirtualPhases);
         if (!r.Ok)
             ThrowSaveFailure(r.Error, r.DbError);
         return r.Count;
@@ -1038,14 +1040,33 @@ void TFormTcdvTod::actSplitMultiCopyExecute()
         }
     }
     const QString question = Tx(QStringLiteral("IDS_934")).replace(QStringLiteral("%s"), names.join(QLatin1Char(',')));
+    // The targets as they stand when the question is asked: the copy writes over them
+    // only as read (one another console touched meanwhile is asked about again).
+    const int saNo = FSA_ID, lcNo = IsVirtual() ? FVirtualTCDV_ID : FTCDV_ID, plan = HeldPlanNumber();
+    TPlanTargets asRead;
+    QSqlError readError;
+    if (!DM->RunRead(
+            [&](QSqlDatabase db, QSqlError *e) {
+                try {
+                    asRead = ReadPlanTargets(db, saNo, lcNo, targets);
+                } catch (const EGridSaveError &failed) {
+                    *e = failed.DbError();
+                    return false;
+                }
+                return true;
+            },
+            &readError)) {
+        DM->ShowOperationError(this, readError, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
+        return;
+    }
     if (ShowMsgDlg(this, DM->G_APP_TITLE, question, Tx(QStringLiteral("IDS_935")), QString(), mkQuestion) != mrYes)
         return;
     // The plan as this window read it; rows another console touched since are asked
     // about first (No copies nothing).
-    const int saNo = FSA_ID, lcNo = IsVirtual() ? FVirtualTCDV_ID : FTCDV_ID, plan = HeldPlanNumber();
     const TDBType type = DM->DBInfo().DBType;
+    TSplitSaveResult copied;
     const TGridsSaveResult r = RunGridsSave(this, {FSplitModel}, false, [&](QSqlDatabase db) {
-        const TSplitSaveResult copied = CopyPlan(db, type, *FSplitModel, saNo, lcNo, plan, targets);
+        copied = CopyPlan(db, type, *FSplitModel, saNo, lcNo, plan, targets, asRead);
         if (!copied.Ok)
             ThrowSaveFailure(copied.Error, copied.DbError);
     });
@@ -1056,8 +1077,15 @@ void TFormTcdvTod::actSplitMultiCopyExecute()
         DM->ShowSaveFailure(this, r.Tx.Error, r.Tx.DbError, r.Tx.OutcomeUnknown);
         return;
     }
+    if (copied.Count > 0)
+        FREFRESH_TCDV_TOD = true;
+    if (copied.LeftOut > 0) {
+        // targets left as another console stored them: said only when others were copied
+        if (copied.Count > 0)
+            ShowLeftOutSaved(this);
+        return;
+    }
     ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(), mkInformation);
-    FREFRESH_TCDV_TOD = true;
 }
 
 void TFormTcdvTod::actSplitCopyExecute()

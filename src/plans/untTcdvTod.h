@@ -184,6 +184,8 @@ private:
 
     IMainWindow *FMain = nullptr;
     TGridModel *FPhaseModel = nullptr;
+    // The phase rows of the virtual intersections as read with the phase grid.
+    QList<QVariantMap> FVirtualPhases;
     TGridModel *FSplitModel = nullptr;
     int FTCDV_ID = 0;
     int FSA_ID = 0;

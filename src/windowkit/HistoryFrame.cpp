@@ -60,8 +60,8 @@
 #include "foundation/DbConnection.h"
 #include "core/texts/KitTexts.h"
 
-// Runs a count statement (THistoryState::DigestSql) on `db`: the count, and the
-// digest of the keys counted in *digest.
+// Runs a count statement (THistoryState::CountSql, or DigestSql with `digest`) on
+// `db`: the count, and the digest of the records counted in *digest.
 static bool CountOn(QSqlDatabase &db, const QString &sql, const QVariantMap &params, qint64 *count, QString *digest,
                     QSqlError *error)
 {
@@ -70,7 +70,8 @@ static bool CountOn(QSqlDatabase &db, const QString &sql, const QVariantMap &par
         return false;
     const bool row = q.next();
     *count = row ? q.value(0).toLongLong() : 0;
-    *digest = row && *count > 0 ? q.value(1).toString() : QStringLiteral("0");
+    if (digest)
+        *digest = row && *count > 0 ? q.value(1).toString() : QStringLiteral("0");
     return true;
 }
 
@@ -289,6 +290,44 @@ void THistoryPanel::StartLiveCount()
                         }
                         if (panel->isVisible())
                             panel->FLiveTimer->start(int(qMax<qint64>(LiveCountMs, 4 * took->elapsed())));
+                    },
+                    Qt::QueuedConnection);
+        });
+}
+
+void THistoryPanel::StartSnapshotDigest()
+{
+    // A digest under way of the list before is not taken.
+    const quint64 generation = ++FDigestGeneration;
+    if (!State.Snapshot || State.Snapshot->Snapshot() != THistorySession::TSnapshot::Held || !CountKnown())
+        return;
+    const bool filtered = State.Filter.Active();
+    const QString sql = State.DigestSql(DM->DBInfo().DBType);
+    const QVariantMap params = State.ListParams();
+    struct TRead
+    {
+        qint64 Rows = -1;
+        QString Digest;
+    };
+    auto read = std::make_shared<TRead>();
+    State.Snapshot->GiveWhenIdle(
+        [sql, params, read](QSqlDatabase &db, QSqlError *error) {
+            return CountOn(db, sql, params, &read->Rows, &read->Digest, error);
+        },
+        [link = FLiveLink, read, generation, filtered](bool ok, const QSqlError &) {
+            QMutexLocker lock(&link->Lock);
+            if (THistoryPanel *panel = link->Panel)
+                QMetaObject::invokeMethod(
+                    panel,
+                    [panel, ok, read, generation, filtered] {
+                        // Without it (the snapshot ended, the read failed) the note says
+                        // only what the counts tell.
+                        if (!ok || generation != panel->FDigestGeneration)
+                            return;
+                        panel->FFilteredDigest = read->Digest;
+                        if (!filtered)
+                            panel->FSearchDigest = read->Digest;
+                        panel->UpdateStatus();
                     },
                     Qt::QueuedConnection);
         });
@@ -517,11 +556,13 @@ bool THistoryPanel::Search()
     WidenColumnsToRows();
     FCount = count.Rows;
     FFilteredCount = count.Rows;
-    FSearchDigest = FFilteredDigest = count.Digest;
+    FSearchDigest.clear();
+    FFilteredDigest.clear();
     FCountKnown = count.Ok;
     FFilteredKnown = count.Ok;
     SpanCount();
     RestartLiveCount();
+    StartSnapshotDigest();
     UpdateStatus();
     emit Searched(true);
     return true;
@@ -672,16 +713,17 @@ bool THistoryPanel::TakeSnapshot(TDBType type, QSqlError *error)
     if (State.Snapshot && State.Snapshot->Snapshot() == THistorySession::TSnapshot::Held)
         return true;
     const auto session = HistoryOpenSession(DM->ConnectionFactory());
-    QStringList tables;
+    QStringList tables, columns;
     QSqlError refused;
     const THistoryState state = State;
     const bool ok = HistoryRunInSession(
         session,
         [&](QSqlDatabase &db, QSqlError *e) {
-            return HistoryPrepareSnapshot(session, db, type, state, &tables, &refused, e);
+            return HistoryPrepareSnapshot(session, db, type, state, &tables, &refused, &columns, e);
         },
         error);
     State.Snapshot = session;
+    State.RowColumns = columns;
     State.SortTables = tables;
     State.SortTablesRefused = refused;
     FSnapshotEnded = false;
@@ -700,7 +742,9 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
     const TDBType type = DM->DBInfo().DBType;
     ok = TakeSnapshot(type, &e);
     const QList<THistoryColumn> columns = Model->Columns();
-    const QString countSql = State.DigestSql(type);
+    // The count alone: the digest of the records is the note's, read after it
+    // (StartSnapshotDigest).
+    const QString countSql = State.CountSql();
     const QVariantMap countParams = State.ListParams();
     // The first block, the blocks up to the row the operator left and the count are
     // read on a worker's connection: nothing of a search, a filter or a sort waits
@@ -732,9 +776,8 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
                 &handOver, [&adopt, block = first] { adopt(block); }, Qt::QueuedConnection);
         if (count) {
             count->Rows = 0;
-            count->Digest = QStringLiteral("0");
-            count->Ok = first.Rows.isEmpty()
-                || CountOn(db, countSql, countParams, &count->Rows, &count->Digest, &count->Error);
+            count->Ok
+                = first.Rows.isEmpty() || CountOn(db, countSql, countParams, &count->Rows, nullptr, &count->Error);
         }
         return true;
     };
@@ -785,9 +828,8 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
                 cut = to.AtEnd ? 0 : HistorySortedRowsWithoutCopy;
                 if (count) {
                     count->Rows = 0;
-                    count->Digest = QStringLiteral("0");
                     count->Ok = first.Rows.isEmpty()
-                        || CountOn(db, countSql, countParams, &count->Rows, &count->Digest, &count->Error);
+                        || CountOn(db, countSql, countParams, &count->Rows, nullptr, &count->Error);
                 }
                 return true;
             };
@@ -888,7 +930,8 @@ bool THistoryPanel::LiveCounted() const
 QString THistoryPanel::DiffersText() const
 {
     // Only what the last check found: how many records more or fewer the database
-    // holds than the snapshot, or that as many were written as deleted.
+    // holds than the snapshot, or, as many as there were, that records were written,
+    // deleted or changed (the digest of whole records differs).
     if (FLiveCount < 0 || !FLiveAt.isValid())
         return {};
     const qint64 atSearch = State.Filter.Active() ? FFilteredCount : FCount;
@@ -900,7 +943,7 @@ QString THistoryPanel::DiffersText() const
         text = siText(table, QStringLiteral("strMoreSinceStatus")).arg(FLiveCount - atSearch).arg(at);
     else if (FLiveCount < atSearch)
         text = siText(table, QStringLiteral("strFewerSinceStatus")).arg(atSearch - FLiveCount).arg(at);
-    else if (FLiveDigest != digest)
+    else if (!digest.isEmpty() && FLiveDigest != digest)
         text = siText(table, QStringLiteral("strChangedSinceStatus")).arg(at);
     return text.isEmpty() ? QString() : QStringLiteral("  ") + text;
 }
@@ -1071,23 +1114,25 @@ QList<THistoryFilterEntry> THistoryPanel::FilterEntries(int column, bool *more, 
     const QString emptyText = siText(QStringLiteral("THistoryPanel"), QStringLiteral("strFilterEmpty"));
     const bool time = column == TimeColumn();
     const THistoryState state = State;
-    const bool ok = HistoryRunAside(
-        DM->ConnectionFactory(),
-        [&](QSqlDatabase &db, QSqlError *error) {
-            QSqlQuery q(db);
-            if (time) {
-                // The time column: ranges between the first and the last record.
-                if (!HistoryExec(q, state.TimeSpanSql(type), state.ListParams(), error))
-                    return false;
-                if (q.next())
-                    entries = HistoryTimeRanges(q.value(0).toDateTime(), q.value(1).toDateTime(), column,
-                                                state.Search.SeekColumn, FilterListLimit);
-                return true;
-            }
-            return HistoryReadFilterList(db, type, state, column, expression, FilterListLimit, emptyText, &entries,
-                                         more, sampled, error, FilterListBudgetMs, FilterSampleRows, leftOut);
-        },
-        &e);
+    const auto read = [&](QSqlDatabase &db, QSqlError *error) {
+        QSqlQuery q(db);
+        if (time) {
+            // The time column: ranges between the first and the last record.
+            if (!HistoryExec(q, state.TimeSpanSql(type), state.ListParams(), error))
+                return false;
+            if (q.next())
+                entries = HistoryTimeRanges(q.value(0).toDateTime(), q.value(1).toDateTime(), column,
+                                            state.Search.SeekColumn, FilterListLimit);
+            return true;
+        }
+        return HistoryReadFilterList(db, type, state, column, expression, FilterListLimit, emptyText, &entries, more,
+                                     sampled, error, FilterListBudgetMs, FilterSampleRows, leftOut);
+    };
+    // The values of the records the list holds: read in the search's snapshot while
+    // it is held (a filter of a list whose snapshot ended reads a new one).
+    const bool ok = state.Snapshot && state.Snapshot->Snapshot() == THistorySession::TSnapshot::Held
+        ? HistoryRunInSession(state.Snapshot, read, &e)
+        : HistoryRunAside(DM->ConnectionFactory(), read, &e);
     if (!ok)
         ShowError(e);
     FListed.insert(column, entries);
@@ -1127,10 +1172,12 @@ void THistoryPanel::ApplyFilter(const THistoryFilter &filter)
     if (!Reopen(previous, QString(), filter.Active() ? &count : nullptr))
         return;
     FFilteredCount = filter.Active() ? count.Rows : FCount;
-    FFilteredDigest = filter.Active() ? count.Digest : FSearchDigest;
+    FFilteredDigest = filter.Active() ? QString() : FSearchDigest;
     FFilteredKnown = filter.Active() ? count.Ok : FCountKnown;
     SpanCount();
     RestartLiveCount();
+    if (FFilteredDigest.isEmpty())
+        StartSnapshotDigest();
     if (Model->rowCount() > 0)
         gtvList->setCurrentIndex(Model->index(0, 0));
     UpdateStatus();

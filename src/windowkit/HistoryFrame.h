@@ -167,10 +167,10 @@ public:
 
     // The list holds the records of its search's snapshot, and the status pane says
     // the snapshot's moment and age. While the panel is shown, the records of the
-    // search (with its filter) are counted again with the digest of their keys on
+    // search (with its filter) are counted again with the digest of whole records on
     // another connection every few seconds: the status pane says whether the database
-    // differs from the list now (how many records more or fewer, or as many written as
-    // deleted), as the last check found it. The next check waits at least
+    // differs from the list now (how many records more or fewer, or, as many as there
+    // were, that records were written, deleted or changed), as the last check found it. The next check waits at least
     // LiveCountMs, and four times as long as the last one took.
     static constexpr int LiveCountMs = 3000;
     // How long a list holds its snapshot at most: then it ends it (the status pane
@@ -199,7 +199,6 @@ private:
     {
         bool Ok = false; // counted (an empty first block counts 0 without asking)
         qint64 Rows = 0;
-        QString Digest; // of the keys counted (THistoryState::DigestSql)
         QSqlError Error; // why the count failed
     };
     // Opens the list of State (the operator's sort read once into an ordered copy,
@@ -245,14 +244,20 @@ private:
     QString EndedText() const;
     QString SnapshotText() const;
     void StartLiveCount();
+    // Reads the digest of State's records (with its filter) in the snapshot, on its
+    // session once nothing else waits there (StartSnapshotDigest gives way to every
+    // block): the count is shown without waiting for it, and the note compares digests
+    // only once it is known.
+    void StartSnapshotDigest();
+    quint64 FDigestGeneration = 0;
     struct TLiveLink;
     std::shared_ptr<TLiveLink> FLiveLink;
     QTimer *FLiveTimer = nullptr;
     qint64 FLiveCount = -1;
     QString FLiveDigest;
     QTime FLiveAt;
-    // The digests of the keys of the search's and of the filter's records in the
-    // snapshot (THistoryState::DigestSql).
+    // The digests of the search's and of the filter's records in the snapshot
+    // (THistoryState::DigestSql; empty while not read yet).
     QString FSearchDigest, FFilteredDigest;
     quint64 FLiveGeneration = 0;
     bool FLiveUnderWay = false;

@@ -13,6 +13,7 @@
 #include "windowkit/HistorySortCopy.h"
 #include "windowkit/HistoryStatements.h"
 #include "windowkit/HistoryWorkers.h"
+#include "foundation/ValueKind.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,27 +209,10 @@ int PartOrder(const QVariant &a, const QVariant &b, bool nullsFirst)
     const bool an = a.isNull(), bn = b.isNull();
     if (an || bn)
         return an == bn ? 0 : (an == nullsFirst ? -1 : 1);
-    const auto number = [](const QVariant &v) {
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return true;
-        default:
-            return false;
-        }
-    };
-    if (number(a) && number(b)) {
-        if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double || a.typeId() == QMetaType::Float
-            || b.typeId() == QMetaType::Float) {
+    const TValueKind ak = ValueKindOf(a.metaType()), bk = ValueKindOf(b.metaType());
+    const auto number = [](TValueKind k) { return k == TValueKind::Whole || k == TValueKind::Fraction; };
+    if (number(ak) && number(bk)) {
+        if (ak == TValueKind::Fraction || bk == TValueKind::Fraction) {
             const double x = a.toDouble(), y = b.toDouble();
             return x < y ? -1 : x > y ? 1 : 0;
         }

@@ -14,6 +14,7 @@ void THistoryState::Compose(const THistorySearch &search)
     Snapshot.reset();
     SortTables.clear();
     SortTablesRefused = QSqlError();
+    RowColumns.clear();
     FInitQryStr = QStringLiteral(" SELECT ") + Search.SelectList + Search.SearchPart;
 }
 
@@ -329,16 +330,6 @@ QString THistoryState::SortCopySelectSql(const QStringList &columns, bool number
         + Search.SearchPart + FilterCondition() + QStringLiteral(") HIST_ROWS ") + copy.Order;
 }
 
-QString THistoryState::SortTableSql(const QString &table, const QStringList &columns, const QString &engine) const
-{
-    const QString select = SortCopySelectSql(columns);
-    if (select.isEmpty())
-        return {};
-    return QStringLiteral("CREATE TEMPORARY TABLE ") + table
-        + QStringLiteral(" (HIST_SEEK BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY)")
-        + (engine.isEmpty() ? QString() : QStringLiteral(" ENGINE=") + engine) + select;
-}
-
 QString THistoryState::SortSourceSql() const
 {
     TMainTable main;
@@ -374,9 +365,33 @@ QString THistoryState::DigestSql(TDBType type) const
         }
         key = list.mid(from, as - from).trimmed();
     }
-    const QString hash = key.isEmpty() ? QStringLiteral("0")
-        : type == dtMariaDB            ? QStringLiteral("CRC32(") + key + QLatin1Char(')')
-                                       : QStringLiteral("ORA_HASH(") + key + QLatin1Char(')');
+    // Each record's other values beside its key, each told apart from an empty one:
+    // MariaDB hashes them joined (a NULL quoted as the word NULL, a text within
+    // quotes), Oracle and Tibero add a hash of each, weighed by its place.
+    QStringList values;
+    TMainTable main;
+    if (!RowColumns.isEmpty() && MainTableOf(*this, &main))
+        for (const QString &c : RowColumns)
+            values << main.Alias + QLatin1Char('.') + c;
+    QString hash;
+    if (type == dtMariaDB) {
+        QStringList parts{key.isEmpty() ? QStringLiteral("''") : key};
+        for (const QString &v : std::as_const(values))
+            parts << QStringLiteral("QUOTE(") + v + QLatin1Char(')');
+        hash = key.isEmpty() && values.isEmpty() ? QStringLiteral("0")
+                                                 : QStringLiteral("CRC32(")
+                + (parts.size() == 1
+                       ? parts.first()
+                       : QStringLiteral("CONCAT_WS('|', ") + parts.join(QStringLiteral(", ")) + QLatin1Char(')'))
+                + QLatin1Char(')');
+    } else {
+        QStringList parts;
+        if (!key.isEmpty())
+            parts << QStringLiteral("ORA_HASH(") + key + QLatin1Char(')');
+        for (int i = 0; i < values.size(); ++i)
+            parts << QStringLiteral("%1 * NVL(ORA_HASH(%2), 7)").arg(i + 2).arg(values.at(i));
+        hash = parts.isEmpty() ? QStringLiteral("0") : parts.join(QStringLiteral(" + "));
+    }
     return QStringLiteral(" SELECT COUNT(*) AS CNT, COALESCE(SUM(") + hash + QStringLiteral("), 0) AS HIST_DIGEST ")
         + Search.SearchPart + FilterCondition();
 }

@@ -188,18 +188,12 @@ public:
     // What the grid reads: by seek in the default order; from the ordered copy when
     // there is one; else by position.
     THistoryList List(TDBType type = dtMariaDB) const;
-    // The statement that fills the ordered copy `table` of the operator's sort: the
-    // records of the listed table (the search part's first table, the one the seek
-    // column names) with all their `columns`, in the list's order, numbered by
-    // HIST_SEEK. A block is then the next rows of the copy read through the search's
-    // own joins, as cheap as a block of the default order. The copy is a temporary
-    // table of the session that fills it (it needs no right but CREATE TEMPORARY
-    // TABLES and leaves nothing in the schema), stored in `engine` (empty: the
-    // server's default). Empty when the list has no such table.
-    QString SortTableSql(const QString &table, const QStringList &columns, const QString &engine = QString()) const;
-    // The records SortTableSql copies, with the listed table's `columns` under their own
-    // names (with `numbered`: as HIST_C1, HIST_C2, ... in their order), in the list's
-    // order (empty: see SortTableSql).
+    // The records that fill the ordered copy of the operator's sort: the records of
+    // the listed table (the search part's first table, the one the seek column names)
+    // with all their `columns` under their own names (with `numbered`: as HIST_C1,
+    // HIST_C2, ... in their order), in the list's order. A block is then the next
+    // rows of the copy read through the search's own joins, as cheap as a block of
+    // the default order. Empty when the list has no such table.
     QString SortCopySelectSql(const QStringList &columns, bool numbered = false) const;
     // The ordered copies a snapshot's session made empty before its snapshot began (a
     // read-only transaction makes no table): a sort fills the one the list does not
@@ -207,8 +201,11 @@ public:
     QStringList SortTables;
     // Why the snapshot's session made none of them (the server's refusal).
     QSqlError SortTablesRefused;
+    // The listed table's columns, read by the snapshot's session before its snapshot
+    // began: the digest covers every column of each record, not its key alone.
+    QStringList RowColumns;
     // A statement without rows whose result has the listed table's columns (empty:
-    // see SortTableSql).
+    // see SortCopySelectSql).
     QString SortSourceSql() const;
     // A column's bounded filter list: at most `limit` + 1 values, the most frequent
     // first, under the other columns' filter; each row also carries the number of
@@ -229,9 +226,11 @@ public:
     QString OrderSql() const;
     // " SELECT COUNT(*) AS CNT " + the search part and the filter.
     QString CountSql() const;
-    // The count with a digest of the rows' keys (HIST_DIGEST, a sum of a hash of each
-    // KEYVALUE): two reads of it agree when they read the same records, also when as
-    // many records were written as deleted between them.
+    // The count with a digest of the rows (HIST_DIGEST, a sum of a hash of each
+    // KEYVALUE with every one of RowColumns of the listed table): two reads of it agree
+    // when they read the same records with the same values, also when as many records
+    // were written as deleted between them, and differ when a record's other columns
+    // were changed.
     QString DigestSql(TDBType type) const;
     // The list limited to the rows whose `expression` equals the bound value
     // ":F_VALUE" (in FilteredParams), or, when the state's filter is on `expression`

@@ -18,21 +18,6 @@ QString HistorySortTableName()
 }
 
 namespace {
-// The rows of the copy and the checksum of its rows with their running numbers.
-bool SumOf(QSqlDatabase &db, const QString &table, THistoryCopySum *sum, QSqlError *error)
-{
-    QSqlQuery q(db);
-    if (!HistoryExec(q, QStringLiteral("SELECT COUNT(*) FROM ") + table, {}, error) || !q.next())
-        return false;
-    sum->Rows = q.value(0).toLongLong();
-    if (!HistoryExec(q, QStringLiteral("CHECKSUM TABLE ") + table, {}, error) || !q.next())
-        return false;
-    sum->Sum = q.value(1).toString();
-    return true;
-}
-} // namespace
-
-namespace {
 // The columns of the listed table, read from a statement without rows.
 bool CopyColumns(QSqlDatabase &db, const THistoryState &state, QStringList *columns, QSqlError *e)
 {
@@ -92,13 +77,16 @@ bool FillFromSnapshot(QSqlDatabase &db, const THistoryState &state, const QStrin
 } // namespace
 
 bool HistoryPrepareSnapshot(const std::shared_ptr<THistorySession> &session, QSqlDatabase &db, TDBType type,
-                            const THistoryState &state, QStringList *tables, QSqlError *refused, QSqlError *error)
+                            const THistoryState &state, QStringList *tables, QSqlError *refused, QStringList *columns,
+                            QSqlError *error)
 {
     tables->clear();
+    columns->clear();
     *refused = QSqlError();
-    QStringList columns;
     QSqlError none;
-    if (type == dtMariaDB && CopyColumns(db, state, &columns, &none)) {
+    if (!CopyColumns(db, state, columns, &none))
+        columns->clear();
+    if (type == dtMariaDB && !columns->isEmpty()) {
         // Two, so that a sort fills one while the list still reads the other.
         QSqlQuery q(db);
         for (int i = 0; i < 2; ++i) {
@@ -121,43 +109,21 @@ bool HistoryMakeSortCopy(const std::shared_ptr<THistorySession> &session, const 
                          const QString &table, THistoryStatement *statement, QSqlError *error, bool withInput,
                          const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then, THistoryCopySum *sum)
 {
-    if (session && session->Snapshot() != THistorySession::TSnapshot::None)
-        return HistoryRunInSession(
-            session,
-            [&](QSqlDatabase &db, QSqlError *e) {
-                if (!state.SortTables.contains(table)) {
-                    *e = state.SortTablesRefused.isValid() ? state.SortTablesRefused
-                                                           : QSqlError(QStringLiteral("no ordered copy of this list"),
-                                                                       QString(), QSqlError::StatementError);
-                    return false;
-                }
-                QSqlQuery q(db);
-                if (!HistoryExec(q, QStringLiteral("SELECT CONNECTION_ID()"), {}, e))
-                    return false;
-                const auto filled = qScopeGuard([statement] {
-                    if (statement)
-                        statement->End();
-                });
-                if (statement && q.next() && !statement->Begin(q.value(0).toLongLong())) {
-                    *e = QSqlError(QStringLiteral("cancelled"), QString(), QSqlError::StatementError);
-                    return false;
-                }
-                bool ok = FillFromSnapshot(db, state, table, e);
-                if (statement)
-                    statement->End();
-                if (ok && sum) {
-                    ok = HistoryExec(q, QStringLiteral("SELECT COUNT(*) FROM ") + table, {}, e) && q.next();
-                    sum->Rows = ok ? q.value(0).toLongLong() : -1;
-                }
-                if (ok && then)
-                    ok = then(db, e);
-                return ok;
-            },
-            error, withInput);
-
+    // The copy holds the records of the search's moment: a session without a
+    // snapshot has none to fill it from.
+    if (!session || session->Snapshot() == THistorySession::TSnapshot::None) {
+        *error = QSqlError(QStringLiteral("no snapshot of this list"), QString(), QSqlError::StatementError);
+        return false;
+    }
     return HistoryRunInSession(
         session,
         [&](QSqlDatabase &db, QSqlError *e) {
+            if (!state.SortTables.contains(table)) {
+                *e = state.SortTablesRefused.isValid()
+                    ? state.SortTablesRefused
+                    : QSqlError(QStringLiteral("no ordered copy of this list"), QString(), QSqlError::StatementError);
+                return false;
+            }
             QSqlQuery q(db);
             if (!HistoryExec(q, QStringLiteral("SELECT CONNECTION_ID()"), {}, e))
                 return false;
@@ -170,53 +136,15 @@ bool HistoryMakeSortCopy(const std::shared_ptr<THistorySession> &session, const 
                 *e = QSqlError(QStringLiteral("cancelled"), QString(), QSqlError::StatementError);
                 return false;
             }
-            // The rows are read as committed, without locking them: the servers keep
-            // writing records while the copy is made.
-            q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
-            // The copy holds every column of the listed table: their names first.
-            const QString source = state.SortSourceSql();
-            if (source.isEmpty()) {
-                *e = QSqlError(QStringLiteral("no ordered copy of this list"), QString(), QSqlError::StatementError);
-                return false;
-            }
-            if (!HistoryExec(q, source, {}, e))
-                return false;
-            QStringList columns;
-            for (int i = 0; i < q.record().count(); ++i)
-                columns << q.record().fieldName(i);
-            // The records are ordered with their columns beside the keys (their length
-            // within the limit, so each record is read once, not looked up again after
-            // the sort); the small tables the sort reads a text from (the intersection
-            // names) are joined by hashing a buffer of records, not by a look-up for
-            // each record.
-            auto fill = [&](const QString &engine) {
-                return HistoryExec(
-                    q,
-                    QStringLiteral("SET STATEMENT max_length_for_sort_data = 65536, join_cache_level = 4, "
-                                   "join_buffer_size = 4194304 FOR ")
-                        + state.SortTableSql(table, columns, engine),
-                    state.ListParams(), e);
-            };
-            // The copy is a scratch table, written once and then only read: without the
-            // undo and redo of a transactional table the copy of a city's two weeks is
-            // made a sixth sooner. A server without that engine, with it disabled or
-            // held to one engine of its own gets the copy in its default engine.
-            // The table keeps the checksum of its rows as they are written (a copy made
-            // again is compared with it without reading it whole).
-            bool ok = fill(QStringLiteral("MyISAM CHECKSUM=1"));
-            static const QStringList noEngine{QStringLiteral("1286"), QStringLiteral("1726"), QStringLiteral("1290")};
-            if (!ok && noEngine.contains(e->nativeErrorCode())) {
-                *e = QSqlError();
-                ok = fill(QString());
-            }
+            bool ok = FillFromSnapshot(db, state, table, e);
             if (statement)
                 statement->End();
-            if (ok && sum)
-                ok = SumOf(db, table, sum, e);
+            if (ok && sum) {
+                ok = HistoryExec(q, QStringLiteral("SELECT COUNT(*) FROM ") + table, {}, e) && q.next();
+                sum->Rows = ok ? q.value(0).toLongLong() : -1;
+            }
             if (ok && then)
                 ok = then(db, e);
-            if (!ok)
-                q.exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + table);
             return ok;
         },
         error, withInput);

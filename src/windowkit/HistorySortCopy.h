@@ -12,24 +12,19 @@
 #include "windowkit/HistoryQuery.h"
 #include "windowkit/HistoryWorkers.h"
 
-// Fills the ordered copy `table` of the operator's sort of `state` (SortTableSql), a
-// temporary table of `session`, while the calling thread keeps processing its events,
-// input too with `withInput`. While the statements that fill it run, `statement`
-// (when given) holds the session connection's id (HistoryStopStatement stops the
-// copy). A copy
-// that fails or is stopped leaves no table. False with the statement's error (an
-// account without the CREATE TEMPORARY TABLES right gets the server's refusal,
-// which DbMissingRight names).
+// Fills the ordered copy `table` of the operator's sort of `state` (SortCopySelectSql),
+// one of state.SortTables that `session` made empty before its snapshot began, from
+// that snapshot, while the calling thread keeps processing its events, input too with
+// `withInput`. While the statements that fill it run, `statement` (when given) holds
+// the session connection's id (HistoryStopStatement stops the copy). False with the
+// statement's error; a session without a snapshot fails at once, and one that made no
+// copies (the account may not make them) fails with the server's refusal of
+// state.SortTablesRefused (which DbMissingRight names).
 // `then` (when set) runs next on the session once the copy is made (the copy's first
-// block is read there); when it fails the copy is dropped too. With `sum`, the copy's
-// rows are counted and summed before. On a session that holds a search's snapshot,
-// `table` is one of state.SortTables, filled from the snapshot (with `sum`, its rows
-// counted); without one (the account may not make them) it fails with the server's
-// refusal of state.SortTablesRefused.
+// block is read there). With `sum`, the copy's rows are counted.
 struct THistoryCopySum
 {
     qint64 Rows = -1;
-    QString Sum;
     bool operator==(const THistoryCopySum &) const = default;
 };
 bool HistoryMakeSortCopy(const std::shared_ptr<THistorySession> &session, const THistoryState &state,
@@ -40,9 +35,11 @@ bool HistoryMakeSortCopy(const std::shared_ptr<THistorySession> &session, const 
 // MariaDB, for a list that can be sorted, the two ordered copies its sorts fill are
 // made empty first, their names in *tables (none where the account may not make
 // them, the server's refusal in *refused: a sort then shows its first rows). With a snapshot, HistoryMakeSortCopy
-// fills one of them from the snapshot.
+// fills one of them from the snapshot. The listed table's columns go to *columns (none
+// for a list without that table), for the digest of whole records (THistoryState::RowColumns).
 bool HistoryPrepareSnapshot(const std::shared_ptr<THistorySession> &session, QSqlDatabase &db, TDBType type,
-                            const THistoryState &state, QStringList *tables, QSqlError *refused, QSqlError *error);
+                            const THistoryState &state, QStringList *tables, QSqlError *refused, QStringList *columns,
+                            QSqlError *error);
 // The name of a new ordered copy, unique to this program run and this copy.
 QString HistorySortTableName();
 // The rows of a sorted list read at once when no ordered copy can be made: at most

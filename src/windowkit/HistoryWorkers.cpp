@@ -437,6 +437,12 @@ qint64 THistoryStatement::Session() const
     return FSession;
 }
 
+bool THistoryStatement::Stopped() const
+{
+    QMutexLocker lock(&FLock);
+    return FStopped;
+}
+
 namespace {
 // The stopper: one thread with its own connection that sends the stops of Cancel
 // one after another, beside the workers. It ends with the application.
@@ -542,6 +548,12 @@ struct THistorySession::TShared
     QWaitCondition Wake;
     QList<std::function<void()>> Jobs;
     bool Quit = false;
+    // The work run when no job waits (GiveWhenIdle), the number of the call that gave
+    // it, and its statement while it runs.
+    THistoryAsideWork IdleWork;
+    TIdleDone IdleDone;
+    quint64 IdleGiven = 0;
+    std::shared_ptr<THistoryStatement> IdleStatement;
 };
 
 THistorySession::THistorySession(const TDBConnectionFactory &factory) : FShared(std::make_shared<TShared>())
@@ -554,11 +566,16 @@ THistorySession::THistorySession(const TDBConnectionFactory &factory) : FShared(
 
 THistorySession::~THistorySession()
 {
+    std::shared_ptr<THistoryStatement> idle;
     {
         QMutexLocker lock(&FShared->Lock);
         FShared->Quit = true;
         FShared->Wake.wakeAll();
+        idle = FShared->IdleStatement;
     }
+    // A work run while the session was idle is not waited for: it is stopped.
+    if (idle)
+        HistoryStopStatement(FShared->Factory, idle);
     if (QThread::currentThread() == FThread || TWindowWait::Closing(nullptr)) {
         // The last holder let go within the session's own work, or the console
         // ends (the session may still be opening its connection to a server that
@@ -577,9 +594,83 @@ bool THistorySession::OnSessionThread() const
 
 void THistorySession::Give(std::function<void()> job)
 {
-    QMutexLocker lock(&FShared->Lock);
-    FShared->Jobs << std::move(job);
-    FShared->Wake.wakeAll();
+    std::shared_ptr<THistoryStatement> idle;
+    {
+        QMutexLocker lock(&FShared->Lock);
+        FShared->Jobs << std::move(job);
+        FShared->Wake.wakeAll();
+        idle = FShared->IdleStatement;
+    }
+    // The work run while the session was idle gives way, and begins again after.
+    if (idle)
+        HistoryStopStatement(FShared->Factory, idle);
+}
+
+void THistorySession::GiveWhenIdle(THistoryAsideWork work, TIdleDone done)
+{
+    std::shared_ptr<THistoryStatement> idle;
+    {
+        QMutexLocker lock(&FShared->Lock);
+        FShared->IdleWork = std::move(work);
+        FShared->IdleDone = std::move(done);
+        ++FShared->IdleGiven;
+        FShared->Wake.wakeAll();
+        idle = FShared->IdleStatement;
+    }
+    // The work it takes the place of is not needed any more.
+    if (idle)
+        HistoryStopStatement(FShared->Factory, idle);
+}
+
+void THistorySession::RunIdle(TShared &shared)
+{
+    THistoryAsideWork work;
+    TIdleDone done;
+    quint64 given = 0;
+    const auto statement = std::make_shared<THistoryStatement>();
+    {
+        QMutexLocker lock(&shared.Lock);
+        work = shared.IdleWork;
+        done = shared.IdleDone;
+        given = shared.IdleGiven;
+        shared.IdleStatement = statement;
+    }
+    // Only MariaDB's statements can be stopped by their session's id: elsewhere the
+    // work runs to its end.
+    const bool stoppable = shared.Factory.Params().Driver.contains(QLatin1String("MYSQL"))
+        || shared.Factory.Params().Driver.contains(QLatin1String("MARIADB"));
+    QSqlError e;
+    const bool ok = RunOnWorkerConnection(
+        shared.Factory, shared.Settings,
+        [&](QSqlDatabase &db, QSqlError *error) {
+            if (stoppable) {
+                QSqlQuery q(db);
+                if (!HistoryExec(q, QStringLiteral("SELECT CONNECTION_ID()"), {}, error) || !q.next())
+                    return false;
+                if (!statement->Begin(q.value(0).toLongLong())) {
+                    *error = QSqlError(QStringLiteral("given way"), QString(), QSqlError::StatementError);
+                    return false;
+                }
+            }
+            const bool read = work(db, error);
+            statement->End();
+            return read;
+        },
+        &e, &shared.Snapshot);
+    bool again = false;
+    {
+        QMutexLocker lock(&shared.Lock);
+        shared.IdleStatement.reset();
+        if (given != shared.IdleGiven)
+            return; // a later call took its place (it runs next)
+        again = !ok && statement->Stopped() && shared.Snapshot.load() == int(TSnapshot::Held) && !shared.Quit;
+        if (!again) {
+            shared.IdleWork = nullptr;
+            shared.IdleDone = nullptr;
+        }
+    }
+    if (!again && done)
+        done(ok, e);
 }
 
 const TDBConnectionFactory &THistorySession::Factory() const
@@ -598,13 +689,14 @@ void THistorySession::Loop(TShared &shared)
         std::function<void()> job;
         {
             QMutexLocker lock(&shared.Lock);
-            while (shared.Jobs.isEmpty() && !shared.Quit)
+            while (shared.Jobs.isEmpty() && !shared.IdleWork && !shared.Quit)
                 shared.Wake.wait(&shared.Lock);
-            if (shared.Jobs.isEmpty())
+            if (shared.Quit && shared.Jobs.isEmpty())
                 break;
-            job = shared.Jobs.takeFirst();
+            if (!shared.Jobs.isEmpty())
+                job = shared.Jobs.takeFirst();
         }
-        job();
+        job ? job() : RunIdle(shared);
     }
     // The session's temporary tables go with its connection.
     HistoryDropKeptStatements();

@@ -53,6 +53,8 @@ public:
     bool Begin(qint64 session);
     void End();
     qint64 Session() const;
+    // Whether a stop was sent to it.
+    bool Stopped() const;
 
 private:
     friend void HistoryStopStatement(const TDBConnectionFactory &factory,
@@ -87,6 +89,13 @@ public:
     // is a read of a hundred rows by their running number). Run from the session's
     // own work, it runs at once.
     bool Run(const THistoryAsideWork &work, QSqlError *error, bool events, bool withInput);
+    // Gives `work` to the session to run when nothing else waits for it: a work given
+    // while it runs stops its statement (KILL QUERY) and runs first, and `work` then
+    // begins again, as long as the snapshot is held. `done` is told its outcome on the
+    // session's thread (not at all when a later call took its place). A long read that
+    // is not the operator's (the snapshot's digest) so never delays a block.
+    using TIdleDone = std::function<void(bool ok, const QSqlError &error)>;
+    void GiveWhenIdle(THistoryAsideWork work, TIdleDone done);
 
     // The search's snapshot (HistoryBeginSnapshot run on this session's connection):
     // every read the session runs afterwards sees the database as it stood then. The
@@ -107,6 +116,7 @@ private:
                                      QSqlError *error);
     struct TShared;
     static void Loop(TShared &shared);
+    static void RunIdle(TShared &shared);
 
     std::shared_ptr<TShared> FShared;
     QThread *FThread = nullptr;

@@ -280,12 +280,15 @@ private slots:
     // number only (never past 2147483647), Ctrl+Enter opens the intersection picker, a
     // text that is not a number, pasted by Ctrl+V, Shift+Insert or the box's menu, is
     // refused with a titled message, letters are not typed, and Enter moves the
-    // monitor to the number.
+    // monitor to the number. The box's menu Paste of a number past 2147483647, or
+    // of a long line that is not a number, is refused with the message that says
+    // why; a digit typed past 2147483647 is refused with the bound's message too.
     void numberBoxKeys_data()
     {
         QTest::addColumn<QString>("key");
-        for (const char *key : {"Up", "Down", "Ctrl+Enter", "pasted 2abc", "Shift+Insert 2abc", "menu Paste 2abc",
-                                "letters typed", "Enter", "2147483647 then Up"})
+        for (const char *key :
+             {"Up", "Down", "Ctrl+Enter", "pasted 2abc", "Shift+Insert 2abc", "menu Paste 2abc", "letters typed",
+              "Enter", "2147483647 then Up", "menu Paste 2147483648", "menu Paste a long line", "typed 2147483648"})
             QTest::newRow(key) << QString::fromLatin1(key);
     }
     void numberBoxKeys()
@@ -320,6 +323,25 @@ private slots:
             QTest::keyClick(box, Qt::Key_Up);
             QCOMPARE(box->text(), QStringLiteral("2147483647"));
             QCOMPARE(w->TCDV_ID(), 16);
+        } else if (key.startsWith(QLatin1String("menu Paste "))) {
+            const bool large = key.endsWith(QLatin1String("2147483648"));
+            box->selectAll();
+            QVERIFY(PasteInto(box, large ? QStringLiteral("2147483648") : QStringLiteral("16 17 18 19 20 21 22 23 24"),
+                              QStringLiteral("menu Paste")));
+            QCOMPARE(box->text(), QStringLiteral("16"));
+            QCOMPARE(FMsg->count(), 1);
+            QCOMPARE(FMsg->last().text,
+                     large ? u("\"2147483648\": 번호는 2147483647까지 입력할 수 있습니다.")
+                           : u("\"16 17 18 19 20 21 22...\": 번호에는 숫자만 입력할 수 있습니다."));
+            QCOMPARE(FMsg->last().caption, u("유효성 체크"));
+            QCOMPARE(w->TCDV_ID(), 16);
+        } else if (key == QLatin1String("typed 2147483648")) {
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("2147483648"));
+            QCOMPARE(box->text(), QStringLiteral("214748364"));
+            QCOMPARE(FMsg->count(), 1);
+            QCOMPARE(FMsg->last().text, u("\"2147483648\": 번호는 2147483647까지 입력할 수 있습니다."));
+            QCOMPARE(w->TCDV_ID(), 16);
         } else if (key == QLatin1String("letters typed")) {
             QTest::keyClicks(box, QStringLiteral("abc.-"));
             QCOMPARE(box->text(), QStringLiteral("16"));
@@ -330,7 +352,11 @@ private slots:
             QTest::keyClick(box, Qt::Key_Return);
             QCOMPARE(w->TCDV_ID(), 19);
         }
-        QCOMPARE(FMsg->count(), key.endsWith(QLatin1String(" 2abc")) ? 1 : 0);
+        QCOMPARE(FMsg->count(),
+                 key.endsWith(QLatin1String(" 2abc")) || key.contains(QLatin1String("2147483648"))
+                         || key.endsWith(QLatin1String("long line"))
+                     ? 1
+                     : 0);
     }
 
     // Switching: a number without a live record or one already monitored puts the old

@@ -56,6 +56,7 @@
 #include "intersection/untTfdtMaster.h"
 #include "mainwindow/HostRequestUnit.h"
 #include "mainwindow/untVipPanel.h"
+#include "plans/TcdvForceTodForm.h"
 #include "plans/untTcdvReservePlan.h"
 #include "transfer/HolydayAllDownloadDlgForm.h"
 #include "transfer/TransferActions.h"
@@ -947,6 +948,67 @@ private slots:
         Resume();
         const QString failed = UserControlRow(41, 1, 64, 1, u("점멸(수행):실패"));
         QTRY_COMPARE_WITH_TIMEOUT(UserControlEvents(Reader()), QStringList(5, failed), 20000);
+    }
+
+    // The forced-plans window opened again as soon as the server answers another
+    // client once more: after an outage that the console remembers (a window opened
+    // in it said so once), the server paused and resumed or stopped and started
+    // again; and after a restart that nothing saw (the connections kept open by the
+    // console dropped by the server). It reads its groups and the first group's
+    // plans, and no box is shown: neither the remembered outage nor a dropped
+    // connection fails the read.
+    void windowReadsAsSoonAsTheServerIsBack_data()
+    {
+        QTest::addColumn<QString>("outage");
+        QTest::newRow("paused server resumed") << "paused";
+        QTest::newRow("server stopped and started again") << "restarted";
+        QTest::newRow("server restarted while nothing was read") << "restarted unseen";
+    }
+    void windowReadsAsSoonAsTheServerIsBack()
+    {
+        QFETCH(QString, outage);
+        // What the server holds, read by another client: the groups, and the members
+        // of the first group (one line of each plan page each).
+        const QStringList groups = RowsOf(Reader(), "SELECT SA_NO, 0 FROM SCS_M_SAOPERATE ORDER BY SA_NO").split(',');
+        const int members = RowsOf(Reader(),
+                                   "SELECT COUNT(*), 0 FROM SCS_M_INTLC WHERE INT_SANO = "
+                                   "(SELECT MIN(SA_NO) FROM SCS_M_SAOPERATE)")
+                                .section(':', 0, 0)
+                                .toInt();
+        QVERIFY(groups.size() > 1 && members > 0);
+        ScriptedMsgDlg boxes(true);
+        {
+            // A window read while the console is connected: the worker keeps its
+            // connection open for the next read.
+            TFormTcdvForceTod before;
+            QCOMPARE(before.SAListForTest()->RecordCount(), groups.size());
+        }
+        QCOMPARE(Said(boxes).size(), 0);
+        if (outage == "paused")
+            QVERIFY(FServer.Pause());
+        else
+            QVERIFY(FServer.Stop());
+        if (outage != "restarted unseen") {
+            TFormTcdvForceTod during;
+            QCOMPARE(during.SAListForTest()->RecordCount(), 0);
+            OneLostReadBox(boxes);
+            QVERIFY(DM->NoServer());
+        }
+        if (outage == "paused")
+            QVERIFY(FServer.Resume());
+        else
+            QVERIFY(FServer.Start());
+        // The server answers another client again.
+        QSqlDatabase::database("reader", false).close();
+        QCOMPARE(RowsOf(Reader(), "SELECT 1, 1"), QString("1:1"));
+        boxes.clear();
+        TFormTcdvForceTod after;
+        QStringList shown;
+        for (const TMsgDlgRequest &b : Said(boxes))
+            shown << b.caption + " / " + b.text + " / " + b.detail;
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join('\n')));
+        QCOMPARE(after.SAListForTest()->RecordCount(), groups.size());
+        QCOMPARE(after.Plans().Page(1)->RecordCount(), members);
     }
 
     // An event row whose table alone fails (renamed away by the administrator, the

@@ -44,6 +44,20 @@ class TestQuorvalDb : public QObject
 
     int count(const QString &sql) { return scalar(sql).toInt(); }
 
+    // Runs a copy's statement on the test's connection as a caller's runner does.
+    TCopyRun Run()
+    {
+        return [this](const QString &sql, const QVariantMap &values) {
+            QSqlQuery q(db);
+            if (!q.prepare(sql))
+                throw EUtilityError(q.lastError().text());
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                q.bindValue(it.key(), it.value());
+            if (!q.exec())
+                throw EUtilityError(q.lastError().text());
+        };
+    }
+
 private slots:
     void initTestCase()
     {
@@ -161,8 +175,8 @@ private slots:
                      "(1, 1, 11, '가'), (1, 2, 12, NULL), (2, 1, 99, 'old'), (2, 5, 98, 'old'), (3, 1, 31, 'keep')"));
 
         QVERIFY(db.transaction());
-        QSqlQuery q(db);
-        CopyTable(q, dtMariaDB, "QV_COPY", "SA_NO", 1, 2);
+        const TCopyRun q = Run();
+        CopyTable(db, dtMariaDB, "QV_COPY", "SA_NO", 1, 2, q);
         QVERIFY(db.commit());
 
         QSqlQuery r(db);
@@ -174,12 +188,12 @@ private slots:
         QCOMPARE(rows, QStringList({"1/1/11/가", "1/2/12/", "2/1/11/가", "2/2/12/", "3/1/31/keep"}));
 
         // A new target number gets the rows; the same source and target change nothing.
-        CopyTable(q, dtMariaDB, "QV_COPY", "SA_NO", 3, 7);
+        CopyTable(db, dtMariaDB, "QV_COPY", "SA_NO", 3, 7, q);
         QCOMPARE(count("SELECT COUNT(*) FROM QV_COPY WHERE SA_NO = 7 AND `SSL` = 31"), 1);
-        CopyTable(q, dtMariaDB, "QV_COPY", "SA_NO", 7, QString("7"));
+        CopyTable(db, dtMariaDB, "QV_COPY", "SA_NO", 7, QString("7"), q);
         QCOMPARE(count("SELECT COUNT(*) FROM QV_COPY WHERE SA_NO = 7"), 1);
         // A source without rows empties the target.
-        CopyTable(q, dtMariaDB, "QV_COPY", "SA_NO", 42, 7);
+        CopyTable(db, dtMariaDB, "QV_COPY", "SA_NO", 42, 7, q);
         QCOMPARE(count("SELECT COUNT(*) FROM QV_COPY WHERE SA_NO = 7"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM QV_COPY"), 5);
     }
@@ -203,16 +217,16 @@ private slots:
 
     void copyTableFailuresThrow()
     {
-        QSqlQuery q(db);
-        QVERIFY_THROWS_EXCEPTION(EUtilityError, CopyTable(q, dtMariaDB, "NO_SUCH_TABLE", "SA_NO", 1, 2));
-        QVERIFY_THROWS_EXCEPTION(EUtilityError, CopyTable(q, dtMariaDB, "QV_COPY", "NO_COLUMN", 1, 2));
+        const TCopyRun q = Run();
+        QVERIFY_THROWS_EXCEPTION(EUtilityError, CopyTable(db, dtMariaDB, "NO_SUCH_TABLE", "SA_NO", 1, 2, q));
+        QVERIFY_THROWS_EXCEPTION(EUtilityError, CopyTable(db, dtMariaDB, "QV_COPY", "NO_COLUMN", 1, 2, q));
         QVERIFY_THROWS_EXCEPTION(EUtilityError,
-                                 CopyTable(q, dtMariaDB, "QV_COPY; DROP TABLE QV_LOG", "SA_NO", 1, 2));
-        QVERIFY_THROWS_EXCEPTION(EUtilityError, CopyTable(q, dtMariaDB, "QV_COPY", "SA_NO", QVariant(), 2));
+                                 CopyTable(db, dtMariaDB, "QV_COPY; DROP TABLE QV_LOG", "SA_NO", 1, 2, q));
+        QVERIFY_THROWS_EXCEPTION(EUtilityError, CopyTable(db, dtMariaDB, "QV_COPY", "SA_NO", QVariant(), 2, q));
         // A copy that breaks a constraint is reported, not swallowed.
         QVERIFY(exec("CREATE TABLE QV_UNIQ (K INT NOT NULL, V INT NOT NULL, UNIQUE KEY (V))"));
         QVERIFY(exec("INSERT INTO QV_UNIQ VALUES (1, 10)"));
-        QVERIFY_THROWS_EXCEPTION(EUtilityError, CopyTable(q, dtMariaDB, "QV_UNIQ", "K", 1, 2));
+        QVERIFY_THROWS_EXCEPTION(EUtilityError, CopyTable(db, dtMariaDB, "QV_UNIQ", "K", 1, 2, q));
         QCOMPARE(count("SELECT COUNT(*) FROM QV_LOG"), 5);
     }
 };

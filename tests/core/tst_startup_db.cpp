@@ -306,6 +306,51 @@ private slots:
         raw.close();
     }
 
+    // A database made before a history list's index, started while another
+    // console's list holds its snapshot of that table: the start waits for the table
+    // a bounded while and goes on without the index, with no box; the centre's writes
+    // of the table go through meanwhile, and a start once the list has gone makes
+    // the index.
+    void historyIndexWhileAListHoldsItsTable()
+    {
+        QVERIFY(TestDb::create(kSchema, true));
+        QVERIFY(GrantUpgrade(kSchema));
+        QSqlDatabase raw = TestDb::openAdmin(kSchema, "schema_raw");
+        QSqlQuery q(raw);
+        QVERIFY(q.exec("DROP INDEX IX_SCS_L_EVENT_SEEK ON SCS_L_EVENT"));
+        const QString index(
+            "SELECT COUNT(DISTINCT INDEX_NAME) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE()"
+            " AND TABLE_NAME = 'SCS_L_EVENT' AND INDEX_NAME = 'IX_SCS_L_EVENT_SEEK'");
+        const QString create("CREATE INDEX IX_SCS_L_EVENT_SEEK ON SCS_L_EVENT");
+        ConsoleFolder folder(kSchema);
+        ScriptedMsgDlg boxes;
+        {
+            // The other console's list: a read-only snapshot that has read the table.
+            QSqlDatabase list = TestDb::openAdmin(kSchema, "schema_list");
+            QSqlQuery l(list);
+            QVERIFY(l.exec("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"));
+            QVERIFY(l.exec("SELECT COUNT(*) FROM SCS_L_EVENT") && l.next());
+            TDM dm(folder.path(), "signal-console");
+            QVERIFY2(dm.DataModuleCreate(), qPrintable(LastBoxText()));
+            QCOMPARE(boxes.count(), 0);
+            QCOMPARE(dm.SchemaStatements().size(), 1);
+            QVERIFY2(dm.SchemaStatements().constFirst().contains(create), qPrintable(dm.SchemaStatements().join('\n')));
+            QCOMPARE(Scalar(raw, index), 0);
+            QVERIFY2(q.exec("INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE,"
+                            " EVENT_VALUE, EVENT_DESC) VALUES ('2031-01-02 03:04:05', 2, 2, 1, 1, 1, 'centre')"),
+                     qPrintable(q.lastError().text()));
+            QVERIFY(l.exec("COMMIT"));
+        }
+        QSqlDatabase::removeDatabase("schema_list");
+        TDM again(folder.path(), "signal-console");
+        QVERIFY2(again.DataModuleCreate(), qPrintable(LastBoxText()));
+        QCOMPARE(again.SchemaStatements().size(), 1);
+        QVERIFY(again.SchemaStatements().constFirst().contains(create));
+        QCOMPARE(Scalar(raw, index), 1);
+        QCOMPARE(boxes.count(), 0);
+        raw.close();
+    }
+
     void schemaCheckFailureEndsStart()
     {
         QVERIFY(TestDb::create(kSchema, false));

@@ -144,6 +144,28 @@ QStringList ReadKeys(const THistoryState &state, int *firstBlock = nullptr)
     return keys;
 }
 
+// The ordered copy of `state`'s sort, made as a search's is: on a session of its own
+// whose snapshot began once its two copies were made empty (false with the error).
+bool MakeSortedCopy(THistoryState &state, QSqlError *e)
+{
+    state.Snapshot = HistoryOpenSession(DM->ConnectionFactory());
+    QStringList tables, columns;
+    QSqlError refused;
+    const THistoryState search = state;
+    if (!HistoryRunInSession(
+            state.Snapshot,
+            [&](QSqlDatabase &db, QSqlError *error) {
+                return HistoryPrepareSnapshot(search.Snapshot, db, dtMariaDB, search, &tables, &refused, &columns,
+                                              error);
+            },
+            e))
+        return false;
+    state.SortTables = tables;
+    state.RowColumns = columns;
+    state.SortTable = tables.value(0);
+    return HistoryMakeSortCopy(state.Snapshot, state, state.SortTable, nullptr, e);
+}
+
 // Every key text of a list read in one statement (what the export reads).
 QStringList OneStatementKeys(const THistoryState &state)
 {
@@ -704,12 +726,10 @@ private slots:
             QCOMPARE(keys, Rows(independent));
 
         state.FSQLOrderStr = QStringLiteral("ORDER BY ") + sortColumn + QStringLiteral(" DESC");
-        // The ordered copy is a temporary table of a session of its own; the blocks
+        // The ordered copy is a temporary table of the snapshot's session; the blocks
         // asked on the window's connection are read there.
-        state.SortTable = HistorySortTableName();
-        state.Snapshot = HistoryOpenSession(DM->ConnectionFactory());
         QSqlError e;
-        QVERIFY2(HistoryMakeSortCopy(state.Snapshot, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
+        QVERIFY2(MakeSortedCopy(state, &e), qPrintable(e.text()));
         const QStringList sorted = ReadKeys(state);
         state.Snapshot.reset();
         state.SortTable.clear();
@@ -753,10 +773,8 @@ private slots:
         const QStringList statement = OneStatementKeys(state);
         QCOMPARE(statement.size(), 185);
 
-        state.SortTable = HistorySortTableName();
-        state.Snapshot = HistoryOpenSession(DM->ConnectionFactory());
         QSqlError e;
-        QVERIFY2(HistoryMakeSortCopy(state.Snapshot, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
+        QVERIFY2(MakeSortedCopy(state, &e), qPrintable(e.text()));
         THistoryListModel model;
         model.SetColumns({THistoryColumn{QStringLiteral("KEYVALUE")}, THistoryColumn{QStringLiteral("VALUE_DESC")}});
         QVERIFY2(model.Open(DM->Con(), dtMariaDB, state.List(), &e), qPrintable(e.text()));
@@ -890,10 +908,8 @@ private slots:
         state.Filter.Expression = QStringLiteral("EC.EVENT_DESC");
         state.Filter.Value = Rows(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 32")).value(0);
         QVERIFY(!state.Filter.Value.toString().isEmpty());
-        state.SortTable = HistorySortTableName();
-        state.Snapshot = HistoryOpenSession(DM->ConnectionFactory());
         QSqlError e;
-        QVERIFY2(HistoryMakeSortCopy(state.Snapshot, state, state.SortTable, nullptr, &e), qPrintable(e.text()));
+        QVERIFY2(MakeSortedCopy(state, &e), qPrintable(e.text()));
         const THistoryList list = state.List();
         const QStringList plan = BlockPlan(list, QStringLiteral(" AND ") + list.SeekColumn + QStringLiteral(" >= 150 "), 1);
         const QString shown = plan.join(QLatin1Char('\n'));
@@ -908,6 +924,7 @@ private slots:
 
     // A list whose seek column names no table of its search's FROM gets no ordered
     // copy (and no table is left); the panel then reads the sorted list by position.
+    // A session without a snapshot fills none either.
     void sortCopyNeedsTheListedTable()
     {
         THistoryState state;
@@ -917,6 +934,11 @@ private slots:
         QVERIFY(state.SortSourceSql().isEmpty());
         const QString table = HistorySortTableName();
         QSqlError e;
+        QVERIFY(!MakeSortedCopy(state, &e));
+        QVERIFY(e.isValid());
+        QVERIFY(state.SortTables.isEmpty());
+        // Nor without a snapshot.
+        e = QSqlError();
         QVERIFY(!HistoryMakeSortCopy(HistoryOpenSession(DM->ConnectionFactory()), state, table, nullptr, &e));
         QVERIFY(e.isValid());
         QCOMPARE(Number(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "

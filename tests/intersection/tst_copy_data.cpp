@@ -101,6 +101,16 @@ CopyData::TSelection Choose(int options, const QList<int> &chosen)
     return s;
 }
 
+// The copy over the target's rows as they stand now (read as the window reads them
+// when it asks).
+bool CopyNow(const CopyData::TCopyKind &kind, const CopyData::TRequest &r, const CopyData::TSelection &selection)
+{
+    CopyData::TTargetRows rows;
+    if (!CopyData::ReadTarget(DM->Con(), kind, r.Target, selection, false, &rows, nullptr))
+        return false;
+    return CopyData::Copy(DM->Con(), dtMariaDB, kind, r, selection, rows);
+}
+
 } // namespace
 
 class TestCopyData : public QObject
@@ -158,7 +168,7 @@ private slots:
                 before[t] = Rows(t, kind.KeyColumn, target);
             }
         CopyData::TRequest r{true, source, target, true, QString()};
-        CopyData::Copy(DM->Con(), dtMariaDB, kind, r, Choose(kind.OptionCount(), {option}));
+        QVERIFY(CopyNow(kind, r, Choose(kind.OptionCount(), {option})));
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
             const QStringList now = Rows(it.key(), kind.KeyColumn, target);
             if (tables.contains(it.key()))
@@ -193,7 +203,7 @@ private slots:
             for (const QString &t : kind.Tables[k])
                 QVERIFY2(Seed(t, kind.KeyColumn, source, 1), qPrintable(t));
         CopyData::TRequest r{true, source, target, false, QStringLiteral("  새 교차로 ")};
-        CopyData::Copy(DM->Con(), dtMariaDB, kind, r, Choose(kind.OptionCount(), options));
+        QVERIFY(CopyNow(kind, r, Choose(kind.OptionCount(), options)));
         QCOMPARE(Column(QString("SELECT %1 FROM %2 WHERE %3 = %4")
                             .arg(kind.NameColumn, kind.MasterTable, kind.KeyColumn).arg(target)),
                  master);
@@ -219,8 +229,7 @@ private slots:
                      "BEGIN IF NEW.INT_LCNO = 1002 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END"));
         bool thrown = false;
         try {
-            CopyData::Copy(DM->Con(), dtMariaDB, kind, {true, 1001, 1002, true, QString()},
-                           Choose(kind.OptionCount(), {3, 4, 12}));
+            CopyNow(kind, {true, 1001, 1002, true, QString()}, Choose(kind.OptionCount(), {3, 4, 12}));
         } catch (const std::exception &) {
             thrown = true;
         }

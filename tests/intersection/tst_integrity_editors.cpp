@@ -418,6 +418,8 @@ private slots:
     {
         QVERIFY(InsertMainWithTwoVirtuals());
         QSqlDatabase db = DM->Con();
+        // (the statements alone, outside a save that compares the rows they move)
+        const TWholeWriteScope alone("the renumber's statements called by the test");
         QVERIFY(db.transaction());
         TcdvMaster::Renumber(db, 700, 710);
         QVERIFY(Exec("UPDATE SCS_M_INTLC SET INT_LCNO = 710 WHERE INT_LCNO = 700"));

@@ -856,7 +856,8 @@ private slots:
         refused.clear();
         try {
             TGridModel members;
-            SaMembers::SaveMembers(DM->Con(), 3, members, SaMembers::NewOutlineRow().get(), &outline);
+            SaMembers::SaveMembers(DM->Con(), 3, members, SaMembers::ReadGroupNodes(DM->Con(), 3),
+                                   SaMembers::NewOutlineRow().get(), &outline);
         } catch (const std::exception &e) {
             refused = QString::fromUtf8(e.what());
         }

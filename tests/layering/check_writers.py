@@ -40,6 +40,14 @@ outlive its code.
 
 Usage: check_writers.py <src folder> [<list>]
 Prints each writer outside the rule and each stale line of the list; exits 1 when any.
+
+Usage: check_writers.py --list <src folder> [<list>]
+Prints the writers this check judges, one line each: every function that writes an
+operator's table and is not named outside the rule (the writers still to be bound
+are among them), as "path::function<TAB>tables<TAB>how it is bound" (the tables
+written, "(a table named by a variable)" where the text takes it from one; how: a
+grid row's own statements, a set compared, a stored value compared, by its callers,
+or "not bound: ..." with why). The several-console class test runs each.
 """
 import os
 import re
@@ -57,6 +65,8 @@ HELPER_CALL = re.compile(r'\b(' + '|'.join(HELPERS) + r')\s*\(')
 RUNNERS = ("ExecSqlOrThrow", "ExecOrThrow", "InsertRowsOrThrow", "ExecForKeysOrThrow")
 CHECKED_RUN = re.compile(r'\b(' + '|'.join(RUNNERS) + r')\s*\(')
 OWN_RUN = re.compile(r'(\.|->)\s*(exec|execBatch)\s*\(')
+# a QSqlQuery made with a statement's text runs it at once: QSqlQuery q(text, db)
+QUERY_MADE = re.compile(r'\bQSqlQuery\s*(?:\w+\s*)?\(')
 # what a function shows its statements are bound to
 ROW = re.compile(r'\b(TGridRow|TRowState)\b')
 SET = re.compile(r'\bCompareStoredSet\s*\(')
@@ -147,6 +157,33 @@ def functions(text):
             last = i + 1
         i += 1
     return out
+
+
+def top_level_args(args):
+    """The arguments of a call's text, split at its own commas."""
+    out, depth, start = [], 0, 0
+    for i, c in enumerate(args):
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+        elif c == "," and depth == 0:
+            out.append(args[start:i])
+            start = i + 1
+    out.append(args[start:])
+    return [a.strip() for a in out if a.strip()]
+
+
+def runs_itself(body):
+    """Whether a function's body runs a statement through QSqlQuery: its exec, or a
+    QSqlQuery made with a statement's text (with a connection, or a text alone)."""
+    if OWN_RUN.search(body):
+        return True
+    for m in QUERY_MADE.finditer(body):
+        args = top_level_args(call_args(body, m.end() - 1))
+        if len(args) >= 2 or (len(args) == 1 and ('"' in args[0] or re.search(r'(sql|Sql|SQL)\w*\s*(\(|$)', args[0]))):
+            return True
+    return False
 
 
 def literal_runs(text):
@@ -277,7 +314,7 @@ def scan(src):
                 short = name.split("::")[-1]
                 body = files[rel][start:end]
                 calls = set(FREE_CALL.findall(body))
-                if OWN_RUN.search(body):
+                if runs_itself(body):
                     continue
                 if CHECKED_RUN.search(body) or calls & checked_names[rel]:
                     checked_names[rel].add(short)
@@ -285,7 +322,7 @@ def scan(src):
     def runs(rel, fn):
         body = files[rel][fn[1]:fn[2]]
         calls = set(FREE_CALL.findall(body)) - {fn[0].split("::")[-1]}
-        own = bool(OWN_RUN.search(body))
+        own = runs_itself(body)
         checked = bool(CHECKED_RUN.search(body)) or bool(calls & checked_names[rel])
         return checked, own
 
@@ -398,6 +435,18 @@ def scan(src):
                 return why
         return None
 
+    def how_bound(w, fn, why):
+        """How the list of writers says the writer is bound."""
+        if why is not None:
+            return "not bound: " + why
+        if w.rel in KIT_WRITERS:
+            return "each row through the kit's grid save"
+        bound = bound_in(w.rel, fn, w, True)
+        if bound in HOW:
+            return HOW[bound]
+        callers = sorted({f"{crel}::{cfn[0]}" if cfn else crel for crel, cfn in callers_of(w.rel, fn)})
+        return "by its callers: " + ", ".join(callers)
+
     result = []
     for w in writers:
         fn = holder(w.rel, w.at)
@@ -405,8 +454,13 @@ def scan(src):
         if w.rel in KIT_WRITERS and why is not None and "QSqlQuery" not in why:
             why = None  # (each row through the kit's grid save)
         line = files[w.rel].count("\n", 0, w.at) + 1
-        result.append((w.rel, fn[0] if fn else "", line, w.what, why is None, why))
+        result.append((w.rel, fn[0] if fn else "", line, w.what, why is None, why, w.table if w.operators() else None,
+                       how_bound(w, fn, why)))
     return result
+
+
+HOW = {"row": "a grid row's own statements by its key", "set": "a set compared as a set",
+       "value": "a stored value compared by its key"}
 
 
 def still_to_be_bound(src):
@@ -438,7 +492,41 @@ def read_list(path):
     return allowed
 
 
+def listed_outside(allowed, rel, fn):
+    """The line of the list naming the writer outside the rule (not in the section
+    of writers still to be bound); None when none does."""
+    for n, where, reason, still in allowed:
+        path, _, func = where.partition("::")
+        if not still and path == rel and (not func or func == fn or fn.endswith("::" + func)):
+            return n
+    return None
+
+
+def print_writers(src, allowed):
+    """One line for each function that writes an operator's table and is not named
+    outside the rule: path::function, the tables it writes, how it is bound."""
+    found = {}
+    for rel, fn, line, what, ok, why, table, how in scan(src):
+        if table is None or listed_outside(allowed, rel, fn) is not None:
+            continue
+        tables, hows = found.setdefault(f"{rel}::{fn or '(outside a function)'}", (set(), []))
+        tables.add(table or "(a table named by a variable)")
+        if how not in hows:
+            hows.append(how)
+    for where in sorted(found):
+        tables, hows = found[where]
+        print(f"{where}\t{' '.join(sorted(tables))}\t{'; '.join(hows)}")
+    return 0
+
+
 def main(argv):
+    if len(argv) > 1 and argv[1] == "--list":
+        if len(argv) < 3:
+            print(__doc__)
+            return 2
+        listed = argv[3] if len(argv) > 3 else os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                             "writers_outside_the_rule.txt")
+        return print_writers(argv[2], read_list(listed))
     if len(argv) < 2:
         print(__doc__)
         return 2
@@ -452,7 +540,7 @@ def main(argv):
             print(f"{listed}:{n}: {where}: no reason given")
             bad += 1
     used = set()
-    for rel, fn, line, what, ok, why in scan(src):
+    for rel, fn, line, what, ok, why, _, _ in scan(src):
         if ok:
             continue
         hit = None

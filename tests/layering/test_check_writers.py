@@ -162,6 +162,28 @@ void Import(QSqlDatabase db)
     ExecSqlOrThrow(db, "DELETE FROM SCS_M_NODE", {});
 }
 """),
+    ("a row's UPDATE beside its save, run by the QSqlQuery made with its text and connection", False, """
+void SaveRow(QSqlDatabase db, const TGridRow &row)
+{
+    ExecSqlOrThrow(db, "UPDATE SCS_M_INTLC SET INT_NAME = :N WHERE INT_LCNO = :K", {});
+    QSqlQuery q(QStringLiteral("UPDATE SCS_M_INTLC SET INT_MEMO = 'x' WHERE INT_LCNO = :K"), db);
+}
+"""),
+    ("a row's UPDATE beside its save, run by a QSqlQuery made with a text of a variable", False, """
+void SaveRow(QSqlDatabase db, const TGridRow &row)
+{
+    ExecSqlOrThrow(db, "UPDATE SCS_M_INTLC SET INT_NAME = :N WHERE INT_LCNO = :K", {});
+    const QString memoSql = "UPDATE SCS_M_INTLC SET INT_MEMO = 'x' WHERE INT_LCNO = :K";
+    QSqlQuery(memoSql);
+}
+"""),
+    ("a grid row's save beside a QSqlQuery made on its connection alone", True, """
+void SaveRow(QSqlDatabase db, const TGridRow &row)
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("main"), false));
+    ExecSqlOrThrow(db, "UPDATE SCS_M_INTLC SET INT_NAME = :N WHERE INT_LCNO = :K", {});
+}
+"""),
     ("a log's row through the kit's runner", True, """
 void Log(QSqlDatabase db)
 {
@@ -176,6 +198,8 @@ void Log(QSqlDatabase db)
 }
 """),
 ]
+
+TEXT_OF = {name: text for name, _, text in CASES}
 
 KIT = """
 const char *const kStillToBeBound[] = {
@@ -230,8 +254,37 @@ class Writers(unittest.TestCase):
                 if not passes:
                     self.assertIn("src/c/C.cpp:", out)
 
+    def test_list_of_writers(self):
+        # every function writing an operator's table, bound or not, with its tables and
+        # how it is bound; a writer listed outside the rule is left out, one still to be
+        # bound is not; a log's writer is no operator's
+        files = {"a/A.cpp": CHECKED, "c/C.cpp": OWN, "d/D.cpp": TEXT_OF["a set written without its compare"], "e/E.cpp": WRAPPED,
+                 "f/F.cpp": TEXT_OF["a log's row through the kit's runner"],
+                 "g/G.cpp": TEXT_OF["a set compared as a set"]}
+        listed = ("src/g/G.cpp::SaveRing\ta ring written whole\n"
+                  "# Writers still to be bound\nsrc/d/D.cpp\tthe ring, to be compared as a set\n")
+        expected = [
+            "src/a/A.cpp::SaveRow\tSCS_M_A\ta grid row's own statements by its key",
+            "src/c/C.cpp::Memo\tSCS_M_C\tnot bound: runs it through QSqlQuery",
+            "src/d/D.cpp::SaveRing\tSCS_M_INTSIGMAP\tnot bound: runs it bound to no rows a save read and compared",
+            "src/e/E.cpp::DeleteSql\tSCS_M_B\tby its callers: src/e/E.cpp::SaveRow",
+            "src/e/E.cpp::SaveRow\tSCS_M_B\ta grid row's own statements by its key",
+        ]
+        with tempfile.TemporaryDirectory() as top:
+            for rel, text in files.items():
+                path = os.path.join(top, "src", rel)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(text)
+            lst = os.path.join(top, "list.txt")
+            with open(lst, "w", encoding="utf-8") as f:
+                f.write(listed)
+            p = subprocess.run([sys.executable, CHECKER, "--list", os.path.join(top, "src"), lst],
+                               capture_output=True, text=True)
+        self.assertEqual((p.returncode, p.stdout.splitlines()), (0, expected))
+
     def test_writers_still_to_be_bound_are_the_kits(self):
-        ring = CASES[-5][2]  # a set written without its compare
+        ring = TEXT_OF["a set written without its compare"]
         listed = "# Writers still to be bound\nsrc/c/C.cpp\tthe ring, to be compared as a set\n"
         both = {"c/C.cpp": ring, "core/grid/GridSave.cpp": KIT % '"src/c/C.cpp",'}
         self.assertEqual(run_on(both, listed), (0, ""))

@@ -71,6 +71,15 @@ if(TARGET rcsimlib)
   endforeach()
   # A map window closed while the page it took is still being emptied, and the next
   # one opened at once: the next shows its own map (label weeks).
+  # A map page held back past its bound in every real window with one: the window
+  # says that its map is late, draws it when it arrives, reloads it for an operator of
+  # the least rights, and gives it up at once when it closes. Label neteditor, so it
+  # stays out of the sanitizer's run: there the browser library's own teardown of a
+  # page held back by a script deletes an object by a type of another size, inside
+  # the library, which the sanitizer stops at.
+  console_test(tst_map_pages_late LABEL neteditor DB TIMEOUT 900
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_map_pages_late.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
+    LIBS consolewindows mainwindow centrelink core rcsimlib)
   console_test(tst_map_windows_closed_quickly LABEL weeks DB
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_map_windows_closed_quickly.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
     LIBS consolewindows mainwindow centrelink core rcsimlib)

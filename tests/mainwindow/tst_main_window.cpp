@@ -768,14 +768,16 @@ private slots:
 
     // The search boxes driven with the number boxes' keys: Up and Down show the next
     // number only, Ctrl+Enter opens the box's picker, a pasted text that is not a
-    // number is refused with a titled message, letters are not typed, and Enter moves
+    // number is refused with a titled message, letters are not typed, a digit typed
+    // past 2147483647 is refused with a message naming that bound, and Enter moves
     // the tree to the number.
     void searchBoxKeys_data()
     {
         QTest::addColumn<bool>("lc");
         QTest::addColumn<QString>("key");
         for (bool lc : {false, true})
-            for (const char *key : {"Up", "Down", "Ctrl+Enter", "pasted 2abc", "letters typed", "Enter"})
+            for (const char *key :
+                 {"Up", "Down", "Ctrl+Enter", "pasted 2abc", "letters typed", "Enter", "typed 2147483648"})
                 QTest::addRow("%s: %s", lc ? "intersection" : "group", key) << lc << QString::fromLatin1(key);
     }
     void searchBoxKeys()
@@ -822,11 +824,18 @@ private slots:
             box->end(false);
             QTest::keyClicks(box, QStringLiteral("abc.-"));
             QCOMPARE(box->text(), QString::number(n));
+        } else if (key == QLatin1String("typed 2147483648")) {
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("2147483648"));
+            QCOMPARE(box->text(), QStringLiteral("214748364"));
+            QCOMPARE(boxes->count(), 1);
+            QCOMPARE(boxes->last().text, QStringLiteral("\"2147483648\": 번호는 2147483647까지 입력할 수 있습니다."));
+            QCOMPARE(held(), n);
         } else {
             apply(n - 1);
             QCOMPARE(held(), n - 1);
         }
-        QCOMPARE(boxes->count(), key == QLatin1String("pasted 2abc") ? 1 : 0);
+        QCOMPARE(boxes->count(), key == QLatin1String("pasted 2abc") || key == QLatin1String("typed 2147483648") ? 1 : 0);
         boxes->enqueue(mrYes);
         QVERIFY(w.close());
     }

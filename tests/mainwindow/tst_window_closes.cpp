@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -38,6 +37,7 @@
 #include "core/services/FileDialogService.h"
 #include "core/frames/WindowCore.h"
 #include "core/grid/GridView.h"
+#include "WhenReady.h"
 #include "mapview/MapViewControllerUnit.h"
 #include "foundation/QuitSignals.h"
 #include "network/untSimpleNodeEditor.h"
@@ -197,22 +197,30 @@ class TestWindowCloses : public QObject, public TConsoleUnderTest
     Q_OBJECT
     QTemporaryDir FFiles;
 
-    // Closes the window as the operator does, Yes to a question; tried again while
-    // it refuses without one (its page still loads). The boxes' texts.
+    // Closes the window as the operator does, Yes to a question; tried again once its
+    // pages have ended loading when it refuses without one (its page still loads).
+    // The boxes' texts.
     QStringList CloseAnswering(const QPointer<QWidget> &w)
     {
         const int from = boxes->count();
-        QElapsedTimer t;
-        t.start();
-        while (w && w->isVisible() && t.elapsed() < kWaitMs) {
+        const auto loading = [&w] {
+            for (TMapViewController *c : w ? w->findChildren<TMapViewController *>() : QList<TMapViewController *>())
+                if (c->IsLoading())
+                    return true;
+            return false;
+        };
+        while (w && w->isVisible()) {
             const int before = boxes->count();
+            const bool pageLoading = loading();
             boxes->enqueue(mrYes);
             w->close();
             QCoreApplication::processEvents();
             if (boxes->count() > before && w && w->isVisible())
                 break; // asked, and still there
-            if (w && w->isVisible())
-                QTest::qWait(100);
+            if (!w || !w->isVisible() || !pageLoading)
+                break; // gone, or refused for no page of its
+            if (!TestSteps::WaitUntil([&] { return !loading(); }, kWaitMs))
+                break;
         }
         return BoxTexts(*boxes, from);
     }

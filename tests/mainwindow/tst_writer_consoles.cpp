@@ -84,6 +84,7 @@ struct TAsked
     QStringList Changed, Deleted, Renumbered, Added;
     bool Saved = false;
     bool RestSaved = false; // "나머지 변경 내용을 저장했습니다." showed
+    QStringList Texts; // every box's text
 };
 
 // Intersection 16's phase rows as the demo city has them (cases below change them).
@@ -149,12 +150,18 @@ class TestWriterConsoles : public QObject, public TConsoleUnderTest
 
     // Runs `save` with Yes to the window's own questions and `answer` to the question
     // about rows another console touched; what the boxes said.
-    TAsked Saving(int answer, const std::function<void()> &save)
+    // `whileAsked` runs while the window's own first question is open (before Yes).
+    TAsked Saving(int answer, const std::function<void()> &save, const std::function<void()> &whileAsked = {})
     {
         const int from = boxes->count();
-        boxes->setResponderForTest([answer](const TMsgDlgRequest &r) {
+        bool asked = false;
+        boxes->setResponderForTest([answer, &asked, &whileAsked](const TMsgDlgRequest &r) {
             if (IsStaleQuestion(r))
                 return answer;
+            if (r.kind == mkQuestion && !asked && whileAsked) {
+                asked = true;
+                whileAsked();
+            }
             return r.kind == mkQuestion ? int(mrYes) : int(mrOk);
         });
         save();
@@ -170,6 +177,7 @@ class TestWriterConsoles : public QObject, public TConsoleUnderTest
                 a.Added << Section(r.text, StaleText("strStaleAdded"));
             }
             a.Saved = a.Saved || TwoConsoles::IsSaved(r);
+            a.Texts << r.text;
             a.RestSaved = a.RestSaved || r.text.startsWith(QStringLiteral("나머지 변경 내용을 저장했습니다."));
         }
         return a;
@@ -796,6 +804,106 @@ private slots:
         }
     }
 
+    // A member whose order is changed here and which another console deleted is named
+    // in the one question; Yes cannot store it again (the page holds four of its
+    // columns), so the operator is told it was not saved, and "저장되었습니다." shows
+    // only when something else was written. No writes nothing of it.
+    void memberDeletedThereIsToldOnYes_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterYes"); // lc:group:order of intersections 23 to 25
+        QTest::addColumn<QString>("toldOnYes");
+        QTest::newRow("lc 25 deleted there, its order set to 55 here")
+            << "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 25" << QStringList{"LC번호 25"}
+            << QStringList{"23:3:1", "24:3:2"}
+            << QString("교차로 25은(는) 다른 콘솔에서 삭제되어 저장하지 않았습니다.");
+        QTest::newRow("lc 24 deleted there, lc 25's order set to 55 here")
+            << "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 24" << QStringList() << QStringList{"23:3:1", "25:3:55"}
+            << QString();
+    }
+
+    void memberDeletedThereIsToldOnYes()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QString, toldOnYes);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral("SELECT CONCAT_WS(':', INT_LCNO, INT_SANO, INT_SAINDEX) FROM SCS_M_INTLC "
+                                             "WHERE INT_LCNO IN (23, 24, 25) ORDER BY INT_LCNO");
+        // (lc 23 to 25 as the fixture holds them, stored again after a case that deleted one)
+        static const QList<QSqlRecord> fixture = [] {
+            QList<QSqlRecord> rows;
+            QSqlQuery read(DM->Con());
+            if (read.exec(QStringLiteral("SELECT * FROM SCS_M_INTLC WHERE INT_LCNO IN (23, 24, 25)")))
+                while (read.next())
+                    rows << read.record();
+            return rows;
+        }();
+        QCOMPARE(fixture.size(), 3);
+        const auto restore = [] {
+            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (23, 24, 25)")));
+            for (const QSqlRecord &r : fixture) {
+                QStringList names, marks;
+                for (int i = 0; i < r.count(); ++i) {
+                    names << r.fieldName(i);
+                    marks << QStringLiteral("?");
+                }
+                QSqlQuery q(DM->Con());
+                q.prepare(QStringLiteral("INSERT INTO SCS_M_INTLC (%1) VALUES (%2)")
+                              .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+                for (int i = 0; i < r.count(); ++i)
+                    q.addBindValue(r.value(i));
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+        };
+        const auto restored = qScopeGuard(restore); // (for the cases after this one)
+        for (const int answer : Answers(!deleted.isEmpty())) {
+            restore();
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
+                "(3, '도곡로 축', 0, 1); UPDATE SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 WHERE "
+                "INT_LCNO IN (23, 24, 25)")));
+            QPointer<QWidget> self = CreateWindow(QStringLiteral("TfrmSA_E_Conf"), 0);
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            auto *groups = self->findChild<TGridView *>(QStringLiteral("gtvSAList"));
+            auto *list = self->findChild<TGridView *>(QStringLiteral("gtvLCList"));
+            QVERIFY(groups && list);
+            TGridModel *g = groups->GridModel();
+            TGridModel *m = list->GridModel();
+            const auto recordOf = [](TGridModel *model, int key) {
+                for (int r = 0; r < model->RecordCount(); ++r)
+                    if (model->KeyValue(r).Part(0).toInt() == key)
+                        return r;
+                return -1;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(g, 3) >= 0, kLoadMs);
+            groups->FocusRecord(recordOf(g, 3));
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(m, 25) >= 0, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            QVERIFY(
+                m->setData(m->index(recordOf(m, 25), m->ColumnIndex(QStringLiteral("INT_SAINDEX"))), 55, Qt::EditRole));
+            const TAsked a
+                = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actLCSave"))->trigger(); });
+            QCOMPARE(a.Questions, deleted.isEmpty() ? 0 : 1);
+            QCOMPARE(a.Deleted, deleted);
+            const bool told = !toldOnYes.isEmpty() && answer == mrYes;
+            QCOMPARE(std::count_if(a.Texts.cbegin(), a.Texts.cend(),
+                                   [&](const QString &t) { return !toldOnYes.isEmpty() && t.contains(toldOnYes); }),
+                     told ? 1 : 0);
+            // "saved" only where something was written: lc 25 told not saved wrote nothing
+            QCOMPARE(a.Saved, deleted.isEmpty());
+            QVERIFY(!a.RestSaved);
+            if (answer == mrYes)
+                QCOMPARE(Column(check), afterYes);
+            else
+                QCOMPARE(Column(check), (QStringList{"23:3:1", "24:3:2"}));
+            CloseAll();
+        }
+    }
+
     // A member dropped on another group is moved only as the page read it: a member
     // another console moved, renamed or deleted since is named in the one question;
     // Yes moves it behind the target group's last member, No leaves it as it is stored.
@@ -806,18 +914,21 @@ private slots:
         QTest::addColumn<QStringList>("deleted");
         QTest::addColumn<QStringList>("afterYes"); // lc:group:order of intersections 24 and 25
         QTest::addColumn<QStringList>("afterNo");
+        QTest::addColumn<QString>("toldOnYes"); // a box's text after Yes (empty: none such)
         QTest::newRow("lc 25 moved to group 2 there, dropped on group 4 here")
             << "UPDATE SCS_M_INTLC SET INT_SANO = 2, INT_SAINDEX = 99 WHERE INT_LCNO = 25" << QStringList{"LC번호 25"}
-            << QStringList() << QStringList{"24:3:2", "25:4:8"} << QStringList{"24:3:2", "25:2:99"};
+            << QStringList() << QStringList{"24:3:2", "25:4:8"} << QStringList{"24:3:2", "25:2:99"} << QString();
         QTest::newRow("lc 25 renamed there, dropped on group 4 here")
             << "UPDATE SCS_M_INTLC SET INT_NAME = '다른 콘솔' WHERE INT_LCNO = 25" << QStringList{"LC번호 25"}
-            << QStringList() << QStringList{"24:3:2", "25:4:8"} << QStringList{"24:3:2", "25:3:3"};
+            << QStringList() << QStringList{"24:3:2", "25:4:8"} << QStringList{"24:3:2", "25:3:3"} << QString();
+        // Yes cannot move a row that is gone: the operator is told so, not left to think it moved
         QTest::newRow("lc 25 deleted there, dropped on group 4 here")
             << "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 25" << QStringList() << QStringList{"LC번호 25"}
-            << QStringList{"24:3:2"} << QStringList{"24:3:2"};
+            << QStringList{"24:3:2"} << QStringList{"24:3:2"}
+            << QString("교차로 25은(는) 다른 콘솔에서 삭제되어 옮기지 않았습니다.");
         QTest::newRow("lc 24 moved to group 2 there, lc 25 dropped on group 4 here")
             << "UPDATE SCS_M_INTLC SET INT_SANO = 2, INT_SAINDEX = 99 WHERE INT_LCNO = 24" << QStringList()
-            << QStringList() << QStringList{"24:2:99", "25:4:8"} << QStringList();
+            << QStringList() << QStringList{"24:2:99", "25:4:8"} << QStringList() << QString();
     }
 
     void memberDroppedOnAnotherGroupAsksAboutItsRow()
@@ -827,6 +938,7 @@ private slots:
         QFETCH(QStringList, deleted);
         QFETCH(QStringList, afterYes);
         QFETCH(QStringList, afterNo);
+        QFETCH(QString, toldOnYes);
         const auto closeAll = qScopeGuard(CloseAll);
         const QString check = QStringLiteral("SELECT CONCAT_WS(':', INT_LCNO, INT_SANO, INT_SAINDEX) FROM SCS_M_INTLC "
                                              "WHERE INT_LCNO IN (24, 25) ORDER BY INT_LCNO");
@@ -885,6 +997,128 @@ private slots:
             QCOMPARE(a.Changed, changed);
             QCOMPARE(a.Deleted, deleted);
             QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            const bool told = !toldOnYes.isEmpty() && answer == mrYes;
+            QCOMPARE(std::count_if(a.Texts.cbegin(), a.Texts.cend(),
+                                   [&](const QString &t) { return !toldOnYes.isEmpty() && t.contains(toldOnYes); }),
+                     told ? 1 : 0);
+            CloseAll();
+        }
+    }
+
+    // The map nodes of a group lose their group with the group's member save and with
+    // the group's delete, but only as the page read them: a node another console put
+    // in the group, took out of it, deleted or renumbered since is named in the one
+    // question. Yes clears the group's nodes as they stand (a node renumbered there
+    // under its new number, never stored again under its old one); No leaves them as
+    // the other console left them. The member save writes its members either way and
+    // says so ("나머지 ..."), the delete's No keeps the group row with its nodes.
+    void groupNodesAskAboutNodesAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<bool>("deleteGroup"); // the group deleted here, else lc 25's order set to 55
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("afterYes"); // node:group of nodes 1220000001, 23, 24, 99
+        QTest::addColumn<QStringList>("afterNo");
+        const QString other1 = "UPDATE SCS_M_NODE SET NODE_SANO = 3 WHERE NODE_ID = '1220000001'";
+        const QString other24 = "UPDATE SCS_M_NODE SET NODE_SANO = 2 WHERE NODE_ID = '1220000024'";
+        const QString gone24 = "DELETE FROM SCS_M_NODE WHERE NODE_ID = '1220000024'";
+        const QString renumbered24 = "UPDATE SCS_M_NODE SET NODE_ID = '1220000099' WHERE NODE_ID = '1220000024'";
+        const QString renamed23 = "UPDATE SCS_M_NODE SET NODE_NAME = '다른 콘솔' WHERE NODE_ID = '1220000023'";
+        for (const bool del : {false, true}) {
+            const char *what = del ? "group 3 deleted here" : "members saved here";
+            QTest::addRow("node 1220000001 put in group 3 there, %s", what)
+                << other1 << del << QStringList() << QStringList{"그룹 3의 노드 1220000001"}
+                << QStringList{"1220000001:-", "1220000023:-", "1220000024:-"}
+                << QStringList{"1220000001:3", "1220000023:3", "1220000024:3"};
+            QTest::addRow("node 1220000024 put in group 2 there, %s", what)
+                << other24 << del << QStringList{"그룹 3의 노드 1220000024"} << QStringList()
+                << QStringList{"1220000001:1", "1220000023:-", "1220000024:2"}
+                << QStringList{"1220000001:1", "1220000023:3", "1220000024:2"};
+            QTest::addRow("node 1220000024 deleted there, %s", what)
+                << gone24 << del << QStringList{"그룹 3의 노드 1220000024"} << QStringList()
+                << QStringList{"1220000001:1", "1220000023:-"} << QStringList{"1220000001:1", "1220000023:3"};
+            QTest::addRow("node 1220000024 renumbered 1220000099 there, %s", what)
+                << renumbered24 << del << QStringList{"그룹 3의 노드 1220000024"}
+                << QStringList{"그룹 3의 노드 1220000099"}
+                << QStringList{"1220000001:1", "1220000023:-", "1220000099:-"}
+                << QStringList{"1220000001:1", "1220000023:3", "1220000099:3"};
+            QTest::addRow("node 1220000023 renamed there, %s", what)
+                << renamed23 << del << QStringList() << QStringList()
+                << QStringList{"1220000001:1", "1220000023:-", "1220000024:-"} << QStringList();
+        }
+    }
+
+    void groupNodesAskAboutNodesAnotherConsoleTouched()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(bool, deleteGroup);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString nodes = QStringLiteral(
+            "SELECT CONCAT(NODE_ID, ':', COALESCE(NODE_SANO, '-')) FROM SCS_M_NODE WHERE NODE_ID IN ('1220000001', "
+            "'1220000023', '1220000024', '1220000099') ORDER BY NODE_ID");
+        const QString members = QStringLiteral(
+            "SELECT CONCAT_WS(':', INT_LCNO, INT_SANO, INT_SAINDEX) FROM SCS_M_INTLC WHERE INT_LCNO = 25");
+        const QString group = QStringLiteral("SELECT COUNT(*) FROM SCS_M_SAOPERATE WHERE SA_NO = 3");
+        const bool asked = !deleted.isEmpty() || !added.isEmpty();
+        for (const int answer : Answers(asked)) {
+            // group 3: lc 23, 24, 25 in order 1, 2, 3; its nodes 1220000023 and 1220000024
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
+                "(3, '도곡로 축', 0, 1); UPDATE SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 WHERE "
+                "INT_LCNO IN (23, 24, 25); DELETE FROM SCS_M_NODE WHERE NODE_ID IN ('1220000024', '1220000099'); "
+                "INSERT INTO SCS_M_NODE (NODE_ID, NODE_NAME, NODE_LAT, NODE_LNG, NODE_SANO) VALUES ('1220000024', "
+                "'역삼초교앞', 37.4959453, 127.0384237, 3); UPDATE SCS_M_NODE SET NODE_SANO = NULL WHERE NODE_SANO = 3 "
+                "AND NODE_ID <> '1220000024'; UPDATE SCS_M_NODE SET NODE_SANO = 3, NODE_NAME = '우성아파트사거리' "
+                "WHERE NODE_ID = '1220000023'; UPDATE SCS_M_NODE SET NODE_SANO = 1 WHERE NODE_ID = '1220000001'")));
+            QPointer<QWidget> self = CreateWindow(QStringLiteral("TfrmSA_E_Conf"), 0);
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            auto *groups = self->findChild<TGridView *>(QStringLiteral("gtvSAList"));
+            auto *list = self->findChild<TGridView *>(QStringLiteral("gtvLCList"));
+            QVERIFY(groups && list);
+            TGridModel *g = groups->GridModel();
+            TGridModel *m = list->GridModel();
+            const auto recordOf = [](TGridModel *model, int key) {
+                for (int r = 0; r < model->RecordCount(); ++r)
+                    if (model->KeyValue(r).Part(0).toInt() == key)
+                        return r;
+                return -1;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(g, 3) >= 0, kLoadMs);
+            groups->FocusRecord(recordOf(g, 3));
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(m, 25) >= 0, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            TAsked a;
+            if (deleteGroup) {
+                a = Saving(answer, [&] {
+                    self->findChild<QAction *>(QStringLiteral("actSADelete"))->trigger();
+                    self->findChild<QAction *>(QStringLiteral("actSASave"))->trigger();
+                });
+            } else {
+                QVERIFY(m->setData(m->index(recordOf(m, 25), m->ColumnIndex(QStringLiteral("INT_SAINDEX"))), 55,
+                                   Qt::EditRole));
+                a = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actLCSave"))->trigger(); });
+            }
+            QCOMPARE(a.Questions, asked ? 1 : 0);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Added, added);
+            QCOMPARE(a.Changed, QStringList());
+            QCOMPARE(Column(nodes), answer == mrYes ? afterYes : afterNo);
+            if (deleteGroup) {
+                QCOMPARE(Column(group), QStringList{answer == mrYes ? "0" : "1"});
+                QCOMPARE(a.Saved, answer == mrYes);
+                QVERIFY(!a.RestSaved);
+            } else {
+                // the members are written either way: No leaves only the nodes
+                QCOMPARE(Column(members), QStringList{"25:3:55"});
+                QCOMPARE(a.Saved, answer == mrYes);
+                QCOMPARE(a.RestSaved, answer == mrNo);
+            }
             CloseAll();
         }
     }
@@ -961,7 +1195,9 @@ private slots:
                     q.addBindValue(n == QLatin1String("INT_LCNO")        ? QVariant(lcNo)
                                        : n == QLatin1String("MAIN_LCNO") ? QVariant(main)
                                        : n == QLatin1String("INT_NAME")  ? QVariant(QString::fromLatin1(name))
-                                                                         : like.value(i));
+                                       // (the fixture's group of lc 25: a test before may have moved it)
+                                       : n == QLatin1String("INT_SANO") ? QVariant(2)
+                                                                        : like.value(i));
                 }
                 QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
             }
@@ -998,6 +1234,201 @@ private slots:
         }
     }
 
+    // The master list's writes beside a row's own: the type handed on to the virtual
+    // intersections of a main, a renumber's moves (the rows of the old number, the
+    // virtual intersections naming it, the rows it replaces under the new one), and
+    // a main's phases copied to an intersection made virtual. There: another console
+    // changes, deletes, renumbers or adds such a row after the list was read. Each
+    // is named in the one question with the row; Yes writes, No leaves the row and
+    // all it carries as the other console left them.
+    void masterWritesAskAboutTheRowsTheyCarry_data()
+    {
+        QTest::addColumn<QString>("here"); // type: 901's type; renumber: 901 to 905; virtual: 903 under 901
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("added");
+        // lc:main:name:type ("T": the type typed here, "O": as stored before) and
+        // "P lc:flow" of each phase row of 901 to 906
+        QTest::addColumn<QStringList>("afterYes");
+        QTest::addColumn<QStringList>("afterNo");
+        const QStringList phases{"P 901:1", "P 902:1"};
+        QTest::newRow("virtual 902's type changed there, main 901's type here")
+            << "type"
+            << "UPDATE SCS_M_INTLC SET INT_LCTYPE = 7 WHERE INT_LCNO = 902" << QStringList{"LC번호 902"}
+            << QStringList() << QStringList()
+            << (QStringList{"901:0:main:T", "902:901:virtual:T", "903:0:other:O"} + phases)
+            << (QStringList{"901:0:main:O", "902:901:virtual:7", "903:0:other:O"} + phases);
+        QTest::newRow("903 made virtual of main 901 there, main 901's type here")
+            << "type"
+            << "UPDATE SCS_M_INTLC SET MAIN_LCNO = 901 WHERE INT_LCNO = 903" << QStringList() << QStringList()
+            << QStringList{"LC번호 903"}
+            << (QStringList{"901:0:main:T", "902:901:virtual:T", "903:901:other:T"} + phases)
+            << (QStringList{"901:0:main:O", "902:901:virtual:O", "903:901:other:O"} + phases);
+        QTest::newRow("virtual 902 renumbered 906 there, main 901's type here")
+            << "type"
+            << "UPDATE SCS_M_INTLC SET INT_LCNO = 906 WHERE INT_LCNO = 902" << QStringList()
+            << QStringList{"LC번호 902"} << QStringList{"LC번호 906"}
+            << (QStringList{"901:0:main:T", "903:0:other:O", "906:901:virtual:T"} + phases)
+            << (QStringList{"901:0:main:O", "903:0:other:O", "906:901:virtual:O"} + phases);
+        QTest::newRow("virtual 902 deleted there, main 901's type here")
+            << "type"
+            << "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 902" << QStringList() << QStringList{"LC번호 902"}
+            << QStringList() << (QStringList{"901:0:main:T", "903:0:other:O"} + phases)
+            << (QStringList{"901:0:main:O", "903:0:other:O"} + phases);
+        QTest::newRow("virtual 902 renumbered 906 and back there, main 901's type here")
+            << "type"
+            << "UPDATE SCS_M_INTLC SET INT_LCNO = 906 WHERE INT_LCNO = 902; UPDATE SCS_M_INTLC SET INT_LCNO = 902 "
+               "WHERE INT_LCNO = 906"
+            << QStringList() << QStringList() << QStringList()
+            << (QStringList{"901:0:main:T", "902:901:virtual:T", "903:0:other:O"} + phases) << QStringList();
+        QTest::newRow("903 renamed there, main 901's type here")
+            << "type"
+            << "UPDATE SCS_M_INTLC SET INT_NAME = 'theirs' WHERE INT_LCNO = 903" << QStringList() << QStringList()
+            << QStringList() << (QStringList{"901:0:main:T", "902:901:virtual:T", "903:0:theirs:O"} + phases)
+            << QStringList();
+        QTest::newRow("a phase row stored under 905 there, 901 renumbered 905 here")
+            << "renumber"
+            << "INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_PLANCLSS, INT_PHASENO, INT_RING, INT_FLOWNUMBER) VALUES "
+               "(905, 1, 2, 1, 5)"
+            << QStringList() << QStringList() << QStringList{"LC번호 905 SCS_M_INTPHASE 행 1,2,1"}
+            << QStringList{"902:905:virtual:O", "903:0:other:O", "905:0:main:O", "P 902:1", "P 905:1"}
+            << QStringList{"901:0:main:O", "902:901:virtual:O", "903:0:other:O", "P 901:1", "P 902:1", "P 905:5"};
+        QTest::newRow("903 made virtual of main 901 there, 901 renumbered 905 here")
+            << "renumber"
+            << "UPDATE SCS_M_INTLC SET MAIN_LCNO = 901 WHERE INT_LCNO = 903" << QStringList() << QStringList()
+            << QStringList{"LC번호 903"}
+            << QStringList{"902:905:virtual:O", "903:905:other:O", "905:0:main:O", "P 902:1", "P 905:1"}
+            << (QStringList{"901:0:main:O", "902:901:virtual:O", "903:901:other:O"} + phases);
+        QTest::newRow("virtual 902 renumbered 906 there, 901 renumbered 905 here")
+            << "renumber"
+            << "UPDATE SCS_M_INTLC SET INT_LCNO = 906 WHERE INT_LCNO = 902" << QStringList()
+            << QStringList{"LC번호 902"} << QStringList{"LC번호 906"}
+            << QStringList{"903:0:other:O", "905:0:main:O", "906:905:virtual:O", "P 902:1", "P 905:1"}
+            << (QStringList{"901:0:main:O", "903:0:other:O", "906:901:virtual:O"} + phases);
+        // (a row of 901 changed there moves with it: nothing of it is lost)
+        QTest::newRow("a phase row of 901 changed there, 901 renumbered 905 here")
+            << "renumber"
+            << "UPDATE SCS_M_INTPHASE SET INT_FLOWNUMBER = 9 WHERE INT_LCNO = 901" << QStringList() << QStringList()
+            << QStringList() << QStringList{"902:905:virtual:O", "903:0:other:O", "905:0:main:O", "P 902:1", "P 905:9"}
+            << QStringList();
+        QTest::newRow("a phase row stored under 903 there, 903 made virtual of 901 here")
+            << "virtual"
+            << "INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_PLANCLSS, INT_PHASENO, INT_RING, INT_FLOWNUMBER) VALUES "
+               "(903, 1, 1, 1, 3)"
+            << QStringList() << QStringList() << QStringList{"LC번호 903 현시 (계획, 링, 현시) 1,1,1"}
+            << (QStringList{"901:0:main:O", "902:901:virtual:O", "903:901:other:O"} + phases + QStringList{"P 903:1"})
+            << (QStringList{"901:0:main:O", "902:901:virtual:O", "903:0:other:O"} + phases + QStringList{"P 903:3"});
+        QTest::newRow("main 901 renamed there, 903 made virtual of 901 here")
+            << "virtual"
+            << "UPDATE SCS_M_INTLC SET INT_NAME = 'theirs' WHERE INT_LCNO = 901" << QStringList() << QStringList()
+            << QStringList()
+            << (QStringList{"901:0:theirs:O", "902:901:virtual:O", "903:901:other:O"} + phases + QStringList{"P 903:1"})
+            << QStringList();
+    }
+
+    void masterWritesAskAboutTheRowsTheyCarry()
+    {
+        QFETCH(QString, here);
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString numbers = QStringLiteral("(901, 902, 903, 904, 905, 906)");
+        const auto stored = [&numbers] {
+            return Column(QStringLiteral("SELECT CONCAT_WS(':', INT_LCNO, IFNULL(MAIN_LCNO, 0), INT_NAME, INT_LCTYPE) "
+                                         "FROM SCS_M_INTLC WHERE INT_LCNO IN %1 ORDER BY INT_LCNO")
+                              .arg(numbers))
+                + Column(QStringLiteral("SELECT CONCAT('P ', INT_LCNO, ':', INT_FLOWNUMBER) FROM SCS_M_INTPHASE "
+                                        "WHERE INT_LCNO IN %1 ORDER BY INT_LCNO")
+                             .arg(numbers));
+        };
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty();
+        // (an intersection of the fixture, whose columns the new ones copy)
+        static const QSqlRecord like = [] {
+            QSqlQuery read(DM->Con());
+            return read.exec(QStringLiteral("SELECT * FROM SCS_M_INTLC WHERE INT_LCNO = 25")) && read.next()
+                ? read.record()
+                : QSqlRecord();
+        }();
+        QVERIFY(!like.isEmpty());
+        // the type as stored, and the one typed here
+        const int before = like.value(QStringLiteral("INT_LCTYPE")).toInt();
+        const int typed = before == 1 ? 2 : 1;
+        for (const int answer : Answers(asked)) {
+            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN %1; DELETE FROM SCS_M_INTPHASE "
+                                        "WHERE INT_LCNO IN %1")
+                             .arg(numbers)));
+            // main 901 with its virtual 902; 903 another intersection; a phase row each of 901 and 902
+            for (const auto &[lcNo, main, name] :
+                 {std::tuple{901, 0, "main"}, std::tuple{902, 901, "virtual"}, std::tuple{903, 0, "other"}}) {
+                QStringList names, marks;
+                for (int i = 0; i < like.count(); ++i) {
+                    names << like.fieldName(i);
+                    marks << QStringLiteral("?");
+                }
+                QSqlQuery q(DM->Con());
+                q.prepare(QStringLiteral("INSERT INTO SCS_M_INTLC (%1) VALUES (%2)")
+                              .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+                for (int i = 0; i < like.count(); ++i) {
+                    const QString n = like.fieldName(i).toUpper();
+                    q.addBindValue(n == QLatin1String("INT_LCNO")        ? QVariant(lcNo)
+                                       : n == QLatin1String("MAIN_LCNO") ? QVariant(main)
+                                       : n == QLatin1String("INT_NAME")  ? QVariant(QString::fromLatin1(name))
+                                       // (the fixture's group of lc 25: a test before may have moved it)
+                                       : n == QLatin1String("INT_SANO") ? QVariant(2)
+                                                                        : like.value(i));
+                }
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+            QVERIFY(Exec(QStringLiteral("INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS, "
+                                        "INT_FLOWNUMBER) VALUES (901, 1, 1, 1, 1), (902, 1, 1, 1, 1)")));
+            auto *w = new TfrmTCDV_E_Master;
+            const auto gone = qScopeGuard([w] { delete w; });
+            w->show();
+            w->cbxAllTCDV->setChecked(true);
+            TGridModel *m = w->GridModel();
+            const auto recordOf = [m](int key) {
+                for (int r = 0; r < m->RecordCount(); ++r)
+                    if (m->KeyValue(r).Part(0).toInt() == key)
+                        return r;
+                return -1;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(901) >= 0 && recordOf(903) >= 0, kLoadMs);
+            for (const QString &sql : otherConsole.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                QVERIFY(OnOtherConsole(sql));
+            if (here == QLatin1String("type")) {
+                m->EditValue(recordOf(901), m->ColumnIndex(QStringLiteral("INT_LCTYPE")), typed);
+            } else if (here == QLatin1String("renumber")) {
+                m->EditValue(recordOf(901), m->ColumnIndex(QStringLiteral("INT_LCNO")), 905);
+            } else {
+                m->EditValue(recordOf(903), m->ColumnIndex(QStringLiteral("MAIN_LCNO")), 901);
+            }
+            const TAsked a = Saving(answer, [&] { w->SaveMaster(); });
+            QCOMPARE(a.Questions, asked ? 1 : 0);
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Added, added);
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QVERIFY(!a.RestSaved); // (nothing else was edited)
+            QStringList expected = answer == mrYes ? afterYes : afterNo;
+            for (QString &e : expected)
+                if (!e.startsWith(QLatin1String("P ")))
+                    e = e.section(QLatin1Char(':'), 0, 2) + QLatin1Char(':')
+                        + QString::number(e.endsWith(QLatin1String(":T")) ? typed
+                                              : e.endsWith(QLatin1String(":O"))
+                                              ? before
+                                              : e.section(QLatin1Char(':'), 3).toInt());
+            QCOMPARE(stored(), expected);
+        }
+        QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN %1; DELETE FROM SCS_M_INTPHASE WHERE "
+                                    "INT_LCNO IN %1")
+                         .arg(numbers)));
+    }
+
     // The intersection copy compares its target, inside the copy's transaction, with
     // the target as it stood when the operator was asked: a target another console
     // registered or deleted while the question was open is named in a question of its
@@ -1011,24 +1442,47 @@ private slots:
         QTest::addColumn<QStringList>("changed");
         QTest::addColumn<QStringList>("deleted");
         QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QString>("yesBox"); // the box after Yes when nothing is copied ("": "saved")
         QTest::addColumn<QStringList>("afterYes"); // 1001's master row (name) and its phase rows
         QTest::addColumn<QStringList>("afterNo");
         const QString phases = QStringLiteral("phases of 16");
+        const QString replace = QStringLiteral("기존 데이터는 삭제됩니다. 계속하시겠습니까?");
         QTest::newRow("1001 registered there while its creation is asked")
             << false << QList<int>{2, 5} << "신규 데이터(교차로 : 1001, mine)가 생성됩니다. 계속하시겠습니까?"
             << "INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) VALUES (1001, 'theirs', 7); "
                "INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS) VALUES (1001, 1, 1, 1)"
-            << QStringList() << QStringList() << QStringList{"대상 1001"} << QStringList{"mine", phases}
+            << QStringList() << QStringList() << QStringList{"대상 1001"} << QString() << QStringList{"mine", phases}
             << QStringList{"theirs", "phases: 1"};
-        QTest::newRow("1001 deleted there while its replacement is asked")
-            << true << QList<int>{5} << "기존 데이터는 삭제됩니다. 계속하시겠습니까?"
+        // (its phases alone would be rows of no intersection: Yes copies nothing)
+        QTest::newRow("1001 deleted there while its phases' replacement is asked")
+            << true << QList<int>{5} << replace
             << "DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = 1001; DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 1001"
-            << QStringList() << QStringList{"대상 1001"} << QStringList() << QStringList{phases}
+            << QStringList() << QStringList{"대상 1001"} << QStringList() << "대상교차로를 확인바랍니다."
+            << QStringList{"phases: 0"} << QStringList{"phases: 0"};
+        QTest::newRow("1001 deleted there while its replacement with its master row is asked")
+            << true << QList<int>{2, 5} << replace
+            << "DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = 1001; DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 1001"
+            << QStringList() << QStringList{"대상 1001"} << QStringList() << QString() << QStringList{"old", phases}
             << QStringList{"phases: 0"};
+        QTest::newRow("1001 renumbered 1005 there while its phases' replacement is asked")
+            << true << QList<int>{5} << replace
+            << "UPDATE SCS_M_INTPHASE SET INT_LCNO = 1005 WHERE INT_LCNO = 1001; UPDATE SCS_M_INTLC SET INT_LCNO = "
+               "1005 WHERE INT_LCNO = 1001"
+            << QStringList() << QStringList{"대상 1001"} << QStringList() << "대상교차로를 확인바랍니다."
+            << QStringList{"phases: 0"} << QStringList{"phases: 0"};
+        QTest::newRow("a phase row of 1001 changed there while its replacement is asked")
+            << true << QList<int>{5} << replace << "UPDATE SCS_M_INTPHASE SET INT_FLOWNUMBER = 77 WHERE INT_LCNO = 1001"
+            << QStringList{"대상 1001"} << QStringList() << QStringList() << QString() << QStringList{"old", phases}
+            << QStringList{"old", "phases: 1"};
+        QTest::newRow("a phase row added to 1001 there while its replacement is asked")
+            << true << QList<int>{5} << replace
+            << "INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS) VALUES (1001, 1, 2, 1)"
+            << QStringList{"대상 1001"} << QStringList() << QStringList() << QString() << QStringList{"old", phases}
+            << QStringList{"old", "phases: 2"};
         QTest::newRow("another intersection registered there while the creation is asked")
             << false << QList<int>{2, 5} << "신규 데이터(교차로 : 1001, mine)가 생성됩니다. 계속하시겠습니까?"
             << "INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) VALUES (1002, 'theirs', 7)" << QStringList()
-            << QStringList() << QStringList() << QStringList{"mine", phases} << QStringList();
+            << QStringList() << QStringList() << QString() << QStringList{"mine", phases} << QStringList();
     }
 
     void copyAsksAgainAboutATargetAnotherConsoleTouched()
@@ -1040,6 +1494,7 @@ private slots:
         QFETCH(QStringList, changed);
         QFETCH(QStringList, deleted);
         QFETCH(QStringList, added);
+        QFETCH(QString, yesBox);
         QFETCH(QStringList, afterYes);
         QFETCH(QStringList, afterNo);
         const auto closeAll = qScopeGuard(CloseAll);
@@ -1052,9 +1507,11 @@ private slots:
                     + Column(QStringLiteral("SELECT COUNT(*) FROM SCS_M_INTPHASE WHERE INT_LCNO = 1001")).value(0);
             return out;
         };
+        const QString numbers = QStringLiteral("(1001, 1002, 1005)");
         for (const int answer : Answers(asked)) {
-            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO IN (1001, 1002); DELETE FROM "
-                                        "SCS_M_INTLC WHERE INT_LCNO IN (1001, 1002)")));
+            QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO IN %1; DELETE FROM SCS_M_INTLC "
+                                        "WHERE INT_LCNO IN %1")
+                             .arg(numbers)));
             if (storedBefore)
                 QVERIFY(Exec(QStringLiteral(
                     "INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, INT_SANO) VALUES (1001, 'old', 7); INSERT INTO "
@@ -1085,6 +1542,7 @@ private slots:
             boxes->setResponderForTest({});
             QVERIFY(there);
             TAsked a;
+            bool refused = false;
             for (const TMsgDlgRequest &r : boxes->requests().mid(from)) {
                 if (IsStaleQuestion(r)) {
                     ++a.Questions;
@@ -1093,16 +1551,25 @@ private slots:
                     a.Added << Section(r.text, StaleText("strStaleAdded"));
                 }
                 a.Saved = a.Saved || TwoConsoles::IsSaved(r);
+                a.Texts << r.text;
+                a.RestSaved = a.RestSaved || r.text.startsWith(QStringLiteral("나머지 변경 내용을 저장했습니다."));
+                refused = refused || (!yesBox.isEmpty() && (r.text + r.detail).contains(yesBox));
             }
             QCOMPARE(a.Questions, asked ? 1 : 0);
             QCOMPARE(a.Changed, changed);
             QCOMPARE(a.Deleted, deleted);
             QCOMPARE(a.Added, added);
-            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            const bool copied = !asked || (answer == mrYes && yesBox.isEmpty());
+            QCOMPARE(a.Saved, copied);
+            QVERIFY(!a.RestSaved); // (the copy is one set: nothing else is written beside it)
+            QCOMPARE(refused, asked && answer == mrYes && !yesBox.isEmpty());
             QStringList expected = answer == mrYes ? afterYes : afterNo;
             expected.replaceInStrings(QStringLiteral("phases of 16"), sourcePhases);
             QCOMPARE(stored(), expected);
         }
+        QVERIFY(Exec(QStringLiteral("DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO IN %1; DELETE FROM SCS_M_INTLC WHERE "
+                                    "INT_LCNO IN %1")
+                         .arg(numbers)));
     }
 
     // The priority route editor writes a direction's links whole only over the route
@@ -1182,6 +1649,127 @@ private slots:
             QCOMPARE(a.Added, named(added));
             QCOMPARE(a.Saved, !asked || answer == mrYes);
             QCOMPARE(Column(check), named(answer == mrYes ? afterYes : afterNo));
+        }
+    }
+
+    // The priority route editor's save of a direction's points (their type and place)
+    // and stop entries writes them only over the points and entries as it read them:
+    // one another console changed, deleted, renumbered or stored since is named in the
+    // one question; Yes stores this window's points, No leaves the other console's.
+    void routePointsAskAboutPointsAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("otherConsole"); // L1 stands for a link of the network
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("added");
+        // direction A: P number:type:latitude, then S number:entry:hour.minute.second
+        QTest::addColumn<QStringList>("afterYes");
+        QTest::addColumn<QStringList>("afterNo");
+        const QString point = QStringLiteral("A 방향 지점 (링크, 순서, 번호, 그룹) L1,1,%1,1");
+        const QString stop = QStringLiteral("A 방향 정차 시간 (링크, 순서, 번호, 그룹, 정차 순번) L1,1,1,1,%1");
+        QTest::newRow("point 1 moved there")
+            << "UPDATE SCS_M_PPCLINK_DETAIL SET POINT_LAT = '37.9' WHERE NUM = 1" << QStringList{point.arg(1)}
+            << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.9", "P2:0:37.2", "S1:1:7.30.20"};
+        QTest::newRow("point 2 moved there")
+            << "UPDATE SCS_M_PPCLINK_DETAIL SET POINT_LAT = '37.9' WHERE NUM = 2" << QStringList{point.arg(2)}
+            << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.9", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.9", "S1:1:7.30.20"};
+        QTest::newRow("point 1 deleted there")
+            << "DELETE FROM SCS_M_PPCLINK_DETAIL WHERE NUM = 1" << QStringList() << QStringList{point.arg(1)}
+            << QStringList() << QStringList{"P2:0:37.2", "S1:1:8.0.30"} << QStringList{"P2:0:37.2", "S1:1:7.30.20"};
+        QTest::newRow("point 2 renumbered 3 there")
+            << "UPDATE SCS_M_PPCLINK_DETAIL SET NUM = 3 WHERE NUM = 2" << QStringList() << QStringList{point.arg(2)}
+            << QStringList{point.arg(3)} << QStringList{"P1:2:37.5", "P3:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P3:0:37.2", "S1:1:7.30.20"};
+        QTest::newRow("point 3 stored there")
+            << "INSERT INTO SCS_M_PPCLINK_DETAIL (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, POINT_LAT, POINT_LNG, "
+               "POINT_TYPE, STOP_SEC) VALUES ('L1', 'A', 1, 3, 1, '37.3', '127.3', 0, 0)"
+            << QStringList() << QStringList() << QStringList{point.arg(3)}
+            << QStringList{"P1:2:37.5", "P2:0:37.2", "P3:0:37.3", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.2", "P3:0:37.3", "S1:1:7.30.20"};
+        QTest::newRow("point 1's stop entry changed there")
+            << "UPDATE SCS_M_PPCSTOP_TIME SET STOP_SEC = 45 WHERE NUM = 1" << QStringList{stop.arg(1)} << QStringList()
+            << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.2", "S1:1:7.30.45"};
+        QTest::newRow("point 1's stop entry deleted there")
+            << "DELETE FROM SCS_M_PPCSTOP_TIME WHERE NUM = 1" << QStringList() << QStringList{stop.arg(1)}
+            << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.2"};
+        QTest::newRow("point 1's stop entry renumbered 2 there")
+            << "UPDATE SCS_M_PPCSTOP_TIME SET STOP_SEQ = 2 WHERE NUM = 1" << QStringList() << QStringList{stop.arg(1)}
+            << QStringList{stop.arg(2)} << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.2", "S1:2:7.30.20"};
+        QTest::newRow("a second stop entry of point 1 stored there")
+            << "INSERT INTO SCS_M_PPCSTOP_TIME (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, STOP_SEQ, STOP_STARTHOUR, "
+               "STOP_STARTMIN, STOP_SEC) VALUES ('L1', 'A', 1, 1, 1, 2, 9, 0, 10)"
+            << QStringList() << QStringList() << QStringList{stop.arg(2)}
+            << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList{"P1:0:37.1", "P2:0:37.2", "S1:1:7.30.20", "S1:2:9.0.10"};
+        QTest::newRow("a point of direction B stored there")
+            << "INSERT INTO SCS_M_PPCLINK_DETAIL (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, POINT_LAT, POINT_LNG, "
+               "POINT_TYPE, STOP_SEC) VALUES ('L1', 'B', 1, 1, 1, '37.7', '127.7', 0, 0)"
+            << QStringList() << QStringList() << QStringList() << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"}
+            << QStringList();
+        QTest::newRow("nothing there") << QString() << QStringList() << QStringList() << QStringList()
+                                       << QStringList{"P1:2:37.5", "P2:0:37.2", "S1:1:8.0.30"} << QStringList();
+    }
+
+    void routePointsAskAboutPointsAnotherConsoleTouched()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString link = Column(QStringLiteral("SELECT LINK_ID FROM SCS_M_LINK ORDER BY LINK_ID LIMIT 1")).value(0);
+        QVERIFY(!link.isEmpty());
+        const auto named = [&link](QStringList texts) { return texts.replaceInStrings(QStringLiteral("L1"), link); };
+        const auto stored = [] {
+            return Column(QStringLiteral("SELECT CONCAT('P', NUM, ':', POINT_TYPE, ':', POINT_LAT) FROM "
+                                         "SCS_M_PPCLINK_DETAIL WHERE RING_SEL = 'A' ORDER BY NUM"))
+                + Column(QStringLiteral("SELECT CONCAT('S', NUM, ':', STOP_SEQ, ':', STOP_STARTHOUR, '.', "
+                                        "STOP_STARTMIN, '.', STOP_SEC) FROM SCS_M_PPCSTOP_TIME WHERE RING_SEL = 'A' "
+                                        "ORDER BY NUM, STOP_SEQ"));
+        };
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty();
+        for (const int answer : Answers(asked)) {
+            // direction A: L1 with points 1 and 2, point 1 with one stop entry
+            for (const QString &sql : named(
+                     {QStringLiteral("DELETE FROM SCS_M_PPCSTOP_TIME"),
+                      QStringLiteral("DELETE FROM SCS_M_PPCLINK_DETAIL"), QStringLiteral("DELETE FROM SCS_M_PPCLINK"),
+                      QStringLiteral(
+                          "INSERT INTO SCS_M_PPCLINK (LINK_ID, NODE_FID, NODE_TID, ROAD_NAME, TYPE, LINK_LEN, "
+                          "RING_SEL, LINK_SEQ) SELECT LINK_ID, NODE_FID, NODE_TID, ROAD_NAME, LINK_TYPE, 100, "
+                          "'A', 1 FROM SCS_M_LINK WHERE LINK_ID = 'L1'"),
+                      QStringLiteral("INSERT INTO SCS_M_PPCLINK_DETAIL (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, "
+                                     "POINT_LAT, POINT_LNG, POINT_TYPE, STOP_SEC) VALUES ('L1', 'A', 1, 1, 1, '37.1', "
+                                     "'127.1', 0, 0), ('L1', 'A', 1, 2, 1, '37.2', '127.2', 0, 0)"),
+                      QStringLiteral(
+                          "INSERT INTO SCS_M_PPCSTOP_TIME (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, "
+                          "STOP_SEQ, STOP_STARTHOUR, STOP_STARTMIN, STOP_SEC) VALUES ('L1', 'A', 1, 1, 1, 1, "
+                          "7, 30, 20)")}))
+                QVERIFY(Exec(sql));
+            auto *w = new TPPCLinkForm(nullptr);
+            const auto gone = qScopeGuard([w] { delete w; });
+            w->BrowserMessageReceived(QStringLiteral("loadStream"), {QStringLiteral("A")});
+            w->BrowserMessageReceived(QStringLiteral("loadStream"), {QStringLiteral("A-detail")});
+            if (!otherConsole.isEmpty())
+                QVERIFY(OnOtherConsole(named({otherConsole}).value(0)));
+            // here: point 1 given type 2, moved, its stop entry set to 8:00 for 30 s
+            const TAsked a = Saving(answer, [&] {
+                w->BrowserMessageReceived(
+                    QStringLiteral("saveToDetailDB"),
+                    {named({QStringLiteral("L1|1|1|2|1.8.0.30|37.5|127.5")}).value(0), QStringLiteral("A")});
+            });
+            QCOMPARE(a.Questions, asked ? 1 : 0);
+            QCOMPARE(a.Changed, named(changed));
+            QCOMPARE(a.Deleted, named(deleted));
+            QCOMPARE(a.Added, named(added));
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QCOMPARE(stored(), answer == mrYes ? afterYes : afterNo);
         }
     }
 
@@ -1311,6 +1899,140 @@ private slots:
             QCOMPARE(a.Saved, !asked || answer == mrYes);
             const QStringList asBefore{"C1:90", "T1:10:1"}; // plan 3 as it was
             QCOMPARE(Column(check), answer == mrYes ? afterYes : asBefore);
+            CloseAll();
+        }
+    }
+
+    // The copies write over their target plans only as they stood when the copy's
+    // question was asked: a target row another console changed, deleted, stored or
+    // renumbered while the question was open is named in a question of its own. Yes
+    // leaves the target as the copy (a row renumbered there does not stay beside it);
+    // No leaves the target as the other console made it, writes nothing and says
+    // nothing of a save.
+    void copiesAskAboutATargetAnotherConsoleTouchedWhileAsked_data()
+    {
+        QTest::addColumn<bool>("timePlan"); // the time plan's copy, else the day plan's
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("otherConsole"); // while the copy's question is open
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("afterYes"); // the target as stored after
+        QTest::addColumn<QStringList>("afterNo");
+        // day plans: index:start hour:offset; plan 1 is 1:0:1, 2:7:1; plan 3 is 1:5:1
+        const QStringList dayCopy{"1:0:1", "2:7:1"};
+        QTest::newRow("day plan: a target row's offset changed there")
+            << false << 3 << "UPDATE SCS_M_SADPLAN SET SA_OFFSET = 9 WHERE SA_NO = 2 AND SA_DPLAN = 3"
+            << QStringList{"복사할 일계획 3번, 순번 1"} << QStringList() << QStringList() << dayCopy
+            << QStringList{"1:5:9"};
+        QTest::newRow("day plan: the target row deleted there")
+            << false << 3 << "DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN = 3" << QStringList()
+            << QStringList{"복사할 일계획 3번, 순번 1"} << QStringList() << dayCopy << QStringList();
+        QTest::newRow("day plan: a row stored in the target there")
+            << false << 3
+            << "INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_OFFSET) VALUES "
+               "(2, 3, 4, 9, 1)"
+            << QStringList() << QStringList() << QStringList{"복사할 일계획 3번, 순번 4"} << dayCopy
+            << QStringList{"1:5:1", "4:9:1"};
+        QTest::newRow("day plan: the target row renumbered there")
+            << false << 3 << "UPDATE SCS_M_SADPLAN SET SA_DPLANINDEX = 4 WHERE SA_NO = 2 AND SA_DPLAN = 3"
+            << QStringList() << QStringList{"복사할 일계획 3번, 순번 1"} << QStringList{"복사할 일계획 3번, 순번 4"}
+            << dayCopy << QStringList{"4:5:1"};
+        QTest::newRow("day plan: an empty target registered there")
+            << false << 4
+            << "INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_OFFSET) VALUES "
+               "(2, 4, 1, 6, 3)"
+            << QStringList() << QStringList() << QStringList{"복사할 일계획 4번, 순번 1"} << dayCopy
+            << QStringList{"1:6:3"};
+        QTest::newRow("day plan: another plan changed there")
+            << false << 3 << "UPDATE SCS_M_SADPLAN SET SA_OFFSET = 9 WHERE SA_NO = 2 AND SA_DPLAN = 2" << QStringList()
+            << QStringList() << QStringList() << dayCopy << QStringList();
+        // time plans: C cycle index:length, T split index:A1 split:offset; plan 3 is C1:90, T1:10:1
+        const QStringList timeCopy{"C1:120", "C2:100", "T1:30:0", "T2:40:5"};
+        QTest::newRow("time plan: a target split changed there")
+            << true << 3 << "UPDATE SCS_M_INTTPLAN SET INT_ASPLIT1 = 66 WHERE INT_LCNO = 16 AND INT_TPLAN = 3"
+            << QStringList{"복사할 교차로시간계획 3번, 순번 1"} << QStringList() << QStringList() << timeCopy
+            << QStringList{"C1:90", "T1:66:1"};
+        QTest::newRow("time plan: the target cycle deleted there")
+            << true << 3 << "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 3" << QStringList()
+            << QStringList{"복사할 그룹주기계획 3번, 순번 1"} << QStringList() << timeCopy << QStringList{"T1:10:1"};
+        QTest::newRow("time plan: a row stored in the target there")
+            << true << 3
+            << "INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_OFFSET) VALUES "
+               "(16, 3, 2, 55, 2)"
+            << QStringList() << QStringList() << QStringList{"복사할 교차로시간계획 3번, 순번 2"} << timeCopy
+            << QStringList{"C1:90", "T1:10:1", "T2:55:2"};
+        QTest::newRow("time plan: the target row renumbered there")
+            << true << 3 << "UPDATE SCS_M_INTTPLAN SET INT_TPLANINDEX = 5 WHERE INT_LCNO = 16 AND INT_TPLAN = 3"
+            << QStringList() << QStringList{"복사할 교차로시간계획 3번, 순번 1"}
+            << QStringList{"복사할 교차로시간계획 3번, 순번 5"} << timeCopy << QStringList{"C1:90", "T5:10:1"};
+        QTest::newRow("time plan: an empty target registered there")
+            << true << 4
+            << "INSERT INTO SCS_M_SAAPLAN (SA_NO, SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) "
+               "VALUES (2, 4, 1, 70, 0, 1)"
+            << QStringList() << QStringList() << QStringList{"복사할 그룹주기계획 4번, 순번 1"} << timeCopy
+            << QStringList{"C1:70"};
+        QTest::newRow("time plan: another plan changed there")
+            << true << 3 << "UPDATE SCS_M_INTTPLAN SET INT_ASPLIT1 = 66 WHERE INT_LCNO = 16 AND INT_TPLAN = 2"
+            << QStringList() << QStringList() << QStringList() << timeCopy << QStringList();
+    }
+
+    void copiesAskAboutATargetAnotherConsoleTouchedWhileAsked()
+    {
+        QFETCH(bool, timePlan);
+        QFETCH(int, target);
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = timePlan
+            ? QStringLiteral(
+                  "SELECT CONCAT('C', SA_APLANINDEX, ':', SA_CYCLELENGTH) FROM SCS_M_SAAPLAN WHERE SA_NO = 2 "
+                  "AND SA_APLAN = %1 UNION ALL SELECT CONCAT('T', INT_TPLANINDEX, ':', INT_ASPLIT1, ':', "
+                  "INT_OFFSET) FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = %1 ORDER BY 1")
+                  .arg(target)
+            : QStringLiteral("SELECT CONCAT(SA_DPLANINDEX, ':', SA_STARTHOUR, ':', SA_OFFSET) FROM SCS_M_SADPLAN WHERE "
+                             "SA_NO = 2 AND SA_DPLAN = %1 ORDER BY SA_DPLANINDEX")
+                  .arg(target);
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty();
+        for (const int answer : Answers(asked)) {
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN IN (1, 2, 3, 4); INSERT INTO SCS_M_SAAPLAN "
+                "(SA_NO, SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
+                "(2, 1, 2, 100, 0, 1), (2, 3, 1, 90, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND "
+                "INT_TPLAN IN (1, 2, 3, 4); INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, "
+                "INT_ASPLIT1, INT_OFFSET) VALUES (16, 1, 1, 30, 0), (16, 1, 2, 40, 5), (16, 2, 1, 20, 0), "
+                "(16, 3, 1, 10, 1); DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SADPLAN (SA_NO, "
+                "SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES "
+                "(2, 1, 1, 0, 0, 1, 1, 1, 0), (2, 1, 2, 7, 0, 1, 1, 1, 0), (2, 2, 1, 0, 0, 1, 1, 1, 0), "
+                "(2, 3, 1, 5, 0, 1, 1, 1, 0)")));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            TGridModel *day = self->GroupPlans()->DayPlanModel();
+            TGridModel *split = self->SplitModelForTest();
+            QTRY_VERIFY_WITH_TIMEOUT(day->RecordCount() > 1 && !day->KeyValue(1).IsEmpty() && split->RecordCount() == 16
+                                         && split->Value(1, QStringLiteral("INT_OFFSET")).toInt() == 5,
+                                     kLoadMs);
+            self->grpSelSplit[target - 1]->setChecked(true);
+            const TAsked a = Saving(
+                answer,
+                [&] {
+                    if (timePlan)
+                        self->actSplitMultiCopy->trigger();
+                    else
+                        self->GroupPlans()->actDayPlanMultiCopy->trigger();
+                },
+                [&] { QVERIFY(OnOtherConsole(otherConsole)); });
+            QCOMPARE(a.Questions, asked ? 1 : 0);
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Added, added);
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QVERIFY(!a.RestSaved); // (one target: No writes nothing)
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
             CloseAll();
         }
     }
@@ -1446,6 +2168,201 @@ private slots:
                 QCOMPARE(split->State(1), RowState::Deleted);
             CloseAll();
         }
+    }
+
+    // A time plan row typed where none was stored when the plan was read is stored
+    // only where none is stored still: a row another console stored there since (or
+    // moved there from another index) is named in the one question; Yes stores this
+    // console's row over it, No keeps the other console's and the typed row unsaved,
+    // the rest of the save written and said so. Here: cycle 4 typed as 100 on index 8
+    // (indexes 8 to 10 take it), offset 7 typed on index 9.
+    void timePlanRowStoredAnewAsksAboutARowAnotherConsoleStored_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("added");
+        // C4 cycle index:length, T split index:A1 split:offset of plan 1's indexes 1, 2, 4 and 9
+        QTest::addColumn<QStringList>("afterYes");
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("a row stored at index 9 there")
+            << "INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_OFFSET) VALUES "
+               "(16, 1, 9, 50, 9)"
+            << QStringList{"교차로시간계획 1번, 순번 9"} << QStringList{"C4:100", "T1:30:0", "T2:40:5", "T9:0:7"}
+            << QStringList{"C4:100", "T1:30:0", "T2:40:5", "T9:50:9"};
+        QTest::newRow("the row of index 2 renumbered 9 there")
+            << "UPDATE SCS_M_INTTPLAN SET INT_TPLANINDEX = 9 WHERE INT_LCNO = 16 AND INT_TPLAN = 1 AND "
+               "INT_TPLANINDEX = 2"
+            << QStringList{"교차로시간계획 1번, 순번 9"} << QStringList{"C4:100", "T1:30:0", "T9:0:7"}
+            << QStringList{"C4:100", "T1:30:0", "T9:40:5"};
+        QTest::newRow("cycle 4 stored there")
+            << "INSERT INTO SCS_M_SAAPLAN (SA_NO, SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) "
+               "VALUES (2, 1, 4, 150, 0, 1)"
+            << QStringList{"그룹주기계획 1번, 순번 4"} << QStringList{"C4:100", "T1:30:0", "T2:40:5", "T9:0:7"}
+            << QStringList{"C4:150", "T1:30:0", "T2:40:5", "T9:0:7"};
+        QTest::newRow("a row stored at index 4 there")
+            << "INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_OFFSET) VALUES "
+               "(16, 1, 4, 50, 9)"
+            << QStringList() << QStringList{"C4:100", "T1:30:0", "T2:40:5", "T4:50:9", "T9:0:7"} << QStringList();
+    }
+
+    void timePlanRowStoredAnewAsksAboutARowAnotherConsoleStored()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT('C', SA_APLANINDEX, ':', SA_CYCLELENGTH) FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND "
+            "SA_APLAN = 1 AND SA_APLANINDEX = 4 UNION ALL SELECT CONCAT('T', INT_TPLANINDEX, ':', "
+            "COALESCE(INT_ASPLIT1, '-'), ':', INT_OFFSET) FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1 "
+            "AND INT_TPLANINDEX IN (1, 2, 4, 9) ORDER BY 1");
+        for (const int answer : Answers(!added.isEmpty())) {
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 1; INSERT INTO SCS_M_SAAPLAN (SA_NO, "
+                "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
+                "(2, 1, 2, 100, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 1; INSERT INTO "
+                "SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_OFFSET) VALUES "
+                "(16, 1, 1, 30, 0), (16, 1, 2, 40, 5)")));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            TGridModel *split = self->SplitModelForTest();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                split->RecordCount() == 16 && split->Value(1, QStringLiteral("INT_OFFSET")).toInt() == 5, kLoadMs);
+            QVERIFY(split->KeyValue(7).IsEmpty() && split->KeyValue(8).IsEmpty()); // (nothing stored when read)
+            QVERIFY(OnOtherConsole(otherConsole));
+            QVERIFY(split->setData(split->index(7, split->ColumnIndex(QStringLiteral("SA_CYCLELENGTH"))), 100,
+                                   Qt::EditRole));
+            QVERIFY(split->setData(split->index(8, split->ColumnIndex(QStringLiteral("INT_OFFSET"))), 7, Qt::EditRole));
+            const TAsked a = Saving(answer, [&] { self->actSplitSave->trigger(); });
+            QCOMPARE(a.Questions, added.isEmpty() ? 0 : 1);
+            QCOMPARE(a.Added, added);
+            QCOMPARE(a.Changed, QStringList());
+            QCOMPARE(a.Saved, added.isEmpty() || answer == mrYes);
+            QCOMPARE(a.RestSaved, answer == mrNo); // (indexes 8 to 10 are more than the row left out)
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            CloseAll();
+        }
+    }
+
+    // A phase row of a main intersection deleted in the TOD editor takes the same
+    // phase and ring of its virtual intersection with it, but only as the editor read
+    // it: a row of the virtual intersection another console changed or deleted since
+    // is named with it in the one question; Yes deletes both, No keeps both stored.
+    void phaseDeleteAsksAboutAVirtualRowAnotherConsoleTouched_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("afterNo"); // lc:movement of phase 4 ring 1, plan class 1 (Yes: none)
+        QTest::newRow("virtual 41's row changed there")
+            << "UPDATE SCS_M_INTPHASE SET INT_FLOWNUMBER = 9 WHERE INT_LCNO = 41 AND INT_PLANCLSS = 1 AND "
+               "INT_PHASENO = 4 AND INT_RING = 1"
+            << QStringList{"가상교차로의 현시 4 링 1, 교차로 41"} << QStringList() << QStringList{"16:3", "41:9"};
+        QTest::newRow("virtual 41's row deleted there")
+            << "DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = 41 AND INT_PLANCLSS = 1 AND INT_PHASENO = 4 AND "
+               "INT_RING = 1"
+            << QStringList() << QStringList{"가상교차로의 현시 4 링 1, 교차로 41"} << QStringList{"16:3"};
+        QTest::newRow("virtual 41's row of phase 5 changed there")
+            << "UPDATE SCS_M_INTPHASE SET INT_FLOWNUMBER = 9 WHERE INT_LCNO = 41 AND INT_PLANCLSS = 1 AND "
+               "INT_PHASENO = 5 AND INT_RING = 1"
+            << QStringList() << QStringList() << QStringList();
+    }
+
+    void phaseDeleteAsksAboutAVirtualRowAnotherConsoleTouched()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(INT_LCNO, ':', INT_FLOWNUMBER) FROM SCS_M_INTPHASE WHERE INT_LCNO IN (16, 41) AND "
+            "INT_PLANCLSS = 1 AND INT_PHASENO = 4 AND INT_RING = 1 ORDER BY INT_LCNO");
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty();
+        for (const int answer : Answers(asked)) {
+            RestorePhasesOf16();
+            QVERIFY(Exec(QStringLiteral(
+                "DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO = 41 AND INT_PLANCLSS = 1 AND INT_PHASENO IN (4, 5) AND "
+                "INT_RING = 1; INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_PLANCLSS, INT_PHASENO, INT_RING, "
+                "INT_FLOWNUMBER) VALUES (41, 1, 4, 1, 3), (41, 1, 5, 1, 3)")));
+            QPointer<TFormTcdvTod> self = TodEditor();
+            QVERIFY(self);
+            TGridModel *phases = self->PhaseModelForTest();
+            QTRY_VERIFY_WITH_TIMEOUT(phases->RecordCount() == 16 && !phases->KeyValue(6).IsEmpty(), kLoadMs);
+            QCOMPARE(Column(check), (QStringList{"16:3", "41:3"}));
+            QVERIFY(OnOtherConsole(otherConsole));
+            self->gtvPhase->FocusRecord(6); // phase 4, ring 1
+            const TAsked a = Saving(answer, [&] {
+                self->actPhaseDel->trigger();
+                self->actPhaseSave->trigger();
+            });
+            QCOMPARE(a.Questions, asked ? 1 : 0);
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Saved, !asked || answer == mrYes);
+            QVERIFY(!a.RestSaved);
+            QCOMPARE(Column(check), answer == mrYes ? QStringList() : afterNo);
+            CloseAll();
+        }
+        RestorePhasesOf16();
+    }
+
+    // The outline reset clears a group's stored outline only as the page read it: an
+    // outline another console drew since, or the group it deleted, is named first;
+    // Yes clears it, No leaves the other console's outline.
+    void outlineResetAsksAboutAnOutlineAnotherConsoleDrew_data()
+    {
+        QTest::addColumn<QString>("otherConsole");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("afterYes"); // group:outline of group 3
+        QTest::addColumn<QStringList>("afterNo");
+        QTest::newRow("group 3's outline drawn there")
+            << "UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'theirs' WHERE SA_NO = 3" << QStringList{"그룹번호 3"}
+            << QStringList{"3:-"} << QStringList{"3:theirs"};
+        QTest::newRow("group 2's outline drawn there")
+            << "UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'theirs' WHERE SA_NO = 2" << QStringList() << QStringList{"3:-"}
+            << QStringList();
+    }
+
+    void outlineResetAsksAboutAnOutlineAnotherConsoleDrew()
+    {
+        QFETCH(QString, otherConsole);
+        QFETCH(QStringList, changed);
+        QFETCH(QStringList, afterYes);
+        QFETCH(QStringList, afterNo);
+        const auto closeAll = qScopeGuard(CloseAll);
+        const QString check = QStringLiteral(
+            "SELECT CONCAT(SA_NO, ':', COALESCE(SA_LATLNGS, '-')) FROM SCS_M_SAOPERATE WHERE SA_NO = 3");
+        for (const int answer : Answers(!changed.isEmpty())) {
+            QVERIFY(Exec(QStringLiteral(
+                "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
+                "(3, '도곡로 축', 0, 1); UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'ours' WHERE SA_NO = 3; UPDATE "
+                "SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 WHERE INT_LCNO IN (23, 24, 25)")));
+            QPointer<QWidget> self = CreateWindow(QStringLiteral("TfrmSA_E_Conf"), 0);
+            QCoreApplication::processEvents();
+            QVERIFY(self);
+            auto *groups = self->findChild<TGridView *>(QStringLiteral("gtvSAList"));
+            auto *list = self->findChild<TGridView *>(QStringLiteral("gtvLCList"));
+            QVERIFY(groups && list);
+            TGridModel *g = groups->GridModel();
+            const auto recordOf = [](TGridModel *model, int key) {
+                for (int r = 0; r < model->RecordCount(); ++r)
+                    if (model->KeyValue(r).Part(0).toInt() == key)
+                        return r;
+                return -1;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(g, 3) >= 0, kLoadMs);
+            groups->FocusRecord(recordOf(g, 3));
+            QTRY_VERIFY_WITH_TIMEOUT(recordOf(list->GridModel(), 25) >= 0, kLoadMs);
+            QVERIFY(OnOtherConsole(otherConsole));
+            const TAsked a
+                = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actLCReset"))->trigger(); });
+            QCOMPARE(a.Questions, changed.isEmpty() ? 0 : 1);
+            QCOMPARE(a.Changed, changed);
+            QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
+            CloseAll();
+        }
+        QVERIFY(Exec(QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = NULL WHERE SA_NO IN (2, 3)")));
     }
 
     // The algorithm editor's panel: a table's row is written only where its values

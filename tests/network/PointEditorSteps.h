@@ -85,6 +85,15 @@ inline void InstallNetworkEditorPages(std::shared_ptr<P> *page)
 
 // The network editor on the small network, shown, its three layers loaded and
 // drawn by the page.
+// A bound on a wait, only so that what never comes ends the wait: the run's limit
+// for one test function (a machine at a high load is that much slower, and nothing
+// is wrong), 300 s where none is set.
+inline int WaitBoundMs()
+{
+    const int limit = qEnvironmentVariableIntValue("QTEST_FUNCTION_TIMEOUT");
+    return limit > 0 ? limit : 300000;
+}
+
 template <class P>
 inline TFormOvikEditor *OpenNetworkEditor(const std::shared_ptr<P> *page)
 {
@@ -102,7 +111,7 @@ inline TFormOvikEditor *OpenNetworkEditor(const std::shared_ptr<P> *page)
                 && all.contains("window.loadEndEx(\"tfdt\"); ") && all.contains("window.loadEndEx(\"node\"); ")
                 && all.contains("window.loadEndEx(\"link\"); ");
         },
-        60000);
+        WaitBoundMs());
     // The page draws the layers and answers for each.
     for (const char *k : {"node", "link", "tfdt"}) w->PageMessage("loadEndEx", {k});
     return w;

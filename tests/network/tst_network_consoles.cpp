@@ -2121,16 +2121,18 @@ private slots:
         e->SetZoom("12");
         e->resize(1200, 800);
         e->show();
-        if (!QTest::qWaitFor(
-                [&] {
-                    return !e->Page()->IsLoading() && e->Model().Rows(OvikLayer::Link).size() == 2
-                        && e->Model().Rows(OvikLayer::Node).size() == 3;
-                },
-                60000))
-            return "the network editor on its real page did not load";
         *map = std::make_unique<TPageScripts>(e->Page());
         if (!(*map)->Ctl)
             return "the network editor has no real page";
+        // (a page past its bound is late, no longer loading: it has not arrived yet)
+        TMapViewController *page = (*map)->Ctl;
+        if (!QTest::qWaitFor(
+                [&] {
+                    return !e->Page()->IsLoading() && !page->IsLate() && e->Model().Rows(OvikLayer::Link).size() == 2
+                        && e->Model().Rows(OvikLayer::Node).size() == 3;
+                },
+                PointEditorSteps::WaitBoundMs()))
+            return "the network editor on its real page did not load";
         return QString();
     }
 
@@ -2279,7 +2281,7 @@ private slots:
         };
         const auto mapEdit = [&](const QString &js, const std::function<bool()> &reached) {
             map->Run(js);
-            return QTest::qWaitFor(reached, 30000);
+            return QTest::qWaitFor(reached, PointEditorSteps::WaitBoundMs());
         };
         const auto mapLine = [&]() {
             QStringList v;
@@ -2840,7 +2842,7 @@ private slots:
             // another writer holds the lock until both saves wait for it
             TLockTaker holder(
                 QStringLiteral("consoles_holder"), [](QSqlDatabase) { return true; }, true);
-            if (!QTest::qWaitFor([&] { return holder.Held.load(); }, 60000))
+            if (!QTest::qWaitFor([&] { return holder.Held.load(); }, PointEditorSteps::WaitBoundMs()))
                 return fail(QStringLiteral("the other writer did not take the lock"));
             TSeededSave second;
             QHash<QString, QString> between;
@@ -2890,7 +2892,8 @@ private slots:
                         return true;
                     },
                     false);
-                if (!QTest::qWaitFor([&] { return LockWaiters(admin).contains(reader->Id); }, 60000)) {
+                if (!QTest::qWaitFor([&] { return LockWaiters(admin).contains(reader->Id); },
+                                     PointEditorSteps::WaitBoundMs())) {
                     trouble = "the reader between the saves did not queue";
                     holder.Release();
                     return;
@@ -2937,7 +2940,7 @@ private slots:
                 run.Requests = all;
                 return checkSave(c, run);
             }
-            if (!QTest::qWaitFor([&] { return reader->Done.load(); }, 60000))
+            if (!QTest::qWaitFor([&] { return reader->Done.load(); }, PointEditorSteps::WaitBoundMs()))
                 return fail(QStringLiteral("the reader between the two saves did not end"));
             if (between.isEmpty() && bothGone) {
                 // The server let both saves through before the reader: what each did

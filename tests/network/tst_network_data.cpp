@@ -634,6 +634,84 @@ private slots:
         QVERIFY(QDir(FApp.filePath("layers")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
+    // A link's print ends with its stored vertices as the layers write the numbers,
+    // "lat lng" joined by "," in the order of the parts and of the vertices in each,
+    // however the rows were stored.
+    void linkPrintOfStoredVertices_data()
+    {
+        QTest::addColumn<QString>("vertices"); // rows of link 10: NUM, GROUP_NUM, POINT_LAT, POINT_LNG
+        QTest::addColumn<QString>("print"); // the vertex part of link 10's print
+        QTest::newRow("stored last to first") << "(3, 1, 37.6, 127.2), (2, 1, 37.55, 127.15), (1, 1, 37.5, 127.1)"
+                                              << "37.5 127.1,37.55 127.15,37.6 127.2";
+        QTest::newRow("second part stored first")
+            << "(1, 2, 37.7, 127.3), (2, 1, 37.6, 127.2), (1, 1, 37.5, 127.1), (2, 2, 37.8, 127.4)"
+            << "37.5 127.1,37.6 127.2,37.7 127.3,37.8 127.4";
+        QTest::newRow("a vertex without its latitude") << "(1, 1, NULL, 127.1), (2, 1, 37.6, 127.2)"
+                                                       << "0 127.1,37.6 127.2";
+        QTest::newRow("a vertex without its longitude") << "(1, 1, 37.5, 127.1), (2, 1, 37.6, NULL)"
+                                                        << "37.5 127.1,37.6 0";
+        QTest::newRow("signs, halves and whole numbers")
+            << "(1, 1, -33.25, 0.5), (2, 1, 37, -127), (3, 1, 12345.678, 100)"
+            << "-33.25 0.5,37 -127,12345.678 100";
+        QTest::newRow("one vertex") << "(1, 1, 37.5, 127.1)"
+                                    << "37.5 127.1";
+        QTest::newRow("no vertex") << ""
+                                   << "";
+    }
+    void linkPrintOfStoredVertices()
+    {
+        QFETCH(QString, vertices);
+        QFETCH(QString, print);
+        Reset();
+        QVERIFY(
+            TestDb::runScript(kDb,
+                              "DELETE FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '10';"
+                                  + (vertices.isEmpty() ? QString()
+                                                        : " INSERT INTO SCS_M_LINK_DETAIL (NUM, GROUP_NUM, POINT_LAT, "
+                                                          "POINT_LNG, LINK_ID) VALUES "
+                                             + QString(vertices).replace(")", ", '10')") + ";")));
+        QList<TNetRow> rows;
+        qint64 max = 0;
+        QString error;
+        QVERIFY2(NetworkData::LoadLinkRows(FDb, &rows, &max, &error), qPrintable(error));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1].ID, "10");
+        QCOMPARE(rows[1].Loaded,
+                 QStringLiteral("10\x1f"
+                                "15\x1f"
+                                "16\x1f"
+                                "14000\x1f세종대로\x1f")
+                     + print);
+        // the other link's untouched
+        QCOMPARE(rows[0].Loaded,
+                 QStringLiteral("11\x1f"
+                                "16\x1f"
+                                "17\x1f\x01\x1f\x01\x1f"
+                                "37.6 127.2,37.7 127.3"));
+    }
+
+    // A line of 60,000 vertices is read whole, in its order.
+    void linkPrintOfALongLine()
+    {
+        Reset();
+        QVERIFY(TestDb::runScript(kDb,
+                                  "DELETE FROM SCS_M_LINK_DETAIL WHERE LINK_ID = '10'; "
+                                  "INSERT INTO SCS_M_LINK_DETAIL (LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG) "
+                                  "SELECT '10', seq, 1, seq, 127 FROM seq_1_to_60000;"));
+        QString print = QStringLiteral("10\x1f"
+                                       "15\x1f"
+                                       "16\x1f"
+                                       "14000\x1f세종대로\x1f");
+        for (int i = 1; i <= 60000; ++i)
+            print += (i > 1 ? QStringLiteral(",") : QString()) + QString::number(i) + QStringLiteral(" 127");
+        QList<TNetRow> rows;
+        qint64 max = 0;
+        QString error;
+        QVERIFY2(NetworkData::LoadLinkRows(FDb, &rows, &max, &error), qPrintable(error));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1].Loaded, print);
+    }
+
     void loaders()
     {
         Reset();

@@ -95,7 +95,7 @@ private slots:
         SaMembers::StoredOutline(DM->Con(), 3, nullptr, &stored);
         const auto row = SaMembers::NewOutlineRow();
         SaMembers::ReadOutlineRow(row.get(), 3, stored);
-        SaMembers::SaveMembers(DM->Con(), 3, m, row.get(), &outline);
+        SaMembers::SaveMembers(DM->Con(), 3, m, SaMembers::ReadGroupNodes(DM->Con(), 3), row.get(), &outline);
         QCOMPARE(Column("SELECT COALESCE(HEX(SA_LATLNGS), 'NULL') FROM SCS_M_SAOPERATE WHERE SA_NO = 3"),
                  QStringList{hex});
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_NODE WHERE NODE_SANO = 3"), QStringList{"0"});
@@ -123,7 +123,8 @@ private slots:
         LoadMembers(m, 4);
         if (!storedNull)
             m.EditValue(1, m.ColumnIndex("INT_SAINDEX"), QVariant());
-        QVERIFY_THROWS_EXCEPTION(EGridSaveError, SaMembers::SaveMembers(DM->Con(), 4, m));
+        QVERIFY_THROWS_EXCEPTION(EGridSaveError,
+                                 SaMembers::SaveMembers(DM->Con(), 4, m, SaMembers::ReadGroupNodes(DM->Con(), 4)));
     }
 
     // Members ordered 1, 2, 3: the dragged row's order and every row's place.
@@ -189,13 +190,13 @@ private slots:
         };
         const TStoredSet first = read(1);
         QCOMPARE(first.AsRead.size(), 1);
-        SaMembers::MoveToGroup(DM->Con(), first, 7);
+        QVERIFY(SaMembers::MoveToGroup(DM->Con(), first, 7));
         QCOMPARE(Column("SELECT CONCAT(INT_SANO, ':', INT_SAINDEX) FROM SCS_M_INTLC WHERE INT_LCNO = 1"),
                  QStringList{"7:0"});
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_SANO = 5"), QStringList{"0"});
         const TStoredSet second = read(2);
         QCOMPARE(second.AsRead.size(), 1);
-        SaMembers::MoveToGroup(DM->Con(), second, 4);
+        QVERIFY(SaMembers::MoveToGroup(DM->Con(), second, 4));
         QCOMPARE(Column("SELECT INT_SAINDEX FROM SCS_M_INTLC WHERE INT_LCNO = 2"),
                  Column("SELECT MAX(INT_SAINDEX) + 1 FROM BASE_INTLC WHERE INT_SANO = 4"));
     }
@@ -207,9 +208,14 @@ private slots:
         const QStringList nodesOfFour = Column("SELECT COUNT(*) FROM SCS_M_NODE WHERE NODE_SANO = 4");
         QVERIFY(nodesOfFour.first().toInt() > 0);
         QVERIFY(SaMembers::NotGrouped(DM->Con()).isEmpty());
-        SaMembers::SaveGroupRow(DM->Con(), Row(TRowState::Modified, "3", 30, "도곡로"));
-        SaMembers::SaveGroupRow(DM->Con(), Row(TRowState::Inserted, "", 9, "새 그룹"));
-        SaMembers::SaveGroupRow(DM->Con(), Row(TRowState::Deleted, "4", 4, "남부순환로 축"));
+        const SaMembers::TGroupNodes nodes = SaMembers::ReadGroupNodes(DM->Con(), 0);
+        {
+            // (the row statements alone, outside a grid save)
+            const TWholeWriteScope rowsAlone("the register's row statements called outside a save");
+            SaMembers::SaveGroupRow(DM->Con(), Row(TRowState::Modified, "3", 30, "도곡로"), nodes, nullptr);
+            SaMembers::SaveGroupRow(DM->Con(), Row(TRowState::Inserted, "", 9, "새 그룹"), nodes, nullptr);
+            SaMembers::SaveGroupRow(DM->Con(), Row(TRowState::Deleted, "4", 4, "남부순환로 축"), nodes, nullptr);
+        }
         QCOMPARE(Column("SELECT CONCAT(SA_NO, ':', SA_NAME, ':', SA_LATLNGS IS NULL) FROM SCS_M_SAOPERATE ORDER BY SA_NO"),
                  (QStringList{"1:도산대로 축:0", "2:테헤란로 축:0", "9:새 그룹:1", "30:도곡로:0"}));
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_NODE WHERE NODE_SANO = 4"), QStringList{"0"});
@@ -243,7 +249,10 @@ private slots:
 
     void resetGivesNull()
     {
-        SaMembers::ResetOutline(DM->Con(), 2);
+        bool existed = false;
+        QVariant stored;
+        SaMembers::StoredOutline(DM->Con(), 2, &existed, &stored);
+        QVERIFY(SaMembers::ResetOutline(DM->Con(), 2, existed, stored));
         QCOMPARE(Column("SELECT SA_LATLNGS IS NULL FROM SCS_M_SAOPERATE WHERE SA_NO = 2"), QStringList{"1"});
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_SANO = 2"),
                  Column("SELECT COUNT(*) FROM BASE_INTLC WHERE INT_SANO = 2"));   // members untouched

@@ -11,7 +11,8 @@
 // typing. The operation report's police district box takes the same keys (its
 // picker is the district code table). Every box takes its paste by Ctrl+V,
 // Shift+Insert and its own menu, and no step or typed digit takes a number past
-// 2147483647. The main window's and the monitor's boxes are driven in their own tests.
+// 2147483647: a digit typed past it is refused with a message naming that bound.
+// The main window's and the monitor's boxes are driven in their own tests.
 #include <QApplication>
 #include <QAction>
 #include <QClipboard>
@@ -415,9 +416,9 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("key");
         for (const QString &w : kWindows)
-            for (const char *key : {"Up", "Down", "Ctrl+Enter", "pasted 2abc", "Shift+Insert 2abc", "menu Paste 2abc",
-                                    "letters typed", "Enter", "2147483647 then Up", "typed past 2147483647",
-                                    "emptied"})
+            for (const char *key :
+                 {"Up", "Down", "Ctrl+Enter", "pasted 2abc", "Shift+Insert 2abc", "menu Paste 2abc", "letters typed",
+                  "Enter", "2147483647 then Up", "2147483647 then a pasted 0", "typed 2147483648", "emptied"})
                 QTest::addRow("%s: %s", qPrintable(w), key) << w << QString::fromLatin1(key);
     }
     void keys()
@@ -486,9 +487,9 @@ private slots:
             QCOMPARE(b.Box->text(), QStringLiteral("2147483647"));
             QVERIFY(b.Held() >= 0);
             QCOMPARE(boxes.count(), 0);
-        } else if (key == QLatin1String("typed past 2147483647")) {
+        } else if (key == QLatin1String("2147483647 then a pasted 0")) {
             b.Box->selectAll();
-            QTest::keyClicks(b.Box, QStringLiteral("21474836479"));
+            QTest::keyClicks(b.Box, QStringLiteral("2147483647"));
             QCOMPARE(b.Box->text(), QStringLiteral("2147483647"));
             QVERIFY(b.Held() >= 0);
             QCOMPARE(boxes.count(), 0);
@@ -498,6 +499,19 @@ private slots:
             QCOMPARE(b.Box->text(), QStringLiteral("2147483647"));
             QCOMPARE(boxes.count(), 1);
             QVERIFY(!boxes.last().caption.isEmpty());
+        } else if (key == QLatin1String("typed 2147483648")) {
+            // The last digit would take the number past the largest the box takes:
+            // it is refused with a titled message that names the number and that
+            // bound. Where each number applies, the box shows the number the window
+            // holds again; elsewhere it keeps the number typed so far, applied by
+            // Enter alone.
+            b.Box->selectAll();
+            QTest::keyClicks(b.Box, QStringLiteral("2147483648"));
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().text, QStringLiteral("\"2147483648\": 번호는 2147483647까지 입력할 수 있습니다."));
+            QCOMPARE(boxes.last().caption, QStringLiteral("유효성 체크"));
+            QVERIFY(b.Held() >= 0);
+            QCOMPARE(b.Box->text(), b.StepApplies ? QString::number(b.Held()) : QStringLiteral("214748364"));
         } else if (key == QLatin1String("letters typed")) {
             b.Box->end(false);
             QTest::keyClicks(b.Box, QStringLiteral("abc.-"));
@@ -555,20 +569,24 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("key");
         for (const char *w : {"forced TOD plan: group", "group offsets: plan index", "controller transfer"})
-            for (const char *key : {"pasted 2abc", "letters typed"})
+            for (const char *key : {"pasted 2abc", "letters typed", "typed past its bound", "pasted past its bound"})
                 QTest::addRow("%s: %s", w, key) << QString::fromLatin1(w) << QString::fromLatin1(key);
         // the firmware list's module number of its filter
-        for (const char *key : {"pasted 2abc", "letters typed"})
+        for (const char *key : {"pasted 2abc", "letters typed", "typed past its bound", "pasted past its bound"})
             QTest::addRow("firmware list: module number: %s", key)
                 << QStringLiteral("firmware list: module number") << QString::fromLatin1(key);
         // the copy windows' boxes, where Enter moves to the next box
         for (const char *w :
              {"group copy: source", "group copy: target", "intersection copy: source", "intersection copy: target"})
-            for (const char *key : {"pasted 2abc", "letters typed", "Ctrl+Enter"})
+            for (const char *key :
+                 {"pasted 2abc", "letters typed", "Ctrl+Enter", "typed past its bound", "pasted past its bound"})
                 QTest::addRow("%s: %s", w, key) << QString::fromLatin1(w) << QString::fromLatin1(key);
     }
     // The number boxes with keys of their own take digits only as well, and their
-    // picker opens with Ctrl+Enter.
+    // picker opens with Ctrl+Enter. A number past the largest the box takes (two
+    // digits of a plan index or a module number, five of the copy windows'
+    // intersections and groups), typed or pasted by the box's menu, is refused with
+    // a message that names that bound.
     void boxesOfTheirOwnKeys()
     {
         QFETCH(QString, window);
@@ -616,6 +634,24 @@ private slots:
             QCOMPARE(PickerOpenedBy(box),
                      window.startsWith(QLatin1String("group")) ? QStringLiteral("TfrmSA_S")
                                                                : QStringLiteral("TfrmTCDV_S"));
+        } else if (key.endsWith(QLatin1String("past its bound"))) {
+            const QString bound = window.contains(QLatin1String("copy")) ? QStringLiteral("99999")
+                : window.startsWith(QLatin1String("group offsets")) || window.startsWith(QLatin1String("firmware"))
+                ? QStringLiteral("99")
+                : QStringLiteral("2147483647");
+            const QString past = QString::number(bound.toLongLong() + 1);
+            box->selectAll();
+            if (key.startsWith(QLatin1String("typed"))) {
+                QTest::keyClicks(box, past);
+                QCOMPARE(box->text(), past.chopped(1));
+            } else {
+                QVERIFY(PasteInto(box, past, QStringLiteral("menu Paste")));
+                QCOMPARE(box->text(), QStringLiteral("3"));
+            }
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().text, QStringLiteral("\"%1\": 번호는 %2까지 입력할 수 있습니다.").arg(past, bound));
+            QCOMPARE(boxes.last().caption, QStringLiteral("유효성 체크"));
+            return;
         } else {
             QTest::keyClicks(box, QStringLiteral("x.-"));
             QCOMPARE(boxes.count(), 0);

@@ -251,7 +251,8 @@ private slots:
         const QStringList plan3 = DayRows(kSa, 3);
         TGridModel day;
         QVERIFY(LoadDayPlan(DM->Con(), &day, kSa, 1) > 0);
-        const TcdvTod::TSplitSaveResult r = CopyDayPlan(DM->Con(), dtMariaDB, day, kSa, 1, {1, 4});
+        const TcdvTod::TSplitSaveResult r
+            = CopyDayPlan(DM->Con(), dtMariaDB, day, kSa, 1, {1, 4}, ReadDayPlanTargets(DM->Con(), kSa, {1, 4}));
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QCOMPARE(r.Count, 1);
         QCOMPARE(DayRows(kSa, 4), plan1);

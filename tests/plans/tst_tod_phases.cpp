@@ -334,11 +334,12 @@ private slots:
     {
         QVERIFY(Exec("INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_PLANCLSS, INT_PHASENO, INT_RING, INT_FLOWNUMBER) VALUES (42, 1, 4, 1, 3), (41, 2, 4, 1, 3)"));
         TGridModel m;
-        QVERIFY(LoadPhaseGrid(DM->Con(), &m, 16, 1, 0) > 0);
+        QList<QVariantMap> virtuals; // (the virtual intersections' rows as read with the grid)
+        QVERIFY(LoadPhaseGrid(DM->Con(), &m, 16, 1, 0, nullptr, nullptr, &virtuals) > 0);
         m.MarkDeleted(6);
         m.MarkDeleted(12);
         const QStringList others = AllPhases("1, 2, 3");
-        TGridSaveResult r = SavePhases(DM->Con(), m, 16, 1, false);
+        TGridSaveResult r = SavePhases(DM->Con(), m, 16, 1, false, virtuals);
         QVERIFY2(r.Ok, qPrintable(r.Error));
         QCOMPARE(r.Count, 1);
         QCOMPARE(PhaseRow(16, 1, 4, 1), QStringLiteral("none"));
@@ -349,10 +350,10 @@ private slots:
         QCOMPARE(AllPhases("1, 2, 3"), others);
 
         TGridModel only;
-        QVERIFY(LoadPhaseGrid(DM->Con(), &only, 16, 1, 0) > 0);
+        QVERIFY(LoadPhaseGrid(DM->Con(), &only, 16, 1, 0, nullptr, nullptr, &virtuals) > 0);
         only.MarkDeleted(14);
         const QStringList before = AllPhases("16, 41, 42");
-        r = SavePhases(DM->Con(), only, 16, 1, false);
+        r = SavePhases(DM->Con(), only, 16, 1, false, virtuals);
         QVERIFY(r.Ok);
         QCOMPARE(r.Count, 0);
         QCOMPARE(AllPhases("16, 41, 42"), before);

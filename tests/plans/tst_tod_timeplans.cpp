@@ -422,7 +422,8 @@ private slots:
         const QStringList otherGroup = CycleRows(2, 2);
         TGridModel split;
         QVERIFY(LoadSplitGrid(DM->Con(), &split, 1, 1, 1, 0));
-        const TSplitSaveResult r = CopyPlan(DM->Con(), dtMariaDB, split, 1, 1, 1, {1, 2, 3});
+        const TSplitSaveResult r
+            = CopyPlan(DM->Con(), dtMariaDB, split, 1, 1, 1, {1, 2, 3}, ReadPlanTargets(DM->Con(), 1, 1, {1, 2, 3}));
         QVERIFY2(r.Ok, qPrintable(r.Error));
         for (int plan : {1, 2, 3}) {
             QCOMPARE(CycleRows(1, plan), (QStringList{"1 100 3 1", "2 140 0 0"}));

@@ -43,7 +43,9 @@
 #include "core/texts/KitTexts.h"
 #include "core/texts/siLang.h"
 #include "history/untEventHistory.h"
+#include "history/untTCDV_HS_Sgnl.h"
 #include "history/untTFDT_HS.h"
+#include "windowkit/HistoryFilterList.h"
 #include "windowkit/HistoryFrame.h"
 #include "windowkit/HistoryListModel.h"
 
@@ -136,6 +138,17 @@ QString RowText(THistoryPanel *p, int r)
 QString KeyText(THistoryPanel *p, int r)
 {
     return ReadValue(p, r, p->Model->ColumnIndex(QStringLiteral("KEYVALUE"))).toString();
+}
+
+// Row `r` of the operation log as "record time|intersection number|cycle", once its
+// block is read (empty when it is not within 30 s).
+QString OperationText(THistoryPanel *p, int r)
+{
+    const QVariant v = ReadValue(p, r, p->Model->ColumnIndex(QStringLiteral("KEYVALUE")));
+    return v.isValid() ? v.toString().left(14) + QLatin1Char('|')
+            + p->Model->Value(r, p->Model->ColumnIndex(QStringLiteral("INT_LCNO"))).toString() + QLatin1Char('|')
+            + p->Model->Value(r, p->Model->ColumnIndex(QStringLiteral("INT_CYCLE"))).toString()
+                       : QString();
 }
 
 // The window shown at the size of the operator's steps, `day` searched: its panel, or
@@ -271,9 +284,10 @@ QString NotInPlace(const QStringList &shown, const QStringList &plain)
 // Why the rows in sight are not those `plain` holds at their rows, give or take
 // `slack` rows (the records of one second, whose place in the grid is known only once
 // their span is read), one after the other (empty: they are).
-QString NotAtTheirRows(THistoryPanel *p, const QStringList &plain, int slack)
+QString NotAtTheirRows(THistoryPanel *p, const QStringList &plain, int slack,
+                       QString (*text)(THistoryPanel *, int) = RowText)
 {
-    const QStringList shown = ShownRows(p);
+    const QStringList shown = Sight(p, text);
     if (const QString wrong = NotInPlace(shown, plain); !wrong.isEmpty())
         return wrong;
     const int top = qMax(0, p->gtvList->rowAt(0));
@@ -328,9 +342,10 @@ QStringList Twice(const QStringList &rows)
 }
 
 // Why the status pane's note does not tell how the database `now` differs from the
-// list's snapshot `atSearch` (the records of each, any order): as many more, as many
-// fewer, or as many written as deleted; nothing of the kind when they hold the same
-// records (empty: it tells it).
+// list's snapshot `atSearch` (the records of each with their values, any order): as
+// many more, as many fewer, or, as many as there were, that records were written,
+// deleted or changed; nothing of the kind when they hold the same records with the
+// same values (empty: it tells it).
 QString NoteWrong(THistoryPanel *p, QStringList atSearch, QStringList now)
 {
     const QString text = p->spStatus->text();
@@ -343,11 +358,11 @@ QString NoteWrong(THistoryPanel *p, QStringList atSearch, QStringList now)
         std::sort(atSearch.begin(), atSearch.end());
         std::sort(now.begin(), now.end());
         if (now != atSearch)
-            want = QStringLiteral("검색한 뒤 같은 수의 레코드가 기록되고 지워졌습니다");
+            want = QStringLiteral("검색한 뒤 레코드가 기록되거나 지워지거나 바뀌었습니다");
     }
     if (want.isEmpty()) {
         for (const QString &claim :
-             {QStringLiteral("더 있습니다"), QStringLiteral("적습니다"), QStringLiteral("기록되고 지워졌습니다"),
+             {QStringLiteral("더 있습니다"), QStringLiteral("적습니다"), QStringLiteral("바뀌었습니다"),
               QStringLiteral("검색한 뒤 기록된"), QStringLiteral("검색한 뒤 지워진")})
             if (text.contains(claim))
                 return QStringLiteral("'%1' claims a change the database does not hold").arg(text);
@@ -358,8 +373,10 @@ QString NoteWrong(THistoryPanel *p, QStringList atSearch, QStringList now)
 
 // The centre's writer: its own connection writes `PerBatch` records at seconds all over
 // `Day` in each batch, ten batches a second, and deletes a record of the day every
-// other batch, until it is told to stop. A batch is written under `Hold`: the test
-// takes it to read the database as a search finds it.
+// other batch, until it is told to stop: events of the intersections, or, with
+// `Operations`, the operation log's cycle records of the first of them (a second it
+// holds already keeps its record). A batch is written under `Hold`: the test takes it
+// to read the database as a search finds it.
 class TDayWriter : public QThread
 {
 public:
@@ -368,8 +385,8 @@ public:
     std::atomic<int> Batches{0};
     std::atomic<bool> Failed{false};
     static constexpr int PerBatch = 20;
-    TDayWriter(int port, const QDate &day, const QList<int> &intersections)
-        : FPort(port), FDay(day), FIntersections(intersections)
+    TDayWriter(int port, const QDate &day, const QList<int> &intersections, bool operations = false)
+        : FPort(port), FDay(day), FIntersections(intersections), FOperations(operations)
     { }
 
 protected:
@@ -393,24 +410,39 @@ protected:
             while (!Stop && !Failed) {
                 QStringList rows;
                 for (int i = 0; i < PerBatch; ++i)
-                    rows << QStringLiteral("(TIMESTAMP('%1 00:00:00') + INTERVAL %2 SECOND, 2, 2, %3, 1, %4, 'writer')")
+                    rows << (FOperations
+                                 ? QStringLiteral("(%3, TIMESTAMP('%1 00:00:00') + INTERVAL %2 SECOND, 1, %4, 0)")
+                                 : QStringLiteral("(TIMESTAMP('%1 00:00:00') + INTERVAL %2 SECOND, 2, 2, %3, 1,"
+                                                  " %4, 'writer')"))
                                 .arg(DayText(FDay))
                                 .arg(random.bounded(86400))
-                                .arg(FIntersections.at(random.bounded(int(FIntersections.size()))))
-                                .arg(++value);
+                                .arg(FOperations ? FIntersections.first()
+                                                 : FIntersections.at(random.bounded(int(FIntersections.size()))))
+                                .arg(FOperations ? 1000 + ++value % 30000 : ++value);
                 {
                     QMutexLocker lock(&Hold);
                     QSqlQuery q(db);
-                    Failed = !q.exec(QStringLiteral("INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL,"
-                                                    " EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) VALUES ")
+                    Failed = !q.exec((FOperations ? QStringLiteral("INSERT IGNORE INTO SCS_L_INTOPERATERST (INT_LCNO,"
+                                                                   " INT_CREDATE, INT_CNTLMODE, INT_CYCLE, INT_OFFSET)"
+                                                                   " VALUES ")
+                                                  : QStringLiteral("INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND,"
+                                                                   " EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE,"
+                                                                   " EVENT_DESC) VALUES "))
                                      + rows.join(QStringLiteral(", ")));
+                    const QString from = QStringLiteral("TIMESTAMP('%1 00:00:00') + INTERVAL %2 SECOND")
+                                             .arg(DayText(FDay))
+                                             .arg(random.bounded(86000));
                     if (!Failed && Batches % 2 == 1)
-                        Failed
-                            = !q.exec(QStringLiteral("DELETE FROM SCS_L_EVENT WHERE EVENT_KIND = 2 AND"
-                                                     " EVENT_CREDATE >= TIMESTAMP('%1 00:00:00') + INTERVAL %2 SECOND"
-                                                     " ORDER BY EVENT_CREDATE LIMIT 1")
-                                          .arg(DayText(FDay))
-                                          .arg(random.bounded(86000)));
+                        Failed = !q.exec(FOperations
+                                             ? QStringLiteral("DELETE FROM SCS_L_INTOPERATERST WHERE INT_LCNO = %1 AND"
+                                                              " INT_CREDATE >= %2 ORDER BY INT_CREDATE LIMIT 1")
+                                                   .arg(FIntersections.first())
+                                                   .arg(from)
+                                             : QStringLiteral("DELETE FROM SCS_L_EVENT WHERE EVENT_KIND = 2 AND"
+                                                              " EVENT_CREDATE >= %1 ORDER BY EVENT_CREDATE LIMIT 1")
+                                                   .arg(from));
+                    if (Failed)
+                        qWarning("the writer's statement failed: %s", qPrintable(q.lastError().text()));
                 }
                 ++Batches;
                 // The writer's pace (the centre's, not a wait of the test).
@@ -424,6 +456,7 @@ private:
     int FPort;
     QDate FDay;
     QList<int> FIntersections;
+    bool FOperations;
 };
 
 } // namespace
@@ -468,7 +501,8 @@ class TestHistoryLiveList : public QObject
 
     // The administrator writes `n` records of the day: after its newest record
     // (`where` "new"), at the middle of the day between the records there ("mid"), or
-    // deletes its `n` oldest ("purge") or `n` of the middle ("delmid"); or, at the
+    // deletes its `n` oldest ("purge") or `n` of the middle ("delmid"), or changes the
+    // description of `n` of the middle ("change"); or, at the
     // record time `at` (yyyyMMddhhmmss) of a row in sight, writes `n` records in the
     // seconds after it ("insight") or deletes it and the `n` - 1 rows below it
     // ("delsight").
@@ -512,6 +546,12 @@ class TestHistoryLiveList : public QObject
                       .arg(step)
                       .arg(n - 1);
             written += n;
+        } else if (where == QStringLiteral("change")) {
+            sql = QStringLiteral("UPDATE SCS_L_EVENT SET EVENT_DESC = CONCAT(EVENT_DESC, ' changed') WHERE"
+                                 " EVENT_CREDATE >= '%1 06:00:00' AND EVENT_KIND = 2 ORDER BY EVENT_CREDATE, EVENT_NO"
+                                 " LIMIT %2;")
+                      .arg(d)
+                      .arg(n);
         } else if (where == QStringLiteral("purge")) {
             sql = QStringLiteral("DELETE FROM SCS_L_EVENT WHERE EVENT_CREDATE BETWEEN '%1 00:00:00' AND '%1 23:59:59'"
                                  " AND EVENT_KIND = 2 ORDER BY EVENT_CREDATE, EVENT_NO LIMIT %2;")
@@ -716,6 +756,10 @@ private slots:
             << kEventDay << QStringLiteral("thumb 50;delsight 5;insight 5;pgdn 1;pgup 1;end;home");
         QTest::newRow("deleted and written in the block in sight, sorted by name")
             << kEventDay << QStringLiteral("sort;thumb 50;delsight 5;insight 5;pgdn 1;pgup 1;end;home");
+        // Records' descriptions changed there, nothing written or deleted: the list
+        // shows them as they were, and the note says that records changed.
+        QTest::newRow("changed there, nothing written or deleted")
+            << kEventDay << QStringLiteral("thumb 50;change 5;pgdn 1;pgup 1;end;home");
     }
     void eachRecordOnceInItsPlace()
     {
@@ -729,6 +773,13 @@ private slots:
         // the administrator writes or deletes after it.
         const QStringList atSearch = Plain(day, false);
         const QStringList atSearchByName = Plain(day, true);
+        // With every value the note covers.
+        const auto whole = [&] {
+            return PlainRows(day, false,
+                             QStringLiteral("CONCAT_WS('|', DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'), E.EVENT_NO,"
+                                            " E.EVENT_VALUE, E.EVENT_DESC)"));
+        };
+        const QStringList atSearchWhole = whole();
         bool sorted = false;
         const auto plain = [&] { return sorted ? atSearchByName : atSearch; };
         QScrollBar *bar = p->gtvList->verticalScrollBar();
@@ -737,7 +788,7 @@ private slots:
             const QString what = step.section(QLatin1Char(' '), 0, 0);
             const int n = step.section(QLatin1Char(' '), 1, 1).toInt();
             if (what == QStringLiteral("new") || what == QStringLiteral("mid") || what == QStringLiteral("purge")
-                || what == QStringLiteral("delmid")) {
+                || what == QStringLiteral("delmid") || what == QStringLiteral("change")) {
                 QVERIFY(Write(day, what, n));
             } else if (what == QStringLiteral("insight") || what == QStringLiteral("delsight")) {
                 // At the row in the middle of those in sight.
@@ -768,9 +819,10 @@ private slots:
             // looked at the database again, tells how it differs now.
             QVERIFY2(p->spStatus->text().startsWith(QString::number(plain().size()) + KIT_T(T_SearchResultMsg)),
                      qPrintable(p->spStatus->text()));
-            const QStringList now = Plain(day, false);
-            QTRY_VERIFY2_WITH_TIMEOUT(NoteWrong(p, atSearch, now).isEmpty(),
-                                      qPrintable(step + QStringLiteral(": ") + NoteWrong(p, atSearch, now)), 30000);
+            const QStringList now = whole();
+            QTRY_VERIFY2_WITH_TIMEOUT(NoteWrong(p, atSearchWhole, now).isEmpty(),
+                                      qPrintable(step + QStringLiteral(": ") + NoteWrong(p, atSearchWhole, now)),
+                                      30000);
         }
         // The rows read at the start are let go (the list looked at its middle), then
         // the whole list read from its top: every record of the search once, in its
@@ -787,37 +839,85 @@ private slots:
 
     // A centre writes 200 records a second at seconds all over the searched day, and
     // deletes some, while the operator drags the thumb to several places, presses
-    // Ctrl+End and Ctrl+Home and pages: the list holds the records of the search's
-    // moment, each in its place, none missing after a jump; read from top to bottom
-    // at the end, record for record the database as it stood at the search. The note
-    // tells at each step how the database differs now.
+    // Ctrl+End and Ctrl+Home and pages, and records in sight are deleted: the list
+    // holds the records of the search's moment, each in its place, none missing after
+    // a jump, the deleted ones still shown; read from top to bottom at the end, record
+    // for record the database as it stood at the search. The note tells at each step
+    // how the database differs now. The event history's intersection tab, unsorted
+    // and sorted by name, and the operation log of one intersection (its signal
+    // operation results).
     void writerAcrossTheDayWhileJumping_data()
     {
+        QTest::addColumn<bool>("operations");
         QTest::addColumn<bool>("byName");
-        QTest::newRow("unsorted") << false;
-        QTest::newRow("sorted by name") << true;
+        QTest::newRow("unsorted") << false << false;
+        QTest::newRow("sorted by name") << false << true;
+        QTest::newRow("the operation log") << true << false;
     }
     void writerAcrossTheDayWhileJumping()
     {
+        QFETCH(bool, operations);
         QFETCH(bool, byName);
         const QDate day(2031, 6, 2);
-        QVERIFY(FServer.Run(QStringLiteral("INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO,"
-                                           " EVENT_CODE, EVENT_VALUE, EVENT_DESC) SELECT TIMESTAMP('%1 00:00:00') +"
-                                           " INTERVAL s.seq * 2 SECOND, 2, 2, l.INT_LCNO, 1, s.seq, 'day' FROM"
-                                           " seq_0_to_39999 s JOIN (SELECT INT_LCNO, ROW_NUMBER() OVER (ORDER BY"
-                                           " INT_LCNO) - 1 AS N, COUNT(*) OVER () AS C FROM SCS_M_INTLC) l ON l.N ="
-                                           " s.seq MOD l.C;")
-                                .arg(DayText(day))
-                                .toUtf8(),
-                            kDb));
         QList<int> intersections;
         {
             QSqlQuery q(FServer.Open(QStringLiteral("reader")));
-            QVERIFY(q.exec(QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC")));
+            QVERIFY(q.exec(QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC ORDER BY INT_LCNO")));
             while (q.next())
                 intersections << q.value(0).toInt();
         }
-        TDayWriter writer(FServer.Port, day, intersections);
+        QVERIFY(!intersections.isEmpty());
+        const int lc = intersections.first();
+        if (operations)
+            // A cycle every 4 s of the day: 20,000 records.
+            QVERIFY(FServer.Run(QStringLiteral("DELETE FROM SCS_L_INTOPERATERST; INSERT INTO SCS_L_INTOPERATERST"
+                                               " (INT_LCNO, INT_CREDATE, INT_CNTLMODE, INT_CYCLE, INT_OFFSET) SELECT"
+                                               " %2, TIMESTAMP('%1 00:00:00') + INTERVAL s.seq * 4 SECOND, 2,"
+                                               " 100 + s.seq MOD 50, s.seq MOD 7 FROM seq_0_to_19999 s;")
+                                    .arg(DayText(day))
+                                    .arg(lc)
+                                    .toUtf8(),
+                                kDb));
+        else
+            QVERIFY(FServer.Run(QStringLiteral("INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL,"
+                                               " EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) SELECT TIMESTAMP('%1"
+                                               " 00:00:00') + INTERVAL s.seq * 2 SECOND, 2, 2, l.INT_LCNO, 1, s.seq,"
+                                               " 'day' FROM seq_0_to_39999 s JOIN (SELECT INT_LCNO, ROW_NUMBER() OVER"
+                                               " (ORDER BY INT_LCNO) - 1 AS N, COUNT(*) OVER () AS C FROM SCS_M_INTLC)"
+                                               " l ON l.N = s.seq MOD l.C;")
+                                    .arg(DayText(day))
+                                    .toUtf8(),
+                                kDb));
+        // The records of the day in the list's order (time, intersection, and the
+        // cycle or the name), and with every value the note covers.
+        const auto plainOperations = [&](const QString &text) {
+            QSqlQuery q(FServer.Open(QStringLiteral("reader")));
+            QStringList rows;
+            if (!q.exec(QStringLiteral("SELECT %1 FROM SCS_L_INTOPERATERST WHERE INT_LCNO = %2 AND INT_CREDATE"
+                                       " BETWEEN '%3 00:00:00' AND '%3 23:59:59' ORDER BY INT_CREDATE DESC")
+                            .arg(text)
+                            .arg(lc)
+                            .arg(DayText(day))))
+                return QStringList{QStringLiteral("error: ") + q.lastError().text()};
+            while (q.next())
+                rows << q.value(0).toString();
+            return rows;
+        };
+        const auto plainRows = [&](bool sorted) {
+            return operations ? plainOperations(
+                       QStringLiteral("CONCAT_WS('|', DATE_FORMAT(INT_CREDATE, '%Y%m%d%H%i%s'), INT_LCNO, INT_CYCLE)"))
+                              : Plain(day, sorted);
+        };
+        const auto wholeRows = [&] {
+            return operations ? plainOperations(QStringLiteral("CONCAT_WS('|', DATE_FORMAT(INT_CREDATE,"
+                                                               " '%Y%m%d%H%i%s'), INT_LCNO, INT_CNTLMODE, INT_CYCLE,"
+                                                               " INT_OFFSET)"))
+                              : PlainRows(day, false,
+                                          QStringLiteral("CONCAT_WS('|', DATE_FORMAT(E.EVENT_CREDATE,"
+                                                         " '%Y%m%d%H%i%s'), E.EVENT_NO, E.EVENT_VALUE, E.EVENT_DESC)"));
+        };
+        const auto text = operations ? OperationText : RowText;
+        TDayWriter writer(FServer.Port, day, intersections, operations);
         const auto stop = qScopeGuard([&writer] {
             writer.Stop = true;
             writer.wait();
@@ -826,57 +926,159 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(writer.Batches > 0 || writer.Failed, 30000);
         QVERIFY(!writer.Failed);
         ScriptedMsgDlg boxes;
-        TfrmEventHistory w;
+        TfrmEventHistory events;
+        TfrmTCDV_HS_Sgnl results;
+        QWidget &w = operations ? static_cast<QWidget &>(results) : static_cast<QWidget &>(events);
         w.resize(1000, 700);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // The database as the search finds it: the writer waits meanwhile.
-        QStringList atSearch, atSearchByName;
+        QStringList atSearch, atSearchWhole;
         THistoryPanel *p = nullptr;
         {
             QMutexLocker hold(&writer.Hold);
-            p = SearchDay(w, day);
-            atSearch = Plain(day, false);
-            atSearchByName = Plain(day, true);
+            if (operations) {
+                p = results.Panel();
+                p->cbxSearchType->setCurrentIndex(0);
+                results.SetTCDV_ID(lc);
+                p->edtFromYmd->setDate(day);
+                p->edtFromHms->setTime(QTime(0, 0, 0));
+                p->edtToYmd->setDate(day);
+                p->edtToHms->setTime(QTime(23, 59, 59));
+                results.btnSearch->click();
+            } else {
+                p = SearchDay(events, day);
+            }
+            atSearch = plainRows(byName);
+            atSearchWhole = wholeRows();
         }
         QVERIFY(p->HasRows());
         if (byName) {
             ClickHeader(p, QStringLiteral("LC_NAME"));
             QVERIFY(!p->State.SortTable.isEmpty());
         }
-        const QStringList &plain = byName ? atSearchByName : atSearch;
+        const QStringList &plain = atSearch;
         QCOMPARE(p->Model->rowCount(), int(plain.size()));
         p->gtvList->setFocus();
-        const QStringList steps{QStringLiteral("thumb 30"), QStringLiteral("pgdn 6"),   QStringLiteral("thumb 50"),
-                                QStringLiteral("pgdn 6"),   QStringLiteral("thumb 80"), QStringLiteral("pgup 4"),
-                                QStringLiteral("end"),      QStringLiteral("pgup 6"),   QStringLiteral("thumb 10"),
-                                QStringLiteral("home"),     QStringLiteral("pgdn 10")};
+        const QStringList steps{QStringLiteral("thumb 30"), QStringLiteral("pgdn 6"),     QStringLiteral("delsight 5"),
+                                QStringLiteral("thumb 50"), QStringLiteral("pgdn 6"),     QStringLiteral("thumb 80"),
+                                QStringLiteral("pgup 4"),   QStringLiteral("delsight 3"), QStringLiteral("end"),
+                                QStringLiteral("pgup 6"),   QStringLiteral("thumb 10"),   QStringLiteral("home"),
+                                QStringLiteral("pgdn 10")};
         for (const QString &step : steps) {
             // The writer has written since the last step.
             const int batches = writer.Batches;
             QTRY_VERIFY_WITH_TIMEOUT(writer.Batches > batches + 2 || writer.Failed, 30000);
             QVERIFY(!writer.Failed);
-            Move(p, step.section(QLatin1Char(' '), 0, 0), step.section(QLatin1Char(' '), 1, 1).toInt());
-            ShownRows(p);
+            const QString what = step.section(QLatin1Char(' '), 0, 0);
+            const int n = step.section(QLatin1Char(' '), 1, 1).toInt();
+            if (what == QStringLiteral("delsight")) {
+                // The row in the middle of those in sight and the n - 1 below it, between
+                // two of the writer's batches (two deletes at once would each wait for
+                // the other's rows).
+                const QStringList shown = Sight(p, text);
+                QVERIFY(!shown.isEmpty() && !shown.at(shown.size() / 2).isEmpty());
+                const QString at = shown.at(shown.size() / 2).left(14);
+                QMutexLocker hold(&writer.Hold);
+                if (operations)
+                    QVERIFY(FServer.Run(QStringLiteral("DELETE FROM SCS_L_INTOPERATERST WHERE INT_LCNO = %1 AND"
+                                                       " INT_CREDATE BETWEEN '%2 00:00:00' AND '%3' ORDER BY"
+                                                       " INT_CREDATE DESC LIMIT %4;")
+                                            .arg(lc)
+                                            .arg(DayText(day))
+                                            .arg(QDateTime::fromString(at, QStringLiteral("yyyyMMddHHmmss"))
+                                                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                            .arg(n)
+                                            .toUtf8(),
+                                        kDb));
+                else
+                    QVERIFY(Write(day, what, n, at));
+            } else {
+                Move(p, what, n);
+            }
+            Sight(p, text);
             QTRY_VERIFY_WITH_TIMEOUT(p->Model->ReadsPendingForTest() == 0, 30000);
-            const QStringList shown = ShownRows(p);
-            const QString wrong = NotAtTheirRows(p, plain, 0);
+            const QString wrong = NotAtTheirRows(p, plain, 0, text);
             QVERIFY2(wrong.isEmpty(), qPrintable(step + QStringLiteral(": ") + wrong));
             QVERIFY2(p->spStatus->text().startsWith(QString::number(plain.size()) + KIT_T(T_SearchResultMsg)),
                      qPrintable(p->spStatus->text()));
             // The note, against the database held still while it is compared.
             QMutexLocker hold(&writer.Hold);
-            const QStringList now = Plain(day, false);
-            QTRY_VERIFY2_WITH_TIMEOUT(NoteWrong(p, atSearch, now).isEmpty(),
-                                      qPrintable(step + QStringLiteral(": ") + NoteWrong(p, atSearch, now)), 30000);
+            const QStringList now = wholeRows();
+            QTRY_VERIFY2_WITH_TIMEOUT(NoteWrong(p, atSearchWhole, now).isEmpty(),
+                                      qPrintable(step + QStringLiteral(": ") + NoteWrong(p, atSearchWhole, now)),
+                                      30000);
         }
         writer.Stop = true;
         writer.wait();
         QVERIFY(!writer.Failed);
         QTest::keyClick(p->gtvList, Qt::Key_Home, Qt::ControlModifier);
-        const QStringList all = ReadAll(p);
+        const QStringList all = ReadAll(p, text);
         QCOMPARE(all.size(), plain.size());
         QCOMPARE(all, plain);
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // The values a column's filter offers are those of the records the list holds,
+    // the search's moment, whatever was deleted since: the name of an intersection
+    // whose records of the day were all deleted after the search is still offered,
+    // and the time column's hours start at the search's first record after the
+    // day's first hour and more were purged.
+    void filterListsOfferTheSearchsValues_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("names, an intersection's records deleted since") << QStringLiteral("intersection");
+        QTest::newRow("hours, the first hour purged since") << QStringLiteral("purge");
+    }
+    void filterListsOfferTheSearchsValues()
+    {
+        QFETCH(QString, change);
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        THistoryPanel *p = ShowAndSearch(w, kEventDay);
+        QVERIFY(p);
+        QStringList expected;
+        int column = -1;
+        if (change == QStringLiteral("intersection")) {
+            column = p->Model->ColumnIndex(QStringLiteral("LC_NAME"));
+            const auto names = [&] {
+                QSqlQuery q(FServer.Open(QStringLiteral("reader")));
+                QStringList rows;
+                if (q.exec(QStringLiteral("SELECT DISTINCT I.INT_NAME FROM SCS_L_EVENT E JOIN SCS_M_INTLC I ON"
+                                          " I.INT_LCNO = E.EVENT_NO WHERE E.EVENT_CREDATE BETWEEN '%1 00:00:00' AND"
+                                          " '%1 23:59:59' AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY 1")
+                               .arg(DayText(kEventDay))))
+                    while (q.next())
+                        rows << q.value(0).toString();
+                return rows;
+            };
+            expected = names();
+            QVERIFY(expected.size() > 1);
+            QVERIFY(FServer.Run(QStringLiteral("DELETE FROM SCS_L_EVENT WHERE EVENT_KIND = 2 AND EVENT_NO = (SELECT"
+                                               " MIN(INT_LCNO) FROM SCS_M_INTLC) AND EVENT_CREDATE BETWEEN '%1"
+                                               " 00:00:00' AND '%1 23:59:59';")
+                                    .arg(DayText(kEventDay))
+                                    .toUtf8(),
+                                kDb));
+            QCOMPARE(names().size(), expected.size() - 1);
+        } else {
+            // The day's records from 00:00:30, one every 30 s, to 23:20:00: an hour
+            // each from 00:00 to 23:00. The first 200 purged leave 01:40:30 the first.
+            column = 0;
+            QCOMPARE(p->Model->Columns().at(column).Name, QStringLiteral("EVENT_CREDATE"));
+            for (int h = 0; h < 24; ++h)
+                expected << QStringLiteral("31-05-20, %1:00 ~ %2:00")
+                                .arg(h, 2, 10, QLatin1Char('0'))
+                                .arg((h + 1) % 24, 2, 10, QLatin1Char('0'));
+            QVERIFY(Write(kEventDay, QStringLiteral("purge"), 200));
+        }
+        QStringList offered;
+        for (const THistoryFilterEntry &e : p->FilterEntries(column))
+            if (e.Filter.Kind != THistoryFilter::fkNull)
+                offered << e.Text;
+        if (change == QStringLiteral("intersection"))
+            offered.sort();
+        QCOMPARE(offered, expected);
         QCOMPARE(boxes.count(), 0);
     }
 

@@ -127,35 +127,54 @@ private slots:
     }
 
     // The statements that open and end a search's snapshot on its session, and the
-    // count with the digest of the keys that tells whether the database differs from
-    // it, in each dialect of the console.
+    // count with the digest of the rows that tells whether the database differs from
+    // it, in each dialect of the console: of the keys alone when the listed table's
+    // columns are not known, else of every column of each record beside its key, a
+    // NULL told apart from an empty text.
     void snapshotStatements_data()
     {
         QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("columns");
         QTest::addColumn<QStringList>("begin");
         QTest::addColumn<QString>("digest");
         const QString part = QStringLiteral(" FROM SCS_L_EVENT E WHERE E.EVENT_NO = :NO_A ");
-        QTest::newRow("MariaDB")
-            << int(dtMariaDB)
-            << QStringList{QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"),
-                           QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY")}
-            << QStringLiteral(" SELECT COUNT(*) AS CNT, COALESCE(SUM(CRC32(CONCAT_WS('|', E.A, E.B))),"
-                              " 0) AS HIST_DIGEST ")
+        const QStringList mariaDb{QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"),
+                                  QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY")};
+        const QStringList oracle{QStringLiteral("COMMIT"), QStringLiteral("SET TRANSACTION READ ONLY")};
+        const QStringList columns{QStringLiteral("EVENT_NO"), QStringLiteral("EVENT_DESC")};
+        QTest::newRow("MariaDB, keys") << int(dtMariaDB) << QStringList() << mariaDb
+                                       << QStringLiteral(
+                                              " SELECT COUNT(*) AS CNT, COALESCE(SUM(CRC32(CONCAT_WS('|', E.A, E.B))),"
+                                              " 0) AS HIST_DIGEST ")
                 + part;
-        QTest::newRow("Oracle") << int(dtOracle)
-                                << QStringList{QStringLiteral("COMMIT"), QStringLiteral("SET TRANSACTION READ ONLY")}
-                                << QStringLiteral(" SELECT COUNT(*) AS CNT, COALESCE(SUM(ORA_HASH(CONCAT_WS('|', E.A,"
-                                                  " E.B))), 0) AS HIST_DIGEST ")
+        QTest::newRow("Oracle, keys") << int(dtOracle) << QStringList() << oracle
+                                      << QStringLiteral(" SELECT COUNT(*) AS CNT, COALESCE(SUM(ORA_HASH(CONCAT_WS('|',"
+                                                        " E.A, E.B))), 0) AS HIST_DIGEST ")
                 + part;
-        QTest::newRow("Tibero") << int(dtTibero)
-                                << QStringList{QStringLiteral("COMMIT"), QStringLiteral("SET TRANSACTION READ ONLY")}
-                                << QStringLiteral(" SELECT COUNT(*) AS CNT, COALESCE(SUM(ORA_HASH(CONCAT_WS('|', E.A,"
-                                                  " E.B))), 0) AS HIST_DIGEST ")
+        QTest::newRow("Tibero, keys") << int(dtTibero) << QStringList() << oracle
+                                      << QStringLiteral(" SELECT COUNT(*) AS CNT, COALESCE(SUM(ORA_HASH(CONCAT_WS('|',"
+                                                        " E.A, E.B))), 0) AS HIST_DIGEST ")
+                + part;
+        QTest::newRow("MariaDB, whole records")
+            << int(dtMariaDB) << columns << mariaDb
+            << QStringLiteral(" SELECT COUNT(*) AS CNT, COALESCE(SUM(CRC32(CONCAT_WS('|', CONCAT_WS('|', E.A, E.B),"
+                              " QUOTE(E.EVENT_NO), QUOTE(E.EVENT_DESC)))), 0) AS HIST_DIGEST ")
+                + part;
+        QTest::newRow("Oracle, whole records")
+            << int(dtOracle) << columns << oracle
+            << QStringLiteral(" SELECT COUNT(*) AS CNT, COALESCE(SUM(ORA_HASH(CONCAT_WS('|', E.A, E.B)) + 2 *"
+                              " NVL(ORA_HASH(E.EVENT_NO), 7) + 3 * NVL(ORA_HASH(E.EVENT_DESC), 7)), 0) AS HIST_DIGEST ")
+                + part;
+        QTest::newRow("Tibero, whole records")
+            << int(dtTibero) << columns << oracle
+            << QStringLiteral(" SELECT COUNT(*) AS CNT, COALESCE(SUM(ORA_HASH(CONCAT_WS('|', E.A, E.B)) + 2 *"
+                              " NVL(ORA_HASH(E.EVENT_NO), 7) + 3 * NVL(ORA_HASH(E.EVENT_DESC), 7)), 0) AS HIST_DIGEST ")
                 + part;
     }
     void snapshotStatements()
     {
         QFETCH(int, type);
+        QFETCH(QStringList, columns);
         QFETCH(QStringList, begin);
         QFETCH(QString, digest);
         QCOMPARE(SnapshotBeginSql(TDBType(type)), begin);
@@ -164,7 +183,11 @@ private slots:
         search.SelectList = QStringLiteral("E.EVENT_NO, F(E.X, E.Y) AS XY, CONCAT_WS('|', E.A, E.B) AS KEYVALUE");
         THistoryState state;
         state.Compose(search);
+        state.RowColumns = columns;
         QCOMPARE(state.DigestSql(TDBType(type)), digest);
+        // A new search reads the columns again with its snapshot.
+        state.Compose(search);
+        QVERIFY(state.RowColumns.isEmpty());
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <atomic>
 
 #include "TestDb.h"
 #include "foundation/DbConnection.h"
@@ -87,6 +88,84 @@ private slots:
         // of reads.
         QVERIFY2(made.size() <= 12,
                  qPrintable(QStringLiteral("%1 threads made for %2 reads").arg(made.size()).arg(kReads * together)));
+    }
+
+    // A long read of a list's snapshot that is not the operator's (the digest of its
+    // records) runs while nothing else waits on the session: a block read given
+    // meanwhile is read first, the long read begins again after it and is told once,
+    // and the snapshot stays held. A long read given again in its place is told in
+    // place of the first.
+    void idleWorkGivesWay_data()
+    {
+        QTest::addColumn<bool>("replaced"); // another idle work given meanwhile
+        QTest::addColumn<QStringList>("told"); // what reached the test, in order
+        QTest::addColumn<int>("firstRuns"); // the first idle work's runs
+        QTest::newRow("a block read given meanwhile")
+            << false << QStringList{QStringLiteral("block"), QStringLiteral("idle 1")} << 2;
+        QTest::newRow("another long read given in its place")
+            << true << QStringList{QStringLiteral("block"), QStringLiteral("idle 2")} << 1;
+    }
+    void idleWorkGivesWay()
+    {
+        QFETCH(bool, replaced);
+        QFETCH(QStringList, told);
+        QFETCH(int, firstRuns);
+        QMutex lock;
+        QStringList seen;
+        std::atomic<int> runs{0};
+        // Gone before what its works note.
+        const auto session = HistoryOpenSession(Factory());
+        QSqlError e;
+        QVERIFY2(
+            HistoryRunInSession(
+                session,
+                [&](QSqlDatabase &db, QSqlError *error) { return HistoryBeginSnapshot(session, db, dtMariaDB, error); },
+                &e),
+            qPrintable(e.text()));
+        const auto note = [&](const QString &what) {
+            QMutexLocker locked(&lock);
+            seen << what;
+        };
+        // Its first run reads for a long while unless it is stopped; a run after that at once.
+        session->GiveWhenIdle(
+            [&runs](QSqlDatabase &db, QSqlError *error) {
+                QSqlQuery q(db);
+                const QString sql = runs++ == 0
+                    ? QStringLiteral("SELECT COUNT(*) FROM seq_1_to_1000000000 WHERE seq MOD 7 = 3")
+                    : QStringLiteral("SELECT 1");
+                if (!q.exec(sql)) {
+                    *error = q.lastError();
+                    return false;
+                }
+                return true;
+            },
+            [&](bool ok, const QSqlError &error) { note(ok ? QStringLiteral("idle 1") : error.text()); });
+        QTRY_VERIFY(runs.load() >= 1);
+        const bool read = HistoryRunInSession(
+            session,
+            [&](QSqlDatabase &db, QSqlError *error) {
+                QSqlQuery q(db);
+                if (!q.exec(QStringLiteral("SELECT 1"))) {
+                    *error = q.lastError();
+                    return false;
+                }
+                note(QStringLiteral("block"));
+                return true;
+            },
+            &e);
+        QVERIFY2(read, qPrintable(e.text()));
+        if (replaced)
+            session->GiveWhenIdle([](QSqlDatabase &, QSqlError *) { return true; },
+                                  [&](bool ok, const QSqlError &) { note(ok ? QStringLiteral("idle 2") : QString()); });
+        QTRY_COMPARE_WITH_TIMEOUT(
+            [&] {
+                QMutexLocker locked(&lock);
+                return seen.size();
+            }(),
+            2, 60000);
+        QCOMPARE(seen, told);
+        QCOMPARE(runs.load(), firstRuns);
+        QCOMPARE(session->Snapshot(), THistorySession::TSnapshot::Held);
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QSemaphore>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
@@ -22,6 +23,53 @@ namespace {
 bool WaitedOut(const QElapsedTimer &waited, int seconds)
 {
     return waited.elapsed() >= seconds * 1000 - 200;
+}
+
+// Runs `work` on the worker of `pool` while this thread's event loop turns, the
+// operator's input held back as during an exchange; returns when it has ended.
+void RunOnPool(const QString &pool, const std::function<void()> &work)
+{
+    QEventLoop loop;
+    QSemaphore ended;
+    std::atomic<bool> finished{false};
+    KeptWorkerPool(pool, 1)->start([&] {
+        work();
+        finished = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        ended.release(); // the last touch of this frame by the worker
+    });
+    // A console that quits waits for the work's end below.
+    while (!finished)
+        if (!TWindowWait::Exec(loop, QEventLoop::ExcludeUserInputEvents))
+            break;
+    ended.acquire();
+}
+
+// How long a quick ask waits for the server's greeting. A server that answers greets
+// a new connection at once; one that is stopped refuses it, one that is silent
+// (paused, its host gone) leaves it unanswered. Short enough that the commands of
+// one outage, each asking once, cost together less than a second besides the wait
+// of the read that found no server.
+constexpr int kGreetingWaitMs = 100;
+
+// A quick ask, on the worker, whether the server greets a new connection again
+// (MariaDB speaks first; a server of another kind is not asked: false).
+bool ServerGreetsAside(const TDBInfo &info)
+{
+    const TDBConnectionParams p = TDBConnectionFactory::Params(info, 1);
+    if (info.DBType != dtMariaDB || p.HostName.isEmpty() || p.Port <= 0)
+        return false;
+    bool greeted = false;
+    RunOnPool(QStringLiteral("LookupAside"), [&] {
+        QTcpSocket socket;
+        socket.connectToHost(p.HostName, quint16(p.Port));
+        QElapsedTimer waited;
+        waited.start();
+        greeted = socket.waitForConnected(kGreetingWaitMs)
+            && socket.waitForReadyRead(qMax(1, kGreetingWaitMs - int(waited.elapsed())));
+        socket.abort();
+    });
+    return greeted;
 }
 
 } // namespace
@@ -68,21 +116,8 @@ TAsideOutcome RunAside(const QString &pool, const TDBConnectionFactory &factory,
                        const TAsideRead &work)
 {
     TAsideOutcome out;
-    QEventLoop loop;
-    QSemaphore ended;
-    std::atomic<bool> finished{false};
-    KeptWorkerPool(pool, 1)->start([&] {
-        out = RunOnKeptConnection(factory, pool, connectSeconds, work);
-        finished = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        ended.release(); // the last touch of this frame by the worker
-    });
-    // The window paints and its timers run meanwhile; the operator's input waits, as
-    // during an exchange. A console that quits waits for the work's end below.
-    while (!finished)
-        if (!TWindowWait::Exec(loop, QEventLoop::ExcludeUserInputEvents))
-            break;
-    ended.acquire();
+    // The window paints and its timers run meanwhile; the operator's input waits.
+    RunOnPool(pool, [&] { out = RunOnKeptConnection(factory, pool, connectSeconds, work); });
     return out;
 }
 
@@ -93,11 +128,16 @@ bool ReadAside(const TAsideRead &read, QSqlError *error)
             *error = NotOpenError();
         return false;
     }
-    // An earlier read of this outage found no server: this one fails at once.
+    // An earlier read of this outage found no server: this one fails at once, unless
+    // the server greets a quick ask again (the outage is over: the read goes on, its
+    // connection opened again first).
     if (DM->NoServer()) {
-        if (error)
-            *error = DM->NoServerError();
-        return false;
+        if (!ServerGreetsAside(DM->DBInfo())) {
+            if (error)
+                *error = DM->NoServerError();
+            return false;
+        }
+        DM->ServerAnswered();
     }
     // A connection attempt waits no longer than a statement would.
     const int connectSeconds = qBound(1, DM->G_DB_CONNECTION_TIMEOUT / 1000, kDbStatementTimeoutSeconds);

@@ -23,8 +23,12 @@
 // attempt of its own while the server does not answer (no later statement of the
 // command waits for it again). An outage is remembered: once a read found no
 // server (no connection could be opened, or the server left it unanswered), every
-// later read fails at once with that error, nothing waited for, until a connection
-// succeeds again (TDM::NoServer), so that N commands in an outage cost one wait.
+// later read fails at once with that error, until a connection succeeds again
+// (TDM::NoServer), so that N commands in an outage cost one wait. Each such read
+// first asks on the worker, for a tenth of a second, whether the server greets a
+// new connection again: one that does ends the outage, and the read goes on, its
+// connection opened again on the worker (the server's return is not reported as a
+// failure of the read while the background attempts have not seen it yet).
 // User-interface thread.
 #include <QList>
 #include <QSqlDatabase>

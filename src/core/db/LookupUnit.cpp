@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -295,6 +296,46 @@ public:
     }
 };
 
+// The largest number a number box takes: 2147483647, or less where the box holds
+// fewer digits or its own validator stops lower.
+qint64 NumberBoxBound(const QLineEdit *edit)
+{
+    qint64 bound = std::numeric_limits<int>::max();
+    if (const auto *v = qobject_cast<const QIntValidator *>(edit->validator()))
+        bound = qMin<qint64>(bound, v->top());
+    if (edit->maxLength() < 10) {
+        qint64 digits = 1;
+        for (int i = 0; i < edit->maxLength(); ++i)
+            digits *= 10;
+        bound = qMin(bound, digits - 1);
+    }
+    return bound;
+}
+
+// Whether the digits of `after` make a number the box takes.
+bool NumberBoxTakes(const QLineEdit *edit, const QString &after)
+{
+    bool ok = false;
+    const qint64 n = after.toLongLong(&ok);
+    return after.isEmpty() || (ok && after.size() <= edit->maxLength() && n <= NumberBoxBound(edit));
+}
+
+// The box's text as an insert of `text` at its cursor would leave it (the selection replaced).
+QString TextAfterInsert(const QLineEdit *edit, const QString &text)
+{
+    QString after = edit->text();
+    const int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    after.replace(at, edit->hasSelectedText() ? edit->selectedText().size() : 0, text);
+    return after;
+}
+
+void SayNumberTooLarge(QLineEdit *edit, const QString &shown)
+{
+    ShowMsgDlg(edit->window(), KitAppTitle(),
+               siText(QStringLiteral("TDM"), QStringLiteral("strNumberTooLarge")).arg(shown).arg(NumberBoxBound(edit)),
+               KIT_T(T_ValidationCaption), QString(), mkWarning);
+}
+
 } // namespace
 
 bool PasteIdEditNumber(QLineEdit *edit)
@@ -304,25 +345,18 @@ bool PasteIdEditNumber(QLineEdit *edit)
     const QString text = QApplication::clipboard()->text();
     const QString digits = text.trimmed();
     static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]+$"));
-    // The box's text as the paste would leave it (the selection replaced).
-    QString after = edit->text();
-    const int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-    after.replace(at, edit->hasSelectedText() ? edit->selectedText().size() : 0, digits);
     const bool number = !digits.isEmpty() && digitsOnly.match(digits).hasMatch();
-    bool fits = false;
-    if (number)
-        fits = after.toLongLong(&fits) <= std::numeric_limits<int>::max() && fits;
-    if (!number || !fits) {
+    if (!number || !NumberBoxTakes(edit, TextAfterInsert(edit, digits))) {
         // Refused whole: the box keeps its text and nothing is applied.
         QString shown = text.simplified();
         if (shown.size() > 20)
             shown = shown.left(20) + QStringLiteral("...");
-        const QString message
-            = number ? siText(QStringLiteral("TDM"), QStringLiteral("strNumberTooLarge"))
-                           .arg(shown)
-                           .arg(std::numeric_limits<int>::max())
-                     : siText(QStringLiteral("TDM"), QStringLiteral("strDigitsOnly")).arg(shown);
-        ShowMsgDlg(edit->window(), KitAppTitle(), message, KIT_T(T_ValidationCaption), QString(), mkWarning);
+        if (number)
+            SayNumberTooLarge(edit, shown);
+        else
+            ShowMsgDlg(edit->window(), KitAppTitle(),
+                       siText(QStringLiteral("TDM"), QStringLiteral("strDigitsOnly")).arg(shown),
+                       KIT_T(T_ValidationCaption), QString(), mkWarning);
         return false;
     }
     edit->insert(digits);
@@ -590,10 +624,19 @@ void InstallDigitsOnly(QLineEdit *edit)
     if (!edit)
         return;
     edit->setValidator(new TNumberBoxValidator(edit));
-    // digits typed, a paste checked (PasteIdEditNumber, also from the box's menu)
+    // digits typed, a paste checked (PasteIdEditNumber, also from the box's menu); a
+    // digit that would take the number past the largest the box takes is said, and
+    // refused by the box (its owner may show its number again on inputRejected)
     edit->installEventFilter(new TPasteFilter(
         edit, [edit] { PasteIdEditNumber(edit); },
-        [](const QString &t) { return !(t.size() == 1 && t.at(0) >= '0' && t.at(0) <= '9'); }));
+        [edit](const QString &t) {
+            if (!(t.size() == 1 && t.at(0) >= '0' && t.at(0) <= '9'))
+                return true;
+            const QString after = TextAfterInsert(edit, t);
+            if (!NumberBoxTakes(edit, after))
+                SayNumberTooLarge(edit, after);
+            return false;
+        }));
 }
 
 void BoundTextBox(QLineEdit *edit, const QString &table, const QString &column, std::function<QString()> caption)

@@ -703,10 +703,10 @@ void TDM::NoServerFound(const QSqlError &error)
 
 int TDM::ReconnectDelay() const
 {
-    // At once, then 1, 2, 4 and 8 seconds, then every 10 seconds.
-    if (FBackoffStep <= 0)
-        return 0;
-    return qMin(10000, 1000 << qMin(FBackoffStep - 1, 4));
+    // At once, then every second: a server that answers again is found within a
+    // second of it (an attempt costs a refused connection, or a wait on its own
+    // thread for a server that does not answer).
+    return FBackoffStep <= 0 ? 0 : 1000;
 }
 
 void TDM::ScheduleReconnect()
@@ -1385,6 +1385,12 @@ bool TDM::RunSchemaStatement(const QString &sql, QSqlError *error)
         } else {
             const TLongStatementWatch watch(factory, db);
             QSqlQuery q(db);
+            // Another console's history list holds the tables its snapshot read until
+            // the snapshot ends (an hour at most): a change of such a table waits for
+            // them no longer than this, and the centre's writes of the table, queued
+            // behind the change meanwhile, no longer either.
+            if (FDB.DBType == dtMariaDB)
+                q.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(SchemaLockWaitSeconds));
             ok = q.exec(sql);
             if (!ok && error)
                 *error = q.lastError();
@@ -1528,8 +1534,17 @@ bool TDM::CheckObjects()
         binds.append({QStringLiteral(":INDEX_NAME"), i.Name});
         if (!existQuery(db, SchemaSql::ExistIndex(type), binds, &exists, &err))
             return fail();
-        if (!exists && !RunSchemaStatement(SchemaSql::AddIndex(i), &err))
+        if (!exists && !RunSchemaStatement(SchemaSql::AddIndex(i), &err)) {
+            // A table another console's list reads in its snapshot gets its index at a
+            // later start: the lists read it without the index meanwhile, only slower.
+            if (type == dtMariaDB && err.nativeErrorCode() == QLatin1String("1205")) {
+                qWarning("index %s of %s left for a later start: the table is held (%s)", qPrintable(i.Name),
+                         qPrintable(i.Table), qPrintable(err.text()));
+                err = QSqlError();
+                continue;
+            }
             return fail();
+        }
     }
     return true;
 }

@@ -101,8 +101,8 @@ public:
     bool IsExistColumn(const QString &TableName, const QString &ColumnName, QSqlError *error = nullptr);
 
     // Error filter of the main connection. A connection-class error means the
-    // connection is lost: it is closed and opened again at once and then with a
-    // short back-off until the server answers (ConnectionLost, the status text).
+    // connection is lost: it is closed and opened again at once and then every
+    // second until the server answers (ConnectionLost, the status text).
     // Once the main window exists (SetErrorFilterActive) only the first such error
     // of an outage is to be shown, so that a server that is away brings no storm
     // of boxes. Every other error is shown. True when the error must be shown.
@@ -164,6 +164,14 @@ public:
     void NoServerFound(const QSqlError &error);
     bool NoServer() const { return FNoServerError.isValid(); }
     QSqlError NoServerError() const { return FNoServerError; }
+    // A quick ask found the server answering again before the background attempts
+    // did: the outage is no longer remembered as one without a server, and this
+    // thread's next statement opens the connection again.
+    void ServerAnswered()
+    {
+        FNoServerError = QSqlError();
+        FSilent = false;
+    }
     // A window waits for a read on a worker while this thread's event loop turns
     // (Begin/End in pairs, nested): the event rows an outage kept back, due once the
     // connection is open again, are written after it has ended and only if it found
@@ -386,6 +394,9 @@ private:
     void siLangChangeLanguage(int language);
     void ReadDBSettings();
     bool RunSchemaStatement(const QString &sql, QSqlError *error);
+    // How long a change of the schema waits for a table another session holds (a
+    // history list's snapshot) before it gives up.
+    static constexpr int SchemaLockWaitSeconds = 3;
 
     QString FAppPath;
     QString FProgramName;

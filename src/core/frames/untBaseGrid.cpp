@@ -587,6 +587,12 @@ QAction *TfrmBaseGrid::AttachNumberEdit(QLineEdit *edit, int kind)
         if (FNumberOnEnter)
             UpdateActions();
     });
+    // A number refused as too large (said by the box): where each number applies,
+    // the box shows the number the window holds again.
+    connect(edit, &QLineEdit::inputRejected, this, [this, kind] {
+        if (!FNumberOnEnter)
+            ShowHeldNumber(kind);
+    });
     InstallIdEditKeys(
         edit, kind, kind == IdEditKindLc ? FTCDVName.data() : FSAName.data(), nullptr,
         [this, kind](int n) { ApplyNumber(kind, n); }, {}, false,

@@ -14,6 +14,7 @@
 
 #include "core/db/SqlDialect.h"
 #include "foundation/DbConnection.h"
+#include "foundation/ValueKind.h"
 
 // ---------------------------------------------------------------- errors
 
@@ -307,26 +308,19 @@ struct TNumber
 TNumber NumberOf(const QVariant &v)
 {
     TNumber n;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
+    switch (ValueKindOf(v.metaType())) {
+    case TValueKind::Whole:
         n.Ok = true;
-        n.Digits = v.toString();
+        n.Digits = v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong
+            ? QString::number(v.toULongLong())
+            : QString::number(v.toLongLong());
         return n;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case TValueKind::Fraction:
         n.Ok = true;
         n.Binary = true;
         n.D = v.toDouble();
         return n;
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
+    case TValueKind::Text:
         break;
     default:
         return n;
@@ -387,31 +381,19 @@ enum class THolds { Unknown, Texts, Numbers, Others };
 
 THolds HoldsOf(QMetaType type)
 {
-    switch (type.id()) {
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
-    case QMetaType::QChar:
+    switch (ValueKindOf(type)) {
+    case TValueKind::Text:
         return THolds::Texts;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Bool:
+    case TValueKind::Whole:
+    case TValueKind::Fraction:
+    case TValueKind::Truth:
         return THolds::Numbers;
-    case QMetaType::UnknownType:
+    case TValueKind::Unknown:
         return THolds::Unknown;
-    default:
-        return THolds::Others;
+    case TValueKind::Other:
+        break;
     }
+    return THolds::Others;
 }
 
 // NULL: no value, a null value, or a null text (as bound, NULL).
@@ -1424,11 +1406,7 @@ namespace {
 // their statements pass the check of the statements run until they are bound (each
 // line goes from both lists together).
 const char *const kStillToBeBound[] = {
-    "src/plans/SaMembers.cpp",      "src/intersection/TcdvMaster.cpp",
-    "src/network/PpcRoute.cpp",     "src/network/NetworkData.cpp",
-    "src/plans/TcdvTodUnit.cpp",    "src/plans/TodDayPlanUnit.cpp",
-    "src/intersection/CopyData.cpp",
-    "src/foundation/QuorvalSql.cpp",
+    "src/network/NetworkData.cpp",
 };
 
 // A writing statement taken apart for the check of the statements run: its kind, its
