@@ -235,7 +235,7 @@ void TPPCLinkForm::SaveDetails(const QString &pointData, const QString &directio
         return;
     }
     QSqlError readError;
-    if (!FRoute.Read && !PpcRoute::ReadRouteSets(DM->Con(), &FRoute, &readError)) {
+    if (!FRoute.Read && !PpcRoute::ReadRouteSets(DM->ReadCon(), &FRoute, &readError)) {
         DM->ShowOperationError(this, readError, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption));
         return;
     }

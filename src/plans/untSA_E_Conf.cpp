@@ -601,7 +601,7 @@ void TfrmSA_E_Conf::FillLCList(int group, QSqlQuery &q)
     FOutlineExisted = false;
     FOutlineStored = QVariant();
     if (DM && !found)
-        SaMembers::StoredOutline(DM->Con(), group, &FOutlineExisted, &FOutlineStored);
+        SaMembers::StoredOutline(DM->ReadCon(), group, &FOutlineExisted, &FOutlineStored);
     if (found)
         LoadSALatLngs();
     UpdateActions();
