@@ -131,8 +131,15 @@ bool ReadAside(const TAsideRead &read, QSqlError *error)
     // An earlier read of this outage found no server: this one fails at once, unless
     // the server greets a quick ask again (the outage is over: the read goes on, its
     // connection opened again first).
+    // A quick ask the server did not greet stands for the reads of the moment after
+    // it (as a connection attempt of the data module does): an action's other reads,
+    // and the actions the operator repeats at once, fail without asking again.
+    static QElapsedTimer notGreeted;
     if (DM->NoServer()) {
-        if (!ServerGreetsAside(DM->DBInfo())) {
+        const bool askedJustNow = notGreeted.isValid() && notGreeted.elapsed() < TDM::AttemptPauseMs;
+        if (askedJustNow || !ServerGreetsAside(DM->DBInfo())) {
+            if (!askedJustNow)
+                notGreeted.start();
             if (error)
                 *error = DM->NoServerError();
             return false;
