@@ -159,7 +159,7 @@ TfrmTCDV_M::TfrmTCDV_M(QWidget *owner, const PSTT_LC_INFO &info, const TLcMonito
     FModel.FirmwareSize = [this](const QString &fwId, bool *failed) -> std::optional<qint64> {
         if (!DM)
             return std::nullopt;
-        QSqlQuery q(DM->Con());
+        QSqlQuery q(DM->ReadCon());
         q.prepare(QStringLiteral(" SELECT FW_SIZE        FROM SCS_M_FIRMWARE   WHERE FW_ID = :FW_ID "));
         q.bindValue(QStringLiteral(":FW_ID"), fwId.toInt());
         QSqlError e;
@@ -818,6 +818,19 @@ void TfrmTCDV_M::ShowModel()
 
 void TfrmTCDV_M::ReportDbErrorOnce(const QString &what, const QSqlError &error)
 {
+    if (IsConnectionLost(error)) {
+        // The outage's one box is the data module's (none when it was shown already),
+        // after the refresh too.
+        QMetaObject::invokeMethod(
+            this,
+            [this, error] {
+                if (DM)
+                    DM->ShowDbError(this, error, LcMonitorTx(QStringLiteral("IDS_DBERROR_ONCE")),
+                                    KIT_T(T_DialogCaption));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (FReported.contains(what))
         return;
     FReported.insert(what);
@@ -927,7 +940,8 @@ void TfrmTCDV_M::ShowEventHistory()
         ctx.Owner = this;
         ctx.Caption = actShowEventHistory->text();
         ctx.TCDV_ID = FTCDV_ID;
-        QWidget *w = hooks->Create(ctx);
+        QWidget *w = nullptr;
+        TMainOpeners::Opening(this, [&] { w = hooks->Create(ctx); });
         if (!w)
             return;
         w->setWindowTitle(ctx.Caption);
@@ -937,7 +951,9 @@ void TfrmTCDV_M::ShowEventHistory()
     }
     TOpenArgs args;
     args.TCDV_ID = FTCDV_ID;
-    TMainOpeners::Apply(*hooks, FEventHistory, args);
+    TMainOpeners::Opening(this, [&] { TMainOpeners::Apply(*hooks, FEventHistory, args); });
+    if (!FEventHistory)
+        return;
     FEventHistory->show();
     FEventHistory->raise();
     FEventHistory->activateWindow();

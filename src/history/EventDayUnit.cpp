@@ -114,7 +114,7 @@ void TEventDayForm::FillCodes()
 {
     const QSignalBlocker block(cbxEventCode);
     cbxEventCode->clear();
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(DM->ReadCon());
     q.prepare(EventDayCodeListSql(DM->G_ORA_FUNC));
     if (DM->QueryOpen(q, this)) {
         do

@@ -203,7 +203,7 @@ void TFormTcdvOperateInfoReport::DrawSummaryCell(QPainter *p, const QRect &rect,
 
 QString TFormTcdvOperateInfoReport::PoliceName(int code)
 {
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(DM->ReadCon());
     QSqlError e;
     if (!HistoryExec(q, PoliceNameSql(), {{QStringLiteral(":POLICE_CODE"), code}}, &e)) {
         // The database's message, or that the connection was lost; the report's rows stay.

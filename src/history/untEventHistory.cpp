@@ -290,7 +290,7 @@ void TfrmEventHistory::FillCodes(QComboBox *combo, int tab)
 {
     const QSignalBlocker block(combo);
     combo->clear();
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(DM->ReadCon());
     q.prepare(EventCodeListSql(TEventTab(tab), DM->G_ORA_FUNC));
     q.bindValue(QStringLiteral(":ALL_TEXT"), Tx(QStringLiteral("IDS_5")));
     if (DM->QueryOpen(q, this)) {
@@ -342,7 +342,7 @@ void TfrmEventHistory::FillDetails(int tab, int code)
         return;
     detail->setVisible(false);
     detail->clear();
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(DM->ReadCon());
     QList<QPair<int, QString>> rows;
     QSqlError e;
     if (HistoryExec(q, EventDetailListSql(code, DM->G_ORA_FUNC),
@@ -517,7 +517,7 @@ QColor TfrmEventHistory::RowColour(int tab, int row) const
 
 void TfrmEventHistory::LoadColourTexts()
 {
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(DM->ReadCon());
     if (!q.exec(EventColourTextsSql()))
         return;
     while (q.next()) {

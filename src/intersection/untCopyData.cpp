@@ -268,7 +268,7 @@ bool TFormCopyBase::actCopyExecute()
     FCopying = r; // (what the save's worker writes)
     // The target as the question finds it, compared when the copy is written.
     QSqlError readError;
-    if (!CopyData::ReadTarget(DM->Con(), FKind, r.Target, FSel, false, &FTargetAsAsked, &readError)) {
+    if (!CopyData::ReadTarget(DM->ReadCon(), FKind, r.Target, FSel, false, &FTargetAsAsked, &readError)) {
         ShowLookupFailure(this, readError, DM->Text(QStringLiteral("strDbLostSaveMsg")));
         return false;
     }

@@ -53,7 +53,7 @@ void TfrmFirmwareDlg::LoadList()
     Model()->BeginUpdate();
     Model()->Clear();
     if (DM) {
-        QSqlQuery q(DM->Con());
+        QSqlQuery q(DM->ReadCon());
         q.setForwardOnly(true);
         q.prepare(Firmware::ListSql(DM->DBInfo().DBType));
         q.bindValue(QStringLiteral(":FW_ID"), QString::number(FFWType) + QLatin1Char('%'));

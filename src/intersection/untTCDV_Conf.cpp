@@ -456,7 +456,7 @@ void TfrmTCDV_Conf::LoadPhaseGrid()
             gtvPhaseInfo->setItem(r, p + 2, Item(g[r][p], r == 1 || r == 3 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter));
     std::optional<int> main;
     QString error;
-    if (!ReportDbError(LoadStartupMain(DM->Con(), FTCDV_ID, cbxGennType->currentIndex(), &main, &error), error))
+    if (!ReportDbError(LoadStartupMain(DM->ReadCon(), FTCDV_ID, cbxGennType->currentIndex(), &main, &error), error))
         return;
     lblPHASE_INFO->setText(main ? Tx("IDS_107").replace("%d", QString::number(*main)) : Tx("IDS_104"));
 }
@@ -469,7 +469,8 @@ void TfrmTCDV_Conf::LoadPlanTabs()
     while (tcLcTod->count())
         tcLcTod->removeTab(0);
     QString error;
-    const bool ok = TcdvConf::LoadPlanTabs(DM->Con(), FTCDV_ID, FLCType, cbxGennType->currentIndex(), &FiDayPlanNOs, &error);
+    const bool ok
+        = TcdvConf::LoadPlanTabs(DM->ReadCon(), FTCDV_ID, FLCType, cbxGennType->currentIndex(), &FiDayPlanNOs, &error);
     for (int plan : FiDayPlanNOs) {
         const QString caption = Tx("IDS_41").replace("%d", QString::number(plan));
         tcDayPlan->addTab(caption);
@@ -506,7 +507,7 @@ void TfrmTCDV_Conf::LoadDayPlan()
         return;
     QList<TDayRow> rows;
     QString error;
-    if (!ReportDbError(TcdvConf::LoadDayPlan(DM->Con(), FTCDV_ID, FiDayPlanNOs[tab], &rows, &error), error))
+    if (!ReportDbError(TcdvConf::LoadDayPlan(DM->ReadCon(), FTCDV_ID, FiDayPlanNOs[tab], &rows, &error), error))
         return;
     gtvDayPlan->setRowCount(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
@@ -525,7 +526,7 @@ void TfrmTCDV_Conf::LoadTODPattern()
         return;
     QList<TTodRow> rows;
     QString error;
-    if (!ReportDbError(TcdvConf::LoadTODPattern(DM->Con(), FTCDV_ID, FiDayPlanNOs[tab], &rows, &error), error))
+    if (!ReportDbError(TcdvConf::LoadTODPattern(DM->ReadCon(), FTCDV_ID, FiDayPlanNOs[tab], &rows, &error), error))
         return;
     gtvTODWin->setRowCount(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
@@ -545,7 +546,7 @@ void TfrmTCDV_Conf::LoadWeekPlan()
     gtvWeekPlan->setRowCount(0);
     TWeekRow w;
     QString error;
-    if (!ReportDbError(TcdvConf::LoadWeekPlan(DM->Con(), FTCDV_ID, &w, &error), error) || !w.Exists)
+    if (!ReportDbError(TcdvConf::LoadWeekPlan(DM->ReadCon(), FTCDV_ID, &w, &error), error) || !w.Exists)
         return;
     gtvWeekPlan->setRowCount(1);
     gtvWeekPlan->setItem(0, 0, Item(Tx("WeekLabel"), Qt::AlignCenter));
@@ -557,7 +558,7 @@ void TfrmTCDV_Conf::LoadReservePlan()
 {
     gtvFnTab->setRowCount(0);
     QString error;
-    if (!ReportDbError(TcdvConf::LoadReservePlan(DM->Con(), FTCDV_ID, &FReserve, &error), error))
+    if (!ReportDbError(TcdvConf::LoadReservePlan(DM->ReadCon(), FTCDV_ID, &FReserve, &error), error))
         return;
     gtvFnTab->setRowCount(FReserve.size());
     for (int i = 0; i < FReserve.size(); ++i) {
@@ -582,7 +583,7 @@ void TfrmTCDV_Conf::LoadSpecialDayPlan()
         return;
     }
     QString error;
-    if (!ReportDbError(TcdvConf::LoadSpecialDayPlan(DM->Con(), group.Value, &FSpecial, &error), error)) {
+    if (!ReportDbError(TcdvConf::LoadSpecialDayPlan(DM->ReadCon(), group.Value, &FSpecial, &error), error)) {
         FSpecialError = QSqlError(QString(), error, QSqlError::StatementError);
         return;
     }
@@ -700,7 +701,7 @@ bool TfrmTCDV_Conf::Snapshot(TSheetSnapshot *sheet, QSqlError *error) const
     s.Special = FSpecial;
     if (FSpecialGroup != group.Value) {
         QString failed;
-        if (!TcdvConf::LoadSpecialDayPlan(DM->Con(), group.Value, &s.Special, &failed)) {
+        if (!TcdvConf::LoadSpecialDayPlan(DM->ReadCon(), group.Value, &s.Special, &failed)) {
             *error = QSqlError(QString(), failed, QSqlError::StatementError);
             return false;
         }
@@ -759,7 +760,7 @@ void TfrmTCDV_Conf::actExportExecute()
     const QString tmpl = TemplatePath(DM->G_APP_PATH, FLCType, TsiLangDispatcher::instance()->ActiveLanguage());
     QString detail;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TExportResult r = ExportToWorkbook(DM->Con(), sheet, tmpl, file, &detail);
+    const TExportResult r = ExportToWorkbook(DM->ReadCon(), sheet, tmpl, file, &detail);
     QApplication::restoreOverrideCursor();
     ShowExportResult(int(r), detail);
     if (r == TExportResult::Ok)
@@ -773,7 +774,7 @@ void TfrmTCDV_Conf::actExportAllExecute()
         return;
     if (!folder.endsWith('/'))
         folder += '/';
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(DM->ReadCon());
     if (!q.exec("SELECT INT_LCNO FROM SCS_M_INTLC ORDER BY INT_LCNO")) {
         ReportDbError(false, q.lastError().text());
         return;
@@ -815,7 +816,7 @@ void TfrmTCDV_Conf::actExportAllExecute()
         QSqlError error;
         TExportResult r = TExportResult::DbError;
         if (Snapshot(&sheet, &error))
-            r = ExportToWorkbook(DM->Con(), sheet, tmpl, file, &detail);
+            r = ExportToWorkbook(DM->ReadCon(), sheet, tmpl, file, &detail);
         else
             detail = error.text();
         ShowExportResult(int(r), detail); // a failure skips this intersection only

@@ -495,7 +495,7 @@ void TfrmTCDV_E_Algorithm::LoadPanel()
     FLoading = false;
     FContolsEdited = false;
     try {
-        Algorithm::ReadPanel(DM->Con(), *FPanelRows, FTCDV_ID);
+        Algorithm::ReadPanel(DM->ReadCon(), *FPanelRows, FTCDV_ID);
     } catch (const std::exception &) {
         FPanelRows->Algorithm->Clear(); // not read: a save fails rather than write over what it never saw
         FPanelRows->Queue->Clear();

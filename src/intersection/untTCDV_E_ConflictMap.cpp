@@ -148,7 +148,7 @@ void TfrmTCDV_E_ConflictMap::Load()
         return;
     Conflict::TMatrix m;
     QSqlError error;
-    if (!Conflict::Load(DM->Con(), TCDV_ID(), type, &m, &error, &FStoredPlaces, &FOthers)) {
+    if (!Conflict::Load(DM->ReadCon(), TCDV_ID(), type, &m, &error, &FStoredPlaces, &FOthers)) {
         LoadFailed(error);
         return;
     }

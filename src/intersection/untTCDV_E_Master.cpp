@@ -107,7 +107,8 @@ TfrmTCDV_E_Master::TfrmTCDV_E_Master(QWidget *owner) : TfrmBaseGrid(owner)
     });
     m->SetPrimaryKeys({"INT_LCNO"});
     m->AcceptGroup = [this](const QVariant &v) {
-        if (TcdvMaster::GroupExists(Controller()->Connection(), v.toString().trimmed().toInt()))
+        // (read aside, as the window's other reads)
+        if (TcdvMaster::GroupExists(DM ? DM->ReadCon() : QSqlDatabase(), v.toString().trimmed().toInt()))
             return true;
         ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("strNoGroupMsg")), KIT_T(T_ValidationCaption), QString(),
                    mkError);
@@ -261,7 +262,7 @@ void TfrmTCDV_E_Master::Load()
     m->LoadQuery(q, {QStringLiteral("INT_LCNO")});
     // (with the list: a failed read leaves no set, so a deleted main asks about
     // every virtual intersection it has)
-    if (!TcdvMaster::ReadVirtualSets(DM->Con(), &FVirtuals))
+    if (!TcdvMaster::ReadVirtualSets(DM->ReadCon(), &FVirtuals))
         FVirtuals = {};
     // A firmware identifier of 0 or NULL is an empty cell.
     for (const char *fw : {"MCU_FW_ID", "SCU_FW_ID"}) {
@@ -326,7 +327,8 @@ bool TfrmTCDV_E_Master::SaveMaster()
     cxGrid->PostEdit();
     if (!ConfirmSave())
         return false;
-    const TcdvMaster::TCheck check = TcdvMaster::Check(*m, Controller()->Connection());
+    // (the groups the rows name read aside, as the window's other reads)
+    const TcdvMaster::TCheck check = TcdvMaster::Check(*m, DM ? DM->ReadCon() : QSqlDatabase());
     if (!check.Ok()) {
         cxGrid->FocusRecord(check.Record, m->ColumnIndex(check.Column));
         ShowValidation({false, TcdvMaster::ProblemText(check.Kind)});
@@ -342,7 +344,7 @@ bool TfrmTCDV_E_Master::SaveMaster()
     // The rows each renumber moves and replaces, as they stand when the operator
     // agreed to it: compared again, locked, when the save writes them.
     QSqlError readError;
-    if (!TcdvMaster::ReadRenumberSets(DM->Con(), *m, &FVirtuals, &readError)) {
+    if (!TcdvMaster::ReadRenumberSets(DM->ReadCon(), *m, &FVirtuals, &readError)) {
         ShowLookupFailure(this, readError, DM->Text(QStringLiteral("strDbLostSaveMsg")));
         return false;
     }

@@ -590,7 +590,7 @@ bool TfrmTCDV_E_PhaseMvmt::LoadMovements()
 {
     if (!DM)
         return false;
-    return PhaseMvmt::LoadMovements(DM->Con(), FTCDV_ID, &FMovements);
+    return PhaseMvmt::LoadMovements(DM->ReadCon(), FTCDV_ID, &FMovements);
 }
 
 void TfrmTCDV_E_PhaseMvmt::ReadPointsAsRead()
@@ -599,7 +599,7 @@ void TfrmTCDV_E_PhaseMvmt::ReadPointsAsRead()
         return;
     std::shared_ptr<TStoredRows> points = PhaseMvmt::NewPointsRead(PhaseMvmt::PlanClassTexts(FLCType));
     // (not read: a save writes nothing and says so)
-    FPointsRead = PhaseMvmt::ReadPoints(DM->Con(), FTCDV_ID, points.get()) ? points : nullptr;
+    FPointsRead = PhaseMvmt::ReadPoints(DM->ReadCon(), FTCDV_ID, points.get()) ? points : nullptr;
 }
 
 void TfrmTCDV_E_PhaseMvmt::Run(const QString &script)

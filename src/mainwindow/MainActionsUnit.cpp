@@ -242,45 +242,49 @@ bool OpenActionWindow(const TMainActionDef &def, const TOpenContext &ctx, const 
                    mkInformation);
         return false;
     }
-    // The server is asked aside before the window reads its first rows: one that
-    // does not answer holds a worker while the console turns, and the window's
-    // reads then fail at once with one box naming the database.
-    CheckServerAside();
-    QWidget *w = hooks->Create(ctx);
+    // Made, handed its selection and its first reads as one operation: a database
+    // that does not answer is said in one box.
+    QWidget *w = nullptr;
+    QPointer<QWidget> opened;
+    TMainOpeners::Opening(ctx.Owner ? ctx.Owner : (ctx.Main ? ctx.Main->MainWidget() : nullptr), [&] {
+        w = hooks->Create(ctx);
+        if (!w)
+            return;
+        // A one-instance window is registered before anything it is handed may wait
+        // (the reads of a handed intersection serve input meanwhile): the action
+        // clicked again meanwhile finds this window rather than opening a second.
+        const bool oneInstance = def.Pattern != opModalFreed && def.Pattern != opModal;
+        if (oneInstance)
+            TWindowRegistry::Register(cls, w);
+        opened = w;
+        if (w->parentWidget() && !w->isWindow())
+            w->setWindowFlag(Qt::Window, true);
+        w->setWindowTitle(ctx.Caption);
+        // What the window is handed: the selection (not for the generic opener) and the
+        // position its registration asks for.
+        TOpenArgs args;
+        if (def.Pattern != opGeneric)
+            args = HandOverArgs(def, ctx.SA_ID, ctx.TCDV_ID);
+        switch (hooks->Placement) {
+        case oplMapStart:
+            if (DM)
+                args.Position = TOpenPosition{DM->G_MAP_INIT_LAT, DM->G_MAP_INIT_LNG, DM->G_MAP_INIT_ZOOM};
+            break;
+        case oplSelectedLc:
+            if (const PSTT_LC_INFO info = set.GetLcInfo(ctx.TCDV_ID))
+                args.Position = TOpenPosition{info->cx.str(), info->cy.str(), QString()};
+            break;
+        default:
+            break;
+        }
+        TMainOpeners::Apply(*hooks, w, args);
+        if (hooks->Placement == oplMainTopRight)
+            w->move(mainGeometry.x() + mainGeometry.width() - w->width() - 14, mainGeometry.y() + 55);
+        if (hooks->BeforeShow && opened)
+            hooks->BeforeShow(w, ctx);
+    });
     if (!w)
         return false;
-    // A one-instance window is registered before anything it is handed may wait
-    // (the reads of a handed intersection serve input meanwhile): the action
-    // clicked again meanwhile finds this window rather than opening a second.
-    const bool oneInstance = def.Pattern != opModalFreed && def.Pattern != opModal;
-    if (oneInstance)
-        TWindowRegistry::Register(cls, w);
-    const QPointer<QWidget> opened(w);
-    if (w->parentWidget() && !w->isWindow())
-        w->setWindowFlag(Qt::Window, true);
-    w->setWindowTitle(ctx.Caption);
-    // What the window is handed: the selection (not for the generic opener) and the
-    // position its registration asks for.
-    TOpenArgs args;
-    if (def.Pattern != opGeneric)
-        args = HandOverArgs(def, ctx.SA_ID, ctx.TCDV_ID);
-    switch (hooks->Placement) {
-    case oplMapStart:
-        if (DM)
-            args.Position = TOpenPosition{DM->G_MAP_INIT_LAT, DM->G_MAP_INIT_LNG, DM->G_MAP_INIT_ZOOM};
-        break;
-    case oplSelectedLc:
-        if (const PSTT_LC_INFO info = set.GetLcInfo(ctx.TCDV_ID))
-            args.Position = TOpenPosition{info->cx.str(), info->cy.str(), QString()};
-        break;
-    default:
-        break;
-    }
-    TMainOpeners::Apply(*hooks, w, args);
-    if (hooks->Placement == oplMainTopRight)
-        w->move(mainGeometry.x() + mainGeometry.width() - w->width() - 14, mainGeometry.y() + 55);
-    if (hooks->BeforeShow && opened)
-        hooks->BeforeShow(w, ctx);
     // Gone while it was handed its selection (the console quits): nothing to show.
     if (!opened || TWindowWait::Closing(w))
         return true;

@@ -131,7 +131,7 @@ void TMainSelection::SelectSA(int GroupID)
         return;
     const TMapLegend legend = FMain->Legend();
     QSqlError error;
-    const int count = MainLists::SaLcCount(DM->Con(), GroupID, &error);
+    const int count = MainLists::SaLcCount(DM->ReadCon(), GroupID, &error);
     if (count < 0) {
         if (error.isValid())
             FMain->ShowDbError(error);
@@ -140,7 +140,7 @@ void TMainSelection::SelectSA(int GroupID)
     if (count == 1) {
         QString lat, lng;
         QSqlError e2;
-        if (!MainLists::SaSingleNodePos(DM->Con(), GroupID, &lat, &lng, &e2)) {
+        if (!MainLists::SaSingleNodePos(DM->ReadCon(), GroupID, &lat, &lng, &e2)) {
             if (e2.isValid())
                 FMain->ShowDbError(e2);
             return;
@@ -167,7 +167,7 @@ QString TMainSelection::GetBounds(int GroupID)
     if (!DM)
         return QString();
     QSqlError error;
-    const QString b = MainLists::GetBounds(DM->Con(), DM->DBInfo().DBType, GroupID, &error);
+    const QString b = MainLists::GetBounds(DM->ReadCon(), DM->DBInfo().DBType, GroupID, &error);
     if (error.isValid())
         FMain->ShowDbError(error);
     return b;
@@ -183,7 +183,7 @@ int TMainSelection::FindLcSaNo(int lcNo)
     if (!DM)
         return 1;
     QSqlError error;
-    const int sa = MainLists::FindLcSaNo(DM->Con(), lcNo, &error);
+    const int sa = MainLists::FindLcSaNo(DM->ReadCon(), lcNo, &error);
     if (error.isValid())
         FMain->ShowDbError(error);
     return sa;

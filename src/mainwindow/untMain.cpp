@@ -1,6 +1,7 @@
 #include "mainwindow/untMain.h"
 
 #include <QSaveFile>
+#include <QPointer>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -1222,8 +1223,8 @@ void TfrmMain::OpenLCMonitor(int LcId)
     c.Owner = this;
     c.ActionName = QStringLiteral("actOpenTCDV_M");
     c.TCDV_ID = LcId;
-    CheckServerAside(); // before the monitor reads its first rows
-    QWidget *w = hooks->Create(c);
+    QPointer<QWidget> w;
+    TMainOpeners::Opening(this, [&] { w = hooks->Create(c); }); // its first reads: one box
     if (!w)
         return;
     w->setWindowTitle(Action(QStringLiteral("actOpenTCDV_M"))->text());

@@ -195,6 +195,7 @@ public:
     const TLatLng &CurrentPosForTest() const { return FCurrentPos; }
     int ScaleForTest() const { return FScale; }
     const MainMapPage::TLcMarkerRecord &ShownMarkersForTest() const { return FShownMarkers; }
+    bool CycleEndedForTest() const { return FCycleEnded; }
     TMapViewController *MapViewControllerForTest() const { return FMapViewController; }
     void SetSaNamesForTest(const QMap<int, QString> &names) { FSA_NameList = names; }
     void OpenLCMonitor(int LcId);

@@ -107,7 +107,7 @@ TTrafficInfoPanel::TTrafficInfoPanel(QWidget *parent) : QWidget(parent)
         if (!DM)
             return true;
         const bool ora = DM->Con().driverName() != QLatin1String("QMYSQL");
-        return MainMapPage::LoadTrafficInfo(DM->Con(), ora, lcNo, rows, error);
+        return MainMapPage::LoadTrafficInfo(DM->ReadCon(), ora, lcNo, rows, error);
     };
     FOnError = [this](const QSqlError &error) {
         if (DM)

@@ -63,6 +63,10 @@ void TMapLayerThread::run()
 
 void ReportLayerQueryError(QWidget *owner, const QString &error)
 {
+    // In an outage the data module's one box and its status say it: a layer is
+    // read again with the map's next move.
+    if (DM && (DM->ConnectionLost() || DM->NoServer()))
+        return;
     const QString title = DM ? DM->G_APP_TITLE : QString();
     const QString text = DM ? KIT_T(T_QueryFailMsg) : QStringLiteral("Query failed.");
     const QString caption = DM ? KIT_T(T_QueryFailCaption) : QString();

@@ -216,8 +216,10 @@ void StartOvikLoaders(TFormOvikEditor *window)
             const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("ovik%1_").arg(layer));
             QString script, error, storedLayer;
             QHash<QString, QString> prints;
+            bool unreachable = false;
             {
                 QSqlDatabase db = factory.Open(name, &error);
+                unreachable = !db.isOpen();
                 if (db.isOpen()) {
                     error.clear();
                     qint64 max = 0;
@@ -257,9 +259,10 @@ void StartOvikLoaders(TFormOvikEditor *window)
             QMetaObject::invokeMethod(
                 qApp,
                 [w, round, layer, rows = std::move(rows), records = std::move(records), script, error, storedLayer,
-                 prints]() mutable {
+                 prints, unreachable]() mutable {
                     if (w)
-                        w->LoaderDone(round, layer, rows, std::move(records), script, error, storedLayer, prints);
+                        w->LoaderDone(round, layer, rows, std::move(records), script, error, storedLayer, prints,
+                                      unreachable);
                 },
                 Qt::QueuedConnection);
         });

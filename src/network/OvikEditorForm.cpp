@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QSqlError>
 #include <QStyle>
 #include <QTableView>
 #include <QTabWidget>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "foundation/WorkerThreads.h"
 #include "core/frames/ActionButton.h"
@@ -901,10 +903,20 @@ void TFormOvikEditor::MapViewInit()
 
 void TFormOvikEditor::LoaderDone(int round, int layer, const QList<TNetRow> &rows, TLayerRecords records,
                                  const QString &script, const QString &error, const QString &storedLayer,
-                                 const QHash<QString, QString> &prints)
+                                 const QHash<QString, QString> &prints, bool unreachable)
 {
     if (round != *FLoadRound)
         return; // the page has been loaded again since
+    if (unreachable && DM) {
+        // Every loader of the round finds the same: one box for them all.
+        const QSqlError lost(error, error, QSqlError::ConnectionError);
+        DM->WorkerFoundConnectionLost(lost);
+        DM->NoServerFound(lost);
+        if (std::exchange(FUnreachableRound, round) != round)
+            DM->ShowOperationError(this, lost, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption));
+        FModel.LoaderFailed(layer);
+        return;
+    }
     if (!error.isEmpty()) {
         ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), DM ? KIT_T(T_QueryFailMsg) : error,
                    DM ? KIT_T(T_QueryFailCaption) : QString(), error, mkError);

@@ -110,9 +110,11 @@ public:
     // `storedLayer`: the node or link loader's stored layer, read with its rows (the
     // layer a save of those rows compares with; the page is given it too).
     // `prints`: the detector loader's stored rows (RowPrint) by identifier.
+    // `unreachable`: the loader found no server (no connection could be opened): the
+    // data module learns of it and the round shows one box naming the database.
     void LoaderDone(int round, int layer, const QList<TNetRow> &rows, TLayerRecords records, const QString &script,
                     const QString &error, const QString &storedLayer = QString(),
-                    const QHash<QString, QString> &prints = QHash<QString, QString>());
+                    const QHash<QString, QString> &prints = QHash<QString, QString>(), bool unreachable = false);
     std::shared_ptr<const std::atomic_int> CurrentLoadRound() const { return FLoadRound; }
     // What lays out a layer's rows as its grid's records; it needs no window, so a
     // loader's worker runs it (layers 1 to 4). `spare`: records to write over in
@@ -215,6 +217,7 @@ private:
     bool FPageReady = false;
     // raised whenever loaders are started for a load of the page (StartLoadRound)
     std::shared_ptr<std::atomic_int> FLoadRound = std::make_shared<std::atomic_int>(0);
+    int FUnreachableRound = -1; // the round whose box for a server not found was shown
     void StartLoadRound();
     QStringList FBeforeInit;
     bool FEarlyLoaders = false;

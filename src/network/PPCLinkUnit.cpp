@@ -131,7 +131,12 @@ void TPPCLinkForm::LoadStream(const QString &name)
         },
         &error);
     if (!ok) {
-        DM->ShowOperationError(this, error, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption));
+        // The page asks for a direction's links and its points on their own: a lost
+        // connection is the outage's one box (the data module's), not one for each.
+        if (IsConnectionLost(error))
+            DM->ShowDbError(this, error, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption));
+        else
+            DM->ShowOperationError(this, error, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption));
         return;
     }
     for (const QString &s : scripts) Run(s);
@@ -184,7 +189,7 @@ bool TPPCLinkForm::SaveEnded(const TTransactionResult &tx, const QString &direct
     PageSaved();
     // (the route as stored now is what the next save compares with; one not read
     // again is read before that save)
-    if (!PpcRoute::ReadRouteSets(DM->Con(), &FRoute))
+    if (!PpcRoute::ReadRouteSets(DM->ReadCon(), &FRoute))
         FRoute.Read = false;
     ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveSuccessMsg), KIT_T(T_SaveSuccessCaption), QString(),
                mkInformation);
@@ -202,7 +207,7 @@ bool TPPCLinkForm::SaveRoutePart(const QString &direction, const std::function<Q
         return false;
     }
     QSqlError readError;
-    if (!FRoute.Read && !PpcRoute::ReadRouteSets(DM->Con(), &FRoute, &readError)) {
+    if (!FRoute.Read && !PpcRoute::ReadRouteSets(DM->ReadCon(), &FRoute, &readError)) {
         DM->ShowOperationError(this, readError, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption));
         return false;
     }

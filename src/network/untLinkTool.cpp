@@ -394,7 +394,7 @@ bool TNetworkToolForm::TablesAccepted()
                                                     : NetworkImport::kDetailColumns;
         NetworkImport::TTableRefusal refusal;
         QString error;
-        if (!NetworkImport::CheckToolTable(DM->Con(), DM->DBInfo().DBType, names[i], columns, &refusal, &error)
+        if (!NetworkImport::CheckToolTable(DM->ReadCon(), DM->DBInfo().DBType, names[i], columns, &refusal, &error)
             && refusal.Reason != NetworkImport::TTableRefusal::trNone) {
             ShowMsgDlg(this, DM->G_APP_TITLE, RefusalText(refusal), KIT_T(T_DialogCaption), refusal.Table, mkWarning);
             return false;
@@ -577,7 +577,8 @@ TfrmLinkTool::TInsertWork TfrmLinkTool::InsertWork()
 
 NetworkImport::TExportStatus TfrmLinkTool::Export(QByteArray *file, QString *error)
 {
-    return NetworkImport::ExportLinks(DM->Con(), edtTableName->text().trimmed(), edtTableName2->text().trimmed(), file, error);
+    return NetworkImport::ExportLinks(DM->ReadCon(), edtTableName->text().trimmed(), edtTableName2->text().trimmed(),
+                                      file, error);
 }
 
 void TfrmLinkTool::LayerCommitted(const QString &geoJson) { DM->G_LinkGeoJson = geoJson; }

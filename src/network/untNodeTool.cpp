@@ -63,7 +63,7 @@ TfrmNodeTool::TInsertWork TfrmNodeTool::InsertWork()
 
 NetworkImport::TExportStatus TfrmNodeTool::Export(QByteArray *file, QString *error)
 {
-    return NetworkImport::ExportNodes(DM->Con(), edtTableName->text().trimmed(), file, error);
+    return NetworkImport::ExportNodes(DM->ReadCon(), edtTableName->text().trimmed(), file, error);
 }
 
 void TfrmNodeTool::LayerCommitted(const QString &geoJson) { DM->G_NodeGeoJson = geoJson; }

@@ -17,6 +17,7 @@
 #include "core/texts/KitTexts.h"
 #include "core/workbook/XlsxReader.h"
 #include "foundation/Cp949.h"
+#include "foundation/DbConnection.h"
 #include "plans/GroupStore.h"
 
 namespace SaOutlines {
@@ -146,13 +147,15 @@ QString LinkListOf(const QString &outline)
     return props.toObject().value(QStringLiteral("linkList")).toString();
 }
 
-bool ListOutlines(QSqlDatabase db, QList<TOutline> *rows, QString *error)
+bool ListOutlines(QSqlDatabase db, QList<TOutline> *rows, QString *error, QSqlError *dbError)
 {
     rows->clear();
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral(" SELECT SA_NO, SA_NAME, SA_LATLNGS FROM SCS_M_SAOPERATE ORDER BY SA_NO "))) {
         if (error)
             *error = q.lastError().text();
+        if (dbError)
+            *dbError = StatementError(q);
         return false;
     }
     while (q.next()) {

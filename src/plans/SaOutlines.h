@@ -5,6 +5,7 @@
 // update of the outlines. The outline tool's dialog only shows these rows.
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -68,7 +69,7 @@ struct TOutlineLoadRefusal
 QString LinkListOf(const QString &outline);
 
 // Every group with its outline, by number; false with the error when the query fails.
-bool ListOutlines(QSqlDatabase db, QList<TOutline> *rows, QString *error = nullptr);
+bool ListOutlines(QSqlDatabase db, QList<TOutline> *rows, QString *error = nullptr, QSqlError *dbError = nullptr);
 
 // The first row whose outline does not fit a workbook cell; -1 when all fit.
 int FirstTooLong(const QList<TOutline> &rows);

@@ -481,7 +481,7 @@ void TTodMapPages::BuildSession()
         const QList<TodSignalMap::TRingPhase> a = TodSignalMap::BuildRingPhaseList(*FRingA);
         const QList<TodSignalMap::TRingPhase> b = TodSignalMap::BuildRingPhaseList(*FRingB);
         return ask(TodSignalMap::CheckRingEOP(a, b))
-            && ask(TodSignalMap::CheckPhaseCount(DM->Con(), FLcNo, FPlanClass, a, b));
+            && ask(TodSignalMap::CheckPhaseCount(DM->ReadCon(), FLcNo, FPlanClass, a, b));
     };
     signal.Write = [this](QSqlDatabase db) {
         const TodSignalMap::TSignalMapSaveResult r = TodSignalMap::SaveSignalMaps(

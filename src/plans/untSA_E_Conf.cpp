@@ -541,7 +541,7 @@ bool TfrmSA_E_Conf::LoadGroupList()
 {
     if (!DM)
         return false;
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(DM->ReadCon());
     q.prepare(QStringLiteral(" SELECT SA_NO, SA_NAME FROM SCS_M_SAOPERATE ORDER BY SA_NO "));
     bool lost = false;
     const bool ok = ReadList(q, &lost);
@@ -564,7 +564,7 @@ void TfrmSA_E_Conf::GroupFocusChanged()
     const int group = rec >= 0 ? GroupStore::CellInt(FSAModel->Value(rec, QStringLiteral("SA_NO"))) : 0;
     // The members of the group shown are read before anything is cleared: a read
     // that fails keeps them and the outline, edits and all.
-    QSqlQuery q(DM ? DM->Con() : QSqlDatabase());
+    QSqlQuery q(DM ? DM->ReadCon() : QSqlDatabase());
     if (group != 0 && DM) {
         q.prepare(SaMembers::MembersSql());
         q.bindValue(QStringLiteral(":SA_NO"), group);
@@ -601,7 +601,7 @@ void TfrmSA_E_Conf::FillLCList(int group, QSqlQuery &q)
     FOutlineExisted = false;
     FOutlineStored = QVariant();
     if (DM && !found)
-        SaMembers::StoredOutline(DM->Con(), group, &FOutlineExisted, &FOutlineStored);
+        SaMembers::StoredOutline(DM->ReadCon(), group, &FOutlineExisted, &FOutlineStored);
     if (found)
         LoadSALatLngs();
     UpdateActions();
@@ -632,7 +632,7 @@ void TfrmSA_E_Conf::LoadSALatLngs()
         return;
     bool exists = false;
     QVariant stored;
-    const QString text = SaMembers::StoredOutline(DM->Con(), FSelectedSANo, &exists, &stored);
+    const QString text = SaMembers::StoredOutline(DM->ReadCon(), FSelectedSANo, &exists, &stored);
     // (what the save and the reset check the stored outline against)
     FOutlineExisted = exists;
     FOutlineStored = stored;
@@ -687,7 +687,7 @@ void TfrmSA_E_Conf::actLCSearchExecute()
         return;
     AsOneRead([this] {
         const int group = FSelectedSANo;
-        QSqlQuery q(DM->Con());
+        QSqlQuery q(DM->ReadCon());
         q.prepare(SaMembers::MembersSql());
         q.bindValue(QStringLiteral(":SA_NO"), group);
         bool lost = false;

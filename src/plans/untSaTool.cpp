@@ -102,8 +102,9 @@ void TFormSaTool::ShowRows()
 void TFormSaTool::ListOutlines()
 {
     QString error;
-    if (!SaOutlines::ListOutlines(DM->Con(), &FRows, &error))
-        ShowMsgDlg(this, KitAppTitle(), error, KIT_T(T_DialogCaption), QString(), mkError);
+    QSqlError dbError;
+    if (!SaOutlines::ListOutlines(DM->ReadCon(), &FRows, &error, &dbError))
+        DM->ShowOperationError(this, dbError, error, KIT_T(T_DialogCaption)); // a lost connection named so
     FLoaded = false;
     ShowRows();
 }

@@ -191,7 +191,7 @@ void TFormTcdvOffsetInfo::Load()
     ++FSearches;
     const bool all = cbxAllTCDV && cbxAllTCDV->isChecked();
     QSqlError error;
-    if (LoadOffsets(DM->Con(), GridModel(), all, SA_ID(), FPlan, nullptr, &error) < 0)
+    if (LoadOffsets(DM->ReadCon(), GridModel(), all, SA_ID(), FPlan, nullptr, &error) < 0)
         LoadFailed(error);
 }
 

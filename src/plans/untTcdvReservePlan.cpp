@@ -140,8 +140,8 @@ void TFormTcdvReservePlan::Load()
     // The type lists and the rows are read on the same terms: either failing fails the load.
     QSqlError error;
     if (!all)
-        FLCType = SelectLcTypeEx(DM->Con(), TCDV_ID(), &error);
-    if (error.isValid() || LoadReservePlans(DM->Con(), GridModel(), all, TCDV_ID(), nullptr, &error) < 0) {
+        FLCType = SelectLcTypeEx(DM->ReadCon(), TCDV_ID(), &error);
+    if (error.isValid() || LoadReservePlans(DM->ReadCon(), GridModel(), all, TCDV_ID(), nullptr, &error) < 0) {
         LoadFailed(error);
         return;
     }

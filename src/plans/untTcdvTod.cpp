@@ -3,6 +3,7 @@
 #include "plans/untTcdvTod.h"
 
 #include <QScrollArea>
+#include <QPointer>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -509,7 +510,7 @@ void TFormTcdvTod::SetTCDV_ID(int lcNo)
     const QString saName = GetSaName(saNo);
     int mainLcNo = 0;
     {
-        QSqlQuery q(DM->Con());
+        QSqlQuery q(DM->ReadCon());
         q.prepare(QStringLiteral(" SELECT MAIN_LCNO FROM SCS_M_INTLC WHERE INT_LCNO = :INT_LCNO "));
         q.bindValue(QStringLiteral(":INT_LCNO"), lcNo);
         if (DM->QueryOpen(q, this))
@@ -711,7 +712,7 @@ void TFormTcdvTod::LoadSplitGrid()
 
 void TFormTcdvTod::CheckPlanNumbers()
 {
-    const QVector<int> chk = TcdvTod::CheckPlanNumbers(DM->Con(), DM->DBInfo().DBType, FSA_ID, FTCDV_ID);
+    const QVector<int> chk = TcdvTod::CheckPlanNumbers(DM->ReadCon(), DM->DBInfo().DBType, FSA_ID, FTCDV_ID);
     for (int i = 0; i < chk.size() && i < grpSelSplit.size(); ++i) {
         QPalette p = grpSelSplit[i]->palette();
         p.setColor(QPalette::WindowText, chk[i] == 1 ? palette().color(QPalette::WindowText) : QColor(255, 0, 0));
@@ -850,16 +851,21 @@ void TFormTcdvTod::actEditMvmtExecute()
     ctx.ActionName = actEditMvmt->objectName();
     ctx.Caption = actEditMvmt->text();
     ctx.TCDV_ID = FTCDV_ID;
-    QWidget *w = hooks->Create(ctx);
+    QPointer<QWidget> w;
+    TMainOpeners::Opening(this, [&] {
+        w = hooks->Create(ctx);
+        if (!w)
+            return;
+        w->setWindowFlag(Qt::Window, true);
+        w->setWindowTitle(actEditMvmt->text());
+        TOpenArgs args;
+        args.TCDV_ID = FTCDV_ID;
+        args.Position = TOpenPosition{live->cx.str(), live->cy.str(), QString()};
+        args.PlanClass = FPLAN_CLSS;
+        TMainOpeners::Apply(*hooks, w, args);
+    });
     if (!w)
         return;
-    w->setWindowFlag(Qt::Window, true);
-    w->setWindowTitle(actEditMvmt->text());
-    TOpenArgs args;
-    args.TCDV_ID = FTCDV_ID;
-    args.Position = TOpenPosition{live->cx.str(), live->cy.str(), QString()};
-    args.PlanClass = FPLAN_CLSS;
-    TMainOpeners::Apply(*hooks, w, args);
     TWindowRegistry::Register(kMvmtEditor, w);
     TWindowRegistry::Show(w);
 }

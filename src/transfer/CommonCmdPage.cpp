@@ -94,7 +94,7 @@ void TCommonCmdPage::LoadCatalogue()
 {
     QList<TDef> defs;
     QString error;
-    if (DM && !CommonCmd::LoadCatalogue(DM->Con(), &defs, &error))
+    if (DM && !CommonCmd::LoadCatalogue(DM->ReadCon(), &defs, &error))
         ShowMsgDlg(this, QApplication::applicationName(), error, siText(QStringLiteral("TDM"), QStringLiteral("IDS_4")),
                    QString(), mkError);
     FCatalogue->Clear();
@@ -133,7 +133,7 @@ void TCommonCmdPage::LoadItems()
         return;
     QStringList names;
     QString error;
-    if (!LoadItemNames(DM->Con(), FCatalogue->Text(rec, cCommand), ActionOf(FCatalogue->Text(rec, cAction)), &names,
+    if (!LoadItemNames(DM->ReadCon(), FCatalogue->Text(rec, cCommand), ActionOf(FCatalogue->Text(rec, cAction)), &names,
                        &error))
         ShowMsgDlg(this, QApplication::applicationName(), error, siText(QStringLiteral("TDM"), QStringLiteral("IDS_4")),
                    QString(), mkError);

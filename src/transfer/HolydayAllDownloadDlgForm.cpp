@@ -360,7 +360,7 @@ void TFormHolydayAllDownloadDlg::actSearchExecute()
     FSaNoList.clear();
     QList<TGroupRow> rows;
     QString error;
-    const bool ok = DM && LoadGroups(DM->Con(), &rows, &error);
+    const bool ok = DM && LoadGroups(DM->ReadCon(), &rows, &error);
     if (!ok && !error.isEmpty())
         ShowMsgDlg(this, QApplication::applicationName(), error, siText(QStringLiteral("TDM"), QStringLiteral("IDS_4")),
                    QString(), mkError);

@@ -1040,11 +1040,16 @@ void TfrmTCDV_C_DBUpDn::actEditExecute(const QString &buttonName)
     context.Caption = Tx(entry->CaptionKey);
     context.TCDV_ID = FTCDV_ID;
     context.SA_ID = FSA_ID;
-    QPointer<QWidget> editor = hooks->Create(context);
+    QPointer<QWidget> editor;
+    TMainOpeners::Opening(this, [&] {
+        editor = hooks->Create(context);
+        if (!editor)
+            return;
+        editor->setWindowTitle(context.Caption);
+        TMainOpeners::Apply(*hooks, editor, EditorOpenArgs(*entry, FSA_ID, FTCDV_ID, spnSA_TODNO->value()));
+    });
     if (!editor)
         return;
-    editor->setWindowTitle(context.Caption);
-    TMainOpeners::Apply(*hooks, editor, EditorOpenArgs(*entry, FSA_ID, FTCDV_ID, spnSA_TODNO->value()));
     if (!editor->isWindow())
         editor->setWindowFlag(Qt::Window);
     editor->setWindowModality(Qt::ApplicationModal);

@@ -86,7 +86,8 @@ class TestDbResilienceWindows : public QObject
     int FLc = 0, FSa = 0;
 
     QSqlDatabase Reader() { return FServer.Open("reader"); }
-    qint64 SessionId() { return TestConsole::Scalar(DM->Con(), "SELECT CONNECTION_ID()"); }
+    // The session the windows read on (their reads run on a worker's connection).
+    qint64 SessionId() { return TestConsole::Scalar(DM->ReadCon(), "SELECT CONNECTION_ID()"); }
     void Kill(qint64 id) { QVERIFY(Exec(FServer.Open("killer"), QString("KILL CONNECTION %1").arg(id))); }
     QString One(const QString &sql) { return RowsOf(Reader(), sql); }
     // No read of the console under way: no session of the database but the data
@@ -651,12 +652,18 @@ private slots:
             ++loads;
             QTRY_VERIFY_WITH_TIMEOUT(loaded(), 30000);
             if (QByteArray(name) == "second") {
-                // every session of the database but the data module's and the test's own
+                // every session of the database but the data module's (its own and the one
+                // the windows read on) and the test's own
                 WaitQuiet();
+                const qint64 own = TestConsole::Scalar(DM->Con(), "SELECT CONNECTION_ID()");
                 QSqlDatabase killer = FServer.Open("killer");
                 QSqlQuery ids(killer);
-                QVERIFY(ids.exec(QString("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND ID <> CONNECTION_ID()"
-                                         " AND ID <> %2").arg(kDb).arg(SessionId())));
+                QVERIFY(ids.exec(
+                    QString("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND ID <> CONNECTION_ID()"
+                            " AND ID <> %2 AND ID <> %3")
+                        .arg(kDb)
+                        .arg(SessionId())
+                        .arg(own)));
                 int killed = 0;
                 while (ids.next())
                     killed += QSqlQuery(killer).exec(QString("KILL CONNECTION %1").arg(ids.value(0).toLongLong())) ? 1 : 0;

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "EditorFixture.h"
+#include "WhenReady.h"
 #include "core/grid/GridView.h"
 #include "core/windows/InAppMessage.h"
 #include "core/services/Quorval.h"
@@ -20,6 +21,7 @@
 
 using EditorFixture::Column;
 using EditorFixture::Exec;
+using EditorFixture::WindowThreadSelects;
 
 namespace {
 
@@ -35,17 +37,10 @@ int RecordOf(TGridModel *m, int lcNo)
     return m->FindText(Col(m, "INT_LCNO"), QString::number(lcNo));
 }
 
-// Runs `step` on the firmware picker once it is shown modally.
-void OnPicker(std::function<void(TfrmFirmwareDlg *)> step)
+// Runs `step` on the firmware picker once it is shown modally by `window`.
+void OnPicker(QObject *window, std::function<void(TfrmFirmwareDlg *)> step)
 {
-    QTimer::singleShot(0, qApp, [step] {
-        auto *dlg = qobject_cast<TfrmFirmwareDlg *>(QApplication::activeModalWidget());
-        if (!dlg) {
-            qWarning("no firmware picker shown");
-            return;
-        }
-        step(dlg);
-    });
+    TestSteps::WhenModal<TfrmFirmwareDlg>(window, std::move(step));
 }
 
 int RecordOfFw(TfrmFirmwareDlg *dlg, int fwId)
@@ -226,9 +221,12 @@ private slots:
         QCOMPARE(Column("SELECT INT_LCNO FROM SCS_M_INTSIGMAP"), QStringList({"5"}));
         QCOMPARE(m->State(RecordOf(m, 7)), QString("M"));
         QVERIFY(!TInAppMessageHolder::instance()->Flags().REFRESH_TCDV_MASTER);
-        // Yes: written, reloaded, the main window is told.
+        // Yes: written, reloaded, the main window is told. The rows the renumber moves
+        // are read aside as the window's other reads (the window turns meanwhile).
         boxes.enqueue({mrYes, mrYes});
+        const int selects = WindowThreadSelects();
         QVERIFY(w.SaveMaster());
+        QCOMPARE(WindowThreadSelects() - selects, 0);
         QCOMPARE(boxes.last().text, QString("저장되었습니다."));
         QCOMPARE(Column("SELECT INT_LCNO FROM SCS_M_INTSIGMAP"), QStringList({"7"}));
         QCOMPARE(m->State(RecordOf(m, 7)), QString("N"));
@@ -332,7 +330,7 @@ private slots:
         w.SetSA_ID(1);
         TGridModel *m = w.GridModel();
         const int r = RecordOf(m, 5);
-        OnPicker([](TfrmFirmwareDlg *dlg) {
+        OnPicker(&w, [](TfrmFirmwareDlg *dlg) {
             dlg->Grid()->FocusRecord(RecordOfFw(dlg, 10305));
             dlg->actSelect->trigger();
         });
@@ -340,7 +338,7 @@ private slots:
         QCOMPARE(m->Value(r, Col(m, "MCU_FW_ID")).toInt(), 10305);
         QCOMPARE(m->State(r), QString("M"));
         // Close leaves the cell as it is.
-        OnPicker([](TfrmFirmwareDlg *dlg) { dlg->actClose->trigger(); });
+        OnPicker(&w, [](TfrmFirmwareDlg *dlg) { dlg->actClose->trigger(); });
         w.CellButtonClick(r, "SCU_FW_ID");
         QCOMPARE(m->Value(r, Col(m, "SCU_FW_ID")).toInt(), 20305);
     }

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "EditorFixture.h"
+#include "WhenReady.h"
 #include "core/windows/InAppMessage.h"
 #include "core/services/Quorval.h"
 #include "core/pickers/untPickerBase.h"
@@ -37,15 +38,13 @@ void Apply(TGridModel *m, int rec, const TEdits &edits)
         m->EditValue(rec, Col(m, e.first), e.second);
 }
 
-// Scripts the picker a cell opens: once it is shown modally, notes its class,
-// focuses the row whose `field` equals `value` and chooses it (closes it when
-// no row matches).
-void ChooseInPicker(QString *shown, const QString &field, const QString &value)
+// Scripts the picker a cell opens on `window`: once it is shown modally, notes its
+// class, focuses the row whose `field` equals `value` and chooses it (closes it when
+// no row matches). A cell that opens no picker leaves the script armed until the
+// window goes.
+void ChooseInPicker(QObject *window, QString *shown, const QString &field, const QString &value)
 {
-    QTimer::singleShot(0, qApp, [shown, field, value] {
-        auto *p = qobject_cast<TfrmPickerBase *>(QApplication::activeModalWidget());
-        if (!p)
-            return;
+    TestSteps::WhenModal<TfrmPickerBase>(window, [shown, field, value](TfrmPickerBase *p) {
         *shown = QString::fromLatin1(p->metaObject()->className());
         for (int r = 0; r < p->RowCount(); ++r) {
             p->Grid()->FocusDisplayRow(r);
@@ -339,9 +338,8 @@ private slots:
         }
         const QString before = m->Text(rec, Col(m, column));
         QString shown;
-        ChooseInPicker(&shown, field, value);
-        w.CellButtonClick(rec, column);
-        QTest::qWait(20); // a picker that never opened leaves its script nothing to do
+        ChooseInPicker(&w, &shown, field, value);
+        w.CellButtonClick(rec, column); // (returns once the picker it opened has closed)
         QCOMPARE(shown, picker);
         QCOMPARE(m->Text(rec, Col(m, column)).trimmed(), picker.isEmpty() ? before : written);
         if (!picker.isEmpty())

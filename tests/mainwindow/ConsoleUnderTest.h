@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QPointer>
 #include <QSet>
 #include <QTest>
 #include <memory>
@@ -160,23 +161,27 @@ struct TConsoleUnderTest
         const TWindowClassHooks *hooks = TMainOpeners::Hooks(windowClass);
         if (!hooks || !hooks->Create)
             return nullptr;
-        CheckServerAside(); // as the opener asks the server before the window reads
         TOpenContext ctx;
         ctx.Main = main.get();
         ctx.Owner = main.get();
         ctx.SA_ID = Group;
         ctx.TCDV_ID = lc;
         ctx.Caption = siText(windowClass, QStringLiteral("Caption"));
-        QWidget *w = hooks->Create(ctx);
+        QPointer<QWidget> w;
+        TMainOpeners::Opening(main.get(), [&] {
+            w = hooks->Create(ctx);
+            if (!w)
+                return;
+            w->setWindowFlag(Qt::Window, true);
+            TOpenArgs args;
+            args.SA_ID = Group;
+            args.TCDV_ID = lc;
+            TMainOpeners::Apply(*hooks, w, args);
+            if (hooks->BeforeShow)
+                hooks->BeforeShow(w, ctx);
+        });
         if (!w)
             return nullptr;
-        w->setWindowFlag(Qt::Window, true);
-        TOpenArgs args;
-        args.SA_ID = Group;
-        args.TCDV_ID = lc;
-        TMainOpeners::Apply(*hooks, w, args);
-        if (hooks->BeforeShow)
-            hooks->BeforeShow(w, ctx);
         w->show();
         return w;
     }

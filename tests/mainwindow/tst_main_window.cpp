@@ -330,10 +330,17 @@ private slots:
         w.show();
         const QString list("1,2,3,4,5");
         bridge.ClearScriptsForTest();
+        // The window's own reads turn its event loop (they wait on a worker): a first
+        // cycle that ended meanwhile colours the markers listed at once.
+        const bool before = !w.CycleEndedForTest();
         w.BrowserMessageReceived("drawLC", {list});
-        QCOMPARE(bridge.CountContainingForTest("applyLcStates"), 0);
-        QCOMPARE(w.ShownMarkersForTest().Count(), 0);
-        QVERIFY(waitRefresh(w, true));
+        if (before) {
+            QCOMPARE(bridge.CountContainingForTest("applyLcStates"), 0);
+            QCOMPARE(w.ShownMarkersForTest().Count(), 0);
+            QVERIFY(waitRefresh(w, true));
+        } else {
+            QCOMPARE(bridge.CountContainingForTest("applyLcStates"), 1);
+        }
         QCOMPARE(MainTest::MarkersIn(bridge.Scripts().join(QLatin1Char(' '))), QList<int>({1, 2, 3, 4, 5}));
         boxes->enqueue(mrYes);
         QVERIFY(w.close());
@@ -577,7 +584,8 @@ private slots:
             {"LoadSaList", [&] { w.LoadSaList(); }},         {"BuildSaTree", [&] { w.SelectionForTest()->BuildSaTree(); }},
             {"BuildLcTree", [&] { w.SelectionForTest()->BuildLcTree(); }},       {"LoadDBErrorCodes", [&] { w.LoadDBErrorCodes(); }},
             {"LoadMapLayers", [&] { w.LoadMapLayers(); }},   {"RedrawLCMarkers", [&] { w.RedrawLCMarkers(); }}};
-        const int id = MainTest::Scalar(dm->Con(), "SELECT CONNECTION_ID()");
+        // the session the console's reads run on (a worker's)
+        const int id = MainTest::Scalar(dm->ReadCon(), "SELECT CONNECTION_ID()");
         QVERIFY(id > 0);
         {
             QSqlDatabase raw = TestDb::open(kDb, "killer");
@@ -591,7 +599,7 @@ private slots:
         QVERIFY(status);
         QCOMPARE(status->text(), QString("데이터베이스 연결 복구됨"));
         QVERIFY(w.LoadLcInfos());
-        QVERIFY(MainTest::Scalar(dm->Con(), "SELECT CONNECTION_ID()") != id);
+        QVERIFY(MainTest::Scalar(dm->ReadCon(), "SELECT CONNECTION_ID()") != id);
         QCOMPARE(boxes->count(), 0);
         // Any other error is still shown.
         QVERIFY(MainTest::Exec(dm->Con(), "RENAME TABLE SCS_M_INTLC TO SCS_M_INTLC_AWAY"));

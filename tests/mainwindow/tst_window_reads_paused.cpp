@@ -1,9 +1,11 @@
 // Every window the console can open, opened (and, where it has one, searched) while
-// the database server has stopped answering (the server of this program alone paused
-// with SIGSTOP just before the menu's Return or the Search): the window's thread
-// keeps turning meanwhile (its reads wait off it), at most one box is shown and it
-// names the database in the operator's words, never the driver's text; once the
-// server goes on, the window opened again (searched again) reads without a box, a
+// the database server has stopped answering: the server of this program alone is
+// paused (SIGSTOP) just before the first statement the console sends once the menu's
+// Return or the Search is pressed, whichever thread sends it (the console reaches the
+// server through a relay that sees each statement). The window's thread keeps
+// turning meanwhile (its reads wait off it), at most one box is shown and it names
+// the database in the operator's words, never the driver's text; once the server
+// goes on, the window opened again (searched again) reads without a box, a
 // connection the server dropped meanwhile opened again before the read. The windows
 // come from the main window's action table and the registry of window classes; a
 // failure names the window. The rows are shared among several runs of the program
@@ -13,14 +15,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QEventLoop>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <memory>
 
 #include "ConsoleUnderTest.h"
+#include "DbRelay.h"
 #include "core/progress/WindowWait.h"
 #include "foundation/DbConnection.h"
 #include "mapview/MapViewControllerUnit.h"
@@ -46,18 +51,6 @@ constexpr int kWaitMs = 60000;
 const QString kLostCaption = QStringLiteral("데이터베이스 연결 끊김");
 
 enum class TStep { Opened, Searched };
-
-// The rows of windows that still read on the window's thread after the server was
-// asked, or show a second box: left for their own change, each with what it does.
-const QMap<QString, QString> kNotYet{
-    {QStringLiteral("actOpenSA_E_Conf, searched"), QStringLiteral("its search reads on the window's thread")},
-    {QStringLiteral("actOpenTFDT_NOW, opened"), QStringLiteral("two boxes: the name and the detector list")},
-    {QStringLiteral("TfrmTCDV_M, opened"), QStringLiteral("two boxes: the monitor's reads each show one")},
-    {QStringLiteral("actOpenSaTool, opened"), QStringLiteral("its load's box names no database")},
-    {QStringLiteral("actOpenEventDay, opened"), QStringLiteral("two boxes: the name and the day's list")},
-    {QStringLiteral("actOpenPPCLink, opened"), QStringLiteral("two boxes: the page's reads each show one")},
-    {QStringLiteral("TFormSpillbackParameter, opened"), QStringLiteral("two boxes: the type and the rows")},
-};
 
 std::pair<int, int> RowShare()
 {
@@ -90,6 +83,7 @@ class TestWindowReadsPaused : public QObject, public TConsoleUnderTest
 {
     Q_OBJECT
     TOwnServer FServer;
+    std::unique_ptr<TDbRelay> FRelay; // the console's way to the server
 
     void CloseEverything()
     {
@@ -112,30 +106,63 @@ class TestWindowReadsPaused : public QObject, public TConsoleUnderTest
         QTRY_VERIFY_WITH_TIMEOUT(!DM->ConnectionLost(), kWaitMs);
     }
 
-    // Runs `step` from the event loop with the server paused for kPauseMs: the longest
-    // stall of the window's thread meanwhile (less its waits for a processor).
+    // The local port of the data module's own connection towards the server (its
+    // session's HOST at the relay): statements of the window's thread go over it.
+    int OwnConnectionPort()
+    {
+        QSqlQuery q(DM->Con());
+        if (!q.exec(QStringLiteral("SELECT HOST FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID()"))
+            || !q.next())
+            return 0;
+        return q.value(0).toString().section(QLatin1Char(':'), -1).toInt();
+    }
+
+    // Runs `step` from the event loop; the server is paused just before the first
+    // statement the console sends from then on and goes on kPauseMs later, whatever
+    // the window does meanwhile (a step that sends none in kPauseMs is not paused):
+    // the longest stall of the window's thread until the step has ended (less its
+    // waits for a processor).
     qint64 WhilePaused(const std::function<void()> &step, bool *done)
     {
         *done = false;
-        if (!FServer.Pause()) {
-            qWarning("the server does not pause");
-            return -1;
-        }
         QEventLoop paused;
+        QObject here;
+        std::atomic<bool> pausedOk{true};
+        bool pausing = false;
+        FRelay->AtStatement(1, [&] {
+            pausedOk = FServer.Pause();
+            QMetaObject::invokeMethod(
+                &here,
+                [&] {
+                    pausing = true;
+                    QTimer::singleShot(kPauseMs, &here, [&] {
+                        FServer.Resume();
+                        paused.quit();
+                    });
+                },
+                Qt::QueuedConnection);
+        });
         TThreadStallMeter meter;
         QTimer::singleShot(0, main.get(), [&] {
             step();
             *done = true;
         });
-        // The pause as the operator meets it: the server stands still this long
-        // whatever the window does meanwhile.
-        QTimer::singleShot(kPauseMs, &paused, &QEventLoop::quit);
+        QTimer::singleShot(kPauseMs, &here, [&] {
+            if (!pausing)
+                paused.quit();
+        });
+        // (returns once the step has ended too: it runs inside)
         paused.exec();
         meter.Stop();
+        FRelay->AtStatement(0, nullptr);
         FServer.Resume();
-        qInfo("longest stall of the window's thread with the server paused: %lld ms (with the waits for a "
+        if (!pausedOk) {
+            qWarning("the server does not pause");
+            return -1;
+        }
+        qInfo("longest stall of the window's thread with the server paused%s: %lld ms (with the waits for a "
               "processor %lld ms)",
-              meter.LongestMs(), meter.LongestWallMs());
+              pausing ? "" : " (no statement sent)", meter.LongestMs(), meter.LongestWallMs());
         return meter.LongestMs();
     }
 
@@ -143,9 +170,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(SetUpServer(FServer, kDb));
+        FRelay = std::make_unique<TDbRelay>(FServer.Port);
+        QVERIFY(FRelay->Port() > 0);
         // The connection time-out of the settings file is the operator's: a short one here.
         const QString failed
-            = StartConsole(kDb, kGroup, kLc, FServer.Port, QStringLiteral("DB_CONNECTION_TIMEOUT=3\n"));
+            = StartConsole(kDb, kGroup, kLc, FRelay->Port(), QStringLiteral("DB_CONNECTION_TIMEOUT=3\n"));
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         DM->SetErrorFilterActive(true);
         // The map pages beside the program.
@@ -157,6 +186,7 @@ private slots:
     {
         FServer.Resume();
         StopConsole();
+        FRelay.reset();
         FServer.Stop();
     }
     void cleanup()
@@ -188,15 +218,21 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, windowClass);
         QFETCH(int, step);
-        const QString row = QString::fromLatin1(QTest::currentDataTag());
-        if (kNotYet.contains(row))
-            QSKIP(qPrintable(QStringLiteral("not converted yet: ") + kNotYet.value(row)));
         main->SelectionForTest()->SetSelection(kGroup, kLc);
         boxes->clear();
         QPointer<QWidget> w;
         bool done = false;
         qint64 stall = 0;
+        // No statement of the step goes over the window's thread's own connection.
+        int port = 0;
+        int sent = 0;
+        const auto ownConnectionFromHere = [&] {
+            port = OwnConnectionPort();
+            sent = FRelay->StatementsVia(port);
+            return port > 0;
+        };
         if (TStep(step) == TStep::Opened) {
+            QVERIFY(ownConnectionFromHere());
             stall = WhilePaused([&] { w = Open(action, windowClass); }, &done);
         } else {
             w = Open(action, windowClass);
@@ -213,8 +249,10 @@ private slots:
                 QSKIP(qPrintable(QStringLiteral("the search refuses here: ") + boxes->last().text));
             search = SearchAction(w);
             QVERIFY(search);
+            QVERIFY(ownConnectionFromHere());
             stall = WhilePaused([&] { search->trigger(); }, &done);
         }
+        const int onThisThread = FRelay->StatementsVia(port) - sent;
         QVERIFY(stall >= 0);
         QTRY_VERIFY_WITH_TIMEOUT(done, kWaitMs);
         // Every read of the step has ended once the connection is back.
@@ -223,14 +261,19 @@ private slots:
         const QString shown = Boxes(*boxes);
         QVERIFY2(stall < ServerWaitBoundMs(kDbStatementTimeoutSeconds),
                  qPrintable(QStringLiteral("the window's thread stood still %1 ms; boxes: %2").arg(stall).arg(shown)));
+        QVERIFY2(onThisThread == 0,
+                 qPrintable(QStringLiteral("%1 statements ran on the window's thread").arg(onThisThread)));
         QVERIFY2(boxes->count() <= 1, qPrintable(shown));
         for (const TMsgDlgRequest &b : boxes->requests())
             QVERIFY2(b.caption == kLostCaption, qPrintable(shown));
 
-        // The server back: the window opened again (searched again) reads without a box.
+        // The server back: the window opened again (searched again) reads without a box,
+        // every statement of it off the window's thread (each reaches the server now).
         boxes->clear();
-        if (TStep(step) == TStep::Opened) {
+        if (TStep(step) == TStep::Opened)
             CloseEverything();
+        QVERIFY(ownConnectionFromHere());
+        if (TStep(step) == TStep::Opened) {
             w = Open(action, windowClass);
         } else if (w) {
             if (QAction *search = SearchAction(w))
@@ -238,6 +281,8 @@ private slots:
         }
         QCoreApplication::processEvents();
         QVERIFY2(boxes->count() == 0, qPrintable(Boxes(*boxes)));
+        const int again = FRelay->StatementsVia(port) - sent;
+        QVERIFY2(again == 0, qPrintable(QStringLiteral("%1 statements ran on the window's thread").arg(again)));
     }
 };
 

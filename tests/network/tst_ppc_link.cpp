@@ -272,6 +272,30 @@ private slots:
                  QStringList{"0"});
     }
 
+    // The route a first save compares with, read when no direction was loaded before
+    // it (a window whose read of the route failed), is read aside as the window's
+    // other reads: nothing on the window's thread.
+    void routeReadForASaveAside_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("links") << QStringLiteral("saveToDB") << QStringLiteral("1221000025|420|1@");
+        QTest::newRow("points") << QStringLiteral("saveToDetailDB") << QStringLiteral("1221000025|1|1|2||37.5|127.5");
+    }
+    void routeReadForASaveAside()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, text);
+        TPPCLinkForm w(nullptr);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        FBoxes->clear();
+        FBoxes->enqueue(mrYes);
+        const int selects = EditorFixture::WindowThreadSelects();
+        w.BrowserMessageReceived(message, {text, QStringLiteral("A")});
+        QCOMPARE(EditorFixture::WindowThreadSelects() - selects, 0);
+        QCOMPARE(FBoxes->last().text, KIT_T(T_SaveSuccessMsg));
+    }
+
     // A No to the question writes nothing.
     void noWritesNothing()
     {

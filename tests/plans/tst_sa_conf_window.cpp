@@ -26,6 +26,7 @@
 
 using EditorFixture::Column;
 using EditorFixture::Exec;
+using EditorFixture::WindowThreadSelects;
 
 namespace {
 
@@ -134,6 +135,23 @@ private slots:
                  Column("SELECT INT_LCNO FROM SCS_M_INTLC WHERE INT_SANO = 1 ORDER BY INT_SAINDEX, INT_LCNO"));
         QVERIFY(!e.W->actLCSave->isEnabled());
         QVERIFY(!e.W->actSASave->isEnabled());
+    }
+
+    // A group taken reads its members, its nodes and its stored outline aside, with or
+    // without members: nothing on the window's thread.
+    void groupTakenReadsAside_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::newRow("with members") << 5;
+        QTest::newRow("without members") << 7;
+    }
+    void groupTakenReadsAside()
+    {
+        QFETCH(int, group);
+        TEditor e;
+        const int selects = WindowThreadSelects();
+        e.FocusGroup(group);
+        QCOMPARE(WindowThreadSelects() - selects, 0);
     }
 
     // The text the page hands back is stored as its bytes; the flag follows the commit.

@@ -7,7 +7,14 @@
 // relay drop the connection that next sends a COMMIT, before the server gets it: the
 // client's commit goes out and is never answered. HoldNext(text) keeps back the
 // next statement whose text begins so (its connection waits for its answer) until
-// Release(); Held() says whether it came.
+// Release(); Held() says whether it came. AtStatement(n, hold) calls `hold`
+// on the relay's thread just before the n-th statement any client sends from then on
+// (a text run, a prepare or a prepared statement's execution) goes to the server,
+// whichever thread of the client sent it: a test pauses the server there.
+// StatementsVia(port) counts the statements sent so far over the relayed connection
+// whose side towards the server has that local port (the HOST the server shows
+// for the session).
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QMetaObject>
@@ -17,6 +24,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <atomic>
+#include <functional>
 
 #include "TestDb.h"
 
@@ -74,6 +82,19 @@ public:
             FHeldTo = nullptr;
         });
     }
+    int StatementsVia(int port)
+    {
+        int n = 0;
+        Run([&] { n = FSent.value(port); });
+        return n;
+    }
+    void AtStatement(int n, std::function<void()> hold)
+    {
+        Run([&] {
+            FHoldIn = n;
+            FHold = std::move(hold);
+        });
+    }
     bool Resume()
     {
         bool ok = false;
@@ -100,6 +121,17 @@ private:
                     client->abort();
                     server->abort();
                     return;
+                }
+                // A command packet (sequence 0) of a statement: COM_QUERY, COM_STMT_PREPARE,
+                // COM_STMT_EXECUTE.
+                const bool statement = data.size() > 4 && data.at(3) == 0
+                    && (data.at(4) == 0x03 || data.at(4) == 0x16 || data.at(4) == 0x17);
+                if (statement)
+                    ++FSent[server->localPort()];
+                if (FHold && statement && --FHoldIn <= 0) {
+                    const std::function<void()> hold = std::move(FHold);
+                    FHold = nullptr;
+                    hold();
                 }
                 if (!FHoldText.isEmpty() && data.toUpper().contains(QByteArray("\x03") + FHoldText)) {
                     FHoldText.clear();
@@ -141,4 +173,7 @@ private:
     QByteArray FHoldText, FHeldData;
     QPointer<QTcpSocket> FHeldTo;
     std::atomic<bool> FHeld{false};
+    int FHoldIn = 0; // the relay's thread
+    std::function<void()> FHold;
+    QHash<int, int> FSent; // statements by the local port of the side towards the server
 };

@@ -77,4 +77,18 @@ inline bool Exec(const QString &sql)
     return true;
 }
 
+// The SELECTs the data module's own connection has sent so far (the session's count,
+// asked on it; the asking is no SELECT). The window's thread reads there only when a
+// read of a window missed the way aside: a window's reads run on a worker, over a
+// connection of their own, and add nothing to it.
+inline int WindowThreadSelects()
+{
+    QSqlQuery q(DM->Con());
+    if (!q.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'")) || !q.next()) {
+        qWarning("the session's count: %s", qPrintable(q.lastError().text()));
+        return -1;
+    }
+    return q.value(1).toInt();
+}
+
 } // namespace EditorFixture

@@ -4,6 +4,7 @@
 // is started by the state itself, checked while events are served in whatever loop
 // runs then (the window's own), never after a guessed delay, which a loaded machine
 // overtakes or outlasts.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -64,6 +65,26 @@ template <typename Done> bool WaitUntil(Done done, int ms = 60000)
     ask.start();
     loop.exec();
     return met;
+}
+
+} // namespace TestSteps
+
+namespace TestSteps {
+
+// Runs `step` on the modal window of class T once it is the active modal widget, from
+// inside its own loop. A picker reads its rows before its loop starts, and the window's
+// thread turns during that read: a step started at once (or at a guessed moment) finds
+// no picker yet, or the picker of a read not yet ended, and the picker's loop waits for
+// ever. The watch belongs to `scope` (the window that opens the picker, say): gone with
+// it, so a picker that never opened leaves no step armed for the next one.
+template <class T> void WhenModal(QObject *scope, std::function<void(T *)> step)
+{
+    WhenReady(
+        scope, [] { return qobject_cast<T *>(QApplication::activeModalWidget()) != nullptr; },
+        [step = std::move(step)] {
+            if (auto *shown = qobject_cast<T *>(QApplication::activeModalWidget()))
+                step(shown);
+        });
 }
 
 } // namespace TestSteps

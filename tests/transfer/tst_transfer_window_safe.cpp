@@ -31,6 +31,7 @@
 #include "RcSimEndpoint.h"
 #include "TestConsoleFolder.h"
 #include "TransferTestSupport.h"
+#include "WhenReady.h"
 #include "core/progress/AllExecutorPanelUnit.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
@@ -560,10 +561,7 @@ void TransferWindowSafeTest::pickerChoosesController()
     QString caption, preselected;
     bool onlySignalised = false;
     bool boxShown = true;
-    QTimer::singleShot(0, qApp, [&] {
-        auto *p = qobject_cast<TfrmTCDV_S *>(QApplication::activeModalWidget());
-        if (!p)
-            return;
+    TestSteps::WhenModal<TfrmTCDV_S>(w.get(), [&](TfrmTCDV_S *p) {
         caption = p->windowTitle();
         onlySignalised = p->chxOnlySgnl->isChecked();
         boxShown = p->chxOnlySgnl->isVisibleTo(p);

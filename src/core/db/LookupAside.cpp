@@ -101,6 +101,7 @@ TAsideOutcome RunOnKeptConnection(const TDBConnectionFactory &factory, const QSt
         out.Error = e.isValid() ? e : NotOpenError();
         if (!IsConnectionLost(out.Error, true))
             return out;
+        out.Dropped = out.Error;
         db.close(); // opened again for the next attempt or the next read
         if (WaitedOut(waited, factory.StatementTimeoutSeconds())) {
             out.Silent = true;
@@ -130,8 +131,15 @@ bool ReadAside(const TAsideRead &read, QSqlError *error)
     // An earlier read of this outage found no server: this one fails at once, unless
     // the server greets a quick ask again (the outage is over: the read goes on, its
     // connection opened again first).
+    // A quick ask the server did not greet stands for the reads of the moment after
+    // it (as a connection attempt of the data module does): an action's other reads,
+    // and the actions the operator repeats at once, fail without asking again.
+    static QElapsedTimer notGreeted;
     if (DM->NoServer()) {
-        if (!ServerGreetsAside(DM->DBInfo())) {
+        const bool askedJustNow = notGreeted.isValid() && notGreeted.elapsed() < TDM::AttemptPauseMs;
+        if (askedJustNow || !ServerGreetsAside(DM->DBInfo())) {
+            if (!askedJustNow)
+                notGreeted.start();
             if (error)
                 *error = DM->NoServerError();
             return false;
@@ -147,7 +155,10 @@ bool ReadAside(const TAsideRead &read, QSqlError *error)
         DM->WorkerFoundConnectionLost(out.Error, out.Silent);
         if (out.NoServer)
             DM->NoServerFound(out.Error);
-    } else if (out.Ok && DM->ConnectionLost()) {
+    } else if (out.Ok && (DM->ConnectionLost() || out.Dropped.isValid())) {
+        // A connection the server dropped, opened again for the read: the status says so.
+        if (out.Dropped.isValid())
+            DM->WorkerFoundConnectionLost(out.Dropped);
         DM->Con(); // the server answered a moment ago: the data module's connection is opened again now
     }
     DM->EndAsideWait();
@@ -182,29 +193,4 @@ bool ReadModelsAside(const QList<TGridModel *> &models, const TAsideModelsRead &
     for (int i = 0; i < models.size(); ++i)
         models.at(i)->RestoreRecords(copies.at(i)->Records());
     return true;
-}
-
-bool CheckServerAside()
-{
-    if (!DM || QThread::currentThread() != DM->thread())
-        return true;
-    if (DM->ServerSilent()) {
-        if (!ServerGreetsAside(DM->DBInfo()))
-            return false;
-        DM->ServerAnswered();
-    }
-    // A check under way (this thread turns inside it) is the check of this action.
-    static bool checking = false;
-    if (checking)
-        return true;
-    checking = true;
-    const bool answered = ReadAside([](QSqlDatabase db, QSqlError *e) {
-        QSqlQuery q(db);
-        if (q.exec(QStringLiteral("SELECT 1")))
-            return true;
-        *e = StatementError(q);
-        return false;
-    });
-    checking = false;
-    return answered;
 }

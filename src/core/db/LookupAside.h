@@ -51,6 +51,7 @@ struct TAsideOutcome
     QSqlError Error;
     bool Silent = false; // the server did not answer within its time-out
     bool NoServer = false; // no server was found: no connection, or no answer
+    QSqlError Dropped; // a connection found lost at once, the work then done on a new one
 };
 // On the calling worker thread: `work` on the thread's kept connection of
 // `factory` (named after `prefix`), once more on a new connection when the kept
@@ -69,14 +70,3 @@ TAsideOutcome RunAside(const QString &pool, const TDBConnectionFactory &factory,
 // touches nothing but the copies and the connection. User-interface thread.
 using TAsideModelsRead = std::function<bool(QSqlDatabase db, const QList<TGridModel *> &copies, QSqlError *error)>;
 bool ReadModelsAside(const QList<TGridModel *> &models, const TAsideModelsRead &read, QSqlError *error = nullptr);
-
-// Asks the server on the worker (SELECT 1) while the window's thread turns, before
-// that thread reads on the data module's connection: a server that does not answer
-// holds the worker, and the data module takes its connection as lost and silent,
-// so that the window's reads that follow fail at once (its one box names the
-// database) instead of holding the console for a statement's time-out. True when
-// the server answered (or no data module is there to ask); false when it did not,
-// or when the server is known to be silent already and does not greet a quick ask. Called where a window starts
-// an action that reads (an intersection or group taken, a search), outside any
-// update of its grids. User-interface thread.
-bool CheckServerAside();

@@ -43,7 +43,7 @@ bool OpenOne(QSqlQuery &q, const QString &sql, const QString &param, int value)
 {
     if (!DM)
         return false;
-    q = QSqlQuery(DM->Con());
+    q = QSqlQuery(DM->ReadCon());
     // Bound even when the prepare failed: a read that found the connection lost
     // runs once more on a new one with the same statement and value.
     q.prepare(sql);

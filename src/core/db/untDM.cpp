@@ -25,6 +25,7 @@
 #include "foundation/WorkerThreads.h"
 #include "foundation/LinkGeometry.h"
 #include "core/db/AccountRights.h"
+#include "core/db/AsideConnection.h"
 #include "core/grid/GridSave.h"
 #include "core/progress/WorkerJob.h"
 #include "core/services/Quorval.h"
@@ -681,9 +682,17 @@ QSqlDatabase TDM::Con()
     return db;
 }
 
+QSqlDatabase TDM::ReadCon()
+{
+    // (the statements run aside are the data module's, DM: another instance reads here)
+    if (QThread::currentThread() != thread() || !FConnectedOnce || DM != this)
+        return Con();
+    return AsideConnection();
+}
+
 QSqlQuery TDM::NewQuery()
 {
-    return QSqlQuery(Con());
+    return QSqlQuery(ReadCon());
 }
 
 // ---------------------------------------------------------------------------
@@ -867,6 +876,16 @@ QString TDM::ConnectionStatusText() const
 bool TDM::RunRead(const TReadWork &work, QSqlError *error)
 {
     QSqlError e;
+    const QSqlDatabase aside = ReadCon();
+    if (IsAsideConnection(aside)) {
+        // Each statement runs on the worker, once more on a new connection when it
+        // found the connection lost; the data module knows of a loss already.
+        if (work(aside, &e))
+            return true;
+        if (error)
+            *error = e.isValid() ? e : NotOpenError();
+        return false;
+    }
     // Con() has just tried to open a closed connection (or tried a moment ago):
     // a connection still closed is not tried again here.
     QSqlDatabase db = Con();
@@ -988,8 +1007,8 @@ void TDM::ShowOperationError(QWidget *owner, const QSqlError &error, const QStri
                              const QString &caption, const QString &lostText)
 {
     const bool lost = IsConnectionLost(error);
-    if (FQuietLoss > 0 && lost && lostText.isEmpty()) {
-        // The read's operation around it shows the one box.
+    if (FQuietLoss > 0 && lost) {
+        // The operation around it (a search, a window's opening) shows the one box.
         ConError(error);
         if (!FQuietLost.isValid())
             FQuietLost = error;
@@ -1050,6 +1069,30 @@ bool TDM::SaveOutcomePending(QWidget *owner) const
 
 bool TDM::ExecPrepared(QSqlQuery &Query, QSqlError *error)
 {
+    if (!Query.lastError().isValid() && !Query.lastQuery().isEmpty()
+        && Query.driver() == QSqlDatabase::database(FConName, false).driver()) {
+        // Prepared on this thread's connection: run aside, with the same values.
+        const QSqlDatabase aside = ReadCon();
+        if (IsAsideConnection(aside)) {
+            QSqlQuery moved(aside);
+            moved.setForwardOnly(Query.isForwardOnly());
+            moved.prepare(Query.lastQuery());
+            const QVariantList values = Query.boundValues();
+            for (int i = 0; i < values.size(); ++i)
+                moved.bindValue(i, values.at(i));
+            Query.finish();
+            Query = moved;
+        }
+    }
+    if (IsAsideDriver(Query.driver())) {
+        // A statement found lost ran once more on the worker already.
+        QSqlError e = Query.lastError();
+        if (!e.isValid() && !Query.exec())
+            e = StatementError(Query);
+        if (error)
+            *error = e;
+        return !e.isValid();
+    }
     // A failed prepare (e.g. on a connection the server dropped) is the error to report;
     // exec() would forget it.
     QSqlError e = Query.lastError();

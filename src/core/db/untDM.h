@@ -83,6 +83,10 @@ public:
     // The connection of the user-interface thread. A connection found closed is
     // reopened here, before the next statement (silently; still closed on failure).
     QSqlDatabase Con();
+    // The connection windows read through: on this thread each of its statements runs
+    // on a worker while the window's event loop turns (core/db/AsideConnection.h), so
+    // a server that does not answer holds no window; on another thread Con().
+    QSqlDatabase ReadCon();
     bool Connected() const;
     // Builds the connections of worker threads from the settings.
     TDBConnectionFactory ConnectionFactory() const;
@@ -235,7 +239,7 @@ public:
     // The statement of WriteEventControl for a database type (`at`: the row's time
     // is bound as :CTL_CREDATE, for a row written after it waited).
     static QString WriteEventControlSql(TDBType type, bool at = false);
-    // A new query on Con().
+    // A new query on ReadCon().
     QSqlQuery NewQuery();
 
     // --- language ---------------------------------------------------------------

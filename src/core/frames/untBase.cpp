@@ -22,10 +22,6 @@ TfrmBase::TfrmBase(QWidget *owner, const QString &table)
         addAction(a);
     };
     make(actSearch, "actSearch");
-    // Before any search of the window reads (connected first, so run first): the
-    // server asked aside, so that one that does not answer holds a worker, not the
-    // window, and the search's reads fail at once with one box naming the database.
-    connect(actSearch, &QAction::triggered, this, [] { CheckServerAside(); });
     make(actAdd, "actAdd");
     make(actDel, "actDel");
     make(actSave, "actSave");
@@ -82,7 +78,7 @@ int TfrmBase::ShowModal()
 
 QSqlQuery TfrmBase::NewQuery() const
 {
-    return DM ? QSqlQuery(DM->Con()) : QSqlQuery();
+    return DM ? DM->NewQuery() : QSqlQuery();
 }
 
 bool TfrmBase::ConfirmDiscard(const QList<int> &members)

@@ -196,9 +196,6 @@ void TfrmBaseGrid::SetSA_ID(int Value)
 {
     FSA_ID = Value;
     SetSearched(false);
-    // The server asked aside first: one that does not answer fails the reads below
-    // at once, without holding the window.
-    CheckServerAside();
     const bool exists = SaExists(Value);
     ShowNumber(FSAEdit, FSAName, Value, GetSaName(Value), exists);
     SearchOrClear(exists);
@@ -208,7 +205,6 @@ void TfrmBaseGrid::SetTCDV_ID(int Value)
 {
     FTCDV_ID = Value;
     SetSearched(false);
-    CheckServerAside();
     // The grids of a controller type are laid out and written by the type read now:
     // a type the database did not give is no type, and nothing of the intersection
     // is searched; one box names the database.
@@ -309,9 +305,7 @@ void TfrmBaseGrid::actSearchExecute()
     TGridModel *m = GridModel();
     if (!m || SearchShownNumber())
         return;
-    // The server asked aside, and the reads a descendant runs off the window's
-    // thread, before the grid's update.
-    CheckServerAside();
+    // The reads a descendant runs off the window's thread, before the grid's update.
     ReadRows();
     FLoadError.clear();
     FLoadLost = QSqlError();

@@ -75,7 +75,7 @@ void TfrmUSER_E::Load()
 {
     if (!DM)
         return;
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(DM->ReadCon());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral(
         "SELECT USER_ID, USER_PW, USER_NAME, USER_TEL, USER_DEPT, AUT_GRADE, USER_CHECK, USER_UPDATE "

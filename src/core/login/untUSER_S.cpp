@@ -37,7 +37,7 @@ void TfrmUSER_S::LoadUsers()
     Model()->BeginUpdate();
     Model()->Clear();
     if (DM) {
-        QSqlQuery q(DM->Con());
+        QSqlQuery q(DM->ReadCon());
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT USER_ID, USER_NAME, USER_TEL, USER_DEPT, AUT_GRADE "
                                  "FROM SCS_M_USER ORDER BY USER_ID"));

@@ -25,7 +25,7 @@ void TAutoFindDialogForm::LoadList()
     Model()->SetColumns({}, false);
     if (!DM)
         return;
-    QSqlQuery q(DM->Con());
+    QSqlQuery q(DM->ReadCon());
     q.setForwardOnly(true);
     q.prepare(FSql);
     for (auto it = FParams.cbegin(); it != FParams.cend(); ++it)

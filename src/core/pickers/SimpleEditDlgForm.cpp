@@ -89,7 +89,7 @@ void TFormSimpleEditDlg::LoadList()
 {
     FCtrl->BeginLoad();
     if (DM) {
-        QSqlQuery q(DM->Con());
+        QSqlQuery q(DM->ReadCon());
         q.setForwardOnly(true);
         q.prepare(FQryString.value(0));
         if (DM->QueryOpen(q, this)) {

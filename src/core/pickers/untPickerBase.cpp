@@ -157,7 +157,7 @@ void TfrmFilterPicker::LoadList()
     Model()->BeginUpdate();
     Model()->Clear();
     if (DM) {
-        QSqlQuery q(DM->Con());
+        QSqlQuery q(DM->ReadCon());
         q.setForwardOnly(true);
         q.prepare(ListSql());
         if (DM->QueryOpen(q, this)) {

@@ -35,7 +35,7 @@ void TfrmSA_S::LoadGroups()
     Model()->BeginUpdate();
     Model()->Clear();
     if (DM) {
-        QSqlQuery q(DM->Con());
+        QSqlQuery q(DM->ReadCon());
         q.setForwardOnly(true);
         q.prepare(QStringLiteral(
             "SELECT T1.SA_NO, T1.SA_NAME, T2.INT_NAME, T2.INT_LCNO, T2.INT_IMPORFLAG "

@@ -131,7 +131,7 @@ void TfrmTCDV_S::Search()
     const QString sql = BuildSql(FSearchMode, chxOnlySgnl->isChecked(), edtSearch->text(), &params);
     Model()->Clear();
     if (DM) {
-        QSqlQuery q(DM->Con());
+        QSqlQuery q(DM->ReadCon());
         q.setForwardOnly(true);
         if (q.prepare(sql)) {
             for (auto it = params.cbegin(); it != params.cend(); ++it)

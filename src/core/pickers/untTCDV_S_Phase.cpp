@@ -71,7 +71,7 @@ void TfrmTCDV_S_Phase::SetPLAN_CLSS(int value)
     Model()->BeginUpdate();
     Model()->Clear();
     if (DM) {
-        QSqlQuery q(DM->Con());
+        QSqlQuery q(DM->ReadCon());
         q.setForwardOnly(true);
         q.prepare(QStringLiteral(
             "SELECT INT_LCNO, INT_PLANCLSS, INT_PHASENO, INT_RING, INT_FLOWNUMBER, "

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QWidget>
 
+#include "core/db/untDM.h"
+
 namespace {
 
 QHash<QString, TWindowClassHooks> &registry()
@@ -40,6 +42,15 @@ void TMainOpeners::Apply(const TWindowClassHooks &hooks, QWidget *w, const TOpen
 {
     if (w && hooks.Apply)
         hooks.Apply(w, args);
+}
+
+void TMainOpeners::Opening(QWidget *owner, const std::function<void()> &open)
+{
+    if (!DM) {
+        open();
+        return;
+    }
+    DM->RunAsOneOperation(owner, open, DM->Text(QStringLiteral("IDS_5")), DM->Text(QStringLiteral("IDS_4")));
 }
 
 namespace {

@@ -362,6 +362,10 @@ public:
     // Hands a window what its opener gives, through its class's Apply (nothing for a
     // class without one).
     static void Apply(const TWindowClassHooks &hooks, QWidget *w, const TOpenArgs &args);
+    // A window's opening (made, handed what it shows, its first reads) as one
+    // operation: a database that does not answer any of its reads is said in one box
+    // at its end (TDM::RunAsOneOperation), shown over `owner`.
+    static void Opening(QWidget *owner, const std::function<void()> &open);
 
     // Run when the main window closes, before the windows it owns go with it: a
     // library whose windows may be inside a running operation (a control window
