@@ -328,7 +328,7 @@ private slots:
         QSqlDatabase raw = TestDb::open(kDb, QStringLiteral("raw_integrity"));
         QVERIFY(raw.isOpen());
         if (killed)
-            QVERIFY(TestDb::exec(raw, "KILL " + Column(DM->Con(), "SELECT CONNECTION_ID()").value(0)));
+            QVERIFY(TestDb::exec(raw, "KILL " + Column(DM->ReadCon(), "SELECT CONNECTION_ID()").value(0)));
         else
             QVERIFY(TestDb::exec(raw, QString("RENAME TABLE %1 TO %1_AWAY").arg(table)));
         search();

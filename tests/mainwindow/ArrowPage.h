@@ -16,6 +16,7 @@ class TArrowPage : public TRecordingLoadPage
 public:
     explicit TArrowPage(QWidget *window) : FWindow(window) { }
     QHash<QString, QStringList> Points; // the ten texts of each arrow, by its name
+    QString AnyArrow; // every text of an arrow not in Points (when not empty)
     void ExecuteJavaScript(const QString &s) override
     {
         TRecordingLoadPage::ExecuteJavaScript(s);
@@ -26,7 +27,9 @@ public:
             const QString name = s.section(QLatin1Char('.'), 0, 0);
             QStringList members{QStringLiteral("\"name\":\"%1\"").arg(name)};
             for (int i = 0; i < PhaseMvmt::PointMembers().size(); ++i)
-                members << QStringLiteral("\"%1\":\"%2\"").arg(PhaseMvmt::PointMembers().at(i), Points[name].value(i));
+                members << QStringLiteral("\"%1\":\"%2\"")
+                               .arg(PhaseMvmt::PointMembers().at(i),
+                                    Points.contains(name) || AnyArrow.isEmpty() ? Points[name].value(i) : AnyArrow);
             editor->ConsoleMessage(QStringLiteral("savePoint:{") + members.join(QLatin1Char(',')) + QLatin1Char('}'));
         } else if (s.contains(QLatin1String("console.log(\"Done\")"))) {
             editor->ConsoleMessage(QStringLiteral("Done"));

@@ -37,6 +37,7 @@
 #include <memory>
 #include <thread>
 
+#include "ArrowPage.h"
 #include "ConsoleUnderTest.h"
 #include "QuietMapPage.h"
 #include "RcCtrlDb.h"
@@ -317,35 +318,6 @@ TCopyCase CopyCase(const QString &windowClass)
     return c;
 }
 
-// The movement editor's arrow page as it answers the editor's save: each arrow asked
-// for its points hands them over as moved to `MovedTo` (every point and angle), and
-// "Done" follows, each as the page's console message to the editor.
-class TArrowPage : public TRecordingLoadPage
-{
-public:
-    explicit TArrowPage(QWidget *window) : FWindow(window) { }
-    QString MovedTo;
-    void ExecuteJavaScript(const QString &s) override
-    {
-        TRecordingLoadPage::ExecuteJavaScript(s);
-        auto *editor = qobject_cast<TfrmTCDV_E_PhaseMvmt *>(FWindow.data());
-        if (!editor)
-            return;
-        if (s.endsWith(QLatin1String(".getSavePoints();"))) {
-            QStringList members{QStringLiteral("\"name\":\"%1\"").arg(s.section(QLatin1Char('.'), 0, 0))};
-            for (const char *m : {"headPointLat", "headPointLng", "middlePointLat", "middlePointLng", "endPointLat",
-                                  "endPointLng", "labelPointLat", "labelPointLng", "headAngle", "endAngle"})
-                members << QStringLiteral("\"%1\":\"%2\"").arg(QLatin1String(m), MovedTo);
-            editor->ConsoleMessage(QStringLiteral("savePoint:{") + members.join(QLatin1Char(',')) + QLatin1Char('}'));
-        } else if (s.contains(QLatin1String("console.log(\"Done\")"))) {
-            editor->ConsoleMessage(QStringLiteral("Done"));
-        }
-    }
-
-private:
-    QPointer<QWidget> FWindow;
-};
-
 } // namespace
 
 class TestSaveLockWaits : public QObject, public TConsoleUnderTest
@@ -407,11 +379,11 @@ class TestSaveLockWaits : public QObject, public TConsoleUnderTest
             if (!FArrowPage || arrows->MvmtListForTest().isEmpty())
                 return QStringLiteral("no arrow drawn on the page");
             FArrow = arrows->MvmtListForTest().first();
-            FArrowPage->MovedTo = QStringLiteral("37.%1").arg(QDateTime::currentMSecsSinceEpoch() % 1000000);
+            FArrowPage->AnyArrow = QStringLiteral("37.%1").arg(QDateTime::currentMSecsSinceEpoch() % 1000000);
             arrows->PageMessage(TMapPageLink::PageDirtyMessage(), {});
             *save = new QAction(w);
             connect(*save, &QAction::triggered, arrows->btnSave, &QPushButton::click);
-            return FArrowPage->MovedTo;
+            return FArrowPage->AnyArrow;
         }
         if (auto *copy = qobject_cast<TFormCopyBase *>(w)) {
             const TCopyCase c = FCopy = CopyCase(windowClass);

@@ -226,6 +226,37 @@ class TestWriterConsoles : public QObject, public TConsoleUnderTest
         return w;
     }
 
+    // The TOD editor on intersection 16 of group 2 with cycle plans 1 and 3, time plans
+    // 1 to 3 and day plans 1 to 3 stored, once its day plans and splits are shown: the
+    // plans the copies copy, and plan 4 none's.
+    TFormTcdvTod *PlansToCopyShown()
+    {
+        if (!Exec(QStringLiteral(
+                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN IN (1, 2, 3, 4); INSERT INTO SCS_M_SAAPLAN "
+                "(SA_NO, SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
+                "(2, 1, 2, 100, 0, 1), (2, 3, 1, 90, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND "
+                "INT_TPLAN IN (1, 2, 3, 4); INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, "
+                "INT_ASPLIT1, INT_OFFSET) VALUES (16, 1, 1, 30, 0), (16, 1, 2, 40, 5), (16, 2, 1, 20, 0), "
+                "(16, 3, 1, 10, 1); DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SADPLAN (SA_NO, "
+                "SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES "
+                "(2, 1, 1, 0, 0, 1, 1, 1, 0), (2, 1, 2, 7, 0, 1, 1, 1, 0), (2, 2, 1, 0, 0, 1, 1, 1, 0), "
+                "(2, 3, 1, 5, 0, 1, 1, 1, 0)")))
+            return nullptr;
+        QPointer<TFormTcdvTod> self = TodEditor();
+        if (!self)
+            return nullptr;
+        TGridModel *day = self->GroupPlans()->DayPlanModel();
+        TGridModel *split = self->SplitModelForTest();
+        if (!QTest::qWaitFor(
+                [&] {
+                    return day->RecordCount() > 1 && !day->KeyValue(1).IsEmpty() && split->RecordCount() == 16
+                        && split->Value(1, QStringLiteral("INT_OFFSET")).toInt() == 5;
+                },
+                kLoadMs))
+            return nullptr;
+        return self;
+    }
+
     // The group window with group 3 chosen, once every group of `groups` is listed,
     // and its member `member` listed; Self null when it did not open or load.
     struct TGroupWindow
@@ -2047,23 +2078,8 @@ private slots:
             : QStringLiteral("SELECT CONCAT(SA_DPLAN, '/', SA_DPLANINDEX, ':', SA_STARTHOUR, ':', SA_OFFSET) FROM "
                              "SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN IN (3, 4) ORDER BY 1");
         for (const int answer : {int(mrYes), int(mrNo)}) {
-            QVERIFY(Exec(QStringLiteral(
-                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN IN (1, 2, 3, 4); INSERT INTO SCS_M_SAAPLAN "
-                "(SA_NO, SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
-                "(2, 1, 2, 100, 0, 1), (2, 3, 1, 90, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND "
-                "INT_TPLAN IN (1, 2, 3, 4); INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, "
-                "INT_ASPLIT1, INT_OFFSET) VALUES (16, 1, 1, 30, 0), (16, 1, 2, 40, 5), (16, 2, 1, 20, 0), "
-                "(16, 3, 1, 10, 1); DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SADPLAN (SA_NO, "
-                "SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES "
-                "(2, 1, 1, 0, 0, 1, 1, 1, 0), (2, 1, 2, 7, 0, 1, 1, 1, 0), (2, 2, 1, 0, 0, 1, 1, 1, 0), "
-                "(2, 3, 1, 5, 0, 1, 1, 1, 0)")));
-            QPointer<TFormTcdvTod> self = TodEditor();
+            const QPointer<TFormTcdvTod> self = PlansToCopyShown();
             QVERIFY(self);
-            TGridModel *day = self->GroupPlans()->DayPlanModel();
-            TGridModel *split = self->SplitModelForTest();
-            QTRY_VERIFY_WITH_TIMEOUT(day->RecordCount() > 1 && !day->KeyValue(1).IsEmpty() && split->RecordCount() == 16
-                                         && split->Value(1, QStringLiteral("INT_OFFSET")).toInt() == 5,
-                                     kLoadMs);
             self->grpSelSplit[2]->setChecked(true);
             self->grpSelSplit[3]->setChecked(true);
             const TAsked a = Saving(
@@ -2106,23 +2122,8 @@ private slots:
                   .arg(target);
         const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !added.isEmpty() || !renumbered.isEmpty();
         for (const int answer : Answers(asked)) {
-            QVERIFY(Exec(QStringLiteral(
-                "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN IN (1, 2, 3, 4); INSERT INTO SCS_M_SAAPLAN "
-                "(SA_NO, SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 1, 1, 120, 0, 1), "
-                "(2, 1, 2, 100, 0, 1), (2, 3, 1, 90, 0, 1); DELETE FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND "
-                "INT_TPLAN IN (1, 2, 3, 4); INSERT INTO SCS_M_INTTPLAN (INT_LCNO, INT_TPLAN, INT_TPLANINDEX, "
-                "INT_ASPLIT1, INT_OFFSET) VALUES (16, 1, 1, 30, 0), (16, 1, 2, 40, 5), (16, 2, 1, 20, 0), "
-                "(16, 3, 1, 10, 1); DELETE FROM SCS_M_SADPLAN WHERE SA_NO = 2; INSERT INTO SCS_M_SADPLAN (SA_NO, "
-                "SA_DPLAN, SA_DPLANINDEX, SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES "
-                "(2, 1, 1, 0, 0, 1, 1, 1, 0), (2, 1, 2, 7, 0, 1, 1, 1, 0), (2, 2, 1, 0, 0, 1, 1, 1, 0), "
-                "(2, 3, 1, 5, 0, 1, 1, 1, 0)")));
-            QPointer<TFormTcdvTod> self = TodEditor();
+            const QPointer<TFormTcdvTod> self = PlansToCopyShown();
             QVERIFY(self);
-            TGridModel *day = self->GroupPlans()->DayPlanModel();
-            TGridModel *split = self->SplitModelForTest();
-            QTRY_VERIFY_WITH_TIMEOUT(day->RecordCount() > 1 && !day->KeyValue(1).IsEmpty() && split->RecordCount() == 16
-                                         && split->Value(1, QStringLiteral("INT_OFFSET")).toInt() == 5,
-                                     kLoadMs);
             self->grpSelSplit[target - 1]->setChecked(true);
             const TAsked a = Saving(
                 answer,

@@ -95,6 +95,10 @@ struct TDriver
     // another key is gone from this row and added to a row of its own, so it is asked
     // about as deleted, and Yes stores it again here beside the one moved.
     bool EveryKeyShown = false;
+    // The rows are compared as a set, which names a row moved there to another key of
+    // the set as renumbered (gone under its key, added under one other holding it as
+    // read), not as deleted.
+    bool RenumberNamed = false;
     int Lc = 0; // the intersection the window is opened on (else TwoConsoles::LcOf)
     // Yes to a row deleted there cannot store it again: the window holds too few of its
     // columns (a member row or a group's outline on the group page).
@@ -528,6 +532,7 @@ const QHash<QString, TDriver> &Drivers()
                                      .There = "POINT_LAT",
                                      .Seed = RouteOfOneLink(),
                                      .EveryKeyShown = true,
+                                     .RenumberNamed = true,
                                      .Open = OpenRoute(true)};
     static const QHash<QString, TDriver> drivers{
         {"src/network/AppRegisters.cpp::SaveDeviceRow", device},
@@ -751,6 +756,7 @@ const QHash<QString, TDriver> &Drivers()
                                "INT_YELLOW) VALUES (901, 1, 1, 1, 1, 3), (902, 1, 1, 1, 1, 3), (903, 1, 1, 1, 5, 4), "
                                "(903, 1, 2, 1, 6, 4)"),
           .EveryKeyShown = true,
+          .RenumberNamed = true,
           .ReplacesSet = true,
           .Open = OpenMaster}},
         // (a route's direction: its links a set in order, each told apart by its link,
@@ -764,6 +770,7 @@ const QHash<QString, TDriver> &Drivers()
           .There = "LINK_LEN",
           .Seed = RouteOfOneLink(),
           .EveryKeyShown = true,
+          .RenumberNamed = true,
           .ReplacesSet = true,
           .Open = OpenRoute(false)}},
         // (a direction's points, each with its stop entries; a point the window read and
@@ -883,6 +890,11 @@ const QHash<QString, QString> &NoDriverYet()
 const QHash<QString, QString> &NotYetBound()
 {
     static const QHash<QString, QString> loses{
+        {"src/plans/SaMembers.cpp::SaveMembers renumbers",
+         QStringLiteral("a member another console renumbered is asked about twice: first as its row gone under "
+                        "the number read, then, in a second question, as a member added to the group under its "
+                        "new number; the member rows and the group's membership are compared apart, not in one "
+                        "question that follows a renumber")},
         {"src/plans/SaMembers.cpp::ResetOutline renumbers",
          QStringLiteral("a group another console renumbered is named in the reset's question as deleted, not as "
                         "renumbered, and Yes resets nothing while it says \"초기화되었습니다.\": the outline is "
@@ -1277,9 +1289,9 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         if (!known.isEmpty())
             QEXPECT_FAIL("", qPrintable(known), Continue);
         // (a row moved to another row's key of another table is gone from this one's)
-        const TMove named = d.NamedAsItsSet               ? TMove::Changes
-            : d.EveryKeyShown && move == TMove::Renumbers ? TMove::Deletes
-                                                          : move;
+        const TMove named = d.NamedAsItsSet                                   ? TMove::Changes
+            : d.EveryKeyShown && !d.RenumberNamed && move == TMove::Renumbers ? TMove::Deletes
+                                                                              : move;
         QVERIFY2(
             !Section(question, StaleText(HeadingOf(named))).isEmpty(),
             qPrintable(

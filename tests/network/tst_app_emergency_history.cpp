@@ -168,9 +168,9 @@ private slots:
         QCOMPARE(Column(w->gtvAppEmergencyLog, "Description"),
                  (QStringList{"출발", "속도 42km/h, say \"go\"\nnow", "교차로[15] : "}));
         QCOMPARE(w->spStatus->text(), QString("2/3 ") + KIT_T(T_SearchResultMsg));
-        // The run's routes are read on a worker; the search waits for them.
-        QVERIFY(w->IsLoading());
-        QVERIFY(!w->actSearch->isEnabled());
+        // The run's routes are read on a worker; the search waits for them (the events'
+        // own read lets the window's loop turn, so they may be in already).
+        QVERIFY(w->IsLoading() != w->actSearch->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 30000);
         QVERIFY(w->actSearch->isEnabled());
         const QString all = FPage->All();
@@ -206,9 +206,13 @@ private slots:
         w->gtvAppEmergency->FocusRecord(0);
         QTRY_VERIFY_WITH_TIMEOUT(!w->IsLoading(), 30000);
         QCOMPARE(w->gtvAppEmergencyLog->GridModel()->RecordCount(), 0);
-        // Let a late answer for the first run arrive.
+        // Let a late answer for the first run arrive. (Its routes may have come while it
+        // was still the run chosen, as the events' read lets the loop turn: then they
+        // are cleared when the next run is chosen.)
         QTest::qWait(200);
-        QVERIFY2(!FPage->All().contains("L.polyline("), qPrintable(FPage->All()));
+        const QString all = FPage->All();
+        const qsizetype drawn = all.lastIndexOf(QStringLiteral("L.polyline("));
+        QVERIFY2(drawn < 0 || all.indexOf(QStringLiteral("clearLayers"), drawn) > drawn, qPrintable(all));
         QVERIFY(!w->IsLoading());
     }
 

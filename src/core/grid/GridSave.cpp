@@ -1346,6 +1346,17 @@ void BindSet(const TStoredSet &set)
     t_sets << bound;
 }
 
+// Rows a compare found another console touched: handed to the save's question, or,
+// outside a save that asks, the save fails naming them. False: not bound.
+bool HandOnFound(TStaleRows *stale, const QList<TStaleRow> &found)
+{
+    if (!stale)
+        throw EGridSaveError(StaleRowsError(found));
+    for (const TStaleRow &r : found)
+        stale->Found << r;
+    return false;
+}
+
 } // namespace
 
 bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set)
@@ -1474,11 +1485,7 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set)
         BindSet(set);
         return true;
     }
-    if (!stale)
-        throw EGridSaveError(StaleRowsError(found));
-    for (const TStaleRow &r : std::as_const(found))
-        stale->Found << r;
-    return false;
+    return HandOnFound(stale, found);
 }
 
 bool CompareStoredKeyRows(QSqlDatabase db, const TStoredKeyRows &rows)
@@ -1567,11 +1574,7 @@ bool CompareStoredKeyRows(QSqlDatabase db, const TStoredKeyRows &rows)
         t_keys << bound;
         return true;
     }
-    if (!stale)
-        throw EGridSaveError(StaleRowsError(found));
-    for (const TStaleRow &r : std::as_const(found))
-        stale->Found << r;
-    return false;
+    return HandOnFound(stale, found);
 }
 
 bool NoteStaleRecord(const TGridModel *model, int record, const TRowKey &key, TStaleKind kind)
