@@ -32,6 +32,7 @@
 #include <cmath>
 
 #include "HistoryFixture.h"
+#include "WhenReady.h"
 #include "WorkbookSheets.h"
 #include "core/services/FileDialogService.h"
 #include "core/grid/GridModel.h"
@@ -904,9 +905,8 @@ private slots:
         ScriptedMsgDlg boxes;
         TFormTcdvOperateInfoReport w;
         bool seen = false;
-        QTimer::singleShot(0, &w, [&] {
-            auto *dlg = qobject_cast<TFormSimpleEditDlg *>(QApplication::activeModalWidget());
-            QVERIFY(dlg);
+        // (the code list reads its rows before its loop starts: the step waits for it)
+        TestSteps::WhenModal<TFormSimpleEditDlg>(&w, [&](TFormSimpleEditDlg *dlg) {
             seen = true;
             QCOMPARE(dlg->windowTitle(), QStringLiteral("관할경찰서"));
             QTRY_VERIFY_WITH_TIMEOUT(dlg->Model()->RecordCount() >= 3, 30000);
