@@ -24,7 +24,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSet>
@@ -35,6 +34,7 @@
 #include <memory>
 
 #include "ConsoleUnderTest.h"
+#include "WhenReady.h"
 #include "core/grid/GridModel.h"
 #include "core/services/FileDialogService.h"
 #include "core/grid/GridView.h"
@@ -59,6 +59,16 @@ constexpr int kLc = 41;
 // How long a window may refuse to close while its map page loads: as long as a
 // loaded machine takes; the bound only ends the wait on a page that never loads.
 constexpr int kLoadingMs = 60000;
+
+// A map page of the window still loads (its rows may come with its end; a page late
+// past its bound loads no longer: its window keeps what it read and may close).
+bool PageLoading(const QWidget *window)
+{
+    for (const TMapViewController *c : window->findChildren<TMapViewController *>())
+        if (c->IsLoading())
+            return true;
+    return false;
+}
 
 // The question before edits are dropped: the kit's, or the window's own where it
 // has one.
@@ -306,24 +316,26 @@ class TestWindowGuards : public QObject, public TConsoleUnderTest
 {
     Q_OBJECT
 
-    // Closes the window, answering `answer` to a question; retried while the window
-    // refuses without a question (its page still loads). The questions asked.
+    // Closes the window, answering `answer` to a question; tried again once its page
+    // has loaded when it refused without a question while the page loaded. The
+    // questions asked.
     int CloseAnswering(QWidget *w, int answer, const std::function<void(QWidget *)> &how)
     {
         QPointer<QWidget> guard(w);
-        QElapsedTimer t;
-        t.start();
         for (;;) {
             const int before = boxes->count();
             boxes->enqueue(answer);
+            const bool loading = PageLoading(w);
             how(w);
             QCoreApplication::processEvents();
             const int asked = Questions(*boxes, before);
             if (asked == 0)
                 boxes->clear(); // the answer was not taken
-            if (asked > 0 || !guard || !guard->isVisible() || t.elapsed() > kLoadingMs)
+            if (asked > 0 || !guard || !guard->isVisible() || !loading)
                 return asked;
-            QTest::qWait(200);
+            // (bounded only for a page that never ends its loading in this city)
+            if (!TestSteps::WaitUntil([&guard] { return !guard || !PageLoading(guard); }, kLoadingMs))
+                return asked;
         }
     }
 
@@ -346,7 +358,11 @@ private slots:
         QPointer<QWidget> w = Open(action, windowClass);
         QVERIFY2(w, qPrintable(windowClass + ": no window opened"));
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QTest::qWait(50);
+        // A window with a map page reads its rows once the page has loaded: the edit
+        // is made on them, not on a row added before they replace it (bounded only for
+        // a page that never ends its loading in this city).
+        (void)TestSteps::WaitUntil([&w] { return !w || !PageLoading(w); }, kLoadingMs);
+        QVERIFY2(w, qPrintable(windowClass + ": the window went by itself"));
         boxes->clear();
         TGridEdit edit = EditOneValue(w);
         if (!edit.Model)
