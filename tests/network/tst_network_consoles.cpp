@@ -3224,14 +3224,22 @@ private slots:
         // 1003: a reshaped link whose number another console had since given to
         // another row was checked against that row; it is stored whole as this
         // console read it, road name too)
-        const QList<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1003, 1006, 1008, 1010, 1019, 1023, 1024, 1025};
-        for (const quint32 seed : seeds)
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+        QList<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1003, 1006, 1008, 1010, 1019, 1023, 1024, 1025};
         // SC_CONSOLES_SEEDS=N runs N more seeds
         const int more = qEnvironmentVariableIntValue("SC_CONSOLES_SEEDS");
         for (int i = 0; i < more; ++i)
             if (!seeds.contains(quint32(1000 + i)))
-                QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(1000 + i))) << quint32(1000 + i);
+                seeds << quint32(1000 + i);
+        // SC_SEED_SHARE=k/n: every n-th seed from the k-th (counted from 1) only, so
+        // that the seeds run as several tests, each within the limit of one run
+        // (the two seeds with the real page fall into different shares)
+        const QStringList share = qEnvironmentVariable("SC_SEED_SHARE").split(QLatin1Char('/'));
+        const int k = share.value(0).toInt();
+        const int n = share.value(1).toInt();
+        const bool shared = k >= 1 && k <= n;
+        for (qsizetype i = 0; i < seeds.size(); ++i)
+            if (!shared || i % n == k - 1)
+                QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seeds.at(i)))) << seeds.at(i);
     }
     void seededConsoles()
     {
