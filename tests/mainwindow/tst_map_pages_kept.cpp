@@ -75,6 +75,19 @@ constexpr int kLoadBoundMs = 20000;
 // How long after it opened the operator closes a window seen to be the wrong one.
 constexpr int kMomentMs = 200;
 
+// The documents of the page's history, oldest first (and which it shows), for a
+// failure that says where the page could go back to.
+QString HistoryOf(QWebEnginePage *page)
+{
+    QStringList urls;
+    QWebEngineHistory *h = page->history();
+    const QList<QWebEngineHistoryItem> items = h->items();
+    for (qsizetype i = 0; i < items.size(); ++i)
+        urls << (i == h->currentItemIndex() ? QStringLiteral("[%1]") : QStringLiteral("%1"))
+                    .arg(items.at(i).url().toString(QUrl::RemoveQuery));
+    return urls.join(QStringLiteral(" > "));
+}
+
 bool Seen(const QList<QPointer<QWebEnginePage>> &pages, QWebEnginePage *page)
 {
     for (const QPointer<QWebEnginePage> &p : pages)
@@ -100,6 +113,9 @@ int NotSeenBefore(const QList<QPointer<QWebEnginePage>> &pages, QList<QPointer<Q
 class TestMapPagesKept : public QObject, public TConsoleUnderTest
 {
     Q_OBJECT
+
+    // The windows shown before a row began.
+    QSet<QWidget *> FShownBefore;
 
     template <typename Done> static bool WaitUntil(Done done, int ms = kWaitMs)
     {
@@ -253,6 +269,20 @@ private slots:
 
     void cleanupTestCase() { StopConsole(); }
 
+    // A row that failed leaves its windows open: they go here, as the console's end
+    // frees them, so that the next row opens windows of its own (a one-instance window
+    // left open would only be brought to the front) with the kept pages settled.
+    void init() { FShownBefore = ShownWindows(); }
+    void cleanup()
+    {
+        QList<QPointer<QWidget>> left; // (a window may take others it owns with it)
+        for (QWidget *w : ShownWindows() - FShownBefore)
+            left << w;
+        for (const QPointer<QWidget> &w : std::as_const(left))
+            QVERIFY2(Close(w, false), "a window left open stays");
+        QVERIFY2(WaitUntil([] { return !ClosedPageBeingEmptied(); }), "a page is being emptied for good");
+    }
+
     void everyMapWindowTakesAKeptPage_data() { AddShareOfWindowRows(); }
     void everyMapWindowTakesAKeptPage()
     {
@@ -283,7 +313,7 @@ private slots:
                 QVERIFY2(Loaded(pages, ends), qPrintable(at + "the page does not load"));
                 for (const QPointer<QWebEnginePage> &p : pages)
                     QVERIFY2(p && !p->history()->canGoBack(),
-                             qPrintable(at + "the page goes back to another window's"));
+                             qPrintable(at + "the page goes back to another window's: " + (p ? HistoryOf(p) : QString())));
             }
             QVERIFY2(Close(w, atOnce), qPrintable(at + "the window stays"));
             // A page left behind is in no window; the next window takes it once it has
@@ -388,7 +418,8 @@ private slots:
                 QWebEnginePage *page = c->Page();
                 if (!page)
                     continue;
-                QVERIFY2(!page->history()->canGoBack(), qPrintable(at + "the page goes back to another window's"));
+                QVERIFY2(!page->history()->canGoBack(),
+                         qPrintable(at + "the page goes back to another window's: " + HistoryOf(page)));
                 QCOMPARE(LeftMarks(c), QStringLiteral("[\"\",null]"));
                 LeaveMarks(c);
             }
