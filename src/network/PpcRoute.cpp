@@ -374,12 +374,30 @@ TTransactionResult SaveDetails(QSqlDatabase db, const QList<TPointDetail> &point
         // The direction's points and stop entries as the window read them: one
         // another console touched since is asked about (both sets in one question).
         bool asRead = true;
+        QList<TStaleRow> renumbered; // (points another console renumbered, let go over)
         for (const TRouteTable table : {rtPoints, rtStops})
-            asRead = CompareStoredSet(db, RouteSet(sets, table, direction)) && asRead;
+            asRead = CompareStoredSet(db, RouteSet(sets, table, direction), table == rtPoints ? &renumbered : nullptr)
+                && asRead;
         if (!asRead)
             return;
         const QList<QVariantMap> pointsRead = sets.Points.value(direction);
-        for (const TPointDetail &p : points) {
+        for (TPointDetail p : points) {
+            // (a point the window read that another console renumbered since: written
+            // over under its number now, its stop entries under the number as read
+            // replaced by this window's there)
+            for (const TStaleRow &r : std::as_const(renumbered)) {
+                if (r.Key.Part(0).toString() != p.LinkId || r.Key.Part(1).toInt() != p.LinkSeq
+                    || r.Key.Part(2).toInt() != p.Num)
+                    continue;
+                ExecSqlOrThrow(db,
+                               QStringLiteral(" DELETE FROM SCS_M_PPCSTOP_TIME WHERE LINK_ID = :LINK_ID AND RING_SEL = "
+                                              ":RING_SEL AND LINK_SEQ = :LINK_SEQ AND NUM = :NUM "),
+                               PointKey(p, direction));
+                p.LinkId = r.NewKey.Part(0).toString();
+                p.LinkSeq = r.NewKey.Part(1).toInt();
+                p.Num = r.NewKey.Part(2).toInt();
+                break;
+            }
             const QVariantMap point = PointKey(p, direction);
             // (a point the window read that another console deleted or renumbered since:
             // stored again as this window shows it, before its stop entries)

@@ -112,7 +112,9 @@ TTransactionResult SaveLinks(QSqlDatabase db, const TRouteData &route, const QSt
 // The same for the points and stop entries of the direction: a point or stop entry
 // another console stored, changed, renumbered or deleted since they were read is
 // named in the save's question; No writes none of them. Yes to a point the window
-// read that another console deleted stores it again as this window shows it.
+// read that another console deleted stores it again as this window shows it; one it
+// renumbered is written over under its number now, with this window's stop entries
+// (those under its number as read go), never stored a second time.
 TTransactionResult SaveDetails(QSqlDatabase db, const QList<TPointDetail> &points, const QString &direction,
                                const TRouteSets &sets);
 

@@ -103,21 +103,85 @@ TStoredSet MemberRow(const TGridModel &m, int record)
     return set;
 }
 
-bool MoveToGroup(QSqlDatabase db, const TStoredSet &member, int group)
+QList<int> OtherMembers(const TGridModel &m, int record)
 {
-    // (the row as the page read it, or as the operator lets this console's move go over it)
-    if (!CompareStoredSet(db, member))
-        return false;
+    QList<int> others;
+    for (int r = 0; r < m.RecordCount(); ++r)
+        if (r != record && !m.KeyValue(r).IsEmpty())
+            others << m.KeyValue(r).Part(0).toInt();
+    return others;
+}
+
+namespace {
+
+// Whether a row stands under `key` in `table` (by `column`).
+bool RowStands(QSqlDatabase db, const QString &table, const QString &column, const QVariant &key)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :KEY").arg(table, column));
+    q.bindValue(QStringLiteral(":KEY"), key);
+    ExecOrThrow(q);
+    return q.next();
+}
+
+// " AND <column> NOT IN (...)" of the numbers read, none when there are none.
+QString NotRead(const QString &column, const QList<int> &read)
+{
+    QStringList numbers;
+    for (int n : read)
+        numbers << QString::number(n);
+    return numbers.isEmpty() ? QString()
+                             : QStringLiteral(" AND %1 NOT IN (%2)").arg(column, numbers.join(QLatin1Char(',')));
+}
+
+// The number the row of `key` stands under once compared: the one another console
+// renumbered it to, when the operator lets this console's write go over it, else `key`.
+QVariant NumberNow(const QList<TStaleRow> &renumbered, const QVariant &key)
+{
+    for (const TStaleRow &r : renumbered)
+        if (r.Key.Part(0).toString() == key.toString() && !r.NewKey.IsEmpty())
+            return r.NewKey.Part(0);
+    return key;
+}
+
+} // namespace
+
+bool MoveToGroup(QSqlDatabase db, const TStoredSet &member, int group, const QList<int> &others)
+{
     const QVariant lcNo = member.Params.value(QStringLiteral(":INT_LCNO"));
+    const QVariant groupRead = member.AsRead.value(0).value(QStringLiteral("INT_SANO"));
+    // (the row as the page read it, or as the operator lets this console's move go over
+    // it; gone under its number, it is looked for in its group as read, among the rows
+    // the page did not read: one holding it as read was renumbered there)
+    const bool follows
+        = groupRead.isValid() && !groupRead.isNull() && !RowStands(db, member.Table, QStringLiteral("INT_LCNO"), lcNo);
+    TStoredSet compared = member;
+    if (follows) {
+        compared.Where = QStringLiteral("INT_SANO = :SA_READ") + NotRead(QStringLiteral("INT_LCNO"), others);
+        compared.Params = {{QStringLiteral(":SA_READ"), groupRead}};
+    }
+    QList<TStaleRow> renumbered;
+    if (!CompareStoredSet(db, compared, &renumbered))
+        return false;
     const int next = NextIndex(db, group);
+    const QVariantMap values{{QStringLiteral(":INT_SANO"), group},
+                             {QStringLiteral(":INT_SAINDEX"), next},
+                             {QStringLiteral(":INT_LCNO"), NumberNow(renumbered, lcNo)}};
     // Yes to an intersection another console deleted finds no row to move (the page
     // shows four of its columns, never enough to store it again): false, said by the caller.
+    if (!follows)
+        return ExecSqlOrThrow(db,
+                              QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
+                                             "WHERE INT_LCNO = :INT_LCNO"),
+                              values)
+            > 0;
+    // (one renumbered there: moved under its number now, still of the group it was read in)
+    QVariantMap inGroup = values;
+    inGroup.insert(QStringLiteral(":SA_READ"), groupRead);
     return ExecSqlOrThrow(db,
                           QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
-                                         "WHERE INT_LCNO = :INT_LCNO"),
-                          {{QStringLiteral(":INT_SANO"), group},
-                           {QStringLiteral(":INT_SAINDEX"), next},
-                           {QStringLiteral(":INT_LCNO"), lcNo}})
+                                         "WHERE INT_LCNO = :INT_LCNO AND INT_SANO = :SA_READ"),
+                          inGroup)
         > 0;
 }
 
@@ -217,6 +281,63 @@ void ReadOutlineRow(TStoredRows *row, int group, const QVariant &stored)
 
 namespace {
 
+// The text a stored or read value of a member is compared by (NULL apart from every text).
+QString MemberValue(const QVariant &v)
+{
+    return v.isNull() ? QStringLiteral("\x01") : v.toString().trimmed();
+}
+
+// The rows of the group under a number the page did not read (`read`) that hold a
+// member this save writes as the page read it (its name and order) while no row
+// stands under the member's number, one member each: that member renumbered there,
+// which its own row's compare names renumbered and, on Yes, follows to its number
+// now (no member added to the group).
+QStringList RenumberedMembers(QSqlDatabase db, int group, const TGridModel &m, const QStringList &read)
+{
+    QHash<QString, QString> written; // number as read -> name and order as read
+    for (int r = 0; r < m.RecordCount(); ++r) {
+        const TGridRow row = m.Row(r);
+        if (row.State != TRowState::Modified || row.KeyValue.IsEmpty())
+            continue;
+        const QVariantMap asRead = row.Loaded.isEmpty() ? row.Values : row.Loaded;
+        written.insert(QString::number(row.KeyValue.Part(0).toInt()),
+                       MemberValue(asRead.value(QStringLiteral("INT_NAME"))) + QLatin1Char('\t')
+                           + MemberValue(asRead.value(QStringLiteral("INT_SAINDEX"))));
+    }
+    if (written.isEmpty())
+        return {};
+    QSqlQuery standing(db);
+    standing.prepare(QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC WHERE INT_LCNO IN (%1)")
+                         .arg(QStringList(written.keys()).join(QLatin1Char(','))));
+    ExecOrThrow(standing);
+    while (standing.next())
+        written.remove(QString::number(standing.value(0).toInt()));
+    if (written.isEmpty())
+        return {};
+    QSqlQuery q(db);
+    q.prepare(
+        QStringLiteral("SELECT INT_LCNO, INT_NAME, INT_SAINDEX FROM SCS_M_INTLC WHERE INT_SANO = :INT_SANO")
+        + (read.isEmpty() ? QString() : QStringLiteral(" AND INT_LCNO NOT IN (%1)").arg(read.join(QLatin1Char(',')))));
+    q.bindValue(QStringLiteral(":INT_SANO"), group);
+    ExecOrThrow(q);
+    QHash<QString, QStringList> holding; // a member gone -> the rows holding it
+    QHash<QString, int> held; // a row -> how many members gone it holds
+    while (q.next()) {
+        const QString number = QString::number(q.value(0).toInt());
+        const QString values = MemberValue(q.value(1)) + QLatin1Char('\t') + MemberValue(q.value(2));
+        for (auto it = written.cbegin(); it != written.cend(); ++it)
+            if (it.value() == values) {
+                holding[it.key()] << number;
+                ++held[number];
+            }
+    }
+    QStringList renumbered;
+    for (const QStringList &rows : std::as_const(holding))
+        if (rows.size() == 1 && held.value(rows.first()) == 1)
+            renumbered << rows.first();
+    return renumbered;
+}
+
 bool GroupMembersAsRead(QSqlDatabase db, int group, const TGridModel &m)
 {
     TStoredSet set;
@@ -235,9 +356,11 @@ bool GroupMembersAsRead(QSqlDatabase db, int group, const TGridModel &m)
     }
     if (!writes)
         return true; // no member written: nothing of the group's order to compare
-    // (the members read: their rows, written or not, lose nothing another console did)
-    if (!read.isEmpty())
-        set.Where += QStringLiteral(" AND INT_LCNO NOT IN (%1)").arg(read.join(QLatin1Char(',')));
+    // (the members read: their rows, written or not, lose nothing another console did;
+    // nor a member written that another console renumbered, named with its row)
+    const QStringList left = read + RenumberedMembers(db, group, m, read);
+    if (!left.isEmpty())
+        set.Where += QStringLiteral(" AND INT_LCNO NOT IN (%1)").arg(left.join(QLatin1Char(',')));
     return CompareStoredSet(db, set);
 }
 
@@ -298,21 +421,50 @@ int SaveMembers(QSqlDatabase db, int group, const TGridModel &m, const TGroupNod
     return written + saved.Count - notStored;
 }
 
-bool ResetOutline(QSqlDatabase db, int group, bool existed, const QVariant &asRead)
+bool ResetOutline(QSqlDatabase db, int group, bool existed, const QVariant &asRead, const QVariant &name,
+                  const QList<int> &others)
 {
     TStoredSet outline;
     outline.Table = QStringLiteral("SCS_M_SAOPERATE");
     outline.Where = QStringLiteral("SA_NO = :SA_NO");
     outline.Params = {{QStringLiteral(":SA_NO"), group}};
     outline.Key = {QStringLiteral("SA_NO")};
-    if (existed)
+    if (existed) {
         outline.AsRead = {{{QStringLiteral("SA_NO"), group}, {QStringLiteral("SA_LATLNGS"), asRead}}};
+        // (the group's name only tells the row renumbered there: a name changed there
+        // leaves the outline to reset)
+        if (name.isValid()) {
+            outline.AsRead.first().insert(QStringLiteral("SA_NAME"), name);
+            outline.Compared = {QStringLiteral("SA_NO"), QStringLiteral("SA_LATLNGS")};
+        }
+    }
     outline.Name = siText(QStringLiteral("TfrmSA_E_Conf"), QStringLiteral("gtvSAListSA_NO.Caption"));
-    if (!CompareStoredSet(db, outline))
+    // Gone under its number: looked for among the groups of its name as read that the
+    // page did not read, where one holding it as read was renumbered there.
+    const bool follows
+        = existed && name.isValid() && !name.isNull() && !RowStands(db, outline.Table, QStringLiteral("SA_NO"), group);
+    if (follows) {
+        outline.Where = QStringLiteral("SA_NAME = :SA_NAME") + NotRead(QStringLiteral("SA_NO"), others);
+        outline.Params = {{QStringLiteral(":SA_NAME"), name}};
+    }
+    QList<TStaleRow> renumbered;
+    if (!CompareStoredSet(db, outline, &renumbered))
         return false;
-    ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = NULL WHERE SA_NO = :SA_NO "),
-                   outline.Params);
-    return true;
+    if (!follows) {
+        ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = NULL WHERE SA_NO = :SA_NO "),
+                       outline.Params);
+        return true;
+    }
+    // (Yes to a group deleted there resets nothing: false, said by the caller; one
+    // renumbered there is reset under its number now)
+    const QVariant now = NumberNow(renumbered, group);
+    if (now.toString() == QString::number(group))
+        return false;
+    return ExecSqlOrThrow(db,
+                          QStringLiteral(" UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = NULL WHERE SA_NO = :SA_NO AND "
+                                         "SA_NAME = :SA_NAME "),
+                          {{QStringLiteral(":SA_NO"), now}, {QStringLiteral(":SA_NAME"), name}})
+        > 0;
 }
 
 QString StoredOutline(QSqlDatabase db, int group, bool *exists, QVariant *stored)

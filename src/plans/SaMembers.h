@@ -36,13 +36,18 @@ int NextIndex(QSqlDatabase db, int group);
 // columns the page read, named as the member list's number column names it): the
 // row a move to another group writes.
 TStoredSet MemberRow(const TGridModel &members, int record);
+// The numbers of the members of `members` read, but the one of `record`.
+QList<int> OtherMembers(const TGridModel &members, int record);
 // Moves the intersection of `member` into `group` at NextIndex, once its stored row
 // is found as the page read it (CompareStoredSet: inside a save, a row another
-// console moved, renamed or deleted since is named in the save's question, and
-// written only on Yes). False when nothing was moved: No, or Yes to a row another
-// console deleted (no row is there to move: the caller says so, IDS_MemberGone).
-// Runs in the caller's transaction; throws on failure.
-bool MoveToGroup(QSqlDatabase db, const TStoredSet &member, int group);
+// console moved, renamed, renumbered or deleted since is named in the save's
+// question, and written only on Yes). Where no row stands under its number, it is
+// looked for in its group as read among the rows the page did not read (`others`:
+// the group's other members read), so that one renumbered there is named renumbered
+// and, on Yes, moved under the number it stands under now. False when nothing was
+// moved: No, or Yes to a row another console deleted (no row is there to move: the
+// caller says so, IDS_MemberGone). Runs in the caller's transaction; throws on failure.
+bool MoveToGroup(QSqlDatabase db, const TStoredSet &member, int group, const QList<int> &others);
 
 // The map nodes of groups as the page read them (SCS_M_NODE rows {NODE_ID, NODE_SANO}
 // by NODE_SANO): of `group`, or of every group for 0. Throws on failure.
@@ -68,8 +73,9 @@ void ReadOutlineRow(TStoredRows *row, int group, const QVariant &stored);
 // `outlineRow` as read; NODE_SANO of the group cleared once its nodes are found as
 // `nodes` holds them read (a set: No leaves them as they stand); then each member row the
 // operator changed, written with the group and its order through the grid kit's
-// save (a member another console moved or renumbered since it was read is named,
-// not written over; one left as it was is not written). An empty order value in
+// save (a member another console moved, changed or renumbered since it was read is
+// named in the one question and written over only on Yes, one renumbered under the
+// number it stands under now; one left as it was is not written). An empty order value in
 // any row fails the save. Runs in the caller's transaction; throws. Returns the
 // rows written.
 // A member another console deleted that the operator lets this save go over (Yes) is
@@ -77,9 +83,14 @@ void ReadOutlineRow(TStoredRows *row, int group, const QVariant &stored);
 int SaveMembers(QSqlDatabase db, int group, const TGridModel &members, const TGroupNodes &nodes,
                 TStoredRows *outlineRow = nullptr, const QString *outline = nullptr, QList<int> *gone = nullptr);
 // SA_LATLNGS of the group set to NULL, once its row is found as the page read it
-// (`existed`, `asRead`: the stored value) or the operator lets the reset go over
-// another console's; false when it is left as it stands. Throws.
-bool ResetOutline(QSqlDatabase db, int group, bool existed, const QVariant &asRead);
+// (`existed`, `asRead`: the stored value; `name`: SA_NAME as read) or the operator
+// lets the reset go over another console's; false when it is left as it stands.
+// Where no row stands under the group's number, it is looked for among the groups
+// the page did not read (`others`: the other groups read), so that a group another
+// console renumbered is named renumbered and, on Yes, reset under the number it
+// stands under now. Throws.
+bool ResetOutline(QSqlDatabase db, int group, bool existed, const QVariant &asRead, const QVariant &name = {},
+                  const QList<int> &others = {});
 // The stored outline of a group (NULL and empty give ""); *exists false when the
 // group has no row.
 // `stored`, when given, gets the stored value (NULL kept).

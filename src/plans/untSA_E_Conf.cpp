@@ -759,9 +759,25 @@ void TfrmSA_E_Conf::actLCResetExecute()
     const int saNo = FSelectedSANo;
     const bool existed = FOutlineExisted;
     const QVariant asRead = FOutlineStored;
-    const TGridsSaveResult saved = RunGridsSave(this, {}, false, [saNo, existed, asRead](QSqlDatabase db) {
-        SaMembers::ResetOutline(db, saNo, existed, asRead);
-    });
+    // (the group's name as read and the other groups read: a group another console
+    // renumbered is found by them under its number now)
+    QVariant name;
+    QList<int> others;
+    for (int r = 0; r < FSAModel->RecordCount(); ++r) {
+        const TGridRow row = FSAModel->Row(r);
+        if (row.KeyValue.IsEmpty())
+            continue;
+        const int group = GroupStore::CellInt(row.KeyValue.Part(0));
+        if (group != saNo)
+            others << group;
+        else
+            name = (row.Loaded.isEmpty() ? row.Values : row.Loaded).value(QStringLiteral("SA_NAME"));
+    }
+    bool reset = false;
+    const TGridsSaveResult saved
+        = RunGridsSave(this, {}, false, [saNo, existed, asRead, name, others, &reset](QSqlDatabase db) {
+              reset = SaMembers::ResetOutline(db, saNo, existed, asRead, name, others);
+          });
     if (saved.Cancelled)
         return;
     const TTransactionResult &tx = saved.Tx;
@@ -771,8 +787,9 @@ void TfrmSA_E_Conf::actLCResetExecute()
             actLCSearchExecute();
         return;
     }
-    ShowMsgDlg(this, KitAppTitle(), Tx(QStringLiteral("IDS_5")), Tx(QStringLiteral("IDS_6")), QString(),
-               mkInformation);
+    // (Yes to a group another console deleted: nothing was reset)
+    ShowMsgDlg(this, KitAppTitle(), reset ? Tx(QStringLiteral("IDS_5")) : Tx(QStringLiteral("IDS_GroupGone")).arg(saNo),
+               Tx(QStringLiteral("IDS_6")), QString(), mkInformation);
     actLCSearchExecute();
 }
 
@@ -806,9 +823,10 @@ bool TfrmSA_E_Conf::DropOnGroup(int groupRec)
     // (the member's row as this page read it: one another console moved, renamed or
     // deleted since is named in the one question before the move is written)
     const TStoredSet member = SaMembers::MemberRow(*FLCModel, from);
+    const QList<int> others = SaMembers::OtherMembers(*FLCModel, from);
     bool moved = false;
-    const TGridsSaveResult saved = RunGridsSave(this, {}, false, [&member, target, &moved](QSqlDatabase db) {
-        moved = SaMembers::MoveToGroup(db, member, target);
+    const TGridsSaveResult saved = RunGridsSave(this, {}, false, [&member, &others, target, &moved](QSqlDatabase db) {
+        moved = SaMembers::MoveToGroup(db, member, target, others);
     });
     if (saved.Cancelled)
         return false;

@@ -1727,6 +1727,13 @@ private slots:
             << QStringList() << QStringList{point.arg(2) + " → L1,1,3,1"}
             << QStringList{"P1:2:37.5", "P3:0:37.2", "S1:1:8.0.30"}
             << QStringList{"P1:0:37.1", "P3:0:37.2", "S1:1:7.30.20"} << QString();
+        // (the point edited here, moved to number 3 without its stop entry: written over
+        // there as this window shows it, its stop entries with it, nothing left under 1)
+        QTest::newRow("point 1 renumbered 3 there")
+            << "UPDATE SCS_M_PPCLINK_DETAIL SET NUM = 3 WHERE NUM = 1" << QStringList() << QStringList()
+            << QStringList() << QStringList{point.arg(1) + " → L1,1,3,1"}
+            << QStringList{"P2:0:37.2", "P3:2:37.5", "S3:1:8.0.30"}
+            << QStringList{"P2:0:37.2", "P3:0:37.1", "S1:1:7.30.20"} << QString();
         QTest::newRow("point 3 stored there")
             << "INSERT INTO SCS_M_PPCLINK_DETAIL (LINK_ID, RING_SEL, LINK_SEQ, NUM, GROUP_NUM, POINT_LAT, POINT_LNG, "
                "POINT_TYPE, STOP_SEC) VALUES ('L1', 'A', 1, 3, 1, '37.3', '127.3', 0, 0)"
@@ -2417,48 +2424,73 @@ private slots:
     }
 
     // The outline reset clears a group's stored outline only as the page read it: an
-    // outline another console drew since, or the group it deleted, is named first;
-    // Yes clears it, No leaves the other console's outline.
+    // outline another console drew since, or the group it deleted or renumbered, is
+    // named first; Yes clears it (a group renumbered there under its number now, one
+    // deleted there not at all, and the page says so), No leaves the other console's.
     void outlineResetAsksAboutAnOutlineAnotherConsoleDrew_data()
     {
         QTest::addColumn<QString>("otherConsole");
         QTest::addColumn<QStringList>("changed");
-        QTest::addColumn<QStringList>("afterYes"); // group:outline of group 3
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QStringList>("renumbered");
+        QTest::addColumn<QStringList>("afterYes"); // group:outline of groups 3 and 9
         QTest::addColumn<QStringList>("afterNo");
+        QTest::addColumn<QString>("saidOnYes");
+        const QString reset = QStringLiteral("초기화되었습니다.");
         QTest::newRow("group 3's outline drawn there")
             << "UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'theirs' WHERE SA_NO = 3" << QStringList{"그룹번호 3"}
-            << QStringList{"3:-"} << QStringList{"3:theirs"};
+            << QStringList() << QStringList() << QStringList{"3:-"} << QStringList{"3:theirs"} << reset;
         QTest::newRow("group 2's outline drawn there")
-            << "UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'theirs' WHERE SA_NO = 2" << QStringList() << QStringList{"3:-"}
-            << QStringList();
+            << "UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'theirs' WHERE SA_NO = 2" << QStringList() << QStringList()
+            << QStringList() << QStringList{"3:-"} << QStringList() << reset;
+        QTest::newRow("group 3 renumbered 9 there")
+            << "UPDATE SCS_M_SAOPERATE SET SA_NO = 9 WHERE SA_NO = 3" << QStringList() << QStringList()
+            << QStringList{"그룹번호 3 → 9"} << QStringList{"9:-"} << QStringList{"9:ours"} << reset;
+        QTest::newRow("group 3 deleted there")
+            << "DELETE FROM SCS_M_SAOPERATE WHERE SA_NO = 3" << QStringList() << QStringList{"그룹번호 3"}
+            << QStringList() << QStringList() << QStringList()
+            << QStringLiteral("그룹 3은(는) 다른 콘솔에서 삭제되어 초기화하지 않았습니다.");
     }
 
     void outlineResetAsksAboutAnOutlineAnotherConsoleDrew()
     {
         QFETCH(QString, otherConsole);
         QFETCH(QStringList, changed);
+        QFETCH(QStringList, deleted);
+        QFETCH(QStringList, renumbered);
         QFETCH(QStringList, afterYes);
         QFETCH(QStringList, afterNo);
+        QFETCH(QString, saidOnYes);
         const auto closeAll = qScopeGuard(CloseAll);
         const QString check = QStringLiteral(
-            "SELECT CONCAT(SA_NO, ':', COALESCE(SA_LATLNGS, '-')) FROM SCS_M_SAOPERATE WHERE SA_NO = 3");
-        for (const int answer : Answers(!changed.isEmpty())) {
+            "SELECT CONCAT(SA_NO, ':', COALESCE(SA_LATLNGS, '-')) FROM SCS_M_SAOPERATE WHERE SA_NO IN (3, 9) ORDER BY "
+            "SA_NO");
+        const bool asked = !changed.isEmpty() || !deleted.isEmpty() || !renumbered.isEmpty();
+        for (const int answer : Answers(asked)) {
             QVERIFY(Exec(QStringLiteral(
-                "INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES "
-                "(3, '도곡로 축', 0, 1); UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'ours' WHERE SA_NO = 3; UPDATE "
-                "SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 WHERE INT_LCNO IN (23, 24, 25)")));
+                "UPDATE SCS_M_SAOPERATE SET SA_NO = 3 WHERE SA_NO = 9; INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, "
+                "SA_NAME, SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES (3, '도곡로 축', 0, 1); UPDATE SCS_M_SAOPERATE SET "
+                "SA_LATLNGS = 'ours' WHERE SA_NO = 3; UPDATE SCS_M_INTLC SET INT_SANO = 3, INT_SAINDEX = INT_LCNO - 22 "
+                "WHERE INT_LCNO IN (23, 24, 25)")));
             const TGroupWindow opened = GroupWindow(25);
             QVERIFY(opened.Self);
             QPointer<QWidget> self = opened.Self;
             QVERIFY(OnOtherConsole(otherConsole));
             const TAsked a
                 = Saving(answer, [&] { self->findChild<QAction *>(QStringLiteral("actLCReset"))->trigger(); });
-            QCOMPARE(a.Questions, changed.isEmpty() ? 0 : 1);
+            QCOMPARE(a.Questions, asked ? 1 : 0);
             QCOMPARE(a.Changed, changed);
+            QCOMPARE(a.Deleted, deleted);
+            QCOMPARE(a.Renumbered, renumbered);
+            QCOMPARE(a.Texts.contains(saidOnYes), answer == mrYes);
             QCOMPARE(Column(check), answer == mrYes ? afterYes : afterNo);
             CloseAll();
         }
-        QVERIFY(Exec(QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = NULL WHERE SA_NO IN (2, 3)")));
+        QVERIFY(Exec(QStringLiteral(
+            "UPDATE SCS_M_SAOPERATE SET SA_NO = 3 WHERE SA_NO = 9; INSERT IGNORE INTO SCS_M_SAOPERATE (SA_NO, SA_NAME, "
+            "SA_DEFAULTCNTLMODE, SA_REGFLAG) VALUES (3, '도곡로 축', 0, 1); UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = "
+            "NULL "
+            "WHERE SA_NO IN (2, 3)")));
     }
 
     // The algorithm editor's panel: a table's row is written only where its values

@@ -531,7 +531,6 @@ const QHash<QString, TDriver> &Drivers()
                                      .Edit = "POINT_LAT",
                                      .There = "POINT_LAT",
                                      .Seed = RouteOfOneLink(),
-                                     .EveryKeyShown = true,
                                      .RenumberNamed = true,
                                      .Open = OpenRoute(true)};
     static const QHash<QString, TDriver> drivers{
@@ -774,7 +773,8 @@ const QHash<QString, TDriver> &Drivers()
           .ReplacesSet = true,
           .Open = OpenRoute(false)}},
         // (a direction's points, each with its stop entries; a point the window read and
-        // another console deleted stored again by a writer of the save's own)
+        // another console deleted stored again by a writer of the save's own, one it
+        // renumbered written over at its number now)
         {"src/network/PpcRoute.cpp::SaveDetails", routePoints},
         {"src/network/PpcRoute.cpp::StoreReadPointAgain", routePoints},
         // (the week: a list a weekday, each weekday shown stored or not)
@@ -889,21 +889,7 @@ const QHash<QString, QString> &NoDriverYet()
 // the entry goes once the writer or its driver is mended.
 const QHash<QString, QString> &NotYetBound()
 {
-    static const QHash<QString, QString> loses{
-        {"src/plans/SaMembers.cpp::SaveMembers renumbers",
-         QStringLiteral("a member another console renumbered is asked about twice: first as its row gone under "
-                        "the number read, then, in a second question, as a member added to the group under its "
-                        "new number; the member rows and the group's membership are compared apart, not in one "
-                        "question that follows a renumber")},
-        {"src/plans/SaMembers.cpp::ResetOutline renumbers",
-         QStringLiteral("a group another console renumbered is named in the reset's question as deleted, not as "
-                        "renumbered, and Yes resets nothing while it says \"초기화되었습니다.\": the outline is "
-                        "compared by the group's number as read, which does not follow a renumber")},
-        {"src/plans/SaMembers.cpp::MoveToGroup renumbers",
-         QStringLiteral("an intersection another console renumbered is named in the drop's question as deleted, "
-                        "not as renumbered, and Yes moves nothing: the member is compared by its number as read, "
-                        "which does not follow a renumber")},
-    };
+    static const QHash<QString, QString> loses{};
     return loses;
 }
 

@@ -190,13 +190,13 @@ private slots:
         };
         const TStoredSet first = read(1);
         QCOMPARE(first.AsRead.size(), 1);
-        QVERIFY(SaMembers::MoveToGroup(DM->Con(), first, 7));
+        QVERIFY(SaMembers::MoveToGroup(DM->Con(), first, 7, {}));
         QCOMPARE(Column("SELECT CONCAT(INT_SANO, ':', INT_SAINDEX) FROM SCS_M_INTLC WHERE INT_LCNO = 1"),
                  QStringList{"7:0"});
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_SANO = 5"), QStringList{"0"});
         const TStoredSet second = read(2);
         QCOMPARE(second.AsRead.size(), 1);
-        QVERIFY(SaMembers::MoveToGroup(DM->Con(), second, 4));
+        QVERIFY(SaMembers::MoveToGroup(DM->Con(), second, 4, {}));
         QCOMPARE(Column("SELECT INT_SAINDEX FROM SCS_M_INTLC WHERE INT_LCNO = 2"),
                  Column("SELECT MAX(INT_SAINDEX) + 1 FROM BASE_INTLC WHERE INT_SANO = 4"));
     }

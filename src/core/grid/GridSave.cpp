@@ -1361,6 +1361,13 @@ bool HandOnFound(TStaleRows *stale, const QList<TStaleRow> &found)
 
 bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set)
 {
+    return CompareStoredSet(db, set, nullptr);
+}
+
+bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *renumbered)
+{
+    if (renumbered)
+        renumbered->clear();
     const QString identity = SetIdentity(set);
     TStaleRows *stale = t_stale;
     if (stale && HoldsSet(stale->LeftOut, identity))
@@ -1443,7 +1450,7 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set)
             added << key;
     // A row gone under its key that one row added holds as read, and no other gone row
     // does, was renumbered there.
-    QHash<const QVariantMap *, QString> renumbered;
+    QHash<const QVariantMap *, QString> moved;
     for (const QVariantMap *row : std::as_const(gone)) {
         QStringList holding;
         for (const QString &key : std::as_const(added))
@@ -1455,12 +1462,12 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set)
         for (const QVariantMap *other : std::as_const(gone))
             rows += holdsAsRead(stored.value(holding.first()), *other) ? 1 : 0;
         if (rows == 1)
-            renumbered.insert(row, holding.first());
+            moved.insert(row, holding.first());
     }
     for (const QVariantMap *row : std::as_const(gone)) {
         const auto value = [row](const QString &c) { return ValueIn(*row, c); };
-        const auto to = renumbered.constFind(row);
-        if (to == renumbered.cend()) {
+        const auto to = moved.constFind(row);
+        if (to == moved.cend()) {
             note(TStaleKind::Deleted, value);
             continue;
         }
@@ -1476,13 +1483,16 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set)
         found.last().Name += QStringLiteral(" → ") + shown.join(QLatin1Char(','));
     }
     for (const QString &key : std::as_const(added))
-        if (!std::any_of(renumbered.cbegin(), renumbered.cend(), [&key](const QString &k) { return k == key; })) {
+        if (!std::any_of(moved.cbegin(), moved.cend(), [&key](const QString &k) { return k == key; })) {
             const QSqlRecord r = stored.value(key);
             note(TStaleKind::Added, [&r](const QString &c) { return r.value(c); });
         }
     if (found.isEmpty() || (stale && HoldsSet(stale->Overwrite, identity))
         || (stale && set.Model && TStaleRows::Holds(stale->Overwrite, set.Model, set.Record))) {
         BindSet(set);
+        for (const TStaleRow &r : std::as_const(found))
+            if (renumbered && r.Kind == TStaleKind::Renumbered)
+                *renumbered << r;
         return true;
     }
     return HandOnFound(stale, found);

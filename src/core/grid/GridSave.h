@@ -168,6 +168,11 @@ struct TStoredSet
 // one question, each row as "<Name> <key>") or the operator answered No. Without a
 // scope a difference throws EGridSaveError naming the rows.
 bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set);
+// As above; when it returns true, `renumbered` gets the rows of the set another
+// console renumbered since that the operator lets this console's set go over (Yes),
+// each with its key as read (Key) and the key it stands under now (NewKey): the
+// writer writes such a row there, never a second time under its key as read.
+bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *renumbered);
 
 // Stored rows a save writes each by its own key in one column (the road network's
 // nodes, links, a link's points, a layer row), compared by key as read: `AsRead`
