@@ -202,7 +202,9 @@ QByteArray LayerRowBytes(const QByteArray &utf8, const QString &notCp949Msg)
 
 // The layer row replaced by the layer patched as stored: the row (there or not, as
 // this save found it under the network's lock) is compared first, by its name only
-// (the layer is worked out from the rows, whose features the save compared).
+// (the layer is worked out from the rows, whose features the save compared). A row
+// there takes the new layer in place (one statement: the server neither deletes
+// nor inserts a city's layer of tens of megabytes beside writing it).
 void StoreLayerRow(QSqlDatabase db, const char *name, const QByteArray &cp949, bool hadRow)
 {
     const QString layer = QLatin1String(name);
@@ -211,6 +213,13 @@ void StoreLayerRow(QSqlDatabase db, const char *name, const QByteArray &cp949, b
                       hadRow ? QList<QVariantMap>{{{QStringLiteral("LAYER_NAME"), layer}}} : QList<QVariantMap>());
     if (!CompareStoredKeyRows(db, row))
         throw EGridSaveError(QStringLiteral("layer %1 not written").arg(layer));
+    // (a server that counts only the rows an update changed answers 0 for a layer
+    // that stays the same: the row is then written anew as well)
+    if (hadRow
+        && ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_LAYER SET GEOJSON = :GEOJSON WHERE LAYER_NAME = :NAME "),
+                          {{QStringLiteral(":NAME"), layer}, {QStringLiteral(":GEOJSON"), cp949}})
+            == 1)
+        return;
     ExecSqlOrThrow(db, QStringLiteral(" DELETE FROM SCS_M_LAYER WHERE LAYER_NAME = :NAME "),
                    {{QStringLiteral(":NAME"), layer}});
     ExecSqlOrThrow(db, QStringLiteral(" INSERT INTO SCS_M_LAYER ( LAYER_NAME, GEOJSON ) VALUES ( :NAME, :GEOJSON ) "),
@@ -668,14 +677,24 @@ QStringList ChangedKeys(const QList<TNetRow> &rows)
     return keys;
 }
 
+// Of the rows of a save left as they were loaded, what the numbers of its new rows
+// are checked against (KeepChanged): those of their numbers as loaded that a new
+// row holds, and the highest of their numbers.
+struct TUnchangedNumbers
+{
+    QSet<QString> Loaded;
+    qint64 Highest = 0;
+};
+
 // New rows (state I) of one kind whose number is stored in `table` though this
 // console did not load it (another console stored it since) take the next free
 // number: above the highest stored and every number of the save, when `take`;
 // else those numbers go to *clashes and nothing changes. The rows' keys are their
 // numbers, so that an inserted row never deletes a stored one. Gives the numbers
 // taken, old to new.
-QHash<QString, QString> TakeNewNumbers(QSqlDatabase db, QList<TNetRow> &rows, const char *table, const char *idCol,
-                                       bool take, QStringList *clashes, QStringList *note)
+QHash<QString, QString> TakeNewNumbers(QSqlDatabase db, QList<TNetRow> &rows, const TUnchangedNumbers &unchanged,
+                                       const char *table, const char *idCol, bool take, QStringList *clashes,
+                                       QStringList *note)
 {
     QHash<QString, QString> taken;
     QStringList added;
@@ -692,10 +711,14 @@ QHash<QString, QString> TakeNewNumbers(QSqlDatabase db, QList<TNetRow> &rows, co
     // those of them this console loaded as stored (only they are looked up: a
     // city's 100,000 numbers are not gathered for each save)
     QSet<QString> known;
-    if (!stored.isEmpty())
+    if (!stored.isEmpty()) {
         for (const TNetRow &r : rows)
             if (r.State != QLatin1String("I") && stored.contains(r.TmpID))
                 known << r.TmpID;
+        for (const QString &id : unchanged.Loaded)
+            if (stored.contains(id))
+                known << id;
+    }
     QStringList found;
     for (const QString &id : std::as_const(added))
         if (stored.contains(id) && !known.contains(id))
@@ -712,7 +735,7 @@ QHash<QString, QString> TakeNewNumbers(QSqlDatabase db, QList<TNetRow> &rows, co
     if (!q.exec(
             QStringLiteral(" SELECT MAX(CAST(%1 AS INT)) FROM %2 ").arg(QLatin1String(idCol), QLatin1String(table))))
         ThrowStatementError(db, q);
-    qint64 next = q.next() ? q.value(0).toLongLong() : 0;
+    qint64 next = std::max(q.next() ? q.value(0).toLongLong() : 0, unchanged.Highest);
     for (const TNetRow &r : std::as_const(rows))
         next = std::max({next, r.ID.toLongLong(), r.TmpID.toLongLong()});
     for (TNetRow &r : rows) {
@@ -1149,8 +1172,9 @@ struct TFeatureChange
 {
     enum { Remove, Replace, Append } Kind = Remove;
     QString Key; // the identifier as read
-    const TNetRow *Row = nullptr; // the link replaced or added
+    QString ID, FNode, TNode; // the link replaced or added
     std::vector<double> LngLat;   // its vertices, longitude and latitude each
+    bool operator==(const TFeatureChange &) const = default;
 };
 
 // The link layer changed and written out again: its text (UTF-8) and row bytes.
@@ -1195,7 +1219,7 @@ TLayerRow ChangedLinkLayer(const TLayerBase &stored, TLoadedScanFuture *loaded,
     QSet<QString> keys;
     for (const TFeatureChange &c : changes) {
         keys << c.Key;
-        if (c.Row) keys << c.Row->ID;
+        if (c.Kind != TFeatureChange::Remove) keys << c.ID;
     }
     std::optional<TFeatureIndex> located;
     if (stored.IsLoaded && loaded && loaded->valid()) {
@@ -1215,9 +1239,8 @@ TLayerRow ChangedLinkLayer(const TLayerBase &stored, TLoadedScanFuture *loaded,
             edits.push_back(std::move(e));
             continue;
         }
-        const TNetRow &r = *c.Row;
         e.Kind = c.Kind == TFeatureChange::Replace ? TFeatureEdit::Replace : TFeatureEdit::Append;
-        e.NewKey = r.ID;
+        e.NewKey = c.ID;
         TNetJson coords = TNetJson::Arr();
         for (size_t i = 0; i + 1 < c.LngLat.size(); i += 2) {
             TNetJson pair = TNetJson::Arr();
@@ -1226,9 +1249,9 @@ TLayerRow ChangedLinkLayer(const TLayerBase &stored, TLoadedScanFuture *loaded,
             coords.Append(std::move(pair));
         }
         e.Properties = TNetJson::Obj();
-        e.Properties.Set("LINK_ID", TNetJson::Str(r.ID));
-        e.Properties.Set("F_NODE", TNetJson::Str(r.FNode));
-        e.Properties.Set("T_NODE", TNetJson::Str(r.TNode));
+        e.Properties.Set("LINK_ID", TNetJson::Str(c.ID));
+        e.Properties.Set("F_NODE", TNetJson::Str(c.FNode));
+        e.Properties.Set("T_NODE", TNetJson::Str(c.TNode));
         e.Properties.Set("ROAD_NAME", TNetJson::Str(QStringLiteral("-")));
         e.Geometry = TNetJson::Obj();
         e.Geometry.Set("type", TNetJson::Str(QStringLiteral("LineString")));
@@ -1256,26 +1279,19 @@ QList<TNetVertex> FeatureVertices(const QString &layer, const QString &key)
     return LinkFeatureVertices(FeatureTexts(layer, {key}).value(key));
 }
 
-void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLoadedScanFuture *loaded,
-              const TStoredLinks &stored, const QSet<QString> &taken, TNewText *newText, QByteArray *written = nullptr)
+// The changes of the changed links: each row's statements given to `batch` (when
+// there is one) and the link layer's changes returned. Each modified or deleted row
+// acts on the stored link of the number it was read with, as stored before this
+// save wrote anything (`stored`): all of them are deleted first, then the modified
+// and new links inserted, so a renumbered link and a new link that takes its old
+// number are two links. Two rows of one save written under one number: the later
+// one stands, as if one row were written after the other (the earlier one only
+// gives up its key).
+std::vector<TFeatureChange> LinkChanges(const TSaveInput &in, const TStoredLinks &stored, const QSet<QString> &taken,
+                                        TLinkBatch *batch)
 {
-    // No link changed: the stored link layer stays as it is (a city's layer is not
-    // read and written again for a save of nodes or detectors).
-    if (std::none_of(in.Links.cbegin(), in.Links.cend(), [](const TNetRow &r) { return IsChanged(r.State); })) {
-        newText->Text = base.Text;
-        return;
-    }
-    TLinkBatch batch(db, in);
     std::vector<TFeatureChange> changes;
     QString error;
-    // Each modified or deleted row acts on the stored link of the number it was read
-    // with, as stored before this save wrote anything: all of them are deleted
-    // first, then the modified and new links inserted, so a renumbered link and a
-    // new link that takes its old number are two links. The layer's change (its
-    // read, the new features and its text) runs on a thread of its own while the
-    // statements run.
-    // Two rows of one save written under one number: the later one stands, as if
-    // one row were written after the other (the earlier one only gives up its key).
     QHash<QString, const TNetRow *> lastUnder;
     for (const TNetRow &r : in.Links)
         if (r.State == QLatin1String("I") || r.State == QLatin1String("M"))
@@ -1289,10 +1305,10 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
         const auto print
             = [&](const TNetRow &row) { return row.Loaded.isEmpty() ? stored.value(row.TmpID).Print : row.Loaded; };
         if (r.State != QLatin1String("D") && lastUnder.value(r.ID) != &r) {
-            if (!isNew && stored.contains(key))
-                batch.Delete(key, print(r));
+            if (batch && !isNew && stored.contains(key))
+                batch->Delete(key, print(r));
             if (!isNew)
-                changes.push_back({TFeatureChange::Remove, key, nullptr, {}});
+                changes.push_back({TFeatureChange::Remove, key, {}, {}, {}, {}});
             continue;
         }
         const auto found = stored.constFind(key);
@@ -1325,13 +1341,14 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
                 if (r.State == QLatin1String("M")) vertices = KeepStoredVertices(vertices, was.Vertices);
             }
         }
-        if (isStored && !displaced)
-            batch.Delete(key, print(r));
+        if (batch && isStored && !displaced)
+            batch->Delete(key, print(r));
         if (r.State == QLatin1String("D")) {
-            changes.push_back({TFeatureChange::Remove, key, nullptr, {}});
+            changes.push_back({TFeatureChange::Remove, key, {}, {}, {}, {}});
             continue;
         }
-        TFeatureChange change{isNew || displaced ? TFeatureChange::Append : TFeatureChange::Replace, key, &r, {}};
+        TFeatureChange change{isNew || displaced ? TFeatureChange::Append : TFeatureChange::Replace, key, r.ID,
+                              r.FNode, r.TNode, {}};
         change.LngLat.reserve(size_t(vertices.size()) * 2);
         for (const TNetVertex &v : vertices) {
             bool okLng = false, okLat = false;
@@ -1342,9 +1359,82 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
         // a modified link keeps its stored road name (the page knows none); one that
         // another console deleted (its number taken or not) is stored with the road
         // name this console read
-        batch.Insert(r, metres, vertices, isNew ? QVariant() : asRead ? was.RoadName : r.Road);
+        if (batch)
+            batch->Insert(r, metres, vertices, isNew ? QVariant() : asRead ? was.RoadName : r.Road);
         changes.push_back(std::move(change));
     }
+    return changes;
+}
+
+// The link layer as a save of the links as loaded would change it, made before the
+// network's lock: mostly the links and the layer are stored as this console loaded
+// them, and the layer's new row is then ready when the lock is taken. Under the
+// lock it is taken only when the stored layer row holds the loaded layer and the
+// changes made there from the stored links equal these.
+struct TLinkLayerAhead
+{
+    bool Made = false;
+    bool WithWritten = false; // Row.Written made
+    std::vector<TFeatureChange> Changes;
+    TLayerRow Row;
+};
+
+// The stored links as the modified and deleted rows were loaded (their prints:
+// the row's values, then its vertices); empty when one was not loaded.
+std::optional<TStoredLinks> LinksAsLoaded(const QList<TNetRow> &rows)
+{
+    TStoredLinks out;
+    for (const TNetRow &r : rows) {
+        if (r.State != QLatin1String("M") && r.State != QLatin1String("D"))
+            continue;
+        if (r.Loaded.isEmpty())
+            return std::nullopt;
+        TStoredLink &l = out[r.TmpID];
+        l.Print = r.Loaded;
+        const QStringList parts = r.Loaded.split(QChar(0x1f));
+        if (parts.size() != 6)
+            return std::nullopt;
+        for (const QString &v : parts.at(5).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const qsizetype blank = v.indexOf(QLatin1Char(' '));
+            l.Vertices.append({v.left(blank), v.mid(blank + 1)});
+        }
+    }
+    return out;
+}
+
+TLinkLayerAhead LinkLayerAhead(const TSaveInput &in, TLoadedScanFuture *loaded, bool written)
+{
+    TLinkLayerAhead ahead;
+    const std::optional<TStoredLinks> stored = LinksAsLoaded(in.Links);
+    if (!stored || !loaded->valid())
+        return ahead;
+    try {
+        ahead.Changes = LinkChanges(in, *stored, {}, nullptr);
+        TLayerBase base;
+        base.Text = in.LinkGeoJson;
+        base.IsLoaded = true;
+        ahead.Row = ChangedLinkLayer(base, loaded, ahead.Changes, in.NotCp949Msg, written);
+        ahead.Made = true;
+        ahead.WithWritten = written;
+    } catch (const std::exception &) {
+        // (made again under the lock, where its failure is told)
+        ahead = TLinkLayerAhead();
+    }
+    return ahead;
+}
+
+void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLoadedScanFuture *loaded,
+              TLinkLayerAhead *ahead, const TStoredLinks &stored, const QSet<QString> &taken, TNewText *newText,
+              QByteArray *written = nullptr)
+{
+    // No link changed: the stored link layer stays as it is (a city's layer is not
+    // read and written again for a save of nodes or detectors).
+    if (std::none_of(in.Links.cbegin(), in.Links.cend(), [](const TNetRow &r) { return IsChanged(r.State); })) {
+        newText->Text = base.Text;
+        return;
+    }
+    TLinkBatch batch(db, in);
+    std::vector<TFeatureChange> changes = LinkChanges(in, stored, taken, &batch);
     QHash<QString, QString> gone, renumbered; // links deleted or renumbered away, as stored
     for (const TNetRow &r : in.Links)
         if ((r.State == QLatin1String("D") || (r.State == QLatin1String("M") && r.TmpID != r.ID))
@@ -1354,17 +1444,25 @@ void LinkStep(QSqlDatabase db, const TSaveInput &in, const TLayerBase &base, TLo
                 renumbered.insert(r.TmpID, r.ID);
         }
     NoteGone(db, in.DBType, "LINK", gone, renumbered);
-    std::future<TLayerRow> layer
-        = Aside([&] { return ChangedLinkLayer(base, loaded, changes, in.NotCp949Msg, written != nullptr); });
+    // The layer's new row: the one made before the lock when the stored layer is
+    // the one loaded and the changes are those it was made with (as mostly), else
+    // made here (its read, the new features and its text) on a thread of its own
+    // while the statements run.
+    const bool takeAhead = ahead && ahead->Made && base.IsLoaded && ahead->Changes == changes
+        && (ahead->WithWritten || !written);
+    std::future<TLayerRow> layer;
+    if (!takeAhead)
+        layer = Aside([&] { return ChangedLinkLayer(base, loaded, changes, in.NotCp949Msg, written != nullptr); });
     try {
         batch.Write();
     } catch (...) {
         // A layer that cannot be changed is told before the statements' failure,
         // as when it was changed first.
-        layer.get();
+        if (layer.valid())
+            layer.get();
         throw;
     }
-    TLayerRow row = layer.get();
+    TLayerRow row = takeAhead ? std::move(ahead->Row) : layer.get();
     ForgetRecreated(db, in.DBType, "LINK", in.Links);
     StoreLayerRow(db, "LINK", row.Bytes, base.HasRow || base.Found);
     row.Bytes = QByteArray(); // given up before the text is made: the buffer is kept again
@@ -2353,10 +2451,11 @@ bool TfdtsAsPrinted(QSqlDatabase db, const QHash<QString, QString> &prints)
 // New rows whose numbers another console took meanwhile get free ones (or are
 // named as clashes, as the save was asked); the links that name a renumbered node
 // follow it.
-void TakeNewRowNumbers(QSqlDatabase db, TSaveInput &in, TSaveResult *res)
+void TakeNewRowNumbers(QSqlDatabase db, TSaveInput &in, const TUnchangedNumbers &nodes,
+                       const TUnchangedNumbers &links, const TUnchangedNumbers &tfdts, TSaveResult *res)
 {
     const QHash<QString, QString> newNodes = TakeNewNumbers(
-        db, in.Nodes, "SCS_M_NODE", "NODE_ID", in.TakeNewNumbers, &res->ClashNodes, &res->NewNodeNumbers);
+        db, in.Nodes, nodes, "SCS_M_NODE", "NODE_ID", in.TakeNewNumbers, &res->ClashNodes, &res->NewNodeNumbers);
     if (!newNodes.isEmpty())
         for (TNetRow &r : in.Links) {
             if (r.State != QLatin1String("I") && r.State != QLatin1String("M"))
@@ -2364,8 +2463,10 @@ void TakeNewRowNumbers(QSqlDatabase db, TSaveInput &in, TSaveResult *res)
             r.FNode = newNodes.value(r.FNode, r.FNode);
             r.TNode = newNodes.value(r.TNode, r.TNode);
         }
-    TakeNewNumbers(db, in.Links, "SCS_M_LINK", "LINK_ID", in.TakeNewNumbers, &res->ClashLinks, &res->NewLinkNumbers);
-    TakeNewNumbers(db, in.Tfdts, "SCS_M_TFDT", "TFDT_ID", in.TakeNewNumbers, &res->ClashTfdts, &res->NewTfdtNumbers);
+    TakeNewNumbers(db, in.Links, links, "SCS_M_LINK", "LINK_ID", in.TakeNewNumbers, &res->ClashLinks,
+                   &res->NewLinkNumbers);
+    TakeNewNumbers(db, in.Tfdts, tfdts, "SCS_M_TFDT", "TFDT_ID", in.TakeNewNumbers, &res->ClashTfdts,
+                   &res->NewTfdtNumbers);
 }
 
 } // namespace
@@ -2390,32 +2491,60 @@ TPageFiles MakePageFiles(const TSaveInput &in)
     return files;
 }
 
-// What a save makes before it takes the network's lock: the page's layer files,
-// and of the loaded layers the rows they would be stored as (with their digests)
-// and the link layer located. The save's rows become its own copy here (new rows
-// may take other numbers, rows follow where another console renumbered them), so
-// that a city's 100,000 rows are not copied while the lock is held.
+// The save's rows as its own copy of its changed rows only (inserted, modified,
+// deleted; in their order), made before the network's lock: new rows may take
+// other numbers and rows follow where another console renumbered them, and every
+// step under the lock walks these, not a city's 100,000 rows. Of the rows left as
+// loaded a save needs only the numbers a new row may not take (TakeNewNumbers),
+// kept here.
+TUnchangedNumbers KeepChanged(QList<TNetRow> &rows)
+{
+    TUnchangedNumbers out;
+    QSet<QString> added;
+    for (const TNetRow &r : std::as_const(rows))
+        if (r.State == QLatin1String("I"))
+            added << r.ID;
+    QList<TNetRow> changed;
+    for (const TNetRow &r : std::as_const(rows)) {
+        if (IsChanged(r.State)) {
+            changed.append(r);
+        } else if (!added.isEmpty()) {
+            out.Highest = std::max({out.Highest, r.ID.toLongLong(), r.TmpID.toLongLong()});
+            if (added.contains(r.TmpID))
+                out.Loaded << r.TmpID;
+        }
+    }
+    rows = std::move(changed);
+    return out;
+}
+
+// What a save makes before it takes the network's lock: its changed rows, the
+// page's layer files, and of the loaded layers the rows they would be stored as
+// (with their digests) and the link layer located.
 struct TBeforeLock
 {
     TPageFiles Files;
     bool NodesChanged = false, LinksChanged = false;
     TLoadedScanFuture LoadedLinks;
     TLoadedRows Rows;
+    TUnchangedNumbers Nodes, Links, Tfdts;
+    TLinkLayerAhead LinkLayer;
 };
 TBeforeLock BeforeLock(QSqlDatabase db, TSaveInput &in)
 {
-    in.Nodes.detach();
-    in.Links.detach();
-    in.Tfdts.detach();
     TBeforeLock b;
+    b.Nodes = KeepChanged(in.Nodes);
+    b.Links = KeepChanged(in.Links);
+    b.Tfdts = KeepChanged(in.Tfdts);
     b.Files = MakePageFiles(in);
-    const auto changed = [](const QList<TNetRow> &rows) {
-        return std::any_of(rows.cbegin(), rows.cend(), [](const TNetRow &r) { return IsChanged(r.State); });
-    };
-    b.NodesChanged = changed(in.Nodes);
-    b.LinksChanged = changed(in.Links);
-    if (b.LinksChanged)
+    b.NodesChanged = !in.Nodes.isEmpty();
+    b.LinksChanged = !in.Links.isEmpty();
+    // the link layer's new row made beside the digests
+    std::future<TLinkLayerAhead> linkLayer;
+    if (b.LinksChanged) {
         b.LoadedLinks = ScanLoaded(in.LinkGeoJson);
+        linkLayer = Aside([&in, &b] { return LinkLayerAhead(in, &b.LoadedLinks, in.ReadBack); });
+    }
     if (b.NodesChanged || b.LinksChanged) {
         // the loaded layers' digests made beside the server's of the stored rows
         std::future<TLoadedRows> rows = Aside(
@@ -2427,6 +2556,8 @@ TBeforeLock BeforeLock(QSqlDatabase db, TSaveInput &in)
         b.Rows.StoredNodeMd5 = stored.StoredNodeMd5;
         b.Rows.StoredLinkMd5 = stored.StoredLinkMd5;
     }
+    if (linkLayer.valid())
+        b.LinkLayer = linkLayer.get();
     if (b.LoadedLinks.valid())
         b.LoadedLinks.wait();
     return b;
@@ -2514,7 +2645,7 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
         }
         // New rows whose numbers another console took meanwhile get free ones; the
         // links that name a renumbered node follow it.
-        TakeNewRowNumbers(db, in, &res);
+        TakeNewRowNumbers(db, in, before.Nodes, before.Links, before.Tfdts, &res);
         if (res.Clash() && !in.TakeNewNumbers) {
             // nothing written: the operator is asked first
             res.Msg = OvikClashText(res.ClashNodes, res.ClashLinks, res.ClashTfdts);
@@ -2586,7 +2717,7 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
         TakeAgreedPrints(in, ren, storedNodes, storedLinks, storedTfdts);
         WritePointRows(db, in.DBType, "NODE", in.Nodes, storedNodes);
         NodeLayerStep(db, in.Nodes, nodeBase, in.NotCp949Msg, &node, res.AsLoaded ? &res.StoredNodeFeatures : nullptr);
-        LinkStep(db, in, linkBase, &loadedLinks, storedLinks, taken.Links, &link,
+        LinkStep(db, in, linkBase, &loadedLinks, &before.LinkLayer, storedLinks, taken.Links, &link,
                  res.AsLoaded ? &res.StoredLinkFeatures : nullptr);
         WritePointRows(db, in.DBType, "TFDT", in.Tfdts, storedTfdts);
         if (res.AsLoaded) {
