@@ -478,8 +478,8 @@ private slots:
                 }
                 QVariantMap params = key;
                 params.insert(":C", row["PPCN_COMMENTS"]);
-                ExecSqlOrThrow(db, "UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = :C WHERE INT_LCNO = :LC AND PPC_MANAGER = :M",
-                               params);
+                ExecSqlOrThrow(
+                    db, "UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = :C WHERE INT_LCNO = :LC AND PPC_MANAGER = :M", params);
             });
         };
         // what this console's save leaves: manager 1's entries written, manager 2's as it stands
@@ -519,7 +519,8 @@ private slots:
         m.SetColumns({TGridColumn("INT_LCNO"), TGridColumn("PPC_MANAGER")});
         QSqlDatabase db = Here();
         QSqlQuery q(db);
-        QVERIFY(q.exec("SELECT DISTINCT INT_LCNO, PPC_MANAGER FROM SCS_M_INTPPC WHERE INT_LCNO = 1 AND PPC_MANAGER = 1"));
+        QVERIFY(
+            q.exec("SELECT DISTINCT INT_LCNO, PPC_MANAGER FROM SCS_M_INTPPC WHERE INT_LCNO = 1 AND PPC_MANAGER = 1"));
         QCOMPARE(m.LoadQuery(q, {"INT_LCNO", "PPC_MANAGER"}), 1);
         m.MarkDeleted(0);
         TStaleRows stale;
