@@ -836,7 +836,8 @@ TRenumbered FindRenumbered(QSqlDatabase db, const TRowGuard &g, const QString &f
             place.insert(it.key(), ParamValue(params, it.value()));
     const QHash<QString, QVariant> read = ReadValues(row);
     // the rows this grid read, and the parts of the key all of them share (the
-    // window's intersection or group): a row renumbered there keeps them
+    // window's intersection or group): a row renumbered there keeps them; a key of one
+    // part is the row's own number (a window of one stored row), which a renumber moves
     QList<QHash<QString, QVariant>> stores;
     const QList<TSaveRun::TReadRow> &readRows = RowsAsRead(g.Model, &stores);
     const QStringList ownKey = KeyText(row.KeyValue);
@@ -844,7 +845,7 @@ TRenumbered FindRenumbered(QSqlDatabase db, const TRowGuard &g, const QString &f
     for (const TSaveRun::TReadRow &r : readRows)
         for (int i = 0; i < fixed.size(); ++i)
             fixed[i] = fixed.at(i) && i < r.Key.size() && SameStored(r.Key.at(i), ownKey.at(i));
-    for (int i = 0; i < keyColumns.size(); ++i)
+    for (int i = 0; i < keyColumns.size() && keyColumns.size() > 1; ++i)
         if (fixed.value(i))
             place.insert(keyColumns.at(i), row.KeyValue.Part(i));
     QSqlQuery q(db);
