@@ -5,7 +5,8 @@
 // statement the kit's runners run that writes an operator's table is bound to rows
 // the save read and compared, or the save fails with nothing written: a memo written
 // by a plain UPDATE, a row updated by its key that no save read, a cascade from a
-// grid row to rows it never compared, a statement beyond the set compared. Here is
+// grid row to rows it never compared, a statement beyond the set compared. A grid
+// row whose key finds several stored rows has each of them compared. Here is
 // the test's save connection, there another console's; each result is read on a
 // connection of its own.
 #include <QSqlError>
@@ -410,6 +411,127 @@ private slots:
                  found ? (there.contains("INT_GAPTIME") ? QStringLiteral("9") : QStringLiteral("3"))
                        : QStringLiteral("7"));
         QCOMPARE(Scalar("SELECT INT_GAPTIME FROM SCS_M_INTSTARTUP WHERE INT_LCNO = 2"), QStringLiteral("3"));
+    }
+
+    // A grid row whose key is only a part of its table's key: the write by it finds
+    // every stored row under that part (intersection 1's entries of manager 1, two as
+    // read), and each of them is compared with the grid's rows as read under it. One
+    // of them another console changed or deleted, or a third it stored under the key,
+    // is named in the question and nothing of the row written; Yes writes it. A row
+    // under another key changed there is no difference. Rows of which the grid read
+    // no column besides the key are not written by it at all.
+    void gridRowOverSeveralStoredRows_data()
+    {
+        QTest::addColumn<bool>("deletes"); // the grid row deleted, else its comment edited
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<QString>("kind"); // of the row named; empty: none
+        QTest::addColumn<QStringList>("stored"); // intersection 1's entries when nothing is written
+        const QStringList kThereChanged{"1|100|가", "1|200|다른", "2|300|NULL"};
+        const QStringList kThereDeleted{"1|100|가", "2|300|NULL"};
+        const QStringList kThereAdded{"1|100|가", "1|150|다", "1|200|나", "2|300|NULL"};
+        for (const bool deletes : {false, true}) {
+            const char *const how = deletes ? "deleted here" : "edited here";
+            QTest::addRow("%s, nothing there", how) << deletes << QString() << QString() << kAsRead;
+            QTest::addRow("%s, one of its two rows changed there", how)
+                << deletes << "UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = '다른' WHERE INT_LCNO = 1 AND PPC_NUMBER = 200"
+                << "changed" << kThereChanged;
+            QTest::addRow("%s, one of its two rows deleted there", how)
+                << deletes << "DELETE FROM SCS_M_INTPPC WHERE INT_LCNO = 1 AND PPC_NUMBER = 200"
+                << "changed" << kThereDeleted;
+            QTest::addRow("%s, a third row stored under its key there", how)
+                << deletes << "INSERT INTO SCS_M_INTPPC VALUES (1, 1, 150, '다')"
+                << "added" << kThereAdded;
+            QTest::addRow("%s, a row under another key changed there", how)
+                << deletes << "UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = '다른' WHERE INT_LCNO = 1 AND PPC_NUMBER = 300"
+                << QString() << QStringList{"1|100|가", "1|200|나", "2|300|다른"};
+        }
+    }
+
+    void gridRowOverSeveralStoredRows()
+    {
+        QFETCH(bool, deletes);
+        QFETCH(QString, there);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, stored);
+        TGridModel m;
+        m.SetColumns({TGridColumn("INT_LCNO"), TGridColumn("PPC_MANAGER"), TGridColumn("PPC_NUMBER"),
+                      TGridColumn("PPCN_COMMENTS")});
+        QSqlDatabase db = Here();
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT INT_LCNO, PPC_MANAGER, PPC_NUMBER, PPCN_COMMENTS FROM SCS_M_INTPPC WHERE INT_LCNO = 1 "
+                       "AND PPC_MANAGER = 1 ORDER BY PPC_NUMBER"));
+        QCOMPARE(m.LoadQuery(q, {"INT_LCNO", "PPC_MANAGER"}), 2);
+        if (!there.isEmpty())
+            QVERIFY(Run(QStringLiteral("sets_there"), there));
+        QCOMPARE(Stored(1), stored);
+        if (deletes)
+            m.MarkDeleted(0);
+        else
+            QVERIFY(m.EditValue(0, 3, QStringLiteral("새")));
+        const auto save = [&](TStaleRows &stale) {
+            const TStaleRowsScope scope(&stale);
+            return SaveGridRows(m, db, [&](const TGridRow &row) {
+                const QVariantMap key{{":LC", row.KeyValue.Part(0)}, {":M", row.KeyValue.Part(1)}};
+                if (row.IsDeleted()) {
+                    ExecSqlOrThrow(db, "DELETE FROM SCS_M_INTPPC WHERE INT_LCNO = :LC AND PPC_MANAGER = :M", key);
+                    return;
+                }
+                QVariantMap params = key;
+                params.insert(":C", row["PPCN_COMMENTS"]);
+                ExecSqlOrThrow(
+                    db, "UPDATE SCS_M_INTPPC SET PPCN_COMMENTS = :C WHERE INT_LCNO = :LC AND PPC_MANAGER = :M", params);
+            });
+        };
+        // what this console's save leaves: manager 1's entries written, manager 2's as it stands
+        QStringList written;
+        for (const QString &row : stored)
+            if (row.startsWith(QLatin1String("2|")))
+                written << row;
+            else if (!deletes)
+                written << row.section(QLatin1Char('|'), 0, 1) + QStringLiteral("|새");
+        TStaleRows stale;
+        const TGridSaveResult r = save(stale);
+        QVERIFY2(!r.Error.contains(kRefused), qPrintable(r.Error));
+        if (kind.isEmpty()) {
+            QVERIFY2(r.Ok, qPrintable(r.Error));
+            QVERIFY(stale.Found.isEmpty());
+            QCOMPARE(Stored(1), written);
+            return;
+        }
+        QVERIFY(!r.Ok);
+        QCOMPARE(stale.Found.size(), 1);
+        QCOMPARE(int(stale.Found.first().Kind), int(kind == "added" ? TStaleKind::Added : TStaleKind::Changed));
+        QCOMPARE(Stored(1), stored);
+        // Yes: this console's row is written over them
+        TStaleRows yes = stale;
+        yes.Overwrite << yes.Found;
+        yes.Found.clear();
+        const TGridSaveResult over = save(yes);
+        QVERIFY2(over.Ok, qPrintable(over.Error));
+        QCOMPARE(Stored(1), written);
+    }
+
+    // A grid of managers (no entry read) deleting one by its key: its entries are no
+    // rows of the grid, so the write is refused and nothing of it stored.
+    void severalStoredRowsNeverReadAreNotWritten()
+    {
+        TGridModel m;
+        m.SetColumns({TGridColumn("INT_LCNO"), TGridColumn("PPC_MANAGER")});
+        QSqlDatabase db = Here();
+        QSqlQuery q(db);
+        QVERIFY(
+            q.exec("SELECT DISTINCT INT_LCNO, PPC_MANAGER FROM SCS_M_INTPPC WHERE INT_LCNO = 1 AND PPC_MANAGER = 1"));
+        QCOMPARE(m.LoadQuery(q, {"INT_LCNO", "PPC_MANAGER"}), 1);
+        m.MarkDeleted(0);
+        TStaleRows stale;
+        const TStaleRowsScope scope(&stale);
+        const TGridSaveResult r = SaveGridRows(m, db, [&](const TGridRow &row) {
+            ExecSqlOrThrow(db, "DELETE FROM SCS_M_INTPPC WHERE INT_LCNO = :LC AND PPC_MANAGER = :M",
+                           {{":LC", row.KeyValue.Part(0)}, {":M", row.KeyValue.Part(1)}});
+        });
+        QVERIFY(!r.Ok);
+        QVERIFY2(r.Error.contains(QStringLiteral("finds 2 stored rows of SCS_M_INTPPC")), qPrintable(r.Error));
+        QCOMPARE(Stored(1), kAsRead);
     }
 
     // A grid row's compare is exact: a value another console stored that differs from

@@ -42,7 +42,9 @@
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_Master.h"
 #include "network/PPCLinkUnit.h"
+#include "plans/TodGroupPlans.h"
 #include "plans/untSA_E_Conf.h"
+#include "plans/untTcdvTod.h"
 #include "windowkit/MapPageLink.h"
 
 using namespace TwoConsoles;
@@ -65,6 +67,9 @@ struct TScene
     // Stored column, else its Edit), invalid when the edit is refused.
     std::function<QVariant(const QVariant &theirs, const QSqlRecord &read)> Edit;
     std::function<void()> Save; // saves and returns once the save has ended (asked or not)
+    // The key the row stands under once this console's edit is saved, where the edit
+    // moves it (every column of its table is of the key); empty: the row's key.
+    QVariantList EditKey;
 };
 
 // How the window a writer serves reads, which row is edited and how it is saved,
@@ -103,6 +108,8 @@ struct TDriver
     // Yes to a row deleted there cannot store it again: the window holds too few of its
     // columns (a member row or a group's outline on the group page).
     bool DeletedStaysDeleted = false;
+    // The save deletes the row (one no window shows): Yes leaves no row at its key.
+    bool DeletesRow = false;
     // The save reads the rows it writes when it asks its first question (a copy's
     // target): the other console moves them while that question is open.
     bool MoveWhileAsked = false;
@@ -160,6 +167,7 @@ enum class TMembersEdit {
     GroupName, // group 3 renamed in the group list, the groups saved
     Outline, // group 3's outline reset (stored: none)
     Nodes, // lc 25's order typed, the members saved: the map nodes of group 3 lose their group
+    Drawn, // group 3's outline drawn on the map page, the members saved (stored: the outline drawn)
 };
 
 std::function<void(TConsoleUnderTest &, TScene *)> MembersPage(TMembersEdit edit)
@@ -194,6 +202,22 @@ std::function<void(TConsoleUnderTest &, TScene *)> MembersPage(TMembersEdit edit
                 const int from = console.boxes->count();
                 at->actLCReset->trigger();
                 (void)QTest::qWaitFor([&] { return console.boxes->count() > from; }, kLoadMs);
+            };
+            return;
+        case TMembersEdit::Drawn:
+            scene->Key = {3};
+            scene->Edit = [at](const QVariant &theirs, const QSqlRecord &) {
+                const QString drawn = theirs.toString() == QStringLiteral("drawn") ? QStringLiteral("redrawn")
+                                                                                   : QStringLiteral("drawn");
+                at->PageMessage(QStringLiteral("sync"), {drawn});
+                at->PageMessage(QStringLiteral("modified"), {});
+                return QVariant(drawn);
+            };
+            scene->Save = [at, &console] {
+                QVERIFY(at);
+                const int from = console.boxes->count();
+                at->actLCSave->trigger();
+                (void)QTest::qWaitFor([&] { return !at || !at->LCEdited() || console.boxes->count() > from; }, kLoadMs);
             };
             return;
         case TMembersEdit::Nodes:
@@ -290,6 +314,14 @@ void OpenConflictMap(TConsoleUnderTest &console, TScene *scene)
         at->actSaveExecute();
         (void)QTest::qWaitFor([&] { return console.boxes->count() > from; }, kLoadMs);
     };
+}
+
+// The conflict map as OpenConflictMap has it, the row written that of no pair 2-1
+// (below the diagonal), which the save deletes as it makes the stored matrix whole.
+void OpenConflictMapWhole(TConsoleUnderTest &console, TScene *scene)
+{
+    OpenConflictMap(console, scene);
+    scene->Key = {16, 2, 1};
 }
 
 // The movement editor's page, the last one made (initTestCase makes the editor draw
@@ -491,6 +523,113 @@ QString RouteOfOneLink()
         "(SELECT 1 AS N UNION ALL SELECT 2) AS P; INSERT INTO SCS_M_PPCSTOP_TIME (LINK_ID, RING_SEL, LINK_SEQ, NUM, "
         "GROUP_NUM, STOP_SEQ, STOP_STARTHOUR, STOP_STARTMIN, STOP_SEC) SELECT LINK_ID, 'A', 1, 1, 1, 1, 7, 30, 20 FROM "
         "SCS_M_PPCLINK");
+}
+
+// The prohibited hours of the emergency application: bands 07:30-09:00 and
+// 12:00-13:00, every column of the key (its key here the end, then the start, so
+// that another console's renumber moves the start: 07:30-09:00 to 07:00-09:00).
+QString ProhibitedBands()
+{
+    return QStringLiteral("DELETE FROM SCS_M_APP_PROHIBITION; INSERT INTO SCS_M_APP_PROHIBITION (FROM_TIME, TO_TIME) "
+                          "VALUES ('07:30:00', '09:00:00'), ('12:00:00', '13:00:00')");
+}
+
+// The register of prohibited hours, read: the end of band 07:30-09:00 set to 09:15
+// (09:45 where the other console set it so), which moves the row to the band's new
+// key, and the register saved.
+void OpenProhibitedBands(TConsoleUnderTest &console, TScene *scene)
+{
+    auto *w = qobject_cast<TfrmBaseGrid *>(console.CreateWindow(QStringLiteral("TAppEmergencyProhibitionForm"), 0));
+    scene->Window = w;
+    QVERIFY(w && w->GridModel());
+    QCoreApplication::processEvents();
+    TGridModel *m = w->GridModel();
+    const auto band = [m] {
+        for (int r = 0; m && r < m->RecordCount(); ++r)
+            if (m->KeyValue(r).Parts().value(0).toString() == QStringLiteral("07:30:00"))
+                return r;
+        return -1;
+    };
+    if (band() < 0) {
+        w->SetSearched(true);
+        w->actSearchExecute();
+    }
+    QVERIFY2(QTest::qWaitFor([&] { return band() >= 0 && m->RecordCount() >= 2; }, kLoadMs),
+             "band 07:30-09:00 not read");
+    scene->Key = {QStringLiteral("09:00:00"), QStringLiteral("07:30:00")};
+    auto minute = std::make_shared<int>(15);
+    scene->Edit = [m, band, minute, scene](const QVariant &theirs, const QSqlRecord &) {
+        if (theirs.toString() == QStringLiteral("09:15:00"))
+            *minute = 45;
+        scene->EditKey = {QStringLiteral("09:%1:00").arg(*minute), QStringLiteral("07:30:00")};
+        const int rec = band();
+        return rec >= 0
+                && m->setData(m->index(rec, m->ColumnIndex(QStringLiteral("TO_TIME_MM"))), *minute, Qt::EditRole)
+            ? QVariant(QStringLiteral("09:%1:00").arg(*minute))
+            : QVariant();
+    };
+    QPointer<TfrmBaseGrid> at = w;
+    scene->Save = [at, m, &console] {
+        QVERIFY(at);
+        QAction *save = at->findChild<QAction *>(QStringLiteral("actSave"));
+        QVERIFY(save);
+        const int from = console.boxes->count();
+        save->setEnabled(true);
+        save->trigger();
+        (void)QTest::qWaitFor([&] { return !m->HasChanges() || console.boxes->count() > from; }, kLoadMs);
+    };
+}
+
+// The TOD editor's plans to copy: time plan 1 of TodPlanOfGroup2 with offsets 3 and
+// 4, and target plan 2 of one row (cycle 90, splits 50, offset 9) beside it; day plan
+// 1 of TodPlanOfGroup2 (offsets 0 and 10) and target day plan 3 of one row (5:00,
+// offset 9).
+QString PlansToCopy()
+{
+    return TodPlanOfGroup2()
+        + QStringLiteral(
+               "; UPDATE SCS_M_INTTPLAN SET INT_OFFSET = INT_TPLANINDEX + 2 WHERE INT_LCNO = 16 AND INT_TPLAN = 1; "
+               "DELETE FROM SCS_M_SAAPLAN WHERE SA_NO = 2 AND SA_APLAN = 2; INSERT INTO SCS_M_SAAPLAN (SA_NO, "
+               "SA_APLAN, SA_APLANINDEX, SA_CYCLELENGTH, SA_IORATIO, SA_ACTIVE) VALUES (2, 2, 1, 90, 0, 1); DELETE "
+               "FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND INT_TPLAN = 2; INSERT INTO SCS_M_INTTPLAN (INT_LCNO, "
+               "INT_TPLAN, INT_TPLANINDEX, INT_ASPLIT1, INT_ASPLIT2, INT_BSPLIT1, INT_BSPLIT2, INT_OFFSET) VALUES "
+               "(16, 2, 1, 50, 50, 50, 50, 9); INSERT INTO SCS_M_SADPLAN (SA_NO, SA_DPLAN, SA_DPLANINDEX, "
+               "SA_STARTHOUR, SA_STARTMIN, SA_CYCLE, SA_OFFSET, SA_SPLIT, SA_TODAUTO) VALUES (2, 3, 1, 5, 0, 1, 9, "
+               "1, 0)");
+}
+
+// The TOD editor of intersection 16, its plans shown, copying the shown time plan
+// (`timePlan`) onto plan 2, or the group's day plan 1 onto day plan 3: the copy reads
+// its target when it asks to copy. The row the writer writes is `key`; what it stores
+// there is the source's, read by the test's own query `mine`.
+std::function<void(TConsoleUnderTest &, TScene *)> CopyPlanOnto(bool timePlan, const QVariantList &key,
+                                                                const QString &mine)
+{
+    return [timePlan, key, mine](TConsoleUnderTest &console, TScene *scene) {
+        auto *w = qobject_cast<TFormTcdvTod *>(console.CreateWindow(QStringLiteral("TFormTcdvTod"), 16));
+        scene->Window = w;
+        QCoreApplication::processEvents();
+        QVERIFY(w && w->GroupPlans() && w->grpSelSplit.size() >= 3);
+        TGridModel *day = w->GroupPlans()->DayPlanModel();
+        TGridModel *split = w->SplitModelForTest();
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return day->RecordCount() > 1 && !day->KeyValue(1).IsEmpty() && split->RecordCount() == 16
+                             && split->Value(1, QStringLiteral("INT_OFFSET")).toInt() == 4;
+                     },
+                     kLoadMs),
+                 "the plans to copy not shown");
+        scene->Key = key;
+        QPointer<TFormTcdvTod> at = w;
+        scene->Edit = [at, timePlan, mine](const QVariant &, const QSqlRecord &) {
+            at->grpSelSplit[timePlan ? 1 : 2]->setChecked(true);
+            return QVariant(Column(kDb, mine).value(0));
+        };
+        scene->Save = [at, timePlan] {
+            QVERIFY(at);
+            (timePlan ? at->actSplitMultiCopy : at->GroupPlans()->actDayPlanMultiCopy)->trigger();
+        };
+    };
 }
 
 // The drivers, by the writers they run: the writers of one save share the driver of
@@ -698,6 +837,23 @@ const QHash<QString, TDriver> &Drivers()
               "INT_XNO, INT_CONFLICTYN) VALUES (16, 0, 5, 0), (16, 0, 6, 0), (16, 1, 3, 1)"),
           .EveryKeyShown = true,
           .Open = OpenConflictMap}},
+        // (the conflict map's save makes the stored matrix whole: a row of no pair
+        // deleted, with one moved there to another place of no pair or added at one)
+        {"src/intersection/ConflictMap.cpp::Complete",
+         {.Window = "TfrmTCDV_E_ConflictMap",
+          .Table = "SCS_M_INTCONFLICT",
+          .Key = {"INT_LCNO", "INT_YNO", "INT_XNO"},
+          .Edit = "INT_CONFLICTYN",
+          .There = "INT_CONFLICTYN",
+          .Seed = QStringLiteral(
+              "DELETE FROM SCS_M_INTCONFLICT WHERE INT_LCNO = 16; INSERT INTO SCS_M_INTCONFLICT (INT_LCNO, INT_YNO, "
+              "INT_XNO, INT_CONFLICTYN) VALUES (16, 0, 5, 0), (16, 0, 6, 0), (16, 2, 1, 1)"),
+          .NewKeys = {0},
+          .EveryKeyShown = true,
+          .RenumberNamed = true,
+          .DeletesRow = true,
+          .ReplacesSet = true,
+          .Open = OpenConflictMapWhole}},
         // (the movement editor: a map page's arrows, each a phase row's points; an arrow
         // is its phase and ring, so a row moved there to another ring is gone from it)
         {"src/intersection/PhaseMvmt.cpp::TMvmtSaver::WritePoint",
@@ -843,6 +999,63 @@ const QHash<QString, TDriver> &Drivers()
           .DeletedStaysDeleted = true,
           .ReplacesSet = true,
           .Open = MembersPage(TMembersEdit::Nodes)}},
+        // (the prohibited hours: every column of the key, so the edit and the other
+        // console's change each move the band to another key)
+        {"src/network/AppRegisters.cpp::SaveProhibitionRow",
+         {.Window = "TAppEmergencyProhibitionForm",
+          .Table = "SCS_M_APP_PROHIBITION",
+          .Key = {"TO_TIME", "FROM_TIME"},
+          .Edit = "TO_TIME_MM",
+          .There = "TO_TIME",
+          .Seed = ProhibitedBands(),
+          .NewKeys = {QStringLiteral("07:00:00")},
+          .Stored = "TO_TIME",
+          .Open = OpenProhibitedBands}},
+        // (the TOD editor's copies: a target plan's rows replaced by the plan shown, at
+        // every index the plan has, whatever stood there; each of its rows named by its
+        // index, one renumbered there named so)
+        {"src/plans/TcdvTodUnit.cpp::WritePlanRows",
+         {.Window = "TFormTcdvTod",
+          .Table = "SCS_M_INTTPLAN",
+          .Key = {"INT_LCNO", "INT_TPLAN", "INT_TPLANINDEX"},
+          .Edit = "INT_OFFSET",
+          .There = "INT_ASPLIT1",
+          .Seed = PlansToCopy(),
+          .NewKeys = {5},
+          .EveryKeyShown = true,
+          .RenumberNamed = true,
+          .MoveWhileAsked = true,
+          .ReplacesSet = true,
+          .Open = CopyPlanOnto(true, {16, 2, 1},
+                               QStringLiteral("SELECT INT_OFFSET FROM SCS_M_INTTPLAN WHERE INT_LCNO = 16 AND "
+                                              "INT_TPLAN = 1 AND INT_TPLANINDEX = 1"))}},
+        {"src/plans/TodDayPlanUnit.cpp::CopyDayPlan",
+         {.Window = "TFormTcdvTod",
+          .Table = "SCS_M_SADPLAN",
+          .Key = {"SA_NO", "SA_DPLAN", "SA_DPLANINDEX"},
+          .Edit = "SA_OFFSET",
+          .There = "SA_STARTHOUR",
+          .Seed = PlansToCopy(),
+          .NewKeys = {5},
+          .EveryKeyShown = true,
+          .RenumberNamed = true,
+          .MoveWhileAsked = true,
+          .ReplacesSet = true,
+          .Open = CopyPlanOnto(false, {2, 3, 1},
+                               QStringLiteral("SELECT SA_OFFSET FROM SCS_M_SADPLAN WHERE SA_NO = 2 AND SA_DPLAN = 1 "
+                                              "AND SA_DPLANINDEX = 1"))}},
+        // (the group's outline drawn on the map page, written with the members' save as
+        // the stored rows the page read: a stored row of its own)
+        {"src/core/grid/StoredRows.cpp::TStoredRows::Write",
+         {.Window = "TfrmSA_E_Conf",
+          .Table = "SCS_M_SAOPERATE",
+          .Key = {"SA_NO"},
+          .Edit = "SA_LATLNGS",
+          .There = "SA_LATLNGS",
+          .Seed
+          = MembersOfGroups3And4() + QStringLiteral("; UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'ours' WHERE SA_NO = 3"),
+          .DeletedStaysDeleted = true,
+          .Open = MembersPage(TMembersEdit::Drawn)}},
         // (the merge window's one save writes the join variables beside the merge rows)
         {"src/plans/GroupStore.cpp::SaveJoinVariables", merge},
     };
@@ -852,12 +1065,6 @@ const QHash<QString, TDriver> &Drivers()
 // Writers of the list without a driver yet, each with what it would take.
 const QHash<QString, QString> &NoDriverYet()
 {
-    static const QString cells = QStringLiteral(
-        "a grid row of the window is no stored row: its cells are columns of stored rows of their own, which this "
-        "table's driver, one row edited by a cell named as stored, does not reach yet");
-    static const QString tod = QStringLiteral(
-        "a copy of a plan onto other plan numbers, no row edited: tst_writer_consoles::dayPlanCopyAsksAboutRowsAnother"
-        "ConsoleTouched and timePlanCopyAsksAboutRowsAnotherConsoleTouched run its targets");
     static const QString network = QStringLiteral(
         "the road network's editors save nodes, links, their points and layer rows from a map page, no grid: "
         "tst_network_consoles::rowsAsRead runs another console's change, delete, renumber and insert beside "
@@ -866,20 +1073,10 @@ const QHash<QString, QString> &NoDriverYet()
         "a renumber moves an intersection's rows to the number typed, by design, so the driver's row read by its key "
         "is gone from it: tst_writer_consoles::masterWritesAskAboutTheRowsTheyCarry runs its renumber cases");
     static const QHash<QString, QString> missing{
-        {"src/core/grid/StoredRows.cpp::TStoredRows::Write", cells},
-        {"src/network/AppRegisters.cpp::SaveProhibitionRow",
-         QStringLiteral("every column of the prohibited hours is of the key, so an edit is a renumber: "
-                        "tst_grid_consoles::rowsFoundInTheField runs its case")},
-        {"src/intersection/ConflictMap.cpp::Complete",
-         QStringLiteral("the rows it writes are none of the window's: rows of no pair, deleted, and pairs that held no "
-                        "row when read, stored with 0, so no stored row is edited; "
-                        "tst_writer_consoles::conflictMapAsksAboutTheRowsItMakesWhole runs its case")},
         {"src/intersection/TcdvMaster.cpp::Renumber", master},
         {"src/network/NetworkData.cpp::StoreLayerRow", network},
         {"src/network/NetworkData.cpp::Write", network},
         {"src/network/NetworkData.cpp::WritePointRows", network},
-        {"src/plans/TcdvTodUnit.cpp::WritePlanRows", tod},
-        {"src/plans/TodDayPlanUnit.cpp::CopyDayPlan", tod},
     };
     return missing;
 }
@@ -1149,8 +1346,11 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         const QVariantList key = scene.Key;
         const QSqlRecord read = Stored(d, key);
         QVERIFY2(!read.isEmpty(), qPrintable(TRowKey(key).Text() + QStringLiteral(" not stored in ") + d.Table));
-        // the other console's move, on a connection of its own
-        const QVariantList moved = move == TMove::Renumbers || move == TMove::Inserts ? FreeKey(d, key) : key;
+        // the other console's move, on a connection of its own (a change of a column of
+        // the key moves the row to another key: a renumber, named as one)
+        const qsizetype thereAt = d.Key.indexOf(d.There);
+        const bool movesKey = move == TMove::Renumbers || (move == TMove::Changes && thereAt >= 0);
+        QVariantList moved = move == TMove::Renumbers || move == TMove::Inserts ? FreeKey(d, key) : key;
         QVERIFY2(!moved.isEmpty(), "no free key beside the row's");
         QVariant theirs;
         QSqlRecord left; // the row the other console leaves at `moved`
@@ -1167,12 +1367,19 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         const auto moveThere = [&] {
             switch (move) {
             case TMove::Changes:
-                for (const QVariant &v : OtherValues(read.value(d.There)))
+                for (const QVariant &v : OtherValues(read.value(d.There))) {
+                    if (thereAt >= 0 && !theirs.isValid()) {
+                        moved = key;
+                        moved[thereAt] = v;
+                        if (!Stored(d, moved).isEmpty())
+                            continue;
+                    }
                     if (!theirs.isValid()
                         && Run(QStringLiteral("_other"),
                                QStringLiteral("UPDATE %1 SET `%2` = ? WHERE %3").arg(d.Table, d.There, KeyWhere(d.Key)),
                                QVariantList{v} + key))
                         theirs = v;
+                }
                 QVERIFY2(theirs.isValid(), "the other console's change failed");
                 break;
             case TMove::Deletes:
@@ -1233,6 +1440,8 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         // what is stored, read by the test's own connection
         const QSqlRecord atKey = Stored(d, key);
         const QSqlRecord atMoved = Stored(d, moved);
+        // where this console's edit stands (a row whose edit moves it: at its new key)
+        const QSqlRecord atEdit = scene.EditKey.isEmpty() ? atKey : Stored(d, scene.EditKey);
         const QString what = QStringLiteral("%1 (%2 in %3, row %4, there %5 → %6; boxes: %7; stored at the row's key: "
                                             "%8; at the key there: %9)")
                                  .arg(writer, d.Window, d.Table, TRowKey(key).Text(), TRowKey(moved).Text(), leftText,
@@ -1250,7 +1459,7 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         };
         if (questions == 0) {
             // nothing of the other console's is lost
-            switch (move) {
+            switch (movesKey ? TMove::Renumbers : move) {
             case TMove::Changes:
                 QVERIFY2(!atKey.isEmpty() && atKey.value(d.There).toString() == theirs.toString(),
                          qPrintable("the other console's change lost without a question: " + what));
@@ -1265,7 +1474,7 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
             case TMove::Inserts:
                 QVERIFY2(same(atMoved, left), qPrintable("the other console's row lost without a question: " + what));
                 // (a row added beside touches nothing of this one's: the edit is stored)
-                QVERIFY2(!atKey.isEmpty() && shows(atKey), qPrintable("this console's edit not stored: " + what));
+                QVERIFY2(!atEdit.isEmpty() && shows(atEdit), qPrintable("this console's edit not stored: " + what));
                 break;
             }
             return;
@@ -1275,9 +1484,10 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         if (!known.isEmpty())
             QEXPECT_FAIL("", qPrintable(known), Continue);
         // (a row moved to another row's key of another table is gone from this one's)
-        const TMove named = d.NamedAsItsSet                                   ? TMove::Changes
-            : d.EveryKeyShown && !d.RenumberNamed && move == TMove::Renumbers ? TMove::Deletes
-                                                                              : move;
+        const TMove named = d.NamedAsItsSet                   ? TMove::Changes
+            : d.EveryKeyShown && !d.RenumberNamed && movesKey ? TMove::Deletes
+            : movesKey                                        ? TMove::Renumbers
+                                                              : move;
         QVERIFY2(
             !Section(question, StaleText(HeadingOf(named))).isEmpty(),
             qPrintable(
@@ -1286,7 +1496,29 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         if (yes) {
             // the row as this window shows it, once: a row renumbered there is written over,
             // at the number it stands under there or at the one this window shows
-            if (move == TMove::Renumbers && !d.EveryKeyShown) {
+            if (movesKey && !scene.EditKey.isEmpty()) {
+                // the edit moves the row too: the row renumbered there is written over,
+                // at this window's key or at its new one with this window's edit, never
+                // kept beside it
+                QVariantList there = moved;
+                for (int i = 0; i < key.size(); ++i)
+                    if (scene.EditKey.at(i).toString() != key.at(i).toString())
+                        there[i] = scene.EditKey.at(i);
+                // (the same key where the edit and the other console moved the same part)
+                const bool apart = TRowKey(there).Text() != TRowKey(scene.EditKey).Text();
+                const QSqlRecord atThere = Stored(d, there);
+                if (!known.isEmpty())
+                    QEXPECT_FAIL("", qPrintable(known), Continue);
+                QVERIFY2(atKey.isEmpty() && atMoved.isEmpty() && (!apart || atEdit.isEmpty() || atThere.isEmpty()),
+                         qPrintable("Yes stored the row renumbered there a second time: " + what
+                                    + QStringLiteral("; at the edit's key: %1; at the key there with the edit: %2")
+                                          .arg(Text(atEdit), Text(atThere))));
+                const QSqlRecord &now = atEdit.isEmpty() ? atThere : atEdit;
+                QVERIFY2(!now.isEmpty() && shows(now),
+                         qPrintable("Yes did not store the row as this window shows it: " + what));
+                return;
+            }
+            if (movesKey && !d.EveryKeyShown) {
                 if (!known.isEmpty())
                     QEXPECT_FAIL("", qPrintable(known), Continue);
                 QVERIFY2(atKey.isEmpty() || atMoved.isEmpty(),
@@ -1298,10 +1530,12 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
             }
             // (a row written as a consequence and deleted there is no row of the window's to
             // store again)
-            if ((d.Rows.isEmpty() && !d.DeletedStaysDeleted) || named != TMove::Deletes)
-                QVERIFY2(!atKey.isEmpty() && shows(atKey),
+            if (d.DeletesRow)
+                QVERIFY2(atKey.isEmpty(), qPrintable("Yes left the row this save deletes: " + what));
+            else if ((d.Rows.isEmpty() && !d.DeletedStaysDeleted) || named != TMove::Deletes)
+                QVERIFY2(!atEdit.isEmpty() && shows(atEdit),
                          qPrintable("Yes did not store the row as this window shows it: " + what));
-            if (move == TMove::Renumbers)
+            if (movesKey)
                 QVERIFY2(same(atMoved, left) || d.ReplacesSet,
                          qPrintable("Yes wrote over the row moved there: " + what));
             if (move == TMove::Inserts && d.HandsOn) {
@@ -1317,7 +1551,7 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
             return;
         }
         // No: the other console's rows as it left them
-        switch (move) {
+        switch (movesKey ? TMove::Renumbers : move) {
         case TMove::Changes:
             QVERIFY2(same(atKey, left), qPrintable("No did not keep the other console's change: " + what));
             break;

@@ -836,7 +836,8 @@ TRenumbered FindRenumbered(QSqlDatabase db, const TRowGuard &g, const QString &f
             place.insert(it.key(), ParamValue(params, it.value()));
     const QHash<QString, QVariant> read = ReadValues(row);
     // the rows this grid read, and the parts of the key all of them share (the
-    // window's intersection or group): a row renumbered there keeps them
+    // window's intersection or group): a row renumbered there keeps them; a key of one
+    // part is the row's own number (a window of one stored row), which a renumber moves
     QList<QHash<QString, QVariant>> stores;
     const QList<TSaveRun::TReadRow> &readRows = RowsAsRead(g.Model, &stores);
     const QStringList ownKey = KeyText(row.KeyValue);
@@ -844,7 +845,7 @@ TRenumbered FindRenumbered(QSqlDatabase db, const TRowGuard &g, const QString &f
     for (const TSaveRun::TReadRow &r : readRows)
         for (int i = 0; i < fixed.size(); ++i)
             fixed[i] = fixed.at(i) && i < r.Key.size() && SameStored(r.Key.at(i), ownKey.at(i));
-    for (int i = 0; i < keyColumns.size(); ++i)
+    for (int i = 0; i < keyColumns.size() && keyColumns.size() > 1; ++i)
         if (fixed.value(i))
             place.insert(keyColumns.at(i), row.KeyValue.Part(i));
     QSqlQuery q(db);
@@ -1014,32 +1015,99 @@ bool AnotherRowMovedIn(const TRowGuard &g)
     return false;
 }
 
+QString TableOf(const QString &from);
+
+// The stored rows a write by a row's key finds where they are several, or where the
+// grid read several rows under that key: compared as a set with the grid's rows as read
+// under the key (each stored row holding one of them as read, in every column of the
+// table the grid read outside the WHERE part, and each row as read held by one). A
+// stored row none holds is another console's change, or its row added; a row as read
+// no stored row holds, its change or delete: the row is noted (Changed, or Added when
+// every row as read stands) and its procedure left, unless the operator let it
+// overwrite them. Rows of which the grid read no column outside the WHERE part are
+// none of the grid's rows: written only as a set compared (CompareStoredSet), else
+// the write is refused.
+void CompareSeveral(TRowGuard &g, const TKeyedWrite &w, const QList<QSqlRecord> &stored,
+                    const QList<const TSaveRun::TReadRow *> &readHere)
+{
+    bool telling = false;
+    for (int f = 0; !stored.isEmpty() && f < stored.first().count() && !telling; ++f) {
+        const QString column = stored.first().fieldName(f).toUpper();
+        if (g.Where.contains(column))
+            continue;
+        for (const TSaveRun::TReadRow *r : readHere)
+            telling = telling || r->Values.contains(column);
+    }
+    if (!telling)
+        throw EGridSaveError(QStringLiteral("a write by the key of one grid row finds %1 stored rows of %2 the grid "
+                                            "did not read, compared as a set by no one: %3")
+                                 .arg(stored.size())
+                                 .arg(TableOf(w.From), w.Where.simplified()));
+    QList<QHash<QString, QVariant>> stores;
+    RowsAsRead(g.Model, &stores);
+    QList<bool> held(readHere.size(), false);
+    int strangers = 0;
+    for (const QSqlRecord &s : stored) {
+        bool matched = false;
+        for (qsizetype i = 0; i < readHere.size() && !matched; ++i)
+            if (!held.at(i) && HoldsRowAsRead(s, readHere.at(i)->Values, g.Where))
+                held[i] = matched = true;
+        // (a row this save has stored under the key is this console's)
+        if (!matched && !HoldsOwnRow(stores, s))
+            ++strangers;
+    }
+    const bool gone = held.contains(false);
+    if (!gone && strangers == 0)
+        return;
+    if (LastOf(g.Rows->Overwrite, g.Model, g.Row->Record))
+        return; // the operator lets this console's row overwrite them
+    NoteAndStop(g, gone ? TStaleKind::Changed : TStaleKind::Added);
+}
+
 // The check of the row being saved before its write by the key as loaded: the stored
 // rows the statement finds, read and locked until the transaction ends, against the
 // row as this console read it. Returns how many rows the statement is to touch;
 // throws EStaleRowStop to leave the row's procedure.
-int CheckRow(QSqlDatabase db, TRowGuard &g, const TKeyedWrite &w, const QStringList &names, const QVariantMap &params)
+// `bySet`: the statement keeps within a set compared (CompareStoredSet).
+int CheckRow(QSqlDatabase db, TRowGuard &g, const TKeyedWrite &w, const QStringList &names, const QVariantMap &params,
+             bool bySet)
 {
     g.Checked = true;
     g.From = w.From;
     g.WhereText = w.Where;
     g.Params = params;
     QSqlQuery q = LockStored(db, w.From, w.Where, names, params);
-    // The stored row is compared once the row's statements have run (FinishRow): a
-    // grid row over several stored rows (a plan spread over a row) is no row of the
-    // table to compare with.
-    int found = 0;
+    // The one stored row is compared once the row's statements have run (FinishRow);
+    // several are compared as a set before (CompareSeveral).
+    QList<QSqlRecord> all;
     while (q.next()) {
-        if (++found == 1)
-            g.Stored = q.record();
+        all << q.record();
         if (t_run)
             t_run->Seen << TSaveRun::TSeen{w.From, q.record()};
     }
+    const int found = int(all.size());
+    if (found > 0)
+        g.Stored = all.first();
     g.HasStored = found == 1;
     const QHash<QString, QString> where = WhereColumns(w.Where);
     g.Where = QSet<QString>(where.keyBegin(), where.keyEnd());
     const int rec = g.Row->Record;
     const TStaleRow *answered = LastOf(g.Rows->Overwrite, g.Model, rec);
+    if (found > 0 && g.Model) {
+        // the grid's rows as read under the row's key
+        const QStringList ownKey = KeyText(g.Row->KeyValue);
+        QList<const TSaveRun::TReadRow *> readHere;
+        for (const TSaveRun::TReadRow &r : RowsAsRead(g.Model))
+            if (SameKey(r.Key, ownKey))
+                readHere << &r;
+        if (found > 1 || readHere.size() > 1) {
+            g.HasStored = false;
+            // (rows compared as a set before, in a set the statement keeps within)
+            if (!bySet)
+                CompareSeveral(g, w, all, readHere);
+            return found;
+        }
+    }
     // A row deleted here whose number holds one of the rows this save stores (this
     // console moved another row into the number, and another console's delete of the
     // row let it in): that row is this console's, not the row to delete.
@@ -1999,7 +2067,12 @@ int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &param
             if (FindsByKey(*t_row->Row, names, params)) {
                 bool found = false;
                 t_row->KeyColumns = KeyColumnsOf(t_row->Row->KeyValue, w.Where, WhereColumns(w.Where), params, &found);
-                expected = CheckRow(db, *t_row, w, names, params);
+                const TWrite write
+                    = WriteOf(sql, [&params](const QString &name) { return ParamValue(params, name); });
+                bool bySet = false;
+                for (const TBoundSet &set : std::as_const(t_sets))
+                    bySet = bySet || Covers(set, write);
+                expected = CheckRow(db, *t_row, w, names, params, bySet);
                 deletes = w.Delete;
             }
         }
