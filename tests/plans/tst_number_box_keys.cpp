@@ -10,8 +10,11 @@
 // Ctrl+Enter; the read-only boxes of a picked intersection open theirs and take no
 // typing. The operation report's police district box takes the same keys (its
 // picker is the district code table). Every box takes its paste by Ctrl+V,
-// Shift+Insert and its own menu, and no step or typed digit takes a number past
-// 2147483647: a digit typed past it is refused with a message naming that bound.
+// Shift+Insert and its own menu, dropped, and middle-clicked from the system's
+// selection (where the platform has one: the offscreen platform has none, the run
+// under an X server takes those rows alone, SC_KEYS_ONLY=middle-clicked), and no
+// step or typed digit takes a number past 2147483647: a digit typed past it is
+// refused with a message naming that bound.
 // The main window's and the monitor's boxes are driven in their own tests.
 #include <QApplication>
 #include <QAction>
@@ -415,17 +418,22 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("key");
+        const QString only = qEnvironmentVariable("SC_KEYS_ONLY");
         for (const QString &w : kWindows)
             for (const char *key :
                  {"Up", "Down", "Ctrl+Enter", "pasted 2abc", "Shift+Insert 2abc", "menu Paste 2abc", "dropped 2abc",
-                  "letters typed", "Enter", "2147483647 then Up", "2147483647 then a pasted 0",
-                  "2147483647 then a dropped 0", "typed 2147483648", "emptied"})
-                QTest::addRow("%s: %s", qPrintable(w), key) << w << QString::fromLatin1(key);
+                  "middle-clicked 2abc", "letters typed", "Enter", "2147483647 then Up", "2147483647 then a pasted 0",
+                  "2147483647 then a dropped 0", "2147483647 then a middle-clicked 0", "typed 2147483648",
+                  "emptied"})
+                if (QLatin1String(key).contains(only))
+                    QTest::addRow("%s: %s", qPrintable(w), key) << w << QString::fromLatin1(key);
     }
     void keys()
     {
         QFETCH(QString, window);
         QFETCH(QString, key);
+        if (key.contains(QLatin1String("middle-clicked")) && !QApplication::clipboard()->supportsSelection())
+            QSKIP("the platform has no selection: the run under an X server takes this row");
         ScriptedMsgDlg boxes;
         TBox b = Open(window);
         b.Window->show();
@@ -465,7 +473,7 @@ private slots:
             QCOMPARE(b.Held(), n);
             // digits alone paste as typed, the blanks and line end around them
             // (as copied from a list) dropped
-            if (how == QLatin1String("dropped"))
+            if (how == QLatin1String("dropped") || how == QLatin1String("middle-clicked"))
                 b.Box->clear(); // a drop goes where it is dropped, not over a selection
             b.Box->selectAll();
             QVERIFY(PasteInto(b.Box, QStringLiteral(" 12\n"), how));
@@ -498,9 +506,8 @@ private slots:
             QCOMPARE(boxes.count(), 0);
             // a pasted (dropped) digit that would take it past is refused with a message
             b.Box->end(false);
-            QVERIFY(PasteInto(b.Box, QStringLiteral("0"),
-                              key.endsWith(QLatin1String("dropped 0")) ? QStringLiteral("dropped")
-                                                                        : QStringLiteral("Ctrl+V")));
+            const QString how = key.mid(QStringLiteral("2147483647 then a ").size()).chopped(2);
+            QVERIFY(PasteInto(b.Box, QStringLiteral("0"), how == QLatin1String("pasted") ? QStringLiteral("Ctrl+V") : how));
             QCOMPARE(b.Box->text(), QStringLiteral("2147483647"));
             QCOMPARE(boxes.count(), 1);
             QVERIFY(!boxes.last().caption.isEmpty());

@@ -114,8 +114,9 @@ private slots:
     }
 
     // Each row's day is checked against its own month, typed and saved: February
-    // chosen in the first row limits no other row. A value put past the limit (as
-    // a paste would) is refused by the save with the same text.
+    // chosen in the first row limits no other row. A day typed past the limit is
+    // refused and the cell keeps its day; a value put past it (as a paste would) is
+    // refused by the save with the same text, naming the row.
     void dayCheckedByTheRowsOwnMonth_data()
     {
         QTest::addColumn<int>("month");
@@ -163,6 +164,9 @@ private slots:
             QCOMPARE(cells->Commit(1, dayCol, day), typed);
             if (!typed) {
                 QCOMPARE(boxes.last().text, message);
+                // the refused day leaves the cell as it was, never emptied
+                QCOMPARE(m->Text(1, dayCol), QString::number(storedDay));
+                QVERIFY(m->State(1) != QStringLiteral("M"));
                 m->SetValue(1, dayCol, day);
                 m->SetState(1, RowState::Modified);
             }

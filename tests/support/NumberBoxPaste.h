@@ -2,7 +2,8 @@
 // A text pasted into a number box the three ways an operator pastes: Ctrl+V,
 // Shift+Insert and the box's own context menu (its Paste entry, in the language
 // the console runs in); or dropped on the box's right end, as dragged from another
-// program.
+// program; or middle-clicked there from the system's selection (X11), where the
+// platform has one (the selection is set to the text first).
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -12,10 +13,21 @@
 #include <QMimeData>
 #include <QTest>
 
-// How: "Ctrl+V", "Shift+Insert", "menu Paste" or "dropped". False when the box's
-// menu showed no Paste entry, or the box took no drag.
+// How: "Ctrl+V", "Shift+Insert", "menu Paste", "dropped" or "middle-clicked". False
+// when the box's menu showed no Paste entry, the box took no drag, or the platform
+// has no selection.
 inline bool PasteInto(QLineEdit *box, const QString &text, const QString &how)
 {
+    if (how == QLatin1String("middle-clicked")) {
+        QClipboard *clipboard = QApplication::clipboard();
+        if (!clipboard->supportsSelection())
+            return false;
+        clipboard->setText(text, QClipboard::Selection);
+        if (!QTest::qWaitFor([&] { return clipboard->text(QClipboard::Selection) == text; }))
+            return false;
+        QTest::mouseClick(box, Qt::MiddleButton, Qt::NoModifier, QPoint(box->width() - 2, box->height() / 2));
+        return true;
+    }
     if (how == QLatin1String("dropped")) {
         QMimeData dragged;
         dragged.setText(text);
