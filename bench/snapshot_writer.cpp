@@ -4,18 +4,27 @@
 // the given seconds (default 600; the hour the operator may leave a list open is
 // 3600), first with no list open, then beside a list whose search holds its snapshot
 // on its own session (the console's statements, SnapshotBeginSql) and reads a block
-// of it every 5 s. For each phase: the writer's statement time (median, 99th
-// percentile, longest) and the undo the server keeps for the snapshot (its history
-// list length, sampled every 10 s: the first, the last, the most). A MariaDB server of
-// this program alone, started and stopped by it:
+// of it every 5 s, then beside such a list whose status pane also tells whether the
+// database differs now: the digest of every record of the search's period, each of
+// its columns (THistoryState::DigestSql, as the window composes it for the intersection
+// events of today), read on another session as often as the window reads it (every
+// THistoryPanel::LiveCountMs, or four times as long as the last one took). For each
+// phase: the writer's statement time (median, 99th percentile, longest, and the median
+// beside the phase without a list) and the undo the server keeps for the snapshot (its
+// history list length, sampled every 10 s: the first, the last, the most); for the
+// digest, how long each read took and the share of the phase the server spent on it.
+// A MariaDB server of this program alone, started and stopped by it:
 //   build/bin/bench-snapshot_writer [seconds]
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 namespace {
 const char *const kDb = "bench_snapshot_writer";
@@ -23,6 +32,10 @@ const char *const kDb = "bench_snapshot_writer";
 
 #include "DbResilienceFixture.h"
 #include "core/db/SqlDialect.h"
+#include "history/HistorySql.h"
+#include "windowkit/HistoryFrame.h"
+#include "windowkit/HistoryQuery.h"
+#include "windowkit/HistoryStatements.h"
 
 namespace {
 
@@ -41,12 +54,70 @@ struct TPhase
     QList<double> Ms;
     qint64 FirstUndo = -1, LastUndo = -1, MostUndo = -1;
     bool Ok = true;
+    // The status pane's digests: each read's time, and the phase's length.
+    QList<double> DigestMs;
+    double PhaseMs = 0;
+    QString DigestError;
 };
 
-// The writer for `seconds`; beside it, with `snapshot`, a session holding one.
-TPhase Write(TOwnServer &server, int seconds, bool snapshot)
+// The window's digest of the intersection events of today (every one of them, each
+// of its columns), with the values it binds.
+struct TDigest
+{
+    QString Sql;
+    QVariantMap Params;
+};
+
+TDigest DigestOfToday(QSqlDatabase db)
+{
+    TEventTabQuery query;
+    query.Tab = etIntersection;
+    query.Scope = TEventScope::All;
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    query.From = today + QStringLiteral("000000");
+    query.To = today + QStringLiteral("235959");
+    THistoryState state;
+    state.Compose(EventTabSearch(dtMariaDB, query));
+    QSqlQuery q(db);
+    if (q.exec(state.SortSourceSql()))
+        for (int i = 0; i < q.record().count(); ++i)
+            state.RowColumns << q.record().fieldName(i);
+    return {state.DigestSql(dtMariaDB), state.ListParams()};
+}
+
+// The writer for `seconds`; beside it, with `snapshot`, a session holding one, and
+// with a `digest`, the status pane's digest read on a session of its own.
+TPhase Write(TOwnServer &server, int seconds, bool snapshot, const TDigest &digest = {})
 {
     TPhase phase;
+    std::atomic<bool> writing{true};
+    std::thread note;
+    if (!digest.Sql.isEmpty())
+        note = std::thread([&] {
+            {
+                QSqlDatabase db = server.Open(QStringLiteral("note"));
+                while (writing) {
+                    QElapsedTimer t;
+                    t.start();
+                    QSqlQuery q(db);
+                    QSqlError e;
+                    if (!HistoryExec(q, digest.Sql, digest.Params, &e) || !q.next()) {
+                        phase.DigestError = e.text();
+                        break;
+                    }
+                    const double ms = t.nsecsElapsed() / 1e6;
+                    phase.DigestMs << ms;
+                    // The window's pace: the next digest after LiveCountMs, or four
+                    // times as long as this one took.
+                    const qint64 next = qMax<qint64>(THistoryPanel::LiveCountMs, qint64(4 * ms));
+                    QElapsedTimer wait;
+                    wait.start();
+                    while (writing && wait.elapsed() < next)
+                        QThread::msleep(20);
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("note"));
+        });
     QSqlDatabase writer = server.Open(QStringLiteral("writer"));
     QSqlDatabase list = server.Open(QStringLiteral("list"));
     QSqlDatabase watch = server.Open(QStringLiteral("watch"));
@@ -94,19 +165,43 @@ TPhase Write(TOwnServer &server, int seconds, bool snapshot)
         if (next > 0)
             QThread::msleep(next);
     }
+    phase.PhaseMs = clock.nsecsElapsed() / 1e6;
+    writing = false;
+    if (note.joinable())
+        note.join();
     if (snapshot)
         l.exec(SnapshotEndSql(dtMariaDB));
     return phase;
 }
 
-void Print(const char *what, TPhase p)
+double At(QList<double> ms, double share)
 {
-    std::sort(p.Ms.begin(), p.Ms.end());
-    const auto at = [&](double share) { return p.Ms.isEmpty() ? 0.0 : p.Ms.at(qMin(p.Ms.size() - 1, qsizetype(share * p.Ms.size()))); };
-    std::printf("%-28s statements %6lld   median %7.2f ms   p99 %7.2f ms   longest %8.2f ms   undo kept (history"
+    std::sort(ms.begin(), ms.end());
+    return ms.isEmpty() ? 0.0 : ms.at(qMin(ms.size() - 1, qsizetype(share * ms.size())));
+}
+
+// A phase's figures; the writer's median beside that of `alone` (the phase without a
+// list) as a ratio.
+void Print(const char *what, const TPhase &p, const TPhase *alone = nullptr)
+{
+    std::printf("%-40s statements %6lld   median %7.2f ms   p99 %7.2f ms   longest %8.2f ms   undo kept (history"
                 " length) first %lld last %lld most %lld%s\n",
-                what, qint64(p.Ms.size()), at(0.5), at(0.99), p.Ms.isEmpty() ? 0.0 : p.Ms.last(), p.FirstUndo,
-                p.LastUndo, p.MostUndo, p.Ok ? "" : "  (a statement failed)");
+                what, qint64(p.Ms.size()), At(p.Ms, 0.5), At(p.Ms, 0.99), At(p.Ms, 1.0), p.FirstUndo, p.LastUndo,
+                p.MostUndo, p.Ok ? "" : "  (a statement failed)");
+    if (alone && At(alone->Ms, 0.5) > 0)
+        std::printf("%-40s the writer's median %.2f times, its p99 %.2f times that with no list open\n", "",
+                    At(p.Ms, 0.5) / At(alone->Ms, 0.5), At(p.Ms, 0.99) / qMax(1e-6, At(alone->Ms, 0.99)));
+    if (!p.DigestMs.isEmpty() || !p.DigestError.isEmpty()) {
+        double busy = 0;
+        for (double ms : p.DigestMs)
+            busy += ms;
+        std::printf("%-40s digests %4lld   median %8.2f ms   longest %8.2f ms   the server on them %.1f%% of the"
+                    " phase%s%s\n",
+                    "", qint64(p.DigestMs.size()), At(p.DigestMs, 0.5), At(p.DigestMs, 1.0),
+                    p.PhaseMs > 0 ? 100.0 * busy / p.PhaseMs : 0.0, p.DigestError.isEmpty() ? "" : "  (failed: ",
+                    p.DigestError.isEmpty() ? "" : qPrintable(p.DigestError + QLatin1Char(')')));
+    }
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -133,8 +228,10 @@ int main(int argc, char **argv)
     }
     std::printf("writer: 200 records a second for %d s, beside %d records of today\n", seconds, before);
     std::fflush(stdout);
-    Print("no list open", Write(server, seconds, false));
-    std::fflush(stdout);
-    Print("a list holding its snapshot", Write(server, seconds, true));
+    const TPhase alone = Write(server, seconds, false);
+    Print("no list open", alone);
+    Print("a list holding its snapshot", Write(server, seconds, true), &alone);
+    const TDigest digest = DigestOfToday(server.Open(QStringLiteral("composer")));
+    Print("the same list telling changes (digest)", Write(server, seconds, true, digest), &alone);
     return 0;
 }

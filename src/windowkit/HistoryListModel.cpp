@@ -16,7 +16,6 @@
 #include "foundation/ValueKind.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 // ---------------------------------------------------------------- THistoryListModel
@@ -39,8 +38,10 @@ struct THistoryListModel::TRead
     QVector<QVector<QVariant>> Rows;
     QVector<TPlace> Places;
     bool More = false;
-    // A jump: the cut its rows start at (forward) or end at (backward).
+    // A jump: the cut its rows start at (forward) or end at (backward), and how many
+    // rows of the cut's value lie between it and the place asked for.
     TCursor Cut;
+    int Same = 0;
     QSqlError Error;
 };
 
@@ -457,14 +458,16 @@ bool THistoryListModel::ReadRange(QSqlDatabase db, TDBType type, const THistoryL
 }
 
 bool THistoryListModel::SeekAt(QSqlDatabase db, TDBType type, const THistoryList &list, const TCursor &from,
-                               const TCursor &to, int skip, bool backward, QVariant *seek, QSqlError *error)
+                               const TCursor &to, int skip, bool backward, QVariant *seek, QSqlError *error, int *same)
 {
     if (bool ok = false;
         RunOnListSession(list, error, &ok, [&](QSqlDatabase &own, const THistoryList &there, QSqlError *failure) {
-            return SeekAt(own, type, there, from, to, skip, backward, seek, failure);
+            return SeekAt(own, type, there, from, to, skip, backward, seek, failure, same);
         }))
         return ok;
     *seek = QVariant();
+    if (same)
+        *same = 0;
     if (list.KeySql.isEmpty() || list.SeekColumn.isEmpty())
         return true;
     QStringList conditions;
@@ -480,113 +483,46 @@ bool THistoryListModel::SeekAt(QSqlDatabase db, TDBType type, const THistoryList
                 + QStringLiteral(":HIST_SEEK_TO");
         params.insert(QStringLiteral(":HIST_SEEK_TO"), to.LastSeek);
     }
-    // Along the index of the list's order, the seek column alone.
-    const QString sql = BlockSql(
-        type,
-        list.KeySql
-            + (conditions.isEmpty() ? QString()
-                                    : HistoryJoinCondition(list.KeyHasWhere, conditions.join(QStringLiteral(" AND "))))
-            + (backward ? ReversedOrder(list.Order) : list.Order),
-        skip, 1);
+    const auto where = [&](const QStringList &more) {
+        return more.isEmpty() ? QString()
+                              : HistoryJoinCondition(list.KeyHasWhere, more.join(QStringLiteral(" AND ")));
+    };
+    // Along the index of the list's order, the seek column alone; with `same`, the
+    // values of the rows just before the place too, of which those alike its own
+    // say where the place lies among the rows of its value.
+    const int first = same ? qMax(0, skip - SameSeekRows) : skip;
+    const QString sql = BlockSql(type, list.KeySql + where(conditions) + (backward ? ReversedOrder(list.Order) : list.Order),
+                                 first, skip - first + 1);
     QSqlQuery q(db);
     if (!HistoryExec(q, sql, params, error))
         return false;
-    if (q.next())
-        *seek = q.value(QStringLiteral("HIST_SEEK"));
-    return true;
-}
-
-namespace {
-
-// A seek value as a number along the list's order: a running number as it is, a time
-// (the server's text "yyyy-MM-dd hh:mm:ss[.ffffff]" or a date-time) in seconds.
-// `shape` keeps what turns a number back into such a value. False for anything else.
-struct TSeekShape
-{
-    enum TKind { skNumber, skText, skTime } Kind = skNumber;
-    int Digits = 0; // the text's digits of a second
-};
-
-bool SeekNumber(const QVariant &v, double *x, TSeekShape *shape)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        shape->Kind = TSeekShape::skNumber;
-        *x = v.toDouble();
+    QVariantList values;
+    while (q.next())
+        values << q.value(QStringLiteral("HIST_SEEK"));
+    if (values.size() != skip - first + 1)
+        return true; // the range holds no such row
+    *seek = values.constLast();
+    if (!same)
         return true;
-    case QMetaType::QDateTime:
-        shape->Kind = TSeekShape::skTime;
-        *x = double(v.toDateTime().toMSecsSinceEpoch()) / 1000.0;
-        return v.toDateTime().isValid();
-    case QMetaType::QString: {
-        const QString t = v.toString();
-        const QDateTime at = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!at.isValid())
-            return false;
-        *x = double(QDateTime(at.date(), at.time(), Qt::UTC).toSecsSinceEpoch());
-        shape->Kind = TSeekShape::skText;
-        shape->Digits = 0;
-        if (t.size() > 20 && t.at(19) == QLatin1Char('.')) {
-            shape->Digits = int(t.size()) - 20;
-            *x += QStringLiteral("0.").append(t.mid(20)).toDouble();
-        }
+    int alike = 0;
+    for (qsizetype i = values.size() - 2; i >= 0 && values.at(i) == *seek; --i)
+        ++alike;
+    if (alike < skip - first || first == 0) {
+        *same = alike;
         return true;
     }
-    default:
+    // More rows of that value than were read before the place: the rows before its
+    // value counted.
+    QStringList before = conditions;
+    before << column + ((list.SeekDesc != backward) ? QStringLiteral(" > ") : QStringLiteral(" < "))
+            + QStringLiteral(":HIST_SEEK_AT");
+    params.insert(QStringLiteral(":HIST_SEEK_AT"), *seek);
+    if (!HistoryExec(q, QStringLiteral("SELECT COUNT(*) FROM (") + list.KeySql + where(before)
+                         + QStringLiteral(") HIST_BEFORE"),
+                     params, error)
+        || !q.next())
         return false;
-    }
-}
-
-QVariant SeekValue(double x, const TSeekShape &shape)
-{
-    switch (shape.Kind) {
-    case TSeekShape::skNumber:
-        return QVariant(qlonglong(std::llround(x)));
-    case TSeekShape::skTime:
-        return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(x * 1000.0)));
-    case TSeekShape::skText: {
-        const double whole = std::floor(x);
-        QString t
-            = QDateTime::fromSecsSinceEpoch(qint64(whole), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (shape.Digits > 0)
-            t += QLatin1Char('.')
-                + QString::number(qint64(std::floor((x - whole) * std::pow(10.0, shape.Digits))))
-                      .rightJustified(shape.Digits, QLatin1Char('0'));
-        return t;
-    }
-    }
-    return {};
-}
-
-} // namespace
-
-bool THistoryListModel::SeekNear(QSqlDatabase db, TDBType type, const THistoryList &list, const TCursor &from,
-                                 const TCursor &to, int skip, int total, bool backward, QVariant *seek,
-                                 QSqlError *error)
-{
-    *seek = QVariant();
-    if (skip <= ExactSeekRows || total <= 0 || list.KeySql.isEmpty() || list.SeekColumn.isEmpty())
-        return SeekAt(db, type, list, from, to, skip, backward, seek, error);
-    // The values at both ends of the range: its cuts, or the list's first and last rows.
-    QVariant first = from.LastSeek, last = to.LastSeek;
-    if (!first.isValid() && !SeekAt(db, type, list, TCursor(), to, 0, false, &first, error))
-        return false;
-    if (!last.isValid() && !SeekAt(db, type, list, from, TCursor(), 0, true, &last, error))
-        return false;
-    if (!first.isValid() || !last.isValid())
-        return true; // no row lies there
-    double a = 0, b = 0;
-    TSeekShape shapeA, shapeB;
-    if (!SeekNumber(first, &a, &shapeA) || !SeekNumber(last, &b, &shapeB) || shapeA.Kind != shapeB.Kind)
-        return SeekAt(db, type, list, from, to, skip, backward, seek, error);
-    shapeA.Digits = qMax(shapeA.Digits, shapeB.Digits);
-    // The row's place from the range's start, as a share of the rows counted.
-    const double place = backward ? double(total - 1 - skip) : double(skip);
-    const double share = qBound(0.0, place / double(total), 1.0);
-    *seek = SeekValue(a + (b - a) * share, shapeA);
+    *same = skip - q.value(0).toInt();
     return true;
 }
 
@@ -770,7 +706,6 @@ std::shared_ptr<THistoryListModel::TRead> THistoryListModel::StartRead(TReadKind
     read->Range.From = seg.Start;
     read->Range.To = seg.End;
     read->Range.Skip = skip;
-    read->Range.Total = seg.Rows;
     read->Range.Backward = kind == TReadKind::Backward || kind == TReadKind::JumpBackward;
     read->Range.Rows = kind == TReadKind::Again ? -1 : HistoryBlockRows;
     if (!Seeks()) {
@@ -805,7 +740,36 @@ std::shared_ptr<THistoryListModel::TRead> THistoryListModel::StartRead(TReadKind
             // value (or to its end).
             QVariant at;
             const bool backward = kind == TReadKind::JumpBackward;
-            ok = SeekNear(db, type, list, range.From, range.To, range.Skip, range.Total, backward, &at, error);
+            // The index is read from beyond the value of the cut counted from: the rows
+            // of that value on the range's side of the cut are counted first (read
+            // between the cut and the end of its value).
+            const TCursor &near = backward ? range.To : range.From;
+            int lead = 0;
+            if (near.LastSeek.isValid() && near.Side != (backward ? TCursor::AllAfter : TCursor::AllBefore)) {
+                TRange tie;
+                TCursor end;
+                end.LastSeek = near.LastSeek;
+                end.Side = backward ? TCursor::AllAfter : TCursor::AllBefore;
+                end.AtEnd = false;
+                tie.From = backward ? end : range.From;
+                tie.To = backward ? range.To : end;
+                tie.Backward = backward;
+                tie.Rows = SameSeekRows;
+                TRows alike;
+                TPlaces alikePlaces;
+                bool moreAlike = false;
+                ok = ReadRange(db, type, list, columns, tie, &alike, &alikePlaces, &moreAlike, error);
+                lead = int(alike.size());
+            }
+            int same = 0;
+            if (ok && range.Skip < lead)
+                at = near.LastSeek; // the place lies among them: read from the cut
+            else if (ok)
+                ok = SeekAt(db, type, list, range.From, range.To, range.Skip - lead, backward, &at, error, &same);
+            {
+                QMutexLocker lock(&read->Lock);
+                read->Same = same;
+            }
             if (ok && !at.isValid()) {
                 // Fewer rows than counted lie there: the last ones of the range.
                 kind = TReadKind::Backward;
@@ -1095,7 +1059,9 @@ bool THistoryListModel::TakeSegRead(const std::shared_ptr<TRead> &read, bool inP
     }
     case TReadKind::JumpForward: {
         island.Id = FNextId++;
-        const int before = seeks ? (read->Cut == seg.Start ? 0 : qMax(1, read->Range.Skip)) : read->Range.Skip;
+        // The rows of the place's value before it are read with it.
+        const int before
+            = seeks ? (read->Cut == seg.Start ? 0 : qMax(0, read->Range.Skip - read->Same)) : read->Range.Skip;
         island.Start = seeks ? read->Cut : seg.Start;
         island.End
             = more || !seeks ? (seeks ? Cut(FList, read->Rows, read->Places, island.Start, true) : seg.Start) : seg.End;
@@ -1108,7 +1074,7 @@ bool THistoryListModel::TakeSegRead(const std::shared_ptr<TRead> &read, bool inP
     case TReadKind::JumpBackward: {
         atStart = true;
         island.Id = FNextId++;
-        const int after = read->Cut == seg.End ? 0 : qMax(1, read->Range.Skip);
+        const int after = read->Cut == seg.End ? 0 : qMax(0, read->Range.Skip - read->Same);
         island.End = read->Cut;
         island.Start = more ? Cut(FList, read->Rows, read->Places, island.End, false) : seg.Start;
         const int rest = seg.Rows - after - k;

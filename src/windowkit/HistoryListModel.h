@@ -14,10 +14,10 @@
 // the table's key columns): a record has one place whenever it was written, and
 // neighbours share their cut. A span is
 // read from the cut before it, backwards from the cut after it (Ctrl+End reads the
-// last rows so), or, far from both, at a place counted from the nearer cut (the
-// thumb: a first guess, its rows then read by their keys). Each read lies strictly
-// between the cuts around it, so a record is shown once and in its place; a span
-// whose place was guessed takes as many rows of the grid as it holds once read.
+// last rows so), or, far from both, at a place counted from the nearer cut along the
+// index (the thumb: its rows then read by their keys, each at its own row). Each read
+// lies strictly between the cuts around it, so a record is shown once and in its
+// place; a span takes as many rows of the grid as it holds once read.
 // Every read of a list of a search runs on the session of the search's snapshot
 // (THistoryList::Session): the list holds the records of the search's moment,
 // whatever the centre writes or deletes meanwhile.
@@ -197,8 +197,7 @@ public:
         TCursor From; // the rows after it (an invalid value: from the list's start)
         TCursor To; // the rows before it (an invalid value: to the list's end)
         bool Backward = false; // the last rows of the range, not the first
-        int Skip = 0; // rows passed over first (a first guess of a far place)
-        int Total = 0; // the rows the range was counted at (a far place is guessed from it)
+        int Skip = 0; // rows passed over first (a far place: its rows from the range's start)
         int Rows = HistoryBlockRows; // at most; -1: every row of the range
         int Position = 0; // a list without a seek column: the rows before the read
     };
@@ -216,20 +215,15 @@ public:
                           const TRange &range, QVector<QVector<QVariant>> *rows, QVector<TPlace> *places, bool *more,
                           QSqlError *error);
     // The seek value of the row `skip` rows into the rows between `from` and `to`
-    // (from the end with `backward`), read by the seek column alone; invalid when
-    // the range holds no such row.
+    // (from the end with `backward`), read by the seek column alone along the index
+    // (the place exact: the list reads its snapshot); invalid when the range holds no
+    // such row. With `same`, how many rows of that value lie before the place (after
+    // it with `backward`), so that the rows read from the start of the value stand at
+    // their own rows.
     static bool SeekAt(QSqlDatabase db, TDBType type, const THistoryList &list, const TCursor &from, const TCursor &to,
-                       int skip, bool backward, QVariant *seek, QSqlError *error);
-    // The seek value about `skip` rows into the `total` rows counted between `from`
-    // and `to` (from the end with `backward`): guessed from the seek values at both
-    // ends (a time, a running number), as if the rows lay evenly between them, so
-    // that a far place costs two reads at the ends of the index whatever its depth.
-    // A seek value that is neither, or a place within ExactSeekRows of the end it is
-    // counted from, is found by SeekAt (read along the index, the place exact while
-    // no record is written or deleted there). Invalid when the range holds no row.
-    static constexpr int ExactSeekRows = 250000;
-    static bool SeekNear(QSqlDatabase db, TDBType type, const THistoryList &list, const TCursor &from,
-                         const TCursor &to, int skip, int total, bool backward, QVariant *seek, QSqlError *error);
+                       int skip, bool backward, QVariant *seek, QSqlError *error, int *same = nullptr);
+    // The rows before a place read with it for `same` (more of one value are counted).
+    static constexpr int SameSeekRows = 1000;
     // The cut after the last of `rows` (read after `beside`, with `after`), or before
     // the first of them (read before `beside`); `places` their places in the order.
     static TCursor Cut(const THistoryList &list, const QVector<QVector<QVariant>> &rows, const QVector<TPlace> &places,

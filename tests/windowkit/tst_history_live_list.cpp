@@ -1346,38 +1346,57 @@ private slots:
     // A list of more rows than go into the grid at once, looked at near its end and
     // then sorted or searched again: the grid, still scrolled there, is drawn as each
     // step of the new count goes in and asks for rows far into the span that takes
-    // them. Every jump then shows the records the plain read holds at those rows.
+    // them. Every jump then shows the records the plain read holds at those rows,
+    // exactly there (also where several records share a second, and where the thumb
+    // drops farther from both ends than a place read along the index, in a day whose
+    // records do not lie evenly over its hours).
     void jumpsAfterTheCountWentIn_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("sorted by name after Ctrl+End") << QStringLiteral("end sort");
-        QTest::newRow("sorted by name after the thumb at three quarters") << QStringLiteral("thumb sort");
-        QTest::newRow("searched again after Ctrl+End") << QStringLiteral("end search");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<bool>("morning"); // two thirds of the records before 06:00
+        QTest::newRow("sorted by name after Ctrl+End") << QStringLiteral("end sort") << kBusy << false;
+        QTest::newRow("sorted by name after the thumb at three quarters")
+            << QStringLiteral("thumb sort") << kBusy << false;
+        QTest::newRow("searched again after Ctrl+End") << QStringLiteral("end search") << kBusy << false;
+        QTest::newRow("the thumb far from what is read, 600,000 records crowded into the morning")
+            << QStringLiteral("jumps") << 600000 << true;
     }
     void jumpsAfterTheCountWentIn()
     {
         QFETCH(QString, how);
+        QFETCH(int, records);
+        QFETCH(bool, morning);
+        const int early = records / 3 * 2;
+        const QString second
+            = morning ? QStringLiteral("IF(s.seq < %1, s.seq * 21600 DIV %1, 21600 + (s.seq - %1) * 64799 DIV %2)")
+                            .arg(early)
+                            .arg(records - early)
+                      : QStringLiteral("s.seq * 86399 DIV %1").arg(records);
         QVERIFY(FServer.Run(
             QStringLiteral(
                 "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, "
-                "EVENT_DESC) SELECT TIMESTAMP('%1 00:00:00') + INTERVAL (s.seq * 86399 DIV %2) SECOND, 2, 2,"
+                "EVENT_DESC) SELECT TIMESTAMP('%1 00:00:00') + INTERVAL (%2) SECOND, 2, 2,"
                 " l.INT_LCNO, 1, s.seq, 'busy' FROM seq_0_to_%3 s JOIN (SELECT INT_LCNO, ROW_NUMBER() OVER"
                 " (ORDER BY INT_LCNO) - 1 AS N, COUNT(*) OVER () AS C FROM SCS_M_INTLC) l ON l.N = s.seq MOD l.C;")
-                .arg(DayText(kBusyDay))
-                .arg(kBusy)
-                .arg(kBusy - 1)
+                .arg(DayText(kBusyDay), second)
+                .arg(records - 1)
                 .toUtf8(),
             kDb));
         ScriptedMsgDlg boxes;
         TfrmEventHistory w;
         THistoryPanel *p = ShowAndSearch(w, kBusyDay);
         QVERIFY(p);
-        QCOMPARE(p->Model->rowCount(), kBusy);
+        QCOMPARE(p->Model->rowCount(), records);
         QScrollBar *bar = p->gtvList->verticalScrollBar();
         p->gtvList->setFocus();
+        // "jumps": the search's list as it is, its first block alone read (the thumb at
+        // the middle then drops farther from both ends of what is read than a place
+        // read along the index).
+        const bool jumpsOnly = how == QStringLiteral("jumps");
         if (how.startsWith(QStringLiteral("thumb")))
             bar->setValue(int(qint64(bar->maximum()) * 3 / 4));
-        else
+        else if (!jumpsOnly)
             QTest::keyClick(p->gtvList, Qt::Key_End, Qt::ControlModifier);
         ShownRows(p);
         // The grid drawn at the end of the rows it held before the third step of the
@@ -1397,20 +1416,21 @@ private slots:
         if (sorted) {
             ClickHeader(p, QStringLiteral("LC_NAME"));
             QVERIFY(!p->State.SortTable.isEmpty());
-        } else {
+        } else if (!jumpsOnly) {
             w.btnSearch->click();
         }
         disconnect(drawn);
         const QStringList plain = Plain(kBusyDay, sorted);
-        QCOMPARE(plain.size(), kBusy);
-        QCOMPARE(p->Model->rowCount(), kBusy);
-        // An ordered copy numbers its rows one by one: each stands at its own row.
-        const int slack = sorted ? 0 : 5;
+        QCOMPARE(plain.size(), records);
+        QCOMPARE(p->Model->rowCount(), records);
+        // Each record stands at its own row: an ordered copy numbers them one by one,
+        // the default order finds a far place along its index.
+        const int slack = 0;
         // The rows in sight once the count went in, then after each jump.
         QString wrong = NotAtTheirRows(p, plain, slack);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         p->gtvList->setFocus();
-        for (const int at : {-1, 50, 75, 25, 90, 0}) {
+        for (const int at : jumpsOnly ? QList<int>{50, 25, 75, 0, -1} : QList<int>{-1, 50, 75, 25, 90, 0}) {
             if (at < 0)
                 QTest::keyClick(p->gtvList, Qt::Key_End, Qt::ControlModifier);
             else if (at == 0)
@@ -1420,7 +1440,7 @@ private slots:
             wrong = NotAtTheirRows(p, plain, slack);
             QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 (the thumb at %2%)").arg(wrong).arg(at)));
         }
-        QCOMPARE(p->Model->rowCount(), kBusy);
+        QCOMPARE(p->Model->rowCount(), records);
         QCOMPARE(boxes.count(), 0);
     }
 
