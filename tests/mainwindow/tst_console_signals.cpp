@@ -740,6 +740,8 @@ private slots:
     // connection time-out far longer than any wait here), a read aside. Ended by
     // SIGINT, SIGTERM or the menu's exit, it ends cleanly, and as the application
     // object goes no thread of its work runs and no database connection is left.
+    // On a busy machine the work starts, and the exit comes, while the main window's
+    // first show is still reading its lists.
     void endedWhileWorkRuns_data()
     {
         QTest::addColumn<QString>("work");
@@ -747,9 +749,7 @@ private slots:
         for (const char *work : {"probe", "read"}) {
             QTest::addRow("%s, SIGINT", work) << QString::fromLatin1(work) << int(SIGINT);
             QTest::addRow("%s, SIGTERM", work) << QString::fromLatin1(work) << int(SIGTERM);
-            // The menu's exit while the work waits on the paused server did not end once
-            // in seven loaded runs (the reconnect attempt) and once in the sanitizer's build
-            // (a read): not found yet, so its rows wait until it is.
+            QTest::addRow("%s, the menu's exit", work) << QString::fromLatin1(work) << 0;
         }
     }
     void endedWhileWorkRuns()

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QWindow>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -385,9 +386,20 @@ int RunConsole(int argc, char *argv[], const std::function<void()> &applicationM
     instances.SetMainWindow(mainWindow);
     app.setQuitOnLastWindowClosed(true);
     mainWindow->show();
-    if (TQuitSignals::Received()) // ended while the login was accepted: the shutdown runs now
-        EndConsoleBySignal(mainWindow);
-    rc = app.exec();
+    // The window's first show reads its lists while the event loop turns: a close
+    // it accepted meanwhile (the menu's exit, the window manager's, a signal's) has
+    // run the shutdown and hidden the window, but the show, going on after it, has
+    // put the window on the screen again, where nothing closes it any more. It
+    // goes now and the console ends without waiting for a last window to close.
+    const bool closedWhileShown = mainWindow && mainWindow->isHidden();
+    if (closedWhileShown) {
+        if (QWindow *window = mainWindow->windowHandle())
+            window->hide();
+    } else {
+        if (TQuitSignals::Received()) // ended while the login was accepted: the shutdown runs now
+            EndConsoleBySignal(mainWindow);
+        rc = app.exec();
+    }
     delete mainWindow.data(); // unless it deleted itself on close
     // Nothing the console started runs on while its data module and connections go.
     WaitForWorkerThreads();
