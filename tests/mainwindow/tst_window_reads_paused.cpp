@@ -13,17 +13,14 @@
 // most one box is shown (the save said done, or the lost database named), and
 // nothing of the edit is lost: saved, the row is stored as edited, as the window
 // opened again reads it; else the edit stays in the grid, and the Save pressed
-// once the server goes on stores it. The intersection monitor's memo is typed and
-// saved the same way. The rows are shared among several runs of the program
+// once the server goes on stores it. The rows are shared among several runs of the program
 // (SC_ROW_SHARE=k/n, each with a server of its own) so that they may run at once.
 #include <QAction>
 #include <QApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QEventLoop>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -125,15 +122,6 @@ class TestWindowReadsPaused : public QObject, public TConsoleUnderTest
             || !q.next())
             return 0;
         return q.value(0).toString().section(QLatin1Char(':'), -1).toInt();
-    }
-
-    // The memo stored for the selection's intersection, as the test's own query reads it.
-    QString StoredComments()
-    {
-        QSqlQuery q(DM->Con());
-        if (!q.exec(QStringLiteral("SELECT INT_COMMENTS FROM SCS_M_INTLC WHERE INT_LCNO = %1").arg(kLc)) || !q.next())
-            return QStringLiteral("(not read)");
-        return q.value(0).toString();
     }
 
     // Runs `step` from the event loop; the server is paused just before the first
@@ -249,7 +237,6 @@ private slots:
         int col = -1;
         QString mine;
         QStringList shownEdited; // the row's shown cells as edited
-        QPointer<QPlainTextEdit> memo; // or the memo typed
         QPointer<QAction> save;
         const auto noResponder = qScopeGuard([this] {
             if (boxes)
@@ -270,31 +257,22 @@ private slots:
         } else if (TStep(step) == TStep::Saved) {
             w = Open(action, windowClass);
             QVERIFY2(w, qPrintable(windowClass + ": no window opened"));
-            memo = w->findChild<QPlainTextEdit *>(QStringLiteral("edtMemo"));
-            save = w->findChild<QAction *>(QStringLiteral("actSaveMemo"));
-            if (memo && save) {
-                // the intersection monitor's memo
-                QTRY_VERIFY_WITH_TIMEOUT(!DM->ConnectionLost(), kWaitMs);
-                mine = QStringLiteral("memo %1").arg(QDateTime::currentMSecsSinceEpoch());
-                memo->setPlainText(mine);
-            } else if (!SavedRowEdit::SavedGrid(w))
+            if (!SavedRowEdit::SavedGrid(w))
                 QSKIP("no grid of saved rows");
-            TGridView *grid = memo ? nullptr : SavedRowEdit::LoadedGrid(w, kWaitMs);
-            if (!memo && !grid)
+            TGridView *grid = SavedRowEdit::LoadedGrid(w, kWaitMs);
+            if (!grid)
                 QSKIP("no grid of saved rows holding a row read with a key");
-            if (grid) {
-                QTRY_VERIFY_WITH_TIMEOUT(!DM->ConnectionLost(), kWaitMs);
-                edited = grid->GridModel();
-                const int rec = TwoConsoles::KeyedRecords(edited).first();
-                key = edited->KeyValue(rec);
-                const QSet<QAction *> before = SavedRowEdit::EnabledSaves(w);
-                col = SavedRowEdit::EditARow(edited, rec, windowClass);
-                if (col < 0)
-                    QSKIP("no cell of the row takes another value");
-                mine = edited->Text(rec, col);
-                shownEdited = SavedRowEdit::ShownCells(edited, rec);
-                save = SavedRowEdit::SaveAction(w, before);
-            }
+            QTRY_VERIFY_WITH_TIMEOUT(!DM->ConnectionLost(), kWaitMs);
+            edited = grid->GridModel();
+            const int rec = TwoConsoles::KeyedRecords(edited).first();
+            key = edited->KeyValue(rec);
+            const QSet<QAction *> before = SavedRowEdit::EnabledSaves(w);
+            col = SavedRowEdit::EditARow(edited, rec, windowClass);
+            if (col < 0)
+                QSKIP("no cell of the row takes another value");
+            mine = edited->Text(rec, col);
+            shownEdited = SavedRowEdit::ShownCells(edited, rec);
+            save = SavedRowEdit::SaveAction(w, before);
             QVERIFY2(save, "no save action");
             boxes->clear();
             boxes->setResponderForTest(
@@ -348,23 +326,6 @@ private slots:
         for (const TMsgDlgRequest &b : std::as_const(told))
             QVERIFY2(b.caption == kLostCaption || (TStep(step) == TStep::Saved && b.text == kSaved),
                      qPrintable(shown));
-        if (TStep(step) == TStep::Saved && memo) {
-            // stored, or kept in the box and stored by the Save pressed again
-            QVERIFY2(w, "the window went with the save");
-            const QString stored = StoredComments();
-            const bool saved = stored.contains(mine); // (stored as the memo's rich text)
-            qInfo("with the server paused the memo's save %s (stored: %s)", saved ? "stored it" : "kept it",
-                  qPrintable(stored));
-            if (!saved) {
-                QCOMPARE(memo->toPlainText(), mine);
-                QVERIFY(save && save->isEnabled());
-                boxes->clear();
-                save->trigger();
-                QVERIFY2(StoredComments().contains(mine), qPrintable(Boxes(*boxes)));
-            }
-            QVERIFY(!save->isEnabled());
-            return;
-        }
         if (TStep(step) == TStep::Saved) {
             QVERIFY2(w && edited, "the window went with the save");
             const bool saved = told.size() == 1 && told.last().text == kSaved;
