@@ -350,7 +350,15 @@ private slots:
             QVERIFY(w);
             TGridView *again = SavedRowEdit::LoadedGrid(w, kWaitMs);
             QVERIFY(again);
-            const int at = SavedRowEdit::RecordReadAgain(again->GridModel(), key, shownEdited);
+            // (a window may show its rows in several reads: the saved one comes with its own)
+            int at = -1;
+            (void)QTest::qWaitFor(
+                [&] {
+                    again = SavedRowEdit::SavedGrid(w);
+                    at = again ? SavedRowEdit::RecordReadAgain(again->GridModel(), key, shownEdited) : -1;
+                    return at >= 0;
+                },
+                kWaitMs);
             QVERIFY2(at >= 0, "the saved row is not read again");
             QCOMPARE(again->GridModel()->Text(at, col), mine);
             return;
