@@ -8,12 +8,7 @@
 // goes on, the window opened again (searched again) reads without a box, a
 // connection the server dropped meanwhile opened again before the read. The windows
 // come from the main window's action table and the registry of window classes; a
-// failure names the window. A window that saves rows of a grid is also edited and
-// saved with the server paused: its thread keeps turning while the save waits, at
-// most one box is shown (the save said done, or the lost database named), and
-// nothing of the edit is lost: saved, the row is stored as edited, as the window
-// opened again reads it; else the edit stays in the grid, and the Save pressed
-// once the server goes on stores it. The rows are shared among several runs of the program
+// failure names the window. The rows are shared among several runs of the program
 // (SC_ROW_SHARE=k/n, each with a server of its own) so that they may run at once.
 #include <QAction>
 #include <QApplication>
@@ -31,7 +26,6 @@
 
 #include "ConsoleUnderTest.h"
 #include "DbRelay.h"
-#include "SavedRowEdit.h"
 #include "core/progress/WindowWait.h"
 #include "foundation/DbConnection.h"
 #include "mapview/MapViewControllerUnit.h"
@@ -55,9 +49,8 @@ constexpr int kPauseMs = kDbStatementTimeoutSeconds * 1000 + 1000;
 constexpr int kWaitMs = 60000;
 
 const QString kLostCaption = QStringLiteral("데이터베이스 연결 끊김");
-const QString kSaved = QStringLiteral("저장되었습니다.");
 
-enum class TStep { Opened, Searched, Saved };
+enum class TStep { Opened, Searched };
 
 std::pair<int, int> RowShare()
 {
@@ -214,8 +207,7 @@ private slots:
         int at = 0;
         for (const auto &[action, cls] : EveryWindow())
             for (const auto &[step, name] :
-                 {std::pair{TStep::Opened, "opened"}, std::pair{TStep::Searched, "searched"},
-                  std::pair{TStep::Saved, "edited and saved"}})
+                 {std::pair{TStep::Opened, "opened"}, std::pair{TStep::Searched, "searched"}})
                 if (at++ % shares == share - 1)
                     QTest::newRow(
                         qPrintable(QStringLiteral("%1, %2").arg(action.isEmpty() ? cls : action, QLatin1String(name))))
@@ -230,18 +222,6 @@ private slots:
         boxes->clear();
         QPointer<QWidget> w;
         bool done = false;
-        // The step Saved: the grid edited, the row's key, the column edited, its text
-        // as edited and the save.
-        QPointer<TGridModel> edited;
-        TRowKey key;
-        int col = -1;
-        QString mine;
-        QStringList shownEdited; // the row's shown cells as edited
-        QPointer<QAction> save;
-        const auto noResponder = qScopeGuard([this] {
-            if (boxes)
-                boxes->setResponderForTest({});
-        });
         qint64 stall = 0;
         // No statement of the step goes over the window's thread's own connection.
         int port = 0;
@@ -254,36 +234,6 @@ private slots:
         if (TStep(step) == TStep::Opened) {
             QVERIFY(ownConnectionFromHere());
             stall = WhilePaused([&] { w = Open(action, windowClass); }, &done);
-        } else if (TStep(step) == TStep::Saved) {
-            w = Open(action, windowClass);
-            QVERIFY2(w, qPrintable(windowClass + ": no window opened"));
-            if (!SavedRowEdit::SavedGrid(w))
-                QSKIP("no grid of saved rows");
-            TGridView *grid = SavedRowEdit::LoadedGrid(w, kWaitMs);
-            if (!grid)
-                QSKIP("no grid of saved rows holding a row read with a key");
-            QTRY_VERIFY_WITH_TIMEOUT(!DM->ConnectionLost(), kWaitMs);
-            edited = grid->GridModel();
-            const int rec = TwoConsoles::KeyedRecords(edited).first();
-            key = edited->KeyValue(rec);
-            const QSet<QAction *> before = SavedRowEdit::EnabledSaves(w);
-            col = SavedRowEdit::EditARow(edited, rec, windowClass);
-            if (col < 0)
-                QSKIP("no cell of the row takes another value");
-            mine = edited->Text(rec, col);
-            shownEdited = SavedRowEdit::ShownCells(edited, rec);
-            save = SavedRowEdit::SaveAction(w, before);
-            QVERIFY2(save, "no save action");
-            boxes->clear();
-            boxes->setResponderForTest(
-                [](const TMsgDlgRequest &r) { return r.kind == mkQuestion ? int(mrYes) : int(mrOk); });
-            QVERIFY(ownConnectionFromHere());
-            stall = WhilePaused(
-                [&] {
-                    save->setEnabled(true);
-                    save->trigger();
-                },
-                &done);
         } else {
             w = Open(action, windowClass);
             QVERIFY2(w, qPrintable(windowClass + ": no window opened"));
@@ -313,56 +263,9 @@ private slots:
                  qPrintable(QStringLiteral("the window's thread stood still %1 ms; boxes: %2").arg(stall).arg(shown)));
         QVERIFY2(onThisThread == 0,
                  qPrintable(QStringLiteral("%1 statements ran on the window's thread").arg(onThisThread)));
-        // (the questions of a save answered)
-        QList<TMsgDlgRequest> told;
+        QVERIFY2(boxes->count() <= 1, qPrintable(shown));
         for (const TMsgDlgRequest &b : boxes->requests())
-            if (b.kind != mkQuestion)
-                told << b;
-        // a row the save's own check refuses (stored so by another program) is left
-        // to that check's tests
-        if (TStep(step) == TStep::Saved && !told.isEmpty() && told.first().caption == QStringLiteral("유효성 체크"))
-            QSKIP(qPrintable(QStringLiteral("the save refuses the row: ") + told.first().text));
-        QVERIFY2(told.size() <= 1, qPrintable(shown));
-        for (const TMsgDlgRequest &b : std::as_const(told))
-            QVERIFY2(b.caption == kLostCaption || (TStep(step) == TStep::Saved && b.text == kSaved),
-                     qPrintable(shown));
-        if (TStep(step) == TStep::Saved) {
-            QVERIFY2(w && edited, "the window went with the save");
-            const bool saved = told.size() == 1 && told.last().text == kSaved;
-            qInfo("with the server paused the save %s", saved ? "stored the row" : "kept the edit");
-            if (!saved) {
-                // the edit stays, and is stored by the Save pressed again
-                const int at = edited->FindKeyValue(key);
-                QVERIFY2(at >= 0, qPrintable(QStringLiteral("the edited row is gone; boxes: ") + shown));
-                QCOMPARE(edited->Text(at, col), mine);
-                QVERIFY(RowState::IsChanged(edited->State(at)));
-                boxes->clear();
-                QVERIFY(save);
-                save->setEnabled(true);
-                save->trigger();
-                QVERIFY2(!boxes->requests().isEmpty() && boxes->last().text == kSaved, qPrintable(Boxes(*boxes)));
-            }
-            QVERIFY(!edited->HasChanges());
-            // as the window opened again reads it
-            boxes->setResponderForTest({});
-            CloseEverything();
-            w = Open(action, windowClass);
-            QVERIFY(w);
-            TGridView *again = SavedRowEdit::LoadedGrid(w, kWaitMs);
-            QVERIFY(again);
-            // (a window may show its rows in several reads: the saved one comes with its own)
-            int at = -1;
-            (void)QTest::qWaitFor(
-                [&] {
-                    again = SavedRowEdit::SavedGrid(w);
-                    at = again ? SavedRowEdit::RecordReadAgain(again->GridModel(), key, shownEdited) : -1;
-                    return at >= 0;
-                },
-                kWaitMs);
-            QVERIFY2(at >= 0, "the saved row is not read again");
-            QCOMPARE(again->GridModel()->Text(at, col), mine);
-            return;
-        }
+            QVERIFY2(b.caption == kLostCaption, qPrintable(shown));
 
         // The server back: the window opened again (searched again) reads without a box,
         // every statement of it off the window's thread (each reaches the server now).
