@@ -718,18 +718,23 @@ private slots:
         // The size the operator gives it (the window comes up at its stored or designed place).
         w.resize(size);
         QTRY_COMPARE_WITH_TIMEOUT(w.size(), size, 30000);
-        QCoreApplication::processEvents();
         QWidget *row = w.findChild<QWidget *>("pnlTopBar");
         QVERIFY(row);
+        const auto tallestButton = [&w] {
+            int tallest = 0;
+            for (QAction *a : w.UiForTest().tbMain->actions())
+                if (QWidget *b = w.UiForTest().tbMain->widgetForAction(a); b && b->isVisible())
+                    tallest = qMax(tallest, b->height());
+            return tallest;
+        };
+        // One row: no taller than its tallest button with the tool bar's frame, once the
+        // layouts the resize asked for have run (the first show reads its lists meanwhile,
+        // so a busy machine runs them turns later).
         int tallest = 0;
-        for (QAction *a : w.UiForTest().tbMain->actions())
-            if (QWidget *b = w.UiForTest().tbMain->widgetForAction(a); b && b->isVisible())
-                tallest = qMax(tallest, b->height());
-        QVERIFY(tallest > 0);
-        // One row: no taller than its tallest button with the tool bar's frame.
-        QVERIFY2(
-            row->height() <= tallest + 12,
-            qPrintable(QString("the tool bar's row is %1 high for buttons %2 high").arg(row->height()).arg(tallest)));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (tallest = tallestButton()) > 0 && row->height() <= tallest + 12,
+            qPrintable(QString("the tool bar's row is %1 high for buttons %2 high").arg(row->height()).arg(tallest)),
+            30000);
         QFETCH(bool, allShown);
         if (allShown) {
             QStringList hidden;
