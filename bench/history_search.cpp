@@ -12,8 +12,11 @@
 //   of the event code, the detail code, the intersection's number and name, the
 //   text and the time, from the header's menu asked for to the menu shown with its
 //   values (beside the limit of 0.5 s as a ratio); a filtered block; a
-//   re-sort and a block after it (from the scroll to its rows drawn, as above; the
-//   re-sort beside one plain sort of the keys); "Save to File"
+//   re-sort (its first block drawn, read while its ordered copy fills, and the copy
+//   whole) and a block after it (from the scroll to its rows drawn, as above; the
+//   re-sort beside one plain sort of the keys); a filter of the sorted list (its
+//   first block drawn, and its copy whole, beside one plain sort of its keys);
+//   "Save to File"
 //   of 100,000 rows;
 // and the signal history window of one intersection over both weeks. A drawn figure
 // stands beside the plain read and the grid drawn alone. The first and the filtered
@@ -491,7 +494,11 @@ int main(int argc, char *argv[])
                                             + QStringLiteral(" ORDER BY I.INT_NAME DESC, E.EVENT_CREDATE DESC, E.EVENT_KIND, "
                                                              "E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE"),
                                     &rows);
-        Line("re-sort by name, first block drawn", resortMs, "one plain sort of the keys", keys);
+        // The first block is drawn while the copy is still being filled (read by the
+        // sort's order with a LIMIT from the same snapshot); the copy whole ends the
+        // action.
+        Line("re-sort by name, first block drawn", drawn, "one plain sort of the keys", keys);
+        Line("re-sort by name, its ordered copy whole", resortMs, "one plain sort of the keys", keys);
         // The block after the first ones read with the copy, from the scroll to its
         // rows drawn. Its rows are the next ones of the ordered copy, read through the
         // search's joins: beside the plain indexed read of a hundred rows.
@@ -501,6 +508,32 @@ int main(int argc, char *argv[])
         const double plain = Median5([&] { return PlainMs(db, PlainEventBlock(state, {}, {}, 100), &rows, state.Search.Params); });
         Line("its next block read", nextRead, "plain read of 100 rows", plain);
         Line("its next block drawn", nextMs, "plain read and the grid drawn", plain + drawMs);
+        // A filter of the sorted list (one event code's text): its ordered copy made
+        // again, its first block drawn before it is whole.
+        {
+            QSqlQuery code(db);
+            QString text;
+            if (code.exec(QStringLiteral("SELECT EVENT_DESC FROM SCS_M_EVENT_CODE WHERE EVENT_CODE = 33")) && code.next())
+                text = code.value(0).toString();
+            settle();
+            double filteredDrawn = 0;
+            const double filteredMs
+                = act("filter of the sorted list", [&] { p->ApplyFilter(colCode, text); }, &filteredDrawn);
+            const double filteredKeys
+                = PlainMs(db, QStringLiteral("SELECT I.INT_NAME, E.EVENT_CREDATE, E.EVENT_KIND, E.EVENT_NO, "
+                                             "E.EVENT_CODE, E.EVENT_ALL, E.EVENT_VALUE FROM SCS_L_EVENT E LEFT JOIN "
+                                             "SCS_M_INTLC I ON I.INT_LCNO = E.EVENT_NO WHERE ")
+                                  + where
+                                  + QStringLiteral(" AND E.EVENT_CODE = 33 ORDER BY I.INT_NAME DESC, E.EVENT_CREDATE "
+                                                   "DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL, "
+                                                   "E.EVENT_VALUE"),
+                          &rows);
+            Line("filter of the sorted list, first block drawn", filteredDrawn, "one plain sort of its keys",
+                 filteredKeys);
+            Line("filter of the sorted list, its copy whole", filteredMs, "one plain sort of its keys", filteredKeys);
+            p->ClearFilter(); // not timed
+            settle();
+        }
         p->Header->setSortIndicator(-1, Qt::AscendingOrder); // the default order again (not timed)
         settle();
     }

@@ -684,13 +684,14 @@ bool THistoryPanel::RunWithSortProgress(const QString &label, const TSortWork &w
 
 bool THistoryPanel::MakeSortCopy(const std::shared_ptr<THistorySession> &session, const QString &table, bool *stopped,
                                  QSqlError *error, const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then,
-                                 THistoryCopySum *sum)
+                                 THistoryCopySum *sum,
+                                 const std::function<bool(QSqlDatabase &db, QSqlError *error)> &firstBlock)
 {
     const THistoryState state = State;
     return RunWithSortProgress(
         siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortProgress")),
         [&](THistoryStatement *statement, QSqlError *e) {
-            return HistoryMakeSortCopy(session, state, table, statement, e, true, then, sum);
+            return HistoryMakeSortCopy(session, state, table, statement, e, true, then, sum, firstBlock);
         },
         stopped, error);
 }
@@ -768,6 +769,33 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
     // it a hand-over this thread has not taken yet: the block is then taken below).
     QObject handOver;
     bool early = false;
+    // A sort's first block, read while its copy holds that block alone (the same
+    // snapshot, the same order as the whole copy), is shown at once: a list of those
+    // rows alone, which reads nothing past them. The copy's own first block takes its
+    // place when the copy is whole; a sort that fails or is cancelled meanwhile
+    // shows the rows of the order before again.
+    bool preview = false;
+    // The copy is whole or failed: a first block not shown by then never is.
+    bool copyEnded = false;
+    const auto showFirst = [&](const THistoryList &sortedList, THistoryListModel::TFirstBlock block) {
+        if (adopted || copyEnded || TWindowWait::Closing(this))
+            return;
+        block.AtEnd = true;
+        block.KeyRow = -1;
+        if (DM->ConnectionLost())
+            DM->Reconnect();
+        Model->Adopt(DM->Con(), type, sortedList, block);
+        preview = true;
+    };
+    const auto readSortFirst = [&](QSqlDatabase &db, QSqlError *error) {
+        THistoryListModel::TFirstBlock block;
+        if (!THistoryListModel::ReadFirstBlock(db, type, list, columns, &block, error))
+            return false;
+        QMetaObject::invokeMethod(
+            &handOver, [&showFirst, sortedList = list, block] { showFirst(sortedList, block); },
+            Qt::QueuedConnection);
+        return true;
+    };
     const auto readFirst = [&](QSqlDatabase &db, QSqlError *error) {
         if (!THistoryListModel::ReadFirstBlock(db, type, list, columns, &first, error, refocusKey, RefocusRows))
             return false;
@@ -796,7 +824,9 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
         sorted.SortTable = table;
         list = sorted.List(type);
         THistoryCopySum sum;
-        if (MakeSortCopy(sorted.Snapshot, table, &stopped, &e, readFirst, &sum)) {
+        const bool made = MakeSortCopy(sorted.Snapshot, table, &stopped, &e, readFirst, &sum, readSortFirst);
+        copyEnded = true;
+        if (made) {
             State.SortTable = table;
             FCopySum = sum;
             copied = true;
@@ -854,9 +884,30 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
         early = true;
         ok = HistoryRunInSession(State.Snapshot, readFirst, &e);
     }
-    if (ok)
+    if (ok) {
         adopt(first);
-    else if (!stopped && IsConnectionLost(e, true)) {
+    } else if (preview) {
+        // The first rows of a sort that did not come whole: the rows of the order
+        // before are read again (its copy stays as it was, in the same snapshot).
+        THistoryListModel::TFirstBlock again;
+        const THistoryList before = previous.List(type);
+        QSqlError e2;
+        if (HistoryRunInSession(
+                previous.Snapshot,
+                [&](QSqlDatabase &db, QSqlError *error) {
+                    return THistoryListModel::ReadFirstBlock(db, type, before, columns, &again, error);
+                },
+                &e2)) {
+            if (DM->ConnectionLost())
+                DM->Reconnect();
+            Model->Adopt(DM->Con(), type, before, again);
+        } else {
+            // The snapshot is gone with the session: nothing of it can be shown whole.
+            Model->Close();
+            preview = false;
+        }
+    }
+    if (!ok && !stopped && IsConnectionLost(e, true)) {
         // The outage is the data module's too: its status and reconnection follow,
         // as they would for a read on its own connection.
         DM->WorkerFoundConnectionLost(e);
@@ -865,6 +916,9 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
     if (!ok) {
         State = previous;
         FSortBound = 0;
+        // The rows of the order before, read again after a first block of the sort.
+        if (preview)
+            SpanCount();
         // The snapshot of the search ended meanwhile: its rows stay, a new search reads.
         if (!stopped)
             HistorySnapshotEnded(e) ? ShowSearchAgain(e) : ShowError(e);

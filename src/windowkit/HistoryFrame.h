@@ -205,7 +205,9 @@ private:
     // whose blocks are read there until the row of `refocusKey` is among them); on a
     // failure State and the rows stay as they were. The error is shown. The first
     // block (and the count, with `count`) is read on a worker connection while this
-    // thread keeps painting; the model takes it in one step.
+    // thread keeps painting; the model takes it in one step. A sort shows its first
+    // block while its ordered copy is still being filled (read from the same snapshot
+    // by the same order), and the copy's first block takes its place when it is whole.
     bool Reopen(const THistoryState &previous, const QString &refocusKey = QString(), TReopenCount *count = nullptr);
     // Begins State's snapshot on a new session unless it holds one (State.Snapshot,
     // the ordered copies its sorts fill). False with the error.
@@ -219,10 +221,12 @@ private:
     bool RunWithSortProgress(const QString &label, const TSortWork &work, bool *stopped, QSqlError *error);
     // Makes the ordered copy of State's sort in `session` off this thread with
     // progress and cancel. `then` runs next on the session (the first block is read
-    // there).
+    // there); `firstBlock`, when given, while the copy holds the sort's first block
+    // alone (the rest is sorted after it).
     bool MakeSortCopy(const std::shared_ptr<THistorySession> &session, const QString &table, bool *stopped,
                       QSqlError *error, const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then,
-                      THistoryCopySum *sum);
+                      THistoryCopySum *sum,
+                      const std::function<bool(QSqlDatabase &db, QSqlError *error)> &firstBlock = {});
     // How far a re-sort looks for the row that was current.
     static constexpr int RefocusRows = 10000;
     void ShowError(const QSqlError &error);

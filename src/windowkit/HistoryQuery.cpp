@@ -325,9 +325,16 @@ QString THistoryState::SortCopySelectSql(const QStringList &columns, bool number
         outer << (numbered ? QStringLiteral("HIST_C%1").arg(i + 1)
                            : QStringLiteral("HIST_C%1 AS ").arg(i + 1) + columns.at(i));
     }
+    // Records alike in every item of the order lie by their stored columns: one order
+    // of the records whatever the server sorts them with, so that the first rows of
+    // the sort read alone (a LIMIT) are those the whole copy begins with.
+    QStringList whole;
+    for (int i = 0; i < columns.size(); ++i)
+        whole << QStringLiteral("HIST_ROWS.HIST_C%1").arg(i + 1);
     return QStringLiteral(" SELECT ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" FROM ( SELECT ")
         + Search.SelectList + QStringLiteral(", ") + (copy.Hidden + inner).join(QStringLiteral(", ")) + QLatin1Char(' ')
-        + Search.SearchPart + FilterCondition() + QStringLiteral(") HIST_ROWS ") + copy.Order;
+        + Search.SearchPart + FilterCondition() + QStringLiteral(") HIST_ROWS ") + copy.Order.trimmed()
+        + QStringLiteral(", ") + whole.join(QStringLiteral(", ")) + QLatin1Char(' ');
 }
 
 QString THistoryState::SortSourceSql() const

@@ -41,13 +41,19 @@ bool CopyColumns(QSqlDatabase &db, const THistoryState &state, QStringList *colu
 // newest rows (INSERT ... SELECT), not from the snapshot: the rows come through a
 // cursor, whose SELECT is a read of the snapshot, and go into the temporary table
 // one by one within the server. The values the search binds are the session's
-// variables meanwhile (a block of statements is not prepared with them).
-bool FillFromSnapshot(QSqlDatabase &db, const THistoryState &state, const QString &table, QSqlError *e)
+// variables meanwhile (a block of statements is not prepared with them). With
+// `firstRows`, only the first that many of the sort (the server keeps the nearest
+// rows as it reads, sorting none of the others), by the same ORDER BY, so that they
+// are the copy's first rows once it is filled whole.
+bool FillFromSnapshot(QSqlDatabase &db, const THistoryState &state, const QString &table, QSqlError *e,
+                      int firstRows = 0)
 {
     QStringList columns;
     if (!CopyColumns(db, state, &columns, e))
         return false;
     QString select = state.SortCopySelectSql(columns, true);
+    if (firstRows > 0)
+        select += QStringLiteral(" LIMIT %1").arg(firstRows);
     QSqlQuery q(db);
     QVariantMap params = state.ListParams();
     QStringList names = params.keys();
@@ -107,7 +113,8 @@ bool HistoryPrepareSnapshot(const std::shared_ptr<THistorySession> &session, QSq
 
 bool HistoryMakeSortCopy(const std::shared_ptr<THistorySession> &session, const THistoryState &state,
                          const QString &table, THistoryStatement *statement, QSqlError *error, bool withInput,
-                         const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then, THistoryCopySum *sum)
+                         const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then, THistoryCopySum *sum,
+                         const std::function<bool(QSqlDatabase &db, QSqlError *error)> &firstBlock)
 {
     // The copy holds the records of the search's moment: a session without a
     // snapshot has none to fill it from.
@@ -136,7 +143,13 @@ bool HistoryMakeSortCopy(const std::shared_ptr<THistorySession> &session, const 
                 *e = QSqlError(QStringLiteral("cancelled"), QString(), QSqlError::StatementError);
                 return false;
             }
-            bool ok = FillFromSnapshot(db, state, table, e);
+            // The first block first, read by the list before the rest is sorted: the
+            // operator sees the sort's first rows while the copy fills behind them.
+            // The copy is then filled whole again, in the same transaction (the same
+            // snapshot) and by the same order, so its first rows are these.
+            bool ok = !firstBlock
+                || (FillFromSnapshot(db, state, table, e, HistoryBlockRows) && firstBlock(db, e));
+            ok = ok && FillFromSnapshot(db, state, table, e);
             if (statement)
                 statement->End();
             if (ok && sum) {

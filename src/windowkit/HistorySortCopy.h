@@ -21,7 +21,11 @@
 // copies (the account may not make them) fails with the server's refusal of
 // state.SortTablesRefused (which DbMissingRight names).
 // `then` (when set) runs next on the session once the copy is made (the copy's first
-// block is read there). With `sum`, the copy's rows are counted.
+// block is read there). With `sum`, the copy's rows are counted. With `firstBlock`,
+// the copy first holds the sort's first block alone (HistoryBlockRows rows, read
+// from the snapshot by the sort's ORDER BY with a LIMIT), `firstBlock` runs on the
+// session (the list reads them there), and the copy is then filled whole from the
+// same snapshot by the same order: its first rows are those rows.
 struct THistoryCopySum
 {
     qint64 Rows = -1;
@@ -30,7 +34,8 @@ struct THistoryCopySum
 bool HistoryMakeSortCopy(const std::shared_ptr<THistorySession> &session, const THistoryState &state,
                          const QString &table, THistoryStatement *statement, QSqlError *error, bool withInput = false,
                          const std::function<bool(QSqlDatabase &db, QSqlError *error)> &then = {},
-                         THistoryCopySum *sum = nullptr);
+                         THistoryCopySum *sum = nullptr,
+                         const std::function<bool(QSqlDatabase &db, QSqlError *error)> &firstBlock = {});
 // Begins the snapshot of a new search on `session` (run from its work, on `db`): on
 // MariaDB, for a list that can be sorted, the two ordered copies its sorts fill are
 // made empty first, their names in *tables (none where the account may not make

@@ -1019,6 +1019,154 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    // A sort (or a filter of a sorted list) shows its first block at once, read by the
+    // sort's own order from the search's snapshot while the ordered copy is filled
+    // behind it: the first page is there before the copy is whole, and it is the first
+    // page of the finished copy, row for row, whatever a second connection writes and
+    // deletes meanwhile (the centre's writer all along, and at the first page the
+    // records shown there deleted and twins of them written). Once the copy takes
+    // over, the whole list read from the top is the search's records in the sort's
+    // order, none twice, none missing. Each column kind, ascending and descending.
+    void firstPageOfASortWhileItsCopyFills_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("orderBy"); // the plain read's first item
+        QTest::addColumn<bool>("filtered"); // sorted first, then filtered by an intersection
+        QTest::newRow("time, ascending") << QStringLiteral("EVENT_CREDATE") << false
+                                         << QStringLiteral("E.EVENT_CREDATE") << false;
+        QTest::newRow("time, descending") << QStringLiteral("EVENT_CREDATE") << true
+                                          << QStringLiteral("E.EVENT_CREDATE DESC") << false;
+        QTest::newRow("number, ascending") << QStringLiteral("EVENT_NO") << false << QStringLiteral("E.EVENT_NO")
+                                           << false;
+        QTest::newRow("number, descending") << QStringLiteral("EVENT_NO") << true
+                                            << QStringLiteral("E.EVENT_NO DESC") << false;
+        QTest::newRow("name, ascending") << QStringLiteral("LC_NAME") << false << QStringLiteral("I.INT_NAME")
+                                         << false;
+        QTest::newRow("name, descending") << QStringLiteral("LC_NAME") << true << QStringLiteral("I.INT_NAME DESC")
+                                          << false;
+        QTest::newRow("name, descending, then a filter by intersection")
+            << QStringLiteral("LC_NAME") << true << QStringLiteral("I.INT_NAME DESC") << true;
+    }
+    void firstPageOfASortWhileItsCopyFills()
+    {
+        QFETCH(QString, column);
+        QFETCH(bool, descending);
+        QFETCH(QString, orderBy);
+        QFETCH(bool, filtered);
+        const QDate day(2031, 6, 4);
+        QList<int> intersections;
+        {
+            QSqlQuery q(FServer.Open(QStringLiteral("reader")));
+            QVERIFY(q.exec(QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC ORDER BY INT_LCNO")));
+            while (q.next())
+                intersections << q.value(0).toInt();
+        }
+        QVERIFY(intersections.size() > 1);
+        const int lc = intersections.at(1);
+        // A record every 10 s of the day, every other one of intersection `lc` and the
+        // others of the intersections in turn: 8,000 records, each its own second (a
+        // row's time, number and name tell it apart), thousands alike in number and name.
+        QVERIFY(FServer.Run(QStringLiteral("DELETE FROM SCS_L_EVENT WHERE EVENT_CREDATE BETWEEN '%1 00:00:00' AND"
+                                           " '%1 23:59:59'; INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND,"
+                                           " EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) SELECT"
+                                           " TIMESTAMP('%1 00:00:00') + INTERVAL s.seq * 10 SECOND, 2, 2,"
+                                           " IF(s.seq MOD 2 = 0, %2, l.INT_LCNO), 1, s.seq, 'sorted' FROM"
+                                           " seq_0_to_7999 s JOIN (SELECT INT_LCNO, ROW_NUMBER() OVER (ORDER BY"
+                                           " INT_LCNO) - 1 AS N, COUNT(*) OVER () AS C FROM SCS_M_INTLC) l ON l.N ="
+                                           " s.seq MOD l.C;")
+                                .arg(DayText(day))
+                                .arg(lc)
+                                .toUtf8(),
+                            kDb));
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        THistoryPanel *p = ShowAndSearch(w, day);
+        QVERIFY(p);
+        // The records of the search in the sort's order (rows alike in it keep the
+        // default order among them), of the filtered intersection with a filter.
+        QStringList plain;
+        {
+            QSqlQuery q(FServer.Open(QStringLiteral("reader")));
+            QVERIFY(q.exec(QStringLiteral("SELECT CONCAT_WS('|', DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'),"
+                                          " E.EVENT_NO, I.INT_NAME) FROM SCS_L_EVENT E JOIN SCS_M_INTLC I ON"
+                                          " I.INT_LCNO = E.EVENT_NO WHERE E.EVENT_CREDATE BETWEEN '%1 00:00:00' AND"
+                                          " '%1 23:59:59' AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96%2 ORDER BY %3,"
+                                          " E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL,"
+                                          " E.EVENT_VALUE")
+                               .arg(DayText(day), filtered ? QStringLiteral(" AND E.EVENT_NO = %1").arg(lc) : QString(),
+                                    orderBy)));
+            while (q.next())
+                plain << q.value(0).toString();
+        }
+        QVERIFY(plain.size() > 2 * HistoryBlockRows);
+        const int c = p->Model->ColumnIndex(column);
+        QVERIFY(c >= 0);
+        const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+        if (filtered) {
+            p->Header->setSortIndicator(c, order);
+            QVERIFY(!p->State.SortTable.isEmpty());
+        }
+        // The centre writes and deletes all over the day from now on.
+        TDayWriter writer(FServer.Port, day, intersections);
+        const auto stop = qScopeGuard([&writer] {
+            writer.Stop = true;
+            writer.wait();
+        });
+        writer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(writer.Batches > 0 || writer.Failed, 30000);
+        QVERIFY(!writer.Failed);
+        // The first rows the grid is given after the click, and whether the ordered
+        // copy was still being made then (the list reads no copy yet).
+        QStringList firstShown;
+        bool beforeTheCopy = false;
+        bool written = true;
+        const QMetaObject::Connection shown = connect(p->Model, &QAbstractItemModel::modelReset, p, [&] {
+            if (!firstShown.isEmpty() || p->Model->rowCount() == 0)
+                return;
+            beforeTheCopy = p->State.SortTable.isEmpty();
+            for (int r = 0; r < qMin(HistoryBlockRows, p->Model->rowCount()); ++r)
+                firstShown << RowText(p, r);
+            // A second connection deletes the first five records shown and writes a
+            // twin of each (same second and intersection, another detail code), which
+            // would stand beside them in every order.
+            QStringList times;
+            for (int r = 0; r < qMin(5, int(firstShown.size())); ++r)
+                times << QStringLiteral("'%1'").arg(
+                    QDateTime::fromString(firstShown.at(r).left(14), QStringLiteral("yyyyMMddHHmmss"))
+                        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            written = FServer.Run(QStringLiteral("INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL,"
+                                                 " EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) SELECT EVENT_CREDATE,"
+                                                 " EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE + 100000,"
+                                                 " 'twin' FROM SCS_L_EVENT WHERE EVENT_KIND = 2 AND EVENT_CREDATE IN"
+                                                 " (%1); DELETE FROM SCS_L_EVENT WHERE EVENT_DESC = 'sorted' AND"
+                                                 " EVENT_CREDATE IN (%1);")
+                                      .arg(times.join(QStringLiteral(", ")))
+                                      .toUtf8(),
+                                  kDb);
+        });
+        if (filtered)
+            p->ApplyFilter(p->Model->ColumnIndex(QStringLiteral("EVENT_NO")), lc);
+        else
+            p->Header->setSortIndicator(c, order);
+        disconnect(shown);
+        QVERIFY(written);
+        QVERIFY(!p->State.SortTable.isEmpty());
+        QVERIFY2(beforeTheCopy, "the first rows came with the whole copy, not before it");
+        QCOMPARE(firstShown, plain.mid(0, HistoryBlockRows));
+        // The copy's own first page is the one shown first, and the whole list the
+        // search's records in the sort's order.
+        const QStringList all = ReadAll(p);
+        QCOMPARE(all.mid(0, HistoryBlockRows), firstShown);
+        QCOMPARE(Twice(all), QStringList());
+        QCOMPARE(all, plain);
+        QCOMPARE(p->Model->rowCount(), int(plain.size()));
+        writer.Stop = true;
+        writer.wait();
+        QVERIFY(!writer.Failed);
+        QCOMPARE(boxes.count(), 0);
+    }
+
     // The values a column's filter offers are those of the records the list holds,
     // the search's moment, whatever was deleted since: the name of an intersection
     // whose records of the day were all deleted after the search is still offered,
