@@ -19,9 +19,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QVBoxLayout>
 
+#include "WhenReady.h"
 #include "CoreKitSupport.h"
 #include "XlsxProbe.h"
 #include "core/services/FileDialogService.h"
@@ -808,7 +808,8 @@ private slots:
         QWidget owner;
         auto *info = new TProgramInfoForm(&owner);
         QPointer<TProgramInfoForm> guard(info);
-        QTimer::singleShot(0, info, [info] { info->actClose->trigger(); });
+        // (the window may read before its loop starts: the close waits until it is modal)
+        TestSteps::WhenModal<TProgramInfoForm>(info, [](TProgramInfoForm *shown) { shown->actClose->trigger(); });
         QCOMPARE(TWindowRegistry::ExecAndFree(info), 1);
         QVERIFY(guard.isNull());
         QCOMPARE(owner.findChildren<TProgramInfoForm *>().size(), 0);

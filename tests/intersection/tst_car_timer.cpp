@@ -5,8 +5,8 @@
 #include <QColor>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
+#include "WhenReady.h"
 #include "EditorFixture.h"
 #include "core/services/Quorval.h"
 #include "intersection/CarTimer.h"
@@ -341,7 +341,8 @@ private slots:
     {
         TfrmCarTimer w;
         w.SetSA_ID(1);
-        QTimer::singleShot(0, &w, [&w] { w.actClose->trigger(); });
+        // (the window may read before its loop starts: the close waits until it is modal)
+        TestSteps::WhenModal<TfrmCarTimer>(&w, [](TfrmCarTimer *shown) { shown->actClose->trigger(); });
         QCOMPARE(w.ShowModal(), int(TfrmBase::mrOK));
     }
 };

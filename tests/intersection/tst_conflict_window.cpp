@@ -2,8 +2,8 @@
 // type, a save replacing the matrix, a failure that keeps the edits, modal Close.
 #include <QSqlQuery>
 #include <QTest>
-#include <QTimer>
 
+#include "WhenReady.h"
 #include "EditorFixture.h"
 #include "TestDbAdmin.h"
 #include "core/db/LookupUnit.h"
@@ -199,7 +199,9 @@ private slots:
         auto *w = new TfrmTCDV_E_ConflictMap;
         QPointer<QWidget> alive(w);
         w->SetTCDV_ID(1);
-        QTimer::singleShot(0, w, [w] { w->actClose->trigger(); });
+        // (the window may read before its loop starts: the close waits until it is modal)
+        TestSteps::WhenModal<TfrmTCDV_E_ConflictMap>(w,
+                                                     [](TfrmTCDV_E_ConflictMap *shown) { shown->actClose->trigger(); });
         QCOMPARE(w->ShowModal(), 1);
         delete alive.data();
     }

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 #include <QTest>
-#include <QTimer>
 
+#include "WhenReady.h"
 #include "EditorFixture.h"
 #include "core/windows/MainContracts.h"
 #include "core/services/Quorval.h"
@@ -197,7 +197,9 @@ private slots:
         hooks->Apply(w, {.TCDV_ID = 5, .Modal = true});
         QVERIFY(w->IsModal());
         QCOMPARE(w->GridModel()->RecordCount(), 2);
-        QTimer::singleShot(0, w, [w] { w->actClose->trigger(); });
+        // (the window may read before its loop starts: the close waits until it is modal)
+        TestSteps::WhenModal<TFormSpillbackParameter>(
+            w, [](TFormSpillbackParameter *shown) { shown->actClose->trigger(); });
         QCOMPARE(w->exec(), int(TfrmBase::mrOK));
     }
 };

@@ -5,8 +5,8 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QPushButton>
-#include <QTimer>
 
+#include "WhenReady.h"
 #include "TestDbAdmin.h"
 #include "EditorFixture.h"
 #include "core/grid/GridSave.h"
@@ -271,7 +271,9 @@ private slots:
         auto *w = new TfrmTCDV_E_SignalManagerVariable;
         QPointer<QWidget> alive(w);
         w->SetTCDV_ID(1);
-        QTimer::singleShot(0, w, [w] { w->actClose->trigger(); });
+        // (the window may read before its loop starts: the close waits until it is modal)
+        TestSteps::WhenModal<TfrmTCDV_E_SignalManagerVariable>(
+            w, [](TfrmTCDV_E_SignalManagerVariable *shown) { shown->actClose->trigger(); });
         QCOMPARE(w->ShowModal(), 1);
         QVERIFY(w->IsModal());
         delete alive.data();

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QTest>
-#include <QTimer>
 
 #include "EditorFixture.h"
 #include "WhenReady.h"
@@ -420,7 +419,8 @@ private slots:
     {
         TFormTfdtMaster w;
         w.SetTCDV_ID(3);
-        QTimer::singleShot(0, &w, [&w] { w.actClose->trigger(); });
+        // (the window may read before its loop starts: the close waits until it is modal)
+        TestSteps::WhenModal<TFormTfdtMaster>(&w, [](TFormTfdtMaster *shown) { shown->actClose->trigger(); });
         QCOMPARE(w.ShowModal(), int(TfrmBase::mrOK));
     }
 };

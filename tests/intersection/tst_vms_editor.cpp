@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
-#include <QTimer>
 
+#include "WhenReady.h"
 #include "EditorFixture.h"
 #include "core/services/FileDialogService.h"
 #include "core/grid/GridResources.h"
@@ -327,7 +327,8 @@ private slots:
         QPointer<TfrmVMSMsgPlan> alive(w);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->SetTCDV_ID(16);
-        QTimer::singleShot(0, w, [w] { w->actClose->trigger(); });
+        // (the window may read before its loop starts: the close waits until it is modal)
+        TestSteps::WhenModal<TfrmVMSMsgPlan>(w, [](TfrmVMSMsgPlan *shown) { shown->actClose->trigger(); });
         QCOMPARE(w->ShowModal(), 1);
         QVERIFY(w->IsModal());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -17,7 +17,6 @@
 #include <QTableWidget>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -537,10 +536,13 @@ private slots:
         auto modal = [&](const TOpenContext &c) -> QWidget * {
             ++created;
             auto *d = new QDialog(c.Owner);
-            QTimer::singleShot(0, d, [d, &seenWhileOpen] {
-                seenWhileOpen << (TWindowRegistry::Find("TfrmUSER_E") == d ? "registered" : "not registered");
-                d->reject();
-            });
+            // (seen, and closed, once it is the modal window, whatever ran before its loop)
+            TestSteps::WhenReady(
+                d, [d] { return QApplication::activeModalWidget() == d; },
+                [d, &seenWhileOpen] {
+                    seenWhileOpen << (TWindowRegistry::Find("TfrmUSER_E") == d ? "registered" : "not registered");
+                    d->reject();
+                });
             return d;
         };
         TMainOpeners::Register("TfrmUSER_E", {modal, {}, {}, {}});
@@ -553,7 +555,9 @@ private slots:
         TMainOpeners::Register("TFormSaTool", {[&](const TOpenContext &c) -> QWidget * {
                                                    ++created;
                                                    auto *d = new QDialog(c.Owner);
-                                                   QTimer::singleShot(0, d, &QDialog::reject);
+                                                   TestSteps::WhenReady(
+                                                       d, [d] { return QApplication::activeModalWidget() == d; },
+                                                       [d] { d->reject(); });
                                                    return d;
                                                },
                                                {}, {}, {}});

@@ -669,12 +669,20 @@ private slots:
 
     // The page is loaded as the window first shows and initialised with the markers of
     // the lists read meanwhile; the markers in view are asked for at once, before any
-    // monitoring state has come.
+    // monitoring state has come. Every monitoring state shown while the page is ready
+    // asks again: the first exchange (with no controller here) usually ends while the
+    // page is still loading, but a busy machine ends it as late as the first show.
     void markersAreAskedForAtTheFirstShow()
     {
         makeConsole();
         TRecordingMapBridge bridge;
+        bridge.SetIsLoading(true); // as the browser's page, loading from the window's creation
         TfrmMain w(nullptr, &bridge);
+        int shownWhileReady = 0;
+        connect(w.Hub(), &TMonitorHub::stateShown, w.Hub(), [&bridge, &shownWhileReady] {
+            if (bridge.IsPageReady())
+                ++shownWhileReady;
+        });
         w.show();
         QCOMPARE(bridge.Loads(), QStringList({DM->G_URL}));
         const QStringList init = bridge.ScriptsContainingForTest("initialize(");
@@ -685,7 +693,7 @@ private slots:
             markers << it.next().captured(1).toInt();
         // The demo city's intersections with a place (7 among them).
         QVERIFY2(markers.size() >= 40 && markers.contains(7), qPrintable(QString("%1 markers").arg(markers.size())));
-        QCOMPARE(bridge.CountContainingForTest("getAxLCLayer()"), 1);
+        QCOMPARE(bridge.CountContainingForTest("getAxLCLayer()"), 1 + shownWhileReady);
         closeWindow(w, *boxes);
     }
 

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 
+#include "WhenReady.h"
 #include "EditorFixture.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
@@ -214,7 +214,9 @@ private slots:
         QCOMPARE(second, first);
 
         TMainOpeners::Apply(*hooks, first, {.Modal = true});
-        QTimer::singleShot(0, plan, [plan] { plan->actClose->trigger(); });
+        // (the window may read before its loop starts: the close waits until it is modal)
+        TestSteps::WhenModal<TFormTcdvReservePlan>(plan,
+                                                   [](TFormTcdvReservePlan *shown) { shown->actClose->trigger(); });
         QPointer<QWidget> alive(first);
         QCOMPARE(plan->exec(), int(QDialog::Accepted));
         delete alive.data();

@@ -16,10 +16,10 @@
 #include <QAbstractSpinBox>
 #include <QTest>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include "WhenReady.h"
 #include "CoreKitSupport.h"
 #include "EditorFixture.h"
 #include "WorkbookLog.h"
@@ -683,7 +683,8 @@ private slots:
         auto w = Open(1);
         w->hide();
         w->SetIsModal(true);
-        QTimer::singleShot(0, w.get(), [&w] { w->actClose->trigger(); });
+        // (the window may read before its loop starts: the close waits until it is modal)
+        TestSteps::WhenModal<TFormTcdvTod>(w.get(), [](TFormTcdvTod *shown) { shown->actClose->trigger(); });
         QCOMPARE(w->exec(), int(TfrmBase::mrOK));
     }
 

@@ -12,7 +12,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "RcSim.h"
 #include "RcSimEndpoint.h"
 #include "TestConsoleFolder.h"
+#include "WhenReady.h"
 #include "TransferTestSupport.h"
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
@@ -187,15 +187,14 @@ void TransferRoundTripTest::AllSave(TfrmTCDV_C_DBUpDn &w)
     QVERIFY(button);
     QVERIFY(button->isEnabled());
     bool filled = false;
-    QTimer::singleShot(0, &w, [&]() {
-        if (!FormDayPlanSaveDlg)
-            return;
-        FormDayPlanSaveDlg->CleanUpBoxForTest()->setChecked(false);
+    // (the window may read before the pattern box's loop starts: the step waits for the box)
+    TestSteps::WhenModal<TFormDayPlanSaveDlg>(&w, [&](TFormDayPlanSaveDlg *dlg) {
+        dlg->CleanUpBoxForTest()->setChecked(false);
         // the offset rows of plan 2's entries: 1, 2, 9, 2, 1, 2, 1, 2, 1
         const int patterns[] = {1, 2, 9, 2, 1, 2, 1, 2, 1};
         for (int r = 0; r < 9; ++r)
-            filled = FormDayPlanSaveDlg->SetItemText(r, 2, QString::number(patterns[r])) || filled;
-        FormDayPlanSaveDlg->btnConfirmClick();
+            filled = dlg->SetItemText(r, 2, QString::number(patterns[r])) || filled;
+        dlg->btnConfirmClick();
     });
     button->click();
     QVERIFY(filled);

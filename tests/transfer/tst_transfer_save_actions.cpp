@@ -17,6 +17,7 @@
 #include "GridCellText.h"
 #include "LinkedDataModule.h"
 #include "TransferTestSupport.h"
+#include "WhenReady.h"
 #include "core/services/Quorval.h"
 #include "core/db/untDM.h"
 #include "core/grid/GridModel.h"
@@ -144,10 +145,10 @@ private slots:
         FMsg->clear();
         FMsg->enqueue(mrYes);
         bool onlyPlan2 = false;
-        QTimer::singleShot(0, w.get(), [&]() {
-            auto *dlg = w->findChild<TFormDayPlanSaveDlg *>();
-            QVERIFY(dlg);
-            onlyPlan2 = dlg->ColumnEditable(2) && !dlg->ColumnEditable(1);
+        // (the window may read before the pattern box's loop starts: the step waits for the box)
+        TestSteps::WhenModal<TFormDayPlanSaveDlg>(w.get(), [&](TFormDayPlanSaveDlg *dlg) {
+            onlyPlan2
+                = w->findChild<TFormDayPlanSaveDlg *>() == dlg && dlg->ColumnEditable(2) && !dlg->ColumnEditable(1);
             dlg->CleanUpBoxForTest()->setChecked(false);
             QVERIFY(dlg->SetItemText(0, 2, QStringLiteral("5")));
             dlg->btnConfirmClick();
@@ -171,10 +172,10 @@ private slots:
         w->UploadedKinds().DayPlans.insert(3);
         w->UploadedKinds().Kinds.insert(QStringLiteral("WeekPlan"));
         w->Button(QStringLiteral("btnAllSave"))->setEnabled(true);
-        QTimer::singleShot(0, w.get(), [&]() {
-            QVERIFY(FormDayPlanSaveDlg);
-            QVERIFY(FormDayPlanSaveDlg->SetItemText(0, 3, QStringLiteral("2")));
-            FormDayPlanSaveDlg->btnConfirmClick();
+        // (the window may read before the pattern box's loop starts: the step waits for the box)
+        TestSteps::WhenModal<TFormDayPlanSaveDlg>(w.get(), [](TFormDayPlanSaveDlg *dlg) {
+            QVERIFY(dlg->SetItemText(0, 3, QStringLiteral("2")));
+            dlg->btnConfirmClick();
         });
         w->Button(QStringLiteral("btnAllSave"))->click();
         // no question inside the run
@@ -294,9 +295,8 @@ private slots:
             w->DayPlanChecks()[1]->setChecked(true); // plan 2
             b.LDayPlan.replace(322 + 1, 20, QByteArray::fromHex("09007814 0102030405060708090a0b0c0d0e0f10"));
             w->UploadedKinds().DayPlans.insert(2);
-            QTimer::singleShot(0, w.get(), [&]() {
-                auto *dlg = w->findChild<TFormDayPlanSaveDlg *>();
-                QVERIFY(dlg);
+            // (the window may read before the pattern box's loop starts: the step waits for the box)
+            TestSteps::WhenModal<TFormDayPlanSaveDlg>(w.get(), [&](TFormDayPlanSaveDlg *dlg) {
                 dlg->CleanUpBoxForTest()->setChecked(false);
                 QVERIFY(dlg->SetItemText(0, 2, QStringLiteral("5")));
                 dlg->btnConfirmClick();

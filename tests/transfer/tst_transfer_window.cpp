@@ -810,11 +810,10 @@ private slots:
             });
         };
         w->Button(QStringLiteral("btnAllSave"))->setEnabled(true);
-        QTimer::singleShot(0, w.get(), [&]() {
-            // The all-save asks for the day-plan patterns first.
-            QVERIFY(FormDayPlanSaveDlg);
-            QVERIFY(FormDayPlanSaveDlg->SetItemText(0, 1, QStringLiteral("1")));
-            FormDayPlanSaveDlg->btnConfirmClick();
+        // The all-save asks for the day-plan patterns first (once the box is the modal window).
+        TestSteps::WhenModal<TFormDayPlanSaveDlg>(w.get(), [](TFormDayPlanSaveDlg *dlg) {
+            QVERIFY(dlg->SetItemText(0, 1, QStringLiteral("1")));
+            dlg->btnConfirmClick();
         });
         w->Button(QStringLiteral("btnAllSave"))->click();
         QVERIFY(!closeWhileBusy);
@@ -832,7 +831,8 @@ private slots:
         std::unique_ptr<TfrmTCDV_C_DBUpDn> w(Open(Lc2004));
         QList<TClick> clicks;
         Record(w.get(), &clicks);
-        QTimer::singleShot(0, w.get(), []() { FormDayPlanSaveDlg->reject(); });
+        // (the window may read before the pattern box's loop starts: the step waits for the box)
+        TestSteps::WhenModal<TFormDayPlanSaveDlg>(w.get(), [](TFormDayPlanSaveDlg *dlg) { dlg->reject(); });
         w->Button(QStringLiteral("btnAllSave"))->click();
         QVERIFY(clicks.isEmpty());
         QVERIFY(!w->AllExecutorPanelForTest());
