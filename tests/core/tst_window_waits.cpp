@@ -37,6 +37,7 @@
 
 #include "TestConsoleFolder.h"
 #include "TestDb.h"
+#include "WhenReady.h"
 #include "core/db/untDM.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridModel.h"
@@ -72,6 +73,74 @@ const char *const kDb = "tst_window_waits";
 
 namespace {
 const QDate kDay(2026, 3, 14); // the generator's last day
+
+// Where a wait on a window runs: inside the console's loop (an operator's event);
+// in an event delivered while no loop runs (a key or a click sent straight to the
+// window, as a test or the console's start does); or called straight with no loop
+// running.
+enum TWaitRuns { wrInLoop, wrInEventOutsideLoops, wrStraight };
+// The moment of the wait at which its window is closed (or deleted without a close).
+enum TWaitMoment {
+    wmAsItBegins, // before its loop has turned
+    wmInItsLoop, // while its loop turns
+    wmInABox, // inside a loop of a box over the window, within the wait
+    wmDeletedInItsLoop, // deleted without a close while its loop turns
+    wmInAnInnerWait, // inside a second wait on the window, within the first
+};
+
+// A wait held on `window` until its work has ended (a turn after the moment's
+// close) or the window went, as every wait inside a window does.
+void HeldWait(const QPointer<QWidget> &window, TWaitMoment moment, bool inner = false)
+{
+    TWindowWait hold(window);
+    QEventLoop loop;
+    hold.OnGone([&loop] { loop.quit(); });
+    bool worked = false;
+    const auto close = [&window] {
+        if (window)
+            window->close();
+    };
+    if (moment == wmAsItBegins)
+        close();
+    QTimer::singleShot(0, &loop, [&] {
+        if (moment == wmInItsLoop || (inner && moment == wmInAnInnerWait))
+            close();
+        else if (moment == wmDeletedInItsLoop && window)
+            window->deleteLater();
+        else if (moment == wmInABox) {
+            QEventLoop box;
+            QTimer::singleShot(0, &box, [&] {
+                close();
+                box.quit();
+            });
+            box.exec();
+        } else if (moment == wmInAnInnerWait)
+            HeldWait(window, moment, true);
+        QTimer::singleShot(0, &loop, [&] {
+            worked = true;
+            loop.quit();
+        });
+    });
+    while (!worked && !hold.Gone())
+        if (!TWindowWait::Exec(loop))
+            break;
+}
+
+// Runs the wait of an event it is sent.
+class TWaitOnEvent : public QObject
+{
+public:
+    std::function<void()> Wait;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        Wait();
+        return true;
+    }
+};
 
 // One wait of a window: the window opened and set up (the server answering), and
 // what the operator does to start the wait.
@@ -473,6 +542,67 @@ private slots:
             QVERIFY(a->isEnabled());
         QVERIFY2(WaitBoxes(boxes).isEmpty(), qPrintable(WaitBoxes(boxes).join(QLatin1Char('|'))));
         QVERIFY(FServer.Resume());
+    }
+
+    // A window closed at each moment of a wait held on it (or deleted without a
+    // close) is destroyed once the wait has returned, wherever the wait ran: the
+    // console goes on with no hidden window left behind.
+    void windowClosedDuringAHeldWaitIsDestroyed_data()
+    {
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<int>("moment");
+        const struct
+        {
+            const char *name;
+            TWaitRuns runs;
+        } places[] = {{"in the loop", wrInLoop},
+                      {"in an event outside every loop", wrInEventOutsideLoops},
+                      {"called with no loop running", wrStraight}};
+        const struct
+        {
+            const char *name;
+            TWaitMoment moment;
+        } moments[] = {{"closed as it begins", wmAsItBegins},
+                       {"closed in its loop", wmInItsLoop},
+                       {"closed in a box within it", wmInABox},
+                       {"deleted in its loop", wmDeletedInItsLoop},
+                       {"closed in an inner wait", wmInAnInnerWait}};
+        for (const auto &p : places)
+            for (const auto &m : moments)
+                QTest::addRow("wait %s, %s", p.name, m.name) << int(p.runs) << int(m.moment);
+    }
+    void windowClosedDuringAHeldWaitIsDestroyed()
+    {
+        QFETCH(int, runs);
+        QFETCH(int, moment);
+        auto *shown = new QWidget;
+        shown->setAttribute(Qt::WA_DeleteOnClose, true);
+        shown->show();
+        const QPointer<QWidget> window = shown;
+        const auto freed = qScopeGuard([&window] { delete window.data(); });
+        bool returned = false;
+        const auto wait = [&] {
+            HeldWait(window, TWaitMoment(moment));
+            returned = true;
+        };
+        TWaitOnEvent waiter;
+        waiter.Wait = wait;
+        QEvent operatorsEvent(QEvent::User);
+        switch (TWaitRuns(runs)) {
+        case wrInLoop:
+            QTimer::singleShot(0, this, wait);
+            break;
+        case wrInEventOutsideLoops:
+            QCoreApplication::sendEvent(&waiter, &operatorsEvent);
+            break;
+        case wrStraight:
+            wait();
+            break;
+        }
+        // The console's loop runs on (a loop, not QTest's waits, which free every
+        // deleted object themselves).
+        QVERIFY2(TestSteps::WaitUntil([&] { return returned && !window; }, 30000),
+                 returned ? "the window closed during the wait stays" : "the wait does not return");
     }
 
     // The console told to quit while a window waits (the server paused; the export

@@ -185,6 +185,22 @@ class TestMapPagesKept : public QObject, public TConsoleUnderTest
         return true;
     }
 
+    // Closes the window as the operator's click does: inside the console's loop. A
+    // close made with no loop running (here, between the steps of a test) has Qt keep
+    // the window's deletion for a loop that never comes, every loop started
+    // afterwards running deeper than where it was asked: the window would stay,
+    // hidden, for good.
+    template <typename W> static void CloseAsOperator(const QPointer<W> &w)
+    {
+        bool closed = false;
+        if (w)
+            QTimer::singleShot(0, w, [&closed, w] {
+                w->close();
+                closed = true;
+            });
+        (void)WaitUntil([&] { return closed || !w; });
+    }
+
     // Closes the window as the operator does, and waits until it has gone. A window
     // its opener keeps after it is closed (a modal one, freed after its loop), or one
     // that keeps refusing because its page never ends its loading in this console
@@ -192,10 +208,8 @@ class TestMapPagesKept : public QObject, public TConsoleUnderTest
     // the console's end does; `atOnce` frees it so without closing it first.
     static bool Close(QPointer<QWidget> w, bool atOnce)
     {
-        if (w && !atOnce) {
-            w->close();
-            QCoreApplication::processEvents();
-        }
+        if (w && !atOnce)
+            CloseAsOperator(w);
         if (w) {
             w->hide();
             w->deleteLater();
@@ -517,10 +531,6 @@ private slots:
         QFETCH(QString, nextClass);
         QList<QPointer<QWebEnginePage>> pages;
         QList<std::shared_ptr<QSignalSpy>> ends;
-        // The route editor closed as its page first calls it stays, hidden, held by a
-        // wait on it that no loop runs any more: not found yet, so its rows wait until it is.
-        if (action == QLatin1String("actOpenPPCLink") && moment == cmAtFirstCall)
-            QSKIP("the route editor closed at its page's first call is not freed yet");
         QPointer<QWidget> first = OpenWithMapPages(action, windowClass, pages, ends);
         if (!first)
             return;
@@ -544,7 +554,7 @@ private slots:
         }
         (void)WaitUntil([&] { return now || !first; });
         QVERIFY2(first, "the window went by itself");
-        first->close();
+        CloseAsOperator(first);
         // The operator's next click comes in a later turn: a window that went is freed
         // by then.
         if (first && !first->isVisible())
@@ -570,8 +580,7 @@ private slots:
                     return true;
                 }))
                 return QStringLiteral("its page loads for good");
-            if (w)
-                w->close();
+            CloseAsOperator(w);
             if (!WaitUntil([&w] { return !w || !w->isVisible(); }))
                 return QStringLiteral("it refuses its close for good");
             if (w && !Close(w, false)) // hidden: freed as its opener does

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QEvent>
 #include <QList>
+#include <QThread>
 #include <QTimer>
 
 #include "core/services/Quorval.h"
@@ -47,6 +48,29 @@ protected:
 };
 bool TQuitWatch::Quitting = false;
 bool gConsoleEnds = false;
+
+// No event loop runs on this thread: the code of the moment was called before the
+// console's loop started or after it returned, or straight by a test.
+bool NoLoopRuns()
+{
+    return QThread::currentThread()->loopLevel() == 0;
+}
+
+// Deletes `object` once the callers of the moment have given the event loop back.
+// Inside a loop, Qt's deletion later does that (at the loop that was running, or
+// one further out). With no loop running, Qt keeps a deletion asked inside an
+// event's delivery (a key or a click sent straight, a window's close) for a loop
+// that never comes: every loop started afterwards runs deeper than where it was
+// asked. Such a deletion is carried out by the first loop that runs, as one asked
+// outside every loop and every event is.
+void DeleteOnceLoopTurns(QObject *object)
+{
+    if (!NoLoopRuns()) {
+        object->deleteLater();
+        return;
+    }
+    QTimer::singleShot(0, QCoreApplication::instance(), [object = QPointer<QObject>(object)] { delete object.data(); });
+}
 } // namespace
 
 // Held by the window while waits run inside it: the deletion its close posted is
@@ -98,6 +122,9 @@ protected:
         if (watched == FWindow && event->type() == QEvent::KeyPress && qobject_cast<QDialog *>(FWindow)
             && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && TWindowWait::SaysSaving(FWindow))
             return true;
+        if (watched == FWindow && event->type() == QEvent::Close && NoLoopRuns() && !Waits.isEmpty()
+            && FWindow->testAttribute(Qt::WA_DeleteOnClose))
+            DeliverDeletionOfClose(FWindow);
         if (watched != FWindow || event->type() != QEvent::DeferredDelete || Waits.isEmpty())
             return false;
         Held = true;
@@ -116,10 +143,10 @@ private:
     // The window's deletion, asked for once more, would be dropped by Qt whenever
     // the window has other events posted (a deletion already asked for, and kept
     // back, counts as still pending): the window would stay, hidden, for good. It
-    // is freed instead by an object of its own that is deleted later: that
-    // deletion runs once the event loop that ran the wait's callers has them
-    // returned (never inside a loop they start afterwards), and it is nobody
-    // else's. A wait begun on the window meanwhile frees it when it ends.
+    // is freed instead by an object of its own that is deleted once the wait's
+    // callers have given the event loop back (DeleteOnceLoopTurns: inside a loop,
+    // never inside one they start afterwards), and it is nobody else's. A wait
+    // begun on the window meanwhile frees it when it ends.
     static void Free(QWidget *window)
     {
         class TFreer : public QObject
@@ -140,7 +167,21 @@ private:
         private:
             QPointer<QWidget> FWindow;
         };
-        (new TFreer(window))->deleteLater();
+        DeleteOnceLoopTurns(new TFreer(window));
+    }
+
+    // The window, closed while no loop runs, is to go (Qt takes its WA_DeleteOnClose
+    // as it asks for the deletion): that deletion is handed to the window at the
+    // first loop's turn, where this hold keeps it back while a wait holds the window
+    // and frees it once the last has ended.
+    static void DeliverDeletionOfClose(QWidget *window)
+    {
+        QTimer::singleShot(0, QCoreApplication::instance(), [window = QPointer<QWidget>(window)] {
+            if (!window || !window->isHidden() || window->testAttribute(Qt::WA_DeleteOnClose))
+                return; // refused, or opened again
+            QDeferredDeleteEvent deletion;
+            QCoreApplication::sendEvent(window, &deletion);
+        });
     }
 };
 
