@@ -917,12 +917,15 @@ bool TfrmTCDV_M::SaveMemo()
     if (r.Cancelled)
         return false;
     if (!r.Tx.Ok) {
-        // A lost connection is handed to the data module, which reconnects; the memo stays.
-        if (IsConnectionLost(r.Tx.DbError))
-            DM->ConError(r.Tx.DbError);
-        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveFailMsg), KIT_T(T_DialogCaption), r.Tx.Error, mkInformation);
+        // The data module's one box, as every editor's: nothing saved and the memo
+        // kept in the box (a lost connection named in the operator's words), or, when
+        // the commit went out unanswered, the question whether to read the memo as
+        // it is stored.
+        if (DM->ShowSaveFailure(this, r.Tx.Error, r.Tx.DbError, r.Tx.OutcomeUnknown))
+            LoadComments();
         return false;
     }
+    DM->SaveSucceeded(this);
     ReadMemoRow(FMemoRow.get(), lcNo, PlainTextToComments(text));
     FMemoChanged = false;
     actSaveMemo->setEnabled(false);

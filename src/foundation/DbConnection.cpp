@@ -1,4 +1,5 @@
 #include "foundation/DbConnection.h"
+#include "foundation/ClientError.h"
 #include "foundation/DbRights.h"
 
 #include <QAtomicInt>
@@ -336,6 +337,16 @@ bool ForEachRawRow(const QSqlDatabase &db, const QByteArray &sql, const TRawRow 
         *error = QString::fromUtf8(mysql_error(mysql));
     mysql_free_result(res); // the rows not read are let go of
     return all && !broken;
+}
+
+QSqlError LastClientError(const QSqlDatabase &db)
+{
+    MYSQL *mysql = connectionHandle(db);
+    const unsigned int code = mysql ? mysql_errno(mysql) : 0;
+    if (code == 0)
+        return QSqlError();
+    const QString text = QString::fromUtf8(mysql_error(mysql));
+    return QSqlError(QString(), text, QSqlError::StatementError, QString::number(code));
 }
 
 // The socket of an open MariaDB connection, -1 for any other.

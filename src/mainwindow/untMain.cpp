@@ -607,8 +607,11 @@ void TfrmMain::FormClose()
     // 3. Settings.
     SaveSettings();
     if (DM) {
-        // 4. Bookmarks (an error is ignored).
-        SaveBookmarks(FBookmarkJsonObject, DM->Con(), DM->G_APP_USER.ID);
+        // 4. Bookmarks (an error is ignored); not tried while the data module knows
+        // its connection lost (the background attempts have not found the server
+        // again): the exit does not wait for an attempt of its own.
+        if (!DM->ConnectionLost())
+            SaveBookmarks(FBookmarkJsonObject, DM->Con(), DM->G_APP_USER.ID);
         // 5. Logout event.
         DM->WriteEventControl(DM->G_APP_USER.ID, 160, 1, 3, false, 0, Tx(QStringLiteral("IDS_1")));
     }

@@ -30,6 +30,7 @@
 #include "core/db/SqlDialect.h"
 #include "foundation/LinkGeometry.h"
 #include "core/texts/siLang.h"
+#include "foundation/ClientError.h"
 #include "foundation/Cp949.h"
 #include "foundation/DbConnection.h"
 #include "foundation/JsEscape.h"
@@ -2763,12 +2764,22 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
 // --- loaders -------------------------------------------------------------------
 
 namespace {
-qint64 MaxOf(QSqlDatabase db, const QString &sql, QString *error, bool *ok)
+// A loader's failed statement: its text, and its error where the caller wants it.
+bool ReadFailed(const QSqlQuery &q, QString *error, QSqlError *dbError)
+{
+    if (error)
+        *error = q.lastError().text();
+    if (dbError)
+        *dbError = q.lastError();
+    return false;
+}
+
+qint64 MaxOf(QSqlDatabase db, const QString &sql, QString *error, bool *ok, QSqlError *dbError)
 {
     QSqlQuery q(db);
     *ok = q.exec(sql);
     if (!*ok) {
-        *error = q.lastError().text();
+        ReadFailed(q, error, dbError);
         return 0;
     }
     return q.next() ? q.value(0).toLongLong() : 0;
@@ -2792,34 +2803,30 @@ bool RawVertices(QSqlDatabase db, TVertexPrints *vertices, QString *error)
 
 // The loaders read each value once and make a row's texts and its print of them, so
 // that a city's 100,000 rows cost few allocations each.
-bool LoadNodeRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString *error)
+bool LoadNodeRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString *error, QSqlError *dbError)
 {
     rows->clear();
     *maxId = 0;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(kNodeRowSql + QStringLiteral("ORDER BY NODE_ID "))) {
-        *error = q.lastError().text();
-        return false;
-    }
+    if (!q.exec(kNodeRowSql + QStringLiteral("ORDER BY NODE_ID ")))
+        return ReadFailed(q, error, dbError);
     if (q.size() > 0) rows->reserve(q.size());
     while (q.next())
         TakeNodeRow(q, rows);
     bool ok = false;
-    *maxId = MaxOf(db, QStringLiteral(" SELECT MAX(CAST(NODE_ID AS INT)) FROM SCS_M_NODE "), error, &ok);
+    *maxId = MaxOf(db, QStringLiteral(" SELECT MAX(CAST(NODE_ID AS INT)) FROM SCS_M_NODE "), error, &ok, dbError);
     return ok;
 }
 
-bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString *error)
+bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString *error, QSqlError *dbError)
 {
     rows->clear();
     *maxId = 0;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(kLinkRowSql + QStringLiteral("ORDER BY CAST(LINK_ID AS INT) DESC "))) {
-        *error = q.lastError().text();
-        return false;
-    }
+    if (!q.exec(kLinkRowSql + QStringLiteral("ORDER BY CAST(LINK_ID AS INT) DESC ")))
+        return ReadFailed(q, error, dbError);
     if (q.size() > 0) rows->reserve(q.size());
     while (q.next())
         TakeLinkRow(q, rows);
@@ -2831,6 +2838,8 @@ bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString 
     if (!RawVertices(db, &vertices, &rawError)) {
         if (!rawError.isEmpty()) {
             *error = rawError;
+            if (dbError) // (the client's own code: a lost connection is told by it)
+                *dbError = LastClientError(db);
             rows->clear();
             return false;
         }
@@ -2840,16 +2849,15 @@ bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString 
         d.setForwardOnly(true);
         if (!d.exec(QStringLiteral(" SELECT LINK_ID, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL "
                                    "ORDER BY LINK_ID, GROUP_NUM, NUM "))) {
-            *error = d.lastError().text();
             rows->clear();
-            return false;
+            return ReadFailed(d, error, dbError);
         }
         while (d.next())
             vertices.Take(d);
     }
     vertices.AddTo(*rows);
     bool ok = false;
-    *maxId = MaxOf(db, QStringLiteral(" SELECT MAX(CAST(LINK_ID AS INT)) FROM SCS_M_LINK "), error, &ok);
+    *maxId = MaxOf(db, QStringLiteral(" SELECT MAX(CAST(LINK_ID AS INT)) FROM SCS_M_LINK "), error, &ok, dbError);
     return ok;
 }
 
@@ -2859,7 +2867,7 @@ std::shared_future<QByteArray> HeldLayerDigest(const QString &known)
 }
 
 bool StoredLayerText(QSqlDatabase db, TDBType type, const char *name, const QString &known, QString *text,
-                     QString *error, std::shared_future<QByteArray> knownDigest, bool *hasRow)
+                     QString *error, std::shared_future<QByteArray> knownDigest, bool *hasRow, QSqlError *dbError)
 {
     *text = known;
     if (hasRow)
@@ -2870,11 +2878,8 @@ bool StoredLayerText(QSqlDatabase db, TDBType type, const char *name, const QStr
     q.prepare(digest ? QStringLiteral(" SELECT MD5(GEOJSON) FROM SCS_M_LAYER WHERE LAYER_NAME = ? ")
                      : QStringLiteral(" SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = ? "));
     q.addBindValue(QString::fromLatin1(name));
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
+    if (!q.exec())
+        return ReadFailed(q, error, dbError);
     if (hasRow)
         *hasRow = q.isActive() && q.next();
     if (!(hasRow ? *hasRow : q.next()) || q.value(0).isNull())
@@ -2888,11 +2893,8 @@ bool StoredLayerText(QSqlDatabase db, TDBType type, const char *name, const QStr
             return true;
         q.prepare(QStringLiteral(" SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = ? "));
         q.addBindValue(QString::fromLatin1(name));
-        if (!q.exec()) {
-            if (error)
-                *error = q.lastError().text();
-            return false;
-        }
+        if (!q.exec())
+            return ReadFailed(q, error, dbError);
         if (!q.next())
             return true;
     }
@@ -2901,17 +2903,15 @@ bool StoredLayerText(QSqlDatabase db, TDBType type, const char *name, const QStr
     return true;
 }
 
-bool TfdtGeoJson(QSqlDatabase db, QString *json, QString *error, QHash<QString, QString> *prints)
+bool TfdtGeoJson(QSqlDatabase db, QString *json, QString *error, QHash<QString, QString> *prints, QSqlError *dbError)
 {
     *json = EmptyCollection();
     if (prints)
         prints->clear();
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral(" SELECT TFDT_ID, COALESCE(TFDT_NAME, '-') AS TFDT_NAME, TFDT_LAT, TFDT_LNG, TFDT_NAME "
-                               "FROM SCS_M_TFDT ORDER BY CAST(TFDT_ID AS INT) DESC "))) {
-        if (error) *error = q.lastError().text();
-        return false;
-    }
+                               "FROM SCS_M_TFDT ORDER BY CAST(TFDT_ID AS INT) DESC ")))
+        return ReadFailed(q, error, dbError);
     TNetJson coll = TNetJson::Obj();
     coll.Set("type", TNetJson::Str(QStringLiteral("FeatureCollection")));
     coll.Set("features", TNetJson::Arr());

@@ -303,17 +303,19 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in);
 // --- loaders -------------------------------------------------------------------
 
 // Node rows (ID, NAME, LAT, LNG; KeyValue = ID, state N, TMP_ID = ID), in NODE_ID
-// order, and the highest node number (0 for none). False with *error.
-bool LoadNodeRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString *error);
+// order, and the highest node number (0 for none). False with *error (and the
+// database's error in *dbError, when given: a lost connection is told by it).
+bool LoadNodeRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString *error, QSqlError *dbError = nullptr);
 // Link rows (ID, FNODE, TNODE, LENGTH (null stays null), empty Detail), highest
 // number first, and the highest link number. Each row's print (Loaded) is that of
 // its values (RowPrint) and, after one more 0x1f, its vertices in NUM order, each
 // "lat lng" as the layers write the numbers, joined by ",".
-bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString *error);
+bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString *error, QSqlError *dbError = nullptr);
 // The detector layer from SCS_M_TFDT, highest number first; the empty collection
 // for no rows or an error (then false with *error). `prints`, when given, gets
 // each stored row's print (ID, NAME, LAT, LNG) by identifier.
-bool TfdtGeoJson(QSqlDatabase db, QString *json, QString *error, QHash<QString, QString> *prints = nullptr);
+bool TfdtGeoJson(QSqlDatabase db, QString *json, QString *error, QHash<QString, QString> *prints = nullptr,
+                 QSqlError *dbError = nullptr);
 // The stored layer row `name` ("NODE" or "LINK") as text: `known` (the layer this
 // console holds) when the row holds it or there is no row, else the row's text.
 // On MariaDB only the row's digest comes through the connection when it holds
@@ -322,7 +324,8 @@ bool TfdtGeoJson(QSqlDatabase db, QString *json, QString *error, QHash<QString, 
 // meanwhile.
 // `hasRow`, when given, tells whether the row is there.
 bool StoredLayerText(QSqlDatabase db, TDBType type, const char *name, const QString &known, QString *text,
-                     QString *error, std::shared_future<QByteArray> knownDigest = {}, bool *hasRow = nullptr);
+                     QString *error, std::shared_future<QByteArray> knownDigest = {}, bool *hasRow = nullptr,
+                     QSqlError *dbError = nullptr);
 // The digest StoredLayerText compares with the row's for a layer held (its bytes
 // as the row would store them; empty when CP949 cannot hold it), made on a thread
 // of the pool while the caller reads the rows (a city's layer is tens of megabytes).

@@ -231,19 +231,28 @@ void StartOvikLoaders(TFormOvikEditor *window)
                         const QString &held = node ? heldNode : heldLink;
                         const std::shared_future<QByteArray> heldDigest
                             = type == dtMariaDB ? NetworkData::HeldLayerDigest(held) : std::shared_future<QByteArray>();
-                        const bool read = db.transaction()
-                            && (node ? NetworkData::LoadNodeRows(db, &rows, &max, &error)
-                                     : NetworkData::LoadLinkRows(db, &rows, &max, &error))
+                        QSqlError failed;
+                        const bool began = db.transaction();
+                        if (!began)
+                            failed = db.lastError();
+                        const bool read = began
+                            && (node ? NetworkData::LoadNodeRows(db, &rows, &max, &error, &failed)
+                                     : NetworkData::LoadLinkRows(db, &rows, &max, &error, &failed))
                             && NetworkData::StoredLayerText(db, type, node ? "NODE" : "LINK", held, &storedLayer,
-                                                            &error, heldDigest);
+                                                            &error, heldDigest, nullptr, &failed);
+                        // a server that stopped answering (or dropped the connection)
+                        // during the read is no server for the round, as at its opening
+                        unreachable = !read && IsConnectionLost(failed, true);
                         db.rollback();
                         if (read)
                             script = node ? NetworkData::NodeLoadEndScript(max) : NetworkData::LinkLoadEndScript(max);
                         else if (error.isEmpty())
-                            error = db.lastError().text();
+                            error = failed.isValid() ? failed.text() : db.lastError().text();
                     } else {
                         QString json;
-                        NetworkData::TfdtGeoJson(db, &json, &error, &prints);
+                        QSqlError failed;
+                        if (!NetworkData::TfdtGeoJson(db, &json, &error, &prints, &failed))
+                            unreachable = IsConnectionLost(failed, true);
                         script = NetworkData::TfdtLayerScript(json);
                     }
                 } else if (error.isEmpty()) {

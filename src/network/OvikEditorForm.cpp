@@ -912,8 +912,10 @@ void TFormOvikEditor::LoaderDone(int round, int layer, const QList<TNetRow> &row
         const QSqlError lost(error, error, QSqlError::ConnectionError);
         DM->WorkerFoundConnectionLost(lost);
         DM->NoServerFound(lost);
+        // (the outage's one box: none when it was said already, a save's box
+        // included, nor while a save under way is to say it)
         if (std::exchange(FUnreachableRound, round) != round)
-            DM->ShowOperationError(this, lost, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption));
+            DM->ShowDbError(this, lost, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption));
         FModel.LoaderFailed(layer);
         return;
     }
@@ -1211,14 +1213,11 @@ bool TFormOvikEditor::SaveDb(bool writeFiles, const QString &node, const QString
         // Nothing was written: the grids keep their edits and the page its state.
         if (FPage) FPage->SetIsLoading(false);
         UpdateActions();
-        if (!r.Ok && (r.OutcomeUnknown || IsConnectionLost(r.DbError))) {
-            // The connection was lost: said so; after an unknown outcome the stored
-            // network is loaded again only when the operator asks.
-            if (DM->ShowSaveFailure(this, r.Msg, r.DbError, r.OutcomeUnknown))
-                Reload();
-            return false;
-        }
-        ShowMsgDlg(this, DM->G_APP_TITLE, KIT_T(T_SaveFailMsg), KIT_T(T_SaveFailCaption), r.Msg, mkError);
+        // The data module's one box: a lost connection said in the operator's words;
+        // after an unknown outcome the stored network is loaded again only when the
+        // operator asks.
+        if (DM->ShowSaveFailure(this, r.Msg, r.DbError, r.OutcomeUnknown))
+            Reload();
         return false;
     }
     DM->G_NodeGeoJson = r.NodeGeoJson;

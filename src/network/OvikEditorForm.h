@@ -110,8 +110,10 @@ public:
     // `storedLayer`: the node or link loader's stored layer, read with its rows (the
     // layer a save of those rows compares with; the page is given it too).
     // `prints`: the detector loader's stored rows (RowPrint) by identifier.
-    // `unreachable`: the loader found no server (no connection could be opened): the
-    // data module learns of it and the round shows one box naming the database.
+    // `unreachable`: the loader found no server (no connection could be opened, or
+    // the server stopped answering or dropped the connection during the read): the
+    // data module learns of it and the round shows the outage's one box naming the
+    // database.
     void LoaderDone(int round, int layer, const QList<TNetRow> &rows, TLayerRecords records, const QString &script,
                     const QString &error, const QString &storedLayer = QString(),
                     const QHash<QString, QString> &prints = QHash<QString, QString>(), bool unreachable = false);

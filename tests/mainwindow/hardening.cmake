@@ -25,13 +25,15 @@ if(TARGET OvikAppSvr AND TARGET rcsim)
   math(EXPR limit "900 * ${CONSOLE_TEST_TIMEOUT_FACTOR}")
   set_tests_properties(demo_stop PROPERTIES LABELS "signals;hardening" TIMEOUT ${limit})
 endif()
-# Every window opened and searched while the database server (one of the program's
-# own) has stopped answering: the window's thread keeps turning, one box at most,
-# naming the database; read again without a box once the server is back. The
-# rows are shared among four runs, each with a server of its own.
+# Every window opened, searched, and edited and saved while the database server
+# (one of the program's own) has stopped answering: the window's thread keeps
+# turning, one box at most, naming the database; read again without a box once the
+# server is back, nothing of an edit lost. The rows are shared among four runs,
+# each with a server of its own.
 if(TARGET rcsimlib)
-  console_test(tst_window_reads_paused LABEL hardening dbresilience TIMEOUT 900
+  console_test(tst_window_reads_paused LABEL hardening dbresilience TIMEOUT 1200
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_window_reads_paused.cpp ${CMAKE_CURRENT_LIST_DIR}/ConsoleUnderTest.h
+      ${CMAKE_CURRENT_LIST_DIR}/SavedRowEdit.h
     LIBS consolewindows mainwindow centrelink core rcsimlib)
   get_test_property(tst_window_reads_paused ENVIRONMENT paused_env)
   get_test_property(tst_window_reads_paused TIMEOUT paused_limit)

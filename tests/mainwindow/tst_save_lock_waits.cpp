@@ -41,6 +41,7 @@
 #include "ConsoleUnderTest.h"
 #include "QuietMapPage.h"
 #include "RcCtrlDb.h"
+#include "SavedRowEdit.h"
 #include "TwoConsoles.h"
 #include "TestDb.h"
 #include "TestDbAdmin.h"
@@ -59,6 +60,8 @@
 #include "foundation/DbConnection.h"
 
 namespace {
+
+using namespace SavedRowEdit;
 
 constexpr int kGroup = 2;
 constexpr int kLc = 41;
@@ -192,85 +195,6 @@ const QHash<QString, QString> &NotSaved()
     return all;
 }
 
-// The grid of a window whose rows are saved: a shown, editable grid with a key as
-// loaded and row states (the one of the column named for the window where one is),
-// holding a row read with a key where one does.
-TGridView *SavedGrid(QWidget *window)
-{
-    TGridView *first = nullptr;
-    const QString named = TwoConsoles::EditColumnOf(QString::fromLatin1(window->metaObject()->className()));
-    for (TGridView *v : window->findChildren<TGridView *>()) {
-        TGridModel *m = v->GridModel();
-        if (m && !named.isEmpty() && m->ColumnIndex(named) < 0)
-            continue;
-        if (m && !m->ReadOnly() && m->KeyValueIdx() >= 0 && m->StateIdx() >= 0 && v->isVisibleTo(window)) {
-            if (!TwoConsoles::KeyedRecords(m).isEmpty())
-                return v;
-            first = first ? first : v;
-        }
-    }
-    return first;
-}
-
-// Edits a cell of the record as a posted cell editor does, to a value its column
-// takes (TGridColumn::Fits): the column named for the window where one is, else a
-// whole number first, then a text, outside the key where one takes another value (a
-// time or a date is left: its cell shows less than it stores); the column edited,
-// -1 when none took a value.
-int EditARow(TGridModel *m, int rec, const QString &windowClass)
-{
-    const QList<int> keys = m->PrimaryKeyIdx();
-    const int named = m->ColumnIndex(TwoConsoles::EditColumnOf(windowClass));
-    for (const bool keyToo : {false, true})
-        for (const bool numbers : {true, false})
-            for (int c = 0; c < m->ColumnCount(); ++c) {
-                const TGridColumn &col = m->Column(c);
-                if ((named >= 0 && c != named) || !col.Visible || col.ReadOnly || col.Password || c == m->KeyValueIdx()
-                    || c == m->StateIdx() || keys.contains(c) != keyToo
-                    || !(m->flags(m->index(rec, c)) & Qt::ItemIsEditable))
-                    continue;
-                const QVariant old = m->Value(rec, c);
-                const int type = old.typeId();
-                if (type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::QTime)
-                    continue;
-                const QString t = old.toString();
-                bool number = false;
-                const qlonglong n = t.toLongLong(&number);
-                if (t.isEmpty() || number != numbers)
-                    continue;
-                // (a number one less first: a bit or a choice of two takes it)
-                const QList<QVariant> candidates = number
-                    ? (n > 0 ? QList<QVariant>{n - 1, n + 1} : QList<QVariant>{n + 1})
-                    : QList<QVariant>{t.left(t.size() - 1) + QStringLiteral("7"), t + QStringLiteral("7")};
-                for (const QVariant &v : candidates)
-                    if (v.toString() != t && col.Fits(v) && m->setData(m->index(rec, c), v, Qt::EditRole)
-                        && m->Text(rec, c) != t)
-                        return c;
-            }
-    return -1;
-}
-
-// The save actions of a window (actions named for a save) that are enabled now.
-QSet<QAction *> EnabledSaves(QWidget *w)
-{
-    QSet<QAction *> out;
-    for (QAction *a : w->findChildren<QAction *>())
-        if (a->isEnabled() && a->objectName().startsWith(QLatin1String("act"))
-            && a->objectName().contains(QLatin1String("Save")))
-            out.insert(a);
-    return out;
-}
-
-// The save action of a window's edit: a save action the edit enabled (of `before`,
-// those enabled before it), else its "actSave".
-QAction *SaveAction(QWidget *w, const QSet<QAction *> &before)
-{
-    for (QAction *a : w->findChildren<QAction *>())
-        if (EnabledSaves(w).contains(a) && !before.contains(a))
-            return a;
-    return w->findChild<QAction *>(QStringLiteral("actSave"));
-}
-
 // A copy window's case: the rows of the first table of an option, from the stored
 // group or intersection with the most of them to another stored one, whose rows of
 // that table are deleted first.
@@ -347,24 +271,7 @@ class TestSaveLockWaits : public QObject, public TConsoleUnderTest
         return w;
     }
 
-    // The window's grid of saved rows once it shows a row read with a key (a register
-    // shows its rows on the operator's search).
-    TGridView *LoadedGrid(QWidget *w)
-    {
-        TGridView *grid = SavedGrid(w);
-        auto *base = qobject_cast<TfrmBaseGrid *>(w);
-        if (base && grid && TwoConsoles::KeyedRecords(grid->GridModel()).isEmpty()) {
-            base->SetSearched(true);
-            base->actSearchExecute();
-        }
-        (void)QTest::qWaitFor(
-            [&] {
-                grid = SavedGrid(w);
-                return grid && !TwoConsoles::KeyedRecords(grid->GridModel()).isEmpty();
-            },
-            kWaitMs);
-        return grid && !TwoConsoles::KeyedRecords(grid->GridModel()).isEmpty() ? grid : nullptr;
-    }
+    TGridView *LoadedGrid(QWidget *w) { return SavedRowEdit::LoadedGrid(w, kWaitMs); }
 
     // Edits a window that saves no rows of a grid (a copy window, the intersection
     // monitor's memo, the movement editor's arrows) as the operator does: what its
@@ -508,20 +415,8 @@ class TestSaveLockWaits : public QObject, public TConsoleUnderTest
         if (!grid)
             return QString();
         const TGridModel *m = grid->GridModel();
-        int rec = m->FindKeyValue(key);
-        for (int r = 0; rec < 0 && !shown.isEmpty() && r < m->RecordCount(); ++r)
-            if (ShownCells(m, r) == shown)
-                rec = r;
+        const int rec = RecordReadAgain(m, key, shown);
         return rec >= 0 ? m->Text(rec, col) : QString();
-    }
-
-    static QStringList ShownCells(const TGridModel *m, int rec)
-    {
-        QStringList out;
-        for (int c = 0; c < m->ColumnCount(); ++c)
-            if (m->Column(c).Visible && c != m->KeyValueIdx() && c != m->StateIdx())
-                out << m->Text(rec, c);
-        return out;
     }
 
 private slots:

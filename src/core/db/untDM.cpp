@@ -27,6 +27,7 @@
 #include "core/db/AccountRights.h"
 #include "core/db/AsideConnection.h"
 #include "core/grid/GridSave.h"
+#include "core/progress/WindowWait.h"
 #include "core/progress/WorkerJob.h"
 #include "core/services/Quorval.h"
 #include "core/texts/siLang.h"
@@ -986,6 +987,14 @@ void TDM::ShowDbError(QWidget *owner, const QSqlError &error, const QString &tex
         FQuietLost = error;
         return;
     }
+    if (IsConnectionLost(error) && !TWindowWait::SavingWindows().isEmpty()) {
+        // A save under way says how it ended, a lost database named in its own box:
+        // the loss is noted (the status bar says it), and said in a box by a later
+        // statement only when the save's did not say it.
+        QSqlDatabase db = QSqlDatabase::database(FConName, false);
+        ConnectionLostFound(db, error);
+        return;
+    }
     if (ConError(error))
         ShowMsgDlg(owner, G_APP_TITLE, WithRight(text, error),
                    IsConnectionLost(error) ? Text(QStringLiteral("strDbLostCaption")) : caption,
@@ -1029,6 +1038,13 @@ bool TDM::ShowSaveFailure(QWidget *owner, const QString &error, const QSqlError 
     // keeps it.
     const bool pending = SaveOutcomePending(owner);
     QWidget *window = owner ? owner->window() : nullptr;
+    if (IsConnectionLost(dbError)) {
+        // The save's box is the outage's: a background statement that finds the
+        // server away after it says so in the status bar only.
+        QSqlDatabase db = QSqlDatabase::database(FConName, false);
+        if (!FLost)
+            ConnectionLostFound(db, dbError);
+    }
     if (outcomeUnknown || (pending && IsDuplicateKey(dbError))) {
         if (outcomeUnknown && FLost)
             FOutageBoxShown = true;
