@@ -18,18 +18,22 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
 #include "ArrowPage.h"
+#include "QuietMapPage.h"
 #include "ConsoleUnderTest.h"
 #include "EditorFixture.h"
 #include "TestDb.h"
@@ -41,6 +45,9 @@
 #include "intersection/untCopyData.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_Master.h"
+#include "mainwindow/MainListsUnit.h"
+#include "network/NetworkWindows.h"
+#include "network/OvikEditorForm.h"
 #include "network/PPCLinkUnit.h"
 #include "plans/TodGroupPlans.h"
 #include "plans/untSA_E_Conf.h"
@@ -55,6 +62,9 @@ const char *const kDb = "tst_writers_listed";
 constexpr int kGroup = 2;
 constexpr int kLc = 41;
 constexpr int kLoadMs = 60000;
+
+// What the other console does between the read and the save.
+enum class TMove { Changes, Deletes, Renumbers, Inserts };
 
 // A window as its driver left it once read: the row the writer writes, this
 // console's edit of it and the save.
@@ -130,6 +140,13 @@ struct TDriver
     // hands it on to a row another console added to the set (named in the question as
     // added) as well, whose other columns stay as that console left them.
     bool HandsOn = false;
+    // Statements the other console runs beside its move, as a console of its own
+    // writes them with the row (a link's points, the note a renumber of the road
+    // network leaves), each bound to the last part of the key as moved, then as read.
+    QMap<TMove, QString> Beside;
+    // Puts back what the seed replaced once the case is over (a seed that replaces
+    // rows the other drivers' windows read).
+    std::function<void()> Unseed;
 };
 
 // The TOD editor on intersection 16 of group 2 with a plan its checks pass whole:
@@ -632,6 +649,121 @@ std::function<void(TConsoleUnderTest &, TScene *)> CopyPlanOnto(bool timePlan, c
     };
 }
 
+// The road network's tables, which the network editor reads whole.
+const QStringList &NetworkTables()
+{
+    static const QStringList tables{"SCS_M_NODE", "SCS_M_LINK",  "SCS_M_LINK_DETAIL",
+                                    "SCS_M_TFDT", "SCS_M_LAYER", "SCS_M_NET_GONE"};
+    return tables;
+}
+
+// The small network of the network editor's tests (three nodes, link 10 from node 15
+// to 16 of three points and link 11 from 16 to 17, three detectors and the two
+// stored layers that say so) in place of the demo city's, which is kept aside the
+// first time.
+QString SmallNetwork()
+{
+    QStringList statements;
+    for (const QString &table : NetworkTables())
+        statements << QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS KEEP_%1 AS SELECT * FROM %1").arg(table)
+                   << QStringLiteral("DELETE FROM %1").arg(table);
+    QFile file(TestDb::sourceDir() + QStringLiteral("/tests/network/data/small_network.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("SELECT * FROM NO_SMALL_NETWORK");
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+        if (!line.startsWith(QLatin1String("--")))
+            lines << line;
+    for (const QString &statement : lines.join(QLatin1Char('\n')).split(QLatin1Char(';')))
+        if (!statement.trimmed().isEmpty())
+            statements << statement.trimmed();
+    return statements.join(QStringLiteral("; "));
+}
+
+// The console's layers as the stored ones (the main window read the demo city's).
+void ReadLayers()
+{
+    QVERIFY(MainLists::LoadMapLayers(DM->Con(), &DM->G_NodeGeoJson, &DM->G_LinkGeoJson));
+}
+
+// The demo city's network back, as SmallNetwork kept it.
+void DemoNetworkBack()
+{
+    for (const QString &table : NetworkTables())
+        QVERIFY(Exec(QStringLiteral("DELETE FROM %1; INSERT INTO %1 SELECT * FROM KEEP_%1; DROP TEMPORARY TABLE KEEP_%1")
+                         .arg(table)));
+    ReadLayers();
+}
+
+// The network editor's page, the last one made (initTestCase makes the editor draw on
+// such pages).
+std::shared_ptr<TRecordingLoadPage> &NetworkPage()
+{
+    static std::shared_ptr<TRecordingLoadPage> page;
+    return page;
+}
+
+// What this console does in the network editor on the small network.
+enum class TNetworkEdit {
+    NodeName, // node 15 renamed (its row and the node layer written)
+    LinkEnd, // link 10 made to end at node 17 (its row and points written)
+};
+
+// The network editor, shown and its three layers loaded and drawn by the page; the
+// edit typed in its grid and the editor's Save.
+std::function<void(TConsoleUnderTest &, TScene *)> OpenNetwork(TNetworkEdit edit)
+{
+    return [edit](TConsoleUnderTest &console, TScene *scene) {
+        ReadLayers();
+        auto *w = qobject_cast<TFormOvikEditor *>(console.CreateWindow(QStringLiteral("TFormOvikEditor"), 0));
+        scene->Window = w;
+        QVERIFY(w);
+        // (the map's centre, which the main window's map hands over when it has one)
+        w->SetLat(QStringLiteral("37.5"));
+        w->SetLng(QStringLiteral("127.1"));
+        w->SetZoom(QStringLiteral("13"));
+        w->ReloadMap();
+        QPointer<TFormOvikEditor> at = w;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QString all = NetworkPage() ? NetworkPage()->All() : QString();
+                         return at && at->Model().Rows(OvikLayer::Link).size() == 2
+                             && at->Model().Rows(OvikLayer::Node).size() == 3
+                             && all.contains(QLatin1String("window.loadEndEx(\"tfdt\"); "))
+                             && all.contains(QLatin1String("window.loadEndEx(\"node\"); "))
+                             && all.contains(QLatin1String("window.loadEndEx(\"link\"); "));
+                     },
+                     kLoadMs),
+                 qPrintable(QStringLiteral("the network not loaded: %1 nodes, %2 links read; the page: %3")
+                                .arg(at ? at->Model().Rows(OvikLayer::Node).size() : -1)
+                                .arg(at ? at->Model().Rows(OvikLayer::Link).size() : -1)
+                                .arg(NetworkPage() ? NetworkPage()->All().right(300) : QStringLiteral("none"))));
+        for (const char *layer : {"node", "link", "tfdt"})
+            w->PageMessage(QStringLiteral("loadEndEx"), {QLatin1String(layer)});
+        const bool node = edit == TNetworkEdit::NodeName;
+        scene->Key = {node ? QStringLiteral("15") : QStringLiteral("10")};
+        scene->Edit = [at, node](const QVariant &theirs, const QSqlRecord &read) {
+            const int layer = node ? OvikLayer::Node : OvikLayer::Link;
+            const int row = at->Model().FindByID(layer, node ? QStringLiteral("15") : QStringLiteral("10"));
+            if (row < 0)
+                return QVariant();
+            const QString column = node ? QStringLiteral("NODE_NAME") : QStringLiteral("NODE_TID");
+            const QStringList values = node ? QStringList{QStringLiteral("here"), QStringLiteral("here again")}
+                                            : QStringList{QStringLiteral("17")};
+            for (const QString &v : values)
+                if (v != theirs.toString() && v != read.value(column).toString()) {
+                    at->EditCell(layer, row, node ? TOvikCol::Name : TOvikCol::TNode, v);
+                    return QVariant(v);
+                }
+            return QVariant();
+        };
+        scene->Save = [at] {
+            QVERIFY(at);
+            at->Save();
+        };
+    };
+}
+
 // The drivers, by the writers they run: the writers of one save share the driver of
 // that save.
 const QHash<QString, TDriver> &Drivers()
@@ -1056,6 +1188,37 @@ const QHash<QString, TDriver> &Drivers()
           = MembersOfGroups3And4() + QStringLiteral("; UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'ours' WHERE SA_NO = 3"),
           .DeletedStaysDeleted = true,
           .Open = MembersPage(TMembersEdit::Drawn)}},
+        // (the network editor on the small network: a set of nodes, links and their
+        // points compared as a set, another console's renumber followed by the note a
+        // console of the network leaves with it)
+        {"src/network/NetworkData.cpp::WritePointRows",
+         {.Window = "TFormOvikEditor",
+          .Table = "SCS_M_NODE",
+          .Key = {"NODE_ID"},
+          .Edit = "NODE_NAME",
+          .There = "NODE_LAT",
+          .Seed = SmallNetwork(),
+          .Open = OpenNetwork(TNetworkEdit::NodeName),
+          .Beside = {{TMove::Renumbers,
+                      "UPDATE SCS_M_LINK SET NODE_FID = ? WHERE NODE_FID = ?; UPDATE SCS_M_LINK SET NODE_TID = ? "
+                      "WHERE NODE_TID = ?; INSERT INTO SCS_M_NET_GONE (KIND, PRINT_MD5, ID) VALUES ('RNOD', ?, ?)"}},
+          .Unseed = DemoNetworkBack}},
+        {"src/network/NetworkData.cpp::Write",
+         {.Window = "TFormOvikEditor",
+          .Table = "SCS_M_LINK",
+          .Key = {"LINK_ID"},
+          .Edit = "NODE_TID",
+          .There = "LINK_LENGTH",
+          .Seed = SmallNetwork(),
+          .Open = OpenNetwork(TNetworkEdit::LinkEnd),
+          .Beside = {{TMove::Deletes, "DELETE FROM SCS_M_LINK_DETAIL WHERE LINK_ID IN (?, ?)"},
+                     {TMove::Renumbers,
+                      "UPDATE SCS_M_LINK_DETAIL SET LINK_ID = ? WHERE LINK_ID = ?; INSERT INTO SCS_M_NET_GONE (KIND, "
+                      "PRINT_MD5, ID) VALUES ('RLIN', ?, ?)"},
+                     {TMove::Inserts,
+                      "INSERT INTO SCS_M_LINK_DETAIL (LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG) SELECT ?, NUM, "
+                      "GROUP_NUM, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL WHERE LINK_ID = ?"}},
+          .Unseed = DemoNetworkBack}},
         // (the merge window's one save writes the join variables beside the merge rows)
         {"src/plans/GroupStore.cpp::SaveJoinVariables", merge},
     };
@@ -1075,8 +1238,6 @@ const QHash<QString, QString> &NoDriverYet()
     static const QHash<QString, QString> missing{
         {"src/intersection/TcdvMaster.cpp::Renumber", master},
         {"src/network/NetworkData.cpp::StoreLayerRow", network},
-        {"src/network/NetworkData.cpp::Write", network},
-        {"src/network/NetworkData.cpp::WritePointRows", network},
     };
     return missing;
 }
@@ -1098,9 +1259,6 @@ const QHash<QString, QString> &KnownFaults()
     static const QHash<QString, QString> known{};
     return known;
 }
-
-// What the other console does between the read and the save.
-enum class TMove { Changes, Deletes, Renumbers, Inserts };
 
 // A move's name in the keys of the maps above ("path::function inserts").
 QString MoveName(TMove move)
@@ -1161,13 +1319,22 @@ QString KeyWhere(const QStringList &key)
 }
 
 // A stored row whole (empty when no row has the key).
+// (the key's values written into the statement: a prepared statement's buffer for a
+// column of a link's geometry is of the largest such column, gigabytes)
 QSqlRecord Stored(const TDriver &d, const QVariantList &key)
 {
-    QSqlQuery q(OwnDb());
-    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(d.Table, KeyWhere(d.Key)));
-    for (const QVariant &part : key)
-        q.addBindValue(part);
-    return q.exec() && q.next() ? q.record() : QSqlRecord();
+    QSqlDatabase db = OwnDb();
+    QStringList parts;
+    for (int i = 0; i < d.Key.size() && i < key.size(); ++i) {
+        QSqlField field(d.Key.at(i), QMetaType(QMetaType::QString));
+        field.setValue(key.at(i).toString());
+        parts << QStringLiteral("`%1` = %2").arg(d.Key.at(i), db.driver()->formatValue(field));
+    }
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(d.Table, parts.join(QStringLiteral(" AND "))))
+            && q.next()
+        ? q.record()
+        : QSqlRecord();
 }
 
 QString Text(const QSqlRecord &r)
@@ -1363,6 +1530,8 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
                 Run(QStringLiteral("_other"), QStringLiteral("DELETE FROM %1 WHERE %2").arg(d.Table, KeyWhere(d.Key)),
                     k);
             Insert(QStringLiteral("_other"), d.Table, read);
+            if (d.Unseed)
+                d.Unseed();
         });
         const auto moveThere = [&] {
             switch (move) {
@@ -1399,6 +1568,9 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
                 break;
             }
             }
+            for (const QString &sql : d.Beside.value(move).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                QVERIFY(Run(QStringLiteral("_other"), sql,
+                            QVariantList{moved.last(), key.last()}.mid(0, sql.count(QLatin1Char('?')))));
             left = Stored(d, moved);
         };
         // this console edits the row and saves; the other console makes its move
@@ -1591,6 +1763,15 @@ private slots:
         const QString failed = StartConsole(kDb, kGroup, kLc);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         UseArrowPages(&ArrowPage());
+        TOvikEditorHost network = OvikEditorHostOfProgram();
+        network.MakePage = [](QWidget *, QWidget *) {
+            NetworkPage() = std::make_shared<TRecordingLoadPage>();
+            NetworkPage()->Hang = true;
+            return std::static_pointer_cast<IMapBridge>(NetworkPage());
+        };
+        network.TakeReadyPage = nullptr;
+        network.WindowClosed = nullptr;
+        SetOvikEditorHost(network);
     }
 
     void cleanupTestCase() { StopConsole(); }
