@@ -31,6 +31,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <QTimer>
 
 #include "ArrowPage.h"
 #include "QuietMapPage.h"
@@ -123,6 +124,12 @@ struct TDriver
     // The save reads the rows it writes when it asks its first question (a copy's
     // target): the other console moves them while that question is open.
     bool MoveWhileAsked = false;
+    // With MoveWhileAsked: the save reads the rows it writes once its operator agreed
+    // to its questions (a renumber's rows), so the other console's move, made while
+    // the first is open, is held in a transaction of its own until the save's
+    // statements run, as a console whose save ends then: the save's read misses it,
+    // and its compare, which waits for it, finds it.
+    bool HeldUntilSaving = false;
     // Yes writes the set of rows whole as this window has it (a copy's target, a
     // route's direction, a group's map nodes cleared): a row the other console moved to
     // another key of the set or added to it, named in the question, is deleted or
@@ -472,6 +479,42 @@ void OpenMaster(TConsoleUnderTest &console, TScene *scene)
                                QStringLiteral("SELECT INT_FLOWNUMBER FROM SCS_M_INTPHASE WHERE INT_LCNO = 901 AND "
                                               "INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND INT_RING = 1"))
                             .value(0));
+    };
+    QPointer<TfrmTCDV_E_Master> at = w;
+    scene->Save = [at] {
+        QVERIFY(at);
+        at->SaveMaster();
+    };
+}
+
+// Intersection 903, alike to 41 but for its number and name, with phase rows 1 and 2
+// of ring 1; nothing at 905.
+QString IntersectionToRenumber()
+{
+    return QStringLiteral(
+        "DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (903, 905); DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO IN (903, "
+        "905); CREATE TEMPORARY TABLE LIKE_LC AS SELECT * FROM SCS_M_INTLC WHERE INT_LCNO = 41; UPDATE LIKE_LC SET "
+        "INT_LCNO = 903, MAIN_LCNO = 0, INT_NAME = 'renumbered'; INSERT INTO SCS_M_INTLC SELECT * FROM LIKE_LC; DROP "
+        "TEMPORARY TABLE LIKE_LC; INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS, "
+        "INT_FLOWNUMBER, INT_YELLOW) VALUES (903, 1, 1, 1, 5, 4), (903, 1, 2, 1, 6, 4)");
+}
+
+// The intersection master, every intersection listed: 903 renumbered 905, which
+// moves its rows (phase row 1 of ring 1 among them) to 905.
+void OpenRenumber(TConsoleUnderTest &console, TScene *scene)
+{
+    auto *w = qobject_cast<TfrmTCDV_E_Master *>(console.CreateWindow(QStringLiteral("TfrmTCDV_E_Master"), 0));
+    scene->Window = w;
+    QVERIFY(w);
+    QCoreApplication::processEvents();
+    w->cbxAllTCDV->setChecked(true);
+    TGridModel *m = w->GridModel();
+    QVERIFY2(QTest::qWaitFor([&] { return RecordOf(m, 903) >= 0; }, kLoadMs), "903 not listed");
+    scene->Key = {903, 1, 1, 1};
+    scene->EditKey = {905, 1, 1, 1};
+    scene->Edit = [m](const QVariant &, const QSqlRecord &) {
+        m->EditValue(RecordOf(m, 903), m->ColumnIndex(QStringLiteral("INT_LCNO")), 905);
+        return QVariant(905);
     };
     QPointer<TfrmTCDV_E_Master> at = w;
     scene->Save = [at] {
@@ -1046,6 +1089,23 @@ const QHash<QString, TDriver> &Drivers()
           .RenumberNamed = true,
           .ReplacesSet = true,
           .Open = OpenMaster}},
+        // (a renumber moves every row of the intersection to the number typed, read as
+        // the operator agrees to it: the master list shows none of a phase row's
+        // columns, so one deleted there stays deleted)
+        {"src/intersection/TcdvMaster.cpp::Renumber",
+         {.Window = "TfrmTCDV_E_Master",
+          .Table = "SCS_M_INTPHASE",
+          .Key = {"INT_LCNO", "INT_PLANCLSS", "INT_PHASENO", "INT_RING"},
+          .Edit = "INT_LCNO",
+          .There = "INT_YELLOW",
+          .Seed = IntersectionToRenumber(),
+          .DeletedStaysDeleted = true,
+          .MoveWhileAsked = true,
+          .HeldUntilSaving = true,
+          .Open = OpenRenumber,
+          .Unseed = [] { QVERIFY(Exec(IntersectionToRenumber() + QStringLiteral("; DELETE FROM SCS_M_INTLC WHERE "
+                                                                                  "INT_LCNO = 903; DELETE FROM "
+                                                                                  "SCS_M_INTPHASE WHERE INT_LCNO = 903"))); }}},
         // (a route's direction: its links a set in order, each told apart by its link,
         // written again whole; a link of the set another console replaced by another
         // is named deleted beside the one added)
@@ -1236,7 +1296,6 @@ const QHash<QString, QString> &NoDriverYet()
         "a renumber moves an intersection's rows to the number typed, by design, so the driver's row read by its key "
         "is gone from it: tst_writer_consoles::masterWritesAskAboutTheRowsTheyCarry runs its renumber cases");
     static const QHash<QString, QString> missing{
-        {"src/intersection/TcdvMaster.cpp::Renumber", master},
         {"src/network/NetworkData.cpp::StoreLayerRow", network},
     };
     return missing;
@@ -1347,9 +1406,19 @@ QString Text(const QSqlRecord &r)
 }
 
 // Runs a statement with its placeholders bound in order on the connection `name`.
+// The connection `name` of the test's own, opened once (a transaction held on it stays).
+QSqlDatabase Connection(const QString &name)
+{
+    const QString connection = QString::fromLatin1(kDb) + name;
+    if (QSqlDatabase::contains(connection))
+        if (QSqlDatabase db = QSqlDatabase::database(connection, false); db.isOpen())
+            return db;
+    return TestDb::open(QString::fromLatin1(kDb), connection);
+}
+
 bool Run(const QString &name, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(TestDb::open(QString::fromLatin1(kDb), QString::fromLatin1(kDb) + name));
+    QSqlQuery q(Connection(name));
     q.prepare(sql);
     for (const QVariant &v : values)
         q.addBindValue(v);
@@ -1521,7 +1590,18 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         QVERIFY2(!moved.isEmpty(), "no free key beside the row's");
         QVariant theirs;
         QSqlRecord left; // the row the other console leaves at `moved`
+        const QString there = d.HeldUntilSaving ? QStringLiteral("_held") : QStringLiteral("_other");
+        QObject holding; // (the held move's commit, once the save runs)
+        bool held = false;
+        const auto commitHeld = [&] {
+            if (!std::exchange(held, false))
+                return;
+            QVERIFY(Connection(there).commit());
+            left = Stored(d, moved);
+        };
         const auto putBack = qScopeGuard([&] {
+            if (std::exchange(held, false))
+                Connection(there).rollback();
             boxes->setResponderForTest(
                 [](const TMsgDlgRequest &r) { return r.kind == mkQuestion ? int(mrNo) : int(mrOk); });
             CloseAll();
@@ -1534,6 +1614,10 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
                 d.Unseed();
         });
         const auto moveThere = [&] {
+            if (d.HeldUntilSaving) {
+                QVERIFY(Connection(there).transaction());
+                held = true;
+            }
             switch (move) {
             case TMove::Changes:
                 for (const QVariant &v : OtherValues(read.value(d.There))) {
@@ -1544,7 +1628,7 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
                             continue;
                     }
                     if (!theirs.isValid()
-                        && Run(QStringLiteral("_other"),
+                        && Run(there,
                                QStringLiteral("UPDATE %1 SET `%2` = ? WHERE %3").arg(d.Table, d.There, KeyWhere(d.Key)),
                                QVariantList{v} + key))
                         theirs = v;
@@ -1552,25 +1636,46 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
                 QVERIFY2(theirs.isValid(), "the other console's change failed");
                 break;
             case TMove::Deletes:
-                QVERIFY(Run(QStringLiteral("_other"),
+                QVERIFY(Run(there,
                             QStringLiteral("DELETE FROM %1 WHERE %2").arg(d.Table, KeyWhere(d.Key)), key));
                 break;
             case TMove::Renumbers:
                 QVERIFY(
-                    Run(QStringLiteral("_other"),
+                    Run(there,
                         QStringLiteral("UPDATE %1 SET `%2` = ? WHERE %3").arg(d.Table, d.Key.last(), KeyWhere(d.Key)),
                         QVariantList{moved.last()} + key));
                 break;
             case TMove::Inserts: {
                 QSqlRecord added = read;
                 added.setValue(d.Key.last(), moved.last());
-                QVERIFY(Insert(QStringLiteral("_other"), d.Table, added));
+                QVERIFY(Insert(there, d.Table, added));
                 break;
             }
             }
             for (const QString &sql : d.Beside.value(move).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-                QVERIFY(Run(QStringLiteral("_other"), sql,
+                QVERIFY(Run(there, sql,
                             QVariantList{moved.last(), key.last()}.mid(0, sql.count(QLatin1Char('?')))));
+            if (held) {
+                // committed once a statement of the save waits for the rows it holds (the
+                // row the other console leaves is read then)
+                auto *waiting = new QTimer(&holding);
+                QObject::connect(waiting, &QTimer::timeout, &holding, [&, waiting] {
+                    QSqlQuery q(OwnDb());
+                    q.exec(QStringLiteral("SHOW FULL PROCESSLIST"));
+                    while (q.next()) {
+                        const QString sql = q.value(QStringLiteral("Info")).toString();
+                        if (sql.contains(d.Table, Qt::CaseInsensitive)
+                            && (sql.contains(QLatin1String("FOR UPDATE"), Qt::CaseInsensitive)
+                                || !sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))) {
+                            waiting->stop();
+                            commitHeld();
+                            return;
+                        }
+                    }
+                });
+                waiting->start(10);
+                return;
+            }
             left = Stored(d, moved);
         };
         // this console edits the row and saves; the other console makes its move
@@ -1596,6 +1701,7 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         });
         scene.Save();
         QCoreApplication::processEvents();
+        commitHeld();
         boxes->setResponderForTest({});
         if (QTest::currentTestFailed())
             return;
