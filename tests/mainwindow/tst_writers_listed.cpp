@@ -1288,15 +1288,13 @@ const QHash<QString, TDriver> &Drivers()
 // Writers of the list without a driver yet, each with what it would take.
 const QHash<QString, QString> &NoDriverYet()
 {
-    static const QString network = QStringLiteral(
-        "the road network's editors save nodes, links, their points and layer rows from a map page, no grid: "
-        "tst_network_consoles::rowsAsRead runs another console's change, delete, renumber and insert beside "
-        "the rows each writes, answered Yes and No, read on a second connection");
-    static const QString master = QStringLiteral(
-        "a renumber moves an intersection's rows to the number typed, by design, so the driver's row read by its key "
-        "is gone from it: tst_writer_consoles::masterWritesAskAboutTheRowsTheyCarry runs its renumber cases");
+    static const QString layer = QStringLiteral(
+        "the node and link layer rows are worked out from the network's rows under the network's lock and compared "
+        "by their names only (a layer is no row an operator edits, the save patches the layer as stored): the "
+        "outcomes of a row of its own (asked, or the other console's row as it left it) do not apply to another "
+        "console's change of a layer's text; the node and link drivers above run the saves that write them");
     static const QHash<QString, QString> missing{
-        {"src/network/NetworkData.cpp::StoreLayerRow", network},
+        {"src/network/NetworkData.cpp::StoreLayerRow", layer},
     };
     return missing;
 }
