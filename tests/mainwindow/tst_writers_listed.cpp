@@ -18,18 +18,23 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <QTimer>
 
 #include "ArrowPage.h"
+#include "QuietMapPage.h"
 #include "ConsoleUnderTest.h"
 #include "EditorFixture.h"
 #include "TestDb.h"
@@ -41,6 +46,9 @@
 #include "intersection/untCopyData.h"
 #include "intersection/untTCDV_E_ConflictMap.h"
 #include "intersection/untTCDV_E_Master.h"
+#include "mainwindow/MainListsUnit.h"
+#include "network/NetworkWindows.h"
+#include "network/OvikEditorForm.h"
 #include "network/PPCLinkUnit.h"
 #include "plans/TodGroupPlans.h"
 #include "plans/untSA_E_Conf.h"
@@ -55,6 +63,9 @@ const char *const kDb = "tst_writers_listed";
 constexpr int kGroup = 2;
 constexpr int kLc = 41;
 constexpr int kLoadMs = 60000;
+
+// What the other console does between the read and the save.
+enum class TMove { Changes, Deletes, Renumbers, Inserts };
 
 // A window as its driver left it once read: the row the writer writes, this
 // console's edit of it and the save.
@@ -113,6 +124,12 @@ struct TDriver
     // The save reads the rows it writes when it asks its first question (a copy's
     // target): the other console moves them while that question is open.
     bool MoveWhileAsked = false;
+    // With MoveWhileAsked: the save reads the rows it writes once its operator agreed
+    // to its questions (a renumber's rows), so the other console's move, made while
+    // the first is open, is held in a transaction of its own until the save's
+    // statements run, as a console whose save ends then: the save's read misses it,
+    // and its compare, which waits for it, finds it.
+    bool HeldUntilSaving = false;
     // Yes writes the set of rows whole as this window has it (a copy's target, a
     // route's direction, a group's map nodes cleared): a row the other console moved to
     // another key of the set or added to it, named in the question, is deleted or
@@ -130,6 +147,13 @@ struct TDriver
     // hands it on to a row another console added to the set (named in the question as
     // added) as well, whose other columns stay as that console left them.
     bool HandsOn = false;
+    // Statements the other console runs beside its move, as a console of its own
+    // writes them with the row (a link's points, the note a renumber of the road
+    // network leaves), each bound to the last part of the key as moved, then as read.
+    QMap<TMove, QString> Beside;
+    // Puts back what the seed replaced once the case is over (a seed that replaces
+    // rows the other drivers' windows read).
+    std::function<void()> Unseed;
 };
 
 // The TOD editor on intersection 16 of group 2 with a plan its checks pass whole:
@@ -463,6 +487,42 @@ void OpenMaster(TConsoleUnderTest &console, TScene *scene)
     };
 }
 
+// Intersection 903, alike to 41 but for its number and name, with phase rows 1 and 2
+// of ring 1; nothing at 905.
+QString IntersectionToRenumber()
+{
+    return QStringLiteral(
+        "DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (903, 905); DELETE FROM SCS_M_INTPHASE WHERE INT_LCNO IN (903, "
+        "905); CREATE TEMPORARY TABLE LIKE_LC AS SELECT * FROM SCS_M_INTLC WHERE INT_LCNO = 41; UPDATE LIKE_LC SET "
+        "INT_LCNO = 903, MAIN_LCNO = 0, INT_NAME = 'renumbered'; INSERT INTO SCS_M_INTLC SELECT * FROM LIKE_LC; DROP "
+        "TEMPORARY TABLE LIKE_LC; INSERT INTO SCS_M_INTPHASE (INT_LCNO, INT_RING, INT_PHASENO, INT_PLANCLSS, "
+        "INT_FLOWNUMBER, INT_YELLOW) VALUES (903, 1, 1, 1, 5, 4), (903, 1, 2, 1, 6, 4)");
+}
+
+// The intersection master, every intersection listed: 903 renumbered 905, which
+// moves its rows (phase row 1 of ring 1 among them) to 905.
+void OpenRenumber(TConsoleUnderTest &console, TScene *scene)
+{
+    auto *w = qobject_cast<TfrmTCDV_E_Master *>(console.CreateWindow(QStringLiteral("TfrmTCDV_E_Master"), 0));
+    scene->Window = w;
+    QVERIFY(w);
+    QCoreApplication::processEvents();
+    w->cbxAllTCDV->setChecked(true);
+    TGridModel *m = w->GridModel();
+    QVERIFY2(QTest::qWaitFor([&] { return RecordOf(m, 903) >= 0; }, kLoadMs), "903 not listed");
+    scene->Key = {903, 1, 1, 1};
+    scene->EditKey = {905, 1, 1, 1};
+    scene->Edit = [m](const QVariant &, const QSqlRecord &) {
+        m->EditValue(RecordOf(m, 903), m->ColumnIndex(QStringLiteral("INT_LCNO")), 905);
+        return QVariant(905);
+    };
+    QPointer<TfrmTCDV_E_Master> at = w;
+    scene->Save = [at] {
+        QVERIFY(at);
+        at->SaveMaster();
+    };
+}
+
 // The first link of the road network, which the route editor's direction A holds alone.
 QString FirstLink()
 {
@@ -628,6 +688,121 @@ std::function<void(TConsoleUnderTest &, TScene *)> CopyPlanOnto(bool timePlan, c
         scene->Save = [at, timePlan] {
             QVERIFY(at);
             (timePlan ? at->actSplitMultiCopy : at->GroupPlans()->actDayPlanMultiCopy)->trigger();
+        };
+    };
+}
+
+// The road network's tables, which the network editor reads whole.
+const QStringList &NetworkTables()
+{
+    static const QStringList tables{"SCS_M_NODE", "SCS_M_LINK",  "SCS_M_LINK_DETAIL",
+                                    "SCS_M_TFDT", "SCS_M_LAYER", "SCS_M_NET_GONE"};
+    return tables;
+}
+
+// The small network of the network editor's tests (three nodes, link 10 from node 15
+// to 16 of three points and link 11 from 16 to 17, three detectors and the two
+// stored layers that say so) in place of the demo city's, which is kept aside the
+// first time.
+QString SmallNetwork()
+{
+    QStringList statements;
+    for (const QString &table : NetworkTables())
+        statements << QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS KEEP_%1 AS SELECT * FROM %1").arg(table)
+                   << QStringLiteral("DELETE FROM %1").arg(table);
+    QFile file(TestDb::sourceDir() + QStringLiteral("/tests/network/data/small_network.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("SELECT * FROM NO_SMALL_NETWORK");
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+        if (!line.startsWith(QLatin1String("--")))
+            lines << line;
+    for (const QString &statement : lines.join(QLatin1Char('\n')).split(QLatin1Char(';')))
+        if (!statement.trimmed().isEmpty())
+            statements << statement.trimmed();
+    return statements.join(QStringLiteral("; "));
+}
+
+// The console's layers as the stored ones (the main window read the demo city's).
+void ReadLayers()
+{
+    QVERIFY(MainLists::LoadMapLayers(DM->Con(), &DM->G_NodeGeoJson, &DM->G_LinkGeoJson));
+}
+
+// The demo city's network back, as SmallNetwork kept it.
+void DemoNetworkBack()
+{
+    for (const QString &table : NetworkTables())
+        QVERIFY(Exec(QStringLiteral("DELETE FROM %1; INSERT INTO %1 SELECT * FROM KEEP_%1; DROP TEMPORARY TABLE KEEP_%1")
+                         .arg(table)));
+    ReadLayers();
+}
+
+// The network editor's page, the last one made (initTestCase makes the editor draw on
+// such pages).
+std::shared_ptr<TRecordingLoadPage> &NetworkPage()
+{
+    static std::shared_ptr<TRecordingLoadPage> page;
+    return page;
+}
+
+// What this console does in the network editor on the small network.
+enum class TNetworkEdit {
+    NodeName, // node 15 renamed (its row and the node layer written)
+    LinkEnd, // link 10 made to end at node 17 (its row and points written)
+};
+
+// The network editor, shown and its three layers loaded and drawn by the page; the
+// edit typed in its grid and the editor's Save.
+std::function<void(TConsoleUnderTest &, TScene *)> OpenNetwork(TNetworkEdit edit)
+{
+    return [edit](TConsoleUnderTest &console, TScene *scene) {
+        ReadLayers();
+        auto *w = qobject_cast<TFormOvikEditor *>(console.CreateWindow(QStringLiteral("TFormOvikEditor"), 0));
+        scene->Window = w;
+        QVERIFY(w);
+        // (the map's centre, which the main window's map hands over when it has one)
+        w->SetLat(QStringLiteral("37.5"));
+        w->SetLng(QStringLiteral("127.1"));
+        w->SetZoom(QStringLiteral("13"));
+        w->ReloadMap();
+        QPointer<TFormOvikEditor> at = w;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QString all = NetworkPage() ? NetworkPage()->All() : QString();
+                         return at && at->Model().Rows(OvikLayer::Link).size() == 2
+                             && at->Model().Rows(OvikLayer::Node).size() == 3
+                             && all.contains(QLatin1String("window.loadEndEx(\"tfdt\"); "))
+                             && all.contains(QLatin1String("window.loadEndEx(\"node\"); "))
+                             && all.contains(QLatin1String("window.loadEndEx(\"link\"); "));
+                     },
+                     kLoadMs),
+                 qPrintable(QStringLiteral("the network not loaded: %1 nodes, %2 links read; the page: %3")
+                                .arg(at ? at->Model().Rows(OvikLayer::Node).size() : -1)
+                                .arg(at ? at->Model().Rows(OvikLayer::Link).size() : -1)
+                                .arg(NetworkPage() ? NetworkPage()->All().right(300) : QStringLiteral("none"))));
+        for (const char *layer : {"node", "link", "tfdt"})
+            w->PageMessage(QStringLiteral("loadEndEx"), {QLatin1String(layer)});
+        const bool node = edit == TNetworkEdit::NodeName;
+        scene->Key = {node ? QStringLiteral("15") : QStringLiteral("10")};
+        scene->Edit = [at, node](const QVariant &theirs, const QSqlRecord &read) {
+            const int layer = node ? OvikLayer::Node : OvikLayer::Link;
+            const int row = at->Model().FindByID(layer, node ? QStringLiteral("15") : QStringLiteral("10"));
+            if (row < 0)
+                return QVariant();
+            const QString column = node ? QStringLiteral("NODE_NAME") : QStringLiteral("NODE_TID");
+            const QStringList values = node ? QStringList{QStringLiteral("here"), QStringLiteral("here again")}
+                                            : QStringList{QStringLiteral("17")};
+            for (const QString &v : values)
+                if (v != theirs.toString() && v != read.value(column).toString()) {
+                    at->EditCell(layer, row, node ? TOvikCol::Name : TOvikCol::TNode, v);
+                    return QVariant(v);
+                }
+            return QVariant();
+        };
+        scene->Save = [at] {
+            QVERIFY(at);
+            at->Save();
         };
     };
 }
@@ -914,6 +1089,23 @@ const QHash<QString, TDriver> &Drivers()
           .RenumberNamed = true,
           .ReplacesSet = true,
           .Open = OpenMaster}},
+        // (a renumber moves every row of the intersection to the number typed, read as
+        // the operator agrees to it: the master list shows none of a phase row's
+        // columns, so one deleted there stays deleted)
+        {"src/intersection/TcdvMaster.cpp::Renumber",
+         {.Window = "TfrmTCDV_E_Master",
+          .Table = "SCS_M_INTPHASE",
+          .Key = {"INT_LCNO", "INT_PLANCLSS", "INT_PHASENO", "INT_RING"},
+          .Edit = "INT_LCNO",
+          .There = "INT_YELLOW",
+          .Seed = IntersectionToRenumber(),
+          .DeletedStaysDeleted = true,
+          .MoveWhileAsked = true,
+          .HeldUntilSaving = true,
+          .Open = OpenRenumber,
+          .Unseed = [] { QVERIFY(Exec(IntersectionToRenumber() + QStringLiteral("; DELETE FROM SCS_M_INTLC WHERE "
+                                                                                  "INT_LCNO = 903; DELETE FROM "
+                                                                                  "SCS_M_INTPHASE WHERE INT_LCNO = 903"))); }}},
         // (a route's direction: its links a set in order, each told apart by its link,
         // written again whole; a link of the set another console replaced by another
         // is named deleted beside the one added)
@@ -1056,6 +1248,37 @@ const QHash<QString, TDriver> &Drivers()
           = MembersOfGroups3And4() + QStringLiteral("; UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = 'ours' WHERE SA_NO = 3"),
           .DeletedStaysDeleted = true,
           .Open = MembersPage(TMembersEdit::Drawn)}},
+        // (the network editor on the small network: a set of nodes, links and their
+        // points compared as a set, another console's renumber followed by the note a
+        // console of the network leaves with it)
+        {"src/network/NetworkData.cpp::WritePointRows",
+         {.Window = "TFormOvikEditor",
+          .Table = "SCS_M_NODE",
+          .Key = {"NODE_ID"},
+          .Edit = "NODE_NAME",
+          .There = "NODE_LAT",
+          .Seed = SmallNetwork(),
+          .Open = OpenNetwork(TNetworkEdit::NodeName),
+          .Beside = {{TMove::Renumbers,
+                      "UPDATE SCS_M_LINK SET NODE_FID = ? WHERE NODE_FID = ?; UPDATE SCS_M_LINK SET NODE_TID = ? "
+                      "WHERE NODE_TID = ?; INSERT INTO SCS_M_NET_GONE (KIND, PRINT_MD5, ID) VALUES ('RNOD', ?, ?)"}},
+          .Unseed = DemoNetworkBack}},
+        {"src/network/NetworkData.cpp::Write",
+         {.Window = "TFormOvikEditor",
+          .Table = "SCS_M_LINK",
+          .Key = {"LINK_ID"},
+          .Edit = "NODE_TID",
+          .There = "LINK_LENGTH",
+          .Seed = SmallNetwork(),
+          .Open = OpenNetwork(TNetworkEdit::LinkEnd),
+          .Beside = {{TMove::Deletes, "DELETE FROM SCS_M_LINK_DETAIL WHERE LINK_ID IN (?, ?)"},
+                     {TMove::Renumbers,
+                      "UPDATE SCS_M_LINK_DETAIL SET LINK_ID = ? WHERE LINK_ID = ?; INSERT INTO SCS_M_NET_GONE (KIND, "
+                      "PRINT_MD5, ID) VALUES ('RLIN', ?, ?)"},
+                     {TMove::Inserts,
+                      "INSERT INTO SCS_M_LINK_DETAIL (LINK_ID, NUM, GROUP_NUM, POINT_LAT, POINT_LNG) SELECT ?, NUM, "
+                      "GROUP_NUM, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL WHERE LINK_ID = ?"}},
+          .Unseed = DemoNetworkBack}},
         // (the merge window's one save writes the join variables beside the merge rows)
         {"src/plans/GroupStore.cpp::SaveJoinVariables", merge},
     };
@@ -1065,18 +1288,13 @@ const QHash<QString, TDriver> &Drivers()
 // Writers of the list without a driver yet, each with what it would take.
 const QHash<QString, QString> &NoDriverYet()
 {
-    static const QString network = QStringLiteral(
-        "the road network's editors save nodes, links, their points and layer rows from a map page, no grid: "
-        "tst_network_consoles::rowsAsRead runs another console's change, delete, renumber and insert beside "
-        "the rows each writes, answered Yes and No, read on a second connection");
-    static const QString master = QStringLiteral(
-        "a renumber moves an intersection's rows to the number typed, by design, so the driver's row read by its key "
-        "is gone from it: tst_writer_consoles::masterWritesAskAboutTheRowsTheyCarry runs its renumber cases");
+    static const QString layer = QStringLiteral(
+        "the node and link layer rows are worked out from the network's rows under the network's lock and compared "
+        "by their names only (a layer is no row an operator edits, the save patches the layer as stored): the "
+        "outcomes of a row of its own (asked, or the other console's row as it left it) do not apply to another "
+        "console's change of a layer's text; the node and link drivers above run the saves that write them");
     static const QHash<QString, QString> missing{
-        {"src/intersection/TcdvMaster.cpp::Renumber", master},
-        {"src/network/NetworkData.cpp::StoreLayerRow", network},
-        {"src/network/NetworkData.cpp::Write", network},
-        {"src/network/NetworkData.cpp::WritePointRows", network},
+        {"src/network/NetworkData.cpp::StoreLayerRow", layer},
     };
     return missing;
 }
@@ -1098,9 +1316,6 @@ const QHash<QString, QString> &KnownFaults()
     static const QHash<QString, QString> known{};
     return known;
 }
-
-// What the other console does between the read and the save.
-enum class TMove { Changes, Deletes, Renumbers, Inserts };
 
 // A move's name in the keys of the maps above ("path::function inserts").
 QString MoveName(TMove move)
@@ -1161,13 +1376,22 @@ QString KeyWhere(const QStringList &key)
 }
 
 // A stored row whole (empty when no row has the key).
+// (the key's values written into the statement: a prepared statement's buffer for a
+// column of a link's geometry is of the largest such column, gigabytes)
 QSqlRecord Stored(const TDriver &d, const QVariantList &key)
 {
-    QSqlQuery q(OwnDb());
-    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(d.Table, KeyWhere(d.Key)));
-    for (const QVariant &part : key)
-        q.addBindValue(part);
-    return q.exec() && q.next() ? q.record() : QSqlRecord();
+    QSqlDatabase db = OwnDb();
+    QStringList parts;
+    for (int i = 0; i < d.Key.size() && i < key.size(); ++i) {
+        QSqlField field(d.Key.at(i), QMetaType(QMetaType::QString));
+        field.setValue(key.at(i).toString());
+        parts << QStringLiteral("`%1` = %2").arg(d.Key.at(i), db.driver()->formatValue(field));
+    }
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(d.Table, parts.join(QStringLiteral(" AND "))))
+            && q.next()
+        ? q.record()
+        : QSqlRecord();
 }
 
 QString Text(const QSqlRecord &r)
@@ -1180,9 +1404,19 @@ QString Text(const QSqlRecord &r)
 }
 
 // Runs a statement with its placeholders bound in order on the connection `name`.
+// The connection `name` of the test's own, opened once (a transaction held on it stays).
+QSqlDatabase Connection(const QString &name)
+{
+    const QString connection = QString::fromLatin1(kDb) + name;
+    if (QSqlDatabase::contains(connection))
+        if (QSqlDatabase db = QSqlDatabase::database(connection, false); db.isOpen())
+            return db;
+    return TestDb::open(QString::fromLatin1(kDb), connection);
+}
+
 bool Run(const QString &name, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(TestDb::open(QString::fromLatin1(kDb), QString::fromLatin1(kDb) + name));
+    QSqlQuery q(Connection(name));
     q.prepare(sql);
     for (const QVariant &v : values)
         q.addBindValue(v);
@@ -1354,7 +1588,18 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         QVERIFY2(!moved.isEmpty(), "no free key beside the row's");
         QVariant theirs;
         QSqlRecord left; // the row the other console leaves at `moved`
+        const QString there = d.HeldUntilSaving ? QStringLiteral("_held") : QStringLiteral("_other");
+        QObject holding; // (the held move's commit, once the save runs)
+        bool held = false;
+        const auto commitHeld = [&] {
+            if (!std::exchange(held, false))
+                return;
+            QVERIFY(Connection(there).commit());
+            left = Stored(d, moved);
+        };
         const auto putBack = qScopeGuard([&] {
+            if (std::exchange(held, false))
+                Connection(there).rollback();
             boxes->setResponderForTest(
                 [](const TMsgDlgRequest &r) { return r.kind == mkQuestion ? int(mrNo) : int(mrOk); });
             CloseAll();
@@ -1363,8 +1608,14 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
                 Run(QStringLiteral("_other"), QStringLiteral("DELETE FROM %1 WHERE %2").arg(d.Table, KeyWhere(d.Key)),
                     k);
             Insert(QStringLiteral("_other"), d.Table, read);
+            if (d.Unseed)
+                d.Unseed();
         });
         const auto moveThere = [&] {
+            if (d.HeldUntilSaving) {
+                QVERIFY(Connection(there).transaction());
+                held = true;
+            }
             switch (move) {
             case TMove::Changes:
                 for (const QVariant &v : OtherValues(read.value(d.There))) {
@@ -1375,7 +1626,7 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
                             continue;
                     }
                     if (!theirs.isValid()
-                        && Run(QStringLiteral("_other"),
+                        && Run(there,
                                QStringLiteral("UPDATE %1 SET `%2` = ? WHERE %3").arg(d.Table, d.There, KeyWhere(d.Key)),
                                QVariantList{v} + key))
                         theirs = v;
@@ -1383,21 +1634,45 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
                 QVERIFY2(theirs.isValid(), "the other console's change failed");
                 break;
             case TMove::Deletes:
-                QVERIFY(Run(QStringLiteral("_other"),
+                QVERIFY(Run(there,
                             QStringLiteral("DELETE FROM %1 WHERE %2").arg(d.Table, KeyWhere(d.Key)), key));
                 break;
             case TMove::Renumbers:
                 QVERIFY(
-                    Run(QStringLiteral("_other"),
+                    Run(there,
                         QStringLiteral("UPDATE %1 SET `%2` = ? WHERE %3").arg(d.Table, d.Key.last(), KeyWhere(d.Key)),
                         QVariantList{moved.last()} + key));
                 break;
             case TMove::Inserts: {
                 QSqlRecord added = read;
                 added.setValue(d.Key.last(), moved.last());
-                QVERIFY(Insert(QStringLiteral("_other"), d.Table, added));
+                QVERIFY(Insert(there, d.Table, added));
                 break;
             }
+            }
+            for (const QString &sql : d.Beside.value(move).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                QVERIFY(Run(there, sql,
+                            QVariantList{moved.last(), key.last()}.mid(0, sql.count(QLatin1Char('?')))));
+            if (held) {
+                // committed once a statement of the save waits for the rows it holds (the
+                // row the other console leaves is read then)
+                auto *waiting = new QTimer(&holding);
+                QObject::connect(waiting, &QTimer::timeout, &holding, [&, waiting] {
+                    QSqlQuery q(OwnDb());
+                    q.exec(QStringLiteral("SHOW FULL PROCESSLIST"));
+                    while (q.next()) {
+                        const QString sql = q.value(QStringLiteral("Info")).toString();
+                        if (sql.contains(d.Table, Qt::CaseInsensitive)
+                            && (sql.contains(QLatin1String("FOR UPDATE"), Qt::CaseInsensitive)
+                                || !sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))) {
+                            waiting->stop();
+                            commitHeld();
+                            return;
+                        }
+                    }
+                });
+                waiting->start(10);
+                return;
             }
             left = Stored(d, moved);
         };
@@ -1424,6 +1699,7 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
         });
         scene.Save();
         QCoreApplication::processEvents();
+        commitHeld();
         boxes->setResponderForTest({});
         if (QTest::currentTestFailed())
             return;
@@ -1591,6 +1867,15 @@ private slots:
         const QString failed = StartConsole(kDb, kGroup, kLc);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         UseArrowPages(&ArrowPage());
+        TOvikEditorHost network = OvikEditorHostOfProgram();
+        network.MakePage = [](QWidget *, QWidget *) {
+            NetworkPage() = std::make_shared<TRecordingLoadPage>();
+            NetworkPage()->Hang = true;
+            return std::static_pointer_cast<IMapBridge>(NetworkPage());
+        };
+        network.TakeReadyPage = nullptr;
+        network.WindowClosed = nullptr;
+        SetOvikEditorHost(network);
     }
 
     void cleanupTestCase() { StopConsole(); }
