@@ -114,74 +114,42 @@ QList<int> OtherMembers(const TGridModel &m, int record)
 
 namespace {
 
-// Whether a row stands under `key` in `table` (by `column`).
-bool RowStands(QSqlDatabase db, const QString &table, const QString &column, const QVariant &key)
+// A member row gone under its number is looked for in its group as read (`groupRead`),
+// among the rows the page did not read (`read`: the numbers of the group's members it
+// read): one holding it as read was renumbered there.
+void FollowInGroup(TStoredSet &member, const QVariant &groupRead, const QVariantList &read)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :KEY").arg(table, column));
-    q.bindValue(QStringLiteral(":KEY"), key);
-    ExecOrThrow(q);
-    return q.next();
-}
-
-// " AND <column> NOT IN (...)" of the numbers read, none when there are none.
-QString NotRead(const QString &column, const QList<int> &read)
-{
-    QStringList numbers;
-    for (int n : read)
-        numbers << QString::number(n);
-    return numbers.isEmpty() ? QString()
-                             : QStringLiteral(" AND %1 NOT IN (%2)").arg(column, numbers.join(QLatin1Char(',')));
-}
-
-// The number the row of `key` stands under once compared: the one another console
-// renumbered it to, when the operator lets this console's write go over it, else `key`.
-QVariant NumberNow(const QList<TStaleRow> &renumbered, const QVariant &key)
-{
-    for (const TStaleRow &r : renumbered)
-        if (r.Key.Part(0).toString() == key.toString() && !r.NewKey.IsEmpty())
-            return r.NewKey.Part(0);
-    return key;
+    if (!groupRead.isValid() || groupRead.isNull())
+        return;
+    member.FollowWhere = QStringLiteral("INT_SANO = :SA_READ");
+    member.Params.insert(QStringLiteral(":SA_READ"), groupRead);
+    member.NotFollowed = read;
 }
 
 } // namespace
 
 bool MoveToGroup(QSqlDatabase db, const TStoredSet &member, int group, const QList<int> &others)
 {
-    const QVariant lcNo = member.Params.value(QStringLiteral(":INT_LCNO"));
-    const QVariant groupRead = member.AsRead.value(0).value(QStringLiteral("INT_SANO"));
     // (the row as the page read it, or as the operator lets this console's move go over
-    // it; gone under its number, it is looked for in its group as read, among the rows
-    // the page did not read: one holding it as read was renumbered there)
-    const bool follows
-        = groupRead.isValid() && !groupRead.isNull() && !RowStands(db, member.Table, QStringLiteral("INT_LCNO"), lcNo);
+    // it; one renumbered there is moved under its number now)
     TStoredSet compared = member;
-    if (follows) {
-        compared.Where = QStringLiteral("INT_SANO = :SA_READ") + NotRead(QStringLiteral("INT_LCNO"), others);
-        compared.Params = {{QStringLiteral(":SA_READ"), groupRead}};
-    }
-    QList<TStaleRow> renumbered;
-    if (!CompareStoredSet(db, compared, &renumbered))
+    FollowInGroup(compared, member.AsRead.value(0).value(QStringLiteral("INT_SANO")),
+                  QVariantList(others.cbegin(), others.cend()));
+    QList<TStaleRow> renumbered, gone;
+    if (!CompareStoredSet(db, compared, &renumbered, &gone))
         return false;
-    const int next = NextIndex(db, group);
-    const QVariantMap values{{QStringLiteral(":INT_SANO"), group},
-                             {QStringLiteral(":INT_SAINDEX"), next},
-                             {QStringLiteral(":INT_LCNO"), NumberNow(renumbered, lcNo)}};
     // Yes to an intersection another console deleted finds no row to move (the page
     // shows four of its columns, never enough to store it again): false, said by the caller.
-    if (!follows)
-        return ExecSqlOrThrow(db,
-                              QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
-                                             "WHERE INT_LCNO = :INT_LCNO"),
-                              values)
-            > 0;
-    // (one renumbered there: moved under its number now, still of the group it was read in)
-    QVariantMap inGroup = values;
-    inGroup.insert(QStringLiteral(":SA_READ"), groupRead);
+    if (!gone.isEmpty())
+        return false;
+    const QVariant lcNo
+        = renumbered.isEmpty() ? member.Params.value(QStringLiteral(":INT_LCNO")) : renumbered.first().NewKey.Part(0);
     return ExecSqlOrThrow(db,
                           QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
-                                         "WHERE INT_LCNO = :INT_LCNO AND INT_SANO = :SA_READ"),
-                          inGroup)
+                                         "WHERE INT_LCNO = :INT_LCNO"),
+                          {{QStringLiteral(":INT_SANO"), group},
+                           {QStringLiteral(":INT_SAINDEX"), NextIndex(db, group)},
+                           {QStringLiteral(":INT_LCNO"), lcNo}})
         > 0;
 }
 
@@ -281,86 +249,52 @@ void ReadOutlineRow(TStoredRows *row, int group, const QVariant &stored)
 
 namespace {
 
-// The text a stored or read value of a member is compared by (NULL apart from every text).
-QString MemberValue(const QVariant &v)
-{
-    return v.isNull() ? QStringLiteral("\x01") : v.toString().trimmed();
-}
-
-// The rows of the group under a number the page did not read (`read`) that hold a
-// member this save writes as the page read it (its name and order) while no row
-// stands under the member's number, one member each: that member renumbered there,
-// which its own row's compare names renumbered and, on Yes, follows to its number
-// now (no member added to the group).
-QStringList RenumberedMembers(QSqlDatabase db, int group, const TGridModel &m, const QStringList &read)
-{
-    QHash<QString, QString> written; // number as read -> name and order as read
-    for (int r = 0; r < m.RecordCount(); ++r) {
-        const TGridRow row = m.Row(r);
-        if (row.State != TRowState::Modified || row.KeyValue.IsEmpty())
-            continue;
-        const QVariantMap asRead = row.Loaded.isEmpty() ? row.Values : row.Loaded;
-        written.insert(QString::number(row.KeyValue.Part(0).toInt()),
-                       MemberValue(asRead.value(QStringLiteral("INT_NAME"))) + QLatin1Char('\t')
-                           + MemberValue(asRead.value(QStringLiteral("INT_SAINDEX"))));
-    }
-    if (written.isEmpty())
-        return {};
-    QSqlQuery standing(db);
-    standing.prepare(QStringLiteral("SELECT INT_LCNO FROM SCS_M_INTLC WHERE INT_LCNO IN (%1)")
-                         .arg(QStringList(written.keys()).join(QLatin1Char(','))));
-    ExecOrThrow(standing);
-    while (standing.next())
-        written.remove(QString::number(standing.value(0).toInt()));
-    if (written.isEmpty())
-        return {};
-    QSqlQuery q(db);
-    q.prepare(
-        QStringLiteral("SELECT INT_LCNO, INT_NAME, INT_SAINDEX FROM SCS_M_INTLC WHERE INT_SANO = :INT_SANO")
-        + (read.isEmpty() ? QString() : QStringLiteral(" AND INT_LCNO NOT IN (%1)").arg(read.join(QLatin1Char(',')))));
-    q.bindValue(QStringLiteral(":INT_SANO"), group);
-    ExecOrThrow(q);
-    QHash<QString, QStringList> holding; // a member gone -> the rows holding it
-    QHash<QString, int> held; // a row -> how many members gone it holds
-    while (q.next()) {
-        const QString number = QString::number(q.value(0).toInt());
-        const QString values = MemberValue(q.value(1)) + QLatin1Char('\t') + MemberValue(q.value(2));
-        for (auto it = written.cbegin(); it != written.cend(); ++it)
-            if (it.value() == values) {
-                holding[it.key()] << number;
-                ++held[number];
-            }
-    }
-    QStringList renumbered;
-    for (const QStringList &rows : std::as_const(holding))
-        if (rows.size() == 1 && held.value(rows.first()) == 1)
-            renumbered << rows.first();
-    return renumbered;
-}
-
+// The members the save writes as the page read them, each compared by its number and,
+// gone under it, followed in the group (FollowInGroup: one renumbered there is named
+// in the question with the row the grid save writes, sharing its answer; its changes
+// are the grid save's own compare), then the group's members as a set: one another
+// console put in the group since is named in the question with the rows written (those
+// read lose nothing: each written one is compared on its own, the others are not
+// written; a member written that another console renumbered is named with its row).
+// False: No leaves the group's order as it stands, none of the rows written.
 bool GroupMembersAsRead(QSqlDatabase db, int group, const TGridModel &m)
 {
+    QVariantList read; // the numbers of the members read, made once
+    bool writes = false;
+    for (int r = 0; r < m.RecordCount(); ++r) {
+        const TGridRow row = m.Row(r);
+        writes = writes || row.State != TRowState::Unchanged;
+        if (!row.KeyValue.IsEmpty())
+            read << row.KeyValue.Part(0).toInt();
+    }
+    if (!writes)
+        return true; // no member written: nothing of the group's order to compare
+    QVariantList left = read;
+    for (int r = 0; r < m.RecordCount(); ++r) {
+        if (m.Row(r).State != TRowState::Modified || m.KeyValue(r).IsEmpty())
+            continue;
+        TStoredSet member = MemberRow(m, r);
+        member.Compared = {QStringLiteral("INT_LCNO")};
+        member.Model = &m;
+        member.Record = r;
+        FollowInGroup(member, group, read);
+        QList<TStaleRow> renumbered;
+        // (false: named with its row or left out with it, which the grid save does too)
+        CompareStoredSet(db, member, &renumbered);
+        for (const TStaleRow &moved : std::as_const(renumbered))
+            left << moved.NewKey.Part(0).toInt();
+    }
     TStoredSet set;
     set.Table = QStringLiteral("SCS_M_INTLC");
     set.Where = QStringLiteral("INT_SANO = :INT_SANO");
     set.Params = {{QStringLiteral(":INT_SANO"), group}};
     set.Key = {QStringLiteral("INT_LCNO")};
     set.Name = siText(QStringLiteral("TfrmSA_E_Conf"), QStringLiteral("gtvLCListINT_LCNO.Caption"));
-    QStringList read;
-    bool writes = false;
-    for (int r = 0; r < m.RecordCount(); ++r) {
-        const TGridRow row = m.Row(r);
-        writes = writes || row.State != TRowState::Unchanged;
-        if (!row.KeyValue.IsEmpty())
-            read << QString::number(row.KeyValue.Part(0).toInt());
-    }
-    if (!writes)
-        return true; // no member written: nothing of the group's order to compare
-    // (the members read: their rows, written or not, lose nothing another console did;
-    // nor a member written that another console renumbered, named with its row)
-    const QStringList left = read + RenumberedMembers(db, group, m, read);
-    if (!left.isEmpty())
-        set.Where += QStringLiteral(" AND INT_LCNO NOT IN (%1)").arg(left.join(QLatin1Char(',')));
+    QStringList numbers;
+    for (const QVariant &n : std::as_const(left))
+        numbers << QString::number(n.toInt());
+    if (!numbers.isEmpty())
+        set.Where += QStringLiteral(" AND INT_LCNO NOT IN (%1)").arg(numbers.join(QLatin1Char(',')));
     return CompareStoredSet(db, set);
 }
 
@@ -441,30 +375,21 @@ bool ResetOutline(QSqlDatabase db, int group, bool existed, const QVariant &asRe
     outline.Name = siText(QStringLiteral("TfrmSA_E_Conf"), QStringLiteral("gtvSAListSA_NO.Caption"));
     // Gone under its number: looked for among the groups of its name as read that the
     // page did not read, where one holding it as read was renumbered there.
-    const bool follows
-        = existed && name.isValid() && !name.isNull() && !RowStands(db, outline.Table, QStringLiteral("SA_NO"), group);
-    if (follows) {
-        outline.Where = QStringLiteral("SA_NAME = :SA_NAME") + NotRead(QStringLiteral("SA_NO"), others);
-        outline.Params = {{QStringLiteral(":SA_NAME"), name}};
+    if (existed && name.isValid() && !name.isNull()) {
+        outline.FollowWhere = QStringLiteral("SA_NAME = :SA_NAME");
+        outline.Params.insert(QStringLiteral(":SA_NAME"), name);
+        outline.NotFollowed = QVariantList(others.cbegin(), others.cend());
     }
-    QList<TStaleRow> renumbered;
-    if (!CompareStoredSet(db, outline, &renumbered))
+    QList<TStaleRow> renumbered, gone;
+    if (!CompareStoredSet(db, outline, &renumbered, &gone))
         return false;
-    if (!follows) {
-        ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = NULL WHERE SA_NO = :SA_NO "),
-                       outline.Params);
-        return true;
-    }
     // (Yes to a group deleted there resets nothing: false, said by the caller; one
     // renumbered there is reset under its number now)
-    const QVariant now = NumberNow(renumbered, group);
-    if (now.toString() == QString::number(group))
+    if (!gone.isEmpty())
         return false;
-    return ExecSqlOrThrow(db,
-                          QStringLiteral(" UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = NULL WHERE SA_NO = :SA_NO AND "
-                                         "SA_NAME = :SA_NAME "),
-                          {{QStringLiteral(":SA_NO"), now}, {QStringLiteral(":SA_NAME"), name}})
-        > 0;
+    ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = NULL WHERE SA_NO = :SA_NO "),
+                   {{QStringLiteral(":SA_NO"), renumbered.isEmpty() ? QVariant(group) : renumbered.first().NewKey.Part(0)}});
+    return true;
 }
 
 QString StoredOutline(QSqlDatabase db, int group, bool *exists, QVariant *stored)

@@ -41,8 +41,9 @@ QList<int> OtherMembers(const TGridModel &members, int record);
 // Moves the intersection of `member` into `group` at NextIndex, once its stored row
 // is found as the page read it (CompareStoredSet: inside a save, a row another
 // console moved, renamed, renumbered or deleted since is named in the save's
-// question, and written only on Yes). Where no row stands under its number, it is
-// looked for in its group as read among the rows the page did not read (`others`:
+// question, and written only on Yes). Where no row stands under its number, the
+// compare looks for it (TStoredSet::FollowWhere) in its group as read among the rows
+// the page did not read (`others`:
 // the group's other members read), so that one renumbered there is named renumbered
 // and, on Yes, moved under the number it stands under now. False when nothing was
 // moved: No, or Yes to a row another console deleted (no row is there to move: the
@@ -85,8 +86,8 @@ int SaveMembers(QSqlDatabase db, int group, const TGridModel &members, const TGr
 // SA_LATLNGS of the group set to NULL, once its row is found as the page read it
 // (`existed`, `asRead`: the stored value; `name`: SA_NAME as read) or the operator
 // lets the reset go over another console's; false when it is left as it stands.
-// Where no row stands under the group's number, it is looked for among the groups
-// the page did not read (`others`: the other groups read), so that a group another
+// Where no row stands under the group's number, the compare looks for it among the
+// groups of its name the page did not read (`others`: the other groups read), so that a group another
 // console renumbered is named renumbered and, on Yes, reset under the number it
 // stands under now. Throws.
 bool ResetOutline(QSqlDatabase db, int group, bool existed, const QVariant &asRead, const QVariant &name = {},

@@ -113,6 +113,61 @@ QString Scalar(const QString &sql)
     return q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString();
 }
 
+// The members of group 7 as stored: "number|order", by number.
+QStringList MembersOfSeven()
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("sets_check")));
+    QStringList rows;
+    if (!q.exec(QStringLiteral("SELECT INT_LCNO, INT_SAINDEX FROM SCS_M_INTLC WHERE INT_SANO = 7 ORDER BY INT_LCNO")))
+        return {q.lastError().text()};
+    while (q.next())
+        rows << QStringLiteral("%1|%2").arg(q.value(0).toString(), q.value(1).toString());
+    return rows;
+}
+
+// Member 25 of group 7 as this console read it, beside 26 and 27 (read too): gone
+// under its number, it is looked for among the group's other rows.
+TStoredSet MemberTwentyFive()
+{
+    TStoredSet set;
+    set.Table = QStringLiteral("SCS_M_INTLC");
+    set.Where = QStringLiteral("INT_LCNO = :LC");
+    set.Params = {{QStringLiteral(":LC"), 25}, {QStringLiteral(":SA_READ"), 7}};
+    set.Key = {QStringLiteral("INT_LCNO")};
+    set.AsRead = {{{"INT_LCNO", 25}, {"INT_NAME", QStringLiteral("가")}, {"INT_SAINDEX", 1}, {"INT_SANO", 7}}};
+    set.Name = QStringLiteral("교차로");
+    set.FollowWhere = QStringLiteral("INT_SANO = :SA_READ");
+    set.NotFollowed = {26, 27};
+    return set;
+}
+
+// This console's save of member 25: its order set to 9 where it stands now, once
+// compared (CompareStoredSet's second form: a row renumbered there written at its
+// number now).
+struct TMemberSave
+{
+    bool Compared = false;
+    QList<TStaleRow> Renumbered, Gone;
+    TTransactionResult Tx;
+};
+
+TMemberSave SaveMember(TStaleRows &stale)
+{
+    TMemberSave r;
+    const TStaleRowsScope scope(&stale);
+    stale.Found.clear();
+    QSqlDatabase db = Here();
+    r.Tx = RunInTransaction(db, [&] {
+        r.Compared = CompareStoredSet(db, MemberTwentyFive(), &r.Renumbered, &r.Gone);
+        if (r.Compared)
+            ExecSqlOrThrow(db, QStringLiteral("UPDATE SCS_M_INTLC SET INT_SAINDEX = 9 WHERE INT_LCNO = :LC"),
+                           {{":LC", r.Renumbered.isEmpty() ? QVariant(25) : r.Renumbered.first().NewKey.Part(0)}});
+        if (!stale.Found.isEmpty())
+            throw EGridSaveError(StaleRowsError(stale.Found));
+    });
+    return r;
+}
+
 const QString kRefused = QStringLiteral("outside the rows this save read and compared");
 const QStringList kWritten{"1|1|가", "1|2|나", "1|3|NULL"};
 
@@ -661,6 +716,90 @@ private slots:
         });
         QVERIFY(!after.Ok);
         QVERIFY2(after.Error.contains(kRefused), qPrintable(after.Error));
+    }
+
+    // A set's row gone under its key, looked for where the set says (its group as read,
+    // among the rows the window did not read): found there holding the row as read, it
+    // is named renumbered, and Yes writes it once, at its number now; not found there
+    // (deleted, moved out of the group, or onto a number the window read beside), it
+    // is named deleted. No writes nothing of it.
+    void setFollowsARowRenumberedElsewhere_data()
+    {
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<QString>("kind"); // of the row found; empty: none
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QStringList>("yes"); // group 7 once saved (with no question, or Yes)
+        QTest::addColumn<QStringList>("no");  // group 7 once No was answered
+        QTest::newRow("nothing changed there")
+            << QString() << QString() << QString() << QStringList{"25|9", "26|2", "27|3"} << QStringList();
+        QTest::newRow("renumbered within the group")
+            << "UPDATE SCS_M_INTLC SET INT_LCNO = 125 WHERE INT_LCNO = 25"
+            << "renumbered"
+            << "교차로 25 → 125" << QStringList{"26|2", "27|3", "125|9"} << QStringList{"26|2", "27|3", "125|1"};
+        QTest::newRow("deleted")
+            << "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 25"
+            << "deleted"
+            << "교차로 25" << QStringList{"26|2", "27|3"} << QStringList{"26|2", "27|3"};
+        QTest::newRow("renumbered into another group")
+            << "UPDATE SCS_M_INTLC SET INT_LCNO = 125, INT_SANO = 8 WHERE INT_LCNO = 25"
+            << "deleted"
+            << "교차로 25" << QStringList{"26|2", "27|3"} << QStringList{"26|2", "27|3"};
+        QTest::newRow("renumbered onto a number read beside")
+            << "DELETE FROM SCS_M_INTLC WHERE INT_LCNO = 26; UPDATE SCS_M_INTLC SET INT_LCNO = 26 WHERE INT_LCNO = 25"
+            << "deleted"
+            << "교차로 25" << QStringList{"26|1", "27|3"} << QStringList{"26|1", "27|3"};
+    }
+
+    void setFollowsARowRenumberedElsewhere()
+    {
+        QFETCH(QString, there);
+        QFETCH(QString, kind);
+        QFETCH(QString, named);
+        QFETCH(QStringList, yes);
+        QFETCH(QStringList, no);
+        QVERIFY(Run(QStringLiteral("sets_there"), "DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (25, 26, 27, 125)"));
+        QVERIFY(Run(QStringLiteral("sets_there"),
+                    "INSERT INTO SCS_M_INTLC (INT_LCNO, INT_NAME, MAIN_LCNO, INT_SANO, INT_SAINDEX) VALUES "
+                    "(25, '가', 0, 7, 1), (26, '나', 0, 7, 2), (27, '다', 0, 7, 3)"));
+        for (const QString &sql : there.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+            QVERIFY(Run(QStringLiteral("sets_there"), sql));
+        const QStringList before = MembersOfSeven();
+        TStaleRows stale;
+        const TMemberSave first = SaveMember(stale);
+        if (kind.isEmpty()) {
+            QVERIFY2(first.Tx.Ok, qPrintable(first.Tx.Error));
+            QVERIFY(first.Compared);
+            QVERIFY(first.Renumbered.isEmpty());
+            QCOMPARE(MembersOfSeven(), yes);
+            return;
+        }
+        // one question naming the row, nothing written
+        QVERIFY(!first.Tx.Ok);
+        QVERIFY(!first.Compared);
+        QCOMPARE(MembersOfSeven(), before);
+        QCOMPARE(stale.Found.size(), 1);
+        const TStaleKind expected = kind == "renumbered" ? TStaleKind::Renumbered : TStaleKind::Deleted;
+        QCOMPARE(int(stale.Found.first().Kind), int(expected));
+        QCOMPARE(stale.Found.first().Name, named);
+        QVERIFY(first.Tx.Error.contains(named));
+
+        TStaleRows left = stale;
+        left.LeftOut << left.Found;
+        left.Found.clear();
+        const TMemberSave onNo = SaveMember(left);
+        QVERIFY2(onNo.Tx.Ok, qPrintable(onNo.Tx.Error));
+        QVERIFY(!onNo.Compared);
+        QCOMPARE(MembersOfSeven(), no);
+
+        TStaleRows over = stale;
+        over.Overwrite << over.Found;
+        over.Found.clear();
+        const TMemberSave onYes = SaveMember(over);
+        QVERIFY2(onYes.Tx.Ok, qPrintable(onYes.Tx.Error));
+        QVERIFY(onYes.Compared);
+        QCOMPARE(onYes.Renumbered.size(), expected == TStaleKind::Renumbered ? 1 : 0);
+        QCOMPARE(onYes.Gone.size(), expected == TStaleKind::Deleted ? 1 : 0);
+        QCOMPARE(MembersOfSeven(), yes);
     }
 
     // Without a scope to ask through, a set another console changed fails the save

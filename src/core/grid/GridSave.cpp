@@ -1027,8 +1027,10 @@ QString TableOf(const QString &from);
 // overwrite them. Rows of which the grid read no column outside the WHERE part are
 // none of the grid's rows: written only as a set compared (CompareStoredSet), else
 // the write is refused.
+// `stores`: the values of the rows this save stores (RowsAsRead, as the caller read
+// the rows as read with them).
 void CompareSeveral(TRowGuard &g, const TKeyedWrite &w, const QList<QSqlRecord> &stored,
-                    const QList<const TSaveRun::TReadRow *> &readHere)
+                    const QList<const TSaveRun::TReadRow *> &readHere, const QList<QHash<QString, QVariant>> &stores)
 {
     bool telling = false;
     for (int f = 0; !stored.isEmpty() && f < stored.first().count() && !telling; ++f) {
@@ -1043,8 +1045,6 @@ void CompareSeveral(TRowGuard &g, const TKeyedWrite &w, const QList<QSqlRecord> 
                                             "did not read, compared as a set by no one: %3")
                                  .arg(stored.size())
                                  .arg(TableOf(w.From), w.Where.simplified()));
-    QList<QHash<QString, QVariant>> stores;
-    RowsAsRead(g.Model, &stores);
     QList<bool> held(readHere.size(), false);
     int strangers = 0;
     for (const QSqlRecord &s : stored) {
@@ -1097,14 +1097,16 @@ int CheckRow(QSqlDatabase db, TRowGuard &g, const TKeyedWrite &w, const QStringL
         // the grid's rows as read under the row's key
         const QStringList ownKey = KeyText(g.Row->KeyValue);
         QList<const TSaveRun::TReadRow *> readHere;
-        for (const TSaveRun::TReadRow &r : RowsAsRead(g.Model))
+        QList<QHash<QString, QVariant>> stores;
+        for (const TSaveRun::TReadRow &r : RowsAsRead(g.Model, &stores))
             if (SameKey(r.Key, ownKey))
                 readHere << &r;
         if (found > 1 || readHere.size() > 1) {
             g.HasStored = false;
-            // (rows compared as a set before, in a set the statement keeps within)
+            // (rows compared as a set before, in a set the statement keeps within; the
+            // rows as read handed over, not made again)
             if (!bySet)
-                CompareSeveral(g, w, all, readHere);
+                CompareSeveral(g, w, all, readHere, stores);
             return found;
         }
     }
@@ -1432,16 +1434,21 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set)
     return CompareStoredSet(db, set, nullptr);
 }
 
-bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *renumbered)
+bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *renumbered, QList<TStaleRow> *gone)
 {
     if (renumbered)
         renumbered->clear();
+    if (gone)
+        gone->clear();
     const QString identity = SetIdentity(set);
     TStaleRows *stale = t_stale;
-    if (stale && HoldsSet(stale->LeftOut, identity))
-        return false; // No: the other console's set stays as it is
-    if (stale && set.Model && TStaleRows::Holds(stale->LeftOut, set.Model, set.Record))
-        return false; // the row it goes with is left out
+    // No: the other console's set stays as it is (or the row it goes with is left
+    // out); compared all the same when the caller asks which rows were renumbered.
+    const bool leftOut = stale
+        && (HoldsSet(stale->LeftOut, identity)
+            || (set.Model && TStaleRows::Holds(stale->LeftOut, set.Model, set.Record)));
+    if (leftOut && !renumbered)
+        return false;
     QSqlQuery q = LockStored(db, set.Table, set.Where, Placeholders(set.Where), set.Params);
     QHash<QString, QSqlRecord> stored;
     QStringList storedOrder;
@@ -1478,12 +1485,10 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *
         return false;
     };
     // Whether the stored row holds `row` as read in every column but the key's, one of
-    // them at least a column the set's WHERE part does not fix (else every row of the
-    // set would hold it).
-    QHash<QString, QVariant> fixed;
-    ConditionValues(
-        PlainStatement(set.Where), [&set](const QString &n) { return ParamValue(set.Params, n); }, &fixed);
-    const auto holdsAsRead = [&isKey, &fixed](const QSqlRecord &r, const QVariantMap &row) {
+    // them at least a column the WHERE parts it was found by do not fix (`fixed`: else
+    // every row found would hold it).
+    const auto holdsAsRead = [&isKey](const QSqlRecord &r, const QVariantMap &row,
+                                      const QHash<QString, QVariant> &fixed) {
         bool telling = false;
         for (auto c = row.cbegin(); c != row.cend(); ++c) {
             if (isKey(c.key()) || r.indexOf(c.key()) < 0)
@@ -1494,15 +1499,18 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *
         }
         return telling;
     };
+    const auto param = [&set](const QString &n) { return ParamValue(set.Params, n); };
+    QHash<QString, QVariant> fixed;
+    ConditionValues(PlainStatement(set.Where), param, &fixed);
     QSet<QString> read;
-    QList<const QVariantMap *> gone;
+    QList<const QVariantMap *> goneRows;
     for (const QVariantMap &row : set.AsRead) {
         const auto value = [&row](const QString &c) { return ValueIn(row, c); };
         const QString key = KeyOf(set.Key, value);
         read.insert(key);
         const auto it = stored.constFind(key);
         if (it == stored.cend()) {
-            gone << &row;
+            goneRows << &row;
             continue;
         }
         bool same = true;
@@ -1512,34 +1520,84 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *
         if (!same)
             note(TStaleKind::Changed, value);
     }
+    // Each gone row that one of `candidates` (rows of `from`, by key) holds as read,
+    // while that row holds no other gone row: renumbered there, to that row's key.
+    QHash<const QVariantMap *, QSqlRecord> moved;
+    const auto follow = [&](const QList<const QVariantMap *> &rows, const QHash<QString, QSqlRecord> &from,
+                            const QStringList &candidates, const QHash<QString, QVariant> &fixedThere) {
+        for (const QVariantMap *row : rows) {
+            QStringList holding;
+            for (const QString &key : candidates)
+                if (holdsAsRead(from.value(key), *row, fixedThere))
+                    holding << key;
+            if (holding.size() != 1)
+                continue;
+            int held = 0;
+            for (const QVariantMap *other : rows)
+                held += holdsAsRead(from.value(holding.first()), *other, fixedThere) ? 1 : 0;
+            if (held == 1)
+                moved.insert(row, from.value(holding.first()));
+        }
+    };
     QStringList added;
     for (const QString &key : std::as_const(storedOrder))
         if (!read.contains(key))
             added << key;
-    // A row gone under its key that one row added holds as read, and no other gone row
-    // does, was renumbered there.
-    QHash<const QVariantMap *, QString> moved;
-    for (const QVariantMap *row : std::as_const(gone)) {
-        QStringList holding;
-        for (const QString &key : std::as_const(added))
-            if (holdsAsRead(stored.value(key), *row))
-                holding << key;
-        if (holding.size() != 1)
-            continue;
-        int rows = 0;
-        for (const QVariantMap *other : std::as_const(gone))
-            rows += holdsAsRead(stored.value(holding.first()), *other) ? 1 : 0;
-        if (rows == 1)
-            moved.insert(row, holding.first());
+    follow(goneRows, stored, added, fixed);
+    // Gone and held by no row added to the set: looked for where the set says it may
+    // stand now, among the rows neither the set nor the window read.
+    QList<const QVariantMap *> lost;
+    for (const QVariantMap *row : std::as_const(goneRows))
+        if (!moved.contains(row))
+            lost << row;
+    QList<TBoundSet> followed;
+    if (!lost.isEmpty() && !set.FollowWhere.trimmed().isEmpty()) {
+        QString where = QStringLiteral("(%1)").arg(set.FollowWhere);
+        QVariantMap params = set.Params;
+        QSet<QString> notFollowed;
+        QStringList marks;
+        for (const QVariant &v : set.NotFollowed) {
+            notFollowed.insert(KeyPart(v));
+            const QString mark = QStringLiteral(":FOLLOW_NOT_%1").arg(marks.size());
+            marks << mark;
+            params.insert(mark, v);
+        }
+        if (set.Key.size() == 1 && !marks.isEmpty())
+            where += QStringLiteral(" AND %1 NOT IN (%2)").arg(set.Key.first(), marks.join(QStringLiteral(", ")));
+        QSqlQuery f = LockStored(db, set.Table, where, Placeholders(where), params);
+        QHash<QString, QSqlRecord> there;
+        QStringList candidates;
+        while (f.next()) {
+            const QSqlRecord r = f.record();
+            const QString key = KeyOf(set.Key, [&r](const QString &c) { return r.value(c); });
+            if (stored.contains(key) || read.contains(key) || (set.Key.size() == 1 && notFollowed.contains(key))
+                || there.contains(key))
+                continue;
+            there.insert(key, r);
+            candidates << key;
+        }
+        QHash<QString, QVariant> fixedThere = fixed;
+        ConditionValues(PlainStatement(set.FollowWhere), param, &fixedThere);
+        const qsizetype before = moved.size();
+        follow(lost, there, candidates, fixedThere);
+        if (moved.size() > before)
+            for (const QVariantMap *row : std::as_const(lost))
+                if (const auto to = moved.constFind(row); to != moved.cend()) {
+                    TBoundSet bound{TableOf(set.Table), {}};
+                    for (const QString &c : set.Key)
+                        bound.Fixed.insert(c.toUpper(), to->value(c));
+                    followed << bound;
+                }
     }
-    for (const QVariantMap *row : std::as_const(gone)) {
+    QSet<QString> movedTo;
+    for (const QVariantMap *row : std::as_const(goneRows)) {
         const auto value = [row](const QString &c) { return ValueIn(*row, c); };
         const auto to = moved.constFind(row);
         if (to == moved.cend()) {
             note(TStaleKind::Deleted, value);
             continue;
         }
-        const QSqlRecord now = stored.value(to.value());
+        const QSqlRecord &now = to.value();
         note(TStaleKind::Renumbered, value);
         QVariantList parts;
         QStringList shown;
@@ -1547,20 +1605,28 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *
             parts << now.value(c);
             shown << now.value(c).toString().trimmed();
         }
+        movedTo.insert(KeyOf(set.Key, [&now](const QString &c) { return now.value(c); }));
         found.last().NewKey = TRowKey(parts);
         found.last().Name += QStringLiteral(" → ") + shown.join(QLatin1Char(','));
     }
     for (const QString &key : std::as_const(added))
-        if (!std::any_of(moved.cbegin(), moved.cend(), [&key](const QString &k) { return k == key; })) {
+        if (!movedTo.contains(key)) {
             const QSqlRecord r = stored.value(key);
             note(TStaleKind::Added, [&r](const QString &c) { return r.value(c); });
         }
+    const auto handOn = [&found](QList<TStaleRow> *list, TStaleKind kind) {
+        for (const TStaleRow &r : std::as_const(found))
+            if (list && r.Kind == kind)
+                *list << r;
+    };
+    handOn(renumbered, TStaleKind::Renumbered);
+    if (leftOut)
+        return false;
     if (found.isEmpty() || (stale && HoldsSet(stale->Overwrite, identity))
         || (stale && set.Model && TStaleRows::Holds(stale->Overwrite, set.Model, set.Record))) {
         BindSet(set);
-        for (const TStaleRow &r : std::as_const(found))
-            if (renumbered && r.Kind == TStaleKind::Renumbered)
-                *renumbered << r;
+        t_sets << followed;
+        handOn(gone, TStaleKind::Deleted);
         return true;
     }
     return HandOnFound(stale, found);

@@ -153,14 +153,28 @@ struct TStoredSet
     // columns as read one row added since holds (and no other gone row does) is named
     // renumbered, "<Name> <key> → <key now>".
     QStringList Compared;
+    // Where a row gone under its key is looked for besides the rows Where finds: a
+    // WHERE part of Table (its placeholders bound from Params) finding the rows it may
+    // stand under now, another console having renumbered it (the rows of its group or
+    // of its name as read). The set's own rows and those whose key (of one column) is
+    // among NotFollowed (the rows the window read beside the set: none of them is a
+    // row renumbered since) are left out. One row there holding a gone row as read,
+    // in every column of AsRead but the key's (one of them a column neither WHERE part
+    // fixes), while it holds no other gone row, names that row renumbered as above; Yes
+    // binds the row there by its key now, where the writer writes it (the second form
+    // of CompareStoredSet hands it on). Empty: a gone row is looked for among the rows
+    // Where finds only.
+    QString FollowWhere;
+    QVariantList NotFollowed;
 };
 
 // Inside a save, before the statements that write `set`: its stored rows are read and
 // locked (LockRowsSql) and compared with the set as read, by key, every column of
 // AsRead exactly (SameStored; only those of Compared, when it names some): a row stored
 // as read, changed, gone (deleted), stored and not read (added) or gone while one row
-// added holds it as read (renumbered) since. True: nothing differs, or the operator let this
-// console's set overwrite the other console's; the set is bound to the save, so the
+// added, or one row where FollowWhere looks, holds it as read (renumbered) since.
+// True: nothing differs, or the operator let this console's set overwrite the other
+// console's; the set is bound to the save, so the
 // statements that write it pass the check of the statements run (an UPDATE or DELETE
 // of `Table` whose WHERE part holds every "COLUMN = :NAME" condition of `Where` with
 // the same value, an INSERT whose row holds those values). False: write none of it;
@@ -168,11 +182,16 @@ struct TStoredSet
 // one question, each row as "<Name> <key>") or the operator answered No. Without a
 // scope a difference throws EGridSaveError naming the rows.
 bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set);
-// As above; when it returns true, `renumbered` gets the rows of the set another
-// console renumbered since that the operator lets this console's set go over (Yes),
-// each with its key as read (Key) and the key it stands under now (NewKey): the
-// writer writes such a row there, never a second time under its key as read.
-bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *renumbered);
+// As above; `renumbered` gets the rows of the set another console renumbered since
+// (within Where, or followed to FollowWhere), each with its key as read (Key) and the
+// key it stands under now (NewKey). When it returns true, those the operator lets this
+// console's set go over (Yes): the writer writes such a row there, never a second time
+// under its key as read. When it returns false, those found (named in the question, or
+// left as they stand on No): rows the writer leaves alone, and no rows added beside the
+// set. `gone`, when given, gets on true the rows another console deleted since that the
+// operator's Yes lets go: no stored row is left to write.
+bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *renumbered,
+                      QList<TStaleRow> *gone = nullptr);
 
 // Stored rows a save writes each by its own key in one column (the road network's
 // nodes, links, a link's points, a layer row), compared by key as read: `AsRead`
