@@ -125,7 +125,8 @@ class EStaleRowStop : public EGridSaveError
 {
 public:
     explicit EStaleRowStop(bool gone, const TRowKey &deleteAt = {})
-        : EGridSaveError(QStringLiteral("stale row")), Gone(gone), DeleteAt(deleteAt) { }
+        : EGridSaveError(QStringLiteral("stale row")), Gone(gone), DeleteAt(deleteAt)
+    { }
     bool Gone;
     // A deleted row another console renumbered, to be deleted by its new key (Yes).
     TRowKey DeleteAt;
@@ -380,8 +381,7 @@ bool SameNumber(const TNumber &a, const TNumber &b)
     const TNumber &t = a.Binary ? b : a;
     if (!std::isfinite(d.D))
         return false;
-    return NumberOf(QString::number(d.D, 'f', t.Scale)).Digits == t.Digits
-        && (t.Scale > 0 || d.D == std::floor(d.D));
+    return NumberOf(QString::number(d.D, 'f', t.Scale)).Digits == t.Digits && (t.Scale > 0 || d.D == std::floor(d.D));
 }
 
 // What a column can hold, as the values compared tell it: texts (NULL, an empty text
@@ -552,8 +552,9 @@ QHash<QString, QString> WhereColumns(const QString &where)
             continue;
         }
         qsizetype end = i;
-        while (end < text.size() && (text.at(end).isLetterOrNumber() || text.at(end) == QLatin1Char('_')
-                                     || text.at(end) == QLatin1Char('.')))
+        while (end < text.size()
+               && (text.at(end).isLetterOrNumber() || text.at(end) == QLatin1Char('_')
+                   || text.at(end) == QLatin1Char('.')))
             ++end;
         QString word = text.mid(i, end - i);
         word = word.mid(word.lastIndexOf(QLatin1Char('.')) + 1);
@@ -763,8 +764,7 @@ QStringList KeyColumnsOf(const TRowKey &key, const QString &where, const QHash<Q
 
 // Whether one of the rows this console stores (`stores`, their values by column)
 // stands under the key that `fields` holds in `keyColumns`.
-bool StoredHere(const QList<QHash<QString, QVariant>> &stores, const QStringList &keyColumns,
-                const QSqlRecord &fields)
+bool StoredHere(const QList<QHash<QString, QVariant>> &stores, const QStringList &keyColumns, const QSqlRecord &fields)
 {
     for (const QHash<QString, QVariant> &values : stores) {
         bool same = !keyColumns.isEmpty();
@@ -1315,11 +1315,11 @@ QString StaleRowsError(const QList<TStaleRow> &rows)
     QStringList keys;
     for (const TStaleRow &r : rows)
         keys << QStringLiteral("%1 (%2)").arg(r.Name.isEmpty() ? r.Key.Text() : r.Name,
-                                              r.Kind == TStaleKind::Deleted ? QStringLiteral("deleted")
-                                                        : r.Kind == TStaleKind::Added ? QStringLiteral("added")
-                                                        : r.Kind == TStaleKind::Renumbered
-                                                        ? QStringLiteral("renumbered %1").arg(r.NewKey.Text())
-                                                        : QStringLiteral("changed"));
+                                              r.Kind == TStaleKind::Deleted     ? QStringLiteral("deleted")
+                                                  : r.Kind == TStaleKind::Added ? QStringLiteral("added")
+                                                  : r.Kind == TStaleKind::Renumbered
+                                                  ? QStringLiteral("renumbered %1").arg(r.NewKey.Text())
+                                                  : QStringLiteral("changed"));
     return QStringLiteral("rows changed by another console since they were read: %1")
         .arg(keys.join(QStringLiteral(", ")));
 }
@@ -1416,6 +1416,66 @@ void BindSet(const TStoredSet &set)
     t_sets << bound;
 }
 
+// Whether `names` holds `column`, in any case.
+bool NamedIn(const QStringList &names, const QString &column)
+{
+    for (const QString &c : names)
+        if (c.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Whether the stored row holds `row` as read in every column but the set's key, one
+// of them at least a column the WHERE parts it was found by do not fix (`fixed`: else
+// every row found would hold it).
+bool HoldsAsRead(const TStoredSet &set, const QSqlRecord &r, const QVariantMap &row,
+                 const QHash<QString, QVariant> &fixed)
+{
+    bool telling = false;
+    for (auto c = row.cbegin(); c != row.cend(); ++c) {
+        if (NamedIn(set.Key, c.key()) || r.indexOf(c.key()) < 0)
+            continue;
+        if (!SameStoredIn(r, r.indexOf(c.key()), c.value()))
+            return false;
+        telling = telling || !fixed.contains(c.key().toUpper());
+    }
+    return telling;
+}
+
+// The rows, locked, where the set says a row gone under its key may stand now
+// (FollowWhere), but for those the set holds (`stored`), the window read (`read`) or
+// the set names as read beside it (NotFollowed); their keys in `candidates`, in the
+// order found.
+QHash<QString, QSqlRecord> FollowCandidates(QSqlDatabase db, const TStoredSet &set,
+                                            const QHash<QString, QSqlRecord> &stored, const QSet<QString> &read,
+                                            QStringList *candidates)
+{
+    QString where = QStringLiteral("(%1)").arg(set.FollowWhere);
+    QVariantMap params = set.Params;
+    QSet<QString> notFollowed;
+    QStringList marks;
+    for (const QVariant &v : set.NotFollowed) {
+        notFollowed.insert(KeyPart(v));
+        const QString mark = QStringLiteral(":FOLLOW_NOT_%1").arg(marks.size());
+        marks << mark;
+        params.insert(mark, v);
+    }
+    if (set.Key.size() == 1 && !marks.isEmpty())
+        where += QStringLiteral(" AND %1 NOT IN (%2)").arg(set.Key.first(), marks.join(QStringLiteral(", ")));
+    QSqlQuery f = LockStored(db, set.Table, where, Placeholders(where), params);
+    QHash<QString, QSqlRecord> there;
+    while (f.next()) {
+        const QSqlRecord r = f.record();
+        const QString key = KeyOf(set.Key, [&r](const QString &c) { return r.value(c); });
+        if (stored.contains(key) || read.contains(key) || (set.Key.size() == 1 && notFollowed.contains(key))
+            || there.contains(key))
+            continue;
+        there.insert(key, r);
+        *candidates << key;
+    }
+    return there;
+}
+
 // Rows a compare found another console touched: handed to the save's question, or,
 // outside a save that asks, the save fails naming them. False: not bound.
 bool HandOnFound(TStaleRows *stale, const QList<TStaleRow> &found)
@@ -1470,35 +1530,10 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *
         row.Name = (set.Name.isEmpty() ? set.Table : set.Name) + QLatin1Char(' ') + shown.join(QLatin1Char(','));
         found << row;
     };
-    const auto compared = [&set](const QString &column) {
-        if (set.Compared.isEmpty())
-            return true;
-        for (const QString &c : set.Compared)
-            if (c.compare(column, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    };
-    const auto isKey = [&set](const QString &column) {
-        for (const QString &c : set.Key)
-            if (c.compare(column, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    };
-    // Whether the stored row holds `row` as read in every column but the key's, one of
-    // them at least a column the WHERE parts it was found by do not fix (`fixed`: else
-    // every row found would hold it).
-    const auto holdsAsRead = [&isKey](const QSqlRecord &r, const QVariantMap &row,
-                                      const QHash<QString, QVariant> &fixed) {
-        bool telling = false;
-        for (auto c = row.cbegin(); c != row.cend(); ++c) {
-            if (isKey(c.key()) || r.indexOf(c.key()) < 0)
-                continue;
-            if (!SameStoredIn(r, r.indexOf(c.key()), c.value()))
-                return false;
-            telling = telling || !fixed.contains(c.key().toUpper());
-        }
-        return telling;
-    };
+    const auto compared
+        = [&set](const QString &column) { return set.Compared.isEmpty() || NamedIn(set.Compared, column); };
+    const auto holdsAsRead = [&set](const QSqlRecord &r, const QVariantMap &row,
+                                    const QHash<QString, QVariant> &fixed) { return HoldsAsRead(set, r, row, fixed); };
     const auto param = [&set](const QString &n) { return ParamValue(set.Params, n); };
     QHash<QString, QVariant> fixed;
     ConditionValues(PlainStatement(set.Where), param, &fixed);
@@ -1552,30 +1587,8 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *
             lost << row;
     QList<TBoundSet> followed;
     if (!lost.isEmpty() && !set.FollowWhere.trimmed().isEmpty()) {
-        QString where = QStringLiteral("(%1)").arg(set.FollowWhere);
-        QVariantMap params = set.Params;
-        QSet<QString> notFollowed;
-        QStringList marks;
-        for (const QVariant &v : set.NotFollowed) {
-            notFollowed.insert(KeyPart(v));
-            const QString mark = QStringLiteral(":FOLLOW_NOT_%1").arg(marks.size());
-            marks << mark;
-            params.insert(mark, v);
-        }
-        if (set.Key.size() == 1 && !marks.isEmpty())
-            where += QStringLiteral(" AND %1 NOT IN (%2)").arg(set.Key.first(), marks.join(QStringLiteral(", ")));
-        QSqlQuery f = LockStored(db, set.Table, where, Placeholders(where), params);
-        QHash<QString, QSqlRecord> there;
         QStringList candidates;
-        while (f.next()) {
-            const QSqlRecord r = f.record();
-            const QString key = KeyOf(set.Key, [&r](const QString &c) { return r.value(c); });
-            if (stored.contains(key) || read.contains(key) || (set.Key.size() == 1 && notFollowed.contains(key))
-                || there.contains(key))
-                continue;
-            there.insert(key, r);
-            candidates << key;
-        }
+        const QHash<QString, QSqlRecord> there = FollowCandidates(db, set, stored, read, &candidates);
         QHash<QString, QVariant> fixedThere = fixed;
         ConditionValues(PlainStatement(set.FollowWhere), param, &fixedThere);
         const qsizetype before = moved.size();
@@ -2133,8 +2146,7 @@ int ExecSqlOrThrow(QSqlDatabase db, const QString &sql, const QVariantMap &param
             if (FindsByKey(*t_row->Row, names, params)) {
                 bool found = false;
                 t_row->KeyColumns = KeyColumnsOf(t_row->Row->KeyValue, w.Where, WhereColumns(w.Where), params, &found);
-                const TWrite write
-                    = WriteOf(sql, [&params](const QString &name) { return ParamValue(params, name); });
+                const TWrite write = WriteOf(sql, [&params](const QString &name) { return ParamValue(params, name); });
                 bool bySet = false;
                 for (const TBoundSet &set : std::as_const(t_sets))
                     bySet = bySet || Covers(set, write);
@@ -2226,7 +2238,8 @@ bool WithLiterals(const QString &marks, const QVariantList &values, QString *sql
     qsizetype next = 0, from = 0;
     for (qsizetype at = marks.indexOf(QLatin1Char('?')); at >= 0; at = marks.indexOf(QLatin1Char('?'), from)) {
         sql->append(QStringView(marks).mid(from, at - from));
-        if (next >= values.size() || !AppendLiteral(*sql, values.at(next++))) return false;
+        if (next >= values.size() || !AppendLiteral(*sql, values.at(next++)))
+            return false;
         from = at + 1;
     }
     sql->append(QStringView(marks).mid(from));
@@ -2240,13 +2253,14 @@ bool WithLiterals(const QString &marks, const QVariantList &values, QString *sql
 class TChunkRunner
 {
 public:
-    TChunkRunner(QSqlDatabase db, TDBType type) : FDb(db), FFull(db), FLiterals(type == dtMariaDB) {}
+    TChunkRunner(QSqlDatabase db, TDBType type) : FDb(db), FFull(db), FLiterals(type == dtMariaDB) { }
     // Runs `sql` with `values`; `whole`: the statement of every whole chunk.
     void Run(const QString &sql, const QVariantList &values, bool whole)
     {
         if (FLiterals && WithLiterals(sql, values, &FText)) {
             QSqlQuery q(FDb);
-            if (!q.exec(FText)) Fail(q);
+            if (!q.exec(FText))
+                Fail(q);
             return;
         }
         QSqlQuery part(FDb);
@@ -2259,7 +2273,8 @@ public:
         for (qsizetype i = 0; ok && i < values.size(); ++i)
             q.bindValue(int(i), values.at(i));
         ok = ok && q.exec();
-        if (!ok) Fail(q);
+        if (!ok)
+            Fail(q);
     }
 
 private:
@@ -2298,11 +2313,13 @@ void InsertRowsOrThrow(QSqlDatabase db, TDBType type, const QString &table, cons
     const int chunk = MultiRowChunk(type, int(columns.size()));
     for (qsizetype start = 0; start < rows.size(); start += chunk) {
         const int n = int(qMin<qsizetype>(chunk, rows.size() - start));
-        if (n == chunk && full.isEmpty()) full = MultiRowInsertSql(type, table, columns, n, marks);
+        if (n == chunk && full.isEmpty())
+            full = MultiRowInsertSql(type, table, columns, n, marks);
         QVariantList values;
         values.reserve(n * columns.size());
         for (qsizetype i = start; i < start + n; ++i)
-            for (int c = 0; c < columns.size(); ++c) values.append(rows.at(i).value(c));
+            for (int c = 0; c < columns.size(); ++c)
+                values.append(rows.at(i).value(c));
         runner.Run(n == chunk ? full : MultiRowInsertSql(type, table, columns, n, marks), values, n == chunk);
     }
 }
@@ -2336,8 +2353,8 @@ void ExecForKeysOrThrow(QSqlDatabase db, TDBType type, const QString &sql, const
     for (qsizetype start = 0; start < keys.size(); start += most) {
         const QVariantList chunk = keys.mid(start, most);
         const bool whole = chunk.size() == most;
-        runner.Run(sql.arg(QStringLiteral("IN (") + QStringList(chunk.size(), QStringLiteral("?")).join(QLatin1Char(','))
-                           + QLatin1Char(')')),
+        runner.Run(sql.arg(QStringLiteral("IN (")
+                           + QStringList(chunk.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')')),
                    chunk, whole);
     }
 }
@@ -2575,9 +2592,8 @@ static QString KeyText(const TGridModel &m, int rec, const QList<int> &cols)
     return parts.join(QChar(0x1F));
 }
 
-TGridCheckResult CheckGridRows(const TGridModel &m, const QList<int> &keyCols,
-                               const QList<int> &requiredCols, int stateCol, bool dupCheck,
-                               bool skipEmptyKeys)
+TGridCheckResult CheckGridRows(const TGridModel &m, const QList<int> &keyCols, const QList<int> &requiredCols,
+                               int stateCol, bool dupCheck, bool skipEmptyKeys)
 {
     TGridCheckResult r;
     const int n = m.RecordCount();
