@@ -792,8 +792,7 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
         if (!THistoryListModel::ReadFirstBlock(db, type, list, columns, &block, error))
             return false;
         QMetaObject::invokeMethod(
-            &handOver, [&showFirst, sortedList = list, block] { showFirst(sortedList, block); },
-            Qt::QueuedConnection);
+            &handOver, [&showFirst, sortedList = list, block] { showFirst(sortedList, block); }, Qt::QueuedConnection);
         return true;
     };
     const auto readFirst = [&](QSqlDatabase &db, QSqlError *error) {
@@ -838,42 +837,7 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
             noCopy = e;
             e = QSqlError();
             list = State.List(type);
-            int cut = 0;
-            const auto readBounded = [&](QSqlDatabase &db, QSqlError *error, THistoryStatement *statement) {
-                QSqlQuery id(db);
-                if (HistoryExec(id, QStringLiteral("SELECT CONNECTION_ID()"), {}, error) && id.next()
-                    && !statement->Begin(id.value(0).toLongLong())) {
-                    *error = QSqlError(QStringLiteral("cancelled"), QString(), QSqlError::StatementError);
-                    return false;
-                }
-                THistoryListModel::TCursor to;
-                first = THistoryListModel::TFirstBlock();
-                const bool read
-                    = THistoryListModel::ReadBlockOn(db, type, list, columns, THistoryListModel::TCursor(), 0,
-                                                     &first.Rows, &to, error, HistorySortedRowsWithoutCopy);
-                statement->End();
-                if (!read)
-                    return false;
-                first.AtEnd = true;
-                cut = to.AtEnd ? 0 : HistorySortedRowsWithoutCopy;
-                if (count) {
-                    count->Rows = 0;
-                    count->Ok = first.Rows.isEmpty()
-                        || CountOn(db, countSql, countParams, &count->Rows, nullptr, &count->Error);
-                }
-                return true;
-            };
-            ok = RunWithSortProgress(
-                siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortBoundProgress"))
-                    .arg(HistorySortedRowsWithoutCopy),
-                [&](THistoryStatement *statement, QSqlError *error) {
-                    return HistoryRunInSession(
-                        State.Snapshot,
-                        [&](QSqlDatabase &db, QSqlError *failure) { return readBounded(db, failure, statement); },
-                        error, true);
-                },
-                &stopped, &e);
-            FSortBound = ok ? cut : 0;
+            ok = ReadSortBounded(list, columns, type, &first, count, &stopped, &e);
             copied = true; // read: not again below
         }
     }
@@ -889,23 +853,7 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
     } else if (preview) {
         // The first rows of a sort that did not come whole: the rows of the order
         // before are read again (its copy stays as it was, in the same snapshot).
-        THistoryListModel::TFirstBlock again;
-        const THistoryList before = previous.List(type);
-        QSqlError e2;
-        if (HistoryRunInSession(
-                previous.Snapshot,
-                [&](QSqlDatabase &db, QSqlError *error) {
-                    return THistoryListModel::ReadFirstBlock(db, type, before, columns, &again, error);
-                },
-                &e2)) {
-            if (DM->ConnectionLost())
-                DM->Reconnect();
-            Model->Adopt(DM->Con(), type, before, again);
-        } else {
-            // The snapshot is gone with the session: nothing of it can be shown whole.
-            Model->Close();
-            preview = false;
-        }
+        preview = ShowOrderBefore(previous, columns, type);
     }
     if (!ok && !stopped && IsConnectionLost(e, true)) {
         // The outage is the data module's too: its status and reconnection follow,
@@ -933,6 +881,70 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
         count->Rows = 0;
     }
     return true;
+}
+
+bool THistoryPanel::ReadSortBounded(const THistoryList &list, const QList<THistoryColumn> &columns, TDBType type,
+                                    THistoryListModel::TFirstBlock *first, TReopenCount *count, bool *stopped,
+                                    QSqlError *e)
+{
+    const QString countSql = State.CountSql();
+    const QVariantMap countParams = State.ListParams();
+    int cut = 0;
+    const auto readBounded = [&](QSqlDatabase &db, QSqlError *error, THistoryStatement *statement) {
+        QSqlQuery id(db);
+        if (HistoryExec(id, QStringLiteral("SELECT CONNECTION_ID()"), {}, error) && id.next()
+            && !statement->Begin(id.value(0).toLongLong())) {
+            *error = QSqlError(QStringLiteral("cancelled"), QString(), QSqlError::StatementError);
+            return false;
+        }
+        THistoryListModel::TCursor to;
+        *first = THistoryListModel::TFirstBlock();
+        const bool read = THistoryListModel::ReadBlockOn(db, type, list, columns, THistoryListModel::TCursor(), 0,
+                                                         &first->Rows, &to, error, HistorySortedRowsWithoutCopy);
+        statement->End();
+        if (!read)
+            return false;
+        first->AtEnd = true;
+        cut = to.AtEnd ? 0 : HistorySortedRowsWithoutCopy;
+        if (count) {
+            count->Rows = 0;
+            count->Ok
+                = first->Rows.isEmpty() || CountOn(db, countSql, countParams, &count->Rows, nullptr, &count->Error);
+        }
+        return true;
+    };
+    const bool ok = RunWithSortProgress(
+        siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortBoundProgress"))
+            .arg(HistorySortedRowsWithoutCopy),
+        [&](THistoryStatement *statement, QSqlError *error) {
+            return HistoryRunInSession(
+                State.Snapshot,
+                [&](QSqlDatabase &db, QSqlError *failure) { return readBounded(db, failure, statement); }, error, true);
+        },
+        stopped, e);
+    FSortBound = ok ? cut : 0;
+    return ok;
+}
+
+bool THistoryPanel::ShowOrderBefore(const THistoryState &previous, const QList<THistoryColumn> &columns, TDBType type)
+{
+    THistoryListModel::TFirstBlock again;
+    const THistoryList before = previous.List(type);
+    QSqlError e;
+    if (HistoryRunInSession(
+            previous.Snapshot,
+            [&](QSqlDatabase &db, QSqlError *error) {
+                return THistoryListModel::ReadFirstBlock(db, type, before, columns, &again, error);
+            },
+            &e)) {
+        if (DM->ConnectionLost())
+            DM->Reconnect();
+        Model->Adopt(DM->Con(), type, before, again);
+        return true;
+    }
+    // The snapshot is gone with the session: nothing of it can be shown whole.
+    Model->Close();
+    return false;
 }
 
 void THistoryPanel::ShowSearchAgain(const QSqlError &error)

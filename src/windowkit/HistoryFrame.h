@@ -209,6 +209,13 @@ private:
     // block while its ordered copy is still being filled (read from the same snapshot
     // by the same order), and the copy's first block takes its place when it is whole.
     bool Reopen(const THistoryState &previous, const QString &refocusKey = QString(), TReopenCount *count = nullptr);
+    // A sort without an ordered copy: its first rows alone, read with progress and
+    // Cancel (the grid reads nothing after them; FSortBound says where they stop).
+    bool ReadSortBounded(const THistoryList &list, const QList<THistoryColumn> &columns, TDBType type,
+                         THistoryListModel::TFirstBlock *first, TReopenCount *count, bool *stopped, QSqlError *e);
+    // The rows of `previous` shown again after a sort's first block that did not come
+    // whole; false (the list closed) when its snapshot went.
+    bool ShowOrderBefore(const THistoryState &previous, const QList<THistoryColumn> &columns, TDBType type);
     // Begins State's snapshot on a new session unless it holds one (State.Snapshot,
     // the ordered copies its sorts fill). False with the error.
     bool TakeSnapshot(TDBType type, QSqlError *error);
