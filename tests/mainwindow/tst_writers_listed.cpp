@@ -14,6 +14,9 @@
 // on a connection of the test's own. A writer of the list without a driver fails by
 // name; one not driven yet is named with the reason in NoDriverYet, one whose
 // files are still to be bound and that loses a row today in NotYetBound.
+#include <algorithm>
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -460,9 +463,10 @@ QString MainAndVirtual()
         "SCS_M_INTLC SELECT * FROM LIKE_LC; DROP TEMPORARY TABLE LIKE_LC");
 }
 
-// The intersection master, every intersection listed: 903 made a virtual intersection
-// of main 901, which hands it 901's phases (the set of 903's phase rows replaced).
-void OpenMaster(TConsoleUnderTest &console, TScene *scene)
+// The intersection master, every intersection listed once `listed` are shown, saved
+// with the edit `edit` makes of its grid.
+void OpenMasterWith(TConsoleUnderTest &console, TScene *scene, const QList<int> &listed,
+                    const std::function<QVariant(TGridModel *)> &edit)
 {
     auto *w = qobject_cast<TfrmTCDV_E_Master *>(console.CreateWindow(QStringLiteral("TfrmTCDV_E_Master"), 0));
     scene->Window = w;
@@ -470,21 +474,29 @@ void OpenMaster(TConsoleUnderTest &console, TScene *scene)
     QCoreApplication::processEvents();
     w->cbxAllTCDV->setChecked(true);
     TGridModel *m = w->GridModel();
-    QVERIFY2(QTest::qWaitFor([&] { return RecordOf(m, 901) >= 0 && RecordOf(m, 903) >= 0; }, kLoadMs),
-             "901 and 903 not listed");
-    scene->Key = {903, 1, 1, 1};
-    scene->Edit = [m](const QVariant &, const QSqlRecord &) {
-        m->EditValue(RecordOf(m, 903), m->ColumnIndex(QStringLiteral("MAIN_LCNO")), 901);
-        return QVariant(Column(kDb,
-                               QStringLiteral("SELECT INT_FLOWNUMBER FROM SCS_M_INTPHASE WHERE INT_LCNO = 901 AND "
-                                              "INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND INT_RING = 1"))
-                            .value(0));
-    };
+    QVERIFY2(QTest::qWaitFor([&] { return std::ranges::all_of(listed, [&](int lc) { return RecordOf(m, lc) >= 0; }); },
+                             kLoadMs),
+             "the intersections not listed");
+    scene->Edit = [m, edit](const QVariant &, const QSqlRecord &) { return edit(m); };
     QPointer<TfrmTCDV_E_Master> at = w;
     scene->Save = [at] {
         QVERIFY(at);
         at->SaveMaster();
     };
+}
+
+// The intersection master: 903 made a virtual intersection of main 901, which hands
+// it 901's phases (the set of 903's phase rows replaced).
+void OpenMaster(TConsoleUnderTest &console, TScene *scene)
+{
+    scene->Key = {903, 1, 1, 1};
+    OpenMasterWith(console, scene, {901, 903}, [](TGridModel *m) {
+        m->EditValue(RecordOf(m, 903), m->ColumnIndex(QStringLiteral("MAIN_LCNO")), 901);
+        return QVariant(Column(kDb,
+                               QStringLiteral("SELECT INT_FLOWNUMBER FROM SCS_M_INTPHASE WHERE INT_LCNO = 901 AND "
+                                              "INT_PLANCLSS = 1 AND INT_PHASENO = 1 AND INT_RING = 1"))
+                            .value(0));
+    });
 }
 
 // Intersection 903, alike to 41 but for its number and name, with phase rows 1 and 2
@@ -499,28 +511,16 @@ QString IntersectionToRenumber()
         "INT_FLOWNUMBER, INT_YELLOW) VALUES (903, 1, 1, 1, 5, 4), (903, 1, 2, 1, 6, 4)");
 }
 
-// The intersection master, every intersection listed: 903 renumbered 905, which
-// moves its rows (phase row 1 of ring 1 among them) to 905.
+// The intersection master: 903 renumbered 905, which moves its rows (phase row 1 of
+// ring 1 among them) to 905.
 void OpenRenumber(TConsoleUnderTest &console, TScene *scene)
 {
-    auto *w = qobject_cast<TfrmTCDV_E_Master *>(console.CreateWindow(QStringLiteral("TfrmTCDV_E_Master"), 0));
-    scene->Window = w;
-    QVERIFY(w);
-    QCoreApplication::processEvents();
-    w->cbxAllTCDV->setChecked(true);
-    TGridModel *m = w->GridModel();
-    QVERIFY2(QTest::qWaitFor([&] { return RecordOf(m, 903) >= 0; }, kLoadMs), "903 not listed");
     scene->Key = {903, 1, 1, 1};
     scene->EditKey = {905, 1, 1, 1};
-    scene->Edit = [m](const QVariant &, const QSqlRecord &) {
+    OpenMasterWith(console, scene, {903}, [](TGridModel *m) {
         m->EditValue(RecordOf(m, 903), m->ColumnIndex(QStringLiteral("INT_LCNO")), 905);
         return QVariant(905);
-    };
-    QPointer<TfrmTCDV_E_Master> at = w;
-    scene->Save = [at] {
-        QVERIFY(at);
-        at->SaveMaster();
-    };
+    });
 }
 
 // The first link of the road network, which the route editor's direction A holds alone.
@@ -733,8 +733,9 @@ void ReadLayers()
 void DemoNetworkBack()
 {
     for (const QString &table : NetworkTables())
-        QVERIFY(Exec(QStringLiteral("DELETE FROM %1; INSERT INTO %1 SELECT * FROM KEEP_%1; DROP TEMPORARY TABLE KEEP_%1")
-                         .arg(table)));
+        QVERIFY(
+            Exec(QStringLiteral("DELETE FROM %1; INSERT INTO %1 SELECT * FROM KEEP_%1; DROP TEMPORARY TABLE KEEP_%1")
+                     .arg(table)));
     ReadLayers();
 }
 
@@ -1103,9 +1104,13 @@ const QHash<QString, TDriver> &Drivers()
           .MoveWhileAsked = true,
           .HeldUntilSaving = true,
           .Open = OpenRenumber,
-          .Unseed = [] { QVERIFY(Exec(IntersectionToRenumber() + QStringLiteral("; DELETE FROM SCS_M_INTLC WHERE "
-                                                                                  "INT_LCNO = 903; DELETE FROM "
-                                                                                  "SCS_M_INTPHASE WHERE INT_LCNO = 903"))); }}},
+          .Unseed =
+              [] {
+                  QVERIFY(Exec(IntersectionToRenumber()
+                               + QStringLiteral("; DELETE FROM SCS_M_INTLC WHERE "
+                                                "INT_LCNO = 903; DELETE FROM "
+                                                "SCS_M_INTPHASE WHERE INT_LCNO = 903")));
+              }}},
         // (a route's direction: its links a set in order, each told apart by its link,
         // written again whole; a link of the set another console replaced by another
         // is named deleted beside the one added)
@@ -1634,8 +1639,7 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
                 QVERIFY2(theirs.isValid(), "the other console's change failed");
                 break;
             case TMove::Deletes:
-                QVERIFY(Run(there,
-                            QStringLiteral("DELETE FROM %1 WHERE %2").arg(d.Table, KeyWhere(d.Key)), key));
+                QVERIFY(Run(there, QStringLiteral("DELETE FROM %1 WHERE %2").arg(d.Table, KeyWhere(d.Key)), key));
                 break;
             case TMove::Renumbers:
                 QVERIFY(
@@ -1651,8 +1655,7 @@ class TestWritersListed : public QObject, public TConsoleUnderTest
             }
             }
             for (const QString &sql : d.Beside.value(move).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-                QVERIFY(Run(there, sql,
-                            QVariantList{moved.last(), key.last()}.mid(0, sql.count(QLatin1Char('?')))));
+                QVERIFY(Run(there, sql, QVariantList{moved.last(), key.last()}.mid(0, sql.count(QLatin1Char('?')))));
             if (held) {
                 // committed once a statement of the save waits for the rows it holds (the
                 // row the other console leaves is read then)

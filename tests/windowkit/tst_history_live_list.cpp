@@ -388,6 +388,12 @@ public:
     TDayWriter(int port, const QDate &day, const QList<int> &intersections, bool operations = false)
         : FPort(port), FDay(day), FIntersections(intersections), FOperations(operations)
     { }
+    // A test that returns early leaves no writer running.
+    ~TDayWriter() override
+    {
+        Stop = true;
+        wait();
+    }
 
 protected:
     void run() override
@@ -918,10 +924,6 @@ private slots:
         };
         const auto text = operations ? OperationText : RowText;
         TDayWriter writer(FServer.Port, day, intersections, operations);
-        const auto stop = qScopeGuard([&writer] {
-            writer.Stop = true;
-            writer.wait();
-        });
         writer.start();
         QTRY_VERIFY_WITH_TIMEOUT(writer.Batches > 0 || writer.Failed, 30000);
         QVERIFY(!writer.Failed);
@@ -1035,16 +1037,15 @@ private slots:
         QTest::addColumn<bool>("filtered"); // sorted first, then filtered by an intersection
         QTest::newRow("time, ascending") << QStringLiteral("EVENT_CREDATE") << false
                                          << QStringLiteral("E.EVENT_CREDATE") << false;
-        QTest::newRow("time, descending") << QStringLiteral("EVENT_CREDATE") << true
-                                          << QStringLiteral("E.EVENT_CREDATE DESC") << false;
-        QTest::newRow("number, ascending") << QStringLiteral("EVENT_NO") << false << QStringLiteral("E.EVENT_NO")
-                                           << false;
-        QTest::newRow("number, descending") << QStringLiteral("EVENT_NO") << true
-                                            << QStringLiteral("E.EVENT_NO DESC") << false;
-        QTest::newRow("name, ascending") << QStringLiteral("LC_NAME") << false << QStringLiteral("I.INT_NAME")
-                                         << false;
-        QTest::newRow("name, descending") << QStringLiteral("LC_NAME") << true << QStringLiteral("I.INT_NAME DESC")
-                                          << false;
+        QTest::newRow("time, descending")
+            << QStringLiteral("EVENT_CREDATE") << true << QStringLiteral("E.EVENT_CREDATE DESC") << false;
+        QTest::newRow("number, ascending")
+            << QStringLiteral("EVENT_NO") << false << QStringLiteral("E.EVENT_NO") << false;
+        QTest::newRow("number, descending")
+            << QStringLiteral("EVENT_NO") << true << QStringLiteral("E.EVENT_NO DESC") << false;
+        QTest::newRow("name, ascending") << QStringLiteral("LC_NAME") << false << QStringLiteral("I.INT_NAME") << false;
+        QTest::newRow("name, descending")
+            << QStringLiteral("LC_NAME") << true << QStringLiteral("I.INT_NAME DESC") << false;
         QTest::newRow("name, descending, then a filter by intersection")
             << QStringLiteral("LC_NAME") << true << QStringLiteral("I.INT_NAME DESC") << true;
     }
@@ -1109,10 +1110,6 @@ private slots:
         }
         // The centre writes and deletes all over the day from now on.
         TDayWriter writer(FServer.Port, day, intersections);
-        const auto stop = qScopeGuard([&writer] {
-            writer.Stop = true;
-            writer.wait();
-        });
         writer.start();
         QTRY_VERIFY_WITH_TIMEOUT(writer.Batches > 0 || writer.Failed, 30000);
         QVERIFY(!writer.Failed);
@@ -1516,11 +1513,11 @@ private slots:
         QFETCH(int, records);
         QFETCH(bool, morning);
         const int early = records / 3 * 2;
-        const QString second
-            = morning ? QStringLiteral("IF(s.seq < %1, s.seq * 21600 DIV %1, 21600 + (s.seq - %1) * 64799 DIV %2)")
-                            .arg(early)
-                            .arg(records - early)
-                      : QStringLiteral("s.seq * 86399 DIV %1").arg(records);
+        const QString second = morning
+            ? QStringLiteral("IF(s.seq < %1, s.seq * 21600 DIV %1, 21600 + (s.seq - %1) * 64799 DIV %2)")
+                  .arg(early)
+                  .arg(records - early)
+            : QStringLiteral("s.seq * 86399 DIV %1").arg(records);
         QVERIFY(FServer.Run(
             QStringLiteral(
                 "INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND, EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, "
