@@ -45,6 +45,7 @@
 #include <QToolButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -2675,8 +2676,8 @@ private slots:
     }
 
     // The operator cancels the export in its progress window while the rows are read
-    // (the server keeps the read waiting until then): the message that nothing was
-    // written, no workbook and no part of one, and the grid as it was.
+    // (the list's session is kept busy until then, so its reads wait): the message
+    // that nothing was written, no workbook and no part of one, and the grid as it was.
     void exportCancelledLeavesNoFile()
     {
         ScriptedMsgDlg boxes;
@@ -2687,14 +2688,14 @@ private slots:
         const int rows = p->Model->rowCount();
         const QString file = FDir.filePath(QStringLiteral("cancelled.xlsx"));
         files.enqueue(file);
-        QString why;
-        QSqlDatabase locker = TestDb::openAdmin(QString(DM->DBInfo().DBName), QStringLiteral("tst_history_scale_export_locker"));
-        QVERIFY2(locker.isOpen(), qPrintable(why));
-        QSqlQuery lock(locker);
-        EndSnapshots(&w);
-        QVERIFY2(lock.exec(QStringLiteral("LOCK TABLES SCS_L_EVENT WRITE")), qPrintable(lock.lastError().text()));
+        QVERIFY(p->State.Snapshot);
+        // The export reads the search's snapshot on the list's session: a job given
+        // there first holds its reads back until the cancel button has been pressed.
+        const auto held = std::make_shared<QSemaphore>();
+        const auto free = qScopeGuard([held] { held->release(); });
+        p->State.Snapshot->Give([held] { held->tryAcquire(1, 120000); });
         bool cancelled = false;
-        // The cancel button, then the table freed (its own timer: it goes with this case).
+        // The cancel button, then the session freed (its own timer: it goes with this case).
         QTimer press;
         connect(&press, &QTimer::timeout, this, [&] {
             auto *progress = w.findChild<QProgressDialog *>(QStringLiteral("ExportProgress"));
@@ -2703,21 +2704,14 @@ private slots:
             press.stop();
             emit progress->canceled();
             cancelled = true;
-            lock.exec(QStringLiteral("UNLOCK TABLES"));
+            held->release();
         });
         press.start(10);
         w.actExport->trigger();
         press.stop();
-        const bool unlocked = lock.exec(QStringLiteral("UNLOCK TABLES"));
-        QVERIFY(unlocked);
         QVERIFY(cancelled);
-        // The list's snapshot ended for the lock: the export finds it so, or is
-        // cancelled first; either way no file.
         QCOMPARE(boxes.count(), 1);
-        QVERIFY2(boxes.last().text == siText(QStringLiteral("THistoryPanel"), QStringLiteral("strExportCancelled"))
-                     || boxes.last().text
-                         == siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSearchAgainMsg")),
-                 qPrintable(boxes.last().text));
+        QCOMPARE(boxes.last().text, siText(QStringLiteral("TDM"), QStringLiteral("strExportCancelled")));
         QVERIFY(!QFile::exists(file));
         QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
         QCOMPARE(p->Model->rowCount(), rows);
