@@ -140,8 +140,12 @@ THistoryPanel::THistoryPanel(QWidget *parent, const QString &suffix) : QWidget(p
     // The moment of the list's snapshot and its age, at the pane's right.
     spSnapshot = new QLabel(this);
     spSnapshot->setObjectName(QStringLiteral("spSnapshot") + suffix);
+    btnSortCancel = new QToolButton(this);
+    btnSortCancel->setObjectName(QStringLiteral("btnSortCancel") + suffix);
+    btnSortCancel->hide();
     auto *statusRow = new QHBoxLayout;
     statusRow->addWidget(spStatus, 1);
+    statusRow->addWidget(btnSortCancel);
     statusRow->addWidget(spSnapshot);
     root->addLayout(statusRow);
 
@@ -651,6 +655,48 @@ bool THistoryWaitGuard::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+namespace {
+// While a sort's first page is shown and its copy fills: the operator's input to the
+// window goes to its grid (not its header) and to `cancel` alone.
+class TSortInputGate : public QObject
+{
+public:
+    TSortInputGate(QWidget *window, QTableView *grid, QWidget *cancel) : FWindow(window), FGrid(grid), FCancel(cancel)
+    { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+            break;
+        default:
+            return false;
+        }
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || !FWindow || w->window() != FWindow)
+            return false;
+        // A double click opens what a row stands for: not while the sort runs.
+        const bool grid = FGrid && event->type() != QEvent::MouseButtonDblClick
+            && (w == FGrid || FGrid->isAncestorOf(w))
+            && !(FGrid->horizontalHeader() == w || FGrid->horizontalHeader()->isAncestorOf(w));
+        return !grid && w != FCancel;
+    }
+
+private:
+    QPointer<QWidget> FWindow;
+    QPointer<QTableView> FGrid;
+    QPointer<QWidget> FCancel;
+};
+} // namespace
+
 bool THistoryPanel::RunWithSortProgress(const QString &label, const TSortWork &work, bool *stopped, QSqlError *error)
 {
     // The work runs beside the window, which keeps painting; the progress window is
@@ -676,10 +722,39 @@ bool THistoryPanel::RunWithSortProgress(const QString &label, const TSortWork &w
     };
     connect(&progress, &QProgressDialog::canceled, this, cancel);
     const THistoryWaitGuard guard(window(), cancel);
+    // The first page shown: the progress in the status pane, its Cancel beside it.
+    TSortInputGate gate(window(), gtvList, btnSortCancel);
+    const QMetaObject::Connection cancelAside = connect(btnSortCancel, &QToolButton::clicked, this, cancel);
+    bool aside = false;
+    FSortAside = [&] {
+        if (aside || cancelled)
+            return;
+        aside = true;
+        progress.hide();
+        qApp->installEventFilter(&gate);
+        FSortAsideText = label;
+        btnSortCancel->setText(siText(texts, QStringLiteral("strExportCancel")));
+        btnSortCancel->show();
+        spStatus->setText(label);
+        gtvList->setFocus();
+    };
     const bool ok = work(statement.get(), error);
+    FSortAside = nullptr;
+    disconnect(cancelAside);
+    if (aside) {
+        qApp->removeEventFilter(&gate);
+        btnSortCancel->hide();
+        FSortAsideText.clear();
+    }
     progress.hide();
     *stopped = cancelled;
     return ok && !cancelled;
+}
+
+void THistoryPanel::SortProgressAside()
+{
+    if (FSortAside)
+        FSortAside();
 }
 
 bool THistoryPanel::MakeSortCopy(const std::shared_ptr<THistorySession> &session, const QString &table, bool *stopped,
@@ -786,6 +861,7 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
             DM->Reconnect();
         Model->Adopt(DM->Con(), type, sortedList, block);
         preview = true;
+        SortProgressAside(); // the operator may scroll the first page while the copy fills
     };
     const auto readSortFirst = [&](QSqlDatabase &db, QSqlError *error) {
         THistoryListModel::TFirstBlock block;
@@ -1033,6 +1109,11 @@ QString THistoryPanel::SnapshotText() const
 
 void THistoryPanel::UpdateStatus()
 {
+    // A sort under way over its first page says so until its copy is whole.
+    if (!FSortAsideText.isEmpty()) {
+        spStatus->setText(FSortAsideText);
+        return;
+    }
     if (FNoResult && State.Searched() && !Model->IsOpen()) {
         spStatus->setText(KIT_T(T_SearchNoResultMsg) + DiffersText());
         spSnapshot->clear();

@@ -89,6 +89,9 @@ public:
     QTableView *gtvList = nullptr;
     TGridHeaderView *Header = nullptr;
     QLabel *spStatus = nullptr;
+    // The Cancel of a sort whose first page is shown while its ordered copy fills
+    // (beside the status pane, which says the sort is under way); hidden otherwise.
+    QToolButton *btnSortCancel = nullptr;
     // The moment of the list's snapshot and how long ago it was taken.
     QLabel *spSnapshot = nullptr;
     THistoryListModel *Model = nullptr;
@@ -224,8 +227,15 @@ private:
     // Runs `work` (a statement of a sort on a connection whose id it puts into
     // *statement while it runs) with a progress window and Cancel, which stops the
     // statement; *stopped tells that the operator cancelled it.
+    // Once the sort's first page is shown (SortProgressAside), the progress window goes
+    // and the status pane says the sort is under way, its Cancel beside it: the grid
+    // takes the operator's scrolling and keys meanwhile, nothing else of the window
+    // takes input.
     using TSortWork = std::function<bool(THistoryStatement *statement, QSqlError *error)>;
     bool RunWithSortProgress(const QString &label, const TSortWork &work, bool *stopped, QSqlError *error);
+    // Moves the progress of the sort under way out of its window (see above); nothing
+    // when none is under way.
+    void SortProgressAside();
     // Makes the ordered copy of State's sort in `session` off this thread with
     // progress and cancel. `then` runs next on the session (the first block is read
     // there); `firstBlock`, when given, while the copy holds the sort's first block
@@ -312,6 +322,10 @@ private:
     bool FPickerKey = false;
     bool FNoResult = false; // the status pane tells that the last search found nothing
     QPair<int, Qt::SortOrder> FShownSort{-1, Qt::AscendingOrder};
+    // The sort under way: what moves its progress aside, and the status pane's text
+    // meanwhile (empty when the progress window shows it, or none runs).
+    std::function<void()> FSortAside;
+    QString FSortAsideText;
 };
 
 class QAction;

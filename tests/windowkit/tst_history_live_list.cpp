@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -1161,6 +1162,110 @@ private slots:
         writer.Stop = true;
         writer.wait();
         QVERIFY(!writer.Failed);
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // A sort cancelled once its first page is shown, while its ordered copy still
+    // fills: meanwhile no window is modal over the list, whose grid takes the
+    // operator's keys (the current row moves down the first page, the grid scrolls),
+    // and the status pane says the sort is under way with its Cancel beside it. The
+    // Cancel brings back the rows of the order before, whole: its first page, its
+    // count and its header, the sort's rows nowhere, and no box. From the default
+    // order, and from a sort by time (whose own copy the new sort does not touch).
+    void sortCancelledAfterItsFirstPage_data()
+    {
+        QTest::addColumn<QString>("before"); // the column sorted before; empty: none
+        QTest::addColumn<QString>("orderBefore"); // the plain read's first items
+        QTest::newRow("from the default order") << QString() << QString();
+        QTest::newRow("from a sort by time") << QStringLiteral("EVENT_CREDATE") << QStringLiteral("E.EVENT_CREDATE, ");
+    }
+    void sortCancelledAfterItsFirstPage()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, orderBefore);
+        const QDate day(2031, 6, 5);
+        // Two records a second all day, of the intersections in turn: a copy that takes
+        // the server a while to fill once its first page is there.
+        QVERIFY(FServer.Run(QStringLiteral("DELETE FROM SCS_L_EVENT WHERE EVENT_CREDATE BETWEEN '%1 00:00:00' AND"
+                                           " '%1 23:59:59'; INSERT INTO SCS_L_EVENT (EVENT_CREDATE, EVENT_KIND,"
+                                           " EVENT_ALL, EVENT_NO, EVENT_CODE, EVENT_VALUE, EVENT_DESC) SELECT"
+                                           " TIMESTAMP('%1 00:00:00') + INTERVAL s.seq DIV 2 SECOND, 2, 2,"
+                                           " l.INT_LCNO, 1, s.seq, 'cancelled' FROM seq_0_to_172799 s JOIN (SELECT"
+                                           " INT_LCNO, ROW_NUMBER() OVER (ORDER BY INT_LCNO) - 1 AS N, COUNT(*) OVER"
+                                           " () AS C FROM SCS_M_INTLC) l ON l.N = s.seq MOD l.C;")
+                                .arg(DayText(day))
+                                .toUtf8(),
+                            kDb));
+        ScriptedMsgDlg boxes;
+        TfrmEventHistory w;
+        THistoryPanel *p = ShowAndSearch(w, day);
+        QVERIFY(p);
+        const int sortedBefore = before.isEmpty() ? -1 : p->Model->ColumnIndex(before);
+        if (!before.isEmpty()) {
+            p->Header->setSortIndicator(sortedBefore, Qt::AscendingOrder);
+            QVERIFY(!p->State.SortTable.isEmpty());
+        }
+        // The first page of the order before, as the database holds the day.
+        QStringList plain;
+        {
+            QSqlQuery q(FServer.Open(QStringLiteral("reader")));
+            QVERIFY(q.exec(QStringLiteral("SELECT CONCAT_WS('|', DATE_FORMAT(E.EVENT_CREDATE, '%Y%m%d%H%i%s'),"
+                                          " E.EVENT_NO, I.INT_NAME) FROM SCS_L_EVENT E JOIN SCS_M_INTLC I ON"
+                                          " I.INT_LCNO = E.EVENT_NO WHERE E.EVENT_CREDATE BETWEEN '%1 00:00:00' AND"
+                                          " '%1 23:59:59' AND E.EVENT_KIND = 2 AND E.EVENT_CODE <> 96 ORDER BY %2"
+                                          " E.EVENT_CREDATE DESC, E.EVENT_KIND, E.EVENT_NO, E.EVENT_CODE, E.EVENT_ALL,"
+                                          " E.EVENT_VALUE LIMIT %3")
+                               .arg(DayText(day), orderBefore)
+                               .arg(HistoryBlockRows)));
+            while (q.next())
+                plain << q.value(0).toString();
+        }
+        QCOMPARE(plain.size(), HistoryBlockRows);
+        const qint64 count = p->Count();
+        QCOMPARE(count, qint64(172800));
+        const QString statusBefore = p->spStatus->text();
+        // Once the sort's first page is shown: what the window lets the operator do,
+        // then the Cancel.
+        QString modal = QStringLiteral("not shown");
+        int currentAfterKey = -1;
+        int scrolled = -1;
+        QString status;
+        QStringList firstPage;
+        QTimer canceller;
+        canceller.setInterval(5);
+        connect(&canceller, &QTimer::timeout, this, [&] {
+            if (!p->btnSortCancel->isVisible())
+                return;
+            canceller.stop();
+            modal = QApplication::activeModalWidget() ? QApplication::activeModalWidget()->objectName() : QString();
+            status = p->spStatus->text();
+            for (int r = 0; r < qMin(3, p->Model->rowCount()); ++r)
+                firstPage << RowText(p, r);
+            p->gtvList->setCurrentIndex(p->Model->index(0, 0));
+            QTest::keyClick(p->gtvList, Qt::Key_End, Qt::ControlModifier);
+            currentAfterKey = p->gtvList->currentIndex().row();
+            scrolled = p->gtvList->verticalScrollBar()->value();
+            QTest::mouseClick(p->btnSortCancel, Qt::LeftButton);
+        });
+        canceller.start();
+        p->Header->setSortIndicator(p->Model->ColumnIndex(QStringLiteral("LC_NAME")), Qt::DescendingOrder);
+        canceller.stop();
+        QCOMPARE(modal, QString());
+        QCOMPARE(status, siText(QStringLiteral("THistoryPanel"), QStringLiteral("strSortProgress")));
+        QCOMPARE(firstPage.size(), 3);
+        QVERIFY2(firstPage != plain.mid(0, 3), qPrintable(firstPage.join(QLatin1Char(' '))));
+        QCOMPARE(currentAfterKey, HistoryBlockRows - 1);
+        QVERIFY(scrolled > 0);
+        // The order before, whole.
+        QVERIFY(!p->btnSortCancel->isVisible());
+        QCOMPARE(p->Header->sortIndicatorSection(), sortedBefore);
+        QCOMPARE(p->State.FSQLOrderStr.isEmpty(), before.isEmpty());
+        QCOMPARE(p->Model->rowCount(), int(count));
+        QStringList shown;
+        for (int r = 0; r < HistoryBlockRows; ++r)
+            shown << RowText(p, r);
+        QCOMPARE(shown, plain);
+        QCOMPARE(p->spStatus->text(), statusBefore);
         QCOMPARE(boxes.count(), 0);
     }
 
