@@ -47,6 +47,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QList>
 #include <QString>
@@ -164,8 +165,10 @@ bool RunNetwork(int links, int many)
     t.restart();
     QList<TNetRow> nodes, rows;
     qint64 maxNode = 0, maxLink = 0;
-    if (!NetworkData::LoadNodeRows(db, &nodes, &maxNode, &error) || !NetworkData::LoadLinkRows(db, &rows, &maxLink, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    QSqlError loadError;
+    if (!NetworkData::LoadNodeRows(db, &nodes, &maxNode, &loadError)
+        || !NetworkData::LoadLinkRows(db, &rows, &maxLink, &loadError)) {
+        std::fprintf(stderr, "%s\n", qPrintable(loadError.text()));
         return false;
     }
     TNetJson j;

@@ -2149,7 +2149,8 @@ void StoreNodeLayerEdits(QSqlDatabase db, TDBType type, const QList<TNetRow> &ro
                          const QString &notCp949Msg, QString *newText)
 {
     TLayerBase base;
-    QString stored, error;
+    QString stored;
+    QSqlError error;
     if (!StoredLayerText(db, type, "NODE", known, &stored, &error, {}, &base.Found))
         throw EGridSaveError(error);
     base.Text = stored;
@@ -2764,22 +2765,21 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &given)
 // --- loaders -------------------------------------------------------------------
 
 namespace {
-// A loader's failed statement: its text, and its error where the caller wants it.
-bool ReadFailed(const QSqlQuery &q, QString *error, QSqlError *dbError)
+// A loader's failed statement: the driver's own error (a lost connection is told
+// by its code; a connection found closed is one too).
+bool ReadFailed(const QSqlQuery &q, QSqlError *error)
 {
     if (error)
-        *error = q.lastError().text();
-    if (dbError)
-        *dbError = q.lastError();
+        *error = StatementError(q);
     return false;
 }
 
-qint64 MaxOf(QSqlDatabase db, const QString &sql, QString *error, bool *ok, QSqlError *dbError)
+qint64 MaxOf(QSqlDatabase db, const QString &sql, QSqlError *error, bool *ok)
 {
     QSqlQuery q(db);
     *ok = q.exec(sql);
     if (!*ok) {
-        ReadFailed(q, error, dbError);
+        ReadFailed(q, error);
         return 0;
     }
     return q.next() ? q.value(0).toLongLong() : 0;
@@ -2803,30 +2803,30 @@ bool RawVertices(QSqlDatabase db, TVertexPrints *vertices, QString *error)
 
 // The loaders read each value once and make a row's texts and its print of them, so
 // that a city's 100,000 rows cost few allocations each.
-bool LoadNodeRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString *error, QSqlError *dbError)
+bool LoadNodeRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QSqlError *error)
 {
     rows->clear();
     *maxId = 0;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(kNodeRowSql + QStringLiteral("ORDER BY NODE_ID ")))
-        return ReadFailed(q, error, dbError);
+        return ReadFailed(q, error);
     if (q.size() > 0) rows->reserve(q.size());
     while (q.next())
         TakeNodeRow(q, rows);
     bool ok = false;
-    *maxId = MaxOf(db, QStringLiteral(" SELECT MAX(CAST(NODE_ID AS INT)) FROM SCS_M_NODE "), error, &ok, dbError);
+    *maxId = MaxOf(db, QStringLiteral(" SELECT MAX(CAST(NODE_ID AS INT)) FROM SCS_M_NODE "), error, &ok);
     return ok;
 }
 
-bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString *error, QSqlError *dbError)
+bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QSqlError *error)
 {
     rows->clear();
     *maxId = 0;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(kLinkRowSql + QStringLiteral("ORDER BY CAST(LINK_ID AS INT) DESC ")))
-        return ReadFailed(q, error, dbError);
+        return ReadFailed(q, error);
     if (q.size() > 0) rows->reserve(q.size());
     while (q.next())
         TakeLinkRow(q, rows);
@@ -2837,9 +2837,10 @@ bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString 
     QString rawError;
     if (!RawVertices(db, &vertices, &rawError)) {
         if (!rawError.isEmpty()) {
-            *error = rawError;
-            if (dbError) // (the client's own code: a lost connection is told by it)
-                *dbError = LastClientError(db);
+            // the client's own error, with its code: a lost connection is told by it
+            const QSqlError client = LastClientError(db);
+            if (error)
+                *error = client.isValid() ? client : QSqlError(QString(), rawError, QSqlError::StatementError);
             rows->clear();
             return false;
         }
@@ -2850,14 +2851,14 @@ bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString 
         if (!d.exec(QStringLiteral(" SELECT LINK_ID, POINT_LAT, POINT_LNG FROM SCS_M_LINK_DETAIL "
                                    "ORDER BY LINK_ID, GROUP_NUM, NUM "))) {
             rows->clear();
-            return ReadFailed(d, error, dbError);
+            return ReadFailed(d, error);
         }
         while (d.next())
             vertices.Take(d);
     }
     vertices.AddTo(*rows);
     bool ok = false;
-    *maxId = MaxOf(db, QStringLiteral(" SELECT MAX(CAST(LINK_ID AS INT)) FROM SCS_M_LINK "), error, &ok, dbError);
+    *maxId = MaxOf(db, QStringLiteral(" SELECT MAX(CAST(LINK_ID AS INT)) FROM SCS_M_LINK "), error, &ok);
     return ok;
 }
 
@@ -2867,7 +2868,7 @@ std::shared_future<QByteArray> HeldLayerDigest(const QString &known)
 }
 
 bool StoredLayerText(QSqlDatabase db, TDBType type, const char *name, const QString &known, QString *text,
-                     QString *error, std::shared_future<QByteArray> knownDigest, bool *hasRow, QSqlError *dbError)
+                     QSqlError *error, std::shared_future<QByteArray> knownDigest, bool *hasRow)
 {
     *text = known;
     if (hasRow)
@@ -2875,11 +2876,14 @@ bool StoredLayerText(QSqlDatabase db, TDBType type, const char *name, const QStr
     const bool digest = type == dtMariaDB;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(digest ? QStringLiteral(" SELECT MD5(GEOJSON) FROM SCS_M_LAYER WHERE LAYER_NAME = ? ")
-                     : QStringLiteral(" SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = ? "));
+    // (a statement whose preparation failed fails with that error: run, it would
+    // report another or none)
+    if (!q.prepare(digest ? QStringLiteral(" SELECT MD5(GEOJSON) FROM SCS_M_LAYER WHERE LAYER_NAME = ? ")
+                          : QStringLiteral(" SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = ? ")))
+        return ReadFailed(q, error);
     q.addBindValue(QString::fromLatin1(name));
     if (!q.exec())
-        return ReadFailed(q, error, dbError);
+        return ReadFailed(q, error);
     if (hasRow)
         *hasRow = q.isActive() && q.next();
     if (!(hasRow ? *hasRow : q.next()) || q.value(0).isNull())
@@ -2891,10 +2895,11 @@ bool StoredLayerText(QSqlDatabase db, TDBType type, const char *name, const QStr
         const QByteArray heldMd5 = knownDigest.valid() ? knownDigest.get() : LoadedRow(known).Md5;
         if (!heldMd5.isEmpty() && md5 == heldMd5)
             return true;
-        q.prepare(QStringLiteral(" SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = ? "));
+        if (!q.prepare(QStringLiteral(" SELECT GEOJSON FROM SCS_M_LAYER WHERE LAYER_NAME = ? ")))
+            return ReadFailed(q, error);
         q.addBindValue(QString::fromLatin1(name));
         if (!q.exec())
-            return ReadFailed(q, error, dbError);
+            return ReadFailed(q, error);
         if (!q.next())
             return true;
     }
@@ -2903,7 +2908,7 @@ bool StoredLayerText(QSqlDatabase db, TDBType type, const char *name, const QStr
     return true;
 }
 
-bool TfdtGeoJson(QSqlDatabase db, QString *json, QString *error, QHash<QString, QString> *prints, QSqlError *dbError)
+bool TfdtGeoJson(QSqlDatabase db, QString *json, QSqlError *error, QHash<QString, QString> *prints)
 {
     *json = EmptyCollection();
     if (prints)
@@ -2911,7 +2916,7 @@ bool TfdtGeoJson(QSqlDatabase db, QString *json, QString *error, QHash<QString, 
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral(" SELECT TFDT_ID, COALESCE(TFDT_NAME, '-') AS TFDT_NAME, TFDT_LAT, TFDT_LNG, TFDT_NAME "
                                "FROM SCS_M_TFDT ORDER BY CAST(TFDT_ID AS INT) DESC ")))
-        return ReadFailed(q, error, dbError);
+        return ReadFailed(q, error);
     TNetJson coll = TNetJson::Obj();
     coll.Set("type", TNetJson::Str(QStringLiteral("FeatureCollection")));
     coll.Set("features", TNetJson::Arr());

@@ -303,19 +303,18 @@ TSaveResult SaveNetwork(QSqlDatabase db, const TSaveInput &in);
 // --- loaders -------------------------------------------------------------------
 
 // Node rows (ID, NAME, LAT, LNG; KeyValue = ID, state N, TMP_ID = ID), in NODE_ID
-// order, and the highest node number (0 for none). False with *error (and the
-// database's error in *dbError, when given: a lost connection is told by it).
-bool LoadNodeRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString *error, QSqlError *dbError = nullptr);
+// order, and the highest node number (0 for none). False with the driver's own
+// error in *error (a lost connection is told by it; its text is what is shown).
+bool LoadNodeRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QSqlError *error);
 // Link rows (ID, FNODE, TNODE, LENGTH (null stays null), empty Detail), highest
 // number first, and the highest link number. Each row's print (Loaded) is that of
 // its values (RowPrint) and, after one more 0x1f, its vertices in NUM order, each
 // "lat lng" as the layers write the numbers, joined by ",".
-bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QString *error, QSqlError *dbError = nullptr);
+bool LoadLinkRows(QSqlDatabase db, QList<TNetRow> *rows, qint64 *maxId, QSqlError *error);
 // The detector layer from SCS_M_TFDT, highest number first; the empty collection
 // for no rows or an error (then false with *error). `prints`, when given, gets
 // each stored row's print (ID, NAME, LAT, LNG) by identifier.
-bool TfdtGeoJson(QSqlDatabase db, QString *json, QString *error, QHash<QString, QString> *prints = nullptr,
-                 QSqlError *dbError = nullptr);
+bool TfdtGeoJson(QSqlDatabase db, QString *json, QSqlError *error, QHash<QString, QString> *prints = nullptr);
 // The stored layer row `name` ("NODE" or "LINK") as text: `known` (the layer this
 // console holds) when the row holds it or there is no row, else the row's text.
 // On MariaDB only the row's digest comes through the connection when it holds
@@ -324,8 +323,7 @@ bool TfdtGeoJson(QSqlDatabase db, QString *json, QString *error, QHash<QString, 
 // meanwhile.
 // `hasRow`, when given, tells whether the row is there.
 bool StoredLayerText(QSqlDatabase db, TDBType type, const char *name, const QString &known, QString *text,
-                     QString *error, std::shared_future<QByteArray> knownDigest = {}, bool *hasRow = nullptr,
-                     QSqlError *dbError = nullptr);
+                     QSqlError *error, std::shared_future<QByteArray> knownDigest = {}, bool *hasRow = nullptr);
 // The digest StoredLayerText compares with the row's for a layer held (its bytes
 // as the row would store them; empty when CP949 cannot hold it), made on a thread
 // of the pool while the caller reads the rows (a city's layer is tens of megabytes).

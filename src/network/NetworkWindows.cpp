@@ -17,6 +17,7 @@
 #include "core/legend/MapLegend.h"
 #include "foundation/QuorvalBase.h"
 #include "core/db/untDM.h"
+#include "foundation/DbConnection.h"
 #include "network/PriorityWindows.h"
 #include "windowkit/MapWindowFrame.h"
 #include "network/NetworkData.h"
@@ -214,64 +215,55 @@ void StartOvikLoaders(TFormOvikEditor *window)
             QList<TNetRow> rows = std::move(spareRows);
             rows.clear();
             const QString name = TDBConnectionFactory::ThreadConnectionName(QStringLiteral("ovik%1_").arg(layer));
-            QString script, error, storedLayer;
+            QString script, storedLayer;
+            QSqlError error; // the driver's own: a lost connection is told by it
             QHash<QString, QString> prints;
-            bool unreachable = false;
             {
-                QSqlDatabase db = factory.Open(name, &error);
-                unreachable = !db.isOpen();
-                if (db.isOpen()) {
-                    error.clear();
+                QSqlDatabase db = factory.Open(name);
+                if (!db.isOpen()) {
+                    // no connection: no server for the round
+                    error = IsConnectionLost(db.lastError(), true) ? db.lastError() : NotOpenError();
+                } else if (layer == OvikLayer::Node || layer == OvikLayer::Link) {
+                    // The rows and the stored layer in one transaction: the layer
+                    // that goes with the rows, whoever saved since this console
+                    // last read it. (the held layer's digest is made meanwhile)
+                    const bool node = layer == OvikLayer::Node;
+                    const QString &held = node ? heldNode : heldLink;
+                    const std::shared_future<QByteArray> heldDigest
+                        = type == dtMariaDB ? NetworkData::HeldLayerDigest(held) : std::shared_future<QByteArray>();
                     qint64 max = 0;
-                    if (layer == OvikLayer::Node || layer == OvikLayer::Link) {
-                        // The rows and the stored layer in one transaction: the layer
-                        // that goes with the rows, whoever saved since this console
-                        // last read it. (the held layer's digest is made meanwhile)
-                        const bool node = layer == OvikLayer::Node;
-                        const QString &held = node ? heldNode : heldLink;
-                        const std::shared_future<QByteArray> heldDigest
-                            = type == dtMariaDB ? NetworkData::HeldLayerDigest(held) : std::shared_future<QByteArray>();
-                        QSqlError failed;
-                        const bool began = db.transaction();
-                        if (!began)
-                            failed = db.lastError();
-                        const bool read = began
-                            && (node ? NetworkData::LoadNodeRows(db, &rows, &max, &error, &failed)
-                                     : NetworkData::LoadLinkRows(db, &rows, &max, &error, &failed))
-                            && NetworkData::StoredLayerText(db, type, node ? "NODE" : "LINK", held, &storedLayer,
-                                                            &error, heldDigest, nullptr, &failed);
-                        // a server that stopped answering (or dropped the connection)
-                        // during the read is no server for the round, as at its opening
-                        unreachable = !read && IsConnectionLost(failed, true);
-                        db.rollback();
-                        if (read)
-                            script = node ? NetworkData::NodeLoadEndScript(max) : NetworkData::LinkLoadEndScript(max);
-                        else if (error.isEmpty())
-                            error = failed.isValid() ? failed.text() : db.lastError().text();
-                    } else {
-                        QString json;
-                        QSqlError failed;
-                        if (!NetworkData::TfdtGeoJson(db, &json, &error, &prints, &failed))
-                            unreachable = IsConnectionLost(failed, true);
-                        script = NetworkData::TfdtLayerScript(json);
-                    }
-                } else if (error.isEmpty()) {
-                    error = QStringLiteral("database connection");
+                    const bool began = db.transaction();
+                    if (!began)
+                        error = db.lastError().isValid() ? db.lastError() : NotOpenError();
+                    const bool read = began
+                        && (node ? NetworkData::LoadNodeRows(db, &rows, &max, &error)
+                                 : NetworkData::LoadLinkRows(db, &rows, &max, &error))
+                        && NetworkData::StoredLayerText(db, type, node ? "NODE" : "LINK", held, &storedLayer, &error,
+                                                        heldDigest);
+                    db.rollback();
+                    if (read)
+                        script = node ? NetworkData::NodeLoadEndScript(max) : NetworkData::LinkLoadEndScript(max);
+                    else if (!error.isValid())
+                        error = QSqlError(QStringLiteral("database error"), QString(), QSqlError::UnknownError);
+                } else {
+                    QString json;
+                    if (!NetworkData::TfdtGeoJson(db, &json, &error, &prints) && !error.isValid())
+                        error = QSqlError(QStringLiteral("database error"), QString(), QSqlError::UnknownError);
+                    script = NetworkData::TfdtLayerScript(json);
                 }
             }
             TDBConnectionFactory::Close(name);
             if (replaced())
                 return;
             TFormOvikEditor::TLayerRecords records
-                = layout && error.isEmpty() ? layout(rows, std::move(spare)) : TFormOvikEditor::TLayerRecords();
+                = layout && !error.isValid() ? layout(rows, std::move(spare)) : TFormOvikEditor::TLayerRecords();
             spare = {};
             QMetaObject::invokeMethod(
                 qApp,
                 [w, round, layer, rows = std::move(rows), records = std::move(records), script, error, storedLayer,
-                 prints, unreachable]() mutable {
+                 prints]() mutable {
                     if (w)
-                        w->LoaderDone(round, layer, rows, std::move(records), script, error, storedLayer, prints,
-                                      unreachable);
+                        w->LoaderDone(round, layer, rows, std::move(records), script, error, storedLayer, prints);
                 },
                 Qt::QueuedConnection);
         });

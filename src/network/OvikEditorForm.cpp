@@ -32,6 +32,7 @@
 #include <functional>
 #include <utility>
 
+#include "foundation/DbConnection.h"
 #include "foundation/WorkerThreads.h"
 #include "core/frames/ActionButton.h"
 #include "core/frames/WindowCore.h"
@@ -902,26 +903,26 @@ void TFormOvikEditor::MapViewInit()
 }
 
 void TFormOvikEditor::LoaderDone(int round, int layer, const QList<TNetRow> &rows, TLayerRecords records,
-                                 const QString &script, const QString &error, const QString &storedLayer,
-                                 const QHash<QString, QString> &prints, bool unreachable)
+                                 const QString &script, const QSqlError &error, const QString &storedLayer,
+                                 const QHash<QString, QString> &prints)
 {
     if (round != *FLoadRound)
         return; // the page has been loaded again since
-    if (unreachable && DM) {
+    if (error.isValid() && IsConnectionLost(error, true) && DM) {
         // Every loader of the round finds the same: one box for them all.
-        const QSqlError lost(error, error, QSqlError::ConnectionError);
-        DM->WorkerFoundConnectionLost(lost);
-        DM->NoServerFound(lost);
+        DM->WorkerFoundConnectionLost(error);
+        DM->NoServerFound(error);
         // (the outage's one box: none when it was said already, a save's box
         // included, nor while a save under way is to say it)
         if (std::exchange(FUnreachableRound, round) != round)
-            DM->ShowDbError(this, lost, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption));
+            DM->ShowDbError(this, error, KIT_T(T_QueryFailMsg), KIT_T(T_QueryFailCaption));
         FModel.LoaderFailed(layer);
         return;
     }
-    if (!error.isEmpty()) {
-        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), DM ? KIT_T(T_QueryFailMsg) : error,
-                   DM ? KIT_T(T_QueryFailCaption) : QString(), error, mkError);
+    if (error.isValid()) {
+        const QString text = error.text();
+        ShowMsgDlg(this, DM ? DM->G_APP_TITLE : QString(), DM ? KIT_T(T_QueryFailMsg) : text,
+                   DM ? KIT_T(T_QueryFailCaption) : QString(), text, mkError);
         FModel.LoaderFailed(layer);
         return;
     }

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QSet>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -110,13 +111,14 @@ public:
     // `storedLayer`: the node or link loader's stored layer, read with its rows (the
     // layer a save of those rows compares with; the page is given it too).
     // `prints`: the detector loader's stored rows (RowPrint) by identifier.
-    // `unreachable`: the loader found no server (no connection could be opened, or
-    // the server stopped answering or dropped the connection during the read): the
-    // data module learns of it and the round shows the outage's one box naming the
-    // database.
+    // `error`: the loader's failure as the driver told it (invalid when it read).
+    // A lost connection (no connection could be opened, or the server stopped
+    // answering or dropped the connection during the read) is no server: the data
+    // module learns of it and the round shows the outage's one box naming the
+    // database; any other failure shows the query's box with the driver's text.
     void LoaderDone(int round, int layer, const QList<TNetRow> &rows, TLayerRecords records, const QString &script,
-                    const QString &error, const QString &storedLayer = QString(),
-                    const QHash<QString, QString> &prints = QHash<QString, QString>(), bool unreachable = false);
+                    const QSqlError &error, const QString &storedLayer = QString(),
+                    const QHash<QString, QString> &prints = QHash<QString, QString>());
     std::shared_ptr<const std::atomic_int> CurrentLoadRound() const { return FLoadRound; }
     // What lays out a layer's rows as its grid's records; it needs no window, so a
     // loader's worker runs it (layers 1 to 4). `spare`: records to write over in

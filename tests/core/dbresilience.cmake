@@ -3,7 +3,7 @@
 # stopped and started again).
 console_test(tst_db_resilience LABEL dbresilience SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_db_resilience.cpp
              ${CMAKE_CURRENT_LIST_DIR}/DbResilienceFixture.h
-             LIBS testexampleeditor mainwindow network history windowkit transfer plans core TIMEOUT 300)
+             LIBS testexampleeditor mainwindow control network history windowkit transfer plans core TIMEOUT 300)
 target_include_directories(tst_db_resilience PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../network)
 # The windows of several grids and pages, the transfer window's centre-side saves
 # and the route editor's unanswered commit, through a relay to a server of its own.

@@ -47,6 +47,7 @@
 #include "transfer/untTCDV_C_DBUpDn.h"
 #include "PointEditorSteps.h"
 #include "core/texts/KitTexts.h"
+#include "control/LcMonitorModel.h"
 
 namespace {
 
@@ -957,6 +958,47 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(DM->ConnectionStatusText(), QString(), 2 * TDM::RestoredShownMs);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toBool(), false);
+    }
+
+    // A read that fails on a lost connection is the outage however it fails: its
+    // statement run as a text, its statement's preparation (the intersection
+    // monitor's memo, prepared and then run), or the connection's opening. The read
+    // says so with the driver's own error, and its box names the database.
+    void readFailsOnALostConnection_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("run as a text, the server paused") << "exec";
+        QTest::newRow("prepared, the server paused") << "prepare";
+        QTest::newRow("the connection's opening, the server stopped") << "open";
+    }
+    void readFailsOnALostConnection()
+    {
+        QFETCH(QString, how);
+        ScriptedMsgDlg boxes;
+        const auto read = [&](QSqlDatabase db, QSqlError *e) {
+            if (how == "exec") {
+                QSqlQuery q(db);
+                if (q.exec(QString("SELECT INT_COMMENTS FROM SCS_M_INTLC WHERE INT_LCNO = %1").arg(FLc1)))
+                    return true;
+                *e = StatementError(q);
+                return false;
+            }
+            return ::LoadComments(db, FLc1, e).has_value() || !e->isValid();
+        };
+        // the connection the read runs on is open and has read before
+        QSqlError e;
+        QVERIFY2(DM->RunRead(read, &e), qPrintable(e.text()));
+        QVERIFY(how == "open" ? FServer.Stop() : FServer.Pause());
+        const bool ok = DM->RunRead(read, &e);
+        QVERIFY(how == "open" ? FServer.Start() : FServer.Resume());
+        QVERIFY(!ok);
+        QVERIFY2(IsConnectionLost(e), qPrintable(e.text() + " [" + e.nativeErrorCode() + "]"));
+        QVERIFY(DM->ConnectionLost());
+        DM->ShowDbError(nullptr, e, DM->Text("IDS_5"), DM->Text("IDS_4"));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().caption, QString("데이터베이스 연결 끊김"));
+        QTRY_VERIFY_WITH_TIMEOUT(!DM->ConnectionLost(), 60000);
+        QVERIFY2(DM->RunRead(read, &e), qPrintable(e.text()));
     }
 
     // A reload of the time-plan editor's signal map or output map that finds the

@@ -265,8 +265,8 @@ private slots:
         if (Scalar("SELECT COUNT(*) FROM SCS_M_LINK") != kLinks) QSKIP("needs the stored city");
         QList<TNetRow> rows;
         qint64 maxId = 0;
-        QString error;
-        QVERIFY2(NetworkData::LoadLinkRows(DM->Con(), &rows, &maxId, &error), qPrintable(error));
+        QSqlError error;
+        QVERIFY2(NetworkData::LoadLinkRows(DM->Con(), &rows, &maxId, &error), qPrintable(error.text()));
         QCOMPARE(rows.size(), kLinks);
         QCOMPARE(maxId, qint64(1000100000));
         NetworkData::TSaveInput in;
@@ -415,8 +415,8 @@ private slots:
         QVERIFY(TestDb::runScript(kDb, "DELETE FROM SCS_M_TFDT"));
         QList<TNetRow> rows;
         qint64 maxId = 0;
-        QString error;
-        QVERIFY2(NetworkData::LoadLinkRows(DM->Con(), &rows, &maxId, &error), qPrintable(error));
+        QSqlError error;
+        QVERIFY2(NetworkData::LoadLinkRows(DM->Con(), &rows, &maxId, &error), qPrintable(error.text()));
         NetworkData::TSaveInput in;
         QVERIFY(NetworkData::StoredLayerText(DM->Con(), dtMariaDB, "LINK", DM->G_LinkGeoJson, &in.LinkGeoJson, &error));
         QVERIFY(NetworkData::StoredLayerText(DM->Con(), dtMariaDB, "NODE", DM->G_NodeGeoJson, &in.NodeGeoJson, &error));

@@ -1963,10 +1963,10 @@ private slots:
         for (const int layer : {int(OvikLayer::Node), int(OvikLayer::Link)}) {
             QList<TNetRow> loaded;
             qint64 max = 0;
-            QString error;
+            QSqlError error;
             if (!(layer == OvikLayer::Node ? NetworkData::LoadNodeRows(FOwn, &loaded, &max, &error)
                                            : NetworkData::LoadLinkRows(FOwn, &loaded, &max, &error)))
-                return error;
+                return error.text();
             const auto texts = [](const QList<TNetRow> &rows) {
                 QStringList out;
                 for (const TNetRow &r : rows)

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -762,8 +763,8 @@ private slots:
                                              + QString(vertices).replace(")", ", '10')") + ";")));
         QList<TNetRow> rows;
         qint64 max = 0;
-        QString error;
-        QVERIFY2(NetworkData::LoadLinkRows(FDb, &rows, &max, &error), qPrintable(error));
+        QSqlError error;
+        QVERIFY2(NetworkData::LoadLinkRows(FDb, &rows, &max, &error), qPrintable(error.text()));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[1].ID, "10");
         QCOMPARE(rows[1].Loaded,
@@ -796,8 +797,8 @@ private slots:
             print += (i > 1 ? QStringLiteral(",") : QString()) + QString::number(i) + QStringLiteral(" 127");
         QList<TNetRow> rows;
         qint64 max = 0;
-        QString error;
-        QVERIFY2(NetworkData::LoadLinkRows(FDb, &rows, &max, &error), qPrintable(error));
+        QSqlError error;
+        QVERIFY2(NetworkData::LoadLinkRows(FDb, &rows, &max, &error), qPrintable(error.text()));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[1].Loaded, print);
     }
@@ -807,7 +808,8 @@ private slots:
         Reset();
         QList<TNetRow> rows;
         qint64 max = -1;
-        QString error, json;
+        QString json;
+        QSqlError error;
         QVERIFY(NetworkData::LoadLinkRows(FDb, &rows, &max, &error));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].ID, "11"); // highest first

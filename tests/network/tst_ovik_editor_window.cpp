@@ -352,7 +352,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(FBoxes->count(), 1, 30000);
         QCOMPARE(FBoxes->last().text, KIT_T(T_QueryFailMsg));
         QCOMPARE(FBoxes->last().kind, mkError);
-        QVERIFY(!FBoxes->last().detail.isEmpty());
+        // the database named lost, the driver's own error told once below
+        QCOMPARE(FBoxes->last().caption, QStringLiteral("데이터베이스 연결 끊김"));
+        QCOMPARE(FBoxes->last().detail.count(QStringLiteral("QMYSQL")), 1);
         QVERIFY(w->Model().LoadFlagForTest(OvikLayer::Link));
         QTRY_COMPARE_WITH_TIMEOUT(w->Model().Rows(OvikLayer::Node).size(), 3, 30000);
         QVERIFY(w->Model().Rows(OvikLayer::Link).isEmpty());
