@@ -142,8 +142,7 @@ bool MoveToGroup(QSqlDatabase db, const TStoredSet &member, int group, const QLi
     // shows four of its columns, never enough to store it again): false, said by the caller.
     if (!gone.isEmpty())
         return false;
-    const QVariant lcNo
-        = renumbered.isEmpty() ? member.Params.value(QStringLiteral(":INT_LCNO")) : renumbered.first().NewKey.Part(0);
+    const QVariant lcNo = KeyNow(renumbered, member.Params.value(QStringLiteral(":INT_LCNO")));
     return ExecSqlOrThrow(db,
                           QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
                                          "WHERE INT_LCNO = :INT_LCNO"),
@@ -400,9 +399,8 @@ bool ResetOutline(QSqlDatabase db, int group, bool existed, const QVariant &asRe
     // renumbered there is reset under its number now)
     if (!gone.isEmpty())
         return false;
-    ExecSqlOrThrow(
-        db, QStringLiteral(" UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = NULL WHERE SA_NO = :SA_NO "),
-        {{QStringLiteral(":SA_NO"), renumbered.isEmpty() ? QVariant(group) : renumbered.first().NewKey.Part(0)}});
+    ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = NULL WHERE SA_NO = :SA_NO "),
+                   {{QStringLiteral(":SA_NO"), KeyNow(renumbered, group)}});
     return true;
 }
 

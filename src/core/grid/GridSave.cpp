@@ -1688,6 +1688,11 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *
     return open.isEmpty() ? false : HandOnFound(stale, open);
 }
 
+QVariant KeyNow(const QList<TStaleRow> &renumbered, const QVariant &keyAsRead)
+{
+    return renumbered.isEmpty() ? keyAsRead : renumbered.first().NewKey.Part(0);
+}
+
 bool CompareStoredKeyRows(QSqlDatabase db, const TStoredKeyRows &rows)
 {
     if (rows.AsRead.isEmpty())

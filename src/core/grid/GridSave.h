@@ -197,6 +197,9 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set);
 // operator's Yes lets go: no stored row is left to write.
 bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *renumbered,
                       QList<TStaleRow> *gone = nullptr);
+// The key of a set's one row (of a one-column key) now: the key it stands under as
+// `renumbered` (from the form above) says, else `keyAsRead`.
+QVariant KeyNow(const QList<TStaleRow> &renumbered, const QVariant &keyAsRead);
 
 // Stored rows a save writes each by its own key in one column (the road network's
 // nodes, links, a link's points, a layer row), compared by key as read: `AsRead`
