@@ -1416,15 +1416,6 @@ void BindSet(const TStoredSet &set)
     t_sets << bound;
 }
 
-// Whether `names` holds `column`, in any case.
-bool NamedIn(const QStringList &names, const QString &column)
-{
-    for (const QString &c : names)
-        if (c.compare(column, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 // Whether the stored row holds `row` as read in every column but the set's key, one
 // of them at least a column the WHERE parts it was found by do not fix (`fixed`: else
 // every row found would hold it).
@@ -1433,7 +1424,7 @@ bool HoldsAsRead(const TStoredSet &set, const QSqlRecord &r, const QVariantMap &
 {
     bool telling = false;
     for (auto c = row.cbegin(); c != row.cend(); ++c) {
-        if (NamedIn(set.Key, c.key()) || r.indexOf(c.key()) < 0)
+        if (set.Key.contains(c.key(), Qt::CaseInsensitive) || r.indexOf(c.key()) < 0)
             continue;
         if (!SameStoredIn(r, r.indexOf(c.key()), c.value()))
             return false;
@@ -1571,8 +1562,9 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *
         row.Name = (set.Name.isEmpty() ? set.Table : set.Name) + QLatin1Char(' ') + shown.join(QLatin1Char(','));
         found << row;
     };
-    const auto compared
-        = [&set](const QString &column) { return set.Compared.isEmpty() || NamedIn(set.Compared, column); };
+    const auto compared = [&set](const QString &column) {
+        return set.Compared.isEmpty() || set.Compared.contains(column, Qt::CaseInsensitive);
+    };
     const auto holdsAsRead = [&set](const QSqlRecord &r, const QVariantMap &row,
                                     const QHash<QString, QVariant> &fixed) { return HoldsAsRead(set, r, row, fixed); };
     const auto param = [&set](const QString &n) { return ParamValue(set.Params, n); };
