@@ -142,8 +142,7 @@ bool MoveToGroup(QSqlDatabase db, const TStoredSet &member, int group, const QLi
     // shows four of its columns, never enough to store it again): false, said by the caller.
     if (!gone.isEmpty())
         return false;
-    const QVariant lcNo
-        = renumbered.isEmpty() ? member.Params.value(QStringLiteral(":INT_LCNO")) : renumbered.first().NewKey.Part(0);
+    const QVariant lcNo = KeyNow(renumbered, member.Params.value(QStringLiteral(":INT_LCNO")));
     return ExecSqlOrThrow(db,
                           QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
                                          "WHERE INT_LCNO = :INT_LCNO"),
@@ -209,8 +208,10 @@ void SaveGroupRow(QSqlDatabase db, const TGridRow &row, const TGroupNodes &nodes
     case TRowState::Modified: {
         QVariantMap p = values;
         p.insert(key);
-        ExecSqlOrThrow(db, QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_NO = :SA_NO, SA_NAME = :SA_NAME "
-                                          "WHERE SA_NO = :KEY_VALUE"), p);
+        ExecSqlOrThrow(db,
+                       QStringLiteral("UPDATE SCS_M_SAOPERATE SET SA_NO = :SA_NO, SA_NAME = :SA_NAME "
+                                      "WHERE SA_NO = :KEY_VALUE"),
+                       p);
         break;
     }
     case TRowState::Inserted:
@@ -235,8 +236,9 @@ void SaveGroupRow(QSqlDatabase db, const TGridRow &row, const TGroupNodes &nodes
 
 std::unique_ptr<TStoredRows> NewOutlineRow()
 {
-    const TGridColumn group = TGridColumn(QStringLiteral("SA_NO"))
-                                  .Cap(siText(QStringLiteral("TfrmSA_E_Conf"), QStringLiteral("gtvSAListSA_NO.Caption")));
+    const TGridColumn group
+        = TGridColumn(QStringLiteral("SA_NO"))
+              .Cap(siText(QStringLiteral("TfrmSA_E_Conf"), QStringLiteral("gtvSAListSA_NO.Caption")));
     return std::make_unique<TStoredRows>(QStringLiteral("SCS_M_SAOPERATE"), QStringList{QStringLiteral("SA_NO")},
                                          QStringList{QStringLiteral("SA_LATLNGS")}, TGridColumns{group});
 }
@@ -247,15 +249,15 @@ void ReadOutlineRow(TStoredRows *row, int group, const QVariant &stored)
     row->AddRead({group}, {{QStringLiteral("SA_LATLNGS"), stored}}, true);
 }
 
-namespace {
-
-// The members the save writes as the page read them, each compared by its number and,
-// gone under it, followed in the group (FollowInGroup: one renumbered there is named
-// in the question with the row the grid save writes, sharing its answer; its changes
-// are the grid save's own compare), then the group's members as a set: one another
-// console put in the group since is named in the question with the rows written (those
-// read lose nothing: each written one is compared on its own, the others are not
-// written; a member written that another console renumbered is named with its row).
+// The members the save writes as the page read them, compared as one set by their
+// numbers (each row of it going with its member's row: named in the question with the
+// row the grid save writes, sharing its answer; its changes are the grid save's own
+// compare) and, one gone under its number, followed in the group (FollowInGroup: one
+// renumbered there is named renumbered); then the group's members as a set: one
+// another console put in the group since is named in the question with the rows
+// written (those read lose nothing: each written one is compared on its own, the
+// others are not written; a member written that another console renumbered is named
+// with its row). Two compares, however many members are written.
 // False: No leaves the group's order as it stands, none of the rows written.
 bool GroupMembersAsRead(QSqlDatabase db, int group, const TGridModel &m)
 {
@@ -269,18 +271,29 @@ bool GroupMembersAsRead(QSqlDatabase db, int group, const TGridModel &m)
     }
     if (!writes)
         return true; // no member written: nothing of the group's order to compare
-    QVariantList left = read;
+    TStoredSet members;
+    QStringList written;
     for (int r = 0; r < m.RecordCount(); ++r) {
         if (m.Row(r).State != TRowState::Modified || m.KeyValue(r).IsEmpty())
             continue;
-        TStoredSet member = MemberRow(m, r);
-        member.Compared = {QStringLiteral("INT_LCNO")};
-        member.Model = &m;
-        member.Record = r;
-        FollowInGroup(member, group, read);
+        const TStoredSet member = MemberRow(m, r);
+        if (members.Table.isEmpty())
+            members = member;
+        else
+            members.AsRead << member.AsRead;
+        members.Records << r;
+        written << QString::number(member.Params.value(QStringLiteral(":INT_LCNO")).toInt());
+    }
+    QVariantList left = read;
+    if (!written.isEmpty()) {
+        members.Where = QStringLiteral("INT_LCNO IN (%1)").arg(written.join(QLatin1Char(',')));
+        members.Params.clear();
+        members.Compared = {QStringLiteral("INT_LCNO")};
+        members.Model = &m;
+        FollowInGroup(members, group, read);
         QList<TStaleRow> renumbered;
-        // (false: named with its row or left out with it, which the grid save does too)
-        CompareStoredSet(db, member, &renumbered);
+        // (false: named with their rows or left out with them, which the grid save does too)
+        CompareStoredSet(db, members, &renumbered);
         for (const TStaleRow &moved : std::as_const(renumbered))
             left << moved.NewKey.Part(0).toInt();
     }
@@ -297,8 +310,6 @@ bool GroupMembersAsRead(QSqlDatabase db, int group, const TGridModel &m)
         set.Where += QStringLiteral(" AND INT_LCNO NOT IN (%1)").arg(numbers.join(QLatin1Char(',')));
     return CompareStoredSet(db, set);
 }
-
-} // namespace
 
 int SaveMembers(QSqlDatabase db, int group, const TGridModel &m, const TGroupNodes &nodes, TStoredRows *outlineRow,
                 const QString *outline, QList<int> *gone)
@@ -344,8 +355,9 @@ int SaveMembers(QSqlDatabase db, int group, const TGridModel &m, const TGroupNod
                 *gone << row.KeyValue.Part(0).toInt();
             return;
         }
-        ExecSqlOrThrow(db, QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
-                                          "WHERE INT_LCNO = :KEY_VALUE"),
+        ExecSqlOrThrow(db,
+                       QStringLiteral("UPDATE SCS_M_INTLC SET INT_SANO = :INT_SANO, INT_SAINDEX = :INT_SAINDEX "
+                                      "WHERE INT_LCNO = :KEY_VALUE"),
                        {{QStringLiteral(":INT_SANO"), group},
                         {QStringLiteral(":INT_SAINDEX"), row.Text(QStringLiteral("INT_SAINDEX")).trimmed().toInt()},
                         {QStringLiteral(":KEY_VALUE"), row.KeyValue.Part(0).toInt()}});
@@ -388,7 +400,7 @@ bool ResetOutline(QSqlDatabase db, int group, bool existed, const QVariant &asRe
     if (!gone.isEmpty())
         return false;
     ExecSqlOrThrow(db, QStringLiteral(" UPDATE SCS_M_SAOPERATE SET SA_LATLNGS = NULL WHERE SA_NO = :SA_NO "),
-                   {{QStringLiteral(":SA_NO"), renumbered.isEmpty() ? QVariant(group) : renumbered.first().NewKey.Part(0)}});
+                   {{QStringLiteral(":SA_NO"), KeyNow(renumbered, group)}});
     return true;
 }
 
@@ -417,10 +429,10 @@ QString OutlineLoadScript(const QString &outline)
     json.replace(QStringLiteral("</"), QStringLiteral("<\\/"));
     json.replace(QChar(0x2028), QStringLiteral("\\u2028"));
     json.replace(QChar(0x2029), QStringLiteral("\\u2029"));
-    return QStringLiteral(" var SAGeoJSON = ") + json +
-           QStringLiteral("; var ids = ((SAGeoJSON.properties || {}).linkList || '').split(',');"
-                          " for (var id in linkObj) { if (ids.indexOf(linkObj[id].feature.properties.LINK_ID) >= 0)"
-                          " { LCList.push(linkObj[id]); linkObj[id].setStyle({color: '#ff0000'}); } } ");
+    return QStringLiteral(" var SAGeoJSON = ") + json
+        + QStringLiteral("; var ids = ((SAGeoJSON.properties || {}).linkList || '').split(',');"
+                         " for (var id in linkObj) { if (ids.indexOf(linkObj[id].feature.properties.LINK_ID) >= 0)"
+                         " { LCList.push(linkObj[id]); linkObj[id].setStyle({color: '#ff0000'}); } } ");
 }
 
 namespace {
@@ -433,8 +445,8 @@ QString GeoJsonValue(const QString &text)
 {
     const QString t = text.trimmed().isEmpty() ? QString::fromLatin1(kEmptyCollection) : text;
     return QStringLiteral("(function () { try { return JSON.parse(") + JsStr(t)
-           + QStringLiteral("); } catch (e) { return ") + QString::fromLatin1(kEmptyCollection)
-           + QStringLiteral("; } })()");
+        + QStringLiteral("); } catch (e) { return ") + QString::fromLatin1(kEmptyCollection)
+        + QStringLiteral("; } })()");
 }
 
 } // namespace
@@ -506,8 +518,8 @@ QString SetupScript(const TPageSetup &c)
     s += QStringLiteral(" var SALayer = new L.featureGroup(); ");
     s += QStringLiteral(" map.addLayer(SALayer); ");
     s += QStringLiteral(" var baseUrl = ")
-         + JsStr(QStringLiteral("http://127.0.0.1:%1/datasnap/rest/TServerMethods/").arg(c.AppPort))
-         + QStringLiteral("; var layerZoomOffset = ") + JsNum(c.ZoomOffset) + QStringLiteral(";");
+        + JsStr(QStringLiteral("http://127.0.0.1:%1/datasnap/rest/TServerMethods/").arg(c.AppPort))
+        + QStringLiteral("; var layerZoomOffset = ") + JsNum(c.ZoomOffset) + QStringLiteral(";");
     s += QStringLiteral(R"JS(
 function listOfAnswer(data) {
   if (!data || data.result === undefined || data.result === null) { return []; }
@@ -554,16 +566,18 @@ QString ClearOutlineScript()
 
 QString DrawOutlineScript(const TOutlineStyle &style, bool sync)
 {
-    QString s = QStringLiteral(
-        " SALayer.clearLayers(); sel = []; var saLines = [];"
-        " for (var i = 0; i < LCList.length; i++) {"
-        "   sel.push(String(LCList[i].feature.properties.LINK_ID));"
-        "   var pts = LCList[i].getLatLngs(); var line = [];"
-        "   for (var j = 0; j < pts.length; j++) { if (pts[j].lat !== undefined) { line.push([pts[j].lat, pts[j].lng]); } }"
-        "   saLines.push(line); }"
-        " SA = L.polyline(saLines, {color: %1, weight: %2, opacity: %3, smoothFactor: 1, interactive: false});"
-        " SALayer.addLayer(SA); SALayer.bringToBack(); ")
-                    .arg(JsStr(style.Color), JsNum(style.Width), JsNum(style.Opacity));
+    QString s
+        = QStringLiteral(
+              " SALayer.clearLayers(); sel = []; var saLines = [];"
+              " for (var i = 0; i < LCList.length; i++) {"
+              "   sel.push(String(LCList[i].feature.properties.LINK_ID));"
+              "   var pts = LCList[i].getLatLngs(); var line = [];"
+              "   for (var j = 0; j < pts.length; j++) { if (pts[j].lat !== undefined) { line.push([pts[j].lat, "
+              "pts[j].lng]); } }"
+              "   saLines.push(line); }"
+              " SA = L.polyline(saLines, {color: %1, weight: %2, opacity: %3, smoothFactor: 1, interactive: false});"
+              " SALayer.addLayer(SA); SALayer.bringToBack(); ")
+              .arg(JsStr(style.Color), JsNum(style.Width), JsNum(style.Opacity));
     if (sync)
         s += QStringLiteral(" SAGeoJSON = SA.toGeoJSON(); SAGeoJSON.properties[\"linkList\"] = sel.join(\",\");"
                             " window.sync(JSON.stringify(SAGeoJSON)); ");
@@ -578,7 +592,7 @@ QString FitOutlineScript()
 QString PanToScript(const QString &lat, const QString &lng)
 {
     return QStringLiteral(" map.panTo(new L.LatLng(") + JsNumText(lat) + QStringLiteral(",") + JsNumText(lng)
-           + QStringLiteral("))");
+        + QStringLiteral("))");
 }
 
 } // namespace SaMembers

@@ -69,6 +69,14 @@ void SaveGroupRow(QSqlDatabase db, const TGridRow &row, const TGroupNodes &nodes
 std::unique_ptr<TStoredRows> NewOutlineRow();
 void ReadOutlineRow(TStoredRows *row, int group, const QVariant &stored);
 
+// Before the member save writes them, the members of `group` it writes (the rows of
+// `members` the operator changed) compared with the stored rows as one set, each
+// named with its own row (one gone under its number looked for in the group: one
+// renumbered there is named renumbered), then the group's members as a set (one
+// another console put in the group since is named): a constant number of statements,
+// however many members are written. False: No leaves the group's order as it stands.
+bool GroupMembersAsRead(QSqlDatabase db, int group, const TGridModel &members);
+
 // The member save of `group`: with `outline` (an outline drawn here), the outline
 // (CP949 bytes; an empty text is stored as zero bytes) checked against
 // `outlineRow` as read; NODE_SANO of the group cleared once its nodes are found as
@@ -122,14 +130,14 @@ struct TPageMarker
 // window's legend and marker list.
 struct TPageSetup
 {
-    QString Lat, Lng, Zoom;      // initial centre and zoom, as they stand
+    QString Lat, Lng, Zoom; // initial centre and zoom, as they stand
     QString TileUrl, MapName;
-    TMapBounds Bounds;           // left out of the script when empty
+    TMapBounds Bounds; // left out of the script when empty
     QString NodeGeoJson, LinkGeoJson;
-    QString MarkerColor;         // "#rrggbb" of the communication-error sample
-    QList<TPageMarker> Markers;  // in the main window's list order
+    QString MarkerColor; // "#rrggbb" of the communication-error sample
+    QList<TPageMarker> Markers; // in the main window's list order
     int AppPort = 12022;
-    int ZoomOffset = 6;          // smaller of the node and link offsets, plus 2
+    int ZoomOffset = 6; // smaller of the node and link offsets, plus 2
 };
 
 // The outline style of the main window's group legend.

@@ -21,7 +21,8 @@ const char *const kDb = "tst_group_members";
 // A member list as the editor keeps it.
 TGridColumns MemberColumns()
 {
-    return {TGridColumn("INT_LCNO"), TGridColumn("INT_NAME"), TGridColumn("INT_SAINDEX").Req(), TGridColumn("INT_SANO")};
+    return {TGridColumn("INT_LCNO"), TGridColumn("INT_NAME"), TGridColumn("INT_SAINDEX").Req(),
+            TGridColumn("INT_SANO")};
 }
 
 void LoadMembers(TGridModel &m, int group)
@@ -78,8 +79,9 @@ private slots:
         QTest::addColumn<QString>("outline");
         QTest::addColumn<QString>("hex");
         QTest::newRow("outline") << QString("{\"type\":\"Feature\",\"properties\":{\"linkList\":\"7,8\"}}")
-                                 << QString("7B2274797065223A2246656174757265222C2270726F70657274696573223A7B226C696E6B4C"
-                                            "697374223A22372C38227D7D");
+                                 << QString(
+                                        "7B2274797065223A2246656174757265222C2270726F70657274696573223A7B226C696E6B4C"
+                                        "697374223A22372C38227D7D");
         QTest::newRow("none held") << QString() << QString("");
     }
     void memberSaveStoresOutline()
@@ -132,8 +134,8 @@ private slots:
     {
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");
-        QTest::addColumn<QString>("orders");   // order of the former first, second, third member
-        QTest::addColumn<QString>("rows");     // the members from top to bottom
+        QTest::addColumn<QString>("orders"); // order of the former first, second, third member
+        QTest::addColumn<QString>("rows"); // the members from top to bottom
         QTest::newRow("third onto first") << 2 << 0 << QString("2,3,1") << QString("c,a,b");
         QTest::newRow("first onto third") << 0 << 2 << QString("3,1,2") << QString("b,c,a");
         QTest::newRow("second onto first") << 1 << 0 << QString("2,1,3") << QString("b,a,c");
@@ -201,6 +203,61 @@ private slots:
                  Column("SELECT MAX(INT_SAINDEX) + 1 FROM BASE_INTLC WHERE INT_SANO = 4"));
     }
 
+    // The members a save writes are compared with the stored rows in one statement
+    // however many are written (one more looks in the group for those gone under their
+    // number), and the group's members as a set in one: a large group costs no
+    // statement a member. Each member gone there is named deleted with its own row.
+    void membersComparedAtOnce_data()
+    {
+        QTest::addColumn<int>("written");
+        QTest::addColumn<int>("gone"); // of the members written, deleted by another console
+        QTest::addColumn<int>("selects");
+        QTest::newRow("one member") << 1 << 0 << 2;
+        QTest::newRow("twenty members") << 20 << 0 << 2;
+        QTest::newRow("twenty members, three deleted there") << 20 << 3 << 3;
+    }
+    void membersComparedAtOnce()
+    {
+        QFETCH(int, written);
+        QFETCH(int, gone);
+        QFETCH(int, selects);
+        QVERIFY(Exec("INSERT INTO SCS_M_SAOPERATE (SA_NO, SA_NAME) VALUES (6, '육')"));
+        QVERIFY(Exec("UPDATE SCS_M_INTLC SET INT_SANO = 6, INT_SAINDEX = INT_LCNO ORDER BY INT_LCNO LIMIT 20"));
+        TGridModel m;
+        m.SetColumns(MemberColumns());
+        LoadMembers(m, 6);
+        QCOMPARE(m.RecordCount(), 20);
+        const int idx = m.ColumnIndex("INT_SAINDEX");
+        QStringList deleted, named;
+        for (int r = 0; r < written; ++r) {
+            m.EditValue(r, idx, 100 + r);
+            if (r < gone) {
+                deleted << m.KeyValue(r).Text();
+                named << QString("%1 deleted").arg(r);
+            }
+        }
+        QSqlDatabase db = DM->Con();
+        QVERIFY(ConStartTransaction(db));
+        // (the other console's deletes, undone with the transaction)
+        QVERIFY(deleted.isEmpty()
+                || Exec(QString("DELETE FROM SCS_M_INTLC WHERE INT_LCNO IN (%1)").arg(deleted.join(','))));
+        TStaleRows stale;
+        int counted = -1;
+        {
+            const TStaleRowsScope asking(&stale);
+            const TComparedRowsScope compared;
+            const int before = EditorFixture::WindowThreadSelects();
+            SaMembers::GroupMembersAsRead(db, 6, m);
+            counted = EditorFixture::WindowThreadSelects() - before;
+        }
+        QVERIFY(ConRollback(db));
+        QCOMPARE(counted, selects);
+        QStringList found;
+        for (const TStaleRow &r : std::as_const(stale.Found))
+            found << QString("%1 %2").arg(r.Record).arg(r.Kind == TStaleKind::Deleted ? "deleted" : "other");
+        QCOMPARE(found, named);
+    }
+
     // The register: rename and renumber in place, insert, and delete, which leaves
     // the members with their number (ungrouped) and clears the node references.
     void groupRows()
@@ -216,8 +273,9 @@ private slots:
             SaMembers::SaveGroupRow(DM->Con(), Row(TRowState::Inserted, "", 9, "새 그룹"), nodes, nullptr);
             SaMembers::SaveGroupRow(DM->Con(), Row(TRowState::Deleted, "4", 4, "남부순환로 축"), nodes, nullptr);
         }
-        QCOMPARE(Column("SELECT CONCAT(SA_NO, ':', SA_NAME, ':', SA_LATLNGS IS NULL) FROM SCS_M_SAOPERATE ORDER BY SA_NO"),
-                 (QStringList{"1:도산대로 축:0", "2:테헤란로 축:0", "9:새 그룹:1", "30:도곡로:0"}));
+        QCOMPARE(
+            Column("SELECT CONCAT(SA_NO, ':', SA_NAME, ':', SA_LATLNGS IS NULL) FROM SCS_M_SAOPERATE ORDER BY SA_NO"),
+            (QStringList{"1:도산대로 축:0", "2:테헤란로 축:0", "9:새 그룹:1", "30:도곡로:0"}));
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_NODE WHERE NODE_SANO = 4"), QStringList{"0"});
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_SANO = 4"),
                  Column("SELECT COUNT(*) FROM BASE_INTLC WHERE INT_SANO = 4"));
@@ -255,7 +313,7 @@ private slots:
         QVERIFY(SaMembers::ResetOutline(DM->Con(), 2, existed, stored));
         QCOMPARE(Column("SELECT SA_LATLNGS IS NULL FROM SCS_M_SAOPERATE WHERE SA_NO = 2"), QStringList{"1"});
         QCOMPARE(Column("SELECT COUNT(*) FROM SCS_M_INTLC WHERE INT_SANO = 2"),
-                 Column("SELECT COUNT(*) FROM BASE_INTLC WHERE INT_SANO = 2"));   // members untouched
+                 Column("SELECT COUNT(*) FROM BASE_INTLC WHERE INT_SANO = 2")); // members untouched
         bool exists = false;
         QCOMPARE(SaMembers::StoredOutline(DM->Con(), 2, &exists), QString());
         QVERIFY(exists);
@@ -268,10 +326,9 @@ private slots:
     void outlineScript_data()
     {
         QTest::addColumn<QString>("outline");
-        QTest::addColumn<QString>("json");   // what follows "var SAGeoJSON = "; empty: no script
-        QTest::newRow("plain")
-            << QString("{ \"type\" : \"Feature\", \"properties\": {\"linkList\": \"1,2\"} }")
-            << QString("{\"properties\":{\"linkList\":\"1,2\"},\"type\":\"Feature\"}");
+        QTest::addColumn<QString>("json"); // what follows "var SAGeoJSON = "; empty: no script
+        QTest::newRow("plain") << QString("{ \"type\" : \"Feature\", \"properties\": {\"linkList\": \"1,2\"} }")
+                               << QString("{\"properties\":{\"linkList\":\"1,2\"},\"type\":\"Feature\"}");
         QTest::newRow("quotes and script tag")
             << QString("{\"properties\":{\"name\":\"a\\\"b'</script><script>alert(1)\"}}")
             << QString("{\"properties\":{\"name\":\"a\\\"b'<\\/script><script>alert(1)\"}}");
@@ -296,8 +353,8 @@ private slots:
     // never reaches its end of loading), texts only as string literals.
     void setupScript_data()
     {
-        QTest::addColumn<QStringList>("bounds");   // south, west, north, east
-        QTest::addColumn<QString>("boundsPart");   // expected bounds call, empty: none
+        QTest::addColumn<QStringList>("bounds"); // south, west, north, east
+        QTest::addColumn<QString>("boundsPart"); // expected bounds call, empty: none
         QTest::newRow("bounds set") << QStringList{"37.4", "126.9", "37.6", "127.2"}
                                     << QString(" map.setMaxBounds([[37.4, 126.9], [37.6, 127.2]]); ");
         QTest::newRow("all empty") << QStringList{"", "", "", ""} << QString();
@@ -328,8 +385,8 @@ private slots:
         m.Sides = 35;
         s.Markers << m;
         const QString script = SaMembers::SetupScript(s);
-        QVERIFY(script.startsWith(
-            " initialize(37.5, 127.03, 15, \"http://tiles/{z}/{x}/{y}.png\", \"Map \\\"A\\\" \\u003C/script\\u003E\"); "));
+        QVERIFY(script.startsWith(" initialize(37.5, 127.03, 15, \"http://tiles/{z}/{x}/{y}.png\", \"Map \\\"A\\\" "
+                                  "\\u003C/script\\u003E\"); "));
         if (boundsPart.isEmpty())
             QVERIFY(!script.contains("setMaxBounds"));
         else

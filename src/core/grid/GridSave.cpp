@@ -1416,15 +1416,6 @@ void BindSet(const TStoredSet &set)
     t_sets << bound;
 }
 
-// Whether `names` holds `column`, in any case.
-bool NamedIn(const QStringList &names, const QString &column)
-{
-    for (const QString &c : names)
-        if (c.compare(column, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 // Whether the stored row holds `row` as read in every column but the set's key, one
 // of them at least a column the WHERE parts it was found by do not fix (`fixed`: else
 // every row found would hold it).
@@ -1433,7 +1424,7 @@ bool HoldsAsRead(const TStoredSet &set, const QSqlRecord &r, const QVariantMap &
 {
     bool telling = false;
     for (auto c = row.cbegin(); c != row.cend(); ++c) {
-        if (NamedIn(set.Key, c.key()) || r.indexOf(c.key()) < 0)
+        if (set.Key.contains(c.key(), Qt::CaseInsensitive) || r.indexOf(c.key()) < 0)
             continue;
         if (!SameStoredIn(r, r.indexOf(c.key()), c.value()))
             return false;
@@ -1476,6 +1467,53 @@ QHash<QString, QSqlRecord> FollowCandidates(QSqlDatabase db, const TStoredSet &s
     return there;
 }
 
+// The stored rows of the set, read and locked, by key; their keys in `order`, in the
+// order found.
+QHash<QString, QSqlRecord> LockSet(QSqlDatabase db, const TStoredSet &set, QStringList *order)
+{
+    QSqlQuery q = LockStored(db, set.Table, set.Where, Placeholders(set.Where), set.Params);
+    QHash<QString, QSqlRecord> stored;
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        const QString key = KeyOf(set.Key, [&r](const QString &c) { return r.value(c); });
+        stored.insert(key, r);
+        *order << key;
+    }
+    return stored;
+}
+
+// The grid record a row of the set as read goes with: its own (TStoredSet::Records),
+// else the set's.
+int RecordOf(const TStoredSet &set, const QVariantMap *row)
+{
+    const qsizetype at = row - set.AsRead.constData();
+    return at >= 0 && at < set.Records.size() ? set.Records.at(at) : set.Record;
+}
+
+// The rows a compare found that still wait for the operator's answer: a row of a
+// record of its own (TStoredSet::Records) takes its record's (Yes: written over; No:
+// left as it stands, `left` set), every other one the set's.
+QList<TStaleRow> Unanswered(const TStoredSet &set, const QString &identity, const QList<TStaleRow> &found,
+                            const TStaleRows *stale, bool *left)
+{
+    if (!stale)
+        return found;
+    const auto answered = [&](const QList<TStaleRow> &answers, const TStaleRow &r) {
+        if (!set.Records.isEmpty() && r.Model && r.Record >= 0)
+            return TStaleRows::Holds(answers, r.Model, r.Record);
+        return HoldsSet(answers, identity) || (set.Model && TStaleRows::Holds(answers, set.Model, set.Record));
+    };
+    QList<TStaleRow> open;
+    for (const TStaleRow &r : found) {
+        const bool yes = answered(stale->Overwrite, r);
+        const bool no = !yes && answered(stale->LeftOut, r);
+        *left = *left || no;
+        if (!yes && !no)
+            open << r;
+    }
+    return open;
+}
+
 // Rows a compare found another console touched: handed to the save's question, or,
 // outside a save that asks, the save fails naming them. False: not bound.
 bool HandOnFound(TStaleRows *stale, const QList<TStaleRow> &found)
@@ -1504,34 +1542,29 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *
     TStaleRows *stale = t_stale;
     // No: the other console's set stays as it is (or the row it goes with is left
     // out); compared all the same when the caller asks which rows were renumbered.
-    const bool leftOut = stale
+    // (rows of records of their own take each its own answer, below)
+    const bool leftOut = stale && set.Records.isEmpty()
         && (HoldsSet(stale->LeftOut, identity)
             || (set.Model && TStaleRows::Holds(stale->LeftOut, set.Model, set.Record)));
     if (leftOut && !renumbered)
         return false;
-    QSqlQuery q = LockStored(db, set.Table, set.Where, Placeholders(set.Where), set.Params);
-    QHash<QString, QSqlRecord> stored;
     QStringList storedOrder;
-    while (q.next()) {
-        const QSqlRecord r = q.record();
-        const QString key = KeyOf(set.Key, [&r](const QString &c) { return r.value(c); });
-        stored.insert(key, r);
-        storedOrder << key;
-    }
+    const QHash<QString, QSqlRecord> stored = LockSet(db, set, &storedOrder);
     QList<TStaleRow> found;
-    const auto note = [&](TStaleKind kind, const std::function<QVariant(const QString &)> &value) {
+    const auto note = [&](TStaleKind kind, const std::function<QVariant(const QString &)> &value, int record) {
         QVariantList parts;
         QStringList shown;
         for (const QString &c : set.Key) {
             parts << value(c);
             shown << value(c).toString().trimmed();
         }
-        TStaleRow row{set.Model, set.Record, TRowKey(parts), kind, {}, identity, {}};
+        TStaleRow row{set.Model, record, TRowKey(parts), kind, {}, identity, {}};
         row.Name = (set.Name.isEmpty() ? set.Table : set.Name) + QLatin1Char(' ') + shown.join(QLatin1Char(','));
         found << row;
     };
-    const auto compared
-        = [&set](const QString &column) { return set.Compared.isEmpty() || NamedIn(set.Compared, column); };
+    const auto compared = [&set](const QString &column) {
+        return set.Compared.isEmpty() || set.Compared.contains(column, Qt::CaseInsensitive);
+    };
     const auto holdsAsRead = [&set](const QSqlRecord &r, const QVariantMap &row,
                                     const QHash<QString, QVariant> &fixed) { return HoldsAsRead(set, r, row, fixed); };
     const auto param = [&set](const QString &n) { return ParamValue(set.Params, n); };
@@ -1553,7 +1586,7 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *
             if (it->indexOf(c.key()) >= 0 && compared(c.key()))
                 same = SameStoredIn(*it, it->indexOf(c.key()), c.value());
         if (!same)
-            note(TStaleKind::Changed, value);
+            note(TStaleKind::Changed, value, RecordOf(set, &row));
     }
     // Each gone row that one of `candidates` (rows of `from`, by key) holds as read,
     // while that row holds no other gone row: renumbered there, to that row's key.
@@ -1607,11 +1640,11 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *
         const auto value = [row](const QString &c) { return ValueIn(*row, c); };
         const auto to = moved.constFind(row);
         if (to == moved.cend()) {
-            note(TStaleKind::Deleted, value);
+            note(TStaleKind::Deleted, value, RecordOf(set, row));
             continue;
         }
         const QSqlRecord &now = to.value();
-        note(TStaleKind::Renumbered, value);
+        note(TStaleKind::Renumbered, value, RecordOf(set, row));
         QVariantList parts;
         QStringList shown;
         for (const QString &c : set.Key) {
@@ -1625,7 +1658,8 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *
     for (const QString &key : std::as_const(added))
         if (!movedTo.contains(key)) {
             const QSqlRecord r = stored.value(key);
-            note(TStaleKind::Added, [&r](const QString &c) { return r.value(c); });
+            note(
+                TStaleKind::Added, [&r](const QString &c) { return r.value(c); }, set.Record);
         }
     const auto handOn = [&found](QList<TStaleRow> *list, TStaleKind kind) {
         for (const TStaleRow &r : std::as_const(found))
@@ -1635,14 +1669,20 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *
     handOn(renumbered, TStaleKind::Renumbered);
     if (leftOut)
         return false;
-    if (found.isEmpty() || (stale && HoldsSet(stale->Overwrite, identity))
-        || (stale && set.Model && TStaleRows::Holds(stale->Overwrite, set.Model, set.Record))) {
+    bool left = false;
+    const QList<TStaleRow> open = Unanswered(set, identity, found, stale, &left);
+    if (open.isEmpty() && !left) {
         BindSet(set);
         t_sets << followed;
         handOn(gone, TStaleKind::Deleted);
         return true;
     }
-    return HandOnFound(stale, found);
+    return open.isEmpty() ? false : HandOnFound(stale, open);
+}
+
+QVariant KeyNow(const QList<TStaleRow> &renumbered, const QVariant &keyAsRead)
+{
+    return renumbered.isEmpty() ? keyAsRead : renumbered.first().NewKey.Part(0);
 }
 
 bool CompareStoredKeyRows(QSqlDatabase db, const TStoredKeyRows &rows)

@@ -26,13 +26,11 @@ class QSqlQuery;
 class EGridSaveError : public std::runtime_error
 {
 public:
-    explicit EGridSaveError(const QString &message)
-        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    explicit EGridSaveError(const QString &message) : std::runtime_error(message.toStdString()), FMessage(message) { }
     // A statement's failure: its text, and the error itself, so that a lost
     // connection is told apart from a refused row.
     explicit EGridSaveError(const QSqlError &error)
-        : EGridSaveError(error.text().trimmed().isEmpty() ? QStringLiteral("database error")
-                                                          : error.text().trimmed())
+        : EGridSaveError(error.text().trimmed().isEmpty() ? QStringLiteral("database error") : error.text().trimmed())
     {
         FError = error;
     }
@@ -141,7 +139,7 @@ private:
 struct TStoredSet
 {
     QString Table;
-    QString Where;      // its placeholders (":NAME") bound from Params
+    QString Where; // its placeholders (":NAME") bound from Params
     QVariantMap Params;
     QStringList Key;
     QList<QVariantMap> AsRead;
@@ -166,6 +164,13 @@ struct TStoredSet
     // Where finds only.
     QString FollowWhere;
     QVariantList NotFollowed;
+    // Rows of a grid written each with a row of its own (a member list's changed
+    // members): the record of Model each row of AsRead goes with, by its place. Such a
+    // row is named in the question with its record and takes that record's answer
+    // (Yes: written over; No: left as it stands, the set then not bound), as a set of
+    // that row alone would; the others are asked about all the same. Empty: every row
+    // goes with Record and the set's answer.
+    QList<int> Records;
 };
 
 // Inside a save, before the statements that write `set`: its stored rows are read and
@@ -192,6 +197,9 @@ bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set);
 // operator's Yes lets go: no stored row is left to write.
 bool CompareStoredSet(QSqlDatabase db, const TStoredSet &set, QList<TStaleRow> *renumbered,
                       QList<TStaleRow> *gone = nullptr);
+// The key of a set's one row (of a one-column key) now: the key it stands under as
+// `renumbered` (from the form above) says, else `keyAsRead`.
+QVariant KeyNow(const QList<TStaleRow> &renumbered, const QVariant &keyAsRead);
 
 // Stored rows a save writes each by its own key in one column (the road network's
 // nodes, links, a link's points, a layer row), compared by key as read: `AsRead`
@@ -347,7 +355,7 @@ bool ConRollback(QSqlDatabase db);
 struct TTransactionResult
 {
     bool Ok = true;
-    QString Error;               // reason of a failure (the exception's text)
+    QString Error; // reason of a failure (the exception's text)
     bool OwnTransaction = false; // the call started (and so ended) the transaction
     // The connection was lost (found at the start, in a statement or at the
     // commit): nothing of the body is stored, except after an unknown outcome.
@@ -355,7 +363,7 @@ struct TTransactionResult
     // The commit was sent and its answer never came: the server may have
     // stored the work or not.
     bool OutcomeUnknown = false;
-    QSqlError DbError;           // the database's error, when one ended the work
+    QSqlError DbError; // the database's error, when one ended the work
 };
 
 // Runs `body` in a transaction on `db`: one is started unless the caller has one
@@ -402,9 +410,8 @@ struct TGridCheckResult
 // other record (any state, deleted ones included) may hold the same values in
 // all `keyCols`. With skipEmptyKeys, records whose key text is empty are not
 // compared (Duplicate). The first problem ends the check.
-TGridCheckResult CheckGridRows(const TGridModel &model, const QList<int> &keyCols,
-                               const QList<int> &requiredCols, int stateCol, bool dupCheck,
-                               bool skipEmptyKeys = false);
+TGridCheckResult CheckGridRows(const TGridModel &model, const QList<int> &keyCols, const QList<int> &requiredCols,
+                               int stateCol, bool dupCheck, bool skipEmptyKeys = false);
 
 // The Tag-1 columns of a model.
 QList<int> RequiredColumns(const TGridModel &model);
@@ -414,11 +421,11 @@ QList<int> RequiredColumns(const TGridModel &model);
 struct TGridSaveResult
 {
     bool Ok = true;
-    int Count = 0;          // records passed on to the procedure
-    QString Error;          // reason of a failure (the exception's text)
-    int FailedRecord = -1;  // record being saved when it failed (-1: commit or protocol)
-    int LastRecord = -1;    // last record passed on
-    TRowKey LastKey;        // its key as loaded (empty when none)
+    int Count = 0; // records passed on to the procedure
+    QString Error; // reason of a failure (the exception's text)
+    int FailedRecord = -1; // record being saved when it failed (-1: commit or protocol)
+    int LastRecord = -1; // last record passed on
+    TRowKey LastKey; // its key as loaded (empty when none)
     bool OwnTransaction = false; // the save started (and so ended) the transaction
     bool ConnectionLost = false; // as TTransactionResult
     bool OutcomeUnknown = false;
