@@ -222,7 +222,12 @@ void StartOvikLoaders(TFormOvikEditor *window)
                 QSqlDatabase db = factory.Open(name);
                 if (!db.isOpen()) {
                     // no connection: no server for the round
-                    error = IsConnectionLost(db.lastError(), true) ? db.lastError() : NotOpenError();
+                    // (the driver's own text kept: a refused account is said as it is)
+                    const QSqlError refused = db.lastError();
+                    error = IsConnectionLost(refused, true) ? refused
+                        : refused.isValid() ? QSqlError(refused.driverText(), refused.databaseText(),
+                                                        QSqlError::ConnectionError)
+                                            : NotOpenError();
                 } else if (layer == OvikLayer::Node || layer == OvikLayer::Link) {
                     // The rows and the stored layer in one transaction: the layer
                     // that goes with the rows, whoever saved since this console
