@@ -813,10 +813,9 @@ bool THistoryPanel::Reopen(const THistoryState &previous, const QString &refocus
     State.SortTable.clear();
     FSortBound = 0;
     QSqlError e;
-    bool ok = true;
     bool stopped = false;
     const TDBType type = DM->DBInfo().DBType;
-    ok = TakeSnapshot(type, &e);
+    bool ok = TakeSnapshot(type, &e);
     const QList<THistoryColumn> columns = Model->Columns();
     // The count alone: the digest of the records is the note's, read after it
     // (StartSnapshotDigest).
