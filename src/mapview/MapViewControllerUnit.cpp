@@ -1279,11 +1279,14 @@ void TMapViewController::OnLoadEnd(bool ok)
     FNavigationRefused = false;
     // Only the page given at construction runs the initialisation procedure.
     const QUrl current = FChromium->page()->url();
-    // A page kept from a window before: once it shows what this one loaded, nothing
-    // of that one to go back to.
+    // A window has no document to go back to, whichever its loads and however they
+    // overlap: not the one of a window before (a kept page), nor one of its own
+    // (loaded again as the first still ran, a page may hold it twice).
+    FChromium->page()->history()->clear();
+    // A page kept from a window before: once it shows what this one loaded, its
+    // documents start empty no more.
     if (FForgetHistory && current == FLoadedUrl) {
         FForgetHistory = false;
-        FChromium->page()->history()->clear();
         QWebEngineScriptCollection &scripts = FChromium->page()->scripts();
         for (const QWebEngineScript &forget : scripts.find(ForgetWindowBeforeScript()))
             scripts.remove(forget);

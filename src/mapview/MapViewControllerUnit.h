@@ -290,8 +290,8 @@ private:
     QHash<QString, TNativeHandler> FNative;
     QHash<QString, TConsoleHandler> FConsole;
     bool FHadDevTools = false; // its page is not kept spare
-    bool FForgetHistory = false; // a kept page: its history (and the window before's name and session
-                                 // storage, emptied by its first document) goes once FLoadedUrl has loaded
+    bool FForgetHistory = false; // a kept page: its documents empty the window before's name and session
+                                 // storage until FLoadedUrl has loaded (its history goes at every load end)
     QUrl FLoadedUrl; // what Load asked for last
     bool FAwaitEmptied = false; // a kept page still being emptied of the window before: no
                                 // owner yet, and FLoadedUrl loaded once it is (FLoadWhenEmptied)

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/progress/WindowWait.h"
 #include "core/windows/MainContracts.h"
 #include "mapview/MapBridgeUnit.h"
 #include "mapview/MapViewControllerUnit.h"
@@ -102,8 +103,12 @@ void LinkPage(TMapViewController *c, QWidget *window, const TLinkedPageOptions &
     const auto onMessage = options.OnMessage;
     for (const QString &name : TMapPageLink::Messages() + options.ExtraMessages)
         c->RegisterNative(name, [guard, onMessage, name](const QVariantList &args) {
-            if (guard && onMessage)
-                onMessage(name, args);
+            if (!guard || !onMessage || TWindowWait::Closing(guard))
+                return;
+            // A window closed while its answer to the page waits (a read) stays until
+            // the answer has returned, and its page hears nothing more from it.
+            const TWindowWait hold(guard);
+            onMessage(name, args);
         });
     if (options.OnConsole) {
         const auto onConsole = options.OnConsole;

@@ -11,7 +11,8 @@
 // opening. Last, a page the next window takes holds no window name and no session
 // storage of the window before, and a reply to a call of the window before that
 // comes to the page it left reaches nothing of the next one (run after the others:
-// it takes the kept pages by holders). Each page takes seconds to load, so the
+// it takes the kept pages by holders), and a window that loads its page again has
+// nothing to go back to either. Each page takes seconds to load, so the
 // windows are shared among several runs of the program (SC_ROW_SHARE=k/n: the k-th
 // of n shares, each on a database of its own, so that they may run at once);
 // without it one run takes them all.
@@ -256,6 +257,23 @@ class TestMapPagesKept : public QObject, public TConsoleUnderTest
         return WithMapPages(w, pages, ends) ? w : QPointer<QWidget>();
     }
 
+    // Holders that take every page kept from before (until one makes its own): the
+    // next window makes a page of its own, or takes the page of a window closed
+    // meanwhile.
+    static std::vector<std::unique_ptr<QWidget>> HoldKeptPages()
+    {
+        std::vector<std::unique_ptr<QWidget>> holders;
+        while (holders.size() < 8) {
+            auto holder = std::make_unique<QWidget>();
+            auto *c = new TMapViewController(holder.get(), holder.get(), QUrl(), {});
+            const bool made = c->Page() && c->Page()->url().isEmpty();
+            holders.push_back(std::move(holder));
+            if (made)
+                break;
+        }
+        return holders;
+    }
+
     // The first arguments of the page's calls of `name`, noted in *calls while
     // `context` lives.
     static void NoteCalls(TMapViewController *c, QObject *context, const QString &name, QStringList *calls)
@@ -326,8 +344,9 @@ private slots:
                 // The document of the window before is gone from the history with it.
                 QVERIFY2(Loaded(pages, ends), qPrintable(at + "the page does not load"));
                 for (const QPointer<QWebEnginePage> &p : pages)
-                    QVERIFY2(p && !p->history()->canGoBack(),
-                             qPrintable(at + "the page goes back to another window's: " + (p ? HistoryOf(p) : QString())));
+                    QVERIFY2(
+                        p && !p->history()->canGoBack(),
+                        qPrintable(at + "the page goes back to another window's: " + (p ? HistoryOf(p) : QString())));
             }
             QVERIFY2(Close(w, atOnce), qPrintable(at + "the window stays"));
             // A page left behind is in no window; the next window takes it once it has
@@ -649,16 +668,7 @@ private slots:
                  }),
                  "no reply to the page's call");
 
-        // Holders take every page kept from before (until one makes its own).
-        std::vector<std::unique_ptr<QWidget>> holders;
-        while (holders.size() < 8) {
-            auto holder = std::make_unique<QWidget>();
-            auto *c = new TMapViewController(holder.get(), holder.get(), QUrl(), {});
-            const bool made = c->Page() && c->Page()->url().isEmpty();
-            holders.push_back(std::move(holder));
-            if (made)
-                break;
-        }
+        std::vector<std::unique_ptr<QWidget>> holders = HoldKeptPages();
         // Freed with calls under way; the next window opens at once.
         before->ExecuteJavaScript(QStringLiteral("for (var i = 0; i < 100; ++i) { window.%1('before'); } 1").arg(name));
         QVERIFY2(Close(w, true), "the window stays");
@@ -700,6 +710,126 @@ private slots:
         QCOMPARE(calls, (QStringList{QStringLiteral("next"), QStringLiteral("after")}));
         QVERIFY2(Close(next, false), "the next window stays");
         QVERIFY2(WaitUntil([] { return !ClosedPageBeingEmptied(); }), "the page left behind keeps loading");
+    }
+
+private:
+    // When a window loads its page's document a second time (as a search, a refresh
+    // or a reload after a save does).
+    enum TSecondLoad {
+        slOnceTheFirstEnded, // asked after the first load has ended
+        slAsTheFirstStarts, // asked while the first is under way (which it cuts short)
+    };
+    static void AddShareOfWindowRowsWithSecondLoads()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<int>("second");
+        const auto [share, shares] = RowShare();
+        int at = 0;
+        const struct
+        {
+            const char *name;
+            TSecondLoad second;
+        } seconds[] = {{"loaded again once its first load ended", slOnceTheFirstEnded},
+                       {"loaded again as its first load starts", slAsTheFirstStarts}};
+        for (const auto &[action, windowClass] : EveryWindow())
+            if (at++ % shares == share - 1)
+                for (const auto &s : seconds)
+                    QTest::addRow("%s, %s", qPrintable(action.isEmpty() ? windowClass : action), s.name)
+                        << action << windowClass << int(s.second);
+    }
+
+    // A page of the window, loaded again by its controller at the moment `second`:
+    // `again` counts the loads of a document of the window's own that ended well
+    // since. A page that shows a document of the window's own already (not the window
+    // before's, `left`: one loaded for it beforehand) has ended its first load.
+    struct TLoadedAgain
+    {
+        TMapViewController *c = nullptr;
+        QPointer<QWebEnginePage> page;
+        bool asked = false;
+        int again = 0;
+    };
+    static void LoadAgain(QWidget *w, TSecondLoad second, const QList<QPointer<QWebEnginePage>> &left,
+                          const std::shared_ptr<TLoadedAgain> &l)
+    {
+        QWebEnginePage *p = l->page;
+        const auto ask = [l] {
+            if (std::exchange(l->asked, true) || !l->page)
+                return;
+            l->c->Load(l->page->requestedUrl());
+        };
+        // (Asked in a turn of its own: a load asked within the runtime's report of
+        // another is no load of a window.)
+        if (second == slAsTheFirstStarts)
+            connect(
+                p, &QWebEnginePage::loadStarted, w,
+                [l, ask] {
+                    if (l->page && l->page->requestedUrl().isLocalFile())
+                        ask();
+                },
+                Qt::QueuedConnection);
+        connect(p, &QWebEnginePage::loadFinished, w, [l, ask, second](bool ok) {
+            if (!l->page || !l->page->url().isLocalFile())
+                return;
+            if (l->asked)
+                l->again += ok ? 1 : 0;
+            else if (second == slOnceTheFirstEnded)
+                QTimer::singleShot(0, l->page, ask);
+        });
+        const bool loaded = !Seen(left, p) && !p->isLoading() && p->url().isLocalFile();
+        const bool loading = p->isLoading() && p->requestedUrl().isLocalFile();
+        if (loaded || (second == slAsTheFirstStarts && loading))
+            ask();
+    }
+
+private slots:
+    // A window that loads its page's document again (the plan sheet's search after the
+    // load it made as it opened, say), whether the second load is asked after the
+    // first ended or while it is under way, in a page it made (the first round's:
+    // the pages kept from before are held meanwhile) and in one kept from the window
+    // before (the second round's, taken as the first closes): once its loads have
+    // ended, the page has nothing to go back to, neither the window before's document
+    // nor its own first one.
+    void windowLoadingItsPageAgainHasNothingToGoBackTo_data() { AddShareOfWindowRowsWithSecondLoads(); }
+    void windowLoadingItsPageAgainHasNothingToGoBackTo()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, windowClass);
+        QFETCH(int, second);
+        QVERIFY(SelectedWithNoPageBeingEmptied());
+        QList<QPointer<QWebEnginePage>> left; // the pages of the window before
+        // Held until the second round's window has taken the first one's page.
+        std::vector<std::unique_ptr<QWidget>> holders = HoldKeptPages();
+        for (int round = 1; round <= 2; ++round) {
+            const QString at = QStringLiteral("round %1: ").arg(round);
+            QPointer<QWidget> w = Open(action, windowClass);
+            QVERIFY2(w, qPrintable(at + "no window opened"));
+            QList<std::shared_ptr<TLoadedAgain>> loads;
+            QList<QPointer<QWebEnginePage>> pages;
+            for (TMapViewController *c : w->findChildren<TMapViewController *>())
+                if (QWebEnginePage *p = c->Page()) {
+                    loads << std::make_shared<TLoadedAgain>(TLoadedAgain{c, p});
+                    LoadAgain(w, TSecondLoad(second), left, loads.last());
+                    pages << p;
+                }
+            if (loads.isEmpty()) {
+                QVERIFY2(Close(w, false), qPrintable(at + "the window stays"));
+                return; // no map page
+            }
+            QVERIFY2(WaitUntil([&loads] {
+                         return std::all_of(loads.cbegin(), loads.cend(), [](const auto &l) {
+                             return !l->page || (l->again > 0 && !l->page->isLoading());
+                         });
+                     }),
+                     qPrintable(at + "the page does not load again"));
+            for (const auto &l : std::as_const(loads))
+                QVERIFY2(!l->page->history()->canGoBack(),
+                         qPrintable(at + "the page goes back to another document: " + HistoryOf(l->page)));
+            QVERIFY2(Close(w, false), qPrintable(at + "the window stays"));
+            left = pages;
+        }
+        holders.clear();
     }
 };
 
